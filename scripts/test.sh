@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Zarvik with warnings as errors and runs every test.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/scripts/build.sh" -DZARVIK_WERROR=ON
+build="${ZARVIK_BUILD_DIR:-$here/build}"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

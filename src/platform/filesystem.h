@@ -1,0 +1,134 @@
+#pragma once
+// Windows file and drive services on POSIX. Paths are given and returned in their
+// Windows form ("C:\dir\file.txt", "\\server\share\dir"); the drive map turns them
+// into host paths at this edge and nowhere else.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::platform {
+
+// Attribute bits of the Windows file system.
+enum FileAttribute : uint32_t {
+    kAttrReadOnly = 0x1,
+    kAttrHidden = 0x2,
+    kAttrSystem = 0x4,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+    kAttrNormal = 0x80,
+    kAttrCompressed = 0x800,
+};
+
+// 100-nanosecond intervals since 1 January 1601 UTC.
+using FileTime = uint64_t;
+
+// What find-first/find-next gives for one directory entry.
+struct FindData {
+    std::string Name;       // long name, as the program shows it
+    std::string ShortName;  // generated 8.3 name, stable per directory; empty when Name is 8.3 already
+    uint64_t Size = 0;
+    uint32_t Attributes = 0;
+    FileTime CreationTime = 0;
+    FileTime LastAccessTime = 0;
+    FileTime LastWriteTime = 0;
+};
+
+// ---- The drive map -------------------------------------------------------------------
+
+struct DriveMapping {
+    char Letter;            // upper case
+    std::string HostRoot;   // absolute host directory, no trailing "/" except for "/"
+};
+
+// The current map: ZARVIK_DRIVES ("C=/;H=/home/me") or C: = /, H: = $HOME.
+const std::vector<DriveMapping>& DriveMap();
+// Replaces the map (tests, or a changed environment); an empty spec restores the default.
+void SetDriveMap(std::string_view spec);
+// Mount directory under which UNC paths "\\server\share\..." are found as
+// <dir>/server/share/...; empty: UNC paths are not reachable.
+void SetNetworkMountDir(std::string_view hostDir);
+const std::string& NetworkMountDir();
+
+// Program path to host path. Components that do not exist as written are looked up
+// case-insensitively; the rest is kept as written (for files still to be made).
+// nullopt when the path is on no mapped drive or an unreachable UNC path.
+std::optional<std::string> ToHostPath(std::string_view windowsPath);
+// Host path to program path; nullopt when the host path lies outside every mapped drive.
+std::optional<std::string> FromHostPath(std::string_view hostPath);
+
+// ---- Enumeration and file facts ------------------------------------------------------
+
+// Lists the directory `windowsDir` with a find pattern of "*" and "?" (case-insensitive,
+// "*.*" matches every name, as on Windows). "." and ".." are not reported. Returns false
+// when the directory cannot be listed; entries that vanish while reading are skipped.
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out);
+// Facts of one path; nullopt when it does not exist.
+std::optional<FindData> GetFileInfo(std::string_view windowsPath);
+
+std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath);
+bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes);
+bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation,
+                  std::optional<FileTime> access, std::optional<FileTime> write);
+
+bool PathExists(std::string_view windowsPath);
+bool IsDirectory(std::string_view windowsPath);
+bool CreateDirectory(std::string_view windowsPath);
+bool RemoveDirectory(std::string_view windowsPath);
+bool DeleteFile(std::string_view windowsPath);
+bool MoveFile(std::string_view from, std::string_view to);
+
+// 64-bit file access.
+class File {
+public:
+    enum class Mode { Read, ReadWrite, CreateAlways, OpenOrCreate };
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(std::string_view windowsPath, Mode mode);
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+    // Bytes read or written; -1 on error.
+    int64_t Read(void* buffer, size_t bytes);
+    int64_t Write(const void* buffer, size_t bytes);
+    bool Seek(int64_t position);
+    int64_t Position() const;
+    int64_t Size() const;
+    bool Truncate(int64_t size);
+
+private:
+    int fd_ = -1;
+};
+
+// Whole-file helpers for small files (settings, language, requester files).
+std::optional<std::string> ReadWholeFile(std::string_view windowsPath);
+// Writes a temporary file beside the target and renames it over the target.
+bool WriteWholeFile(std::string_view windowsPath, std::string_view content);
+
+// ---- Drives --------------------------------------------------------------------------
+
+enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+
+// Roots of the mapped drives in letter order ("C:\", "H:\").
+std::vector<std::string> LogicalDrives();
+DriveType GetDriveType(std::string_view root);
+struct VolumeInfo {
+    std::string Label;
+    std::string FileSystem;  // "ext4", "vfat", "NTFS" ...
+    uint32_t Serial = 0;
+};
+std::optional<VolumeInfo> GetVolumeInformation(std::string_view root);
+struct DiskSpace {
+    uint64_t FreeToCaller = 0;
+    uint64_t Total = 0;
+    uint64_t Free = 0;
+    uint32_t ClusterSize = 4096;
+};
+std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath);
+
+}  // namespace zarvik::platform
