@@ -8,6 +8,7 @@
 #include <string>
 
 // -- includes: shared services
+#include "shared/options.h"
 // -- includes: window system
 // -- includes: directory windows
 // -- includes: main window
@@ -33,6 +34,7 @@ struct App {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     // -- shared services
+    Options Opt;  // every option and the tables the settings file carries
 
     // -- window system
 
