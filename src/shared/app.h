@@ -8,6 +8,7 @@
 #include <string>
 
 // -- includes: shared services
+#include "shared/fileinfo.h"
 // -- includes: window system
 // -- includes: directory windows
 // -- includes: main window
@@ -33,6 +34,7 @@ struct App {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     // -- shared services
+    AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
 
     // -- window system
 
