@@ -10,6 +10,7 @@
 #include <vector>
 
 // -- includes: shared services
+#include "shared/language.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -37,6 +38,8 @@ struct App {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     // -- shared services
+    LanguageTable Language;                 // the language tables and the language file names
+    Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
 
     // -- window system
 
