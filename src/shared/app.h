@@ -10,6 +10,7 @@
 #include <vector>
 
 // -- includes: shared services
+#include "shared/options.h"
 #include "shared/language.h"
 // -- includes: window system
 // -- includes: directory windows
@@ -38,6 +39,7 @@ struct App {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     // -- shared services
+    Options Opt;  // every option and the tables the settings file carries
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
 

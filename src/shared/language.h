@@ -28,8 +28,9 @@ struct LanguageTable {
     int16_t CommandCount = 136;
     int16_t PlaceholderCount = 36;
 
-    std::string LanguageFile;        // the configured file; path placeholders allowed
-    std::string LoadedLanguageFile;  // the file last loaded without failure
+    // The configured file is the option `LanguageFile`; this is the one last loaded
+    // without failure.
+    std::string LoadedLanguageFile;
 
     // The main window sets this when its controls exist; until then texts reach no control.
     SetControlTextHook SetControlText;
