@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shared/fileinfo.h"
+#include "shared/textfile.h"
 
 namespace zarvik {
 
@@ -167,18 +168,11 @@ void FindVersionText(std::span<const uint8_t> versionBlock, bool isNt, FileVersi
     size_t pos = *found + (isNt ? 27 : 13);
     while (pos < limit) {
         uint8_t c = at(pos);
-        if (c != 0) {
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        if (c != 0) text += static_cast<char>(c);
         ++pos;
         if (at(pos) == 0 && !(isNt && at(pos + 1) != 0)) break;
     }
-    result.Text = std::move(text);
+    result.Text = Windows1252ToUtf8(text);
     result.Found = -1;
 }
 

@@ -1,5 +1,7 @@
 #include "shared/strings.h"
 
+#include "shared/textfile.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -208,33 +210,6 @@ int16_t InvertFlag(int16_t value) { return value == -1 ? 0 : -1; }
 
 // ---- Keys ----------------------------------------------------------------------------
 
-namespace {
-
-// The character of a code of the ANSI code page, as UTF-8.
-std::string AnsiChar(int code) {
-    // 0x80..0x9F of Windows-1252; 0 marks the five codes it leaves undefined.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    char32_t cp = static_cast<char32_t>(code);
-    if (code >= 0x80 && code <= 0x9F && kHigh[code - 0x80] != 0) cp = kHigh[code - 0x80];
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string KeyName(int16_t keyCode, int16_t shift) {
     std::string name;
     if (shift & kShiftMask) name += "SHIFT ";
@@ -256,7 +231,7 @@ std::string KeyName(int16_t keyCode, int16_t shift) {
         default: break;
     }
     // Key codes are bytes; anything wider has no character of the code page.
-    if (code > 20 && code <= 255) name += AnsiChar(code);
+    if (code > 20 && code <= 255) name += Windows1252ToUtf8(std::string(1, static_cast<char>(code)));
     return name;
 }
 
