@@ -9,6 +9,9 @@
 // loading fills the mirror and an apply step pushes it to the control, saving first
 // gathers the control's state into the mirror.
 //
+// The per-side values the file also carries (`SortOrder`, `SortKey`, `DisplayWidth`, the
+// `CurrentPath` a start directory sets) belong to the sides' state, `App::Sides`.
+//
 // Flags hold 16-bit values; the file and "*!Set" use 1 and 0 (`MasterMode` -1 and 0).
 #include <array>
 #include <cstdint>
@@ -115,12 +118,9 @@ struct Options {
     int16_t RenameToMove = 1;                // flag option 6
     int16_t ReReadAlways = 0;                // 7
     int16_t ShortcutCapture = 1;             // button editor records key presses
-    std::array<int16_t, 2> SortOrder{1, 1};  // per side: 0 mixed, 1 dirs first, 2 files first
-    std::array<int16_t, 2> SortKey{0, 0};    // per side: 0 name, 1 size, 2 date, 3 ext, 4 none
     int16_t UseFiletypeColor = 1;            // 8
     int32_t MainBackColor = Rgb(200, 200, 200);
     int16_t BufferCount = 10;                // stored listings per side
-    std::array<int16_t, 2> DisplayWidth{25, 25};  // per side: name column in characters
     int16_t AlwaysIgnoreReadOnly = 0;        // 9
     int16_t UseParentInArchives = 1;         // 10
     int16_t ReReadIfSame = 0;                // 11
