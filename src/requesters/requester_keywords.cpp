@@ -1,5 +1,7 @@
 #include "requesters/requester_keywords.h"
 
+#include "shared/strings.h"
+
 namespace zarvik::requesters {
 
 namespace {
@@ -60,8 +62,6 @@ constexpr BlockKeyword kComboKeywords[] = {
     {"END", F::End, K::None},
 };
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::span<const BlockKeyword> BlockKeywords(ElementType block) {
@@ -77,24 +77,16 @@ std::span<const BlockKeyword> BlockKeywords(ElementType block) {
     return {};
 }
 
-bool BeginsWithKeyword(std::string_view line, std::string_view keyword) {
-    if (line.size() < keyword.size()) return false;
-    for (size_t i = 0; i < keyword.size(); ++i) {
-        if (Upper(line[i]) != Upper(keyword[i])) return false;
-    }
-    return true;
-}
-
 const TopLevelKeyword* MatchTopLevel(std::string_view line) {
     for (const auto& k : kTopLevelKeywords) {
-        if (BeginsWithKeyword(line, k.Keyword)) return &k;
+        if (StartsWithNoCase(line, k.Keyword)) return &k;
     }
     return nullptr;
 }
 
 const BlockKeyword* MatchBlock(ElementType block, std::string_view line) {
     for (const auto& k : BlockKeywords(block)) {
-        if (BeginsWithKeyword(line, k.Keyword)) return &k;
+        if (StartsWithNoCase(line, k.Keyword)) return &k;
     }
     return nullptr;
 }

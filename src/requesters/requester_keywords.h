@@ -98,12 +98,9 @@ struct BlockKeyword {
 // The keywords of a block of the given type, END last; empty for Geometry.
 std::span<const BlockKeyword> BlockKeywords(ElementType block);
 
-// The first keyword of the table that begins the line (ignoring case), or nullptr.
+// The first keyword of the table that begins the line, or nullptr. Only as many characters
+// as the keyword has are compared, ignoring case.
 const TopLevelKeyword* MatchTopLevel(std::string_view line);
 const BlockKeyword* MatchBlock(ElementType block, std::string_view line);
-
-// True when the line begins with the keyword, comparing only the keyword's length and
-// ignoring case.
-bool BeginsWithKeyword(std::string_view line, std::string_view keyword);
 
 }  // namespace zarvik::requesters

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "requesters/requester_numbers.h"
+#include "shared/strings.h"
 
 namespace zarvik::requesters {
 
@@ -141,7 +141,7 @@ bool RequesterModel::AddGeometry(const RequesterElement& element) {
 }
 
 std::string CycleItemText(std::string_view list, std::string_view index, bool display) {
-    double k = LeadingNumber(index);
+    double k = NumberValue(index);
     while (k > 0) {
         const auto comma = list.find(',');
         if (comma == std::string_view::npos) break;

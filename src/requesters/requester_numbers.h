@@ -1,16 +1,10 @@
 #pragma once
-// Numbers in requester files and requester values are read from the start of the text and
-// must fit the field they go into.
+// Numbers in requester files and requester values are read with the leading-number
+// conversion (NumberValue) and must then fit the field they go into.
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace zarvik::requesters {
-
-// The leading-number conversion: blanks, tabs and line feeds are skipped, then a signed
-// decimal number with optional fraction and exponent ("E" or "D"), or "&H"/"&O" with hex or
-// octal digits; reading stops at the first character that cannot continue it; 0 when none.
-double LeadingNumber(std::string_view text);
 
 // Rounded to the nearest whole number, halves to the even neighbour; nullopt when the
 // result does not fit the field.

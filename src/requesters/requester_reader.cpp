@@ -5,6 +5,8 @@
 
 #include "requesters/requester_keywords.h"
 #include "requesters/requester_numbers.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
 
 namespace zarvik::requesters {
 
@@ -33,14 +35,6 @@ bool HasChars(std::string_view text, size_t n) {
     return before != kNoOffset && before < text.size();
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Upper(x) == Upper(y);
-           });
-}
-
 int32_t ColourComponent(int16_t value) { return std::clamp<int32_t>(value, 0, 255); }
 
 // The comparable form of a program path: backslashes, no "." or ".." components, upper
@@ -49,6 +43,7 @@ std::string ComparablePath(std::string_view path) {
     std::vector<std::string> parts;
     std::string part;
     auto flush = [&] {
+        part = UpperCase(part);
         if (part == "..") {
             if (parts.size() > 1) parts.pop_back();
         } else if (part != "." && !(part.empty() && !parts.empty())) {
@@ -60,7 +55,7 @@ std::string ComparablePath(std::string_view path) {
         if (c == '\\' || c == '/') {
             flush();
         } else {
-            part += Upper(c);
+            part += c;
         }
     }
     flush();
@@ -79,7 +74,7 @@ public:
 
     RequesterReadResult Read(std::span<const std::string> lines) {
         RequesterReadResult result;
-        if (lines.empty() || !EqualsIgnoringCase(lines[0], kRequesterHeader)) {
+        if (lines.empty() || !EqualsNoCase(lines[0], kRequesterHeader)) {
             result.Status = RequesterReadStatus::HeaderRefused;
             result.LineNumber = 1;
             if (!lines.empty()) result.Line = lines[0];
@@ -99,7 +94,7 @@ public:
                 result.Line = lines[i];
                 return result;
             }
-            if (EqualsIgnoringCase(line, kRequesterEndLine)) break;
+            if (EqualsNoCase(line, kRequesterEndLine)) break;
         }
         return result;
     }
@@ -204,9 +199,9 @@ private:
     // is refused: saving the requester's state would overwrite its definition.
     void StateFileStatement(std::string_view name) {
         const std::string resolved = Resolve(name);
-        const std::string folder = Join(paths_.TempDir, kStateFolder);
+        const std::string folder = JoinPath(paths_.TempDir, kStateFolder);
         if (paths_.MakeSureDirectoryExists) paths_.MakeSureDirectoryExists(folder + "\\");
-        std::string stateFile = Join(folder, resolved);
+        std::string stateFile = JoinPath(folder, resolved);
         if (!model_.LoadedPath.empty() &&
             ComparablePath(Resolve(stateFile)) == ComparablePath(Resolve(model_.LoadedPath))) {
             return;
@@ -216,9 +211,6 @@ private:
 
     std::string Resolve(std::string_view path) const {
         return paths_.ResolvePath ? paths_.ResolvePath(path) : std::string(path);
-    }
-    std::string Join(std::string_view dir, std::string_view name) const {
-        return paths_.JoinPath ? paths_.JoinPath(dir, name) : std::string(dir) + "\\" + std::string(name);
     }
 
     void BlockLine(ElementType type, std::string_view line) {
@@ -236,7 +228,7 @@ private:
             case BlockField::Height: Position(type, index, Coordinate::Height, line); break;
             case BlockField::Width: Position(type, index, Coordinate::Width, line); break;
             case BlockField::ID:
-                if (const auto n = RoundToInt16(LeadingNumber(ValueAfterBlank(line)))) {
+                if (const auto n = RoundToInt16(NumberValue(ValueAfterBlank(line)))) {
                     e.ID = *n;
                 } else {
                     Fail(RequesterReadStatus::NumberOutOfRange);
@@ -244,7 +236,7 @@ private:
                 break;
             case BlockField::Min:
             case BlockField::Max:
-                if (const auto n = RoundToInt32(LeadingNumber(ValueAfterBlank(line)))) {
+                if (const auto n = RoundToInt32(NumberValue(ValueAfterBlank(line)))) {
                     (k->Field == BlockField::Min ? e.Min : e.Max) = *n;
                 } else {
                     Fail(RequesterReadStatus::NumberOutOfRange);
@@ -291,7 +283,7 @@ private:
     void Position(ElementType type, int16_t index, Coordinate c, std::string_view line) {
         const std::string_view value = ValueAfterBlank(line);
         const bool relative = value.starts_with("++") || value.starts_with("--");
-        const auto n = RoundToInt32(LeadingNumber(relative ? value.substr(1) : value));
+        const auto n = RoundToInt32(NumberValue(relative ? value.substr(1) : value));
         if (!n) {
             Fail(RequesterReadStatus::NumberOutOfRange);
             return;
@@ -360,7 +352,7 @@ std::string_view ValueAfterBlank(std::string_view line) {
 
 std::optional<int16_t> NextNumber(std::string_view& list) {
     const size_t comma = list.find(',');
-    const auto n = RoundToInt16(LeadingNumber(list.substr(0, comma)));
+    const auto n = RoundToInt16(NumberValue(list.substr(0, comma)));
     list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
     return n;
 }

@@ -37,10 +37,9 @@ public:
     virtual void BuildElement(ElementType /*type*/, int16_t /*index*/) {}
 };
 
-// Paths the reader needs: placeholder expansion, joining, the state-file folder.
+// Paths the reader needs: placeholder expansion and the state-file folder.
 struct RequesterPathServices {
     std::function<std::string(std::string_view)> ResolvePath;
-    std::function<std::string(std::string_view, std::string_view)> JoinPath;
     // Creates the directory with every missing parent; the result is not used.
     std::function<void(std::string_view)> MakeSureDirectoryExists;
     std::string TempDir;

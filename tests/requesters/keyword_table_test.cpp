@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "requesters/requester_keywords.h"
+#include "shared/strings.h"
 
 namespace zarvik::requesters {
 namespace {
@@ -93,7 +94,7 @@ TEST(RequesterKeywords, NoKeywordShadowsAnotherAndLeastLengthsLeaveOneValueChara
         for (size_t i = 0; i < words.size(); ++i) {
             for (size_t j = 0; j < words.size(); ++j) {
                 if (i == j) continue;
-                EXPECT_FALSE(BeginsWithKeyword(words[j], words[i])) << context << ": " << words[i] << " / " << words[j];
+                EXPECT_FALSE(StartsWithNoCase(words[j], words[i])) << context << ": " << words[i] << " / " << words[j];
             }
         }
     };

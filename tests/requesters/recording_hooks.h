@@ -54,13 +54,6 @@ inline RequesterPathServices TestPaths(std::vector<std::string>* madeDirs = null
         if (s.rfind("*ENV_HOME:\\", 0) == 0) return "C:\\Users\\me\\" + s.substr(11);
         return s;
     };
-    p.JoinPath = [](std::string_view dir, std::string_view name) {
-        std::string n(name);
-        if (n.rfind("\\\\", 0) == 0 || (n.size() >= 3 && n.substr(1, 2) == ":\\")) return n;
-        std::string d(dir);
-        if (d.empty() || d.back() == '\\') return d + n;
-        return d + "\\" + n;
-    };
     p.MakeSureDirectoryExists = [madeDirs](std::string_view dir) {
         if (madeDirs) madeDirs->emplace_back(dir);
     };
