@@ -124,23 +124,36 @@ std::string HostNameToProgram(std::string_view hostName) {
     return out;
 }
 
-std::string ProgramNameToHost(std::string_view name) {
+namespace {
+
+// Rewrites a UTF-8 text code point by code point: `map` appends the replacement of one
+// code point (given with its bytes) to the output.
+template <class Map>
+std::string MapCodePoints(std::string_view s, Map map) {
     std::string out;
-    out.reserve(name.size());
+    out.reserve(s.size());
     size_t pos = 0;
-    while (pos < name.size()) {
+    while (pos < s.size()) {
         const size_t start = pos;
-        const char32_t cp = DecodeUtf8(name, pos);
+        const char32_t cp = DecodeUtf8(s, pos);
+        map(cp, s.substr(start, pos - start), out);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ProgramNameToHost(std::string_view name) {
+    return MapCodePoints(name, [](char32_t cp, std::string_view bytes, std::string& out) {
         if (cp >= kForbiddenBase && cp < kForbiddenBase + 0x80 &&
             IsForbiddenNameChar(static_cast<unsigned char>(cp - kForbiddenBase))) {
             out.push_back(static_cast<char>(cp - kForbiddenBase));
         } else if (cp >= kRawByteBase + 0x80 && cp < kRawByteBase + 0x100) {
             out.push_back(static_cast<char>(cp - kRawByteBase));
         } else {
-            out.append(name.substr(start, pos - start));
+            out.append(bytes);
         }
-    }
-    return out;
+    });
 }
 
 char32_t FoldUpper(char32_t cp) {
@@ -159,19 +172,13 @@ char32_t FoldUpper(char32_t cp) {
 }
 
 std::string UpperName(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    size_t pos = 0;
-    while (pos < name.size()) {
-        const size_t start = pos;
-        const char32_t cp = DecodeUtf8(name, pos);
+    return MapCodePoints(name, [](char32_t cp, std::string_view bytes, std::string& out) {
         if (cp == kInvalid) {
-            out.push_back(name[start]);
+            out.append(bytes);
         } else {
             AppendUtf8(out, FoldUpper(cp));
         }
-    }
-    return out;
+    });
 }
 
 namespace {
