@@ -6,6 +6,7 @@
 // so that work on different subsystems merges cleanly).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "shared/options.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
+#include "shared/companion/companion.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -44,6 +46,9 @@ struct App {
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
+    // The companion library; a test may put in one of its own.
+    std::shared_ptr<companion::Companion> Companion = std::make_shared<companion::Companion>();
+    std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
 
     // -- window system
 
