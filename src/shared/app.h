@@ -13,6 +13,7 @@
 #include "shared/options.h"
 #include "shared/settings_hooks.h"
 #include "shared/language.h"
+#include "shared/fileinfo.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -44,6 +45,7 @@ struct App {
     SettingsHooks OptHooks;  // what the settings code and "*!Set" reach in windows and other subsystems
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
+    AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
 
     // -- window system
 
