@@ -113,8 +113,8 @@ bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
         if (h.ApplyRowFont) h.ApplyRowFont();
     } else if (key == "XPOS" || key == "YPOS" || key == "XSIZE" || key == "YSIZE") {
         const bool x = key.front() == 'X';
-        const double twips = NumberValue(value) * TwipsPerPixel(x ? h.TwipsPerPixelX : h.TwipsPerPixelY);
-        if (!std::isfinite(twips) || std::fabs(twips) > std::numeric_limits<float>::max()) return true;
+        const double twips = NumberValue(value) * static_cast<double>(TwipsPerPixel(x ? h.TwipsPerPixelX : h.TwipsPerPixelY));
+        if (!std::isfinite(twips) || std::fabs(twips) > static_cast<double>(std::numeric_limits<float>::max())) return true;
         const float t = static_cast<float>(twips);
         std::optional<float> left, top, width, height;
         if (key == "XPOS") left = o.MainWindowLeft = t;

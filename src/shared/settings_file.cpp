@@ -66,7 +66,7 @@ public:
     double Double() { return NumberValue(Text()); }
     float Single() {
         const double v = NumberValue(Text());
-        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) Fail("a single-precision number");
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) Fail("a single-precision number");
         return static_cast<float>(v);
     }
     // A check box takes 0, 1 and 2 (greyed) and refuses anything else.
@@ -270,6 +270,8 @@ void ReadBody(LineReader& in, App& app, const SettingsReadContext& ctx, Settings
         const int32_t cells = int32_t{o.ButtonColumns} * o.ButtonRows;
         if (cells > kMaxButtonCount) in.Fail("a bank grid the bank can hold");
         if (o.ButtonCount < cells) o.ButtonCount = static_cast<int16_t>(cells);
+        if (o.Buttons.size() < static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1)
+            o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
         result.Effects |= kEffectBankLabels;
     }
     o.ButtonVGap = in.Int16();
@@ -475,6 +477,16 @@ SettingsReadResult ReadSettings(std::string_view bytes, App& app, const Settings
         result.Error = stop.Reason;
     }
     return result;
+}
+
+void SplitUserPathNames(Options& o) {
+    for (int i = 0; i < o.DriveListCount && i < kDriveListRows; ++i) {
+        DriveEntry& row = o.DriveList[static_cast<size_t>(i)];
+        const size_t gt = row.Root.find('>');
+        if (gt == std::string::npos) continue;
+        row.Name = row.Root.substr(gt + 1);
+        row.Root.resize(gt);
+    }
 }
 
 // ---- writing -------------------------------------------------------------------------

@@ -88,6 +88,10 @@ struct SettingsReadResult {
 // they had. User paths are appended to the drive list as it stands.
 SettingsReadResult ReadSettings(std::string_view bytes, App& app, const SettingsReadContext& ctx);
 
+// Splits every counted drive-list row whose root holds ">": the text after the first ">"
+// becomes the row's name, the text before it its root. Rows without ">" stay as they are.
+void SplitUserPathNames(Options& o);
+
 // ---- writing -------------------------------------------------------------------------
 
 // The whole file in format V4, CR LF line ends, from `app.Opt` and `app.Sides` as they
@@ -120,9 +124,5 @@ void StoreMainWindowSize(App& app);
 void StoreDriveWindowSize(App& app);
 // "*!LoadConfig": `argument` is the command's argument when it was given one.
 void LoadConfigCommand(App& app, std::optional<std::string_view> argument);
-
-// The settings file path as a file access takes it: relative paths below the program
-// directory.
-std::string ConfigFilePath(std::string_view configFile, std::string_view programDirectory);
 
 }  // namespace zarvik

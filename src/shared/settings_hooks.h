@@ -39,7 +39,6 @@ struct SettingsHooks {
 
     // ---- messages ----------------------------------------------------------------------
     std::function<void(std::string_view text)> MessageBox;  // OK button only
-    std::function<void(std::string_view line)> DebugLog;     // one line of the debug log
 
     // ---- file system -------------------------------------------------------------------
     // The one reachability test for a directory (path access test, connecting allowed);

@@ -5,7 +5,9 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/app.h"
+#include "shared/debuglog.h"
 #include "shared/language.h"
+#include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 
@@ -19,9 +21,9 @@ constexpr uint64_t kMaxSettingsFileBytes = 32u << 20;
 int32_t ScreenWidth(const SettingsHooks& h) { return h.ScreenWidthTwips ? h.ScreenWidthTwips() : 1024 * 15; }
 int32_t ScreenHeight(const SettingsHooks& h) { return h.ScreenHeightTwips ? h.ScreenHeightTwips() : 768 * 15; }
 
-void Log(const App& app, std::string_view line) {
-    if (app.OptHooks.DebugLog) app.OptHooks.DebugLog(line);
-}
+// Reading and writing failures go to the debug log whatever the test mode: the message
+// box cannot say which line was wrong.
+void Log(const App& app, std::string_view line) { DebugLog(app.Opt.TempDir, DebugLogSources{}, line, 0); }
 
 void Message(const App& app, int languageEntry) {
     if (app.OptHooks.MessageBox) app.OptHooks.MessageBox(app.Language.Text(languageEntry));
@@ -61,14 +63,6 @@ void ApplyReadEffects(App& app, const SettingsReadResult& r) {
 std::string TwipsText(int32_t v) { return std::to_string(v); }
 
 }  // namespace
-
-std::string ConfigFilePath(std::string_view configFile, std::string_view programDirectory) {
-    const bool absolute = (configFile.size() >= 2 && configFile[1] == ':') || configFile.starts_with("\\");
-    if (absolute || programDirectory.empty()) return std::string(configFile);
-    std::string path(programDirectory);
-    if (path.back() != '\\') path += '\\';
-    return path + std::string(configFile);
-}
 
 void BuildPopupMenu(App& app) {
     if (app.OptHooks.SetPopupLabels) app.OptHooks.SetPopupLabels(PopupMenuLabels(app.Opt));
@@ -123,7 +117,7 @@ void LoadConfiguration(App& app) {
     else
         ctx.PathReachable = [](std::string_view p) { return platform::IsDirectory(p); };
 
-    const std::string path = ConfigFilePath(o.ConfigFile, programDir);
+    const std::string path = JoinPath(programDir, o.ConfigFile);
     SettingsReadResult r;
     const auto info = platform::GetFileInfo(path);
     std::optional<std::string> bytes;
@@ -180,13 +174,7 @@ void LoadConfiguration(App& app) {
     const size_t needed = static_cast<size_t>(std::max<int>(o.ButtonCount, 0)) + kSpareButtons + 1;
     if (o.Buttons.size() < needed) o.Buttons.resize(needed);
 
-    for (int i = 0; i < o.DriveListCount && i < kDriveListRows; ++i) {
-        DriveEntry& row = o.DriveList[static_cast<size_t>(i)];
-        const size_t gt = row.Root.find('>');
-        if (gt == std::string::npos) continue;
-        row.Name = row.Root.substr(gt + 1);
-        row.Root.resize(gt);
-    }
+    SplitUserPathNames(o);
 
     platform::SetCurrentDirectory(programDir);
     app.OperationFailed = kFalse;
@@ -201,7 +189,7 @@ void SaveConfiguration(App& app) {
     if (app.OptHooks.GatherWindowValues) app.OptHooks.GatherWindowValues(o);
     StoreMainWindowSize(app);
     StoreDriveWindowSize(app);
-    const std::string path = ConfigFilePath(o.ConfigFile, programDir);
+    const std::string path = JoinPath(programDir, o.ConfigFile);
     // The text goes to a temporary file beside the target first: a failed save leaves the
     // old settings file whole.
     if (platform::WriteWholeFile(path, WriteSettings(app))) {
