@@ -4,12 +4,19 @@
 //
 // Each subsystem adds its own members in its own section below (keep the sections apart,
 // so that work on different subsystems merges cleanly).
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // -- includes: shared services
+#include "shared/options.h"
+#include "shared/language.h"
+#include "shared/fileinfo.h"
 // -- includes: window system
 // -- includes: directory windows
+#include "dirwindows/listing.h"
+#include "dirwindows/listing_hooks.h"
 // -- includes: main window
 // -- includes: commands
 // -- includes: requesters
@@ -33,10 +40,27 @@ struct App {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     // -- shared services
+    Options Opt;  // every option and the tables the settings file carries
+    LanguageTable Language;                 // the language tables and the language file names
+    Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
+    AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
 
     // -- window system
 
     // -- directory windows
+    int16_t ActiveSide = kLeftSide;         // the side commands act on; the other is the destination
+    std::array<SideState, 2> Sides;         // per-side state, 0 left, 1 right
+    // The staging buffer every listing is read into, used 1-based (element 0 stays unused).
+    std::vector<DirEntry> ReadBuffer;
+    int32_t ReadBufferCapacity = 0;         // highest index a reader may fill before it grows
+    int32_t ReadCount = 0;                  // read-buffer entries being shown
+    int32_t VisibleRows = 0;                // rows per window, set by the layout
+    Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
+    int32_t LongestName = 0;                // characters of the longest name read
+    Flag DisplayFilterActive = kFalse;      // a display-only filter hides entries
+    int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
+    Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
+    ListingHooks DirHooks;                  // what the listing code calls in other subsystems
 
     // -- main window
 

@@ -1,0 +1,112 @@
+#pragma once
+// The listing model of the two directory windows: the record of one row, the staging
+// buffer every listing is read into, and the state that each side keeps.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/history_list.h"
+
+namespace zarvik {
+
+// Sides are indexes into every per-side array: 0 left, 1 right.
+inline constexpr int kLeftSide = 0;
+inline constexpr int kRightSide = 1;
+
+// Window modes (`DirType`).
+enum DirTypeCode : int16_t {
+    kDirTypeDirectory = 0,
+    kDirTypeArchive = 1,       // archive or disk/disc image
+    kDirTypeTreeList = 2,
+    kDirTypeNetworkList = 3,
+    kDirTypeExplorerTree = 4,  // entries carry full paths
+};
+
+// `SortKey` values.
+enum SortKeyCode : int16_t {
+    kSortByName = 0,
+    kSortBySize = 1,
+    kSortByDate = 2,
+    kSortByExtension = 3,
+    kSortNone = 4,
+};
+
+// `SortOrder` values: where directories go.
+enum SortOrderCode : int16_t {
+    kDirsMixed = 0,
+    kDirsFirst = 1,
+    kFilesFirst = 2,
+};
+
+// `FileType` values besides an index into the file-type table.
+inline constexpr int16_t kFileTypeUnknown = -1;    // not looked up yet
+inline constexpr int16_t kFileTypeNoMatch = 9999;  // no file type matches
+
+// One row of a listing. Our sorts are C++ and take the records as they are, so this is an
+// ordinary record with owned strings rather than a fixed byte layout shared with a DLL.
+struct DirEntry {
+    std::string Name;       // long name, as the file system gives it
+    std::string ShortName;  // 8.3 name; the long name when the file system gives none
+    double Size = 0;        // bytes
+    int16_t IsDir = 0;      // -1 directory, 0 file
+    std::array<char, 5> Attrib{' ', ' ', ' ', ' ', ' '};  // "RHSA" letters or "-", then "C"
+    double Date = 0;        // local last-write time as an OLE Automation date
+    int16_t Selected = 0;   // -1 selected
+    std::string SizeText;   // "<DIR>" or the size in plain digits
+    std::string Line;       // display line in fixed columns
+    int16_t FileType = kFileTypeUnknown;
+    std::string UpperName;  // Name in upper case; every case-insensitive comparison uses it
+    int32_t NameLength = 0; // characters (code points) of Name
+
+    std::string_view AttribText() const { return {Attrib.data(), Attrib.size()}; }
+};
+
+// Everything one directory window keeps. `App::Sides` holds two of these.
+struct SideState {
+    std::string CurrentPath;      // placeholders already expanded
+    std::vector<DirEntry> DirEntries;  // entries 0..LastEntry, plus blank rows past the end
+    int32_t LastEntry = 0;        // 0 also when the side is empty (see SideEmpty)
+    int16_t SideEmpty = 0;        // -1: no entries, no cursor frame, totals 0
+    int16_t DirType = kDirTypeDirectory;
+    int16_t SortKey = kSortByName;
+    int16_t SortOrder = kDirsFirst;
+    // Positions are 32-bit so that listings past 32,767 entries stay addressable.
+    int32_t TopLine = 0;          // entry shown in the first row
+    int32_t CursorRow = 0;        // cursor entry = TopLine + CursorRow
+    int16_t DisplayWidth = 25;    // configured width of the name column, characters
+    int32_t NameColumn = 27;      // width of the name column the current lines use
+    int16_t CharsPerRow = 35;     // characters that fit into one row
+    int32_t HScrollPos = 0;       // horizontal offset of the rows, characters
+    int32_t LineWidth = 0;        // pixels of the widest name + 8 blanks + size text
+    double TotalBytes = 0;
+    double SelectedBytes = 0;
+    int32_t SelectedCount = 0;
+    std::string StatusText;
+    int32_t ClusterSize = 4096;
+    double FreeBytes = 0;
+    double DriveTotalBytes = 0;
+    int16_t DriveType = 0;
+    std::string FileSystemName;
+    std::string DriveInfoRoot;
+    int32_t DriveInfoTime = 0;    // whole seconds of the day
+    int16_t NoWatch = 0;          // no change notification while a read runs
+    int16_t WatchRearm = 0;       // re-arm the notification after a new listing
+    int16_t WatchChanged = 0;     // a change was seen
+    int16_t CurrentBuffer = 0;    // slot of the side's buffer ring
+    HistoryList PathHistory;      // visited paths of the side
+    // The archive or image listing shown on this side.
+    std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
+    std::string ArchiveFile;
+    std::string ArchivePath;      // folder inside the archive, "" for its root
+    int32_t ArchiveLast = -1;
+    double ArchiveSizeTotal = 0;
+    int32_t SectorSize = 2048;
+    // Mouse range selection and drag painting.
+    int32_t SelectAnchor = -1;
+    int16_t SelectAnchorValue = 0;
+    int16_t PaintSelecting = -1;
+};
+
+}  // namespace zarvik

@@ -1,0 +1,47 @@
+#pragma once
+// Turning a directory (or any listing a reader puts into the read buffer) into the
+// listing of the active side.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/filesystem.h"
+
+namespace zarvik {
+
+struct App;
+
+// Reads the directory into the active side and shows it. A directory that cannot be
+// listed gives an empty listing under that path.
+void ReadDirectory(App& app, std::string_view path);
+
+// Starts a fresh read buffer with room for at least `expected` entries (indexes 1..).
+void StartReadBuffer(App& app, int32_t expected = 1000);
+
+// Makes sure read-buffer index `index` exists, growing the buffer in steps of 5000.
+void EnsureReadBufferIndex(App& app, int32_t index);
+
+// Fills read-buffer entry `next` from one found entry and advances `next` unless the
+// entry is hidden from the listing (hidden or system with `HideSystemFiles`).
+void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next);
+
+// Common back end of every listing reader: count is the next free read-buffer index;
+// first and last select the range to sort and place (-1, -1 for all).
+void ShowNewDirectory(App& app, int32_t count, int32_t first = -1, int32_t last = -1);
+
+// Text after the last "." of read-buffer entry index's upper-case name; "" without one.
+std::string_view GetReadEntryExtension(const App& app, int32_t index);
+
+// After an extension sort, puts every run of equal extensions (entries 1..last) in name order.
+void SortWithinExtensionGroups(App& app, int32_t last);
+
+// Copies the read buffer into the active side's listing with the placement of directories.
+void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last);
+
+// Widens the name column to the longest name when `AutoSenseNameLength` asks for it.
+void WidenNameColumn(App& app);
+
+// Bytes per cluster of the path's drive; 4096 when it cannot be read.
+int32_t GetClusterSize(std::string_view path);
+
+}  // namespace zarvik
