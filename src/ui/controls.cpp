@@ -38,8 +38,7 @@ Color ResolveColor(Color c) {
 
 // ---------------------------------------------------------------- Control
 
-Control::Control(Form& form, ControlKind kind, std::string name)
-    : form_(&form), kind_(kind), name_(std::move(name)) {
+Control::Control(Form& form, ControlKind kind, std::string name) : form_(&form), kind_(kind), name_(std::move(name)) {
     if (kind != ControlKind::Form) form.Register(this);
 }
 
@@ -74,22 +73,10 @@ void Control::CopyPropertiesFrom(const Control& o) {
     mousePointer_ = o.mousePointer_;
 }
 
-void Control::SetContainer(Control* c) {
-    if (c == container_) return;
-    container_ = c;
-    Changed(dirty::Container | dirty::Geometry);
-}
+void Control::SetContainer(Control* c) { Assign(container_, c, dirty::Container | dirty::Geometry); }
 
-void Control::SetLeft(double v) {
-    if (v == left_) return;
-    left_ = v;
-    Changed(dirty::Geometry);
-}
-void Control::SetTop(double v) {
-    if (v == top_) return;
-    top_ = v;
-    Changed(dirty::Geometry);
-}
+void Control::SetLeft(double v) { Assign(left_, v, dirty::Geometry); }
+void Control::SetTop(double v) { Assign(top_, v, dirty::Geometry); }
 void Control::SetWidth(double v) {
     if (v == width_) return;
     width_ = v;
@@ -121,8 +108,10 @@ void Control::Move(double left, double top, double width, double height) {
 
 void Control::SetVisible(bool v) {
     if (kind_ == ControlKind::Form) {
-        if (v) static_cast<Form*>(this)->Show(false);
-        else static_cast<Form*>(this)->Hide();
+        if (v)
+            static_cast<Form*>(this)->Show(false);
+        else
+            static_cast<Form*>(this)->Hide();
         return;
     }
     if (v == visible_) return;
@@ -135,61 +124,17 @@ void Control::SetEnabled(bool v) {
     Changed(dirty::Enabled);
     if (kind_ == ControlKind::Timer) static_cast<Timer*>(this)->Reschedule();
 }
-void Control::SetForeColor(Color c) {
-    if (c == foreColor_) return;
-    foreColor_ = c;
-    Changed(dirty::Colors);
-}
-void Control::SetBackColor(Color c) {
-    if (c == backColor_) return;
-    backColor_ = c;
-    Changed(dirty::Colors);
-}
-void Control::SetFont(const ui::Font& f) {
-    if (f == font_) return;
-    font_ = f;
-    Changed(dirty::Font);
-}
-void Control::SetFontName(std::string_view name) {
-    if (name == font_.Name) return;
-    font_.Name = name;
-    Changed(dirty::Font);
-}
-void Control::SetFontSize(double points) {
-    if (points == font_.Size) return;
-    font_.Size = points;
-    Changed(dirty::Font);
-}
-void Control::SetFontBold(bool v) {
-    if (v == font_.Bold) return;
-    font_.Bold = v;
-    Changed(dirty::Font);
-}
-void Control::SetFontItalic(bool v) {
-    if (v == font_.Italic) return;
-    font_.Italic = v;
-    Changed(dirty::Font);
-}
-void Control::SetFontUnderline(bool v) {
-    if (v == font_.Underline) return;
-    font_.Underline = v;
-    Changed(dirty::Font);
-}
-void Control::SetToolTipText(std::string_view t) {
-    if (t == toolTip_) return;
-    toolTip_ = t;
-    Changed(dirty::ToolTip);
-}
-void Control::SetMousePointer(int p) {
-    if (p == mousePointer_) return;
-    mousePointer_ = p;
-    Changed(dirty::Pointer);
-}
-void Control::SetOLEDropEnabled(bool v) {
-    if (v == oleDrop_) return;
-    oleDrop_ = v;
-    Changed(dirty::Style);
-}
+void Control::SetForeColor(Color c) { Assign(foreColor_, c, dirty::Colors); }
+void Control::SetBackColor(Color c) { Assign(backColor_, c, dirty::Colors); }
+void Control::SetFont(const ui::Font& f) { Assign(font_, f, dirty::Font); }
+void Control::SetFontName(std::string_view name) { Assign(font_.Name, name, dirty::Font); }
+void Control::SetFontSize(double points) { Assign(font_.Size, points, dirty::Font); }
+void Control::SetFontBold(bool v) { Assign(font_.Bold, v, dirty::Font); }
+void Control::SetFontItalic(bool v) { Assign(font_.Italic, v, dirty::Font); }
+void Control::SetFontUnderline(bool v) { Assign(font_.Underline, v, dirty::Font); }
+void Control::SetToolTipText(std::string_view t) { Assign(toolTip_, t, dirty::ToolTip); }
+void Control::SetMousePointer(int p) { Assign(mousePointer_, p, dirty::Pointer); }
+void Control::SetOLEDropEnabled(bool v) { Assign(oleDrop_, v, dirty::Style); }
 
 bool Control::CanFocus() const {
     switch (kind_) {
@@ -201,10 +146,8 @@ bool Control::CanFocus() const {
         case ControlKind::CommandButton:
         case ControlKind::HScrollBar:
         case ControlKind::VScrollBar:
-        case ControlKind::PictureBox:
-            return true;
-        default:
-            return false;
+        case ControlKind::PictureBox: return true;
+        default: return false;
     }
 }
 
@@ -238,57 +181,42 @@ double Control::TwipsPerUnitY() const {
 
 // -- events
 
-void Control::FireClick() {
-    if (Click) Click();
-    else if (array_ && array_->Click) array_->Click(index_);
+namespace {
+// The control's own handler, else its array's handler with the element's index.
+template <class... P, class... A>
+void Raise(const Handler<P...>& own, Handler<int, P...> IndexedEvents::*member, ControlArrayBase* array, int index,
+           A&&... args) {
+    if (own)
+        own(std::forward<A>(args)...);
+    else if (array != nullptr && array->*member)
+        (array->*member)(index, std::forward<A>(args)...);
 }
-void Control::FireDblClick() {
-    if (DblClick) DblClick();
-    else if (array_ && array_->DblClick) array_->DblClick(index_);
-}
-void Control::FireChange() {
-    if (Change) Change();
-    else if (array_ && array_->Change) array_->Change(index_);
-}
-void Control::FireGotFocus() {
-    if (GotFocus) GotFocus();
-    else if (array_ && array_->GotFocus) array_->GotFocus(index_);
-}
-void Control::FireLostFocus() {
-    if (LostFocus) LostFocus();
-    else if (array_ && array_->LostFocus) array_->LostFocus(index_);
-}
-void Control::FireScroll() {
-    if (Scroll) Scroll();
-    else if (array_ && array_->Scroll) array_->Scroll(index_);
-}
+}  // namespace
+
+void Control::FireClick() { Raise(Click, &IndexedEvents::Click, array_, index_); }
+void Control::FireDblClick() { Raise(DblClick, &IndexedEvents::DblClick, array_, index_); }
+void Control::FireChange() { Raise(Change, &IndexedEvents::Change, array_, index_); }
+void Control::FireGotFocus() { Raise(GotFocus, &IndexedEvents::GotFocus, array_, index_); }
+void Control::FireLostFocus() { Raise(LostFocus, &IndexedEvents::LostFocus, array_, index_); }
+void Control::FireScroll() { Raise(Scroll, &IndexedEvents::Scroll, array_, index_); }
 void Control::FireMouseDown(int button, int shift, double x, double y) {
-    if (MouseDown) MouseDown(button, shift, x, y);
-    else if (array_ && array_->MouseDown) array_->MouseDown(index_, button, shift, x, y);
+    Raise(MouseDown, &IndexedEvents::MouseDown, array_, index_, button, shift, x, y);
 }
 void Control::FireMouseMove(int button, int shift, double x, double y) {
-    if (MouseMove) MouseMove(button, shift, x, y);
-    else if (array_ && array_->MouseMove) array_->MouseMove(index_, button, shift, x, y);
+    Raise(MouseMove, &IndexedEvents::MouseMove, array_, index_, button, shift, x, y);
 }
 void Control::FireMouseUp(int button, int shift, double x, double y) {
-    if (MouseUp) MouseUp(button, shift, x, y);
-    else if (array_ && array_->MouseUp) array_->MouseUp(index_, button, shift, x, y);
+    Raise(MouseUp, &IndexedEvents::MouseUp, array_, index_, button, shift, x, y);
 }
 void Control::FireKeyDown(int& keyCode, int shift) {
-    if (KeyDown) KeyDown(keyCode, shift);
-    else if (array_ && array_->KeyDown) array_->KeyDown(index_, keyCode, shift);
+    Raise(KeyDown, &IndexedEvents::KeyDown, array_, index_, keyCode, shift);
 }
 void Control::FireKeyUp(int& keyCode, int shift) {
-    if (KeyUp) KeyUp(keyCode, shift);
-    else if (array_ && array_->KeyUp) array_->KeyUp(index_, keyCode, shift);
+    Raise(KeyUp, &IndexedEvents::KeyUp, array_, index_, keyCode, shift);
 }
-void Control::FireKeyPress(int& keyAscii) {
-    if (KeyPress) KeyPress(keyAscii);
-    else if (array_ && array_->KeyPress) array_->KeyPress(index_, keyAscii);
-}
+void Control::FireKeyPress(int& keyAscii) { Raise(KeyPress, &IndexedEvents::KeyPress, array_, index_, keyAscii); }
 void Control::FireOLEDragDrop(const FileList& files, int button, int shift, double x, double y) {
-    if (OLEDragDrop) OLEDragDrop(files, button, shift, x, y);
-    else if (array_ && array_->OLEDragDrop) array_->OLEDragDrop(index_, files, button, shift, x, y);
+    Raise(OLEDragDrop, &IndexedEvents::OLEDragDrop, array_, index_, files, button, shift, x, y);
 }
 
 // -- user actions
@@ -350,8 +278,9 @@ int KeyOfChar(int ch, int& shift) {
     }
     if (ch >= '0' && ch <= '9') return ch;
     static const int keys[] = {vk::Space, vk::Oem1, vk::OemPlus, vk::OemComma, vk::OemMinus, vk::OemPeriod,
-                               vk::Oem2, vk::Oem3, vk::Oem4, vk::Oem5, vk::Oem6, vk::Oem7, '0', '1', '2', '3',
-                               '4', '5', '6', '7', '8', '9'};
+                               vk::Oem2,  vk::Oem3, vk::Oem4,    vk::Oem5,     vk::Oem6,     vk::Oem7,
+                               '0',       '1',      '2',         '3',          '4',          '5',
+                               '6',       '7',      '8',         '9'};
     for (int s : {0, kShiftMask})
         for (int k : keys)
             if (CharOfKey(k, s) == ch) {
@@ -483,42 +412,20 @@ void Label::CopyPropertiesFrom(const Control& other) {
 }
 
 void Label::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-    if (autoSize_) Fit();
+    if (Assign(text_, c, dirty::Text) && autoSize_) Fit();
 }
-void Label::SetAlignment(ui::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    Changed(dirty::Style);
-}
+void Label::SetAlignment(ui::Alignment a) { Assign(alignment_, a, dirty::Style); }
 void Label::SetWordWrap(bool v) {
-    if (v == wordWrap_) return;
-    wordWrap_ = v;
-    Changed(dirty::Style);
-    if (autoSize_) Fit();
+    if (Assign(wordWrap_, v, dirty::Style) && autoSize_) Fit();
 }
 void Label::SetAutoSize(bool v) {
     if (v == autoSize_) return;
     autoSize_ = v;
     if (autoSize_) Fit();
 }
-void Label::SetBorderStyle(int v) {
-    if (v == borderStyle_) return;
-    borderStyle_ = v;
-    Changed(dirty::Style);
-}
-void Label::SetTransparent(bool v) {
-    if (v == transparent_) return;
-    transparent_ = v;
-    Changed(dirty::Style);
-}
-void Label::SetUseMnemonic(bool v) {
-    if (v == useMnemonic_) return;
-    useMnemonic_ = v;
-    Changed(dirty::Text);
-}
+void Label::SetBorderStyle(int v) { Assign(borderStyle_, v, dirty::Style); }
+void Label::SetTransparent(bool v) { Assign(transparent_, v, dirty::Style); }
+void Label::SetUseMnemonic(bool v) { Assign(useMnemonic_, v, dirty::Text); }
 
 void Label::Fit() {
     WindowSystem& ws = form_->System();
@@ -576,36 +483,12 @@ void TextBox::UserSetText(std::string_view t, int caret) {
     FireChange();
 }
 
-void TextBox::SetMultiLine(bool v) {
-    if (v == multiLine_) return;
-    multiLine_ = v;
-    Changed(dirty::Style);
-}
-void TextBox::SetScrollBars(int v) {
-    if (v == scrollBars_) return;
-    scrollBars_ = v;
-    Changed(dirty::Style);
-}
-void TextBox::SetLocked(bool v) {
-    if (v == locked_) return;
-    locked_ = v;
-    Changed(dirty::Style);
-}
-void TextBox::SetPasswordChar(std::string_view c) {
-    if (c == passwordChar_) return;
-    passwordChar_ = c;
-    Changed(dirty::Style);
-}
-void TextBox::SetAlignment(ui::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    Changed(dirty::Style);
-}
-void TextBox::SetHasBorder(bool v) {
-    if (v == border_) return;
-    border_ = v;
-    Changed(dirty::Style);
-}
+void TextBox::SetMultiLine(bool v) { Assign(multiLine_, v, dirty::Style); }
+void TextBox::SetScrollBars(int v) { Assign(scrollBars_, v, dirty::Style); }
+void TextBox::SetLocked(bool v) { Assign(locked_, v, dirty::Style); }
+void TextBox::SetPasswordChar(std::string_view c) { Assign(passwordChar_, c, dirty::Style); }
+void TextBox::SetAlignment(ui::Alignment a) { Assign(alignment_, a, dirty::Style); }
+void TextBox::SetHasBorder(bool v) { Assign(border_, v, dirty::Style); }
 
 void TextBox::ClampSelection() {
     int n = CodePointCount(text_);
@@ -676,8 +559,7 @@ void TextBox::ApplyEditKey(int k, int shift) {
         case vk::End:
             if (shift == 0) SetSelStart(n);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -774,8 +656,10 @@ void ListControl::ItemsInserted(int index) {
     if (listIndex_ >= index) ++listIndex_;
 }
 void ListControl::ItemRemoved(int index) {
-    if (index < 0 || listIndex_ == index) listIndex_ = -1;
-    else if (listIndex_ > index) --listIndex_;
+    if (index < 0 || listIndex_ == index)
+        listIndex_ = -1;
+    else if (listIndex_ > index)
+        --listIndex_;
 }
 
 ListBox::ListBox(Form& form, std::string name) : ListControl(form, ControlKind::ListBox, std::move(name)) {}
@@ -785,11 +669,7 @@ void ListBox::CopyPropertiesFrom(const Control& other) {
     multiSelect_ = static_cast<const ListBox&>(other).multiSelect_;
 }
 
-void ListBox::SetMultiSelect(int v) {
-    if (v == multiSelect_) return;
-    multiSelect_ = v;
-    Changed(dirty::Style);
-}
+void ListBox::SetMultiSelect(int v) { Assign(multiSelect_, v, dirty::Style); }
 
 bool ListBox::Selected(int i) const {
     if (i < 0 || i >= ListCount()) return false;
@@ -800,8 +680,10 @@ void ListBox::SetSelected(int i, bool v) {
     if (i < 0 || i >= ListCount() || Selected(i) == v) return;
     if (multiSelect_ == 0) {
         // A single-selection list selects by its index.
-        if (v) SetListIndex(i);
-        else if (listIndex_ == i) SetListIndex(-1);
+        if (v)
+            SetListIndex(i);
+        else if (listIndex_ == i)
+            SetListIndex(-1);
         return;
     }
     selected_[static_cast<size_t>(i)] = v ? 1 : 0;
@@ -809,9 +691,7 @@ void ListBox::SetSelected(int i, bool v) {
     FireClick();
 }
 
-int ListBox::SelCount() const {
-    return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
-}
+int ListBox::SelCount() const { return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1)); }
 
 void ListBox::SetTopIndex(int v) {
     v = std::clamp(v, 0, std::max(0, ListCount() - 1));
@@ -889,17 +769,15 @@ void ComboBox::CopyPropertiesFrom(const Control& other) {
     style_ = static_cast<const ComboBox&>(other).style_;
 }
 
-void ComboBox::SetStyle(int v) {
-    if (v == style_) return;
-    style_ = v;
-    Changed(dirty::Style);
-}
+void ComboBox::SetStyle(int v) { Assign(style_, v, dirty::Style); }
 
 void ComboBox::SetListIndex(int i) {
     if (i < -1 || i >= ListCount() || i == listIndex_) return;
     listIndex_ = i;
-    if (i >= 0) text_ = items_[static_cast<size_t>(i)];
-    else if (style_ == 2) text_.clear();
+    if (i >= 0)
+        text_ = items_[static_cast<size_t>(i)];
+    else if (style_ == 2)
+        text_.clear();
     Changed(dirty::Value | dirty::Text);
     FireClick();
 }
@@ -941,8 +819,10 @@ void ComboBox::ApplyTypedChar(int ch) {
 void ComboBox::ApplyEditKey(int k, int) {
     int n = ListCount();
     if (n == 0) return;
-    if (k == vk::Up) SetListIndex(std::max(0, listIndex_ - 1));
-    else if (k == vk::Down) SetListIndex(std::min(n - 1, listIndex_ + 1));
+    if (k == vk::Up)
+        SetListIndex(std::max(0, listIndex_ - 1));
+    else if (k == vk::Down)
+        SetListIndex(std::min(n - 1, listIndex_ + 1));
 }
 
 // ---------------------------------------------------------------- buttons
@@ -952,11 +832,7 @@ void CheckBox::CopyPropertiesFrom(const Control& other) {
     Control::CopyPropertiesFrom(other);
     value_ = static_cast<const CheckBox&>(other).value_;
 }
-void CheckBox::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
+void CheckBox::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
 void CheckBox::SetValue(int v) {
     if (v == value_) return;
     value_ = v;
@@ -968,17 +844,12 @@ void CheckBox::UserClick() {
     SetValue(value_ == 1 ? 0 : 1);
 }
 
-OptionButton::OptionButton(Form& form, std::string name)
-    : Control(form, ControlKind::OptionButton, std::move(name)) {}
+OptionButton::OptionButton(Form& form, std::string name) : Control(form, ControlKind::OptionButton, std::move(name)) {}
 void OptionButton::CopyPropertiesFrom(const Control& other) {
     Control::CopyPropertiesFrom(other);
     value_ = false;
 }
-void OptionButton::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
+void OptionButton::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
 void OptionButton::SetValue(bool v) {
     if (v == value_) return;
     value_ = v;
@@ -996,8 +867,10 @@ void OptionButton::SetValue(bool v) {
 }
 void OptionButton::UserClick() {
     if (!enabled_) return;
-    if (value_) FireClick();
-    else SetValue(true);
+    if (value_)
+        FireClick();
+    else
+        SetValue(true);
 }
 
 CommandButton::CommandButton(Form& form, std::string name)
@@ -1008,11 +881,7 @@ void CommandButton::CopyPropertiesFrom(const Control& other) {
     flat_ = o.flat_;
     picture_ = o.picture_;
 }
-void CommandButton::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
+void CommandButton::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
 void CommandButton::SetDefault(bool v) {
     if (v == default_) return;
     if (v)
@@ -1021,32 +890,16 @@ void CommandButton::SetDefault(bool v) {
     default_ = v;
     Changed(dirty::Style);
 }
-void CommandButton::SetFlat(bool v) {
-    if (v == flat_) return;
-    flat_ = v;
-    Changed(dirty::Style);
-}
-void CommandButton::SetPicture(std::string_view path) {
-    if (path == picture_) return;
-    picture_ = path;
-    Changed(dirty::Picture);
-}
+void CommandButton::SetFlat(bool v) { Assign(flat_, v, dirty::Style); }
+void CommandButton::SetPicture(std::string_view path) { Assign(picture_, path, dirty::Picture); }
 
 Frame::Frame(Form& form, std::string name) : Control(form, ControlKind::Frame, std::move(name)) {}
 void Frame::CopyPropertiesFrom(const Control& other) {
     Control::CopyPropertiesFrom(other);
     borderStyle_ = static_cast<const Frame&>(other).borderStyle_;
 }
-void Frame::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
-void Frame::SetBorderStyle(int v) {
-    if (v == borderStyle_) return;
-    borderStyle_ = v;
-    Changed(dirty::Style);
-}
+void Frame::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
+void Frame::SetBorderStyle(int v) { Assign(borderStyle_, v, dirty::Style); }
 
 // ---------------------------------------------------------------- scroll bars
 
@@ -1083,16 +936,8 @@ void ScrollBar::SetValue(int v) {
     Changed(dirty::Value);
     FireChange();
 }
-void ScrollBar::SetSmallChange(int v) {
-    if (v == smallChange_) return;
-    smallChange_ = v;
-    Changed(dirty::Value);
-}
-void ScrollBar::SetLargeChange(int v) {
-    if (v == largeChange_) return;
-    largeChange_ = v;
-    Changed(dirty::Value);
-}
+void ScrollBar::SetSmallChange(int v) { Assign(smallChange_, v, dirty::Value); }
+void ScrollBar::SetLargeChange(int v) { Assign(largeChange_, v, dirty::Value); }
 void ScrollBar::UserScroll(int value, bool tracking) {
     value = Clamp(value);
     if (tracking) {
@@ -1144,21 +989,15 @@ double PictureBox::ScaleHeight() const {
     return scaleMode_ == ScaleMode::Pixels ? px : px * form_->System().TwipsPerPixelY();
 }
 double PictureBox::TextWidth(std::string_view text) const {
-    return form_->System().TextWidthPx(font_, text) * form_->System().TwipsPerPixelX() / SurfaceTwipsPerUnit(*this, false);
+    return form_->System().TextWidthPx(font_, text) * form_->System().TwipsPerPixelX() /
+           SurfaceTwipsPerUnit(*this, false);
 }
 double PictureBox::TextHeight(std::string_view text) const {
-    return form_->System().TextHeightPx(font_, text) * form_->System().TwipsPerPixelY() / SurfaceTwipsPerUnit(*this, true);
+    return form_->System().TextHeightPx(font_, text) * form_->System().TwipsPerPixelY() /
+           SurfaceTwipsPerUnit(*this, true);
 }
-void PictureBox::SetBorderStyle(int v) {
-    if (v == borderStyle_) return;
-    borderStyle_ = v;
-    Changed(dirty::Style);
-}
-void PictureBox::SetPicture(std::string_view path) {
-    if (path == picture_) return;
-    picture_ = path;
-    Changed(dirty::Picture);
-}
+void PictureBox::SetBorderStyle(int v) { Assign(borderStyle_, v, dirty::Style); }
+void PictureBox::SetPicture(std::string_view path) { Assign(picture_, path, dirty::Picture); }
 
 Image::Image(Form& form, std::string name) : Control(form, ControlKind::Image, std::move(name)) { tabStop_ = false; }
 void Image::CopyPropertiesFrom(const Control& other) {
@@ -1167,16 +1006,8 @@ void Image::CopyPropertiesFrom(const Control& other) {
     picture_ = o.picture_;
     stretch_ = o.stretch_;
 }
-void Image::SetPicture(std::string_view path) {
-    if (path == picture_) return;
-    picture_ = path;
-    Changed(dirty::Picture);
-}
-void Image::SetStretch(bool v) {
-    if (v == stretch_) return;
-    stretch_ = v;
-    Changed(dirty::Style);
-}
+void Image::SetPicture(std::string_view path) { Assign(picture_, path, dirty::Picture); }
+void Image::SetStretch(bool v) { Assign(stretch_, v, dirty::Style); }
 
 LineControl::LineControl(Form& form, std::string name) : Control(form, ControlKind::Line, std::move(name)) {
     foreColor_ = 0;
@@ -1214,11 +1045,7 @@ void LineControl::SetY2(double v) {
     y2_ = v;
     Bounds();
 }
-void LineControl::SetBorderWidth(int w) {
-    if (w == borderWidth_) return;
-    borderWidth_ = w;
-    Changed(dirty::Style);
-}
+void LineControl::SetBorderWidth(int w) { Assign(borderWidth_, w, dirty::Style); }
 
 Shape::Shape(Form& form, std::string name) : Control(form, ControlKind::Shape, std::move(name)) { foreColor_ = 0; }
 void Shape::CopyPropertiesFrom(const Control& other) {
@@ -1229,26 +1056,10 @@ void Shape::CopyPropertiesFrom(const Control& other) {
     filled_ = o.filled_;
     fillColor_ = o.fillColor_;
 }
-void Shape::SetShapeKind(Kind k) {
-    if (k == shape_) return;
-    shape_ = k;
-    Changed(dirty::Style);
-}
-void Shape::SetBorderWidth(int w) {
-    if (w == borderWidth_) return;
-    borderWidth_ = w;
-    Changed(dirty::Style);
-}
-void Shape::SetFilled(bool v) {
-    if (v == filled_) return;
-    filled_ = v;
-    Changed(dirty::Style);
-}
-void Shape::SetFillColor(Color c) {
-    if (c == fillColor_) return;
-    fillColor_ = c;
-    Changed(dirty::Colors);
-}
+void Shape::SetShapeKind(Kind k) { Assign(shape_, k, dirty::Style); }
+void Shape::SetBorderWidth(int w) { Assign(borderWidth_, w, dirty::Style); }
+void Shape::SetFilled(bool v) { Assign(filled_, v, dirty::Style); }
+void Shape::SetFillColor(Color c) { Assign(fillColor_, c, dirty::Colors); }
 
 // ---------------------------------------------------------------- menus and timers
 
@@ -1260,21 +1071,9 @@ void Menu::CopyPropertiesFrom(const Control& other) {
     parentMenu_ = o.parentMenu_;
     checked_ = o.checked_;
 }
-void Menu::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
-void Menu::SetChecked(bool v) {
-    if (v == checked_) return;
-    checked_ = v;
-    Changed(dirty::Value);
-}
-void Menu::SetParentMenu(Menu* m) {
-    if (m == parentMenu_) return;
-    parentMenu_ = m;
-    Changed(dirty::Container);
-}
+void Menu::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
+void Menu::SetChecked(bool v) { Assign(checked_, v, dirty::Value); }
+void Menu::SetParentMenu(Menu* m) { Assign(parentMenu_, m, dirty::Container); }
 std::vector<Menu*> Menu::Items() const {
     std::vector<Menu*> out;
     for (Control* c : form_->Controls())
@@ -1283,9 +1082,7 @@ std::vector<Menu*> Menu::Items() const {
     return out;
 }
 
-Timer::Timer(Form& form, std::string name) : Control(form, ControlKind::Timer, std::move(name)) {
-    visible_ = false;
-}
+Timer::Timer(Form& form, std::string name) : Control(form, ControlKind::Timer, std::move(name)) { visible_ = false; }
 Timer::~Timer() {
     enabled_ = false;
     interval_ = 0;

@@ -51,8 +51,23 @@ using Handler = std::function<void(A...)>;
 using FileList = std::vector<std::string>;
 
 enum class ControlKind {
-    Form, Label, TextBox, ListBox, ComboBox, CheckBox, OptionButton, CommandButton, Frame,
-    HScrollBar, VScrollBar, PictureBox, Image, Line, Shape, Menu, Timer
+    Form,
+    Label,
+    TextBox,
+    ListBox,
+    ComboBox,
+    CheckBox,
+    OptionButton,
+    CommandButton,
+    Frame,
+    HScrollBar,
+    VScrollBar,
+    PictureBox,
+    Image,
+    Line,
+    Shape,
+    Menu,
+    Timer
 };
 
 // What changed on a control since the window system last brought its widget in step.
@@ -64,10 +79,10 @@ inline constexpr uint32_t Colors = 1u << 3;
 inline constexpr uint32_t Font = 1u << 4;
 inline constexpr uint32_t Text = 1u << 5;
 inline constexpr uint32_t ToolTip = 1u << 6;
-inline constexpr uint32_t Items = 1u << 7;      // list contents
-inline constexpr uint32_t Value = 1u << 8;      // value, list index, selection, scroll range
-inline constexpr uint32_t Style = 1u << 9;      // anything else that changes the look
-inline constexpr uint32_t Drawing = 1u << 10;   // display list of a picture box or form
+inline constexpr uint32_t Items = 1u << 7;     // list contents
+inline constexpr uint32_t Value = 1u << 8;     // value, list index, selection, scroll range
+inline constexpr uint32_t Style = 1u << 9;     // anything else that changes the look
+inline constexpr uint32_t Drawing = 1u << 10;  // display list of a picture box or form
 inline constexpr uint32_t ZOrder = 1u << 11;
 inline constexpr uint32_t Picture = 1u << 12;
 inline constexpr uint32_t Pointer = 1u << 13;
@@ -234,6 +249,14 @@ protected:
     template <class T>
     friend class ControlArray;
     void Changed(uint32_t bits);
+    // Sets a property field and records the change; false when the value was already set.
+    template <class F, class V>
+    bool Assign(F& field, const V& value, uint32_t bits) {
+        if (field == value) return false;
+        field = value;
+        Changed(bits);
+        return true;
+    }
     // Copies the design properties of another control of the same kind (new array elements).
     virtual void CopyPropertiesFrom(const Control& other);
     // The edit a key press makes on a text-holding control; returns whether it consumed the key.
@@ -455,8 +478,8 @@ public:
     const std::string& Caption() const { return text_; }
     void SetCaption(std::string_view c);
     int Value() const { return value_; }  // 0 clear, 1 ticked, 2 greyed
-    void SetValue(int v);                  // raises Click when changed
-    void UserClick() override;             // toggles
+    void SetValue(int v);                 // raises Click when changed
+    void UserClick() override;            // toggles
 
 protected:
     void CopyPropertiesFrom(const Control& other) override;

@@ -28,36 +28,12 @@ Control* Form::FindControl(std::string_view name, int index) const {
     return nullptr;
 }
 
-void Form::SetCaption(std::string_view c) {
-    if (c == text_) return;
-    text_ = c;
-    Changed(dirty::Text);
-}
-void Form::SetBorderStyle(ui::BorderStyle b) {
-    if (b == borderStyle_) return;
-    borderStyle_ = b;
-    Changed(dirty::Style);
-}
-void Form::SetControlBox(bool v) {
-    if (v == controlBox_) return;
-    controlBox_ = v;
-    Changed(dirty::Style);
-}
-void Form::SetMinButton(bool v) {
-    if (v == minButton_) return;
-    minButton_ = v;
-    Changed(dirty::Style);
-}
-void Form::SetMaxButton(bool v) {
-    if (v == maxButton_) return;
-    maxButton_ = v;
-    Changed(dirty::Style);
-}
-void Form::SetShowInTaskbar(bool v) {
-    if (v == showInTaskbar_) return;
-    showInTaskbar_ = v;
-    Changed(dirty::Style);
-}
+void Form::SetCaption(std::string_view c) { Assign(text_, c, dirty::Text); }
+void Form::SetBorderStyle(ui::BorderStyle b) { Assign(borderStyle_, b, dirty::Style); }
+void Form::SetControlBox(bool v) { Assign(controlBox_, v, dirty::Style); }
+void Form::SetMinButton(bool v) { Assign(minButton_, v, dirty::Style); }
+void Form::SetMaxButton(bool v) { Assign(maxButton_, v, dirty::Style); }
+void Form::SetShowInTaskbar(bool v) { Assign(showInTaskbar_, v, dirty::Style); }
 void Form::SetWindowState(ui::WindowState s) {
     if (s == windowState_) return;
     windowState_ = s;
@@ -68,11 +44,7 @@ void Form::SetTopMost(bool v) {
     topMost_ = v;
     if (loaded_) ws_->SetTopMost(*this, v);
 }
-void Form::SetIcon(std::string_view path) {
-    if (path == icon_) return;
-    icon_ = path;
-    Changed(dirty::Picture);
-}
+void Form::SetIcon(std::string_view path) { Assign(icon_, path, dirty::Picture); }
 void Form::SetScaleMode(ui::ScaleMode m) { scaleMode_ = m; }
 
 double Form::ScaleWidth() const {

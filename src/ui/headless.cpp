@@ -11,8 +11,10 @@ HeadlessWindowSystem::HeadlessWindowSystem() = default;
 HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 
 void HeadlessWindowSystem::OnModal(const std::string& formName, FormResponder r) {
-    if (r) modalResponders_[formName] = std::move(r);
-    else modalResponders_.erase(formName);
+    if (r)
+        modalResponders_[formName] = std::move(r);
+    else
+        modalResponders_.erase(formName);
 }
 
 void HeadlessWindowSystem::AnswerMessageBoxes(int result) {
@@ -33,12 +35,16 @@ void HeadlessWindowSystem::SetTwipsPerPixel(double x, double y) {
     tppY_ = y;
 }
 void HeadlessWindowSystem::SetButtonDown(int button, bool down) {
-    if (down) buttons_ |= button;
-    else buttons_ &= ~button;
+    if (down)
+        buttons_ |= button;
+    else
+        buttons_ &= ~button;
 }
 void HeadlessWindowSystem::SetKeyDown(int keyCode, bool down) {
-    if (down) keys_.insert(keyCode);
-    else keys_.erase(keyCode);
+    if (down)
+        keys_.insert(keyCode);
+    else
+        keys_.erase(keyCode);
 }
 
 // -- forms
@@ -177,8 +183,10 @@ bool HeadlessWindowSystem::FontAvailable(std::string_view name) const {
 // -- window order
 
 void HeadlessWindowSystem::SetTopMost(Form& f, bool topMost) {
-    if (topMost) topMost_.insert(&f);
-    else topMost_.erase(&f);
+    if (topMost)
+        topMost_.insert(&f);
+    else
+        topMost_.erase(&f);
 }
 void HeadlessWindowSystem::SendToBack(Form& f) { ++sentToBack_[&f]; }
 void HeadlessWindowSystem::BringToFront(Form& f) {
@@ -210,8 +218,10 @@ std::optional<std::string> HeadlessWindowSystem::FileDialog(Form*, const FileDia
 // -- timers
 
 void HeadlessWindowSystem::TimerChanged(Timer& t) {
-    if (t.Running()) timers_[&t] = now_ + t.Interval();  // a changed timer starts its interval again
-    else timers_.erase(&t);
+    if (t.Running())
+        timers_[&t] = now_ + t.Interval();  // a changed timer starts its interval again
+    else
+        timers_.erase(&t);
 }
 
 void HeadlessWindowSystem::AdvanceTime(int ms) {

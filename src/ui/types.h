@@ -69,12 +69,12 @@ inline constexpr int F1 = 112;  // .. F24 = 135
 inline constexpr int NumLock = 144, Scroll = 145;
 inline constexpr int Oem1 = 186;  // ";:"
 inline constexpr int OemPlus = 187, OemComma = 188, OemMinus = 189, OemPeriod = 190;
-inline constexpr int Oem2 = 191;  // "/?"
-inline constexpr int Oem3 = 192;  // "`~"
-inline constexpr int Oem4 = 219;  // "[{"
-inline constexpr int Oem5 = 220;  // "\|"
-inline constexpr int Oem6 = 221;  // "]}"
-inline constexpr int Oem7 = 222;  // "'\""
+inline constexpr int Oem2 = 191;    // "/?"
+inline constexpr int Oem3 = 192;    // "`~"
+inline constexpr int Oem4 = 219;    // "[{"
+inline constexpr int Oem5 = 220;    // "\|"
+inline constexpr int Oem6 = 221;    // "]}"
+inline constexpr int Oem7 = 222;    // "'\""
 inline constexpr int Oem102 = 226;  // "<>" of European keyboards
 constexpr int F(int n) { return F1 + n - 1; }
 }  // namespace vk
@@ -90,15 +90,22 @@ inline constexpr int OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes =
 
 // Mouse pointers (MousePointer of controls and of the screen).
 namespace pointer {
-inline constexpr int Default = 0, Arrow = 1, Cross = 2, IBeam = 3, SizeAll = 5, SizeNESW = 6, SizeNS = 7,
-                     SizeNWSE = 8, SizeWE = 9, UpArrow = 10, Hourglass = 11, NoDrop = 12, ArrowHourglass = 13,
-                     ArrowQuestion = 14, Hand = 99;
+inline constexpr int Default = 0, Arrow = 1, Cross = 2, IBeam = 3, SizeAll = 5, SizeNESW = 6, SizeNS = 7, SizeNWSE = 8,
+                     SizeWE = 9, UpArrow = 10, Hourglass = 11, NoDrop = 12, ArrowHourglass = 13, ArrowQuestion = 14,
+                     Hand = 99;
 }  // namespace pointer
 
 enum class ScaleMode { Twips = 1, Pixels = 3 };
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 // Form border styles, numbered as the classic property.
-enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4, SizableToolWindow = 5 };
+enum class BorderStyle {
+    None = 0,
+    FixedSingle = 1,
+    Sizable = 2,
+    FixedDialog = 3,
+    FixedToolWindow = 4,
+    SizableToolWindow = 5
+};
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 // Why a form is being unloaded (QueryUnload and Unload).
 enum class UnloadMode { FormControlMenu = 0, FormCode = 1, AppWindows = 2, TaskManager = 3, FormOwner = 4 };

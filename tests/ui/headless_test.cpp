@@ -1,7 +1,8 @@
+#include "ui/headless.h"
+
 #include <gtest/gtest.h>
 
 #include "support/sample_form.h"
-#include "ui/headless.h"
 
 namespace zarvik::ui {
 namespace {
@@ -85,8 +86,7 @@ TEST(Keys, ReachHandlersWithVirtualKeyCodesAndEditText) {
     f.TextName.UserType("Ab");
     EXPECT_EQ(f.TextName.Text(), "Ab");
     EXPECT_EQ(f.Log, (std::vector<std::string>{"TextName.KeyDown 65 1", "TextName.KeyPress 65", "TextName.Change A",
-                                               "TextName.KeyDown 66 0", "TextName.KeyPress 98",
-                                               "TextName.Change Ab"}));
+                                               "TextName.KeyDown 66 0", "TextName.KeyPress 98", "TextName.Change Ab"}));
     f.TextName.UserKey(vk::Back);
     f.TextName.UserKey(vk::Home);
     f.TextName.UserKey('X', kShiftMask);
@@ -231,7 +231,10 @@ TEST(Timers, TickOnlyWhileEnabledAndLoadedWhenTheClockAdvances) {
     ws.AdvanceTime(350);
     EXPECT_EQ(f.Log, (std::vector<std::string>(3, "Tick")));
     // A handler that stops its own timer ends the ticks at once.
-    f.TimerTick.Tick = [&] { f.TimerTick.SetEnabled(false); f.Log.push_back("last"); };
+    f.TimerTick.Tick = [&] {
+        f.TimerTick.SetEnabled(false);
+        f.Log.push_back("last");
+    };
     ws.AdvanceTime(1000);
     EXPECT_EQ(f.Log.back(), "last");
     EXPECT_EQ(f.Log.size(), 4u);
@@ -244,7 +247,7 @@ TEST(Metrics, FollowTheDocumentedFormulaAndScaleUnits) {
     Font sans;  // 8.25 points: an em of 11 pixels
     EXPECT_EQ(ws.TextWidthPx(courier, "W"), ws.TextWidthPx(courier, "i"));
     EXPECT_EQ(ws.TextWidthPx(courier, "abcde"), 39);  // 5 x 0.6 x 13
-    EXPECT_EQ(ws.TextWidthPx(sans, "Wi"), 13);         // (0.9 + 0.25) x 11 = 12.65
+    EXPECT_EQ(ws.TextWidthPx(sans, "Wi"), 13);        // (0.9 + 0.25) x 11 = 12.65
     EXPECT_EQ(ws.TextWidthPx(sans, "ab\r\nabcd"), 24);
     EXPECT_EQ(ws.TextHeightPx(sans, "ab\rcd"), 28);
 
