@@ -13,6 +13,8 @@
 #include "shared/options.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
+#include "shared/requester_api.h"
+#include "shared/shared_hooks.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -44,6 +46,8 @@ struct App {
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
+    Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
+    SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
 
