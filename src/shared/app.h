@@ -47,6 +47,11 @@ struct App {
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
     Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
+    // The dialog channel of the standard requester: layout, texts in and out, answer.
+    int16_t RequestType = 0;
+    std::string RequestText;
+    std::string RequestText2;
+    int32_t RequestResult = 0;
     SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system

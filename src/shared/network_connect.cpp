@@ -77,7 +77,9 @@ int16_t MapNetworkDrive(App& app, std::string& path, std::string& letter, int16_
         remote = path.substr(0, share.size());
         path = path.substr(share.size() + 1);
     }
-    if (AddNetworkConnection(remote, "", "") != kNetOk) return 0;
+    uint32_t code = app.Hooks.NetworkConnect ? app.Hooks.NetworkConnect(remote, "", "")
+                                             : AddNetworkConnection(remote, "", "");
+    if (code != kNetOk) return 0;
     auto host = platform::ToHostPath(remote);
     // The drive map is written as "C=/dir;..."; a host path holding ";" cannot be mapped.
     if (!host || host->find(';') != std::string::npos) return 0;

@@ -71,6 +71,11 @@ std::string ResolvePathAt(App& app, std::string_view path, int depth) {
     return result;
 }
 
+uint32_t Connect(const App& app, std::string_view remote, std::string_view user, std::string_view password) {
+    return app.Hooks.NetworkConnect ? app.Hooks.NetworkConnect(remote, user, password)
+                                    : AddNetworkConnection(remote, user, password);
+}
+
 bool IsUnreachableNetworkCode(uint32_t code) {
     return code == kNetBadPath || code == kNetBadName || code == kNetNoNetOrBadPath || code == kNetNoNetwork;
 }
@@ -86,7 +91,7 @@ bool ConnectWithLogon(App& app, const std::string& resolved) {
     setPathBox(resolved);
     bool reachable = false;
     if (app.RequestResult == kRequestOk) {
-        reachable = AddNetworkConnection(resolved, app.RequestText2, app.RequestText) == kNetOk;
+        reachable = Connect(app, resolved, app.RequestText2, app.RequestText) == kNetOk;
     }
     std::fill(app.RequestText.begin(), app.RequestText.end(), '\0');
     app.RequestText.clear();
@@ -105,7 +110,7 @@ int16_t CheckPathAccessAt(App& app, std::string_view path, int16_t connect, int 
             if (app.DirHooks.SetBusyPointer) app.DirHooks.SetBusyPointer(busy);
         };
         setBusy(true);
-        uint32_t code = AddNetworkConnection(resolved, "", "");
+        uint32_t code = Connect(app, resolved, "", "");
         if (app.Opt.TestMode == 1) DebugLog(app, "WNetAddConnection returns" + NumberText(code), 0);
         if (IsUnreachableNetworkCode(code)) {
             setBusy(false);

@@ -16,6 +16,11 @@ struct SharedHooks {
     std::function<std::string()> SavedPath;
     // Main window: the lines of the output list `List`.
     std::function<std::vector<std::string>()> OutputList;
+    // Connects a network path with a user name and password, answering as the system's
+    // network calls do; empty: AddNetworkConnection, which finds shares the system's own
+    // tools mounted.
+    std::function<uint32_t(std::string_view remote, std::string_view user, std::string_view password)>
+        NetworkConnect;
     // Commands: the short (8.3) form of a path, without quotes.
     std::function<std::string(std::string_view path)> ShortPath;
 };
