@@ -16,6 +16,8 @@
 #include "shared/language.h"
 #include "shared/fileinfo.h"
 #include "shared/companion/companion.h"
+#include "shared/requester_api.h"
+#include "shared/shared_hooks.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -51,6 +53,13 @@ struct App {
     // The companion library; a test may put in one of its own.
     std::shared_ptr<companion::Companion> Companion = std::make_shared<companion::Companion>();
     std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
+    Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
+    // The dialog channel of the standard requester: layout, texts in and out, answer.
+    int16_t RequestType = 0;
+    std::string RequestText;
+    std::string RequestText2;
+    int32_t RequestResult = 0;
+    SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
 
