@@ -77,6 +77,15 @@ std::string HeaderErrorMessage(std::string_view path, int errorNumber, std::stri
 std::optional<std::vector<std::string>> ReadRequesterFileLines(std::string_view path);
 inline constexpr uint64_t kMaxRequesterFileSize = 16u * 1024u * 1024u;
 
+// Creates every missing directory of a path up to its last "\" (so "C:\a\b\" makes b, and
+// "C:\a\b\name" does not make "name"). False when one of them cannot be made.
+bool MakeSureDirectoryPathExists(std::string_view path);
+
+// The path services of a load: the given placeholder expansion (none when empty), the
+// temporary directory, and the folders made through the platform layer.
+RequesterPathServices StandardRequesterPaths(std::string tempDir,
+                                             std::function<std::string(std::string_view)> resolvePath);
+
 // ---- Line routines, shared with the run-time events and the editor ------------------
 
 // The line without its leading blanks (U+0020 only).
