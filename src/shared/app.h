@@ -11,6 +11,7 @@
 
 // -- includes: shared services
 #include "shared/options.h"
+#include "shared/settings_hooks.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
 // -- includes: window system
@@ -42,6 +43,7 @@ struct App {
 
     // -- shared services
     Options Opt;  // every option and the tables the settings file carries
+    SettingsHooks OptHooks;  // what the settings code and "*!Set" reach in windows and other subsystems
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
