@@ -11,6 +11,7 @@
 
 // -- includes: shared services
 #include "shared/options.h"
+#include "shared/language.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -42,6 +43,8 @@ struct App {
 
     // -- shared services
     Options Opt;  // every option and the tables the settings file carries
+    LanguageTable Language;                 // the language tables and the language file names
+    Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
 
     // -- window system
 

@@ -1,0 +1,36 @@
+// Finding and reading a language file; the parsing is in language.cpp.
+#include <cstdint>
+#include <string>
+
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/language.h"
+
+namespace zarvik {
+
+namespace {
+
+// Language files are a few hundred lines; anything far larger is not one, and reading it
+// whole would only cost memory.
+constexpr uint64_t kMaxLanguageFileBytes = 16u << 20;
+
+std::string ResolveLanguagePath(const App& app, std::string_view name) {
+    if (app.Language.ResolvePath) return app.Language.ResolvePath(name);
+    return std::string(name);
+}
+
+}  // namespace
+
+void LoadLanguageFile(App& app, std::string_view name) {
+    const std::string path = ResolveLanguagePath(app, name);
+    if (!platform::PathExists(path) || platform::IsDirectory(path)) return;
+    std::string bytes;
+    const auto info = platform::GetFileInfo(path);
+    if (info && info->Size <= kMaxLanguageFileBytes) {
+        if (auto content = platform::ReadWholeFile(path)) bytes = std::move(*content);
+    }
+    // An unreadable file reads as an empty first line, which fails the header test.
+    LoadLanguageText(app, bytes);
+}
+
+}  // namespace zarvik
