@@ -180,7 +180,7 @@ void ExecuteInternalCommand(App& app, std::string_view text) {
     app.CommandHasArgument = kFalse;
     if (text.empty() || text == "*!*NOCOMMAND") return;
 
-    const auto found = LookupCommandName(app.CommandNames, app.CommandCount, text);
+    const auto found = LookupCommandName(app.CommandNames, app.Language.CommandCount, text);
     if (!found) {
         if (app.Host) app.Host->ShowMessage(app.Language.Text(498));
         return;

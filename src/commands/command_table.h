@@ -15,8 +15,6 @@ struct App;
 // `CommandNames` holds entries 0 to 138; 1 to 135 are the internal commands.
 inline constexpr int kCommandNameSlots = 139;
 inline constexpr int kLastInternalCommand = 135;
-// The highest entry the name lookup examines, and the description "External Command".
-inline constexpr int16_t kCommandCount = 136;
 
 // Codes outside the name table.
 inline constexpr int16_t kExternalCommandCode = 255;  // a button's external command lines

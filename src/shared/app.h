@@ -67,7 +67,6 @@ struct App {
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up
-    int16_t CommandCount = kCommandCount;       // highest entry the name lookup examines
     std::string CommandArgument;                // text after a command's name
     Flag CommandHasArgument = kFalse;
     int32_t CommandDepth = 0;                   // running `ExecuteCommand` calls
