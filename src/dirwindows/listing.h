@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/history_list.h"
+
 namespace zarvik {
 
 // Sides are indexes into every per-side array: 0 left, 1 right.
@@ -93,6 +95,7 @@ struct SideState {
     int16_t WatchRearm = 0;       // re-arm the notification after a new listing
     int16_t WatchChanged = 0;     // a change was seen
     int16_t CurrentBuffer = 0;    // slot of the side's buffer ring
+    HistoryList PathHistory;      // visited paths of the side
     // The archive or image listing shown on this side.
     std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
     std::string ArchiveFile;

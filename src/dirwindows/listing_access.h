@@ -25,4 +25,7 @@ int32_t FirstSelected(const App& app, int16_t filesOnly);
 // With selectedOnly exactly -1 only selected entries qualify; any other value walks all.
 int32_t NextSelected(const App& app, int32_t& position, int16_t selectedOnly, int side);
 
+// Bytes of the active side's entries 0..LastEntry; 0 when the side is empty.
+double SumEntrySizes(const App& app);
+
 }  // namespace zarvik

@@ -20,9 +20,8 @@ struct ListingHooks {
     std::function<void(int side, int32_t value)> SetVScrollValue;
     std::function<void(int side, int32_t max)> SetHScrollMax;
     std::function<void(int side, int32_t value)> SetHScrollValue;
-    // The main window's filter box `CheckFilter` and its `FilterPattern`.
+    // The main window's filter box `CheckFilter` is ticked.
     std::function<bool()> FilterChecked;
-    std::function<std::string()> FilterPattern;
     // Row font: whether it is proportional, and the pixel width of a text in it.
     std::function<bool()> ProportionalFont;
     std::function<int32_t(std::string_view text)> TextWidth;
@@ -32,11 +31,12 @@ struct ListingHooks {
     // File filter language: true when the entry at path passes the filter.
     std::function<bool(std::string_view path, std::string_view filter, int prefix)> MatchesFilter;
 
-    // Directory windows, built elsewhere.
+    // Directory windows, built elsewhere; paths and the debug log of the shared services.
     std::function<void()> HideCursorLine;                             // remove the cursor frame
     std::function<void(int side, std::string_view path)> AddToHistory; // the side's path history
-    std::function<double(int side)> SumEntrySizes;                    // bytes of the side's entries
     std::function<void(int mode)> RedrawSide;                         // draw the active side's rows
+    std::function<std::string(std::string_view path)> ResolvePath;   // expand placeholders
+    std::function<void(const std::string& line)> DebugLog;           // one line of the debug log
 };
 
 }  // namespace zarvik

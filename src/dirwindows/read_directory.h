@@ -44,9 +44,4 @@ void WidenNameColumn(App& app);
 // Bytes per cluster of the path's drive; 4096 when it cannot be read.
 int32_t GetClusterSize(std::string_view path);
 
-// The display line of a read entry in the normal layout (name column `width`), and in the
-// widened layout (name column `longest`).
-std::string BuildDisplayLine(const App& app, const struct DirEntry& entry, int32_t width);
-std::string BuildWidenedLine(const App& app, const struct DirEntry& entry, int32_t longest);
-
 }  // namespace zarvik

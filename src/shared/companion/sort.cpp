@@ -1,0 +1,115 @@
+#include "shared/companion/sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::companion {
+namespace {
+
+// The first eight bytes of a text as a big-endian number, zero-padded: comparing two of
+// these orders the texts as their first eight bytes do, so most comparisons of a sort
+// never touch the records. Names hold no NUL, so the padding sorts a shorter text first.
+uint64_t Prefix8(std::string_view text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
+    uint64_t v = 0;
+    for (unsigned char b : bytes) v = (v << 8) | b;
+    return v;
+}
+
+std::string_view ExtensionOf(std::string_view upperName) {
+    size_t dot = upperName.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : upperName.substr(dot + 1);
+}
+
+// One record's precomputed sort key. `primary` holds the size or date (as a number) or
+// the extension prefix; `name` the name prefix; `index` the record's place before the
+// sort, which also makes the order stable.
+struct Key {
+    double number;
+    uint64_t primary;
+    uint64_t name;
+    uint32_t index;
+};
+
+enum class Order { Name, Size, Date, Extension };
+
+int CompareNames(const DirEntry& a, const DirEntry& b) {
+    if (int c = a.UpperName.compare(b.UpperName)) return c;
+    return a.Name.compare(b.Name);
+}
+
+bool ValidRange(std::span<DirEntry> array, int32_t first, int32_t last) {
+    return first >= 0 && last > first && static_cast<size_t>(last) < array.size();
+}
+
+// Moves the records of first..last so that position first + k receives the record that
+// was at keys[k].index; follows each cycle of the permutation once, without a copy.
+void ApplyOrder(std::span<DirEntry> array, int32_t first, std::vector<Key>& keys) {
+    const uint32_t n = static_cast<uint32_t>(keys.size());
+    std::vector<uint32_t> from(n);
+    for (uint32_t k = 0; k < n; ++k) from[k] = keys[k].index - static_cast<uint32_t>(first);
+    for (uint32_t start = 0; start < n; ++start) {
+        if (from[start] == start) continue;
+        DirEntry held = std::move(array[first + start]);
+        uint32_t j = start;
+        while (from[j] != start) {
+            uint32_t src = from[j];
+            array[first + j] = std::move(array[first + src]);
+            from[j] = j;
+            j = src;
+        }
+        array[first + j] = std::move(held);
+        from[j] = j;
+    }
+}
+
+void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order order) {
+    if (!ValidRange(array, first, last)) return;
+    std::vector<Key> keys;
+    keys.reserve(static_cast<size_t>(last - first + 1));
+    for (int32_t i = first; i <= last; ++i) {
+        const DirEntry& e = array[i];
+        Key k{0, 0, Prefix8(e.UpperName), static_cast<uint32_t>(i)};
+        switch (order) {
+            case Order::Name: break;
+            case Order::Size: k.number = e.Size; break;
+            case Order::Date: k.number = e.Date; break;
+            case Order::Extension: k.primary = Prefix8(ExtensionOf(e.UpperName)); break;
+        }
+        keys.push_back(k);
+    }
+    auto less = [&](const Key& a, const Key& b) {
+        if (a.number != b.number) return a.number < b.number;
+        if (a.primary != b.primary) return a.primary < b.primary;
+        const DirEntry& ea = array[a.index];
+        const DirEntry& eb = array[b.index];
+        if (order == Order::Extension) {
+            if (int c = ExtensionOf(ea.UpperName).compare(ExtensionOf(eb.UpperName))) return c < 0;
+        }
+        if (a.name != b.name) return a.name < b.name;
+        if (int c = CompareNames(ea, eb)) return c < 0;
+        return a.index < b.index;
+    };
+    std::sort(keys.begin(), keys.end(), less);
+    ApplyOrder(array, first, keys);
+}
+
+}  // namespace
+
+void CQuickSort(std::span<DirEntry> array, int32_t first, int32_t last) {
+    SortRange(array, first, last, Order::Name);
+}
+void CQuickSortSize(std::span<DirEntry> array, int32_t first, int32_t last) {
+    SortRange(array, first, last, Order::Size);
+}
+void CQuickSortDate(std::span<DirEntry> array, int32_t first, int32_t last) {
+    SortRange(array, first, last, Order::Date);
+}
+void CQuickSortExt(std::span<DirEntry> array, int32_t first, int32_t last) {
+    SortRange(array, first, last, Order::Extension);
+}
+
+}  // namespace zarvik::companion
