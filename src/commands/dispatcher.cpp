@@ -126,6 +126,22 @@ void CallIf(App& app, const F& f, Args&&... args) {
 // The index as log lines and messages write numbers: decimal with one leading blank.
 std::string IndexText(int value) { return NumberText(static_cast<int64_t>(value)); }
 
+// The debug log with the status block of both sides.
+void Log(const App& app, std::string_view text, int16_t mode) {
+    DebugLogSources sources;
+    sources.Status = [&app] {
+        DebugStatus st;
+        for (size_t s = 0; s < 2; ++s) {
+            st.CurrentPath[s] = app.Sides[s].CurrentPath;
+            st.LastEntry[s] = app.Sides[s].LastEntry;
+            st.CurrentBuffer[s] = app.Sides[s].CurrentBuffer;
+            st.DirType[s] = app.Sides[s].DirType;
+        }
+        return st;
+    };
+    DebugLog(app.Opt.TempDir, sources, text, mode);
+}
+
 std::string Description(const App& app, int code) { return app.Language.Description(code); }
 
 void LogStart(App& app, int code, int16_t index) {
@@ -136,12 +152,12 @@ void LogStart(App& app, int code, int16_t index) {
         line = "Executing command: Filetype  Index is " + IndexText(index);
     else
         line = "Executing command: " + Description(app, code) + "  Index is " + IndexText(index);
-    DebugLog(app, line + "  Execution started ...", 0);
+    Log(app, line + "  Execution started ...", 0);
     if (IsSet(app.CommandHasArgument))
-        DebugLog(app, "Additional command-string is " + app.CommandArgument, 0);
+        Log(app, "Additional command-string is " + app.CommandArgument, 0);
     if (!app.RequestText.empty())
-        DebugLog(app, "More additional information passed to command (removed) " + app.RequestText, 0);
-    DebugLog(app, "", 3);
+        Log(app, "More additional information passed to command (removed) " + app.RequestText, 0);
+    Log(app, "", 3);
 }
 
 void LogEnd(App& app, int code, int16_t index) {
@@ -154,11 +170,11 @@ void LogEnd(App& app, int code, int16_t index) {
     else
         line = "Execute of command " + Description(app, code) + " with Index " + IndexText(index) +
                ":  Execution ended ....";
-    DebugLog(app, line, 0);
+    Log(app, line, 0);
     if (IsSet(app.CommandHasArgument))
-        DebugLog(app, "Additional information (removed) " + app.CommandArgument, 0);
+        Log(app, "Additional information (removed) " + app.CommandArgument, 0);
     if (!app.RequestText.empty())
-        DebugLog(app, "More additional information left (removed) " + app.RequestText, 0);
+        Log(app, "More additional information left (removed) " + app.RequestText, 0);
 }
 
 void UnselectAll(App& app) {

@@ -29,7 +29,9 @@ bool DeleteTree(const std::string& dir) {
     for (const auto& e : entries) {
         const std::string full = JoinPath(dir, e.Name);
         if (e.Attributes & platform::kAttrDirectory) {
-            DeleteTree(full);
+            // A link to a directory reads as a directory but goes as a file: removing the
+            // link must never reach into what it points at.
+            if (!platform::DeleteFile(full)) DeleteTree(full);
             continue;
         }
         if (e.Attributes & platform::kAttrReadOnly)

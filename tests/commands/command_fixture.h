@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "shared/app.h"
 #include "shared/language.h"
+#include "shared/strings.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::test {

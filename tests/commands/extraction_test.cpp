@@ -215,6 +215,20 @@ TEST(ExtractionFolder, FoldersAreNewAndDeletionStaysInside) {
     EXPECT_FALSE(DeleteExtractionFolder("C:\\"));
 }
 
+TEST(ExtractionFolder, LinksInsideAreRemovedWithoutTouchingTheirTargets) {
+    TempDir tmp;
+    const std::string temp = *platform::FromHostPath(tmp.str());
+    tmp.write("outside/precious.txt", "p");
+    const std::string folder = MakeExtractionFolder(temp);
+    ASSERT_FALSE(folder.empty());
+    const fs::path host = *platform::ToHostPath(folder);
+    fs::create_directory_symlink(tmp.path() / "outside", host / "dirlink");
+    fs::create_symlink(tmp.path() / "outside" / "precious.txt", host / "filelink");
+    EXPECT_TRUE(DeleteExtractionFolder(folder));
+    EXPECT_FALSE(fs::exists(host));
+    EXPECT_TRUE(fs::exists(tmp.path() / "outside" / "precious.txt"));
+}
+
 TEST(ExtractionFolder, PathWithinFolder) {
     EXPECT_TRUE(PathWithinFolder("C:\\Temp\\X1", "C:\\temp\\x1"));
     EXPECT_TRUE(PathWithinFolder("C:\\Temp\\X1\\docs", "C:\\Temp\\X1\\"));
