@@ -58,11 +58,8 @@ struct CommandProcedures {
     Plain CopyMainExe;
 
     // ---- shared services ------------------------------------------------------------
-    Plain LoadLanguageFileCommand;
     Plain LoadConfigCommand;
     WithIndex SetOption;
-    // The standard requester: sets `RequestType` and shows it modally.
-    std::function<void(App&, int16_t requestType)> ShowRequester;
 
     // ---- command execution ----------------------------------------------------------
     WithMode ViewOrEditFile;  // 0 ASCII editor, 1 ASCII viewer, 2 hex editor, 3 hex viewer

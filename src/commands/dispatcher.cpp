@@ -9,7 +9,9 @@
 #include "dirwindows/listing_access.h"
 #include "shared/app.h"
 #include "shared/debuglog.h"
+#include "shared/language.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -126,22 +128,6 @@ void CallIf(App& app, const F& f, Args&&... args) {
 // The index as log lines and messages write numbers: decimal with one leading blank.
 std::string IndexText(int value) { return NumberText(static_cast<int64_t>(value)); }
 
-// The debug log with the status block of both sides.
-void Log(const App& app, std::string_view text, int16_t mode) {
-    DebugLogSources sources;
-    sources.Status = [&app] {
-        DebugStatus st;
-        for (size_t s = 0; s < 2; ++s) {
-            st.CurrentPath[s] = app.Sides[s].CurrentPath;
-            st.LastEntry[s] = app.Sides[s].LastEntry;
-            st.CurrentBuffer[s] = app.Sides[s].CurrentBuffer;
-            st.DirType[s] = app.Sides[s].DirType;
-        }
-        return st;
-    };
-    DebugLog(app.Opt.TempDir, sources, text, mode);
-}
-
 std::string Description(const App& app, int code) { return app.Language.Description(code); }
 
 void LogStart(App& app, int code, int16_t index) {
@@ -152,12 +138,12 @@ void LogStart(App& app, int code, int16_t index) {
         line = "Executing command: Filetype  Index is " + IndexText(index);
     else
         line = "Executing command: " + Description(app, code) + "  Index is " + IndexText(index);
-    Log(app, line + "  Execution started ...", 0);
+    DebugLog(app, line + "  Execution started ...", 0);
     if (IsSet(app.CommandHasArgument))
-        Log(app, "Additional command-string is " + app.CommandArgument, 0);
+        DebugLog(app, "Additional command-string is " + app.CommandArgument, 0);
     if (!app.RequestText.empty())
-        Log(app, "More additional information passed to command (removed) " + app.RequestText, 0);
-    Log(app, "", 3);
+        DebugLog(app, "More additional information passed to command (removed) " + app.RequestText, 0);
+    DebugLog(app, "", 3);
 }
 
 void LogEnd(App& app, int code, int16_t index) {
@@ -170,11 +156,11 @@ void LogEnd(App& app, int code, int16_t index) {
     else
         line = "Execute of command " + Description(app, code) + " with Index " + IndexText(index) +
                ":  Execution ended ....";
-    Log(app, line, 0);
+    DebugLog(app, line, 0);
     if (IsSet(app.CommandHasArgument))
-        Log(app, "Additional information (removed) " + app.CommandArgument, 0);
+        DebugLog(app, "Additional information (removed) " + app.CommandArgument, 0);
     if (!app.RequestText.empty())
-        Log(app, "More additional information left (removed) " + app.RequestText, 0);
+        DebugLog(app, "More additional information left (removed) " + app.RequestText, 0);
 }
 
 void UnselectAll(App& app) {
@@ -243,8 +229,8 @@ void RunRequesterDesigner(App& app) {
     const int32_t first = FirstSelected(app, kTrue);
     if (first >= 0) {
         name = Active(app).DirEntries[static_cast<size_t>(first)].Name;
-    } else if (p.ShowRequester) {
-        p.ShowRequester(app, 8);
+    } else {
+        ShowRequester(app, 8);
         name = app.RequestText;
     }
     if (name.empty()) return;
@@ -342,7 +328,7 @@ void RunHandler(App& app, int code, int16_t index) {
         case 58: RunOr(app, code, p.QuickView); break;
         case 59: RunOr(app, code, p.ShowDezHex); break;
         case 60: RunOr(app, code, p.DisplayDirInOtherWindow); break;
-        case 61: RunOr(app, code, p.LoadLanguageFileCommand); break;
+        case 61: LoadLanguageFileCommand(app); break;
         case 62: case 63: case 64: case 65: case 66:
             app.PresetAction = static_cast<int16_t>(code - 61);
             if (!IsArchiveView(app, a)) RunOr(app, code, p.InvokeArchiveRequester);

@@ -95,11 +95,6 @@ struct App {
     std::string ListBasePath;
     int32_t ErrorCount = 0;
     std::array<double, 2> ClustersNeeded{};
-    // The dialog channel of the standard requester.
-    int16_t RequestType = 0;
-    std::string RequestText;
-    std::string RequestText2;
-    int32_t RequestResult = 0;
     CommandProcedures Procs;                    // the procedures behind the command codes
     CommandHost* Host = nullptr;                // the main window, as far as commands need it
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "command_fixture.h"
+#include "shared/requester_api.h"
 
 namespace zarvik::test {
 namespace {
@@ -233,20 +234,31 @@ TEST_F(Dispatcher, LoadConfigLaysTheWindowOutAnewUnlessMaximizedOrMinimized) {
     EXPECT_EQ(Calls.size(), 2u);
 }
 
+// Answers each request with the next text of a script.
+class ScriptedRequester : public Requester {
+public:
+    std::vector<std::string> Answers;
+    std::vector<int16_t> Types;
+    void Show(App& a) override {
+        Types.push_back(a.RequestType);
+        a.RequestText = Answers.at(Types.size() - 1);
+        a.RequestResult = a.RequestText.empty() ? kRequestCancel : kRequestOk;
+    }
+    void ClearBoxes() override {}
+};
+
 TEST_F(Dispatcher, RequesterDesignerTakesTheFirstSelectedFileOrAsks) {
     std::vector<std::string> designed;
-    std::vector<int16_t> asked;
+    ScriptedRequester requester;
+    requester.Answers = {"", "C:\\req\\new.req"};
+    app.StandardRequester = &requester;
     app.Procs.ShowRequesterDesign = [&](App& a) { designed.push_back(a.RequestText); };
-    app.Procs.ShowRequester = [&](App& a, int16_t type) {
-        asked.push_back(type);
-        a.RequestText = asked.size() == 1 ? "" : "C:\\req\\new.req";
-    };
     SetListing(0, {{"sub", true, true}, {"my.req", true}});
     ExecuteCommand(app, 116, 0);  // a directory first: it asks
     ExecuteCommand(app, 116, 0);  // a full path is taken as it is
     SetListing(0, {{"my.req", true}});
     ExecuteCommand(app, 116, 0);
-    EXPECT_EQ(asked, (std::vector<int16_t>{8, 8}));
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{8, 8}));
     EXPECT_EQ(designed, (std::vector<std::string>{"C:\\req\\new.req", TempPath + "\\left\\my.req"}));
 }
 
