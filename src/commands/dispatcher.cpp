@@ -468,6 +468,28 @@ struct Extraction {
     bool Skipped = false;   // extraction needed but impossible: the handler must not run
 };
 
+// Whether the procedure that would work on the extracted members is there; without it
+// extracting would be wasted work (the handler step then says what is missing).
+bool ExtractedMembersHaveAUser(const App& app, int code, bool direct) {
+    const CommandProcedures& p = app.Procs;
+    switch (code) {
+        case 4: return static_cast<bool>(p.InternalCompare);
+        case 6: return direct || IsArchiveView(app, OtherSide(app)) || static_cast<bool>(p.InternalCopy);
+        case 11: case 14: return static_cast<bool>(p.ViewOrEditFile);
+        case 16: return static_cast<bool>(p.InvokeArchiveRequester);
+        case 32: return static_cast<bool>(p.InternalCopyAs);
+        case 35: return static_cast<bool>(p.InternalSearch);
+        case 41: return static_cast<bool>(p.InternalJoin);
+        case 45: return static_cast<bool>(p.InternalWinStandard);
+        case 56: return static_cast<bool>(p.AsciiSort);
+        case 58: return static_cast<bool>(p.QuickView);
+        case 83: return static_cast<bool>(p.ASCIIFileFilter);
+        case kExternalCommandCode: return static_cast<bool>(p.ExecuteExternalCommand);
+        case kFileTypeActionCode: return static_cast<bool>(p.RunFileTypeProgram);
+        default: return false;
+    }
+}
+
 void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
     const int a = app.ActiveSide;
     if (!IsArchiveView(app, a) || FirstSelected(app, kFalse) < 0) return;
@@ -481,6 +503,11 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
             return;
     }
     if ((code == 4 || code == 6) && IsImageView(app, a)) return;
+    const bool direct = code == 6 && app.Opt.DirectExtract == 1;
+    if (!GuardAllows(app, GuardOf(code)) || !ExtractedMembersHaveAUser(app, code, direct)) {
+        app.ArchiveMembersExtracted = kFalse;
+        return;
+    }
 
     if (!app.Procs.ExtractSelectedFromArchive) {
         ShowStatus(app, CommandNotAvailableText(app, code));
@@ -488,7 +515,6 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
         app.ArchiveMembersExtracted = kFalse;
         return;
     }
-    const bool direct = code == 6 && app.Opt.DirectExtract == 1;
     std::string base;
     if (direct) {
         base = app.Sides[static_cast<size_t>(1 - a)].CurrentPath;
@@ -618,7 +644,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.CommandBusy = kTrue;
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
-    if (code == kFileTypeActionCode && IsArchiveView(app, app.ActiveSide)) {
+    if (code == kFileTypeActionCode && IsArchiveView(app, app.ActiveSide) && app.Procs.RunFileTypeProgram) {
         // The file-type action works on the opened member alone.
         app.ArchiveMembersExtracted = kTrue;
         UnselectAll(app);

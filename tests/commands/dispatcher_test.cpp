@@ -56,7 +56,7 @@ TEST_F(Dispatcher, NestedCommandsCountTheirDepthAndLeaveTheOuterOneRunning) {
     EXPECT_EQ(depths, (std::vector<int32_t>{1, 2, 1}));
     EXPECT_EQ(app.CommandDepth, 0);
     EXPECT_EQ(app.CommandBusy, kFalse);
-    EXPECT_EQ(app.LastCommandCode, 255);
+    EXPECT_EQ(app.LastCommandCode, 8);  // the command started last
 }
 
 TEST_F(Dispatcher, ControlHandlersRunWithBusyClearedOthersWithBusySet) {
