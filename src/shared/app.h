@@ -26,6 +26,7 @@
 #include "commands/command_procedures.h"
 #include "commands/command_table.h"
 // -- includes: requesters
+#include "requesters/requester_model.h"
 
 namespace zarvik {
 
@@ -110,6 +111,8 @@ struct App {
     CommandHost* Host = nullptr;                // the main window, as far as commands need it
 
     // -- requesters
+    // The element being edited, exchanged between a requester in design mode and the editor.
+    requesters::RequesterElement DesignElement;
 };
 
 }  // namespace zarvik
