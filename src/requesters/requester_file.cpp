@@ -1,5 +1,6 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_reader.h"
+#include "shared/app.h"
 #include "shared/paths.h"
 #include "shared/textfile.h"
 
@@ -29,11 +30,10 @@ bool MakeSureDirectoryPathExists(std::string_view path) {
     return platform::CreateDirectory(dir) || platform::IsDirectory(dir);
 }
 
-RequesterPathServices StandardRequesterPaths(std::string tempDir,
-                                             std::function<std::string(std::string_view)> resolvePath) {
+RequesterPathServices StandardRequesterPaths(App& app) {
     RequesterPathServices paths;
-    paths.TempDir = std::move(tempDir);
-    paths.ResolvePath = std::move(resolvePath);
+    paths.TempDir = app.Opt.TempDir;
+    paths.ResolvePath = [&app](std::string_view path) { return ResolvePath(app, path); };
     paths.MakeSureDirectoryExists = [](std::string_view dir) { MakeSureDirectoryPathExists(dir); };
     return paths;
 }

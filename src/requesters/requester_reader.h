@@ -12,6 +12,10 @@
 
 #include "requesters/requester_model.h"
 
+namespace zarvik {
+struct App;
+}
+
 namespace zarvik::requesters {
 
 // The control's side of the statements, called in file order. Every hook does nothing
@@ -81,10 +85,9 @@ inline constexpr uint64_t kMaxRequesterFileSize = 16u * 1024u * 1024u;
 // "C:\a\b\name" does not make "name"). False when one of them cannot be made.
 bool MakeSureDirectoryPathExists(std::string_view path);
 
-// The path services of a load: the given placeholder expansion (none when empty), the
-// temporary directory, and the folders made through the platform layer.
-RequesterPathServices StandardRequesterPaths(std::string tempDir,
-                                             std::function<std::string(std::string_view)> resolvePath);
+// The path services of a load in the running program: its placeholder expansion, its
+// temporary directory, and folders made through the platform layer.
+RequesterPathServices StandardRequesterPaths(App& app);
 
 // ---- Line routines, shared with the run-time events and the editor ------------------
 
