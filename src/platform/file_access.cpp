@@ -235,12 +235,15 @@ bool File::Open(std::string_view windowsPath, Mode mode) {
     // Writing into a read-only file is refused as on Windows, whoever runs the program
     // (checked before the open, which would already truncate).
     if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
-    const int fd = ::open(host->c_str(), flags, 0666);
+    // Opened without waiting, so that a named pipe cannot hang the program; only files
+    // and devices are taken.
+    const int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }

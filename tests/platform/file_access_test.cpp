@@ -47,6 +47,10 @@ TEST_F(FileTest, SixtyFourBitAccess) {
     dir.mkdir("adir");
     EXPECT_FALSE(f.Open(T("adir"), File::Mode::Read));
     EXPECT_FALSE(f.IsOpen());
+    // A named pipe without a writer must not block the open.
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(f.Open(T("pipe"), File::Mode::Read));
+    EXPECT_FALSE(ReadWholeFile(T("pipe")));
 }
 
 TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
