@@ -14,6 +14,8 @@
 #include "shared/settings_hooks.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
+#include "shared/requester_api.h"
+#include "shared/shared_hooks.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -46,6 +48,13 @@ struct App {
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
+    Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
+    // The dialog channel of the standard requester: layout, texts in and out, answer.
+    int16_t RequestType = 0;
+    std::string RequestText;
+    std::string RequestText2;
+    int32_t RequestResult = 0;
+    SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
 
