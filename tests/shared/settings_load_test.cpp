@@ -59,7 +59,6 @@ struct LoadFixture : ::testing::Test {
         h.SetPopupLabels = [this](const std::vector<PopupLabel>& labels) {
             calls.push_back("popup labels " + std::to_string(labels.size()));
         };
-        h.CheckPathAccess = [](std::string_view path) { return platform::IsDirectory(path); };
         return a;
     }
 
