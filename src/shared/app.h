@@ -23,6 +23,7 @@
 // -- includes: main window
 // -- includes: commands
 // -- includes: requesters
+#include "requesters/requester_model.h"
 
 namespace zarvik {
 
@@ -78,6 +79,8 @@ struct App {
     // -- commands
 
     // -- requesters
+    // The element being edited, exchanged between a requester in design mode and the editor.
+    requesters::RequesterElement DesignElement;
 };
 
 }  // namespace zarvik
