@@ -52,7 +52,10 @@ void PaintOps(QPainter& p, const ui::Canvas& canvas, double pxPerUnitX, double p
         p.setPen(pen);
         switch (op.kind) {
             case ui::DrawOp::Kind::Line: p.drawLine(a, b); break;
-            case ui::DrawOp::Kind::Box: p.setBrush(Qt::NoBrush); p.drawRect(QRectF(a, b).normalized()); break;
+            case ui::DrawOp::Kind::Box:
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(a, b).normalized());
+                break;
             case ui::DrawOp::Kind::FilledBox:
                 p.fillRect(QRectF(a, b).normalized(), ToQColor(op.fill));
                 p.setBrush(Qt::NoBrush);
@@ -137,8 +140,10 @@ private:
     }
     void PaintImage(QPainter& p, const ui::Image& im) {
         if (pix_.isNull()) return;
-        if (im.Stretch()) p.drawPixmap(rect(), pix_);
-        else p.drawPixmap(0, 0, pix_);
+        if (im.Stretch())
+            p.drawPixmap(rect(), pix_);
+        else
+            p.drawPixmap(0, 0, pix_);
     }
     void PaintLine(QPainter& p, const ui::LineControl& l) {
         QPen pen(ToQColor(l.BorderColor()));
@@ -319,8 +324,10 @@ QWidget* FormBinding::CreateWidget(ui::Control& c) {
         case ControlKind::Line:
         case ControlKind::Shape: w = new PaintedWidget(*this, c, parent); break;
         case ControlKind::TextBox:
-            if (static_cast<ui::TextBox&>(c).MultiLine()) w = new QPlainTextEdit(parent);
-            else w = new QLineEdit(parent);
+            if (static_cast<ui::TextBox&>(c).MultiLine())
+                w = new QPlainTextEdit(parent);
+            else
+                w = new QLineEdit(parent);
             break;
         case ControlKind::ListBox: w = new QListWidget(parent); break;
         case ControlKind::ComboBox: w = new QComboBox(parent); break;
@@ -394,9 +401,8 @@ void FormBinding::Connect(ui::Control& c, QWidget* w) {
                 for (QListWidgetItem* it : lw->selectedItems()) sel[static_cast<size_t>(lw->row(it))] = 1;
                 Guard([&] { lb->UserSetSelection(sel, lw->currentRow()); });
             });
-            connect(lw, &QListWidget::itemDoubleClicked, this, [lb](QListWidgetItem*) {
-                Guard([&] { lb->UserDblClick(); });
-            });
+            connect(lw, &QListWidget::itemDoubleClicked, this,
+                    [lb](QListWidgetItem*) { Guard([&] { lb->UserDblClick(); }); });
             connect(lw->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, lb](int v) {
                 if (!syncing_) lb->SetTopIndex(v);
             });
@@ -460,8 +466,7 @@ void FormBinding::ControlDestroyed(ui::Control& c) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), &c), queue_.end());
     auto* w = static_cast<QWidget*>(c.PeerData());
     c.SetPeerData(nullptr);
-    for (auto it = watched_.begin(); it != watched_.end();)
-        it = it->second == &c ? watched_.erase(it) : std::next(it);
+    for (auto it = watched_.begin(); it != watched_.end();) it = it->second == &c ? watched_.erase(it) : std::next(it);
     if (w == nullptr) return;
     // The widget may be delivering the event whose handler unloaded it: cut it loose now and
     // delete it when the event is done.
@@ -479,7 +484,8 @@ void FormBinding::ControlChanged(ui::Control& c) {
 void FormBinding::ScheduleFlush() {
     if (flushScheduled_) return;
     flushScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void FormBinding::Flush() {
@@ -489,8 +495,10 @@ void FormBinding::Flush() {
     for (ui::Control* c : batch) {
         uint32_t bits = c->TakeDirty();
         if (bits == 0) continue;
-        if (c == &form_) SyncForm(bits);
-        else Sync(*c, bits);
+        if (c == &form_)
+            SyncForm(bits);
+        else
+            Sync(*c, bits);
     }
 }
 
@@ -556,8 +564,7 @@ void FormBinding::SyncForm(uint32_t bits) {
         Qt::WindowStates ws = form_.WindowState() == ui::WindowState::Minimized   ? Qt::WindowMinimized
                               : form_.WindowState() == ui::WindowState::Maximized ? Qt::WindowMaximized
                                                                                   : Qt::WindowNoState;
-        if ((window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != ws)
-            window_->setWindowState(ws);
+        if ((window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != ws) window_->setWindowState(ws);
     }
     if (bits & ui::dirty::Text) window_->setWindowTitle(ToQString(form_.Caption()));
     if (bits & ui::dirty::Font) window_->setFont(ToQFont(form_.GetFont()));
@@ -588,8 +595,10 @@ void FormBinding::Sync(ui::Control& c, uint32_t bits) {
     if (bits & ui::dirty::ToolTip) w->setToolTip(ToQString(c.ToolTipText()));
     if (bits & ui::dirty::Enabled) w->setEnabled(c.Enabled());
     if (bits & ui::dirty::Pointer) {
-        if (c.MousePointer() == ui::pointer::Default) w->unsetCursor();
-        else w->setCursor(CursorShapeOf(c.MousePointer()));
+        if (c.MousePointer() == ui::pointer::Default)
+            w->unsetCursor();
+        else
+            w->setCursor(CursorShapeOf(c.MousePointer()));
     }
     if (bits & ui::dirty::ZOrder) w->raise();
     if (bits & ui::dirty::Visible) w->setVisible(c.Visible());
@@ -605,7 +614,8 @@ void FormBinding::SyncGeometry(ui::Control& c, QWidget* w) {
         auto& l = static_cast<ui::LineControl&>(c);
         int pw = std::max(1, l.BorderWidth());
         int x1 = ToPxX(c, l.X1()), x2 = ToPxX(c, l.X2()), y1 = ToPxY(c, l.Y1()), y2 = ToPxY(c, l.Y2());
-        QRect r(QPoint(std::min(x1, x2) - pw, std::min(y1, y2) - pw), QPoint(std::max(x1, x2) + pw, std::max(y1, y2) + pw));
+        QRect r(QPoint(std::min(x1, x2) - pw, std::min(y1, y2) - pw),
+                QPoint(std::max(x1, x2) + pw, std::max(y1, y2) + pw));
         static_cast<PaintedWidget*>(w)->lineOffset = QPointF(r.left(), r.top());
         w->setGeometry(r);
         w->update();
@@ -683,8 +693,10 @@ void FormBinding::SyncValue(ui::Control& c, QWidget* w) {
                 int start = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
                 int len = static_cast<int>(le->selectedText().size());
                 if (start != tb.SelStart() || len != tb.SelLength()) {
-                    if (tb.SelLength() > 0) le->setSelection(tb.SelStart(), tb.SelLength());
-                    else le->setCursorPosition(tb.SelStart());
+                    if (tb.SelLength() > 0)
+                        le->setSelection(tb.SelStart(), tb.SelLength());
+                    else
+                        le->setCursorPosition(tb.SelStart());
                 }
             }
             break;
@@ -697,9 +709,11 @@ void FormBinding::SyncValue(ui::Control& c, QWidget* w) {
                 if (lw->item(i)->isSelected() != sel) lw->item(i)->setSelected(sel);
             }
             if (lw->currentRow() != lb.ListIndex()) {
-                if (lb.ListIndex() < 0) lw->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-                else lw->setCurrentRow(lb.ListIndex(), lb.MultiSelect() == 0 ? QItemSelectionModel::ClearAndSelect
-                                                                             : QItemSelectionModel::NoUpdate);
+                if (lb.ListIndex() < 0)
+                    lw->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+                else
+                    lw->setCurrentRow(lb.ListIndex(), lb.MultiSelect() == 0 ? QItemSelectionModel::ClearAndSelect
+                                                                            : QItemSelectionModel::NoUpdate);
             }
             if (lw->verticalScrollBar()->value() != lb.TopIndex()) lw->verticalScrollBar()->setValue(lb.TopIndex());
             break;
@@ -755,7 +769,7 @@ void FormBinding::SyncStyle(ui::Control& c, QWidget* w) {
             }
             Qt::Alignment align = tb.Alignment() == ui::Alignment::Right    ? Qt::AlignRight
                                   : tb.Alignment() == ui::Alignment::Center ? Qt::AlignHCenter
-                                                                             : Qt::AlignLeft;
+                                                                            : Qt::AlignLeft;
             if (auto* le = qobject_cast<QLineEdit*>(w)) {
                 le->setReadOnly(tb.Locked());
                 le->setEchoMode(tb.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
@@ -766,8 +780,7 @@ void FormBinding::SyncStyle(ui::Control& c, QWidget* w) {
                 pe->setFrameShape(tb.HasBorder() ? QFrame::StyledPanel : QFrame::NoFrame);
                 pe->setLineWrapMode(tb.ScrollBars() & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
                 pe->setVerticalScrollBarPolicy(tb.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-                pe->setHorizontalScrollBarPolicy(tb.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAlwaysOff);
+                pe->setHorizontalScrollBarPolicy(tb.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             }
             break;
         }
@@ -787,8 +800,12 @@ void FormBinding::SyncStyle(ui::Control& c, QWidget* w) {
             }
             break;
         }
-        case ControlKind::CommandButton: static_cast<QPushButton*>(w)->setFlat(static_cast<ui::CommandButton&>(c).Flat()); break;
-        case ControlKind::Frame: static_cast<QGroupBox*>(w)->setFlat(static_cast<ui::Frame&>(c).BorderStyle() == 0); break;
+        case ControlKind::CommandButton:
+            static_cast<QPushButton*>(w)->setFlat(static_cast<ui::CommandButton&>(c).Flat());
+            break;
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(w)->setFlat(static_cast<ui::Frame&>(c).BorderStyle() == 0);
+            break;
         default: break;
     }
 }
@@ -877,8 +894,7 @@ bool FormBinding::MouseEvent(ui::Control& c, QWidget* w, QEvent* e) {
             Guard([&] { c.UserMouseUp(b, shift, x, y); });
             // Graphical controls and forms click on the release inside them (a handler may have
             // unloaded the control meanwhile).
-            if (painted && ControlOf(w) == &c && cw != nullptr && cw->rect().contains(p))
-                Guard([&] { c.UserClick(); });
+            if (painted && ControlOf(w) == &c && cw != nullptr && cw->rect().contains(p)) Guard([&] { c.UserClick(); });
             break;
         }
         case QEvent::MouseButtonDblClick:
@@ -934,8 +950,10 @@ bool FormBinding::KeyEvent(ui::Control& c, QEvent* e) {
             if (a != ch) {
                 // The handler typed another character.
                 QString rep = ToQString(ui::EncodeUtf8(a));
-                if (auto* le = qobject_cast<QLineEdit*>(WidgetOf(c))) le->insert(rep);
-                else if (auto* pe = qobject_cast<QPlainTextEdit*>(WidgetOf(c))) pe->insertPlainText(rep);
+                if (auto* le = qobject_cast<QLineEdit*>(WidgetOf(c)))
+                    le->insert(rep);
+                else if (auto* pe = qobject_cast<QPlainTextEdit*>(WidgetOf(c)))
+                    pe->insertPlainText(rep);
                 return true;
             }
         }

@@ -97,31 +97,28 @@ void QtWindowSystem::HideForm(ui::Form& f) {
     FormGone(f);
 }
 
-void QtWindowSystem::FormUnloaded(ui::Form& f) {
+// Forgets a form's binder; the binder goes when the event being delivered is done, since the
+// unload may run inside an event of one of its widgets.
+void QtWindowSystem::DropBinding(ui::Form& f) {
     auto it = bindings_.find(&f);
-    if (it != bindings_.end()) {
-        FormBinding* b = it->second.release();
-        bindings_.erase(it);
-        b->EndModal();
-        b->Window()->hide();
-        f.SetPeer(nullptr);
-        f.SetPeerData(nullptr);
-        for (ui::Control* c : f.Controls()) c->SetPeerData(nullptr);
-        // The unload may run inside an event of one of its widgets.
-        b->deleteLater();
-    }
+    if (it == bindings_.end()) return;
+    FormBinding* b = it->second.release();
+    bindings_.erase(it);
+    b->EndModal();
+    b->Window()->hide();
+    b->deleteLater();
+}
+
+void QtWindowSystem::FormUnloaded(ui::Form& f) {
+    DropBinding(f);
+    f.SetPeer(nullptr);
+    f.SetPeerData(nullptr);
+    for (ui::Control* c : f.Controls()) c->SetPeerData(nullptr);
     FormGone(f);
 }
 
 void QtWindowSystem::FormDestroyed(ui::Form& f) {
-    auto it = bindings_.find(&f);
-    if (it != bindings_.end()) {
-        FormBinding* b = it->second.release();
-        bindings_.erase(it);
-        b->EndModal();
-        b->Window()->hide();
-        b->deleteLater();
-    }
+    DropBinding(f);
     WindowSystem::FormDestroyed(f);
 }
 
@@ -228,7 +225,8 @@ int QtWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view 
                        {QMessageBox::Ignore, ui::mb::Ignore}};
             break;
         case ui::mb::YesNoCancel:
-            choices = {{QMessageBox::Yes, ui::mb::Yes}, {QMessageBox::No, ui::mb::No}, {QMessageBox::Cancel, ui::mb::Cancel}};
+            choices = {
+                {QMessageBox::Yes, ui::mb::Yes}, {QMessageBox::No, ui::mb::No}, {QMessageBox::Cancel, ui::mb::Cancel}};
             break;
         case ui::mb::YesNo: choices = {{QMessageBox::Yes, ui::mb::Yes}, {QMessageBox::No, ui::mb::No}}; break;
         case ui::mb::RetryCancel:
@@ -305,8 +303,10 @@ bool QtWindowSystem::IsKeyDown(int keyCode) const {
 
 void QtWindowSystem::KeyState(int keyCode, bool down) {
     if (keyCode == 0) return;
-    if (down) keysDown_.insert(keyCode);
-    else keysDown_.erase(keyCode);
+    if (down)
+        keysDown_.insert(keyCode);
+    else
+        keysDown_.erase(keyCode);
 }
 
 void QtWindowSystem::SetCapture(ui::Control& c) {
@@ -329,9 +329,7 @@ void QtWindowSystem::SetScreenMousePointer(int p) {
 }
 
 std::string QtWindowSystem::ClipboardText() const { return FromQString(QGuiApplication::clipboard()->text()); }
-void QtWindowSystem::SetClipboardText(std::string_view text) {
-    QGuiApplication::clipboard()->setText(ToQString(text));
-}
+void QtWindowSystem::SetClipboardText(std::string_view text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 
 // ---------------------------------------------------------------- text metrics
 

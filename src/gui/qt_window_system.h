@@ -81,6 +81,7 @@ public:
 
 private:
     FormBinding* BindingOf(const ui::Form& f) const;
+    void DropBinding(ui::Form& f);
     std::map<const ui::Form*, std::unique_ptr<FormBinding>> bindings_;
     std::map<ui::Timer*, QTimer*> timers_;
     std::set<int> keysDown_;
