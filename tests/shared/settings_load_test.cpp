@@ -220,8 +220,8 @@ TEST_F(LoadFixture, LoadConfigCommand) {
 
     // Through the configuration menu when it is there.
     std::string reloaded;
-    app->OptHooks.ReloadThroughMenu = [&](std::string_view file) {
-        reloaded = file;
+    app->OptHooks.RunMenuButton = [&] {
+        reloaded = app->CommandArgument;
         EXPECT_EQ(app->Opt.ReloadPending, kTrue);
         EXPECT_EQ(app->CommandBusy, kFalse);
     };
@@ -230,7 +230,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_EQ(app->CommandBusy, kTrue);
 
     // Without it the load runs here; a changed bank position re-applies the row font.
-    app->OptHooks.ReloadThroughMenu = nullptr;
+    app->OptHooks.RunMenuButton = nullptr;
     app->OptHooks.ApplyRowFont = [this] { calls.push_back("row font"); };
     app->OptHooks.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);
