@@ -88,6 +88,11 @@ TEST_F(LoadFixture, StartWithoutASettingsFile) {
     EXPECT_EQ(calls, (std::vector<std::string>{"drives", "hide", "main 5180 3260 5000 5000", "sliders busy -1"}));
     EXPECT_EQ(app->CommandBusy, kFalse);
     EXPECT_EQ(app->Opt.LoadingLayout, 0);
+    // The debug log says what the message box cannot: which file and why.
+    std::ifstream log(dir.path() / "Zarvik_Debug.log", std::ios::binary);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Zarvik.cfg: the file does not exist"), std::string::npos) << text.str();
 }
 
 TEST_F(LoadFixture, SaveThenLoad) {
