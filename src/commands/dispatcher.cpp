@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/set_option.h"
+#include "shared/settings_file.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -353,7 +356,7 @@ void RunHandler(App& app, int code, int16_t index) {
             if (app.Host) app.Host->HideOutputList();
             break;
         case 85: RunOr(app, code, p.CopyToISOCommand); break;
-        case 86: RunOr(app, code, p.SetOption, index); break;
+        case 86: SetOption(app, index); break;
         case 87: RunOr(app, code, p.ToggleTetris); break;
         case 88:
             RunOr(app, code, p.CommandMenuLine, 3);
@@ -362,11 +365,9 @@ void RunHandler(App& app, int code, int16_t index) {
         case 89: RunOr(app, code, p.SimulateDoubleClick); break;
         case 90: RunOr(app, code, p.ShowFileInfoColumn, 1); break;
         case 91:
-            if (!p.LoadConfigCommand) {
-                ShowStatus(app, CommandNotAvailableText(app, code));
-                break;
-            }
-            p.LoadConfigCommand(app);
+            LoadConfigCommand(app, IsSet(app.CommandHasArgument)
+                                       ? std::optional<std::string_view>(app.CommandArgument)
+                                       : std::nullopt);
             // Maximizing and restoring lays the window out anew with the loaded settings.
             if (app.Host && app.Host->WindowState() == MainWindowState::Normal) {
                 app.Host->SetWindowState(MainWindowState::Maximized);
