@@ -464,6 +464,7 @@ void ResetPerCommandState(App& app) {
 
 // The members this call extracted, and where.
 struct Extraction {
+    Flag ExtractedBefore = kFalse;  // `ArchiveMembersExtracted` when the call began
     std::string Folder;     // the folder made for this command; "" when none
     bool Handled = false;   // deleted or deliberately kept
     bool Skipped = false;   // extraction needed but impossible: the handler must not run
@@ -506,14 +507,14 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
     if ((code == 4 || code == 6) && IsImageView(app, a)) return;
     const bool direct = code == 6 && app.Opt.DirectExtract == 1;
     if (!GuardAllows(app, GuardOf(code)) || !ExtractedMembersHaveAUser(app, code, direct)) {
-        app.ArchiveMembersExtracted = kFalse;
+        app.ArchiveMembersExtracted = ex.ExtractedBefore;  // an outer command's copies stay its own
         return;
     }
 
     if (!app.Procs.ExtractSelectedFromArchive) {
         ShowStatus(app, CommandNotAvailableText(app, code));
         ex.Skipped = true;
-        app.ArchiveMembersExtracted = kFalse;
+        app.ArchiveMembersExtracted = ex.ExtractedBefore;
         return;
     }
     std::string base;
@@ -524,7 +525,7 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
         if (ex.Folder.empty()) {
             ShowStatus(app, "Cannot create a folder for the extracted files in " + app.Opt.TempDir);
             ex.Skipped = true;
-            app.ArchiveMembersExtracted = kFalse;
+            app.ArchiveMembersExtracted = ex.ExtractedBefore;
             return;
         }
         base = ex.Folder;
@@ -645,6 +646,8 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.CommandBusy = kTrue;
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
+    Extraction ex;
+    ex.ExtractedBefore = app.ArchiveMembersExtracted;
     if (code == kFileTypeActionCode && IsArchiveView(app, app.ActiveSide) && app.Procs.RunFileTypeProgram) {
         // The file-type action works on the opened member alone.
         app.ArchiveMembersExtracted = kTrue;
@@ -655,7 +658,6 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     }
 
     // 3. Extraction first.
-    Extraction ex;
     ExtractFirst(app, code, index, ex);
 
     // 4. The handler.
