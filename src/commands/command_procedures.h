@@ -43,10 +43,10 @@ struct CommandProcedures {
     WithMode ShowNetwork;
     WithText ToggleExplorerTreeNode;  // the path of the node
     std::function<void(App&, const std::string& path, bool quiet)> ClearDriveCacheOfPath;
-    // Helpers the dispatcher calls around the commands.
+    // Helpers the dispatcher calls around the commands (the row drawing is
+    // `ListingHooks::RedrawSide`).
     Plain ReReadCurrentWindow;
     Plain ReReadOtherWindow;
-    std::function<void(App&, int32_t top)> RedrawSide;
     Plain ReselectRememberedNames;
 
     // ---- main window control handlers ("free": they run with `CommandBusy` clear) ----
@@ -58,8 +58,6 @@ struct CommandProcedures {
     Plain CopyMainExe;
 
     // ---- shared services ------------------------------------------------------------
-    Plain LoadConfigCommand;
-    WithIndex SetOption;
 
     // ---- command execution ----------------------------------------------------------
     WithMode ViewOrEditFile;  // 0 ASCII editor, 1 ASCII viewer, 2 hex editor, 3 hex viewer

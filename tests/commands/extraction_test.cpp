@@ -69,7 +69,11 @@ protected:
 
 TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
     const std::string archivePath = app.Sides[0].CurrentPath;
+    std::vector<int> redrawnAt;
+    app.DirHooks.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
+    app.Sides[0].TopLine = 1;
     ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(redrawnAt, (std::vector<int>{1}));
 
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_TRUE(PathWithinFolder(Bases[0], app.Opt.TempDir));
@@ -168,6 +172,23 @@ TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
     ASSERT_EQ(Host.Status.size(), 1u);
     EXPECT_EQ(Host.Status[0], "*!Copy is not available in this version");
     EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+}
+
+TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOuterCommand) {
+    bool membersThereAfterInner = false;
+    app.Procs.ExecuteExternalCommand = [&](App& a, int16_t) {
+        a.CommandBusy = kFalse;
+        ExecuteInternalCommand(a, "*!ASCIIView");  // no viewer: extracts nothing
+        a.CommandBusy = kTrue;
+        membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
+    };
+    ExecuteCommand(app, 255, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_TRUE(membersThereAfterInner);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+    EXPECT_EQ(app.ArchiveMembersExtracted, kFalse);
+    ExpectOnlyOwnFilesRemain();
 }
 
 TEST_F(Extraction, FileTypeActionWorksOnTheOpenedMemberAlone) {
