@@ -105,7 +105,6 @@ void RegisterDirWindowProcedures(App& app) {
     p.DirTop = DirTop;
     p.DirBottom = DirBottom;
     p.GotoFirstSelected = GotoFirstSelected;
-    p.RedrawSide = RedrawSide;
 }
 
 }  // namespace zarvik

@@ -162,7 +162,6 @@ void ConnectMainWindow(App& app, FormMain& form) {
             static_cast<ui::CheckBox*>(c)->SetCaption(text);
         }
     };
-    app.Language.ResolvePath = d.ResolvePath;
     RegisterDirWindowProcedures(app);
 }
 
@@ -257,6 +256,8 @@ void StartUp(App& app, FormMain& form) {
     app.AttribModes = {};
 
     LoadConfiguration(app);
+    // A message box of the load lets events run: the system may have ended the program.
+    if (form.Ended) return;
 
     ApplyTimerOption(app);
     if (app.MainHooks.ApplyRowFont) app.MainHooks.ApplyRowFont();
@@ -267,6 +268,7 @@ void StartUp(App& app, FormMain& form) {
     app.StartingUp = kFalse;
     HideSplash(form);
     form.Show(false);
+    if (form.Ended) return;
 
     app.ActiveSide = kRightSide;
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
@@ -281,6 +283,7 @@ void StartUp(App& app, FormMain& form) {
     form.SetVisible(true);
     ws.DoEvents();
     ws.DoEvents();
+    if (form.Ended) return;
 
     app.Companion->SetOutputHWND([&form](std::string_view text) { form.TextStatusbar.SetText(text); });
 
