@@ -37,7 +37,6 @@ struct QtApplication::Impl {
 
 QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     QApplication& app = impl_->app;
-    app.setApplicationDisplayName("Zarvik");
     // The program ends through its quit handling, not when its last window closes.
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) { impl_->SystemEnd(); });

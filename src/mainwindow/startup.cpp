@@ -11,6 +11,7 @@
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "shared/app.h"
+#include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
@@ -116,6 +117,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
     d.HideCursorLine = [&app] { HideCursorLine(app, app.ActiveSide); };
     d.RedrawSide = [&app](int top) { RedrawSide(app, top); };
     d.ResolvePath = [&app](std::string_view path) { return ResolvePath(app, path); };
+    d.DebugLog = [&app](const std::string& line) { DebugLog(app, line, 0); };
 
     SettingsHooks& h = app.OptHooks;
     h.MessageBox = [&ws](std::string_view text) { ws.MsgBox(text, ui::mb::OKOnly, kProgramTitle); };

@@ -122,7 +122,7 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
     const std::string settings = SaveSettings([](Options& o) {
         o.TestMode = 1;
         o.TempDir = "T:\\";
-        o.StartupDir = {"CURRENT", "CURRENT"};
+        o.StartupDir = {"T:\\work", "T:\\work"};
     });
     const fs::path pidFile = dir.path() / "pid";
     const fs::path log = dir.path() / "Zarvik_Debug.log";
@@ -132,7 +132,8 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
     if (child == 0) {
         ::chdir((dir.path() / "work").c_str());
         ::setenv("ZARVIK_DRIVES", drives.c_str(), 1);
-        const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings + "'";
+        const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings +
+                                "'";
         if (xvfb) {
             ::unsetenv("QT_QPA_PLATFORM");
             ::execlp("xvfb-run", "xvfb-run", "-a", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
