@@ -40,11 +40,6 @@ struct SettingsHooks {
     // ---- messages ----------------------------------------------------------------------
     std::function<void(std::string_view text)> MessageBox;  // OK button only
 
-    // ---- file system -------------------------------------------------------------------
-    // The one reachability test for a directory (path access test, connecting allowed);
-    // without it, an existing directory.
-    std::function<bool(std::string_view path)> CheckPathAccess;
-
     // ---- directory windows -------------------------------------------------------------
     std::function<void()> ReadDrives;            // rebuilds the drive rows, drops the user rows
     std::function<void()> InitDirectoryBuffers;  // the buffer ring for the new `BufferCount`
@@ -94,9 +89,9 @@ struct SettingsHooks {
     // "*!LoadConfig": the first selected file of the active side joined to its path, or ""
     // when nothing or a directory is selected first.
     std::function<std::string()> FirstSelectedFilePath;
-    // "*!LoadConfig": sets `CommandArgument` to the file and runs the menu button's click
-    // handling, whose configuration menu sees `ReloadPending`, reloads and applies.
-    std::function<void(std::string_view file)> ReloadThroughMenu;
+    // "*!LoadConfig": the menu button's click handling, whose configuration menu sees
+    // `ReloadPending`, takes `CommandArgument` as the file, reloads and applies.
+    std::function<void()> RunMenuButton;
 };
 
 }  // namespace zarvik
