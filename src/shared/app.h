@@ -12,6 +12,7 @@
 // -- includes: shared services
 #include "shared/options.h"
 #include "shared/language.h"
+#include "shared/fileinfo.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -42,6 +43,7 @@ struct App {
     Options Opt;  // every option and the tables the settings file carries
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
+    AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
 
     // -- window system
 

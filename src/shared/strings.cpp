@@ -1,0 +1,240 @@
+#include "shared/strings.h"
+
+#include "shared/textfile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zarvik {
+
+// ---- Texts ---------------------------------------------------------------------------
+
+std::string StripNull(std::string_view text) {
+    auto nul = text.find('\0');
+    return std::string(nul == std::string_view::npos ? text : text.substr(0, nul));
+}
+
+std::string RemoveSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != ' ') out += c;
+    }
+    return out;
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 32);
+            continue;
+        }
+        if (i + 1 >= out.size()) break;
+        auto n = static_cast<unsigned char>(out[i + 1]);
+        if (c == 0xC3) {
+            // U+00E0..U+00FE less the division sign map down by 0x20; U+00FF is U+0178.
+            if (n >= 0xA0 && n <= 0xBE && n != 0xB7) {
+                out[i + 1] = static_cast<char>(n - 0x20);
+            } else if (n == 0xBF) {
+                out[i] = static_cast<char>(0xC5);
+                out[i + 1] = static_cast<char>(0xB8);
+            }
+            ++i;
+        } else if (c == 0xC5) {
+            // The ANSI code page's s, oe and z with caron or ligature.
+            if (n == 0xA1 || n == 0x93 || n == 0xBE) out[i + 1] = static_cast<char>(n - 1);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return UpperCase(a) == UpperCase(b);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    return EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// ---- Numbers -------------------------------------------------------------------------
+
+std::string NumberText(int64_t value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string digits(buf, end);
+    return value < 0 ? digits : " " + digits;
+}
+
+std::string NumberText(double value) {
+    if (value == 0) return " 0";  // also -0
+    if (std::isnan(value)) return " NaN";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
+    char buf[40];
+    // General form with 15 significant digits: whole numbers below 10^15 in full,
+    // exponent form from 10^15 on and below 10^-4, trailing zeros dropped.
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                   std::chars_format::general, 15);
+    std::string text(buf, end);
+    auto e = text.find('e');
+    if (e != std::string::npos) text[e] = 'E';
+    if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+    return (value < 0 ? "-" : " ") + text;
+}
+
+namespace {
+
+bool IsNumberBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+double NumberValue(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        if (!IsNumberBlank(c)) s += c;
+    }
+    if (s.size() >= 2 && s[0] == '&') {
+        int base = 0;
+        char kind = static_cast<char>(s[1] & ~0x20);
+        if (kind == 'H') base = 16;
+        if (kind == 'O') base = 8;
+        if (base == 0) return 0;
+        uint64_t v = 0;
+        auto [p, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, base);
+        if (ec != std::errc() || p == s.data() + 2) return 0;
+        return static_cast<double>(v);
+    }
+    // Take the longest prefix of the form [sign] digits [. digits] [E|D [sign] digits].
+    size_t i = 0;
+    std::string num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    size_t mantissaDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') num += s[i++], ++mantissaDigits;
+    if (i < s.size() && s[i] == '.') {
+        num += s[i++];
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') num += s[i++], ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        size_t j = i + 1;
+        std::string exp = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+        size_t expDigits = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') exp += s[j++], ++expDigits;
+        if (expDigits > 0) num += exp;
+    }
+    if (num[0] == '+') num.erase(0, 1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (ec == std::errc::result_out_of_range) return num[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return ec == std::errc() ? v : 0;
+}
+
+std::string FormatThousands(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '-' || text[start] == '+'))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    std::string out(text.substr(0, start));
+    size_t digits = end - start;
+    for (size_t k = 0; k < digits; ++k) {
+        if (k > 0 && (digits - k) % 3 == 0) out += ',';
+        out += text[start + k];
+    }
+    out += text.substr(end);
+    return out;
+}
+
+std::string FormatNumberText(std::string_view text) {
+    if (RemoveSpaces(text) != RemoveSpaces(NumberText(NumberValue(text)))) return std::string(text);
+    std::string padded(text);
+    if (padded.empty() || padded[0] != ' ') padded.insert(0, 1, ' ');
+    return FormatThousands(padded);
+}
+
+std::string FormatSizeUnit(double number) {
+    static constexpr const char* kUnits[] = {"", "K", "M", "G"};
+    int unit = 0;
+    double value = number;
+    while (value > 99999999999.0) {
+        value = std::floor(value / 1024);
+        if (unit < 3) ++unit;
+    }
+    return FormatThousands(NumberText(value)) + kUnits[unit];
+}
+
+std::string ToHex(uint64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    do {
+        out.insert(out.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value > 0);
+    return out;
+}
+
+std::string ToHex(double value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (!std::isfinite(value)) return "0";
+    std::string out;
+    value = std::floor(value);
+    do {
+        double q = std::floor(value / 16);
+        int digit = static_cast<int>(value - 16 * q);
+        out.insert(out.begin(), kDigits[digit & 15]);
+        value = q;
+    } while (value >= 1);
+    return out;
+}
+
+double Int64ToDouble(int32_t low, int32_t high) {
+    return static_cast<double>(high) * 4294967296.0 + static_cast<double>(static_cast<uint32_t>(low));
+}
+
+uint64_t MakeInt64(int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
+    auto q = [](int32_t p) { return static_cast<uint64_t>(static_cast<uint32_t>(p) & 0xFFFFu); };
+    return (q(p4) << 48) | (q(p3) << 32) | (q(p2) << 16) | q(p1);
+}
+
+// ---- Flags ---------------------------------------------------------------------------
+
+int16_t BoolToBit(int16_t flag) { return flag != 0 ? 1 : 0; }
+int16_t IsOne(int16_t value) { return value == 1 ? -1 : 0; }
+int16_t InvertFlag(int16_t value) { return value == -1 ? 0 : -1; }
+
+// ---- Keys ----------------------------------------------------------------------------
+
+std::string KeyName(int16_t keyCode, int16_t shift) {
+    std::string name;
+    if (shift & kShiftMask) name += "SHIFT ";
+    if (shift & kCtrlMask) name += "CTRL ";
+    if (shift & kAltMask) name += "ALT ";
+    int code = keyCode;
+    if (code >= 112 && code <= 123) return name + "F" + RemoveSpaces(NumberText(code - 111));
+    if (code >= 96 && code <= 111) return name + "Keypad" + NumberText(code - 96);
+    switch (code) {
+        case 8: return name + "BackSpace";
+        case 45: return name + "Insert";
+        case 46: return name + "Delete";
+        case 36: return name + "Pos1";
+        case 35: return name + "End";
+        case 37: return name + "Left";
+        case 38: return name + "Up";
+        case 39: return name + "Right";
+        case 40: return name + "Down";
+        default: break;
+    }
+    // Key codes are bytes; anything wider has no character of the code page.
+    if (code > 20 && code <= 255) name += Windows1252ToUtf8(std::string(1, static_cast<char>(code)));
+    return name;
+}
+
+int16_t RunningInIde() { return 0; }
+
+}  // namespace zarvik
