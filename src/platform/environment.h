@@ -28,8 +28,9 @@ enum RegistryRoot : uint32_t {
     kHKeyCurrentConfig = 0x80000005,
     kHKeyDynData = 0x80000006,
 };
-// Reads a value of the emulated registry: a text store ($ZARVIK_REGISTRY or
-// ~/.config/zarvik/registry.txt) plus values the system supplies itself.
+// Reads a value of the emulated registry: a text store ($ZARVIK_REGISTRY, else
+// $XDG_CONFIG_HOME/zarvik/registry.txt or ~/.config/zarvik/registry.txt; format in the
+// README) plus values the system supplies itself.
 std::optional<std::string> RegistryRead(uint32_t root, std::string_view subKey, std::string_view valueName);
 void SetRegistryFile(std::string_view hostPath);  // tests
 

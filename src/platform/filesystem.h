@@ -69,6 +69,7 @@ std::optional<FindData> GetFileInfo(std::string_view windowsPath);
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath);
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes);
+// The host keeps no settable creation time: `creation` is accepted and left as it is.
 bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation,
                   std::optional<FileTime> access, std::optional<FileTime> write);
 
@@ -76,7 +77,10 @@ bool PathExists(std::string_view windowsPath);
 bool IsDirectory(std::string_view windowsPath);
 bool CreateDirectory(std::string_view windowsPath);
 bool RemoveDirectory(std::string_view windowsPath);
+// As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);
+// Never replaces another file; a change of case only is allowed; across file systems a
+// file is copied and the source removed once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);
 
 // 64-bit file access.
@@ -90,6 +94,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Modes other than Read refuse a read-only file.
     bool Open(std::string_view windowsPath, Mode mode);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();

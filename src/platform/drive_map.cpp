@@ -1,0 +1,307 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/platform_state.h"
+
+namespace zarvik::platform {
+
+PlatformState& State() {
+    static PlatformState state;
+    return state;
+}
+
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// Splits a host path into its components, resolving "." and ".." lexically.
+std::vector<std::string_view> HostComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/') ++i;
+        size_t j = i;
+        while (j < path.size() && path[j] != '/') ++j;
+        const std::string_view c = path.substr(i, j - i);
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!c.empty() && c != ".") {
+            parts.push_back(c);
+        }
+        i = j;
+    }
+    return parts;
+}
+
+std::string NormalizeHostRoot(std::string_view path) {
+    std::string out;
+    for (auto c : HostComponents(path)) {
+        out.push_back('/');
+        out.append(c);
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::vector<DriveMapping> ParseDriveSpec(std::string_view spec) {
+    std::vector<DriveMapping> map;
+    size_t i = 0;
+    while (i <= spec.size()) {
+        size_t j = spec.find(';', i);
+        if (j == std::string_view::npos) j = spec.size();
+        std::string_view item = spec.substr(i, j - i);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
+        // "C=/path"; "C:=/path" is accepted too.
+        if (item.size() >= 3 && std::isalpha(static_cast<unsigned char>(item[0]))) {
+            size_t eq = 1;
+            if (item[eq] == ':') ++eq;
+            if (eq < item.size() && item[eq] == '=' && eq + 1 < item.size() && item[eq + 1] == '/') {
+                const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
+                std::erase_if(map, [&](const DriveMapping& m) { return m.Letter == letter; });
+                map.push_back({letter, NormalizeHostRoot(item.substr(eq + 1))});
+            }
+        }
+        i = j + 1;
+    }
+    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.Letter < b.Letter; });
+    return map;
+}
+
+std::vector<DriveMapping> DefaultDriveMap() {
+    if (const char* env = std::getenv("ZARVIK_DRIVES"); env && *env) {
+        auto map = ParseDriveSpec(env);
+        if (!map.empty()) return map;
+    }
+    std::vector<DriveMapping> map{{'C', "/"}};
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') map.push_back({'H', NormalizeHostRoot(home)});
+    return map;
+}
+
+void EnsureDrives(PlatformState& s) {
+    if (!s.DrivesSet) {
+        s.Drives = DefaultDriveMap();
+        s.DrivesSet = true;
+    }
+}
+
+void EnsureNetMount(PlatformState& s) {
+    if (!s.NetMountSet) {
+        const char* env = std::getenv("ZARVIK_NETMOUNT");
+        s.NetMount = (env && env[0] == '/') ? NormalizeHostRoot(env) : std::string{};
+        s.NetMountSet = true;
+    }
+}
+
+struct ParsedPath {
+    std::string Root;                        // host directory the components start from
+    std::vector<std::string_view> Parts;     // program-form components
+};
+
+// Splits a program path into its host root and components; nullopt when unreachable.
+std::optional<ParsedPath> ParseWindowsPath(std::string_view wp, std::string& scratch) {
+    ParsedPath p;
+    std::string_view rest;
+    auto& s = State();
+    if (wp.size() >= 2 && IsSep(wp[0]) && IsSep(wp[1])) {
+        std::string mount;
+        {
+            std::lock_guard lock(s.Mutex);
+            EnsureNetMount(s);
+            mount = s.NetMount;
+        }
+        if (mount.empty()) return std::nullopt;
+        p.Root = mount;
+        rest = wp.substr(2);
+        if (rest.empty() || IsSep(rest[0])) return std::nullopt;  // no server name
+    } else {
+        char letter = 0;
+        if (wp.size() >= 2 && std::isalpha(static_cast<unsigned char>(wp[0])) && wp[1] == ':') {
+            letter = static_cast<char>(std::toupper(static_cast<unsigned char>(wp[0])));
+            rest = wp.substr(2);
+        } else {
+            // Relative to the current directory, or to the root of its drive.
+            const std::string cwd = GetCurrentDirectory();
+            if (cwd.empty()) return std::nullopt;
+            if (!wp.empty() && IsSep(wp[0])) {
+                if (cwd.size() >= 2 && IsSep(cwd[0])) return std::nullopt;
+                letter = cwd[0];
+                rest = wp;
+            } else {
+                scratch = cwd;
+                if (!scratch.empty() && !IsSep(scratch.back())) scratch.push_back('\\');
+                scratch.append(wp);
+                return ParseWindowsPath(scratch, scratch);
+            }
+        }
+        std::lock_guard lock(s.Mutex);
+        EnsureDrives(s);
+        auto it = std::find_if(s.Drives.begin(), s.Drives.end(), [&](const auto& m) { return m.Letter == letter; });
+        if (it == s.Drives.end()) return std::nullopt;
+        p.Root = it->HostRoot;
+    }
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && IsSep(rest[i])) ++i;
+        size_t j = i;
+        while (j < rest.size() && !IsSep(rest[j])) ++j;
+        const std::string_view c = rest.substr(i, j - i);
+        if (c == "..") {
+            if (!p.Parts.empty()) p.Parts.pop_back();
+        } else if (!c.empty() && c != ".") {
+            p.Parts.push_back(c);
+        }
+        i = j;
+    }
+    return p;
+}
+
+bool Exists(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+// The host name in `dir` that equals `name` without case; the smallest of several.
+std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    std::string shown;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view hostName = e->d_name;
+        if (hostName == "." || hostName == "..") continue;
+        shown.clear();
+        HostNameToProgram(hostName, shown);
+        if (NamesEqualNoCase(shown, name) && (!best || hostName < *best)) best = std::string(hostName);
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::optional<std::string> Resolve(std::string_view windowsPath, bool keepLeaf) {
+    std::string scratch;
+    auto parsed = ParseWindowsPath(windowsPath, scratch);
+    if (!parsed) return std::nullopt;
+    std::vector<std::string> hostParts;
+    hostParts.reserve(parsed->Parts.size());
+    std::string full = parsed->Root;
+    for (auto c : parsed->Parts) {
+        hostParts.push_back(ProgramNameToHost(c));
+        full = JoinHost(full, hostParts.back());
+    }
+    if (hostParts.empty() || Exists(full)) return full;
+
+    // Not there as written: look each component up without case (and by short name).
+    std::string cur = parsed->Root;
+    const size_t lookups = keepLeaf ? hostParts.size() - 1 : hostParts.size();
+    size_t k = 0;
+    for (; k < lookups; ++k) {
+        std::string next = JoinHost(cur, hostParts[k]);
+        if (Exists(next)) {
+            cur = std::move(next);
+            continue;
+        }
+        std::optional<std::string> match = FindNoCase(cur, parsed->Parts[k]);
+        if (!match && parsed->Parts[k].find('~') != std::string_view::npos) {
+            match = FindByShortName(cur, parsed->Parts[k]);
+        }
+        if (!match) break;
+        cur = JoinHost(cur, *match);
+    }
+    for (; k < hostParts.size(); ++k) cur = JoinHost(cur, hostParts[k]);
+    return cur;
+}
+
+}  // namespace
+
+std::string JoinHost(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+const std::vector<DriveMapping>& DriveMap() {
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    EnsureDrives(s);
+    return s.Drives;
+}
+
+void SetDriveMap(std::string_view spec) {
+    auto& s = State();
+    auto map = spec.empty() ? DefaultDriveMap() : ParseDriveSpec(spec);
+    std::lock_guard lock(s.Mutex);
+    s.Drives = std::move(map);
+    s.DrivesSet = true;
+}
+
+void SetNetworkMountDir(std::string_view hostDir) {
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    s.NetMount = (!hostDir.empty() && hostDir[0] == '/') ? NormalizeHostRoot(hostDir) : std::string{};
+    s.NetMountSet = true;
+}
+
+const std::string& NetworkMountDir() {
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    EnsureNetMount(s);
+    return s.NetMount;
+}
+
+std::optional<std::string> ToHostPath(std::string_view windowsPath) { return Resolve(windowsPath, false); }
+
+std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) { return Resolve(windowsPath, true); }
+
+std::optional<std::string> FromHostPath(std::string_view hostPath) {
+    if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+    const auto parts = HostComponents(hostPath);
+    auto isPrefix = [&](const std::vector<std::string_view>& root) {
+        return root.size() <= parts.size() && std::equal(root.begin(), root.end(), parts.begin());
+    };
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    EnsureDrives(s);
+    EnsureNetMount(s);
+    const DriveMapping* best = nullptr;
+    size_t bestDepth = 0;
+    for (const auto& m : s.Drives) {
+        const auto root = HostComponents(m.HostRoot);
+        if (isPrefix(root) && (!best || root.size() > bestDepth)) {
+            best = &m;
+            bestDepth = root.size();
+        }
+    }
+    std::string out;
+    size_t skip = bestDepth;
+    if (!s.NetMount.empty()) {
+        const auto root = HostComponents(s.NetMount);
+        if (isPrefix(root) && parts.size() > root.size() && (!best || root.size() >= bestDepth)) {
+            out = "\\\\";
+            for (size_t i = root.size(); i < parts.size(); ++i) {
+                if (i > root.size()) out.push_back('\\');
+                HostNameToProgram(parts[i], out);
+            }
+            return out;
+        }
+    }
+    if (!best) return std::nullopt;
+    out.push_back(best->Letter);
+    out += ":\\";
+    for (size_t i = skip; i < parts.size(); ++i) {
+        if (i > skip) out.push_back('\\');
+        HostNameToProgram(parts[i], out);
+    }
+    return out;
+}
+
+}  // namespace zarvik::platform

@@ -1,0 +1,264 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_attributes.h"
+#include "platform/file_time.h"
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/platform_state.h"
+
+namespace zarvik::platform {
+
+namespace {
+
+struct HostStat {
+    uint32_t Mode = 0;
+    uint64_t Size = 0;
+    FileTime Birth = 0, Access = 0, Write = 0;
+};
+
+// One stat of a name inside a directory; statx gives the birth time where the file
+// system keeps one, else the last-write time stands in for it.
+bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
+    struct statx stx;
+    if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) == 0) {
+        out.Mode = stx.stx_mode;
+        out.Size = stx.stx_size;
+        out.Access = UnixToFileTime(stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec);
+        out.Write = UnixToFileTime(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+        out.Birth = (stx.stx_mask & STATX_BTIME) ? UnixToFileTime(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec)
+                                                 : out.Write;
+        return true;
+    }
+    if (errno != ENOSYS && errno != EPERM) return false;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, flags) != 0) return false;
+    out.Mode = st.st_mode;
+    out.Size = static_cast<uint64_t>(st.st_size);
+    out.Access = UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    out.Write = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out.Birth = out.Write;
+    return true;
+}
+
+// Follows symbolic links; a broken link is reported as itself.
+bool StatFollow(int dirFd, const char* name, HostStat& out) {
+    if (StatAt(dirFd, name, 0, out)) return true;
+    if (errno != ENOENT && errno != ELOOP) return false;
+    return StatAt(dirFd, name, AT_SYMLINK_NOFOLLOW, out);
+}
+
+void FillFindData(const HostStat& st, std::optional<uint32_t> dos, FindData& fd) {
+    const bool dir = S_ISDIR(st.Mode);
+    fd.Size = dir ? 0 : st.Size;
+    fd.CreationTime = st.Birth;
+    fd.LastAccessTime = st.Access;
+    fd.LastWriteTime = st.Write;
+    fd.Attributes = ComposeAttributes(dir, st.Mode, fd.Name, dos);
+}
+
+bool HasTilde(std::string_view s) { return s.find('~') != std::string_view::npos; }
+
+struct NameList {
+    std::vector<std::string> HostNames;
+    std::vector<std::string> ShownNames;
+};
+
+// Names only (no stat): enough to work out the short names of a directory.
+bool ReadNames(const std::string& hostDir, NameList& list) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        list.HostNames.emplace_back(n);
+        list.ShownNames.push_back(HostNameToProgram(n));
+    }
+    ::closedir(d);
+    return true;
+}
+
+std::vector<std::string> ShortNamesOf(const NameList& list) {
+    std::vector<std::string> shorts(list.ShownNames.size());
+    std::vector<ShortNameJob> jobs;
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < list.ShownNames.size(); ++i) {
+        const auto& n = list.ShownNames[i];
+        if (!IsShortNameForm(n)) {
+            jobs.push_back({n, &shorts[i]});
+        } else if (HasTilde(n)) {
+            taken.push_back(n);
+        }
+    }
+    AssignShortNames(jobs, taken);
+    return shorts;
+}
+
+std::string LastHostComponent(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+std::string ParentHost(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return host.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseDosAttribute(std::string_view value) {
+    if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return std::nullopt;
+    uint32_t v = 0;
+    size_t i = 2;
+    for (; i < value.size() && i < 10; ++i) {
+        const char c = value[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+        else break;
+        v = v * 16 + d;
+    }
+    if (i == 2) return std::nullopt;
+    return v;
+}
+
+std::optional<uint32_t> ReadDosAttribute(const char* hostPath) {
+    char buf[256];
+    const ssize_t n = ::getxattr(hostPath, kDosAttribName, buf, sizeof buf);
+    if (n <= 0) return std::nullopt;
+    return ParseDosAttribute(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+uint32_t ComposeAttributes(bool directory, uint32_t mode, std::string_view name, std::optional<uint32_t> dos) {
+    uint32_t a = 0;
+    if (directory) a |= kAttrDirectory;
+    if (dos) {
+        a |= *dos & (kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed);
+    } else if (!directory) {
+        a |= kAttrArchive;  // as a file freshly written on Windows
+    }
+    if (!(mode & S_IWUSR)) a |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.') a |= kAttrHidden;
+    if (a == 0) a = kAttrNormal;
+    return a;
+}
+
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out) {
+    out.clear();
+    const auto host = ToHostPath(windowsDir);
+    if (!host) return false;
+    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return false;
+    }
+    // One probe tells whether this file system keeps user attributes at all.
+    char probe[64];
+    const bool xattrs = ::fgetxattr(dirFd, kDosAttribName, probe, sizeof probe) >= 0 ||
+                        (errno != ENOTSUP && errno != EOPNOTSUPP);
+    const bool all = PatternMatchesAll(pattern);
+
+    std::string path = *host;
+    if (path.back() != '/') path.push_back('/');
+    const size_t dirLen = path.size();
+
+    std::vector<size_t> needShort;
+    std::vector<std::string> others;  // names left out by the pattern that still take short names
+    std::vector<std::string> taken;
+    FindData fd;
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        fd.Name.clear();
+        HostNameToProgram(name, fd.Name);
+        const bool is83 = IsShortNameForm(fd.Name);
+        if (!all && !MatchPattern(pattern, fd.Name)) {
+            if (!is83) others.push_back(fd.Name);
+            else if (HasTilde(fd.Name)) taken.push_back(fd.Name);
+            continue;
+        }
+        HostStat st;
+        if (!StatFollow(dirFd, name, st)) continue;  // vanished or not ours to see
+        std::optional<uint32_t> dos;
+        if (xattrs) {
+            path.resize(dirLen);
+            path.append(name);
+            dos = ReadDosAttribute(path.c_str());
+        }
+        FillFindData(st, dos, fd);
+        if (!is83) needShort.push_back(out.size());
+        else if (HasTilde(fd.Name)) taken.push_back(fd.Name);
+        out.push_back(std::move(fd));
+        fd = FindData{};
+    }
+    ::closedir(d);
+
+    if (!needShort.empty()) {
+        std::vector<std::string> otherShorts(others.size());
+        std::vector<ShortNameJob> jobs;
+        jobs.reserve(needShort.size() + others.size());
+        for (size_t i : needShort) jobs.push_back({out[i].Name, &out[i].ShortName});
+        for (size_t i = 0; i < others.size(); ++i) jobs.push_back({others[i], &otherShorts[i]});
+        AssignShortNames(jobs, taken);
+    }
+    return true;
+}
+
+std::string ShortNameOf(const std::string& hostDir, std::string_view hostName) {
+    if (IsShortNameForm(HostNameToProgram(hostName))) return {};
+    NameList list;
+    if (!ReadNames(hostDir, list)) return {};
+    const auto shorts = ShortNamesOf(list);
+    for (size_t i = 0; i < list.HostNames.size(); ++i) {
+        if (list.HostNames[i] == hostName) return shorts[i];
+    }
+    return {};
+}
+
+std::optional<std::string> FindByShortName(const std::string& hostDir, std::string_view shortName) {
+    NameList list;
+    if (!ReadNames(hostDir, list)) return std::nullopt;
+    const auto shorts = ShortNamesOf(list);
+    for (size_t i = 0; i < shorts.size(); ++i) {
+        if (!shorts[i].empty() && NamesEqualNoCase(shorts[i], shortName)) return list.HostNames[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {
+    HostStat st;
+    if (!StatFollow(AT_FDCWD, host.c_str(), st)) return std::nullopt;
+    FindData fd;
+    if (host != "/") fd.Name = HostNameToProgram(LastHostComponent(host));
+    FillFindData(st, ReadDosAttribute(host.c_str()), fd);
+    if (withShortName && !fd.Name.empty()) fd.ShortName = ShortNameOf(ParentHost(host), LastHostComponent(host));
+    return fd;
+}
+
+std::optional<FindData> GetFileInfo(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return std::nullopt;
+    return HostFileInfo(*host, true);
+}
+
+std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return std::nullopt;
+    auto fd = HostFileInfo(*host, false);
+    if (!fd) return std::nullopt;
+    return fd->Attributes;
+}
+
+}  // namespace zarvik::platform

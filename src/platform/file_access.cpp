@@ -1,0 +1,335 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos_attributes.h"
+#include "platform/file_time.h"
+#include "platform/filesystem.h"
+#include "platform/platform_state.h"
+
+namespace zarvik::platform {
+
+namespace {
+
+std::string LeafOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+std::string DirOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies a regular file to a new host path (which must not exist), keeping its mode and
+// times; on failure nothing is left at the target.
+bool CopyHostFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::string buf(1 << 20, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (ok) ::futimens(out, times);
+    if (ok && ::fsync(out) != 0) ok = false;
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) ::unlink(to.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return false;
+    struct stat st;
+    if (::stat(host->c_str(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                       : (mode | S_IWUSR);
+    // The extended attribute needs write permission: open it up for the moment.
+    if (!(mode & S_IWUSR) && ::chmod(host->c_str(), mode | S_IWUSR) != 0) return false;
+    const uint32_t dos = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed);
+    char text[16];
+    const int len = std::snprintf(text, sizeof text, "0x%X", dos);
+    bool ok = true;
+    if (::setxattr(host->c_str(), kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
+        if (errno == ENOTSUP || errno == EOPNOTSUPP) {
+            // Nowhere to keep the bits: only what the name and mode already say can hold.
+            const bool dotName = LeafOf(*host).starts_with('.');
+            ok = ((attributes & kAttrHidden) != 0) == dotName && !(attributes & kAttrSystem);
+        } else {
+            ok = false;
+        }
+    }
+    if (wanted != mode || !(mode & S_IWUSR)) {
+        if (::chmod(host->c_str(), ok ? wanted : mode) != 0) ok = false;
+    }
+    return ok;
+}
+
+bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation, std::optional<FileTime> access,
+                  std::optional<FileTime> write) {
+    // The host keeps no settable creation time; it is left as it is.
+    (void)creation;
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return false;
+    timespec times[2];
+    times[0] = access ? FileTimeToTimespec(*access) : timespec{0, UTIME_OMIT};
+    times[1] = write ? FileTimeToTimespec(*write) : timespec{0, UTIME_OMIT};
+    if (!access && !write) {
+        struct stat st;
+        return ::stat(host->c_str(), &st) == 0;
+    }
+    return ::utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
+}
+
+bool PathExists(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    struct stat st;
+    return host && ::lstat(host->c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectory(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    return host && ::mkdir(host->c_str(), 0777) == 0;
+}
+
+bool RemoveDirectory(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    return host && ::rmdir(host->c_str()) == 0;
+}
+
+bool DeleteFile(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return false;
+    struct stat st;
+    if (::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // As on Windows, a read-only file stays until its attribute is cleared.
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return false;
+    return ::unlink(host->c_str()) == 0;
+}
+
+bool MoveFile(std::string_view from, std::string_view to) {
+    const auto src = ToHostPath(from);
+    auto dst = ToHostPath(to);
+    if (!src || !dst) return false;
+    struct stat s1, s2;
+    if (::lstat(src->c_str(), &s1) != 0) return false;
+    if (::lstat(dst->c_str(), &s2) == 0) {
+        // Only a change of case of the same file may land on an existing name.
+        if (s1.st_dev != s2.st_dev || s1.st_ino != s2.st_ino) return false;
+        dst = ToHostPathKeepLeaf(to);
+        if (!dst) return false;
+        return ::rename(src->c_str(), dst->c_str()) == 0;
+    }
+    if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst->c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::lstat(dst->c_str(), &s2) == 0) return false;
+        if (::rename(src->c_str(), dst->c_str()) == 0) return true;
+    }
+    // Across file systems a file is copied, and the source removed only once the copy is whole.
+    if (errno == EXDEV && S_ISREG(s1.st_mode)) {
+        if (!CopyHostFile(*src, *dst)) return false;
+        if (::unlink(src->c_str()) != 0) {
+            ::unlink(dst->c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- File ---------------------------------------------------------------------------
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(std::string_view windowsPath, Mode mode) {
+    Close();
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return false;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::ReadWrite: flags |= O_RDWR; break;
+        case Mode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    }
+    struct stat st;
+    // Writing into a read-only file is refused as on Windows, whoever runs the program
+    // (checked before the open, which would already truncate).
+    if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
+    const int fd = ::open(host->c_str(), flags, 0666);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void File::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+int64_t File::Read(void* buffer, size_t bytes) {
+    if (fd_ < 0) return -1;
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::read(fd_, p + done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::Write(const void* buffer, size_t bytes) {
+    if (fd_ < 0) return -1;
+    if (!WriteAll(fd_, static_cast<const char*>(buffer), bytes)) return -1;
+    return static_cast<int64_t>(bytes);
+}
+
+bool File::Seek(int64_t position) {
+    return fd_ >= 0 && position >= 0 && ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == position;
+}
+
+int64_t File::Position() const {
+    if (fd_ < 0) return -1;
+    return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+int64_t File::Size() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool File::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+// ---- Whole files --------------------------------------------------------------------
+
+std::optional<std::string> ReadWholeFile(std::string_view windowsPath) {
+    // Whole-file reads serve small text files; anything larger is refused, not loaded.
+    constexpr int64_t kMaxWholeFile = int64_t{512} << 20;
+    File f;
+    if (!f.Open(windowsPath, File::Mode::Read)) return std::nullopt;
+    const int64_t size = f.Size();
+    if (size < 0 || size > kMaxWholeFile) return std::nullopt;
+    std::string data;
+    data.resize(static_cast<size_t>(size));
+    const int64_t n = f.Read(data.data(), data.size());
+    if (n < 0) return std::nullopt;
+    data.resize(static_cast<size_t>(n));
+    // The file may have grown since its size was taken.
+    char more[65536];
+    for (;;) {
+        const int64_t m = f.Read(more, sizeof more);
+        if (m < 0) return std::nullopt;
+        if (m == 0) break;
+        if (static_cast<int64_t>(data.size()) + m > kMaxWholeFile) return std::nullopt;
+        data.append(more, static_cast<size_t>(m));
+    }
+    return data;
+}
+
+bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
+    auto target = ToHostPath(windowsPath);
+    if (!target) return false;
+    // Through a symbolic link the file it points at is replaced, not the link.
+    if (char real[PATH_MAX]; ::realpath(target->c_str(), real)) *target = real;
+    struct stat st;
+    const bool existed = ::stat(target->c_str(), &st) == 0;
+    // A read-only file (no owner write permission) is not replaced, even for root.
+    if (existed && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(target->c_str(), W_OK) != 0)) {
+        return false;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const std::string dir = DirOf(*target);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = JoinHost(dir, "." + LeafOf(*target) + ".tmp" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter.fetch_add(1)));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (st.st_mode & 07777) : 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, content.data(), content.size());
+    if (ok && existed) (void)::fchmod(fd, st.st_mode & 07777);  // keep the mode, whatever the umask says
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), target->c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace zarvik::platform

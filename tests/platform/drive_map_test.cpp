@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/filesystem.h"
+#include "platform_fixture.h"
+
+namespace zarvik::platform {
+namespace {
+
+using test::MappedTempDir;
+
+TEST(DriveMapTest, ParsesSpecSortedAndNormalized) {
+    SetDriveMap("m=/media/usb/; C=/ ;H=/home/me//x;bad;Q=relative;C:=/srv");
+    const auto& map = DriveMap();
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map[0].Letter, 'C');
+    EXPECT_EQ(map[0].HostRoot, "/srv");  // a later entry replaces an earlier one
+    EXPECT_EQ(map[1].Letter, 'H');
+    EXPECT_EQ(map[1].HostRoot, "/home/me/x");
+    EXPECT_EQ(map[2].Letter, 'M');
+    EXPECT_EQ(map[2].HostRoot, "/media/usb");
+    EXPECT_EQ(LogicalDrives(), (std::vector<std::string>{"C:\\", "H:\\", "M:\\"}));
+    SetDriveMap("");
+}
+
+TEST(DriveMapTest, DefaultIsRootAndHome) {
+    const char* saved = std::getenv("ZARVIK_DRIVES");
+    std::string keep = saved ? saved : "";
+    ::unsetenv("ZARVIK_DRIVES");
+    SetDriveMap("");
+    const auto& map = DriveMap();
+    ASSERT_GE(map.size(), 1u);
+    EXPECT_EQ(map[0].Letter, 'C');
+    EXPECT_EQ(map[0].HostRoot, "/");
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map[1].Letter, 'H');
+    }
+    ::setenv("ZARVIK_DRIVES", "C=/;X=/tmp", 1);
+    SetDriveMap("");
+    EXPECT_EQ(DriveMap().back().Letter, 'X');
+    if (saved) ::setenv("ZARVIK_DRIVES", keep.c_str(), 1);
+    else ::unsetenv("ZARVIK_DRIVES");
+    SetDriveMap("");
+}
+
+TEST(DriveMapTest, ConversionTable) {
+    SetDriveMap("C=/;H=/home/me;M=/home/me/media");
+    struct Case {
+        const char* windows;
+        const char* host;
+    };
+    const Case toHost[] = {
+        {"C:\\", "/"},
+        {"c:", "/"},
+        {"C:\\etc\\..\\usr\\.\\lib", "/usr/lib"},
+        {"C:/usr//lib/", "/usr/lib"},
+        {"H:\\", "/home/me"},
+        {"h:\\doc\\a.txt", "/home/me/doc/a.txt"},
+        {"C:\\..\\..", "/"},
+    };
+    for (const auto& c : toHost) {
+        const auto host = ToHostPath(c.windows);
+        ASSERT_TRUE(host) << c.windows;
+        EXPECT_EQ(*host, c.host) << c.windows;
+    }
+    EXPECT_FALSE(ToHostPath("Z:\\x"));
+
+    const Case fromHost[] = {
+        {"C:\\", "/"},
+        {"C:\\usr\\lib", "/usr/lib/"},
+        {"H:\\", "/home/me"},
+        {"H:\\doc", "/home/me/doc"},
+        {"M:\\song.ogg", "/home/me/media/song.ogg"},  // the deepest drive wins
+        {"C:\\home\\mex", "/home/mex"},               // a root matches whole components only
+    };
+    for (const auto& c : fromHost) {
+        const auto win = FromHostPath(c.host);
+        ASSERT_TRUE(win) << c.host;
+        EXPECT_EQ(*win, c.windows) << c.host;
+    }
+    EXPECT_FALSE(FromHostPath("relative/path"));
+    SetDriveMap("");
+}
+
+TEST(DriveMapTest, HostPathOutsideEveryDriveIsUnreachable) {
+    SetDriveMap("H=/home/me");
+    EXPECT_FALSE(FromHostPath("/etc/passwd"));
+    EXPECT_FALSE(ToHostPath("C:\\etc"));
+    EXPECT_EQ(FromHostPath("/home/me/x").value_or(""), "H:\\x");
+    SetDriveMap("");
+}
+
+class UncTest : public MappedTempDir {};
+
+TEST_F(UncTest, UncPathsNeedTheMountDirectory) {
+    SetNetworkMountDir("");
+    EXPECT_FALSE(ToHostPath("\\\\server\\share\\file.txt"));
+    EXPECT_EQ(GetDriveType("\\\\server\\share\\"), DriveType::NoRootDir);
+
+    dir.write("net/server/share/file.txt", "x");
+    SetNetworkMountDir(dir.str() + "/net/");
+    EXPECT_EQ(NetworkMountDir(), dir.str() + "/net");
+    EXPECT_EQ(ToHostPath("\\\\server\\share\\file.txt").value_or(""), dir.str() + "/net/server/share/file.txt");
+    EXPECT_EQ(ToHostPath("\\\\SERVER\\Share\\FILE.TXT").value_or(""), dir.str() + "/net/server/share/file.txt");
+    EXPECT_EQ(FromHostPath(dir.str() + "/net/server/share/file.txt").value_or(""), "\\\\server\\share\\file.txt");
+    EXPECT_FALSE(ToHostPath("\\\\"));
+    EXPECT_EQ(ReadWholeFile("\\\\server\\share\\file.txt").value_or(""), "x");
+    EXPECT_EQ(GetDriveType("\\\\server\\share\\"), DriveType::Remote);
+}
+
+class CaseLookupTest : public MappedTempDir {};
+
+TEST_F(CaseLookupTest, FindsComponentsWithoutCase) {
+    dir.write("Docs/Report Final.TXT", "r");
+    dir.write("Docs/sub/deep.bin", "d");
+    EXPECT_EQ(ToHostPath(T("DOCS\\REPORT FINAL.txt")).value_or(""), dir.str() + "/Docs/Report Final.TXT");
+    EXPECT_EQ(ToHostPath(T("docs\\SUB\\Deep.Bin")).value_or(""), dir.str() + "/Docs/sub/deep.bin");
+    // The part that does not exist is kept as written, below the part that was found.
+    EXPECT_EQ(ToHostPath(T("DOCS\\New Folder\\x.txt")).value_or(""), dir.str() + "/Docs/New Folder/x.txt");
+    EXPECT_TRUE(PathExists(T("docs\\report final.txt")));
+    EXPECT_FALSE(PathExists(T("docs\\report.txt")));
+}
+
+TEST_F(CaseLookupTest, PrefersExactNameAndIsStableBetweenCaseTwins) {
+    dir.write("a/readme", "lower");
+    dir.write("a/README", "upper");
+    EXPECT_EQ(ReadWholeFile(T("a\\readme")).value_or(""), "lower");
+    EXPECT_EQ(ReadWholeFile(T("a\\README")).value_or(""), "upper");
+    // Neither spelling: the smallest host name wins, every time.
+    EXPECT_EQ(ReadWholeFile(T("a\\ReadMe")).value_or(""), "upper");
+}
+
+TEST_F(CaseLookupTest, FindsComponentsByShortName) {
+    dir.write("Program Files/app.txt", "p");
+    EXPECT_EQ(ReadWholeFile(T("PROGRA~1\\APP.TXT")).value_or(""), "p");
+}
+
+}  // namespace
+}  // namespace zarvik::platform

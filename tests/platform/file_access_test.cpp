@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/filesystem.h"
+#include "platform/mounts.h"
+#include "platform_fixture.h"
+
+namespace zarvik::platform {
+namespace {
+
+using test::MappedTempDir;
+
+class FileTest : public MappedTempDir {};
+
+TEST_F(FileTest, SixtyFourBitAccess) {
+    File f;
+    ASSERT_FALSE(f.Open(T("new.bin"), File::Mode::Read));
+    ASSERT_FALSE(f.Open(T("new.bin"), File::Mode::ReadWrite));
+    ASSERT_TRUE(f.Open(T("new.bin"), File::Mode::CreateAlways));
+    EXPECT_EQ(f.Write("hello", 5), 5);
+    const int64_t far = (int64_t{5} << 30) + 7;  // beyond 4 GiB, sparse
+    ASSERT_TRUE(f.Seek(far));
+    EXPECT_EQ(f.Write("!", 1), 1);
+    EXPECT_EQ(f.Position(), far + 1);
+    EXPECT_EQ(f.Size(), far + 1);
+    ASSERT_TRUE(f.Seek(far));
+    char c = 0;
+    EXPECT_EQ(f.Read(&c, 1), 1);
+    EXPECT_EQ(c, '!');
+    EXPECT_EQ(f.Read(&c, 1), 0);  // end of file
+    EXPECT_FALSE(f.Seek(-1));
+    ASSERT_TRUE(f.Truncate(3));
+    EXPECT_EQ(f.Size(), 3);
+
+    File moved = std::move(f);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_EQ(f.Read(&c, 1), -1);
+    moved.Close();
+    EXPECT_EQ(ReadWholeFile(T("new.bin")).value_or(""), "hel");
+
+    ASSERT_TRUE(f.Open(T("NEW.BIN"), File::Mode::OpenOrCreate));
+    EXPECT_EQ(f.Size(), 3);  // the existing file, found without case
+    dir.mkdir("adir");
+    EXPECT_FALSE(f.Open(T("adir"), File::Mode::Read));
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
+    ASSERT_TRUE(WriteWholeFile(T("cfg.txt"), "one\r\n"));
+    EXPECT_EQ(ReadWholeFile(T("cfg.txt")).value_or(""), "one\r\n");
+    std::filesystem::permissions(dir.path() / "cfg.txt", std::filesystem::perms(0640));
+    ASSERT_TRUE(WriteWholeFile(T("CFG.TXT"), "two"));
+    EXPECT_EQ(ReadWholeFile(T("cfg.txt")).value_or(""), "two");
+    EXPECT_EQ(std::filesystem::status(dir.path() / "cfg.txt").permissions(), std::filesystem::perms(0640));
+    // No temporary file is left beside the target.
+    size_t count = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++count;
+    EXPECT_EQ(count, 1u);
+    // Through a link the target it names is replaced and the link kept.
+    std::filesystem::create_symlink(dir.path() / "cfg.txt", dir.path() / "link");
+    ASSERT_TRUE(WriteWholeFile(T("link"), "three"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link"));
+    EXPECT_EQ(ReadWholeFile(T("cfg.txt")).value_or(""), "three");
+
+    EXPECT_FALSE(WriteWholeFile(T("nodir\\x.txt"), "x"));
+    EXPECT_FALSE(ReadWholeFile(T("nothing")));
+    dir.mkdir("sub");
+    EXPECT_FALSE(WriteWholeFile(T("sub"), "x"));
+    std::filesystem::permissions(dir.path() / "cfg.txt", std::filesystem::perms(0440));
+    EXPECT_FALSE(WriteWholeFile(T("cfg.txt"), "four"));
+    File f;
+    EXPECT_FALSE(f.Open(T("cfg.txt"), File::Mode::ReadWrite));
+    EXPECT_FALSE(f.Open(T("cfg.txt"), File::Mode::CreateAlways));
+    EXPECT_TRUE(f.Open(T("cfg.txt"), File::Mode::Read));
+    EXPECT_EQ(ReadWholeFile(T("cfg.txt")).value_or(""), "three");
+    ASSERT_TRUE(WriteWholeFile(T("empty"), ""));
+    EXPECT_EQ(ReadWholeFile(T("empty")).value_or("x"), "");
+}
+
+TEST_F(FileTest, DirectoriesAndMoves) {
+    EXPECT_TRUE(CreateDirectory(T("d")));
+    EXPECT_FALSE(CreateDirectory(T("D")));  // exists, in another case
+    EXPECT_TRUE(IsDirectory(T("D")));
+    dir.write("d/a.txt", "a");
+    EXPECT_FALSE(RemoveDirectory(T("d")));  // not empty
+    EXPECT_FALSE(DeleteFile(T("d")));
+
+    EXPECT_TRUE(MoveFile(T("d\\a.txt"), T("b.txt")));
+    EXPECT_FALSE(PathExists(T("d\\a.txt")));
+    dir.write("c.txt", "c");
+    EXPECT_FALSE(MoveFile(T("b.txt"), T("c.txt")));  // never over another file
+    EXPECT_EQ(ReadWholeFile(T("c.txt")).value_or(""), "c");
+    EXPECT_TRUE(MoveFile(T("b.txt"), T("B.TXT")));  // a change of case only
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "B.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.txt"));
+    EXPECT_FALSE(MoveFile(T("missing"), T("x")));
+
+    EXPECT_TRUE(RemoveDirectory(T("d")));
+    EXPECT_FALSE(PathExists(T("d")));
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    EXPECT_TRUE(PathExists(T("dangling")));
+    EXPECT_FALSE(IsDirectory(T("dangling")));
+    EXPECT_TRUE(DeleteFile(T("dangling")));
+}
+
+TEST_F(FileTest, MoveAcrossFileSystemsCopiesThenRemoves) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    struct stat a, b;
+    ::stat(dir.str().c_str(), &a);
+    if (::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+    const std::string shm = "/dev/shm/zarvik-move-" + std::to_string(::getpid());
+    SetDriveMap("C=/;T=" + dir.str() + ";S=/dev/shm");
+    dir.write("big.bin", std::string(3 << 20, 'z'));
+    ASSERT_TRUE(MoveFile(T("big.bin"), "S:\\zarvik-move-" + std::to_string(::getpid())));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "big.bin"));
+    EXPECT_EQ(std::filesystem::file_size(shm), 3u << 20);
+    std::filesystem::remove(shm);
+}
+
+TEST(DrivesTest, MountTableAndDriveFacts) {
+    const auto table = ParseMountTable(
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "//nas/music /mnt/my\\040music cifs rw 0 0\n"
+        "tmpfs /tmp tmpfs rw 0 0\n"
+        "/dev/sdb1 /media/usb vfat rw 0 0\n"
+        "garbage\n");
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1].MountPoint, "/mnt/my music");
+    EXPECT_EQ(MountOf(table, "/mnt/my music/a")->Type, "cifs");
+    EXPECT_EQ(MountOf(table, "/mnt/my musicx")->Type, "ext4");
+    EXPECT_EQ(MountOf(table, "/tmp")->Type, "tmpfs");
+    EXPECT_TRUE(IsNetworkFileSystem("cifs"));
+    EXPECT_TRUE(IsNetworkFileSystem("fuse.sshfs"));
+    EXPECT_TRUE(IsNetworkFileSystem("NFS4"));
+    EXPECT_FALSE(IsNetworkFileSystem("ext4"));
+
+    SetDriveMap("C=/;Y=/nonexistent-zarvik-dir");
+    EXPECT_EQ(GetDriveType("C:\\"), DriveType::Fixed);
+    EXPECT_EQ(GetDriveType("Y:\\"), DriveType::NoRootDir);
+    EXPECT_EQ(GetDriveType("K:\\"), DriveType::NoRootDir);
+    const auto vol = GetVolumeInformation("C:\\");
+    ASSERT_TRUE(vol);
+    EXPECT_FALSE(vol->FileSystem.empty());
+    EXPECT_FALSE(GetVolumeInformation("K:\\"));
+    const auto space = GetDiskFreeSpace("C:\\");
+    ASSERT_TRUE(space);
+    EXPECT_GT(space->Total, 0u);
+    EXPECT_LE(space->Free, space->Total);
+    EXPECT_LE(space->FreeToCaller, space->Free);
+    EXPECT_GT(space->ClusterSize, 0u);
+    EXPECT_FALSE(GetDiskFreeSpace("Y:\\"));
+    SetDriveMap("");
+}
+
+}  // namespace
+}  // namespace zarvik::platform

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_time.h"
+#include "platform/filesystem.h"
+#include "platform_fixture.h"
+
+namespace zarvik::platform {
+namespace {
+
+using test::MappedTempDir;
+
+const FindData* Find(const std::vector<FindData>& v, const std::string& name) {
+    for (const auto& f : v) {
+        if (f.Name == name) return &f;
+    }
+    return nullptr;
+}
+
+bool UserXattrsWork(const std::string& path) {
+    if (::setxattr(path.c_str(), "user.zarvik-probe", "1", 1, 0) != 0) return false;
+    ::removexattr(path.c_str(), "user.zarvik-probe");
+    return true;
+}
+
+class EnumerateTest : public MappedTempDir {};
+
+TEST_F(EnumerateTest, ListsFactsOfEveryKind) {
+    dir.write("file.txt", "12345");
+    dir.write(".hidden", "");
+    dir.mkdir("Sub");
+    auto ro = dir.write("locked.dat", "ab");
+    std::filesystem::permissions(ro, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::create_symlink(dir.path() / "file.txt", dir.path() / "link.txt");
+    std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "broken");
+    struct timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / "file.txt").c_str(), times, 0), 0);
+
+    std::vector<FindData> list(1);
+    list[0].Name = "stale";
+    ASSERT_TRUE(FindFiles(T(""), "*.*", list));
+    EXPECT_EQ(list.size(), 6u);
+    EXPECT_FALSE(Find(list, "stale"));
+    EXPECT_FALSE(Find(list, "."));
+    EXPECT_FALSE(Find(list, ".."));
+
+    const FindData* f = Find(list, "file.txt");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Size, 5u);
+    EXPECT_EQ(f->Attributes & (kAttrDirectory | kAttrReadOnly | kAttrHidden), 0u);
+    EXPECT_EQ(f->LastWriteTime, UnixToFileTime(1234567890) + 5);
+    EXPECT_EQ(f->LastAccessTime, UnixToFileTime(1000000000));
+    EXPECT_EQ(f->ShortName, "");
+
+    EXPECT_TRUE(Find(list, ".hidden")->Attributes & kAttrHidden);
+    EXPECT_EQ(Find(list, "Sub")->Attributes & kAttrDirectory, kAttrDirectory);
+    EXPECT_EQ(Find(list, "Sub")->Size, 0u);
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(Find(list, "locked.dat")->Attributes & kAttrReadOnly);
+    }
+    EXPECT_EQ(Find(list, "link.txt")->Size, 5u);  // links are followed
+    ASSERT_TRUE(Find(list, "broken"));             // a broken link is still listed
+
+    std::vector<FindData> txt;
+    ASSERT_TRUE(FindFiles(T(""), "*.TXT", txt));
+    EXPECT_EQ(txt.size(), 2u);
+}
+
+TEST_F(EnumerateTest, ErrorsGiveFalseOrEmpty) {
+    std::vector<FindData> list;
+    EXPECT_FALSE(FindFiles(T("missing"), "*", list));
+    EXPECT_FALSE(FindFiles("Q:\\", "*", list));
+    dir.write("plain", "x");
+    EXPECT_FALSE(FindFiles(T("plain"), "*", list));
+    dir.mkdir("empty");
+    EXPECT_TRUE(FindFiles(T("empty"), "*", list));
+    EXPECT_TRUE(list.empty());
+    if (::geteuid() != 0) {
+        auto closed = dir.mkdir("closed");
+        dir.write("closed/inside", "x");
+        std::filesystem::permissions(closed, std::filesystem::perms::none);
+        EXPECT_FALSE(FindFiles(T("closed"), "*", list));
+        EXPECT_FALSE(GetFileInfo(T("closed\\inside")));
+    }
+    EXPECT_FALSE(GetFileInfo(T("nothing")));
+    EXPECT_FALSE(GetFileAttributes(T("nothing")));
+}
+
+TEST_F(EnumerateTest, RootsAndFileInfo) {
+    const auto root = GetFileInfo("C:\\");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->Attributes & kAttrDirectory);
+    EXPECT_TRUE(IsDirectory("C:\\"));
+    EXPECT_TRUE(IsDirectory("/"));  // the root of the current drive
+    dir.write("Some Long Name.txt", "abc");
+    const auto info = GetFileInfo(T("SOME LONG NAME.TXT"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Name, "Some Long Name.txt");  // the name as it is on disk
+    EXPECT_EQ(info->ShortName, "SOMELO~1.TXT");
+    EXPECT_EQ(info->Size, 3u);
+}
+
+class AttributeTest : public MappedTempDir {};
+
+TEST_F(AttributeTest, ReadOnlyFollowsOwnerWriteBit) {
+    auto p = dir.write("f.txt", "x");
+    ASSERT_TRUE(SetFileAttributes(T("f.txt"), kAttrReadOnly | kAttrArchive));
+    struct stat st;
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+    EXPECT_TRUE(*GetFileAttributes(T("f.txt")) & kAttrReadOnly);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(DeleteFile(T("f.txt")));  // as on Windows
+    }
+    ASSERT_TRUE(SetFileAttributes(T("f.txt"), kAttrArchive));
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_FALSE(*GetFileAttributes(T("f.txt")) & kAttrReadOnly);
+    EXPECT_TRUE(DeleteFile(T("f.txt")));
+    EXPECT_FALSE(SetFileAttributes(T("f.txt"), kAttrArchive));
+}
+
+TEST_F(AttributeTest, DosBitsInExtendedAttribute) {
+    auto p = dir.write("f.txt", "x");
+    if (!UserXattrsWork(p.string())) GTEST_SKIP() << "user extended attributes not supported on " << dir.str();
+    ASSERT_TRUE(SetFileAttributes(T("f.txt"), kAttrHidden | kAttrSystem | kAttrReadOnly));
+    EXPECT_EQ(*GetFileAttributes(T("f.txt")), kAttrHidden | kAttrSystem | kAttrReadOnly);
+    std::vector<FindData> list;
+    ASSERT_TRUE(FindFiles(T(""), "*", list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Attributes, kAttrHidden | kAttrSystem | kAttrReadOnly);
+    ASSERT_TRUE(SetFileAttributes(T("f.txt"), 0));
+    EXPECT_EQ(*GetFileAttributes(T("f.txt")), kAttrNormal);
+    // Samba's value: "0x" and hex digits, possibly followed by a binary block.
+    const char samba[] = "0x22\0\x03\x00";
+    ASSERT_EQ(::setxattr(p.c_str(), "user.DOSATTRIB", samba, sizeof samba - 1, 0), 0);
+    EXPECT_EQ(*GetFileAttributes(T("f.txt")), kAttrHidden | kAttrArchive);
+    dir.mkdir("d");
+    ASSERT_TRUE(SetFileAttributes(T("d"), kAttrDirectory | kAttrSystem));
+    EXPECT_EQ(*GetFileAttributes(T("d")), kAttrDirectory | kAttrSystem);
+}
+
+TEST_F(AttributeTest, WithoutExtendedAttributes) {
+    // /dev/shm or /proc-like places may refuse user attributes; find one that does.
+    auto p = dir.write("f.txt", "x");
+    if (UserXattrsWork(p.string())) {
+        // Only the defaults can be checked here: a file without stored bits is archived.
+        EXPECT_EQ(*GetFileAttributes(T("f.txt")), kAttrArchive);
+        dir.mkdir("d");
+        EXPECT_EQ(*GetFileAttributes(T("d")), kAttrDirectory);
+        GTEST_SKIP() << dir.str() << " supports user extended attributes; defaults checked only";
+    }
+    EXPECT_EQ(*GetFileAttributes(T("f.txt")), kAttrArchive);
+    EXPECT_TRUE(SetFileAttributes(T("f.txt"), kAttrArchive | kAttrReadOnly));
+    EXPECT_FALSE(SetFileAttributes(T("f.txt"), kAttrHidden));  // nowhere to keep it
+    dir.write(".dot", "");
+    EXPECT_TRUE(SetFileAttributes(T(".dot"), kAttrHidden | kAttrArchive));
+}
+
+TEST_F(AttributeTest, SetTimes) {
+    dir.write("t.txt", "x");
+    const FileTime write = UnixToFileTime(1600000000, 123456700);
+    const FileTime access = UnixToFileTime(1500000000);
+    ASSERT_TRUE(SetFileTimes(T("t.txt"), std::nullopt, access, write));
+    auto info = GetFileInfo(T("t.txt"));
+    EXPECT_EQ(info->LastWriteTime, write);
+    EXPECT_EQ(info->LastAccessTime, access);
+    ASSERT_TRUE(SetFileTimes(T("t.txt"), UnixToFileTime(1), std::nullopt, UnixToFileTime(0)));
+    info = GetFileInfo(T("t.txt"));
+    EXPECT_EQ(info->LastWriteTime, kUnixEpochFileTime);
+    EXPECT_EQ(info->LastAccessTime, access);
+    EXPECT_FALSE(SetFileTimes(T("none"), std::nullopt, access, write));
+    // Before 1970 and back.
+    EXPECT_EQ(FileTimeToTimespec(UnixToFileTime(-86400, 500)).tv_sec, -86400);
+    EXPECT_EQ(FileTimeToTimespec(UnixToFileTime(-86400, 500)).tv_nsec, 500);
+}
+
+}  // namespace
+}  // namespace zarvik::platform

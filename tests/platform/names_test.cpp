@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform_fixture.h"
+
+namespace zarvik::platform {
+namespace {
+
+using test::MappedTempDir;
+
+TEST(PatternTest, WindowsFindPatterns) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*", "anything.txt", true},     {"*.*", "noext", true},         {"*.txt", "A.TXT", true},
+        {"*.txt", "a.txt.bak", false},   {"a?c", "abc", true},           {"a?c", "ac", false},
+        {"*.", "noext", true},           {"*.", "has.ext", false},       {"readme.*", "README", true},
+        {"readme.*", "readme.md", true}, {"*a*b*", "xxaxxbxx", true},    {"*a*b", "xxaxxbxxc", false},
+        {"ÄBC*", "äbcdef", true},        {"?", "é", true},               {"????", "abc", false},
+        {"*.JPG", "photo.jpeg", false},  {"x*y", "xy", true},            {"", "x", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+}
+
+TEST(ShortNameTest, WhichNamesAreShortAlready) {
+    struct Case {
+        const char* name;
+        bool isShort;
+    };
+    const Case cases[] = {
+        {"README.TXT", true}, {"readme.txt", true},  {"ReadMe.txt", false}, {"README.txt", true},
+        {"ABCDEFGH.TXT", true}, {"ABCDEFGHI", false}, {"A.HTML", false},    {"a b.txt", false},
+        {".profile", false},  {"a.b.c", false},      {"name.", false},      {"ÄRGER.TXT", false},
+        {"A+B.TXT", false},   {"X~1", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsShortNameForm(c.name), c.isShort) << c.name;
+}
+
+TEST(ShortNameTest, CollisionsAndHashForm) {
+    std::vector<std::string> names = {"Program Files (x86)", "Program Files", "Long Document.html",
+                                      "longdoc2.html", ".bashrc", "a.b.c.txt", "ÄÖÜ.txt", "PROGRA~1"};
+    for (int i = 0; i < 6; ++i) names.push_back("Collision number " + std::to_string(i) + ".text");
+    std::vector<std::string> shorts(names.size());
+    std::vector<ShortNameJob> jobs;
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (IsShortNameForm(names[i])) {
+            taken.push_back(names[i]);
+        } else {
+            jobs.push_back({names[i], &shorts[i]});
+        }
+    }
+    AssignShortNames(jobs, taken);
+    std::map<std::string, std::string> by;
+    for (size_t i = 0; i < names.size(); ++i) by[names[i]] = shorts[i];
+    // PROGRA~1 is a real name of the directory, so the generated ones step past it.
+    EXPECT_EQ(by["Program Files"], "PROGRA~2");
+    EXPECT_EQ(by["Program Files (x86)"], "PROGRA~3");
+    EXPECT_EQ(by["Long Document.html"], "LONGDO~1.HTM");
+    EXPECT_EQ(by["longdoc2.html"], "LONGDO~2.HTM");
+    EXPECT_EQ(by[".bashrc"], "BASHRC~1");
+    EXPECT_EQ(by["a.b.c.txt"], "ABC~1.TXT");
+    EXPECT_EQ(by["ÄÖÜ.txt"], "___~1.TXT");
+    EXPECT_EQ(by["Collision number 0.text"], "COLLIS~1.TEX");
+    EXPECT_EQ(by["Collision number 3.text"], "COLLIS~4.TEX");
+    // From the fifth name of a stem on: two characters, four hex digits of a hash.
+    for (const char* n : {"Collision number 4.text", "Collision number 5.text"}) {
+        const std::string& s = by[n];
+        ASSERT_EQ(s.size(), 12u) << s;
+        EXPECT_EQ(s.substr(0, 2), "CO");
+        EXPECT_EQ(s.substr(6), "~1.TEX");
+    }
+    std::vector<std::string> all(shorts.begin(), shorts.end());
+    std::erase(all, std::string{});
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "short names must be unique";
+}
+
+class ShortNameDirTest : public MappedTempDir {};
+
+TEST_F(ShortNameDirTest, StableAcrossReadsAndPatterns) {
+    for (const char* n : {"My Document One.docx", "My Document Two.docx", "My Document Three.docx", "SHORT.TXT"}) {
+        dir.write(n, "x");
+    }
+    std::vector<FindData> first, second, filtered;
+    ASSERT_TRUE(FindFiles(T(""), "*", first));
+    ASSERT_TRUE(FindFiles(T(""), "*", second));
+    ASSERT_TRUE(FindFiles(T(""), "*two*", filtered));
+    auto shortOf = [](const std::vector<FindData>& v, const std::string& n) {
+        for (const auto& f : v) {
+            if (f.Name == n) return f.ShortName;
+        }
+        return std::string("?");
+    };
+    EXPECT_EQ(shortOf(first, "My Document One.docx"), "MYDOCU~1.DOC");
+    EXPECT_EQ(shortOf(first, "My Document Three.docx"), "MYDOCU~2.DOC");
+    EXPECT_EQ(shortOf(first, "My Document Two.docx"), "MYDOCU~3.DOC");
+    EXPECT_EQ(shortOf(first, "SHORT.TXT"), "");
+    for (const auto& f : first) EXPECT_EQ(shortOf(second, f.Name), f.ShortName);
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].ShortName, "MYDOCU~3.DOC");  // the pattern does not shift the numbers
+    EXPECT_EQ(GetFileInfo(T("My Document Two.docx"))->ShortName, "MYDOCU~3.DOC");
+}
+
+class HostNameTest : public MappedTempDir {};
+
+TEST_F(HostNameTest, ForbiddenCharactersRoundTrip) {
+    const std::string hostName = "what?<a|b>:\"c\"*\\.txt";
+    dir.write(hostName, "content");
+    std::vector<FindData> list;
+    ASSERT_TRUE(FindFiles(T(""), "*", list));
+    ASSERT_EQ(list.size(), 1u);
+    const std::string shown = list[0].Name;
+    for (char c : std::string("?<|>:\"*\\")) EXPECT_EQ(shown.find(c), std::string::npos) << c;
+    EXPECT_EQ(ProgramNameToHost(shown), hostName);
+    EXPECT_EQ(ReadWholeFile(T(shown)).value_or(""), "content");
+    EXPECT_EQ(FromHostPath(dir.str() + "/" + hostName).value_or(""), T(shown));
+    ASSERT_TRUE(WriteWholeFile(T(shown), "changed"));
+    EXPECT_EQ(ReadWholeFile(T(shown)).value_or(""), "changed");
+}
+
+TEST_F(HostNameTest, NamesThatAreNotUtf8StayReachable) {
+    const std::string hostName = "caf\xE9-\xFF.txt";  // Latin-1 bytes
+    dir.write(hostName, "bytes");
+    std::vector<FindData> list;
+    ASSERT_TRUE(FindFiles(T(""), "*.txt", list));
+    ASSERT_EQ(list.size(), 1u);
+    const std::string& shown = list[0].Name;
+    size_t pos = 0;
+    while (pos < shown.size()) ASSERT_NE(DecodeUtf8(shown, pos), 0xFFFFFFFFu) << "shown names are valid UTF-8";
+    EXPECT_EQ(ProgramNameToHost(shown), hostName);
+    EXPECT_EQ(ReadWholeFile(T(shown)).value_or(""), "bytes");
+    EXPECT_FALSE(list[0].ShortName.empty());
+}
+
+TEST(HostNameTest2, ValidUtf8IsKept) {
+    EXPECT_EQ(HostNameToProgram("Grüße ✓.txt"), "Grüße ✓.txt");
+    EXPECT_EQ(UpperName("grüße ñ"), "GRÜßE Ñ");
+    EXPECT_TRUE(NamesEqualNoCase("ÉCOLE.txt", "école.TXT"));
+    EXPECT_FALSE(NamesEqualNoCase("abc", "abcd"));
+}
+
+}  // namespace
+}  // namespace zarvik::platform
