@@ -105,7 +105,7 @@ void ReadAndSort(benchmark::State& state) {
         zarvik::ReadDirectory(*app, path);
         entries = app->Sides[0].LastEntry + 1;
         peakPerEntry = (g_heapPeak.load() - base) / std::max<int64_t>(entries, 1);
-        app->ReadBuffer = {};  // what stays is the listing itself
+        std::vector<zarvik::DirEntry>().swap(app->ReadBuffer);  // what stays is the listing itself
         keptPerEntry = (g_heapNow.load() - base) / std::max<int64_t>(entries, 1);
         benchmark::DoNotOptimize(app->Sides[0].DirEntries.data());
         state.PauseTiming();

@@ -34,6 +34,7 @@ struct ListingHooks {
     std::function<void(int side, std::string_view path)> AddToHistory; // the side's path history
     std::function<void(int mode)> RedrawSide;                         // draw the active side's rows
     std::function<std::string(std::string_view path)> ResolvePath;   // expand placeholders
+    std::function<void(const std::string& line)> DebugLog;           // one line of the debug log
 };
 
 }  // namespace zarvik

@@ -10,7 +10,6 @@
 #include "dirwindows/listing_access.h"
 #include "shared/app.h"
 #include "shared/companion/sort.h"
-#include "shared/debuglog.h"
 #include "shared/fileinfo.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -30,7 +29,7 @@ int32_t SecondsOfDay() {
 }
 
 void Log(const App& app, const std::string& line) {
-    DebugLog(app.Opt.TempDir, DebugLogSources{}, line, 0);
+    if (app.DirHooks.DebugLog) app.DirHooks.DebugLog(line);
 }
 
 int CompareNames(const DirEntry& a, const DirEntry& b) {
@@ -196,14 +195,15 @@ void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
     const int32_t count = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
     first = std::max(first, 1);
     last = std::min(last, count);
-    if (side.DirEntries.size() < static_cast<size_t>(std::max(count, 1))) {
-        side.DirEntries.resize(static_cast<size_t>(std::max(count, 1)));
-    }
-    // The records are moved, not copied: every reader starts the read buffer afresh
-    // before it fills it again, so nothing reads these entries after they are shown.
+    // The listing is built anew with room for every visible row past its last entry; those
+    // rows stay blank. The records are moved, not copied: every reader starts the read
+    // buffer afresh before it fills it again, so nothing reads them after they are shown.
+    const size_t rows = static_cast<size_t>(std::max({count, side.LastEntry + 1, 1})) +
+                        static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1;
+    std::vector<DirEntry> listing;
+    listing.reserve(rows);
     std::vector<DirEntry>& rb = app.ReadBuffer;
-    int32_t out = 0;
-    auto take = [&](int32_t j) { side.DirEntries[out++] = std::move(rb[j]); };
+    auto take = [&](int32_t j) { listing.push_back(std::move(rb[j])); };
     for (int32_t j = 1; j < first && j <= count; ++j) take(j);
     switch (side.SortOrder) {
         case kDirsFirst:
@@ -219,6 +219,8 @@ void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
             break;
     }
     for (int32_t j = std::max(last + 1, first); j <= count; ++j) take(j);
+    listing.resize(rows);
+    side.DirEntries.swap(listing);
 }
 
 int32_t GetClusterSize(std::string_view path) {
@@ -276,12 +278,12 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         side.LastEntry = 0;
         side.SideEmpty = kTrue;
     }
-    // Every visible row stays addressable past the last entry; those rows are blank.
-    SizeEntries(side.DirEntries,
-                static_cast<size_t>(side.LastEntry) + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 2);
     FillWindowFromReadBuffer(app, from, to);
-    const size_t firstBlank = side.SideEmpty ? 0 : static_cast<size_t>(side.LastEntry) + 1;
-    for (size_t i = firstBlank; i < side.DirEntries.size(); ++i) side.DirEntries[i] = DirEntry{};
+    // The read buffer now holds emptied records only; a large one is given back.
+    if (app.ReadBuffer.size() > static_cast<size_t>(kFirstCapacity + kCapacityStep)) {
+        std::vector<DirEntry>().swap(app.ReadBuffer);
+        app.ReadBufferCapacity = 0;
+    }
 
     if (app.Opt.AutoSenseNameLength == 1 && h.ProportionalFont && h.TextWidth && h.ProportionalFont()) {
         int32_t widest = 0;

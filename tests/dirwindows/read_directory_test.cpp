@@ -190,7 +190,7 @@ TEST(ReadDirectory, HiddenAndSystemEntries) {
     std::vector<std::string> all = {".hdir", ".a_hidden_name_much_longer_than_the_column", ".hidden", "plain"};
     if (systemBit) all.push_back("sys");
     EXPECT_EQ(Shown(app), all);
-    EXPECT_EQ(app.Sides[0].DirEntries[2].AttribText(), "-H-- ");
+    EXPECT_EQ(app.Sides[0].DirEntries[2].AttribText(), "-H-A ");  // a file without DOS bits is "archive"
 
     app.Opt.HideSystemFiles = 1;
     ReadDirectory(app, ProgramPath(t.path()));
