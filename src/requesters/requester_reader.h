@@ -12,6 +12,10 @@
 
 #include "requesters/requester_model.h"
 
+namespace zarvik {
+struct App;
+}
+
 namespace zarvik::requesters {
 
 // The control's side of the statements, called in file order. Every hook does nothing
@@ -76,6 +80,14 @@ std::string HeaderErrorMessage(std::string_view path, int errorNumber, std::stri
 // ends a line. nullopt when the file cannot be read or is larger than kMaxRequesterFileSize.
 std::optional<std::vector<std::string>> ReadRequesterFileLines(std::string_view path);
 inline constexpr uint64_t kMaxRequesterFileSize = 16u * 1024u * 1024u;
+
+// Creates every missing directory of a path up to its last "\" (so "C:\a\b\" makes b, and
+// "C:\a\b\name" does not make "name"). False when one of them cannot be made.
+bool MakeSureDirectoryPathExists(std::string_view path);
+
+// The path services of a load in the running program: its placeholder expansion, its
+// temporary directory, and folders made through the platform layer.
+RequesterPathServices StandardRequesterPaths(App& app);
 
 // ---- Line routines, shared with the run-time events and the editor ------------------
 

@@ -11,8 +11,11 @@
 
 // -- includes: shared services
 #include "shared/options.h"
+#include "shared/settings_hooks.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
+#include "shared/requester_api.h"
+#include "shared/shared_hooks.h"
 // -- includes: window system
 // -- includes: directory windows
 #include "dirwindows/listing.h"
@@ -20,6 +23,7 @@
 // -- includes: main window
 // -- includes: commands
 // -- includes: requesters
+#include "requesters/requester_model.h"
 
 namespace zarvik {
 
@@ -41,9 +45,17 @@ struct App {
 
     // -- shared services
     Options Opt;  // every option and the tables the settings file carries
+    SettingsHooks OptHooks;  // what the settings code and "*!Set" reach in windows and other subsystems
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
+    Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
+    // The dialog channel of the standard requester: layout, texts in and out, answer.
+    int16_t RequestType = 0;
+    std::string RequestText;
+    std::string RequestText2;
+    int32_t RequestResult = 0;
+    SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
 
@@ -67,6 +79,8 @@ struct App {
     // -- commands
 
     // -- requesters
+    // The element being edited, exchanged between a requester in design mode and the editor.
+    requesters::RequesterElement DesignElement;
 };
 
 }  // namespace zarvik

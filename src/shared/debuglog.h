@@ -11,6 +11,8 @@
 
 namespace zarvik {
 
+struct App;
+
 inline constexpr std::string_view kDebugLogName = "Zarvik_Debug.log";
 
 // What the status block reports of the two sides (0 left, 1 right).
@@ -43,5 +45,8 @@ std::vector<std::string> DebugLogLines(const DebugLogSources& sources, std::stri
 // Appends those lines, each ending with CR LF, to the log in `tempDir`. Every failure is
 // passed over: a missing directory or a file that cannot be written leaves nothing or part.
 void DebugLog(std::string_view tempDir, const DebugLogSources& sources, std::string_view text, int16_t mode);
+// The same for the program: the log in the temporary directory option, the status of both
+// sides and the main window's output list.
+void DebugLog(const App& app, std::string_view text, int16_t mode);
 
 }  // namespace zarvik

@@ -66,6 +66,10 @@ struct FileVersionResult {
 // family, as the low bytes of UTF-16 text. Leaves the result alone when the key is absent.
 void FindVersionText(std::span<const uint8_t> versionBlock, bool isNt, FileVersionResult& result);
 
+// The "FileVersion" text of a program file's version resource. `Found` becomes 0 first; a
+// file that is no executable image or has no version text leaves `Text` as it was.
+void GetVersionString(std::string_view path, FileVersionResult& result);
+
 // Reads bytes at an offset of a file; false when they are not all there.
 using ByteReader = std::function<bool(uint64_t offset, std::span<uint8_t> buffer)>;
 // The raw version resource (VS_VERSIONINFO) of a Windows executable or library image;

@@ -82,12 +82,14 @@ inline constexpr std::string_view kBuiltInEncodeKey = "Zarvik default encoding p
 
 struct Options {
     Options();
+    bool operator==(const Options&) const = default;
 
     // ---- settings file state -----------------------------------------------------
     std::string ConfigFile;       // path of the settings file
     int16_t ConfigChanged = 0;    // an editor changed something since the last load or save
     int16_t ReloadPending = 0;    // "*!LoadConfig" asks the configuration menu to reload
     int16_t LoadingLayout = 0;    // -1 while the head of the file is read: no layout pass
+    int16_t FileTypeCommandsStale = 0;  // -1: the file-type editor refills its command list
 
     // ---- head ---------------------------------------------------------------------
     std::array<int32_t, kColorSlots> Colors{};

@@ -7,6 +7,8 @@
 
 namespace zarvik {
 
+struct App;
+
 // The name alone when it is absolute (begins with "\\" or has ":\" as its second and third
 // characters); else directory and name with exactly one "\" between them, none added after
 // an empty directory or one that ends with "\".
@@ -33,5 +35,34 @@ void SplitAtStar(std::string_view pattern, std::string& before, std::string& aft
 // -1 when the key is longer than the root name and begins with it in any case; the root
 // name and the one separator after it are then removed from the key. Else 0, key unchanged.
 int16_t StripKeyPrefix(std::string_view rootName, std::string& key);
+
+// ---- Placeholders and file access ----------------------------------------------------
+
+// A path with its placeholder head expanded: "*ENV_name:\tail" (an environment variable),
+// "*REG_key|value:\tail" (a registry value), "ZARVIK:\tail" (the program directory), or
+// the name of a drive-table row, bracketed or not ("BACKUP:\tail"); also a stored user
+// path "path>name" whose path is reachable. A value that is not reachable leaves the text
+// as it was. A final "\" goes, except from a drive root.
+std::string ResolvePath(App& app, std::string_view path);
+
+// -1 when the resolved path names at least one existing file (wildcards allowed;
+// directories do not count), else 0.
+int16_t FileExists(App& app, std::string_view path);
+
+// Makes the path current: its drive root first, then the path itself, each step's failure
+// ignored.
+void ChangeDirectory(std::string_view path);
+
+// Appended to a registry placeholder's answer when its key ended with "_".
+inline constexpr std::string_view kRegistryEndMark = "\xC3\xBF";  // character 255
+
+// The registry value named by "root\\subkey|value name" (no "|": the key's default value).
+// Mode "r" gives the value's bytes as a number, the first byte lowest, in number text; any
+// other mode the value's text. A key ending in "_" loses it and the answer gets the end
+// mark. "<not available>" when nothing can be read.
+std::string RegistryPlaceholder(std::string_view mode, std::string& key);
+
+// The text of a registry value, "" when the root is unknown or nothing was read.
+std::string ReadRegistryValue(std::string key, std::string_view valueName);
 
 }  // namespace zarvik

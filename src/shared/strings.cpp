@@ -70,6 +70,12 @@ std::string NumberText(int64_t value) {
     return value < 0 ? digits : " " + digits;
 }
 
+std::string NumberText(uint64_t value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return " " + std::string(buf, end);
+}
+
 std::string NumberText(double value) {
     if (value == 0) return " 0";  // also -0
     if (std::isnan(value)) return " NaN";

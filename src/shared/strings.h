@@ -29,9 +29,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // for very small values.
 std::string NumberText(double value);
 std::string NumberText(int64_t value);
+std::string NumberText(uint64_t value);
 template <std::integral T>
 std::string NumberText(T value) {
-    return NumberText(static_cast<int64_t>(value));
+    if constexpr (std::is_unsigned_v<T>) {
+        return NumberText(static_cast<uint64_t>(value));
+    } else {
+        return NumberText(static_cast<int64_t>(value));
+    }
 }
 
 // The value of the leading number of a text, blanks anywhere ignored, 0 when the text does

@@ -390,3 +390,21 @@ TEST(RequesterReader, WindowsLineEndsAndCodePageReadTheSame) {
 
 }  // namespace
 }  // namespace zarvik::requesters
+
+namespace zarvik::requesters {
+namespace {
+
+TEST(RequesterReader, FileStatementMakesTheStateFolderEvenWhenNotUsed) {
+    std::vector<std::string> made;
+    RequesterModel m;
+    m.LoadedPath = "C:\\Temp\\000Zarvik\\self.req";
+    m.ResetForLoad();
+    test::RecordingHooks hooks;
+    const std::vector<std::string> lines = {"ZARVIK REQUESTER", "FILE D:\\elsewhere\\s.txt", "FILE SELF.REQ"};
+    ReadRequesterLines(m, lines, hooks, test::TestPaths(&made));
+    EXPECT_EQ(made, (std::vector<std::string>{"C:\\Temp\\000Zarvik\\", "C:\\Temp\\000Zarvik\\"}));
+    EXPECT_EQ(m.StateFile, "D:\\elsewhere\\s.txt") << "the second FILE names the requester itself";
+}
+
+}  // namespace
+}  // namespace zarvik::requesters

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/filesystem.h"
 #include "shared/fileinfo.h"
+#include "support/temp_dir.h"
 
 namespace zarvik {
 namespace {
@@ -174,6 +176,31 @@ TEST(FindVersionText, WithoutKeyNothingFound) {
     FindVersionText(block, true, result);
     EXPECT_EQ(result.Found, 0);
     EXPECT_EQ(result.Text, "kept");
+}
+
+TEST(GetVersionString, ProgramFilesOnDisk) {
+    test::TempDir tmp;
+    auto image = Image(VersionBlock("7, 1, 0, 42"));
+    tmp.write("tool.exe", std::string(image.begin(), image.end()));
+    tmp.write("notes.txt", "FileVersion 1.0 in plain text");
+    platform::SetDriveMap("C=/;T=" + tmp.str());
+    struct Case {
+        const char* path;
+        int16_t found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"T:\\tool.exe", -1, "7, 1, 0, 42"},
+        {"T:\\notes.txt", 0, "before"},
+        {"T:\\missing.exe", 0, "before"},
+    };
+    for (const auto& c : cases) {
+        FileVersionResult result{"before", -1};
+        GetVersionString(c.path, result);
+        EXPECT_EQ(result.Found, c.found) << c.path;
+        EXPECT_EQ(result.Text, c.text) << c.path;
+    }
+    platform::SetDriveMap("");
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ TEST(NumberText, LeadingBlankSignAndForms) {
     EXPECT_EQ(NumberText(9), " 9");
     EXPECT_EQ(NumberText(-1), "-1");
     EXPECT_EQ(NumberText(int64_t{1234567890123456789}), " 1234567890123456789");
+    EXPECT_EQ(NumberText(uint64_t{18446744073709551615u}), " 18446744073709551615");
 }
 
 TEST(NumberValue, LeadingNumberOfText) {

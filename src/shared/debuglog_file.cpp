@@ -1,0 +1,36 @@
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/debuglog.h"
+#include "shared/paths.h"
+
+namespace zarvik {
+
+void DebugLog(std::string_view tempDir, const DebugLogSources& sources, std::string_view text, int16_t mode) {
+    auto lines = DebugLogLines(sources, text, mode);
+    if (lines.empty()) return;
+    std::string block;
+    for (const auto& line : lines) block += line + "\r\n";
+    platform::File file;
+    if (!file.Open(JoinPath(tempDir, kDebugLogName), platform::File::Mode::OpenOrCreate)) return;
+    int64_t end = file.Size();
+    if (end < 0 || !file.Seek(end)) return;
+    file.Write(block.data(), block.size());
+}
+
+void DebugLog(const App& app, std::string_view text, int16_t mode) {
+    DebugLogSources sources;
+    sources.Status = [&app] {
+        DebugStatus status;
+        for (size_t s = 0; s < 2; ++s) {
+            status.CurrentPath[s] = app.Sides[s].CurrentPath;
+            status.LastEntry[s] = app.Sides[s].LastEntry;
+            status.CurrentBuffer[s] = app.Sides[s].CurrentBuffer;
+            status.DirType[s] = app.Sides[s].DirType;
+        }
+        return status;
+    };
+    sources.OutputList = app.Hooks.OutputList;
+    DebugLog(app.Opt.TempDir, sources, text, mode);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,16 @@
+#include "shared/requester_api.h"
+
+#include "shared/app.h"
+
+namespace zarvik {
+
+void ShowRequester(App& app, int16_t requestType) {
+    app.RequestType = requestType;
+    if (!app.StandardRequester) {
+        app.RequestResult = kRequestCancel;
+        return;
+    }
+    app.StandardRequester->Show(app);
+}
+
+}  // namespace zarvik

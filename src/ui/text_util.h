@@ -1,0 +1,15 @@
+#pragma once
+// UTF-8 positions for the control model: carets and selections count characters (code points).
+#include <string>
+#include <string_view>
+
+namespace zarvik::ui {
+
+int CodePointCount(std::string_view s);
+// Byte offset of code point n (clamped to the end).
+size_t ByteOffsetOf(std::string_view s, int n);
+std::string EncodeUtf8(int cp);
+// Decodes the code point at s[pos], advancing pos; invalid bytes come back one by one.
+int DecodeUtf8(std::string_view s, size_t& pos);
+
+}  // namespace zarvik::ui

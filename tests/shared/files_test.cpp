@@ -1,0 +1,51 @@
+// The debug log file and version texts of program files on disk.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/debuglog.h"
+#include "shared/fileinfo.h"
+#include "support/temp_dir.h"
+
+namespace zarvik {
+namespace {
+
+class OnDisk : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetDriveMap("C=/;T=" + tmp_.str()); }
+    void TearDown() override { platform::SetDriveMap(""); }
+    std::string LogText() { return platform::ReadWholeFile("T:\\Zarvik_Debug.log").value_or("<none>"); }
+    test::TempDir tmp_;
+};
+
+TEST_F(OnDisk, DebugLogAppendsLinesWithCrLf) {
+    App app;
+    app.Opt.TempDir = "T:\\";
+    app.Sides[0].CurrentPath = "C:\\";
+    app.Sides[0].LastEntry = 9;
+    app.Sides[1].CurrentPath = "T:\\";
+    DebugLog(app, "Executing command: Copy", 0);
+    DebugLog(app, "", 3);
+    app.Hooks.OutputList = [] { return std::vector<std::string>{"a", "b", "c"}; };
+    DebugLog(app, "ignored", 1);
+    DebugLog(app, "ignored", 7);
+    std::string expected = "Executing command: Copy\r\n\r\nCurrent Status: \r\n";
+    expected += "Left Path:     C:\\          Right Path: T:\\\r\n";
+    expected += "Left Items:    9            Right Items:  0\r\n";
+    expected += "Left Buffer:   0            Right Buffer:  0\r\n";
+    expected += "Left Dir-Type: 0            Right Dir-Type:  0\r\n";
+    expected += "a\r\nb\r\nc\r\n";
+    EXPECT_EQ(LogText(), expected);
+}
+
+TEST_F(OnDisk, DebugLogPassesOverMissingDirectory) {
+    DebugLog("T:\\no\\such\\dir", DebugLogSources{}, "line", 0);
+    EXPECT_FALSE(platform::PathExists("T:\\no\\such\\dir\\Zarvik_Debug.log"));
+    DebugLog("T:\\", DebugLogSources{}, "line", 1);  // an empty output list writes nothing
+    EXPECT_EQ(LogText(), "<none>");
+}
+
+}  // namespace
+}  // namespace zarvik
