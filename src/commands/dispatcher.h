@@ -1,0 +1,24 @@
+#pragma once
+// The one routine through which every command runs, whatever started it: a bank label, a
+// shortcut, a command name, a file-type action, the menu line, a requester's button.
+#include <cstdint>
+#include <string>
+
+namespace zarvik {
+
+struct App;
+
+// Runs command code with the button index (the button whose lines or argument the handler
+// may use; 0 when none): 1 to 135 the internal commands, 255 a button's external command
+// lines, 666 the action of the current file type. Refused silently while the system is
+// occupied; may be entered again by a handler (a nested command).
+void ExecuteCommand(App& app, int16_t code, int16_t index);
+
+// Whether the code works on real files, so that the selected members of an archive listing
+// are extracted before it runs.
+bool CommandExtractsMembers(int code);
+
+// The text the status line shows for a command whose procedure is not available.
+std::string CommandNotAvailableText(const App& app, int code);
+
+}  // namespace zarvik

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "command_fixture.h"
+#include "shared/requester_api.h"
+
+namespace zarvik::test {
+namespace {
+
+class Dispatcher : public CommandFixture {};
+
+TEST_F(Dispatcher, RefusesWhileBusyWhileTheListIsShownAndDuringTheGame) {
+    app.Procs.InternalCopy = Record("copy");
+
+    app.CommandBusy = kTrue;
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(app.CommandBusy, kTrue);  // untouched
+    app.CommandBusy = kFalse;
+
+    Host.ListVisible = true;
+    ExecuteCommand(app, 6, 0);
+    EXPECT_TRUE(Calls.empty());
+    ExecuteCommand(app, 84, 0);  // "*!CloseList" passes and hides the list
+    EXPECT_FALSE(Host.ListVisible);
+
+    Host.ListVisible = true;
+    app.CommandBusy = kTrue;
+    ExecuteCommand(app, 84, 0);  // even while another command runs
+    EXPECT_FALSE(Host.ListVisible);
+
+    Host.ListVisible = true;
+    app.CommandBusy = kFalse;
+    app.TetrisRunning = kTrue;
+    ExecuteCommand(app, 84, 0);
+    ExecuteCommand(app, 6, 0);
+    EXPECT_TRUE(Host.ListVisible);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(app.CommandDepth, 0);
+}
+
+TEST_F(Dispatcher, NestedCommandsCountTheirDepthAndLeaveTheOuterOneRunning) {
+    std::vector<int32_t> depths;
+    app.Procs.InternalDelete = [&](App& a) { depths.push_back(a.CommandDepth); };
+    app.Procs.ExecuteExternalCommand = [&](App& a, int16_t) {
+        depths.push_back(a.CommandDepth);
+        ExecuteCommand(a, 8, 0);  // refused: the outer command is busy
+        a.CommandBusy = kFalse;   // as the runner of "*!" lines does
+        ExecuteInternalCommand(a, "*!Delete");
+        depths.push_back(a.CommandDepth);
+        EXPECT_EQ(a.CommandBusy, kFalse);
+        a.CommandBusy = kTrue;
+    };
+    ExecuteCommand(app, 255, 3);
+    EXPECT_EQ(depths, (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(app.CommandDepth, 0);
+    EXPECT_EQ(app.CommandBusy, kFalse);
+    EXPECT_EQ(app.LastCommandCode, 8);  // the command started last
+}
+
+TEST_F(Dispatcher, ControlHandlersRunWithBusyClearedOthersWithBusySet) {
+    std::vector<std::pair<std::string, Flag>> seen;
+    app.Procs.CommandReRead = [&](App& a, int side) { seen.emplace_back("reread" + std::to_string(side), a.CommandBusy); };
+    app.Procs.CommandMenuLine = [&](App& a, int button) { seen.emplace_back("menu" + std::to_string(button), a.CommandBusy); };
+    app.Procs.ChangeSide = [&](App& a) { seen.emplace_back("change", a.CommandBusy); };
+    app.ActiveSide = 1;
+    ExecuteCommand(app, 21, 0);
+    ExecuteCommand(app, 109, 0);
+    ExecuteCommand(app, 26, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::pair<std::string, Flag>{"reread1", kFalse}));
+    EXPECT_EQ(seen[1], (std::pair<std::string, Flag>{"menu8", kFalse}));
+    EXPECT_EQ(seen[2], (std::pair<std::string, Flag>{"change", kTrue}));
+    EXPECT_EQ(app.CommandBusy, kFalse);
+}
+
+TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
+    app.Procs.InternalDelete = Record("delete");
+    app.Procs.InternalMoveAs = Record("moveas");
+    app.Procs.InternalMove = Record("move");
+    app.Procs.ShowTree = Record("tree");
+    app.Procs.InternalCopyWithSystemcommand = Record("syscopy");
+    app.Procs.InternalRename = Record("rename");
+    app.Procs.RenameInsideArchive = Record("rename-in-archive");
+
+    app.Sides[0].DirType = kDirTypeArchive;  // active side
+    ExecuteCommand(app, 8, 0);
+    ExecuteCommand(app, 74, 0);
+    ExecuteCommand(app, 5, 0);
+    app.Sides[0].DirType = kDirTypeDirectory;
+    app.Sides[1].DirType = kDirTypeArchive;  // the other side
+    ExecuteCommand(app, 33, 0);
+    ExecuteCommand(app, 7, 0);  // into an archive only with an argument
+    ExecuteInternalCommand(app, "*!Move x");
+    ExecuteCommand(app, 8, 0);
+    app.Sides[1].DirType = kDirTypeNetworkList;
+    ExecuteCommand(app, 99, 0);
+    app.Sides[0].DirType = kDirTypeTreeList;
+    ExecuteCommand(app, 74, 0);
+    ExecuteCommand(app, 5, 0);
+
+    EXPECT_EQ(Calls, (std::vector<std::string>{"rename-in-archive", "move", "delete", "rename"}));
+    EXPECT_EQ(app.CopyCommand, "Move");
+}
+
+TEST_F(Dispatcher, AMissingProcedureSaysSoInTheStatusLineAndDoesNothingElse) {
+    SetListing(0, {{"a.txt", true}});
+    ExecuteCommand(app, 6, 0);
+    ExecuteCommand(app, 255, 2);
+    ExecuteCommand(app, 121, 0);  // reserved: nothing, no message
+    ASSERT_EQ(Host.Status.size(), 2u);
+    EXPECT_EQ(Host.Status[0], "*!Copy is not available in this version");
+    EXPECT_EQ(Host.Status[1], "External Command is not available in this version");
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(app.CommandBusy, kFalse);
+    EXPECT_EQ(app.CommandDepth, 0);
+}
+
+TEST_F(Dispatcher, HandlersGetTheButtonIndexTheArgumentOrAFixedMode) {
+    std::vector<std::string> seen;
+    app.Procs.FilterDisplay = [&](App&, int16_t i) { seen.push_back("filter" + std::to_string(i)); };
+    app.Procs.ViewOrEditFile = [&](App&, int m) { seen.push_back("view" + std::to_string(m)); };
+    app.Procs.InternalWinStandard = [&](App&, int16_t i, bool assoc, bool wait) {
+        seen.push_back("win" + std::to_string(i) + (assoc ? "a" : "") + (wait ? "w" : ""));
+    };
+    app.Procs.InternalBringToRoot = [&](App&, const std::string& t) { seen.push_back("root:" + t); };
+    app.Procs.ConvertISONRGCommand = [&](App&, const std::string& ext) { seen.push_back("nrg" + ext); };
+    app.Procs.InvokeArchiveRequester = [&](App& a) { seen.push_back("arc" + std::to_string(a.PresetAction)); };
+    app.Procs.ShowSelectDialog = [&](App& a) { seen.push_back("sel" + std::to_string(a.PresetAction)); };
+
+    ExecuteCommand(app, 46, 7);
+    ExecuteCommand(app, 15, 0);
+    ExecuteCommand(app, 100, 4);
+    ExecuteCommand(app, 98, 5);
+    ExecuteInternalCommand(app, "*!BringToRoot sub");
+    ExecuteCommand(app, 125, 0);
+    ExecuteCommand(app, 66, 0);
+    ExecuteCommand(app, 70, 0);
+    ExecuteCommand(app, 1, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"filter7", "view2", "win4w", "win5a", "root:sub", "nrg.nrg",
+                                              "arc5", "sel3", "sel0"}));
+}
+
+TEST_F(Dispatcher, ClearsThePerCommandAnswersButKeepsTheSharedOnesOfAnExternalCommand) {
+    Flag userAbort = 1, overwrite = 1, deleteConfirmed = 0;
+    app.Procs.InternalCopy = [&](App& a) {
+        userAbort = a.UserAbort;
+        overwrite = a.OverwriteAll;
+        deleteConfirmed = a.DeleteConfirmed;
+    };
+    app.UserAbort = kTrue;
+    app.OverwriteAll = kTrue;
+    app.DeleteConfirmed = kTrue;
+    app.CancelAll = kTrue;
+    app.ExternalCommandRunning = kTrue;
+    app.RequestText = "left over";
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(userAbort, kFalse);
+    EXPECT_EQ(overwrite, kFalse);
+    EXPECT_EQ(deleteConfirmed, kTrue);
+    EXPECT_EQ(app.CancelAll, kTrue);  // the starters of file operations clear it
+    EXPECT_TRUE(app.RequestText.empty());
+
+    app.ExternalCommandRunning = kFalse;
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(deleteConfirmed, kFalse);
+}
+
+TEST_F(Dispatcher, RemembersTheSelectionForReselectExceptWhenReselecting) {
+    app.Procs.InternalCopy = Record("copy");
+    app.Procs.CommandMenuLine = [&](App& a, int) {
+        // "*!Reselect" sees the names of the command before.
+        Calls.push_back("reselect:" + std::to_string(a.ReselectCount));
+    };
+    SetListing(0, {{"a", true}, {"b", false}, {"c", true, false, "C~1"}});
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(app.ReselectNames, (std::vector<std::string>{"a", "c"}));
+    SetListing(0, {{"x", true}});
+    ExecuteCommand(app, 44, 0);
+    EXPECT_EQ(app.ReselectNames, (std::vector<std::string>{"a", "c"}));
+    app.Opt.UseDOS83Names = 1;
+    SetListing(0, {{"a", false}, {"c", true, false, "C~1"}});
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(app.ReselectNames, (std::vector<std::string>{"C~1"}));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"copy", "reselect:2", "copy"}));
+}
+
+TEST_F(Dispatcher, ReReadsBothWindowsWhenAPathBoxNoLongerMatches) {
+    app.Procs.ReReadCurrentWindow = Record("reread-current");
+    app.Procs.ReReadOtherWindow = Record("reread-other");
+    app.Procs.GotoDir = [&](App& a, int16_t) { a.Sides[1].CurrentPath = TempPath + "\\elsewhere"; };
+    Host.PathBox[0] = UpperCase(app.Sides[0].CurrentPath);  // case does not count
+    ExecuteCommand(app, 26, 0);                               // no procedure: nothing changes
+    EXPECT_TRUE(Calls.empty());
+
+    ExecuteCommand(app, 55, 0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"reread-current", "reread-other"}));
+    EXPECT_TRUE(Host.Messages.empty());
+
+    Calls.clear();
+    app.Opt.TestMode = 1;
+    ExecuteCommand(app, 55, 0);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0], "Path problem with command  55\r" + app.Sides[0].CurrentPath +
+                                    " :(Left Path)<>(Left Display): " + Host.PathBox[0] + "\r" +
+                                    TempPath + "\\elsewhere :(Right Path)<>(RightDisplay): " + TempPath +
+                                    "\\right");
+}
+
+TEST_F(Dispatcher, BringsTheScrollBarsInStepWithTheTopLines) {
+    Host.VScroll = {ScrollBarState{0, 100}, ScrollBarState{4, 3}};
+    Host.HScroll = {ScrollBarState{0, 10}, ScrollBarState{2, 10}};
+    app.Sides[0].TopLine = 20;
+    app.Sides[0].HScrollPos = 3;
+    app.Sides[1].TopLine = 7;  // beyond the bar's maximum: left alone
+    app.Sides[1].HScrollPos = 2;
+    ExecuteCommand(app, 121, 0);
+    EXPECT_EQ(Host.VScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 20}}));
+    EXPECT_EQ(Host.HScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 3}}));
+    EXPECT_EQ(app.ScrollSyncing, kFalse);
+    EXPECT_EQ(Host.KeptInBack, 1);
+}
+
+TEST_F(Dispatcher, LoadConfigLaysTheWindowOutAnewUnlessMaximizedOrMinimized) {
+    app.Procs.LoadConfigCommand = Record("load");
+    ExecuteCommand(app, 91, 0);
+    EXPECT_EQ(Host.StateChanges, (std::vector<MainWindowState>{MainWindowState::Maximized, MainWindowState::Normal}));
+    Host.StateChanges.clear();
+    Host.State = MainWindowState::Minimized;
+    ExecuteCommand(app, 91, 0);
+    EXPECT_TRUE(Host.StateChanges.empty());
+    EXPECT_EQ(Calls.size(), 2u);
+}
+
+// Answers each request with the next text of a script.
+class ScriptedRequester : public Requester {
+public:
+    std::vector<std::string> Answers;
+    std::vector<int16_t> Types;
+    void Show(App& a) override {
+        Types.push_back(a.RequestType);
+        a.RequestText = Answers.at(Types.size() - 1);
+        a.RequestResult = a.RequestText.empty() ? kRequestCancel : kRequestOk;
+    }
+    void ClearBoxes() override {}
+};
+
+TEST_F(Dispatcher, RequesterDesignerTakesTheFirstSelectedFileOrAsks) {
+    std::vector<std::string> designed;
+    ScriptedRequester requester;
+    requester.Answers = {"", "C:\\req\\new.req"};
+    app.StandardRequester = &requester;
+    app.Procs.ShowRequesterDesign = [&](App& a) { designed.push_back(a.RequestText); };
+    SetListing(0, {{"sub", true, true}, {"my.req", true}});
+    ExecuteCommand(app, 116, 0);  // a directory first: it asks
+    ExecuteCommand(app, 116, 0);  // a full path is taken as it is
+    SetListing(0, {{"my.req", true}});
+    ExecuteCommand(app, 116, 0);
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{8, 8}));
+    EXPECT_EQ(designed, (std::vector<std::string>{"C:\\req\\new.req", TempPath + "\\left\\my.req"}));
+}
+
+TEST_F(Dispatcher, WritesStartAndEndLinesToTheDebugLogInTestMode) {
+    app.Opt.TestMode = 1;
+    app.Procs.InternalDelete = [](App&) {};
+    app.Procs.ExecuteExternalCommand = [](App& a, int16_t) {
+        a.CommandBusy = kFalse;
+        ExecuteInternalCommand(a, "*!Delete now");
+        a.CommandBusy = kTrue;
+    };
+    ExecuteCommand(app, 255, 12);
+    app.Opt.TestMode = 0;
+    ExecuteCommand(app, 8, 0);  // not logged
+
+    std::ifstream in(Tmp.path() / "temp" / "Zarvik_Debug.log", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(all, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Execut", 0) == 0 || line.rfind("Additional", 0) == 0) lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Executing command: External Command  Index is  12  Execution started ...",
+                         "Executing command: Delete selected files  Index is  0  Execution started ...",
+                         "Additional command-string is now",
+                         "Execute of command Delete selected files with Index  0:  Execution ended ....",
+                         "Additional information (removed) now",
+                         "Execute of command: External Command with Index  12  Execution ended ....",
+                     }));
+    // Each start line is followed by the status block of both sides.
+    EXPECT_NE(all.str().find(app.Sides[0].CurrentPath), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarvik::test

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "command_fixture.h"
+#include "commands/extraction_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace zarvik::test {
+namespace {
+
+// The left side shows the folder "docs" inside a ZIP archive with two selected members.
+// The fake extraction writes the selected members below the base it is given, as the
+// archive readers do, and points the side's path at them.
+class Extraction : public CommandFixture {
+protected:
+    std::vector<std::string> Bases;
+    std::string PathSeenByHandler;
+    bool MembersSeenByHandler = false;
+
+    void SetUp() override {
+        CommandFixture::SetUp();
+        SideState& s = app.Sides[0];
+        s.DirType = kDirTypeArchive;
+        s.ArchiveType = "ZIP";
+        s.ArchiveFile = TempPath + "\\left\\pack.zip";
+        s.ArchivePath = "docs";
+        SetListing(0, {{"a.txt", true}, {"b.txt", false}, {"c.txt", true}});
+        // What lies in the temporary directory already, including a folder named like the
+        // archive's top folder: none of it may be touched.
+        Tmp.write("temp/keep.txt", "k");
+        Tmp.write("temp/docs/other.txt", "o");
+
+        app.Procs.ExtractSelectedFromArchive = [this](App& a, const std::string& base) {
+            Bases.push_back(base);
+            SideState& side = a.Sides[static_cast<size_t>(a.ActiveSide)];
+            a.SavedPath = side.CurrentPath;
+            side.CurrentPath = base + "\\docs";
+            platform::CreateDirectory(side.CurrentPath);
+            for (const auto& e : side.DirEntries) {
+                if (!IsSet(e.Selected)) continue;
+                platform::WriteWholeFile(side.CurrentPath + "\\" + e.Name, "member");
+            }
+            platform::SetFileAttributes(side.CurrentPath + "\\a.txt", platform::kAttrReadOnly);
+        };
+        app.Procs.InternalCopy = [this](App& a) {
+            PathSeenByHandler = a.Sides[0].CurrentPath;
+            MembersSeenByHandler = platform::PathExists(PathSeenByHandler + "\\a.txt") &&
+                                   platform::PathExists(PathSeenByHandler + "\\c.txt");
+            a.Sides[0].DirEntries[0].Selected = kFalse;  // the handler changes the selection
+        };
+    }
+
+    int FoldersInTemp() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(Tmp.path() / "temp"))
+            if (e.is_directory()) ++n;
+        return n;
+    }
+
+    void ExpectOnlyOwnFilesRemain() const {
+        EXPECT_TRUE(fs::exists(Tmp.path() / "temp" / "keep.txt"));
+        EXPECT_TRUE(fs::exists(Tmp.path() / "temp" / "docs" / "other.txt"));
+        EXPECT_TRUE(fs::exists(Tmp.path() / "temp"));
+        EXPECT_EQ(FoldersInTemp(), 1);  // "docs" only
+    }
+};
+
+TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
+    const std::string archivePath = app.Sides[0].CurrentPath;
+    ExecuteCommand(app, 6, 0);
+
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_TRUE(PathWithinFolder(Bases[0], app.Opt.TempDir));
+    EXPECT_NE(UpperCase(Bases[0]), UpperCase(app.Opt.TempDir));
+    EXPECT_TRUE(MembersSeenByHandler);
+    EXPECT_EQ(PathSeenByHandler, Bases[0] + "\\docs");
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+    ExpectOnlyOwnFilesRemain();
+
+    // The listing as the handler left it, at its archive path again.
+    EXPECT_EQ(app.Sides[0].CurrentPath, archivePath);
+    EXPECT_EQ(Host.PathBox[0], archivePath);
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse);
+    EXPECT_EQ(app.Sides[0].DirEntries[2].Selected, kTrue);
+    EXPECT_EQ(app.ArchiveMembersExtracted, kFalse);
+}
+
+TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
+    app.Sides[0].ArchivePath.clear();
+    ExecuteCommand(app, 11, 0);  // no viewer yet: nothing runs, nothing is extracted
+    EXPECT_TRUE(Bases.empty());
+    app.Procs.ViewOrEditFile = [](App&, int) {};
+    ExecuteCommand(app, 11, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    ExpectOnlyOwnFilesRemain();
+}
+
+TEST_F(Extraction, KeepExtractedLeavesTheCopies) {
+    app.Opt.KeepExtracted = 1;
+    ExecuteCommand(app, 6, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_TRUE(platform::PathExists(Bases[0] + "\\docs\\a.txt"));
+    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+}
+
+TEST_F(Extraction, CopiesShownOnTheOtherSideAreKept) {
+    app.Procs.InternalCopy = [](App& a) { a.Sides[1].CurrentPath = a.Sides[0].CurrentPath; };
+    ExecuteCommand(app, 6, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_TRUE(platform::PathExists(Bases[0] + "\\docs\\c.txt"));
+}
+
+TEST_F(Extraction, DirectExtractGoesStraightToTheDestinationAndDeletesNothing) {
+    app.Opt.DirectExtract = 1;
+    app.Procs.ReReadOtherWindow = Record("reread-other");
+    ExecuteCommand(app, 6, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_EQ(Bases[0], TempPath + "\\right");
+    EXPECT_TRUE(platform::PathExists(TempPath + "\\right\\docs\\a.txt"));
+    EXPECT_TRUE(PathSeenByHandler.empty());  // "*!Copy" has nothing left to copy
+    EXPECT_EQ(Calls, (std::vector<std::string>{"reread-other"}));
+    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+    EXPECT_EQ(app.ExtractToDestination, kTrue);
+}
+
+TEST_F(Extraction, OnlyCommandsThatNeedRealFilesExtract) {
+    app.Procs.HuntPattern = Record("hunt");
+    app.Procs.InternalDelete = Record("delete");
+    app.Procs.ExecuteExternalCommand = [&](App&, int16_t) { Calls.push_back("external"); };
+    ExecuteCommand(app, 34, 0);  // runs on the listing itself
+    ExecuteCommand(app, 8, 0);   // refuses archive views
+    app.Opt.Buttons.resize(10);
+    app.ExecBank = 1;
+    app.Opt.Buttons[4][1].Flags = 0x2000;  // "Delay extract"
+    ExecuteCommand(app, 255, 4);
+    EXPECT_TRUE(Bases.empty());
+    app.ExecBank = 0;
+    ExecuteCommand(app, 255, 4);
+    EXPECT_EQ(Bases.size(), 1u);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"hunt", "external", "external"}));
+    EXPECT_EQ(Host.Pauses, (std::vector<int>{500}));
+    ExpectOnlyOwnFilesRemain();
+}
+
+TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
+    app.Sides[0].ArchiveType = "ISO";
+    std::vector<std::string> ops;
+    app.Procs.CollectImageSelection = [&](App&, const std::string& path, bool space) {
+        ops.push_back("collect " + path + (space ? " space" : ""));
+    };
+    app.Procs.ShowCopyForm = [&](App& a) { ops.push_back(a.CopyCommand); };
+    app.Procs.ReReadOtherWindow = [&](App&) { ops.push_back("reread"); };
+    ExecuteCommand(app, 6, 0);
+    ExecuteCommand(app, 4, 0);
+    EXPECT_TRUE(Bases.empty());
+    const std::string dest = TempPath + "\\right";
+    EXPECT_EQ(ops, (std::vector<std::string>{"collect " + dest + " space", "ISOCopy", "reread",
+                                             "collect " + dest, "ISOCompare", "reread"}));
+    for (const auto& e : app.Sides[0].DirEntries) EXPECT_EQ(e.Selected, kFalse);
+}
+
+TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
+    app.Procs.ExtractSelectedFromArchive = nullptr;
+    ExecuteCommand(app, 6, 0);
+    EXPECT_TRUE(PathSeenByHandler.empty());
+    ASSERT_EQ(Host.Status.size(), 1u);
+    EXPECT_EQ(Host.Status[0], "*!Copy is not available in this version");
+    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+}
+
+TEST_F(Extraction, FileTypeActionWorksOnTheOpenedMemberAlone) {
+    std::vector<std::string> selectedWhenRun;
+    app.Procs.RunFileTypeProgram = [&](App& a) {
+        for (const auto& e : a.Sides[0].DirEntries)
+            if (IsSet(e.Selected)) selectedWhenRun.push_back(e.Name);
+        EXPECT_EQ(a.BatchMode, kFalse);
+    };
+    app.Procs.ReselectRememberedNames = [](App& a) {
+        for (auto& e : a.Sides[0].DirEntries)
+            for (const auto& n : a.ReselectNames)
+                if (e.Name == n) e.Selected = kTrue;
+    };
+    app.OpenedEntry = 1;
+    ExecuteCommand(app, 666, 0);
+    EXPECT_EQ(selectedWhenRun, (std::vector<std::string>{"b.txt"}));
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+    // The user's selection is back, without the opened member.
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
+    EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse);
+    EXPECT_EQ(app.Sides[0].DirEntries[2].Selected, kTrue);
+    EXPECT_EQ(app.BatchMode, kFalse);
+}
+
+TEST(ExtractionFolder, FoldersAreNewAndDeletionStaysInside) {
+    TempDir tmp;
+    const std::string temp = *platform::FromHostPath(tmp.str());
+    tmp.write("ZRVX1/old.txt", "someone else's");
+    const std::string a = MakeExtractionFolder(temp);
+    const std::string b = MakeExtractionFolder(temp);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(UpperCase(a), UpperCase(temp + "\\ZRVX1"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(MakeExtractionFolder("").empty());
+
+    tmp.write(fs::path(*platform::ToHostPath(a)).filename().string() + "/sub/deep.txt", "x");
+    EXPECT_TRUE(DeleteExtractionFolder(a + "\\"));
+    EXPECT_FALSE(platform::PathExists(a));
+    EXPECT_TRUE(platform::PathExists(b));
+    EXPECT_TRUE(fs::exists(tmp.path() / "ZRVX1" / "old.txt"));
+    EXPECT_FALSE(DeleteExtractionFolder(""));
+    EXPECT_FALSE(DeleteExtractionFolder("C:\\"));
+}
+
+TEST(ExtractionFolder, LinksInsideAreRemovedWithoutTouchingTheirTargets) {
+    TempDir tmp;
+    const std::string temp = *platform::FromHostPath(tmp.str());
+    tmp.write("outside/precious.txt", "p");
+    const std::string folder = MakeExtractionFolder(temp);
+    ASSERT_FALSE(folder.empty());
+    const fs::path host = *platform::ToHostPath(folder);
+    fs::create_directory_symlink(tmp.path() / "outside", host / "dirlink");
+    fs::create_symlink(tmp.path() / "outside" / "precious.txt", host / "filelink");
+    EXPECT_TRUE(DeleteExtractionFolder(folder));
+    EXPECT_FALSE(fs::exists(host));
+    EXPECT_TRUE(fs::exists(tmp.path() / "outside" / "precious.txt"));
+}
+
+TEST(ExtractionFolder, PathWithinFolder) {
+    EXPECT_TRUE(PathWithinFolder("C:\\Temp\\X1", "C:\\temp\\x1"));
+    EXPECT_TRUE(PathWithinFolder("C:\\Temp\\X1\\docs", "C:\\Temp\\X1\\"));
+    EXPECT_FALSE(PathWithinFolder("C:\\Temp\\X10", "C:\\Temp\\X1"));
+    EXPECT_FALSE(PathWithinFolder("C:\\Temp", "C:\\Temp\\X1"));
+    EXPECT_FALSE(PathWithinFolder("C:\\Temp", ""));
+}
+
+}  // namespace
+}  // namespace zarvik::test
