@@ -258,6 +258,25 @@ const std::string& NetworkMountDir() {
     return s.NetMount;
 }
 
+std::vector<std::string> NetworkMountServers() {
+    std::vector<std::string> servers;
+    const std::string mount = NetworkMountDir();
+    if (mount.empty()) return servers;
+    DIR* d = ::opendir(mount.c_str());
+    if (!d) return servers;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        struct stat st;
+        if (::stat(JoinHost(mount, n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            servers.push_back(HostNameToProgram(n));
+        }
+    }
+    ::closedir(d);
+    std::sort(servers.begin(), servers.end());
+    return servers;
+}
+
 std::optional<std::string> ToHostPath(std::string_view windowsPath) { return Resolve(windowsPath, false); }
 
 std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) { return Resolve(windowsPath, true); }

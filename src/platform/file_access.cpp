@@ -188,6 +188,23 @@ bool MoveFile(std::string_view from, std::string_view to) {
     return false;
 }
 
+std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    struct stat st;
+    if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_blocks) * 512;
+}
+
+bool SyncFileSystem(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return false;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // ---- File ---------------------------------------------------------------------------
 
 File::~File() { Close(); }

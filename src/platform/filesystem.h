@@ -50,6 +50,8 @@ void SetDriveMap(std::string_view spec);
 // <dir>/server/share/...; empty: UNC paths are not reachable.
 void SetNetworkMountDir(std::string_view hostDir);
 const std::string& NetworkMountDir();
+// The server directories below the network mount directory (empty when none is set).
+std::vector<std::string> NetworkMountServers();
 
 // Program path to host path. Components that do not exist as written are looked up
 // case-insensitively; the rest is kept as written (for files still to be made).
@@ -109,6 +111,11 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Bytes the file occupies on disk (allocated blocks); nullopt when it cannot be had.
+std::optional<uint64_t> AllocatedSize(std::string_view windowsPath);
+// Writes the cached data of the file system that holds the path to its medium.
+bool SyncFileSystem(std::string_view windowsPath);
 
 // Whole-file helpers for small files (settings, language, requester files).
 std::optional<std::string> ReadWholeFile(std::string_view windowsPath);

@@ -6,6 +6,7 @@
 // so that work on different subsystems merges cleanly).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shared/settings_hooks.h"
 #include "shared/language.h"
 #include "shared/fileinfo.h"
+#include "shared/companion/companion.h"
 #include "shared/requester_api.h"
 #include "shared/shared_hooks.h"
 // -- includes: window system
@@ -52,6 +54,9 @@ struct App {
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};  // attribute dialog: keep, set or clear R, H, S, A
+    // The companion library; a test may put in one of its own.
+    std::shared_ptr<companion::Companion> Companion = std::make_shared<companion::Companion>();
+    std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
     Requester* StandardRequester = nullptr;  // the standard requester window, once it exists
     // The dialog channel of the standard requester: layout, texts in and out, answer.
     int16_t RequestType = 0;

@@ -153,6 +153,11 @@ TEST(DrivesTest, MountTableAndDriveFacts) {
     EXPECT_LE(space->FreeToCaller, space->Free);
     EXPECT_GT(space->ClusterSize, 0u);
     EXPECT_FALSE(GetDiskFreeSpace("Y:\\"));
+    const auto shm = MountOf(ReadMountTable(), "/dev/shm");
+    if (shm && shm->MountPoint == "/dev/shm" && shm->Type == "tmpfs") {
+        SetDriveMap("C=/;S=/dev/shm");
+        EXPECT_EQ(GetDriveType("S:\\"), DriveType::RamDisk);
+    }
     SetDriveMap("");
 }
 

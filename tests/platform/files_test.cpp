@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/dos_attributes.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
 #include "platform_fixture.h"
@@ -105,6 +106,38 @@ TEST_F(EnumerateTest, RootsAndFileInfo) {
     EXPECT_EQ(info->Name, "Some Long Name.txt");  // the name as it is on disk
     EXPECT_EQ(info->ShortName, "SOMELO~1.TXT");
     EXPECT_EQ(info->Size, 3u);
+}
+
+TEST(AttributeRulesTest, ComposedFromModeNameAndStoredBits) {
+    struct Case {
+        bool dir;
+        uint32_t mode;
+        const char* name;
+        std::optional<uint32_t> dos;
+        uint32_t expect;
+    };
+    const Case cases[] = {
+        // Without stored bits (no extended attribute, or a file system without them).
+        {false, 0644, "a.txt", std::nullopt, kAttrArchive},
+        {false, 0444, "a.txt", std::nullopt, kAttrArchive | kAttrReadOnly},
+        {false, 0644, ".rc", std::nullopt, kAttrArchive | kAttrHidden},
+        {true, 0755, "dir", std::nullopt, kAttrDirectory},
+        {true, 0555, ".git", std::nullopt, kAttrDirectory | kAttrReadOnly | kAttrHidden},
+        // With stored bits: hidden, system, archive and compressed come from them; the
+        // stored read-only bit gives way to the permission.
+        {false, 0644, "a.txt", 0u, kAttrNormal},
+        {false, 0644, "a.txt", 0x27u, kAttrHidden | kAttrSystem | kAttrArchive},
+        {false, 0444, "a.txt", 0x800u, kAttrCompressed | kAttrReadOnly},
+        {true, 0755, "dir", 0x10u, kAttrDirectory},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ComposeAttributes(c.dir, c.mode, c.name, c.dos), c.expect) << c.name << " " << std::oct << c.mode;
+    }
+    EXPECT_EQ(ParseDosAttribute("0x20"), 0x20u);
+    EXPECT_EQ(ParseDosAttribute(std::string_view("0x2f\0binary", 12)), 0x2Fu);
+    EXPECT_FALSE(ParseDosAttribute("32"));
+    EXPECT_FALSE(ParseDosAttribute("0x"));
+    EXPECT_FALSE(ParseDosAttribute(""));
 }
 
 class AttributeTest : public MappedTempDir {};

@@ -1,0 +1,60 @@
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/filesystem.h"
+#include "shared/companion/companion.h"
+
+namespace zarvik::companion {
+
+namespace {
+
+constexpr size_t kBlock = 1 << 20;
+
+// Feeds the whole file to `consume` in large blocks; false when it cannot be read.
+template <class Consume>
+bool ReadInBlocks(std::string_view windowsPath, Consume consume) {
+    platform::File f;
+    if (!f.Open(windowsPath, platform::File::Mode::Read)) return false;
+    std::vector<unsigned char> buffer(kBlock);
+    for (;;) {
+        const int64_t n = f.Read(buffer.data(), buffer.size());
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!consume(buffer.data(), static_cast<size_t>(n))) return false;
+    }
+}
+
+}  // namespace
+
+std::optional<uint32_t> CalcCRC32(std::string_view windowsPath) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const bool ok = ReadInBlocks(windowsPath, [&](const unsigned char* data, size_t size) {
+        crc = crc32(crc, data, static_cast<uInt>(size));
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return static_cast<uint32_t>(crc);
+}
+
+std::optional<std::string> MD5(std::string_view windowsPath) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+    const bool ok = ReadInBlocks(windowsPath, [&](const unsigned char* data, size_t size) {
+        return EVP_DigestUpdate(ctx.get(), data, size) == 1;
+    });
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return std::nullopt;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 15]);
+    }
+    return text;
+}
+
+}  // namespace zarvik::companion
