@@ -157,6 +157,19 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
     out.clear();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
+    if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
+        // One name asked for: look it up instead of reading the whole directory.
+        struct stat st;
+        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
+        std::string path(windowsDir);
+        if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
+        path.append(pattern);
+        const auto file = ToHostPath(path);
+        if (!file) return true;
+        if (auto fd = HostFileInfo(*file, true)) out.push_back(std::move(*fd));
+        return true;
+    }
     const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
     DIR* d = ::fdopendir(dirFd);

@@ -165,8 +165,9 @@ bool MoveFile(std::string_view from, std::string_view to) {
     struct stat s1, s2;
     if (::lstat(src->c_str(), &s1) != 0) return false;
     if (::lstat(dst->c_str(), &s2) == 0) {
-        // Only a change of case of the same file may land on an existing name.
-        if (s1.st_dev != s2.st_dev || s1.st_ino != s2.st_ino) return false;
+        // Only a change of case may land on an existing name: the target then finds the
+        // source itself.
+        if (*dst != *src) return false;
         dst = ToHostPathKeepLeaf(to);
         if (!dst) return false;
         return ::rename(src->c_str(), dst->c_str()) == 0;
@@ -235,12 +236,15 @@ bool File::Open(std::string_view windowsPath, Mode mode) {
     // Writing into a read-only file is refused as on Windows, whoever runs the program
     // (checked before the open, which would already truncate).
     if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
-    const int fd = ::open(host->c_str(), flags, 0666);
+    // Opened without waiting, so that a named pipe cannot hang the program; only files
+    // and devices are taken.
+    const int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }
@@ -334,7 +338,8 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = JoinHost(dir, "." + LeafOf(*target) + ".tmp" + std::to_string(::getpid()) + "-" +
+        // The leaf is shortened so that the temporary name stays within NAME_MAX.
+        temp = JoinHost(dir, "." + LeafOf(*target).substr(0, 200) + ".tmp" + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter.fetch_add(1)));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (st.st_mode & 07777) : 0666);
         if (fd < 0 && errno != EEXIST) return false;

@@ -40,11 +40,6 @@ struct SettingsHooks {
     // ---- messages ----------------------------------------------------------------------
     std::function<void(std::string_view text)> MessageBox;  // OK button only
 
-    // ---- file system -------------------------------------------------------------------
-    // The one reachability test for a directory (path access test, connecting allowed);
-    // without it, an existing directory.
-    std::function<bool(std::string_view path)> CheckPathAccess;
-
     // ---- directory windows -------------------------------------------------------------
     std::function<void()> ReadDrives;            // rebuilds the drive rows, drops the user rows
     std::function<void()> InitDirectoryBuffers;  // the buffer ring for the new `BufferCount`

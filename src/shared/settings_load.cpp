@@ -7,6 +7,7 @@
 #include "shared/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
+#include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
@@ -23,7 +24,7 @@ int32_t ScreenHeight(const SettingsHooks& h) { return h.ScreenHeightTwips ? h.Sc
 
 // Reading and writing failures go to the debug log whatever the test mode: the message
 // box cannot say which line was wrong.
-void Log(const App& app, std::string_view line) { DebugLog(app.Opt.TempDir, DebugLogSources{}, line, 0); }
+void Log(const App& app, std::string_view line) { DebugLog(app, line, 0); }
 
 void Message(const App& app, int languageEntry) {
     if (app.OptHooks.MessageBox) app.OptHooks.MessageBox(app.Language.Text(languageEntry));
@@ -112,10 +113,7 @@ void LoadConfiguration(App& app) {
     ctx.CurrentDirectory = startedIn;
     ctx.ProgramDirectory = programDir;
     ctx.TempFromEnvironment = platform::GetEnv("Temp").value_or("");
-    if (h.CheckPathAccess)
-        ctx.PathReachable = h.CheckPathAccess;
-    else
-        ctx.PathReachable = [](std::string_view p) { return platform::IsDirectory(p); };
+    ctx.PathReachable = [&app](std::string_view p) { return CheckPathAccess(app, p, 1) != 0; };
 
     const std::string path = JoinPath(programDir, o.ConfigFile);
     SettingsReadResult r;

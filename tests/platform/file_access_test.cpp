@@ -47,6 +47,10 @@ TEST_F(FileTest, SixtyFourBitAccess) {
     dir.mkdir("adir");
     EXPECT_FALSE(f.Open(T("adir"), File::Mode::Read));
     EXPECT_FALSE(f.IsOpen());
+    // A named pipe without a writer must not block the open.
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(f.Open(T("pipe"), File::Mode::Read));
+    EXPECT_FALSE(ReadWholeFile(T("pipe")));
 }
 
 TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
@@ -77,6 +81,9 @@ TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
     EXPECT_FALSE(f.Open(T("cfg.txt"), File::Mode::CreateAlways));
     EXPECT_TRUE(f.Open(T("cfg.txt"), File::Mode::Read));
     EXPECT_EQ(ReadWholeFile(T("cfg.txt")).value_or(""), "three");
+    const std::string longName(255, 'n');
+    ASSERT_TRUE(WriteWholeFile(T(longName), "long"));
+    EXPECT_EQ(ReadWholeFile(T(longName)).value_or(""), "long");
     ASSERT_TRUE(WriteWholeFile(T("empty"), ""));
     EXPECT_EQ(ReadWholeFile(T("empty")).value_or("x"), "");
 }
@@ -98,6 +105,10 @@ TEST_F(FileTest, DirectoriesAndMoves) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "B.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.txt"));
     EXPECT_FALSE(MoveFile(T("missing"), T("x")));
+    // A second link of the same file is still another name: nothing is moved over it.
+    std::filesystem::create_hard_link(dir.path() / "c.txt", dir.path() / "c2.txt");
+    EXPECT_FALSE(MoveFile(T("c.txt"), T("c2.txt")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "c.txt"));
 
     EXPECT_TRUE(RemoveDirectory(T("d")));
     EXPECT_FALSE(PathExists(T("d")));

@@ -72,6 +72,20 @@ TEST_F(EnumerateTest, ListsFactsOfEveryKind) {
     std::vector<FindData> txt;
     ASSERT_TRUE(FindFiles(T(""), "*.TXT", txt));
     EXPECT_EQ(txt.size(), 2u);
+
+    // A pattern without wildcards finds that one name, in any case.
+    std::vector<FindData> one;
+    ASSERT_TRUE(FindFiles(T(""), "FILE.TXT", one));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].Name, "file.txt");
+    EXPECT_EQ(one[0].Size, 5u);
+    EXPECT_EQ(one[0].Attributes, f->Attributes);
+    EXPECT_EQ(one[0].LastWriteTime, f->LastWriteTime);
+    ASSERT_TRUE(FindFiles(T(""), "absent.txt", one));
+    EXPECT_TRUE(one.empty());
+    ASSERT_TRUE(FindFiles(T(""), "..", one));
+    EXPECT_TRUE(one.empty());
+    EXPECT_FALSE(FindFiles(T("nodir"), "file.txt", one));
 }
 
 TEST_F(EnumerateTest, ErrorsGiveFalseOrEmpty) {
