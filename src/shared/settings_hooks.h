@@ -89,9 +89,9 @@ struct SettingsHooks {
     // "*!LoadConfig": the first selected file of the active side joined to its path, or ""
     // when nothing or a directory is selected first.
     std::function<std::string()> FirstSelectedFilePath;
-    // "*!LoadConfig": sets `CommandArgument` to the file and runs the menu button's click
-    // handling, whose configuration menu sees `ReloadPending`, reloads and applies.
-    std::function<void(std::string_view file)> ReloadThroughMenu;
+    // "*!LoadConfig": the menu button's click handling, whose configuration menu sees
+    // `ReloadPending`, takes `CommandArgument` as the file, reloads and applies.
+    std::function<void()> RunMenuButton;
 };
 
 }  // namespace zarvik

@@ -214,8 +214,9 @@ void LoadConfigCommand(App& app, std::optional<std::string_view> argument) {
     o.MainWindowState = 0;
     o.ReloadPending = kTrue;
     app.CommandBusy = kFalse;
-    if (h.ReloadThroughMenu) {
-        h.ReloadThroughMenu(file);
+    app.CommandArgument = file;
+    if (h.RunMenuButton) {
+        h.RunMenuButton();
     } else {
         // Without the configuration menu the reload runs here, as the menu would run it.
         o.ConfigFile = file;

@@ -88,6 +88,11 @@ TEST_F(LoadFixture, StartWithoutASettingsFile) {
     EXPECT_EQ(calls, (std::vector<std::string>{"drives", "hide", "main 5180 3260 5000 5000", "sliders busy -1"}));
     EXPECT_EQ(app->CommandBusy, kFalse);
     EXPECT_EQ(app->Opt.LoadingLayout, 0);
+    // The debug log says what the message box cannot: which file and why.
+    std::ifstream log(dir.path() / "Zarvik_Debug.log", std::ios::binary);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Zarvik.cfg: the file does not exist"), std::string::npos) << text.str();
 }
 
 TEST_F(LoadFixture, SaveThenLoad) {
@@ -220,8 +225,8 @@ TEST_F(LoadFixture, LoadConfigCommand) {
 
     // Through the configuration menu when it is there.
     std::string reloaded;
-    app->OptHooks.ReloadThroughMenu = [&](std::string_view file) {
-        reloaded = file;
+    app->OptHooks.RunMenuButton = [&] {
+        reloaded = app->CommandArgument;
         EXPECT_EQ(app->Opt.ReloadPending, kTrue);
         EXPECT_EQ(app->CommandBusy, kFalse);
     };
@@ -230,7 +235,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_EQ(app->CommandBusy, kTrue);
 
     // Without it the load runs here; a changed bank position re-applies the row font.
-    app->OptHooks.ReloadThroughMenu = nullptr;
+    app->OptHooks.RunMenuButton = nullptr;
     app->OptHooks.ApplyRowFont = [this] { calls.push_back("row font"); };
     app->OptHooks.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);
