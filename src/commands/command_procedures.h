@@ -58,8 +58,6 @@ struct CommandProcedures {
     Plain CopyMainExe;
 
     // ---- shared services ------------------------------------------------------------
-    Plain LoadConfigCommand;
-    WithIndex SetOption;
 
     // ---- command execution ----------------------------------------------------------
     WithMode ViewOrEditFile;  // 0 ASCII editor, 1 ASCII viewer, 2 hex editor, 3 hex viewer

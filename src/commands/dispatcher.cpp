@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/set_option.h"
+#include "shared/settings_file.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -353,7 +356,7 @@ void RunHandler(App& app, int code, int16_t index) {
             if (app.Host) app.Host->HideOutputList();
             break;
         case 85: RunOr(app, code, p.CopyToISOCommand); break;
-        case 86: RunOr(app, code, p.SetOption, index); break;
+        case 86: SetOption(app, index); break;
         case 87: RunOr(app, code, p.ToggleTetris); break;
         case 88:
             RunOr(app, code, p.CommandMenuLine, 3);
@@ -362,11 +365,9 @@ void RunHandler(App& app, int code, int16_t index) {
         case 89: RunOr(app, code, p.SimulateDoubleClick); break;
         case 90: RunOr(app, code, p.ShowFileInfoColumn, 1); break;
         case 91:
-            if (!p.LoadConfigCommand) {
-                ShowStatus(app, CommandNotAvailableText(app, code));
-                break;
-            }
-            p.LoadConfigCommand(app);
+            LoadConfigCommand(app, IsSet(app.CommandHasArgument)
+                                       ? std::optional<std::string_view>(app.CommandArgument)
+                                       : std::nullopt);
             // Maximizing and restoring lays the window out anew with the loaded settings.
             if (app.Host && app.Host->WindowState() == MainWindowState::Normal) {
                 app.Host->SetWindowState(MainWindowState::Maximized);
@@ -463,6 +464,7 @@ void ResetPerCommandState(App& app) {
 
 // The members this call extracted, and where.
 struct Extraction {
+    Flag ExtractedBefore = kFalse;  // `ArchiveMembersExtracted` when the call began
     std::string Folder;     // the folder made for this command; "" when none
     bool Handled = false;   // deleted or deliberately kept
     bool Skipped = false;   // extraction needed but impossible: the handler must not run
@@ -505,14 +507,14 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
     if ((code == 4 || code == 6) && IsImageView(app, a)) return;
     const bool direct = code == 6 && app.Opt.DirectExtract == 1;
     if (!GuardAllows(app, GuardOf(code)) || !ExtractedMembersHaveAUser(app, code, direct)) {
-        app.ArchiveMembersExtracted = kFalse;
+        app.ArchiveMembersExtracted = ex.ExtractedBefore;  // an outer command's copies stay its own
         return;
     }
 
     if (!app.Procs.ExtractSelectedFromArchive) {
         ShowStatus(app, CommandNotAvailableText(app, code));
         ex.Skipped = true;
-        app.ArchiveMembersExtracted = kFalse;
+        app.ArchiveMembersExtracted = ex.ExtractedBefore;
         return;
     }
     std::string base;
@@ -523,7 +525,7 @@ void ExtractFirst(App& app, int code, int16_t index, Extraction& ex) {
         if (ex.Folder.empty()) {
             ShowStatus(app, "Cannot create a folder for the extracted files in " + app.Opt.TempDir);
             ex.Skipped = true;
-            app.ArchiveMembersExtracted = kFalse;
+            app.ArchiveMembersExtracted = ex.ExtractedBefore;
             return;
         }
         base = ex.Folder;
@@ -644,6 +646,8 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.CommandBusy = kTrue;
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
+    Extraction ex;
+    ex.ExtractedBefore = app.ArchiveMembersExtracted;
     if (code == kFileTypeActionCode && IsArchiveView(app, app.ActiveSide) && app.Procs.RunFileTypeProgram) {
         // The file-type action works on the opened member alone.
         app.ArchiveMembersExtracted = kTrue;
@@ -654,7 +658,6 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     }
 
     // 3. Extraction first.
-    Extraction ex;
     ExtractFirst(app, code, index, ex);
 
     // 4. The handler.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/button_argument.h"
 #include "commands/command_host.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
@@ -78,7 +79,7 @@ protected:
     std::vector<std::string> Calls;  // procedures run, in order
 
     void SetUp() override {
-        InitInternalCommandNames(app);
+        InitCommands(app);
         SetDefaultTexts(app);
         app.Host = &Host;
         TempPath = *platform::FromHostPath(Tmp.str());

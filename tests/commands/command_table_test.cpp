@@ -153,6 +153,21 @@ TEST_F(RunByName, RunsTheCodeWithItsArgumentAndClearsTheChannelAfterwards) {
     EXPECT_TRUE(Host.Messages.empty());
 }
 
+TEST_F(RunByName, HandlersTakeTheArgumentElseTheButtonsFirstLine) {
+    app.Opt.Buttons.resize(8);
+    app.Opt.Buttons[5][0].Lines[0] = "KEEPEXTRACTED=1";
+    app.Opt.Buttons[5][1].Lines[0] = "DIRECTEXTRACT=1";
+    ExecuteInternalCommand(app, "*!set TESTMODE=1");
+    EXPECT_EQ(app.Opt.TestMode, 1);
+    ExecuteCommand(app, 86, 5);
+    EXPECT_EQ(app.Opt.KeepExtracted, 1);
+    app.ExecBank = 1;
+    app.CommandHasArgument = kTrue;  // an empty argument counts as none
+    ExecuteCommand(app, 86, 5);
+    EXPECT_EQ(app.Opt.DirectExtract, 1);
+    EXPECT_EQ(GetButtonArgument(app, 99), "");
+}
+
 TEST_F(RunByName, UnknownNamesSayCommandUnknownButEmptyAndNoCommandSayNothing) {
     app.CommandArgument = "old";
     app.CommandHasArgument = kTrue;

@@ -224,14 +224,12 @@ TEST_F(Dispatcher, BringsTheScrollBarsInStepWithTheTopLines) {
 }
 
 TEST_F(Dispatcher, LoadConfigLaysTheWindowOutAnewUnlessMaximizedOrMinimized) {
-    app.Procs.LoadConfigCommand = Record("load");
-    ExecuteCommand(app, 91, 0);
+    ExecuteCommand(app, 91, 0);  // nothing selected and no argument: nothing is loaded
     EXPECT_EQ(Host.StateChanges, (std::vector<MainWindowState>{MainWindowState::Maximized, MainWindowState::Normal}));
     Host.StateChanges.clear();
     Host.State = MainWindowState::Minimized;
     ExecuteCommand(app, 91, 0);
     EXPECT_TRUE(Host.StateChanges.empty());
-    EXPECT_EQ(Calls.size(), 2u);
 }
 
 // Answers each request with the next text of a script.

@@ -170,6 +170,23 @@ TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
     EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
 }
 
+TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOuterCommand) {
+    bool membersThereAfterInner = false;
+    app.Procs.ExecuteExternalCommand = [&](App& a, int16_t) {
+        a.CommandBusy = kFalse;
+        ExecuteInternalCommand(a, "*!ASCIIView");  // no viewer: extracts nothing
+        a.CommandBusy = kTrue;
+        membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
+    };
+    ExecuteCommand(app, 255, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    EXPECT_TRUE(membersThereAfterInner);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+    EXPECT_EQ(app.ArchiveMembersExtracted, kFalse);
+    ExpectOnlyOwnFilesRemain();
+}
+
 TEST_F(Extraction, FileTypeActionWorksOnTheOpenedMemberAlone) {
     std::vector<std::string> selectedWhenRun;
     app.Procs.RunFileTypeProgram = [&](App& a) {

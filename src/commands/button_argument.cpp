@@ -1,0 +1,21 @@
+#include "commands/button_argument.h"
+
+#include "commands/command_table.h"
+#include "shared/app.h"
+
+namespace zarvik {
+
+std::string GetButtonArgument(const App& app, int16_t button) {
+    if (IsSet(app.CommandHasArgument) && !app.CommandArgument.empty()) return app.CommandArgument;
+    const auto& buttons = app.Opt.Buttons;
+    if (button < 0 || static_cast<size_t>(button) >= buttons.size()) return {};
+    const size_t layer = app.ExecBank == 1 ? 1 : 0;
+    return buttons[static_cast<size_t>(button)][layer].Lines[0];
+}
+
+void InitCommands(App& app) {
+    InitInternalCommandNames(app);
+    app.OptHooks.GetButtonArgument = [&app](int16_t button) { return GetButtonArgument(app, button); };
+}
+
+}  // namespace zarvik
