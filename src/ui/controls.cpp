@@ -734,6 +734,13 @@ void ListBox::UserSelect(int index, int shift) {
     FireClick();
 }
 
+void ListBox::UserSetSelection(const std::vector<char>& selected, int listIndex) {
+    for (size_t i = 0; i < selected_.size(); ++i) selected_[i] = i < selected.size() && selected[i] ? 1 : 0;
+    listIndex_ = listIndex >= -1 && listIndex < ListCount() ? listIndex : -1;
+    Changed(dirty::Value);
+    FireClick();
+}
+
 void ListBox::ItemsInserted(int index) {
     ListControl::ItemsInserted(index);
     selected_.insert(selected_.begin() + index, 0);

@@ -439,6 +439,8 @@ public:
     std::string Text() const;
     // A user's click on an item: selects it (toggles with multi-select) and raises Click.
     void UserSelect(int index, int shift = 0);
+    // The selection a multi-select widget reports after a user's action: one Click.
+    void UserSetSelection(const std::vector<char>& selected, int listIndex);
 
 protected:
     void CopyPropertiesFrom(const Control& other) override;

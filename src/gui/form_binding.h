@@ -1,0 +1,77 @@
+#pragma once
+// The binder of one loaded form: its top-level widget, one widget per control, the queue of
+// controls whose widgets are out of step, and the translation of Qt input into model events.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace zarvik::gui {
+
+class QtWindowSystem;
+
+class FormBinding : public QObject, public ui::FormPeer {
+public:
+    FormBinding(QtWindowSystem& ws, ui::Form& form);
+    ~FormBinding() override;
+
+    QWidget* Window() const { return window_; }
+    ui::Form& Model() const { return form_; }
+    QWidget* WidgetOf(const ui::Control& c) const { return static_cast<QWidget*>(c.PeerData()); }
+    // Applies every queued change to the widgets.
+    void Flush();
+    // Runs a nested event loop until the form is hidden or unloaded.
+    void RunModal();
+    void EndModal();
+    void ApplyWindowFlags();
+
+    // -- FormPeer
+    void ControlChanged(ui::Control& c) override;
+    void ControlCreated(ui::Control& c) override;
+    void ControlDestroyed(ui::Control& c) override;
+
+    // -- input from the widgets
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs a model handler; an exception never crosses into Qt.
+    static void Guard(const std::function<void()>& f);
+
+    double TppX() const;
+    double TppY() const;
+    // A length in a control's units as pixels, and back.
+    int ToPxX(const ui::Control& c, double v) const;
+    int ToPxY(const ui::Control& c, double v) const;
+
+private:
+    QWidget* CreateWidget(ui::Control& c);
+    void Connect(ui::Control& c, QWidget* w);
+    void Watch(QWidget* w, ui::Control& c);
+    void Sync(ui::Control& c, uint32_t bits);
+    void SyncForm(uint32_t bits);
+    void SyncGeometry(ui::Control& c, QWidget* w);
+    void SyncColors(ui::Control& c, QWidget* w);
+    void SyncText(ui::Control& c, QWidget* w);
+    void SyncValue(ui::Control& c, QWidget* w);
+    void SyncStyle(ui::Control& c, QWidget* w);
+    void SyncItems(ui::Control& c, QWidget* w);
+    void SyncPicture(ui::Control& c, QWidget* w);
+    QWidget* ParentWidgetOf(ui::Control& c) const;
+    ui::Control* ControlOf(QObject* o) const;
+    bool MouseEvent(ui::Control& c, QWidget* w, QEvent* e);
+    bool KeyEvent(ui::Control& c, QEvent* e);
+    void ScheduleFlush();
+
+    QtWindowSystem& ws_;
+    ui::Form& form_;
+    QWidget* window_ = nullptr;
+    std::vector<ui::Control*> queue_;
+    bool flushScheduled_ = false;
+    bool syncing_ = false;
+    std::vector<QPointer<QObject>> modalLoops_;
+    std::unordered_map<QObject*, ui::Control*> watched_;
+};
+
+}  // namespace zarvik::gui

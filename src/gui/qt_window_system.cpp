@@ -1,0 +1,468 @@
+#include "gui/qt_window_system.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCursor>
+#include <QDrag>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "gui/convert.h"
+#include "gui/form_binding.h"
+
+namespace zarvik::gui {
+
+namespace {
+// The offscreen platform of tests keeps no window order.
+void RaiseWindow(QWidget* w) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    w->raise();
+    w->activateWindow();
+}
+}  // namespace
+
+QtWindowSystem::QtWindowSystem() = default;
+
+QtWindowSystem::~QtWindowSystem() {
+    for (auto& [t, q] : timers_) delete q;
+    timers_.clear();
+    for (auto& [f, b] : bindings_) const_cast<ui::Form*>(f)->SetPeer(nullptr);
+    bindings_.clear();
+}
+
+FormBinding* QtWindowSystem::BindingOf(const ui::Form& f) const {
+    auto it = bindings_.find(&f);
+    return it == bindings_.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtWindowSystem::WidgetOf(const ui::Form& f) const {
+    FormBinding* b = BindingOf(f);
+    return b ? b->Window() : nullptr;
+}
+
+QWidget* QtWindowSystem::WidgetOf(const ui::Control& c) const {
+    if (c.Kind() == ui::ControlKind::Form) return WidgetOf(static_cast<const ui::Form&>(c));
+    return BindingOf(c.Parent()) ? static_cast<QWidget*>(c.PeerData()) : nullptr;
+}
+
+void QtWindowSystem::FlushAll() {
+    for (auto& [f, b] : bindings_) b->Flush();
+}
+
+// ---------------------------------------------------------------- forms
+
+void QtWindowSystem::FormLoaded(ui::Form& f) {
+    TrackLoaded(f);
+    if (!BindingOf(f)) bindings_[&f] = std::make_unique<FormBinding>(*this, f);
+}
+
+void QtWindowSystem::ShowForm(ui::Form& f, bool modal) {
+    FormBinding* b = BindingOf(f);
+    if (b == nullptr) return;
+    b->Flush();
+    QWidget* w = b->Window();
+    Qt::WindowModality m = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (w->windowModality() != m) {
+        if (w->isVisible()) w->hide();
+        w->setWindowModality(m);
+    }
+    w->show();
+    RaiseWindow(w);
+    TrackShown(f);
+    SetActiveForm(&f);
+    if (!modal || !f.IsLoaded() || !f.Visible()) return;
+    b->RunModal();
+}
+
+void QtWindowSystem::HideForm(ui::Form& f) {
+    if (FormBinding* b = BindingOf(f)) {
+        b->Window()->hide();
+        b->EndModal();
+    }
+    FormGone(f);
+}
+
+// Forgets a form's binder; the binder goes when the event being delivered is done, since the
+// unload may run inside an event of one of its widgets.
+void QtWindowSystem::DropBinding(ui::Form& f) {
+    auto it = bindings_.find(&f);
+    if (it == bindings_.end()) return;
+    FormBinding* b = it->second.release();
+    bindings_.erase(it);
+    b->EndModal();
+    b->Window()->hide();
+    b->deleteLater();
+}
+
+void QtWindowSystem::FormUnloaded(ui::Form& f) {
+    DropBinding(f);
+    f.SetPeer(nullptr);
+    f.SetPeerData(nullptr);
+    for (ui::Control* c : f.Controls()) c->SetPeerData(nullptr);
+    FormGone(f);
+}
+
+void QtWindowSystem::FormDestroyed(ui::Form& f) {
+    DropBinding(f);
+    WindowSystem::FormDestroyed(f);
+}
+
+void QtWindowSystem::TimerChanged(ui::Timer& t) {
+    auto it = timers_.find(&t);
+    if (!t.Running()) {
+        if (it != timers_.end()) {
+            it->second->stop();
+            it->second->deleteLater();
+            timers_.erase(it);
+        }
+        return;
+    }
+    QTimer* q = it == timers_.end() ? nullptr : it->second;
+    if (q == nullptr) {
+        q = new QTimer;
+        ui::Timer* tp = &t;
+        QObject::connect(q, &QTimer::timeout, q, [tp] { FormBinding::Guard([tp] { tp->FireTimer(); }); });
+        timers_[&t] = q;
+    }
+    q->start(t.Interval());
+}
+
+void QtWindowSystem::SetFocus(ui::Control& c) {
+    if (QWidget* w = WidgetOf(c)) w->setFocus(Qt::OtherFocusReason);
+    c.Parent().MoveFocus(&c);
+}
+
+namespace {
+void FillMenu(QMenu& q, ui::Menu& m, std::map<QAction*, ui::Menu*>& actions) {
+    for (ui::Menu* item : m.Items()) {
+        if (!item->Visible()) continue;
+        if (item->IsSeparator()) {
+            q.addSeparator();
+            continue;
+        }
+        std::vector<ui::Menu*> sub = item->Items();
+        if (!sub.empty()) {
+            QMenu* s = q.addMenu(ToQString(item->Caption()));
+            s->setEnabled(item->Enabled());
+            FillMenu(*s, *item, actions);
+            continue;
+        }
+        QAction* a = q.addAction(ToQString(item->Caption()));
+        a->setEnabled(item->Enabled());
+        a->setCheckable(item->Checked());
+        a->setChecked(item->Checked());
+        actions[a] = item;
+    }
+}
+}  // namespace
+
+void QtWindowSystem::PopupMenu(ui::Form& f, ui::Menu& menu) {
+    FlushAll();
+    QMenu q(WidgetOf(f));
+    std::map<QAction*, ui::Menu*> actions;
+    FillMenu(q, menu, actions);
+    QAction* chosen = q.exec(QCursor::pos());
+    auto it = actions.find(chosen);
+    if (it != actions.end()) FormBinding::Guard([&] { it->second->UserClick(); });
+}
+
+void QtWindowSystem::Refresh(ui::Form& f) {
+    if (FormBinding* b = BindingOf(f)) {
+        b->Flush();
+        if (b->Window()->isVisible()) b->Window()->repaint();
+    }
+}
+
+void QtWindowSystem::DoEvents() {
+    FlushAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+QWidget* ActiveWindowOf(const QtWindowSystem& ws) {
+    ui::Form* f = ws.ActiveForm();
+    return f ? ws.WidgetOf(*f) : nullptr;
+}
+}  // namespace
+
+int QtWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view title) {
+    FlushAll();
+    QMessageBox box(ActiveWindowOf(*this));
+    box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : ToQString(title));
+    box.setText(ToDisplayText(prompt));
+    switch (flags & 0x70) {
+        case ui::mb::Critical: box.setIcon(QMessageBox::Critical); break;
+        case ui::mb::Question: box.setIcon(QMessageBox::Question); break;
+        case ui::mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case ui::mb::Information: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (flags & 7) {
+        case ui::mb::OKCancel: choices = {{QMessageBox::Ok, ui::mb::OK}, {QMessageBox::Cancel, ui::mb::Cancel}}; break;
+        case ui::mb::AbortRetryIgnore:
+            choices = {{QMessageBox::Abort, ui::mb::Abort},
+                       {QMessageBox::Retry, ui::mb::Retry},
+                       {QMessageBox::Ignore, ui::mb::Ignore}};
+            break;
+        case ui::mb::YesNoCancel:
+            choices = {
+                {QMessageBox::Yes, ui::mb::Yes}, {QMessageBox::No, ui::mb::No}, {QMessageBox::Cancel, ui::mb::Cancel}};
+            break;
+        case ui::mb::YesNo: choices = {{QMessageBox::Yes, ui::mb::Yes}, {QMessageBox::No, ui::mb::No}}; break;
+        case ui::mb::RetryCancel:
+            choices = {{QMessageBox::Retry, ui::mb::Retry}, {QMessageBox::Cancel, ui::mb::Cancel}};
+            break;
+        default: choices = {{QMessageBox::Ok, ui::mb::OK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (auto& c : choices) all |= c.button;
+    box.setStandardButtons(all);
+    size_t def = static_cast<size_t>((flags >> 8) & 3);
+    if (def < choices.size()) box.setDefaultButton(choices[def].button);
+    // Esc answers Cancel where there is one, and OK in a box with OK alone.
+    for (auto& c : choices)
+        if (c.result == ui::mb::Cancel || choices.size() == 1) box.setEscapeButton(c.button);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& c : choices)
+        if (box.button(c.button) == clicked) return c.result;
+    return choices.back().result;
+}
+
+void QtWindowSystem::Beep() { QApplication::beep(); }
+
+// ---------------------------------------------------------------- screen, mouse, keys
+
+namespace {
+QScreen* Screen() { return QGuiApplication::primaryScreen(); }
+}  // namespace
+
+double QtWindowSystem::TwipsPerPixelX() const {
+    QScreen* s = Screen();
+    double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? std::round(1440.0 / dpi * 1000.0) / 1000.0 : 15.0;
+}
+double QtWindowSystem::TwipsPerPixelY() const {
+    QScreen* s = Screen();
+    double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+    return dpi > 0 ? std::round(1440.0 / dpi * 1000.0) / 1000.0 : 15.0;
+}
+double QtWindowSystem::ScreenWidth() const {
+    QScreen* s = Screen();
+    return (s ? s->geometry().width() : 1024) * TwipsPerPixelX();
+}
+double QtWindowSystem::ScreenHeight() const {
+    QScreen* s = Screen();
+    return (s ? s->geometry().height() : 768) * TwipsPerPixelY();
+}
+
+ui::PointPx QtWindowSystem::CursorPos() const {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+void QtWindowSystem::SetCursorPos(ui::PointPx p) { QCursor::setPos(p.X, p.Y); }
+
+// Qt cannot hold the cursor on the desktop: the binder pulls it back while it moves over the
+// program's own windows.
+void QtWindowSystem::ClipCursor(std::optional<ui::RectPx> r) { clip_ = r; }
+
+bool QtWindowSystem::IsButtonDown(int button) const {
+    return (ButtonsOf(QGuiApplication::mouseButtons()) & button) != 0;
+}
+
+bool QtWindowSystem::IsKeyDown(int keyCode) const {
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    if (keyCode == ui::vk::Shift) return m & Qt::ShiftModifier;
+    if (keyCode == ui::vk::Control) return m & Qt::ControlModifier;
+    if (keyCode == ui::vk::Menu) return m & Qt::AltModifier;
+    if (keyCode == ui::vk::LButton) return IsButtonDown(ui::kLeftButton);
+    if (keyCode == ui::vk::RButton) return IsButtonDown(ui::kRightButton);
+    if (keyCode == ui::vk::MButton) return IsButtonDown(ui::kMiddleButton);
+    return keysDown_.count(keyCode) != 0;
+}
+
+void QtWindowSystem::KeyState(int keyCode, bool down) {
+    if (keyCode == 0) return;
+    if (down)
+        keysDown_.insert(keyCode);
+    else
+        keysDown_.erase(keyCode);
+}
+
+void QtWindowSystem::SetCapture(ui::Control& c) {
+    ReleaseCapture();
+    if (QWidget* w = WidgetOf(c)) {
+        w->grabMouse();
+        capture_ = w;
+    }
+}
+void QtWindowSystem::ReleaseCapture() {
+    if (capture_) capture_->releaseMouse();
+    capture_ = nullptr;
+}
+
+void QtWindowSystem::SetScreenMousePointer(int p) {
+    if (p == screenPointer_) return;
+    if (screenPointer_ != ui::pointer::Default) QApplication::restoreOverrideCursor();
+    screenPointer_ = p;
+    if (p != ui::pointer::Default) QApplication::setOverrideCursor(QCursor(CursorShapeOf(p)));
+}
+
+std::string QtWindowSystem::ClipboardText() const { return FromQString(QGuiApplication::clipboard()->text()); }
+void QtWindowSystem::SetClipboardText(std::string_view text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
+
+// ---------------------------------------------------------------- text metrics
+
+namespace {
+// Rows measure the same font again and again: keep the last one's metrics.
+const QFontMetricsF& MetricsOf(const ui::Font& f) {
+    static ui::Font last;
+    static std::optional<QFontMetricsF> metrics;
+    if (!metrics || !(last == f)) {
+        last = f;
+        metrics.emplace(ToQFont(f));
+    }
+    return *metrics;
+}
+}  // namespace
+
+double QtWindowSystem::TextWidthPx(const ui::Font& font, std::string_view text) const {
+    const QFontMetricsF& fm = MetricsOf(font);
+    double widest = 0;
+    for (const QString& line : ToDisplayText(text).split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return std::round(widest);
+}
+
+double QtWindowSystem::TextHeightPx(const ui::Font& font, std::string_view text) const {
+    const QFontMetricsF& fm = MetricsOf(font);
+    qsizetype lines = ToDisplayText(text).count(QLatin1Char('\n')) + 1;
+    return std::round(fm.height()) * static_cast<double>(lines);
+}
+
+bool QtWindowSystem::FontAvailable(std::string_view name) const { return QFontDatabase::hasFamily(ToQString(name)); }
+
+// ---------------------------------------------------------------- window order
+
+void QtWindowSystem::SetTopMost(ui::Form& f, bool) {
+    if (FormBinding* b = BindingOf(f)) b->ApplyWindowFlags();
+}
+void QtWindowSystem::SendToBack(ui::Form& f) {
+    if (QWidget* w = WidgetOf(f)) w->lower();
+}
+void QtWindowSystem::BringToFront(ui::Form& f) {
+    QWidget* w = WidgetOf(f);
+    if (w == nullptr || !f.Visible()) return;
+    RaiseWindow(w);
+    TrackShown(f);
+    SetActiveForm(&f);
+}
+
+// ---------------------------------------------------------------- common dialogs
+
+std::optional<ui::Color> QtWindowSystem::ColorDialog(ui::Form* owner, ui::Color initial) {
+    FlushAll();
+    QColor c = QColorDialog::getColor(ToQColor(initial), owner ? WidgetOf(*owner) : nullptr);
+    if (!c.isValid()) return std::nullopt;
+    return FromQColor(c);
+}
+
+std::optional<ui::Font> QtWindowSystem::FontDialog(ui::Form* owner, const ui::Font& initial) {
+    FlushAll();
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, ToQFont(initial), owner ? WidgetOf(*owner) : nullptr);
+    if (!ok) return std::nullopt;
+    return FromQFont(f);
+}
+
+std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui::FileDialogRequest& r) {
+    FlushAll();
+    QFileDialog d(owner ? WidgetOf(*owner) : nullptr, ToQString(r.Title));
+    d.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(r.Save ? QFileDialog::AnyFile : (r.Flags & 4096) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // "Description|*.a;*.b|..." becomes Qt's "Description (*.a *.b)".
+    QStringList parts = ToQString(r.Filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QLatin1String(" (") + pattern + QLatin1Char(')');
+    }
+    if (!filters.isEmpty()) d.setNameFilters(filters);
+    if (!r.InitialDir.empty()) d.setDirectory(ToHostQPath(r.InitialDir));
+    if (!r.FileName.empty()) d.selectFile(ToQString(r.FileName));
+    if (!r.DefaultExt.empty()) d.setDefaultSuffix(ToQString(r.DefaultExt));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return FromHostQPath(d.selectedFiles().front());
+}
+
+// ---------------------------------------------------------------- drag and tray
+
+void QtWindowSystem::StartFileDrag(const ui::FileList& files) {
+    QWidget* source = ActiveWindowOf(*this);
+    if (source == nullptr || files.empty()) return;
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const std::string& f : files) urls << QUrl::fromLocalFile(ToHostQPath(f));
+    mime->setUrls(urls);
+    QDrag drag(source);
+    drag.setMimeData(mime);
+    drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+bool QtWindowSystem::TrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool QtWindowSystem::TrayAdd(std::string_view tip, std::string_view iconPath) {
+    if (!TrayAvailable()) return false;
+    QIcon icon(ToHostQPath(iconPath));
+    if (icon.isNull()) icon = QApplication::windowIcon();
+    if (icon.isNull()) {
+        QPixmap p(16, 16);
+        p.fill(QColor(0, 0, 128));
+        icon = QIcon(p);
+    }
+    tray_ = std::make_unique<QSystemTrayIcon>(icon);
+    tray_->setToolTip(ToQString(tip));
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
+                     [this](QSystemTrayIcon::ActivationReason r) {
+                         if (!TrayEvent) return;
+                         if (r == QSystemTrayIcon::DoubleClick)
+                             FormBinding::Guard([&] { TrayEvent(ui::TrayClick::LeftDouble); });
+                         else if (r == QSystemTrayIcon::Context)
+                             FormBinding::Guard([&] { TrayEvent(ui::TrayClick::Right); });
+                     });
+    tray_->show();
+    return true;
+}
+
+void QtWindowSystem::TrayModify(std::string_view tip) {
+    if (tray_) tray_->setToolTip(ToQString(tip));
+}
+
+void QtWindowSystem::TrayRemove() {
+    if (!tray_) return;
+    tray_->hide();
+    tray_.reset();
+}
+
+}  // namespace zarvik::gui

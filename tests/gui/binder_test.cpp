@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <cstdlib>
+
+#include "gui/qt_window_system.h"
+#include "support/sample_form.h"
+
+namespace zarvik::gui {
+namespace {
+
+using test::FormSample;
+
+void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+    QApplication::sendEvent(w, &e);
+}
+
+// Pixels darker than mid-grey inside a rectangle of an image.
+int DarkPixels(const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
+        for (int x = r.left(); x <= r.right() && x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+struct Binder : ::testing::Test {
+    QtWindowSystem ws;
+    FormSample form{ws};
+    void SetUp() override {
+        form.Show();
+        ws.DoEvents();
+    }
+    QWidget* W(const ui::Control& c) { return ws.WidgetOf(c); }
+};
+
+TEST_F(Binder, PropertyChangesReachTheWidgetsInPixels) {
+    ASSERT_NE(W(form.LabelTitle), nullptr);
+    // 120 twips at 15 twips per pixel.
+    ASSERT_DOUBLE_EQ(ws.TwipsPerPixelX(), 15);
+    EXPECT_EQ(W(form.LabelTitle)->geometry(), QRect(8, 8, 267, 27));
+    form.TextName.SetText("typed by code");
+    form.CheckOption.SetValue(1);
+    form.ListItems.SetListIndex(1);
+    form.HScroll.SetValue(42);
+    form.CommandAnswer[0].SetCaption("&Fine");
+    form.CheckOption.SetVisible(false);
+    form.LabelTitle.Move(300, 150);
+    ws.DoEvents();
+    EXPECT_EQ(static_cast<QLineEdit*>(W(form.TextName))->text(), "typed by code");
+    EXPECT_EQ(static_cast<QCheckBox*>(W(form.CheckOption))->checkState(), Qt::Checked);
+    EXPECT_FALSE(W(form.CheckOption)->isVisible());
+    EXPECT_EQ(static_cast<QListWidget*>(W(form.ListItems))->currentRow(), 1);
+    EXPECT_EQ(static_cast<QScrollBar*>(W(form.HScroll))->value(), 42);
+    EXPECT_EQ(static_cast<QAbstractButton*>(W(form.CommandAnswer[0]))->text(), "&Fine");
+    EXPECT_EQ(W(form.LabelTitle)->pos(), QPoint(20, 10));
+    // Setting the properties raised their events once, as in the headless system.
+    EXPECT_TRUE(form.Logged("TextName.Change typed by code"));
+    EXPECT_TRUE(form.Logged("CheckOption.Click 1"));
+    EXPECT_TRUE(form.Logged("ListItems.Click 1"));
+    EXPECT_TRUE(form.Logged("HScroll.Change 42"));
+}
+
+TEST_F(Binder, InputReachesHandlersWithTwipsAndVirtualKeys) {
+    SendMouse(W(form.LabelTitle), QEvent::MouseButtonPress, {10, 5}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(form.Log.back(), "LabelTitle.MouseDown 2 1 150 75");
+
+    form.Log.clear();
+    QWidget* edit = W(form.TextName);
+    SendKey(edit, Qt::Key_A, Qt::ShiftModifier, "A");
+    SendKey(edit, Qt::Key_F5, Qt::NoModifier, "");
+    SendKey(edit, Qt::Key_4, Qt::KeypadModifier, "4");
+    EXPECT_EQ(form.TextName.Text(), "A4");
+    EXPECT_EQ(form.Log, (std::vector<std::string>{"TextName.KeyDown 65 1", "TextName.KeyPress 65", "TextName.Change A",
+                                                  "TextName.KeyDown 116 0", "TextName.KeyDown 100 0",
+                                                  "TextName.KeyPress 52", "TextName.Change A4"}));
+
+    // A user's click on the check box goes through the model.
+    static_cast<QAbstractButton*>(W(form.CheckOption))->click();
+    EXPECT_EQ(form.CheckOption.Value(), 1);
+    EXPECT_EQ(form.Log.back(), "CheckOption.Click 1");
+    // A user's pick in the list.
+    static_cast<QListWidget*>(W(form.ListItems))->setCurrentRow(2);
+    EXPECT_EQ(form.ListItems.ListIndex(), 2);
+    EXPECT_EQ(form.Log.back(), "ListItems.Click 2");
+
+    // Enter in the text box presses the default button, which hides the form.
+    SendKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(form.Answer, 1);
+    EXPECT_FALSE(W(form)->isVisible());
+}
+
+TEST_F(Binder, ArrayElementsLoadedAtRunTimeGetWidgets) {
+    form.LabelRow.Load(1);
+    form.LabelRow[1].SetTop(2300);
+    form.LabelRow[1].SetVisible(true);
+    ws.DoEvents();
+    QWidget* row = W(form.LabelRow[1]);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->y(), 153);
+    SendMouse(row, QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(form.Log.back(), "LabelRow.MouseUp 1 1");
+    form.LabelRow.Unload(1);
+    ws.DoEvents();
+    EXPECT_EQ(form.LabelRow.Count(), 1);
+}
+
+TEST_F(Binder, GrabbedWindowShowsTheLabelText) {
+    QRect title = W(form.LabelTitle)->geometry();
+    QImage shot = W(form)->grab().toImage();
+    EXPECT_GT(DarkPixels(shot, title), 40);
+    form.LabelTitle.SetCaption("");
+    ws.DoEvents();
+    EXPECT_EQ(DarkPixels(W(form)->grab().toImage(), title), 0);
+    form.LabelTitle.SetCaption("HELLO");
+    form.LabelTitle.SetBackColor(ui::RGB(0, 0, 0));
+    ws.DoEvents();
+    EXPECT_GT(DarkPixels(W(form)->grab().toImage(), title), title.width() * title.height() * 9 / 10);
+}
+
+TEST_F(Binder, ModalShowRunsUntilTheFormIsHidden) {
+    form.Hide();
+    QTimer::singleShot(0, [this] {
+        QWidget* edit = W(form.TextName);
+        edit->setFocus();
+        SendKey(edit, Qt::Key_Z, Qt::NoModifier, "z");
+        static_cast<QAbstractButton*>(W(form.CommandAnswer[1]))->click();
+    });
+    form.Show(true);
+    EXPECT_EQ(form.Answer, 2);
+    EXPECT_EQ(form.TextName.Text(), "z");
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(W(form)->isVisible());
+}
+
+TEST_F(Binder, MessageBoxReturnsTheButtonPressed) {
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(ws.MsgBox("Replace?", ui::mb::YesNo | ui::mb::Question, "Request"), ui::mb::No);
+}
+
+TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
+    form.TimerTick.SetInterval(5);
+    form.TimerTick.SetEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    while (!form.Logged("Tick") && clock.elapsed() < 2000) ws.DoEvents();
+    EXPECT_TRUE(form.Logged("Tick"));
+    EXPECT_TRUE(ui::Unload(form));
+    EXPECT_EQ(ws.WidgetOf(form), nullptr);
+    form.Log.clear();
+    clock.restart();
+    while (clock.elapsed() < 30) ws.DoEvents();
+    EXPECT_FALSE(form.Logged("Tick"));
+}
+
+}  // namespace
+}  // namespace zarvik::gui
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
