@@ -402,8 +402,10 @@ TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
 TEST(ReadDirectory, HundredThousandEntries) {
     TempDir t;
     constexpr int kCount = 100000;
+    // Hard links to a few files: a name costs one system call, and the listing cannot tell.
+    const fs::path seeds[] = {t.write("seed/1"), t.write("seed/2"), t.write("seed/3"), t.write("seed/4")};
     for (int i = 0; i < kCount; ++i) {
-        std::ofstream(t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
+        fs::create_hard_link(seeds[i % 4], t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
     }
     App app = NewApp();
     app.VisibleRows = 30;
@@ -411,15 +413,16 @@ TEST(ReadDirectory, HundredThousandEntries) {
     app.DirHooks.SetVScrollMax = [&](int, int32_t m) { vmax = m; };
     ReadDirectory(app, ProgramPath(t.path()));
     const SideState& s = app.Sides[0];
-    ASSERT_EQ(s.LastEntry, kCount - 1);
-    EXPECT_EQ(vmax, kCount - 30);  // the scroll range reaches the last entry
-    EXPECT_TRUE(std::is_sorted(s.DirEntries.begin(), s.DirEntries.begin() + kCount,
+    ASSERT_EQ(s.LastEntry, kCount);  // and the directory "seed", placed first
+    EXPECT_EQ(s.DirEntries[0].Name, "seed");
+    EXPECT_EQ(vmax, kCount + 1 - 30);  // the scroll range reaches the last entry
+    EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
                                    return a.UpperName != b.UpperName ? a.UpperName < b.UpperName
                                                                      : a.Name < b.Name;
                                }));
     std::vector<std::string> names;
-    for (int i = 0; i < kCount; ++i) names.push_back(s.DirEntries[i].Name);
+    for (int i = 1; i <= kCount; ++i) names.push_back(s.DirEntries[i].Name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
 }
