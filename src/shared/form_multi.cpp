@@ -1,6 +1,7 @@
 #include "shared/form_multi.h"
 
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "dirwindows/listing_access.h"
@@ -389,6 +390,8 @@ void FormMulti::InsertName(int side, int shift) {
 }
 
 FormMulti& RequesterWindow(App& app) {
+    if (!app.OwnedRequester && app.Windows == nullptr)
+        throw std::logic_error("the standard requester needs a window system");
     if (!app.OwnedRequester) app.OwnedRequester = std::make_unique<FormMulti>(app, *app.Windows);
     auto& window = static_cast<FormMulti&>(*app.OwnedRequester);
     if (!app.StandardRequester) app.StandardRequester = &window;
