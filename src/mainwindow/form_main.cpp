@@ -38,7 +38,9 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
 }
 
 FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
+    app.MainWindow = this;
     app.MainForm = this;
+    if (app.Windows == nullptr) app.Windows = &ws;
     PlaceDesign();
 
     Load = [this] {
@@ -71,6 +73,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
 }
 
 FormMain::~FormMain() {
+    if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;
 }
 

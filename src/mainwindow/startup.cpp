@@ -149,6 +149,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
         o.AlwaysOnTop = static_cast<int16_t>(form.CheckAlwaysOnTop.Value());
     };
     app.Hooks.MessageBox = h.MessageBox;
+    app.Hooks.FocusPathBox = [&form](int side) { form.TextCurDir[side].SetFocus(); };
 
     app.Language.SetControlText = [&form](std::string_view control, int element, ControlTextProperty property,
                                           const std::string& text) {
@@ -168,8 +169,8 @@ void ConnectMainWindow(App& app, FormMain& form) {
 }
 
 void ApplyTimerOption(App& app) {
-    if (app.MainForm == nullptr) return;
-    FormMain& form = *app.MainForm;
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
     form.ZarvTimer.SetEnabled((app.Opt.TimerDisabled & 1) == 0);
     form.SetCaption(app.VersionCaption);
 }
@@ -229,6 +230,7 @@ void StartUp(App& app, FormMain& form) {
     app.Sides[kRightSide].CurrentPath = "e:\\";
     app.VisibleRows = 0;
     app.SelectionChanged = kTrue;
+    app.LastFocusSide = -1;  // no path box has had the focus yet
     o.DirFontName = form.LRLine[0].FontName();
     o.DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize()));
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
@@ -355,8 +357,8 @@ void PaintMain(App& app) {
 void LayoutMainWindow(App& app) {
     if (app.MainHooks.LayoutMainWindow) {
         app.MainHooks.LayoutMainWindow();
-    } else if (app.MainForm != nullptr) {
-        InterimLayout(app, *app.MainForm);
+    } else if (app.MainWindow != nullptr) {
+        InterimLayout(app, *app.MainWindow);
     }
 }
 
