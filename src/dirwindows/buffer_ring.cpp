@@ -243,9 +243,13 @@ std::vector<std::string> BufferListLines(const App& app, int32_t listWidthChars)
     lines.push_back(indent + app.Language.Text(kTextBuffersAvailable));
     lines.emplace_back(" ");
     for (const DirBuffer& slot : app.DirBuffers[static_cast<size_t>(side)]) {
-        std::string line = indent + (slot.Path.empty() ? app.Language.Text(kTextEmptyBuffer) : slot.Path);
-        if (slot.DirType == kDirTypeTreeList || slot.DirType == kDirTypeExplorerTree) line += " (Tree)";
-        lines.push_back(std::move(line));
+        if (slot.Path.empty()) {
+            // A slot emptied by clearing or by a newer copy keeps its mode; it is still empty.
+            lines.push_back(indent + app.Language.Text(kTextEmptyBuffer));
+            continue;
+        }
+        const bool tree = slot.DirType == kDirTypeTreeList || slot.DirType == kDirTypeExplorerTree;
+        lines.push_back(indent + slot.Path + (tree ? " (Tree)" : ""));
     }
     return lines;
 }
