@@ -38,7 +38,6 @@ protected:
         app.Opt.TempDir = Program(tree.path() / "log");
         app.Opt.TestMode = 1;
         RegisterNavigationProcedures(app);
-        app.DirHooks.DebugLog = [this](const std::string& line) { DebugLog(app, line, 0); };
         app.DirHooks.RedrawSide = [this](int top) { redraws.push_back(top); };
         app.DirHooks.FilterChecked = [this] { return filterTicked; };
         app.NavHooks.ShowOutputList = [this](const std::vector<std::string>& lines) { outputList = lines; };
