@@ -135,7 +135,7 @@ void ReReadCurrentWindow(App& app) {
     ReadDirectory(app, s.CurrentPath);
     if (mode == kDirTypeTreeList && app.Procs.ShowTree) app.Procs.ShowTree(app);
     if (mode == kDirTypeExplorerTree && app.Procs.ToggleExplorerTreeNode) {
-        app.Procs.ToggleExplorerTreeNode(app, s.CurrentPath);
+        app.Procs.ToggleExplorerTreeNode(app, std::string(s.CurrentPath));
     }
     SyncOtherSideIfSame(app);
     int16_t force = kFalse;
