@@ -1,6 +1,7 @@
 #include "shared/form_multi.h"
 
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "dirwindows/listing_access.h"
@@ -213,7 +214,11 @@ FormMulti::FormMulti(App& app, ui::WindowSystem& ws) : Form(ws, "FormMulti"), ap
 
 void FormMulti::Show(App& app) {
     (void)app;  // always the App this window was made for
-    if (Visible()) return;
+    if (Visible()) {
+        // Asked again while a request is open (from a timer): that question gets no answer.
+        app_.RequestResult = 0;
+        return;
+    }
     entryResult_ = app_.RequestResult;
     app_.RequestResult = 0;  // what a window closed without a button answers
     shownType_ = app_.RequestType;
@@ -389,6 +394,8 @@ void FormMulti::InsertName(int side, int shift) {
 }
 
 FormMulti& RequesterWindow(App& app) {
+    if (!app.OwnedRequester && app.Windows == nullptr)
+        throw std::logic_error("the standard requester needs a window system");
     if (!app.OwnedRequester) app.OwnedRequester = std::make_unique<FormMulti>(app, *app.Windows);
     auto& window = static_cast<FormMulti&>(*app.OwnedRequester);
     if (!app.StandardRequester) app.StandardRequester = &window;
