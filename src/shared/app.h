@@ -19,6 +19,7 @@
 #include "shared/requester_api.h"
 #include "shared/shared_hooks.h"
 // -- includes: window system
+#include "ui/window_system.h"
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
@@ -66,6 +67,9 @@ struct App {
     SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
+    // The window system every form is shown through (Qt in the program, headless in tests); set
+    // by whoever builds the App, which it must outlive.
+    ui::WindowSystem* Windows = nullptr;
 
     // -- directory windows
     int16_t ActiveSide = kLeftSide;         // the side commands act on; the other is the destination
