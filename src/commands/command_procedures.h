@@ -43,10 +43,10 @@ struct CommandProcedures {
     WithMode ShowNetwork;
     WithText ToggleExplorerTreeNode;  // the path of the node
     std::function<void(App&, const std::string& path, bool quiet)> ClearDriveCacheOfPath;
-    // Helpers the dispatcher calls around the commands.
+    // Helpers the dispatcher calls around the commands (the row drawing is
+    // `ListingHooks::RedrawSide`).
     Plain ReReadCurrentWindow;
     Plain ReReadOtherWindow;
-    std::function<void(App&, int32_t top)> RedrawSide;
     Plain ReselectRememberedNames;
 
     // ---- main window control handlers ("free": they run with `CommandBusy` clear) ----

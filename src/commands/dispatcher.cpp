@@ -166,6 +166,11 @@ void LogEnd(App& app, int code, int16_t index) {
         DebugLog(app, "More additional information left (removed) " + app.RequestText, 0);
 }
 
+// Draws the active window from its top line.
+void Redraw(App& app) {
+    if (app.DirHooks.RedrawSide) app.DirHooks.RedrawSide(Active(app).TopLine);
+}
+
 void UnselectAll(App& app) {
     SideState& s = Active(app);
     const auto last = std::min<size_t>(static_cast<size_t>(std::max(s.LastEntry, 0)) + 1, s.DirEntries.size());
@@ -188,7 +193,7 @@ void RunImageOperation(App& app, int code, bool copy) {
     }
     CallIf(app, p.ReReadOtherWindow);
     UnselectAll(app);
-    CallIf(app, p.RedrawSide, Active(app).TopLine);
+    Redraw(app);
 }
 
 void RunCopyChoice(App& app) {
@@ -570,7 +575,7 @@ void PutArchiveListingBack(App& app, int code, Extraction& ex) {
                 app.SelectionChanged = kTrue;
             }
         }
-        CallIf(app, p.RedrawSide, s.TopLine);
+        Redraw(app);
     }
     s.CurrentPath = app.SavedPath;
     if (app.Host) app.Host->SetPathBoxText(a, s.CurrentPath);

@@ -34,9 +34,6 @@ struct LanguageTable {
 
     // The main window sets this when its controls exist; until then texts reach no control.
     SetControlTextHook SetControlText;
-    // Expands the placeholders of a path ("*ENV_", "*REG_", "ZARVIK:\", drive names) before
-    // a file is looked for; without it a name is used as written.
-    std::function<std::string(std::string_view)> ResolvePath;
 
     // Entry n of a table; the empty text when n lies outside it.
     const std::string& Text(int n) const;

@@ -17,16 +17,11 @@ namespace {
 // whole would only cost memory.
 constexpr uint64_t kMaxLanguageFileBytes = 16u << 20;
 
-std::string ResolveLanguagePath(const App& app, std::string_view name) {
-    if (app.Language.ResolvePath) return app.Language.ResolvePath(name);
-    return std::string(name);
-}
-
 }  // namespace
 
 void LoadLanguageFile(App& app, std::string_view name) {
-    const std::string path = ResolveLanguagePath(app, name);
-    if (!platform::PathExists(path) || platform::IsDirectory(path)) return;
+    const std::string path = ResolvePath(app, name);
+    if (!IsSet(FileExists(app, path))) return;
     std::string bytes;
     const auto info = platform::GetFileInfo(path);
     if (info && info->Size <= kMaxLanguageFileBytes) {

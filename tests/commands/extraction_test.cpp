@@ -69,7 +69,11 @@ protected:
 
 TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
     const std::string archivePath = app.Sides[0].CurrentPath;
+    std::vector<int> redrawnAt;
+    app.DirHooks.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
+    app.Sides[0].TopLine = 1;
     ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(redrawnAt, (std::vector<int>{1}));
 
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_TRUE(PathWithinFolder(Bases[0], app.Opt.TempDir));

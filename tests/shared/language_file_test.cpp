@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/app.h"
 #include "shared/language.h"
@@ -49,14 +50,12 @@ TEST_F(LanguageFileOnDisk, LoadsAFileAndLeavesEverythingAloneForAMissingOne) {
 }
 
 TEST_F(LanguageFileOnDisk, PlaceholdersAreResolvedBeforeTheFileIsLookedFor) {
-    dir_.write("lang/french.zlf", "ZARVIK LANGUAGE FILE\r\n8:Erreur\r\n");
-    std::string asked;
-    app_.Language.ResolvePath = [&](std::string_view name) {
-        asked = std::string(name);
-        return std::string("C:\\lang\\french.zlf");
-    };
+    dir_.write("prog/french.zlf", "ZARVIK LANGUAGE FILE\r\n8:Erreur\r\n");
+    const std::string programDir = platform::ProgramDirectory();
+    platform::SetProgramDirectory("C:\\prog");
     LoadLanguageFile(app_, "ZARVIK:\\french.zlf");
-    EXPECT_EQ(asked, "ZARVIK:\\french.zlf");
+    platform::SetProgramDirectory(programDir);
+    EXPECT_EQ(app_.OperationFailed, kFalse);
     EXPECT_EQ(app_.Language.Text(8), "Erreur");
 }
 
