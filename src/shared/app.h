@@ -33,6 +33,11 @@
 
 namespace zarvik {
 
+namespace ui {
+class WindowSystem;
+class Form;
+}  // namespace ui
+
 // Flags are 16-bit values with -1 for true and 0 for false, as the settings file and the
 // handlers expect; these helpers keep the convention readable.
 using Flag = int16_t;
@@ -64,12 +69,16 @@ struct App {
     std::string RequestText;
     std::string RequestText2;
     int32_t RequestResult = 0;
+    RequestedError RequestError;             // the error the caller is handling (error requests)
+    std::unique_ptr<Requester> OwnedRequester;  // the requester window made on first use
+    // The two check boxes of the command-line request: pause after the command, wait for it.
+    int16_t CmdLinePause = 0;
+    int16_t CmdLineWait = 0;
     SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
-    // The window system every form is shown through (Qt in the program, headless in tests); set
-    // by whoever builds the App, which it must outlive.
-    ui::WindowSystem* Windows = nullptr;
+    ui::WindowSystem* Windows = nullptr;  // what every window is shown on; outlives the App
+    ui::Form* MainForm = nullptr;         // the main window, once it exists
 
     // -- directory windows
     int16_t ActiveSide = kLeftSide;         // the side commands act on; the other is the destination
@@ -87,6 +96,7 @@ struct App {
     ListingHooks DirHooks;                  // what the listing code calls in other subsystems
 
     // -- main window
+    int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up
