@@ -214,7 +214,11 @@ FormMulti::FormMulti(App& app, ui::WindowSystem& ws) : Form(ws, "FormMulti"), ap
 
 void FormMulti::Show(App& app) {
     (void)app;  // always the App this window was made for
-    if (Visible()) return;
+    if (Visible()) {
+        // Asked again while a request is open (from a timer): that question gets no answer.
+        app_.RequestResult = 0;
+        return;
+    }
     entryResult_ = app_.RequestResult;
     app_.RequestResult = 0;  // what a window closed without a button answers
     shownType_ = app_.RequestType;

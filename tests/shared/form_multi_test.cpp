@@ -356,7 +356,11 @@ TEST_F(RequesterTest, KeysAnswerAsTheButtonsTheyStandFor) {
 
 TEST_F(RequesterTest, AWindowClosedWithoutAButtonAnswersNothingAndStaysForTheNextRequest) {
     app_.RequestResult = kRequestOk;  // left over from an earlier request
-    Ask(9, [](FormMulti& f) {
+    Ask(9, [this](FormMulti& f) {
+        // A second question while this one is open is not answered by it.
+        ShowRequester(app_, 7);
+        EXPECT_EQ(app_.RequestResult, 0);
+        app_.RequestType = 9;
         f.TextMulti.UserType("typed");
         EXPECT_FALSE(f.UnloadForm(ui::UnloadMode::FormControlMenu));
         EXPECT_FALSE(f.Visible());
