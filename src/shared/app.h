@@ -22,7 +22,9 @@
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
+#include "dirwindows/draw_hooks.h"
 // -- includes: main window
+#include "mainwindow/main_hooks.h"
 // -- includes: commands
 #include "commands/command_host.h"
 #include "commands/command_procedures.h"
@@ -81,8 +83,24 @@ struct App {
     int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
     Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
     ListingHooks DirHooks;                  // what the listing code calls in other subsystems
+    RowDrawHooks DrawHooks;                 // what drawing the rows calls in other subsystems
 
     // -- main window
+    FormMain* MainForm = nullptr;           // the main window, from start-up to the end
+    std::string CommandLine;                // the program's arguments, joined by blanks
+    MainWindowHooks MainHooks;              // later pieces of the main window and the program's end
+    std::string VersionCaption;             // version text and system tag; the main window's caption
+    Flag StartingUp = kFalse;               // start-up runs: the layout places but does not draw
+    Flag IsNT = kFalse;                     // the NT family
+    int16_t OSVersionCode = 0;
+    Flag UseDllDiskFree = kFalse;           // FAT32 free space through the companion library
+    Flag ProportionalFont = kFalse;         // the row font is proportional
+    Flag ShiftHeld = kFalse;
+    int16_t LastFocusSide = -1;             // the side whose path box was focused last
+    double TwipsPerPixelX = 15;
+    double TwipsPerPixelY = 15;
+    std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
+    std::string FileVersionKey;             // the key file versions are read by
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up
