@@ -1,6 +1,6 @@
 #pragma once
 // What reading and showing a listing needs from the main window, the drawing, the
-// histories, the file filter and the language table. The owners of those pieces fill
+// histories and the file filter. The owners of those pieces fill
 // these in; an empty hook is a step that is skipped, and the listing is still shown.
 #include <cstdint>
 #include <functional>
@@ -26,12 +26,10 @@ struct ListingHooks {
     std::function<bool()> ProportionalFont;
     std::function<int32_t(std::string_view text)> TextWidth;
 
-    // Language table: the text of an entry.
-    std::function<std::string(int index)> LanguageText;
     // File filter language: true when the entry at path passes the filter.
     std::function<bool(std::string_view path, std::string_view filter, int prefix)> MatchesFilter;
 
-    // Directory windows, built elsewhere; paths and the debug log of the shared services.
+    // Directory windows, built elsewhere; and placeholder paths.
     std::function<void()> HideCursorLine;                             // remove the cursor frame
     std::function<void(int side, std::string_view path)> AddToHistory; // the side's path history
     std::function<void(int mode)> RedrawSide;                         // draw the active side's rows

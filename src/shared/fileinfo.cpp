@@ -102,7 +102,14 @@ OleDate FileTimeToDate(platform::FileTime fileTime) {
 OleDate FileTimeToLocalDate(platform::FileTime fileTime) {
     std::time_t t = static_cast<std::time_t>(static_cast<int64_t>(fileTime / kTicksPerSecond) -
                                              kEpochDifference);
-    const std::tm* local = std::localtime(&t);
+    // The reentrant form: std::localtime looks at the zone file again on every call, one
+    // extra system call per entry of a directory listing.
+    std::tm localTm{};
+#ifdef _WIN32
+    const std::tm* local = localtime_s(&localTm, &t) == 0 ? &localTm : nullptr;
+#else
+    const std::tm* local = localtime_r(&t, &localTm);
+#endif
     if (!local) return 0;
     DateParts p{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday,
                 local->tm_hour,        local->tm_min,     local->tm_sec};

@@ -1,0 +1,153 @@
+// Reading and sorting a directory into a side's listing, by each sort key, on directories
+// of 1,000, 100,000 and 1,000,000 files, next to `ls -f` and `ls -l` on the same
+// directories. The directories are made once under /tmp and reused by later runs.
+//
+// Counters: entries per second; the peak heap bytes per entry while a read runs (the find
+// results, the read buffer and the listing together) and the bytes per entry the listing
+// keeps afterwards.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "shared/app.h"
+
+namespace {
+
+// ---- Heap accounting: every allocation of the process goes through these. ----------
+std::atomic<int64_t> g_heapNow{0};
+std::atomic<int64_t> g_heapPeak{0};
+
+void* Track(void* p) {
+    if (!p) throw std::bad_alloc();
+    int64_t now = g_heapNow.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
+                  static_cast<int64_t>(malloc_usable_size(p));
+    int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void Untrack(void* p) {
+    if (p) g_heapNow.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return Track(std::malloc(n ? n : 1)); }
+void* operator new[](size_t n) { return Track(std::malloc(n ? n : 1)); }
+void* operator new(size_t n, std::align_val_t a) {
+    return Track(std::aligned_alloc(static_cast<size_t>(a), (n + static_cast<size_t>(a) - 1) & ~(static_cast<size_t>(a) - 1)));
+}
+void operator delete(void* p) noexcept { Untrack(p); }
+void operator delete[](void* p) noexcept { Untrack(p); }
+void operator delete(void* p, size_t) noexcept { Untrack(p); }
+void operator delete[](void* p, size_t) noexcept { Untrack(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Untrack(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Untrack(p); }
+
+namespace {
+
+const std::filesystem::path kRoot = "/tmp/zarvik_bench_listing";
+
+// A directory of `count` files with names of mixed length, case and extension and a few
+// sizes; made once, then reused (a marker file records that it is complete).
+std::filesystem::path MakeDirectory(int64_t count) {
+    const std::filesystem::path dir = kRoot / std::to_string(count);
+    const std::filesystem::path marker = kRoot / (std::to_string(count) + ".done");
+    if (std::filesystem::exists(marker)) return dir;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    static const char* kExt[] = {".txt", ".JPG", ".cpp", ".h", "", ".tar.gz", ".Document"};
+    static const char* kStem[] = {"file", "Report_", "img", "a", "Very long file name number "};
+    std::string content(64, 'x');
+    for (int64_t i = 0; i < count; ++i) {
+        std::string name = std::string(kStem[i % 5]) + std::to_string(i * 7919 % (count * 3 + 1)) +
+                           "_" + std::to_string(i) + kExt[i % 7];
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+        if (!f) continue;
+        std::fwrite(content.data(), 1, static_cast<size_t>(i % 4) * 16, f);
+        std::fclose(f);
+    }
+    for (int i = 0; i < 20; ++i) std::filesystem::create_directory(dir / ("Dir" + std::to_string(i)));
+    std::ofstream(marker) << count << "\n";
+    return dir;
+}
+
+std::string ProgramPath(const std::filesystem::path& host) {
+    return zarvik::platform::FromHostPath(host.string()).value_or(host.string());
+}
+
+void ReadAndSort(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const auto key = static_cast<int16_t>(state.range(1));
+    const std::string path = ProgramPath(MakeDirectory(count));
+    int64_t peakPerEntry = 0;
+    int64_t keptPerEntry = 0;
+    int64_t entries = 0;
+    for (auto _ : state) {
+        auto app = std::make_unique<zarvik::App>();
+        zarvik::InitListings(*app);
+        app->Sides[0].SortKey = key;
+        const int64_t base = g_heapNow.load();
+        g_heapPeak.store(base);
+        zarvik::ReadDirectory(*app, path);
+        entries = app->Sides[0].LastEntry + 1;
+        peakPerEntry = (g_heapPeak.load() - base) / std::max<int64_t>(entries, 1);
+        std::vector<zarvik::DirEntry>().swap(app->ReadBuffer);  // what stays is the listing itself
+        keptPerEntry = (g_heapNow.load() - base) / std::max<int64_t>(entries, 1);
+        benchmark::DoNotOptimize(app->Sides[0].DirEntries.data());
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["entries_per_s"] =
+        benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_bytes_per_entry"] = static_cast<double>(peakPerEntry);
+    state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
+}
+
+// `ls` with its output thrown away, timed around the whole command.
+void Ls(benchmark::State& state, const char* options) {
+    const std::filesystem::path dir = MakeDirectory(state.range(0));
+    const std::string command = std::string("ls ") + options + " '" + dir.string() + "' >/dev/null 2>&1";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int rc = std::system(command.c_str());
+        auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(rc);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["entries_per_s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+void LsF(benchmark::State& state) { Ls(state, "-f"); }
+void LsL(benchmark::State& state) { Ls(state, "-l"); }
+
+// Arguments: entries, sort key (0 name, 1 size, 2 date, 3 extension, 4 none).
+void ListingArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {1000, 100000, 1000000}) {
+        for (int64_t key = 0; key <= 4; ++key) b->Args({n, key});
+    }
+}
+void LsArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {1000, 100000, 1000000}) b->Args({n});
+}
+
+BENCHMARK(ReadAndSort)->Apply(ListingArgs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(LsF)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(LsL)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

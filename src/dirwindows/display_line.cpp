@@ -1,0 +1,139 @@
+#include "dirwindows/display_line.h"
+
+#include <algorithm>
+
+#include "shared/app.h"
+#include "shared/fileinfo.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+namespace {
+
+bool IsLeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Appends the text cut to `width` characters, then blanks up to exactly `width`.
+void AppendField(std::string& out, std::string_view text, int32_t width) {
+    int32_t chars = 0;
+    size_t end = 0;
+    for (; end < text.size(); ++end) {
+        if (IsLeadByte(text[end])) {
+            if (chars == width) break;
+            ++chars;
+        }
+    }
+    out.append(text.substr(0, end));
+    if (chars < width) out.append(static_cast<size_t>(width - chars), ' ');
+}
+
+void PadTo(std::string& out, int32_t& column, int32_t target) {
+    if (column < target) {
+        out.append(static_cast<size_t>(target - column), ' ');
+        column = target;
+    }
+}
+
+void Put2(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+
+// Writes the date text into buf and returns its length (0 for an out-of-range date), so
+// that building a line does not allocate for it.
+size_t FormatDateTime(double oleDate, char (&buf)[19]) {
+    std::optional<DateParts> p = SplitDate(oleDate);
+    if (!p || p->Year < 0 || p->Year > 9999) return 0;
+    const int y = p->Year;
+    buf[0] = static_cast<char>('0' + y / 1000);
+    buf[1] = static_cast<char>('0' + y / 100 % 10);
+    Put2(buf + 2, y % 100);
+    buf[4] = '-';
+    Put2(buf + 5, p->Month);
+    buf[7] = '-';
+    Put2(buf + 8, p->Day);
+    if (p->Hour == 0 && p->Minute == 0 && p->Second == 0) return 10;
+    buf[10] = ' ';
+    Put2(buf + 11, p->Hour);
+    buf[13] = ':';
+    Put2(buf + 14, p->Minute);
+    buf[16] = ':';
+    Put2(buf + 17, p->Second);
+    return 19;
+}
+
+// Columns of one layout, 1-based as the rows count them.
+struct Layout {
+    int32_t nameWidth;    // columns 1..nameWidth hold the name
+    int32_t sizeEnd;      // the size text ends in this column
+    int32_t attribStart;  // first column of the attribute letters
+    int32_t attribChars;  // how many of the five letters are shown
+    int32_t dateStart;    // first column of the date text
+    int32_t length;       // length of the whole line
+};
+
+void Compose(const App& app, const DirEntry& e, const Layout& lay, bool groupDigits,
+             std::string& line) {
+    const std::string& name = app.Opt.UseDOS83Names == 1 ? e.ShortName : e.Name;
+    std::string grouped;
+    std::string_view size = e.SizeText;
+    if (groupDigits) {
+        grouped = FormatNumberText(e.SizeText);
+        size = grouped;
+    }
+    const int32_t sizeLen = static_cast<int32_t>(size.size());  // digits, separators, "<DIR>"
+    const int32_t sizeStart = lay.sizeEnd - sizeLen + 1;
+    line.clear();
+    // A size text longer than the room before it reaches back over the name; one that
+    // would have to begin before the first column begins there, and the rest of the line
+    // moves right by the overrun so that no digit is lost.
+    const int32_t nameCols = std::clamp(sizeStart - 1, 0, lay.nameWidth);
+    AppendField(line, name, nameCols);
+    int32_t column = nameCols;
+    PadTo(line, column, sizeStart - 1);
+    line.append(size);
+    column += sizeLen;
+    const int32_t shift = std::max(0, column - lay.sizeEnd);
+    PadTo(line, column, lay.attribStart - 1 + shift);
+    line.append(e.Attrib.data(), static_cast<size_t>(lay.attribChars));
+    column += lay.attribChars;
+    PadTo(line, column, lay.dateStart - 1 + shift);
+    const int32_t end = lay.length + shift;
+    char date[19];
+    const int32_t dateLen = static_cast<int32_t>(FormatDateTime(e.Date, date));
+    const int32_t dateChars = std::min(std::max(0, end - column), dateLen);
+    line.append(date, static_cast<size_t>(dateChars));
+    column += dateChars;
+    PadTo(line, column, end);
+}
+
+int32_t WidestRow(const App& app) {
+    const int side = app.ActiveSide;
+    return std::max<int32_t>(app.Sides[1 - side].CharsPerRow, app.Sides[side].CharsPerRow);
+}
+
+}  // namespace
+
+int32_t CharCount(std::string_view text) {
+    int32_t n = 0;
+    for (char c : text) n += IsLeadByte(c) ? 1 : 0;
+    return n;
+}
+
+std::string DateTimeText(double oleDate) {
+    char buf[19];
+    return std::string(buf, FormatDateTime(oleDate, buf));
+}
+
+void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line) {
+    const Layout lay{width, width + 6, width + 8, 5, width + 14,
+                     std::max(WidestRow(app), width) + 50};
+    Compose(app, entry, lay, app.Opt.EnableKSeparators == 1, line);
+}
+
+void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, std::string& line) {
+    // The compressed mark is not shown here, and the date may be cut at the line's end.
+    const Layout lay{longest, longest + 10, longest + 13, 4, longest + 18,
+                     std::max(WidestRow(app), longest) + 34};
+    Compose(app, entry, lay, false, line);
+}
+
+}  // namespace zarvik

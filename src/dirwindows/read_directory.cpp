@@ -1,0 +1,318 @@
+#include "dirwindows/read_directory.h"
+
+#include <algorithm>
+#include <ctime>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "shared/app.h"
+#include "shared/companion/sort.h"
+#include "shared/fileinfo.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+namespace {
+
+constexpr int32_t kFirstCapacity = 1000;
+constexpr int32_t kCapacityStep = 5000;
+constexpr int32_t kSpareIndexes = 5;  // the buffer has indexes 0 to capacity + 5
+constexpr int kStatusReading = 50;    // "Reading and sorting directory ..."
+
+int32_t SecondsOfDay() {
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);  // one UI thread: the shared buffer is safe here
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+void Log(const App& app, const std::string& line) {
+    if (app.DirHooks.DebugLog) app.DirHooks.DebugLog(line);
+}
+
+int CompareNames(const DirEntry& a, const DirEntry& b) {
+    if (int c = a.UpperName.compare(b.UpperName)) return c;
+    return a.Name.compare(b.Name);
+}
+
+// Gives the vector room for `size` entries; memory left over from a far larger listing
+// is returned instead of being kept for the rest of the run.
+void SizeEntries(std::vector<DirEntry>& entries, size_t size) {
+    if (entries.capacity() > 4 * size + 4 * static_cast<size_t>(kCapacityStep)) {
+        std::vector<DirEntry> fresh;
+        fresh.reserve(size);
+        for (size_t i = 0; i < std::min(size, entries.size()); ++i) fresh.push_back(std::move(entries[i]));
+        entries.swap(fresh);
+    }
+    entries.resize(size);
+}
+
+}  // namespace
+
+void StartReadBuffer(App& app, int32_t expected) {
+    int32_t capacity = kFirstCapacity;
+    while (capacity <= expected) capacity += kCapacityStep;
+    app.ReadBuffer.clear();
+    SizeEntries(app.ReadBuffer, static_cast<size_t>(capacity + kSpareIndexes + 1));
+    app.ReadBufferCapacity = capacity;
+}
+
+void EnsureReadBufferIndex(App& app, int32_t index) {
+    if (index <= app.ReadBufferCapacity && static_cast<size_t>(index) < app.ReadBuffer.size()) return;
+    while (app.ReadBufferCapacity < index) app.ReadBufferCapacity += kCapacityStep;
+    app.ReadBuffer.resize(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1));
+}
+
+void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next) {
+    EnsureReadBufferIndex(app, next);
+    DirEntry& e = app.ReadBuffer[next];
+    e.FileType = kFileTypeUnknown;
+    e.Name = std::move(findData.Name);
+    e.NameLength = CharCount(e.Name);
+    // Before the hidden test: a hidden entry that is not listed still widens the column.
+    app.LongestName = std::max(app.LongestName, e.NameLength);
+    e.Size = static_cast<double>(findData.Size);
+    const std::string letters = AttributeString(findData.Attributes);
+    e.Attrib.fill(' ');
+    std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
+    e.Date = FileTimeToLocalDate(findData.LastWriteTime);
+    e.UpperName = UpperCase(e.Name);
+    if (findData.ShortName.empty()) {
+        e.ShortName = e.Name;
+    } else {
+        e.ShortName = std::move(findData.ShortName);
+    }
+    e.Selected = 0;
+    if ((findData.Attributes & platform::kAttrDirectory) != 0) {
+        e.IsDir = -1;
+        e.SizeText = "<DIR>";
+    } else {
+        e.IsDir = 0;
+        e.SizeText = std::to_string(findData.Size);
+    }
+    BuildDisplayLine(app, e, app.Sides[app.ActiveSide].DisplayWidth, e.Line);
+    if (app.Opt.HideSystemFiles == 1 &&
+        (findData.Attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) {
+        return;  // not advanced: the next entry overwrites this one
+    }
+    ++next;
+    if (next > app.ReadBufferCapacity) EnsureReadBufferIndex(app, next);
+}
+
+void ReadDirectory(App& app, std::string_view path) {
+    ListingHooks& h = app.DirHooks;
+    const int s = app.ActiveSide;
+    SideState& side = app.Sides[s];
+    std::string resolved = h.ResolvePath ? h.ResolvePath(path) : std::string(path);
+    if (h.SetStatusBox) h.SetStatusBox(app.Language.Text(kStatusReading));
+    side.NoWatch = kTrue;
+    if (h.SetBusyPointer) h.SetBusyPointer(true);
+
+    side.DirType = kDirTypeDirectory;
+    app.DisplayFilterActive = kFalse;
+    app.LongestName = side.DisplayWidth;
+    if (h.HideCursorLine) h.HideCursorLine();
+    side.CursorRow = 0;
+    side.CurrentPath = resolved;
+    if (h.AddToHistory) h.AddToHistory(s, side.CurrentPath);
+    if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
+
+    // Names and file facts come in one pass; a directory that cannot be listed leaves
+    // `found` empty and the side shows an empty listing under the requested path.
+    std::vector<platform::FindData> found;
+    platform::FindFiles(side.CurrentPath, "*.*", found);
+    StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
+    const bool filtered = h.FilterChecked && h.FilterChecked() && h.MatchesFilter;
+    int32_t next = 1;
+    for (platform::FindData& fd : found) {
+        if (fd.Name == "." || fd.Name == "..") continue;
+        if (filtered && (fd.Attributes & platform::kAttrDirectory) == 0 &&
+            !h.MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
+            continue;
+        }
+        AddFindDataEntry(app, std::move(fd), next);
+    }
+    std::vector<platform::FindData>().swap(found);
+    ShowNewDirectory(app, next, -1, -1);
+}
+
+std::string_view GetReadEntryExtension(const App& app, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= app.ReadBuffer.size()) return {};
+    std::string_view upper = app.ReadBuffer[index].UpperName;
+    size_t dot = upper.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : upper.substr(dot + 1);
+}
+
+void SortWithinExtensionGroups(App& app, int32_t last) {
+    last = std::min<int32_t>(last, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
+    auto sortRun = [&](int32_t from, int32_t to) {
+        if (to <= from) return;
+        // Runs left by the extension sort are in name order already; only others are sorted.
+        auto begin = app.ReadBuffer.begin() + from;
+        auto end = app.ReadBuffer.begin() + to + 1;
+        if (std::is_sorted(begin, end, [](const DirEntry& a, const DirEntry& b) {
+                return CompareNames(a, b) < 0;
+            })) {
+            return;
+        }
+        companion::CQuickSort(app.ReadBuffer, from, to);
+    };
+    int32_t runStart = 1;
+    for (int32_t i = 2; i <= last; ++i) {
+        if (GetReadEntryExtension(app, i) != GetReadEntryExtension(app, runStart)) {
+            sortRun(runStart, i - 1);
+            runStart = i;
+        }
+    }
+    sortRun(runStart, last);
+}
+
+void WidenNameColumn(App& app) {
+    ListingHooks& h = app.DirHooks;
+    const int s = app.ActiveSide;
+    SideState& side = app.Sides[s];
+    if (app.LongestName <= side.DisplayWidth || app.Opt.AutoSenseNameLength != 1) {
+        side.NameColumn = side.DisplayWidth;
+        return;
+    }
+    const int32_t last = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
+    for (int32_t i = 1; i <= last; ++i) {
+        DirEntry& e = app.ReadBuffer[i];
+        BuildWidenedLine(app, e, app.LongestName, e.Line);
+    }
+    if (h.SetHScrollValue) h.SetHScrollValue(s, 0);
+    if (h.SetHScrollMax && last >= 1) {
+        const int32_t lineChars = CharCount(app.ReadBuffer[1].Line);
+        h.SetHScrollMax(s, std::max(0, lineChars - side.CharsPerRow));
+    }
+    side.NameColumn = app.LongestName;
+}
+
+void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
+    SideState& side = app.Sides[app.ActiveSide];
+    const int32_t count = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
+    first = std::max(first, 1);
+    last = std::min(last, count);
+    // The listing is built anew with room for every visible row past its last entry; those
+    // rows stay blank. The records are moved, not copied: every reader starts the read
+    // buffer afresh before it fills it again, so nothing reads them after they are shown.
+    const size_t rows = static_cast<size_t>(std::max({count, side.LastEntry + 1, 1})) +
+                        static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1;
+    std::vector<DirEntry> listing;
+    listing.reserve(rows);
+    std::vector<DirEntry>& rb = app.ReadBuffer;
+    auto take = [&](int32_t j) { listing.push_back(std::move(rb[j])); };
+    for (int32_t j = 1; j < first && j <= count; ++j) take(j);
+    switch (side.SortOrder) {
+        case kDirsFirst:
+            for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir != 0) take(j);
+            for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir == 0) take(j);
+            break;
+        case kFilesFirst:
+            for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir == 0) take(j);
+            for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir != 0) take(j);
+            break;
+        default:
+            for (int32_t j = first; j <= last; ++j) take(j);
+            break;
+    }
+    for (int32_t j = std::max(last + 1, first); j <= count; ++j) take(j);
+    listing.resize(rows);
+    side.DirEntries.swap(listing);
+}
+
+int32_t GetClusterSize(std::string_view path) {
+    std::optional<platform::DiskSpace> space = platform::GetDiskFreeSpace(path);
+    if (!space || space->ClusterSize == 0) return 4096;
+    return static_cast<int32_t>(space->ClusterSize);
+}
+
+void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
+    ListingHooks& h = app.DirHooks;
+    const int s = app.ActiveSide;
+    SideState& side = app.Sides[s];
+
+    if (h.ClearRowInput) h.ClearRowInput();
+    side.SelectedBytes = 0;
+    if (h.SetHScrollValue) h.SetHScrollValue(s, 0);
+
+    count = std::clamp<int32_t>(count, 1, static_cast<int32_t>(std::max<size_t>(app.ReadBuffer.size(), 1)));
+    app.ReadCount = count - 1;
+    // Positions are 32-bit here, so the scroll range reaches every entry.
+    if (h.SetVScrollMax) h.SetVScrollMax(s, std::max(0, app.ReadCount - app.VisibleRows));
+
+    int32_t from = 1;
+    int32_t to = app.ReadCount;
+    if (first >= 0 && last >= 0 && last >= first && last <= app.ReadCount) {
+        from = std::max(first, 1);
+        to = last;
+    }
+
+    const int32_t limit = app.Opt.SortLimit;
+    if (to - from >= 1 && (limit <= 0 || app.ReadCount < limit)) {
+        std::span<DirEntry> rb(app.ReadBuffer);
+        switch (side.SortKey) {
+            case kSortByName:
+                // A C64 disk image keeps its directory order.
+                if (!(side.DirType == kDirTypeArchive && side.ArchiveType == "D64")) {
+                    companion::CQuickSort(rb, from, to);
+                }
+                break;
+            case kSortBySize: companion::CQuickSortSize(rb, from, to); break;
+            case kSortByDate: companion::CQuickSortDate(rb, from, to); break;
+            case kSortByExtension:
+                companion::CQuickSortExt(rb, from, to);
+                SortWithinExtensionGroups(app, app.ReadCount);
+                break;
+            default: break;
+        }
+    }
+
+    WidenNameColumn(app);
+
+    side.SideEmpty = kFalse;
+    side.LastEntry = app.ReadCount - 1;
+    if (side.LastEntry < 0) {
+        side.LastEntry = 0;
+        side.SideEmpty = kTrue;
+    }
+    FillWindowFromReadBuffer(app, from, to);
+    // The read buffer now holds emptied records only; a large one is given back.
+    if (app.ReadBuffer.size() > static_cast<size_t>(kFirstCapacity + kCapacityStep)) {
+        std::vector<DirEntry>().swap(app.ReadBuffer);
+        app.ReadBufferCapacity = 0;
+    }
+
+    if (app.Opt.AutoSenseNameLength == 1 && h.ProportionalFont && h.TextWidth && h.ProportionalFont()) {
+        int32_t widest = 0;
+        for (int32_t i = 0; i <= side.LastEntry && !side.SideEmpty; ++i) {
+            const DirEntry& e = side.DirEntries[i];
+            std::string size = app.Opt.EnableKSeparators == 1 ? FormatNumberText(e.SizeText) : e.SizeText;
+            widest = std::max(widest, h.TextWidth(e.Name + "        " + size));
+        }
+        side.LineWidth = widest;
+    }
+
+    if (h.SetBusyPointer) h.SetBusyPointer(false);
+    side.TotalBytes = SumEntrySizes(app);
+
+    app.ScrollSyncing = kTrue;
+    if (h.SetVScrollValue) h.SetVScrollValue(s, 0);
+    app.ScrollSyncing = kFalse;
+    app.SelectionChanged = kTrue;
+    side.TopLine = 0;
+    if (h.RedrawSide) h.RedrawSide(0);
+
+    if (h.SetPathBox) h.SetPathBox(s, side.CurrentPath);
+    side.NoWatch = kFalse;
+    side.WatchRearm = kTrue;
+    side.ClusterSize = GetClusterSize(side.CurrentPath);
+    if (app.Opt.TestMode == 1) {
+        Log(app, "New Directory displayed (Path is " + side.CurrentPath + ")  Side: " + NumberText(s));
+    }
+    app.DirShownTime = SecondsOfDay();
+}
+
+}  // namespace zarvik

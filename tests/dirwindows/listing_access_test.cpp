@@ -1,0 +1,128 @@
+// The accessors of the active listing: names, the first selected entry, walking entries.
+#include <gtest/gtest.h>
+
+#include "dirwindows/listing_access.h"
+#include "shared/app.h"
+
+namespace zarvik {
+namespace {
+
+DirEntry Row(const std::string& name, const std::string& shortName, bool dir, bool selected,
+             double size = 0) {
+    DirEntry e;
+    e.Name = name;
+    e.ShortName = shortName;
+    e.IsDir = dir ? -1 : 0;
+    e.Selected = selected ? -1 : 0;
+    e.Size = size;
+    return e;
+}
+
+// Left side: 0 "Folder" (dir, selected), 1 "a.txt", 2 "Long name.txt" (selected), 3 "z".
+App TwoSides() {
+    App app;
+    InitListings(app);
+    auto& left = app.Sides[kLeftSide];
+    left.DirEntries[0] = Row("Folder", "FOLDER", true, true, 0);
+    left.DirEntries[1] = Row("a.txt", "A.TXT", false, false, 10);
+    left.DirEntries[2] = Row("Long name.txt", "LONGNA~1.TXT", false, true, 5);
+    left.DirEntries[3] = Row("z", "Z", false, false, 1);
+    left.LastEntry = 3;
+    auto& right = app.Sides[kRightSide];
+    right.DirEntries[0] = Row("only", "ONLY", false, false);
+    right.LastEntry = 0;
+    return app;
+}
+
+TEST(ListingAccess, StartValues) {
+    App app;
+    InitListings(app);
+    for (const SideState& s : app.Sides) {
+        EXPECT_EQ(s.DirEntries.size(), 101u);
+        EXPECT_EQ(s.LastEntry, 0);
+        EXPECT_EQ(s.SortKey, kSortByName);
+        EXPECT_EQ(s.SortOrder, kDirsFirst);
+        EXPECT_EQ(s.DisplayWidth, 25);
+        EXPECT_EQ(s.NameColumn, 27);
+        EXPECT_EQ(s.CharsPerRow, 35);
+        EXPECT_EQ(s.SelectAnchor, -1);
+        EXPECT_EQ(s.PaintSelecting, -1);
+        EXPECT_EQ(s.ArchiveLast, -1);
+    }
+    EXPECT_EQ(app.VisibleRows, 0);
+    EXPECT_EQ(app.SelectionChanged, kTrue);
+}
+
+TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
+    App app = TwoSides();
+    EXPECT_EQ(EntryName(app, 2), "Long name.txt");
+    app.Opt.UseDOS83Names = 1;
+    EXPECT_EQ(EntryName(app, 2), "LONGNA~1.TXT");
+    EXPECT_EQ(EntryName(app, -1), "");
+    EXPECT_EQ(EntryName(app, 5000), "");
+    app.ActiveSide = kRightSide;
+    EXPECT_EQ(EntryName(app, 0), "ONLY");
+}
+
+TEST(ListingAccess, FirstSelected) {
+    App app = TwoSides();
+    EXPECT_EQ(FirstSelected(app, 0), 0);
+    // The first selected entry is a directory: no search for a selected file further down.
+    EXPECT_EQ(FirstSelected(app, 1), -1);
+    app.Sides[0].DirEntries[0].Selected = 0;
+    EXPECT_EQ(FirstSelected(app, 1), 2);
+    app.Sides[0].DirEntries[2].Selected = 0;
+    EXPECT_EQ(FirstSelected(app, 0), -1);
+    // Entries past the last one do not count, whatever they hold.
+    app.Sides[0].DirEntries[4].Selected = -1;
+    EXPECT_EQ(FirstSelected(app, 0), -1);
+}
+
+TEST(ListingAccess, NextSelectedWalksAndWraps) {
+    App app = TwoSides();
+    int32_t pos = -1;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        int32_t next = NextSelected(app, pos, -1, kLeftSide);
+        seen.push_back(next);
+        if (next >= 0) pos = next;
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 2, -1, -1}));
+
+    // A position at the last entry restarts the walk and tells the caller so.
+    pos = 3;
+    EXPECT_EQ(NextSelected(app, pos, -1, kLeftSide), 0);
+    EXPECT_EQ(pos, -1);
+    // Any value other than exactly -1 walks every entry.
+    pos = 0;
+    EXPECT_EQ(NextSelected(app, pos, 1, kLeftSide), 1);
+    pos = 2;
+    EXPECT_EQ(NextSelected(app, pos, 0, kLeftSide), 3);
+    // The side is a parameter, not the active side.
+    pos = -1;
+    EXPECT_EQ(NextSelected(app, pos, -1, kRightSide), -1);
+    EXPECT_EQ(NextSelected(app, pos, 1, kRightSide), 0);
+}
+
+TEST(ListingAccess, PositionsPast16Bits) {
+    App app;
+    InitListings(app);
+    auto& side = app.Sides[kLeftSide];
+    side.DirEntries.resize(70001);
+    side.LastEntry = 70000;
+    side.DirEntries[40000].Selected = -1;
+    side.DirEntries[65000].Selected = -1;
+    EXPECT_EQ(FirstSelected(app, 0), 40000);
+    int32_t pos = 40000;
+    EXPECT_EQ(NextSelected(app, pos, -1, kLeftSide), 65000);
+}
+
+TEST(ListingAccess, SumEntrySizes) {
+    App app = TwoSides();
+    EXPECT_EQ(SumEntrySizes(app), 16);
+    app.Sides[0].SideEmpty = kTrue;
+    EXPECT_EQ(SumEntrySizes(app), 0);
+}
+
+}  // namespace
+}  // namespace zarvik

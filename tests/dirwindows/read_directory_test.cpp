@@ -1,0 +1,428 @@
+// Reading a directory into a side: sorting, placement, hidden entries, the sort limit,
+// the display line, failures and a large directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/fileinfo.h"
+#include "shared/strings.h"
+#include "support/temp_dir.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string ProgramPath(const fs::path& host) {
+    auto p = platform::FromHostPath(host.string());
+    EXPECT_TRUE(p.has_value()) << host;
+    return p.value_or("");
+}
+
+std::vector<std::string> Shown(const App& app, int side = kLeftSide) {
+    const SideState& s = app.Sides[side];
+    std::vector<std::string> names;
+    if (s.SideEmpty) return names;
+    for (int32_t i = 0; i <= s.LastEntry; ++i) names.push_back(s.DirEntries[i].Name);
+    return names;
+}
+
+App NewApp() {
+    App app;
+    InitListings(app);
+    return app;
+}
+
+void SetWriteTime(const fs::path& p, int64_t secondsSince1970) {
+    const platform::FileTime ft =
+        static_cast<platform::FileTime>(secondsSince1970 + 11644473600LL) * 10000000ULL;
+    ASSERT_TRUE(platform::SetFileTimes(ProgramPath(p), std::nullopt, std::nullopt, ft)) << p;
+}
+
+struct ReadCase {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    int16_t sortKey;
+    int16_t sortOrder;
+    std::vector<std::string> expected;
+};
+
+void MixedSet(const TempDir& t) {
+    for (const char* f : {"b.txt", "a.txt", "c.doc", "Z.TXT", "noext"}) t.write(f, "x");
+    t.mkdir("sub.d");
+    t.mkdir("alpha");
+}
+
+TEST(ReadDirectory, SortKeysAndPlacements) {
+    const std::vector<ReadCase> cases = {
+        {"extension groups, directories first", MixedSet, kSortByExtension, kDirsFirst,
+         {"alpha", "sub.d", "noext", "c.doc", "a.txt", "b.txt", "Z.TXT"}},
+        {"extension groups, files first", MixedSet, kSortByExtension, kFilesFirst,
+         {"noext", "c.doc", "a.txt", "b.txt", "Z.TXT", "alpha", "sub.d"}},
+        {"name, mixed", MixedSet, kSortByName, kDirsMixed,
+         {"a.txt", "alpha", "b.txt", "c.doc", "noext", "sub.d", "Z.TXT"}},
+        {"name, files first", MixedSet, kSortByName, kFilesFirst,
+         {"a.txt", "b.txt", "c.doc", "noext", "Z.TXT", "alpha", "sub.d"}},
+        {"names that differ only in case", [](const TempDir& t) {
+             for (const char* f : {"abc", "ABC", "Abc", "abd"}) t.write(f);
+         }, kSortByName, kDirsFirst, {"ABC", "Abc", "abc", "abd"}},
+        {"size with ties by name", [](const TempDir& t) {
+             t.write("b", "0123456789");
+             t.write("a", "0123456789");
+             t.write("c", "01234");
+             t.write("d");
+             t.mkdir("dir");
+         }, kSortBySize, kDirsMixed, {"d", "dir", "c", "a", "b"}},
+        {"date with ties by name", [](const TempDir& t) {
+             SetWriteTime(t.write("x_old"), 1000000000);
+             SetWriteTime(t.write("a_old"), 1000000000);
+             SetWriteTime(t.write("new"), 1500000000);
+             SetWriteTime(t.write("oldest"), 900000000);
+         }, kSortByDate, kDirsFirst, {"oldest", "a_old", "x_old", "new"}},
+        {"only . and .. is empty", [](const TempDir&) {}, kSortByName, kDirsFirst, {}},
+    };
+    for (const ReadCase& c : cases) {
+        TempDir t;
+        c.make(t);
+        App app = NewApp();
+        app.Sides[0].SortKey = c.sortKey;
+        app.Sides[0].SortOrder = c.sortOrder;
+        ReadDirectory(app, ProgramPath(t.path()));
+        EXPECT_EQ(Shown(app), c.expected) << c.what;
+        EXPECT_EQ(app.Sides[0].SideEmpty, c.expected.empty() ? kTrue : kFalse) << c.what;
+        EXPECT_EQ(app.Sides[0].LastEntry, std::max<int32_t>(0, static_cast<int32_t>(c.expected.size()) - 1))
+            << c.what;
+    }
+}
+
+TEST(ReadDirectory, WhatANewListingLooksLike) {
+    TempDir t;
+    t.write("one.txt", "12345");
+    t.write("two.txt", "123");
+    t.mkdir("dir");
+    App app = NewApp();
+    app.VisibleRows = 10;
+    std::vector<std::string> calls;
+    app.DirHooks.AddToHistory = [&](int side, std::string_view p) {
+        calls.push_back("history " + std::to_string(side) + " " + std::string(p));
+    };
+    app.DirHooks.SetVScrollMax = [&](int side, int32_t max) {
+        calls.push_back("vmax " + std::to_string(side) + " " + std::to_string(max));
+    };
+    app.DirHooks.RedrawSide = [&](int mode) { calls.push_back("redraw " + std::to_string(mode)); };
+    app.DirHooks.SetPathBox = [&](int side, std::string_view p) {
+        calls.push_back("pathbox " + std::to_string(side) + " " + std::string(p));
+    };
+    // A leftover state that the read must reset.
+    auto& side = app.Sides[0];
+    side.TopLine = 7;
+    side.CursorRow = 3;
+    side.DirType = kDirTypeArchive;
+    side.NoWatch = kTrue;
+    app.DisplayFilterActive = kTrue;
+    app.SelectionChanged = kFalse;
+
+    const std::string path = ProgramPath(t.path());
+    ReadDirectory(app, path);
+
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"dir", "one.txt", "two.txt"}));
+    EXPECT_EQ(side.CurrentPath, path);
+    EXPECT_EQ(side.TopLine, 0);
+    EXPECT_EQ(side.CursorRow, 0);
+    EXPECT_EQ(side.DirType, kDirTypeDirectory);
+    EXPECT_EQ(app.DisplayFilterActive, kFalse);
+    EXPECT_EQ(app.SelectionChanged, kTrue);
+    EXPECT_EQ(side.NoWatch, kFalse);
+    EXPECT_EQ(side.WatchRearm, kTrue);
+    EXPECT_EQ(side.TotalBytes, 8);
+    EXPECT_EQ(app.ReadCount, 3);
+    EXPECT_GE(side.DirEntries.size(), 3u + 10u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"history 0 " + path, "vmax 0 0", "redraw 0",
+                                               "pathbox 0 " + path}));
+    const DirEntry& d = side.DirEntries[0];
+    EXPECT_EQ(d.IsDir, -1);
+    EXPECT_EQ(d.SizeText, "<DIR>");
+    const DirEntry& f = side.DirEntries[1];
+    EXPECT_EQ(f.IsDir, 0);
+    EXPECT_EQ(f.SizeText, "5");
+    EXPECT_EQ(f.UpperName, "ONE.TXT");
+    EXPECT_EQ(f.ShortName, "one.txt");  // an 8.3 name is its own short name
+    EXPECT_EQ(f.NameLength, 7);
+    EXPECT_EQ(f.FileType, kFileTypeUnknown);
+    EXPECT_EQ(f.Selected, 0);
+    EXPECT_GT(f.Date, 40000);  // a date of this century
+    // Rows past the last entry are blank.
+    EXPECT_TRUE(side.DirEntries[3].Name.empty());
+
+    // The other side is read by making it active; the first keeps its listing.
+    app.ActiveSide = kRightSide;
+    TempDir other;
+    other.write("x");
+    ReadDirectory(app, ProgramPath(other.path()));
+    EXPECT_EQ(Shown(app, kRightSide), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(Shown(app, kLeftSide), (std::vector<std::string>{"dir", "one.txt", "two.txt"}));
+}
+
+TEST(ReadDirectory, HiddenAndSystemEntries) {
+    TempDir t;
+    t.write("plain");
+    t.write(".hidden");
+    t.write(".a_hidden_name_much_longer_than_the_column");
+    t.mkdir(".hdir");
+    const fs::path sys = t.write("sys");
+    const bool systemBit = platform::SetFileAttributes(ProgramPath(sys), platform::kAttrSystem) &&
+                           (platform::GetFileAttributes(ProgramPath(sys)).value_or(0) & platform::kAttrSystem);
+    if (!systemBit) fs::remove(sys);
+
+    App app = NewApp();
+    ReadDirectory(app, ProgramPath(t.path()));
+    std::vector<std::string> all = {".hdir", ".a_hidden_name_much_longer_than_the_column", ".hidden", "plain"};
+    if (systemBit) all.push_back("sys");
+    EXPECT_EQ(Shown(app), all);
+    EXPECT_EQ(app.Sides[0].DirEntries[2].AttribText(), "-H-A ");  // a file without DOS bits is "archive"
+
+    app.Opt.HideSystemFiles = 1;
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"plain"}));
+    // The longest name was not listed, but it still counted for the name column.
+    EXPECT_EQ(app.LongestName, 42);
+    if (!systemBit) GTEST_SKIP() << "no extended attributes here: the system bit was not tried";
+}
+
+TEST(ReadDirectory, SortLimitBoundary) {
+    TempDir t;
+    for (const char* f : {"m", "c", "x", "a", "q", "e", "z", "b"}) t.write(f);
+    std::vector<platform::FindData> raw;
+    ASSERT_TRUE(platform::FindFiles(ProgramPath(t.path()), "*.*", raw));
+    std::vector<std::string> readOrder;
+    for (auto& fd : raw) readOrder.push_back(fd.Name);
+    std::vector<std::string> sorted = readOrder;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_NE(readOrder, sorted) << "the file system lists these in name order; the case shows nothing";
+
+    App app = NewApp();
+    app.Opt.SortLimit = 8;  // a listing of exactly the limit stays as read
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), readOrder);
+    app.Opt.SortLimit = 9;  // one entry fewer than the limit is sorted
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), sorted);
+    app.Opt.SortLimit = 0;  // no limit
+    app.Sides[0].SortKey = kSortNone;
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), readOrder);
+}
+
+TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
+    TempDir t;
+    t.write("a.txt");
+    t.write("b.doc");
+    t.mkdir("d.doc");
+    App app = NewApp();
+    app.Opt.FilterPattern = "*.txt";
+    std::vector<std::string> asked;
+    app.DirHooks.FilterChecked = [] { return true; };
+    app.DirHooks.MatchesFilter = [&](std::string_view path, std::string_view filter, int) {
+        asked.emplace_back(path);
+        EXPECT_EQ(filter, "*.txt");
+        return path.ends_with(".txt");
+    };
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"d.doc", "a.txt"}));
+    EXPECT_EQ(asked.size(), 2u);  // directories are not asked about
+    for (const auto& p : asked) EXPECT_TRUE(p.starts_with(ProgramPath(t.path()))) << p;
+}
+
+TEST(ReadDirectory, UnreadableOrMissingDirectoryGivesAnEmptyListing) {
+    TempDir t;
+    t.write("locked/inside");
+    const fs::path locked = t.path() / "locked";
+    fs::permissions(locked, fs::perms::none);
+    std::vector<platform::FindData> probe;
+    const bool stillReadable = platform::FindFiles(ProgramPath(locked), "*.*", probe);
+
+    for (const fs::path& p : {locked, t.path() / "missing"}) {
+        if (p == locked && stillReadable) continue;  // running with rights that ignore modes
+        App app = NewApp();
+        // A listing shown before, with a selection, must not survive.
+        app.Sides[0].DirEntries[0].Name = "old";
+        app.Sides[0].DirEntries[0].Selected = -1;
+        app.Sides[0].LastEntry = 0;
+        ReadDirectory(app, ProgramPath(p));
+        EXPECT_EQ(app.Sides[0].SideEmpty, kTrue) << p;
+        EXPECT_EQ(app.Sides[0].LastEntry, 0) << p;
+        EXPECT_EQ(app.Sides[0].CurrentPath, ProgramPath(p)) << p;
+        EXPECT_EQ(FirstSelected(app, 0), -1) << p;
+        EXPECT_EQ(EntryName(app, 0), "") << p;
+        EXPECT_EQ(app.Sides[0].TotalBytes, 0) << p;
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    if (stillReadable) GTEST_SKIP() << "directory modes do not restrict this user";
+}
+
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
+    TempDir t;
+    std::ofstream(t.path() / "bad\xff\xfe.txt") << "data";
+    App app = NewApp();
+    ReadDirectory(app, ProgramPath(t.path()));
+    ASSERT_EQ(app.Sides[0].LastEntry, 0);
+    ASSERT_EQ(app.Sides[0].SideEmpty, kFalse);
+    const DirEntry& e = app.Sides[0].DirEntries[0];
+    EXPECT_TRUE(ValidUtf8(e.Name)) << e.Name;
+    EXPECT_TRUE(ValidUtf8(e.Line));
+    EXPECT_EQ(e.SizeText, "4");
+    EXPECT_TRUE(platform::PathExists(app.Sides[0].CurrentPath + "\\" + e.Name));
+}
+
+TEST(DisplayLine, NormalAndWidenedLayouts) {
+    TempDir t;
+    t.write("name.txt", std::string(1234567, 'x'));
+    const std::string longName(40, 'L');
+    t.write(longName);
+    const std::string path = ProgramPath(t.path());
+
+    App app = NewApp();
+    app.Opt.EnableKSeparators = 1;
+    app.Sides[0].SortKey = kSortBySize;
+    ReadDirectory(app, path);
+    ASSERT_EQ(Shown(app), (std::vector<std::string>{longName, "name.txt"}));
+    {
+        const DirEntry& e = app.Sides[0].DirEntries[1];
+        const std::string& line = e.Line;
+        const std::string size = FormatNumberText("1234567");
+        EXPECT_EQ(line.size(), 85u);  // widest row (35) + 50
+        EXPECT_EQ(line.substr(0, 8), "name.txt");
+        EXPECT_EQ(line.substr(31 - size.size(), size.size()), size);  // ends in column 31
+        EXPECT_EQ(line.substr(32, 5), std::string(e.AttribText()));
+        const std::string date = DateTimeText(e.Date);
+        EXPECT_EQ(date.size(), 19u);
+        EXPECT_EQ(line.substr(38, 19), date);
+        // A long name is cut to the column.
+        EXPECT_EQ(app.Sides[0].DirEntries[0].Line.substr(0, 26), std::string(25, 'L') + " ");
+        EXPECT_EQ(app.Sides[0].NameColumn, 25);
+    }
+
+    app.Opt.AutoSenseNameLength = 1;
+    ReadDirectory(app, path);
+    EXPECT_EQ(app.Sides[0].NameColumn, 40);
+    {
+        const DirEntry& e = app.Sides[0].DirEntries[1];
+        const std::string& line = e.Line;
+        EXPECT_EQ(line.size(), 74u);  // longest name (40) + 34
+        EXPECT_EQ(line.substr(0, 9), "name.txt ");
+        EXPECT_EQ(line.substr(43, 7), "1234567");  // no separators, ends in column 50
+        EXPECT_EQ(line.substr(52, 4), std::string(e.AttribText().substr(0, 4)));
+        // The date starts in column 58 and is cut where the line ends.
+        EXPECT_EQ(line.substr(57), DateTimeText(e.Date).substr(0, 17));
+        EXPECT_EQ(app.Sides[0].DirEntries[0].Line.substr(0, 40), longName);
+    }
+}
+
+TEST(DisplayLine, DateText) {
+    EXPECT_EQ(DateTimeText(0), "1899-12-30");
+    EXPECT_EQ(DateTimeText(45000.5), "2023-03-15 12:00:00");
+    EXPECT_EQ(DateTimeText(45000 + 1.0 / 86400), "2023-03-15 00:00:01");
+}
+
+// Fills read-buffer entries 1..n as a reader other than the directory reader does.
+void FillReadBuffer(App& app, const std::vector<std::pair<std::string, bool>>& rows) {
+    StartReadBuffer(app);
+    int32_t i = 1;
+    for (const auto& [name, dir] : rows) {
+        DirEntry& e = app.ReadBuffer[i++];
+        e = DirEntry{};
+        e.Name = name;
+        e.UpperName = UpperCase(name);
+        e.IsDir = dir ? -1 : 0;
+        e.Size = static_cast<double>(name.size());
+    }
+}
+
+TEST(ShowNewDirectory, PartialRangeKeepsTheRestInPlace) {
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"e", false}, {"dd", false}, {"c", true}, {"b", false}, {"a", false}};
+    struct Case {
+        int16_t order;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{kDirsMixed, {"e", "b", "c", "dd", "a"}},
+                          Case{kDirsFirst, {"e", "c", "b", "dd", "a"}},
+                          Case{kFilesFirst, {"e", "b", "dd", "c", "a"}}}) {
+        App app = NewApp();
+        app.Sides[0].SortOrder = c.order;
+        FillReadBuffer(app, rows);
+        ShowNewDirectory(app, 6, 2, 4);
+        EXPECT_EQ(Shown(app), c.expected) << c.order;
+    }
+}
+
+TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
+    const std::vector<std::pair<std::string, bool>> rows = {{"zz", false}, {"a", false}, {"mmm", false}};
+    App app = NewApp();
+    app.Sides[0].DirType = kDirTypeArchive;
+    app.Sides[0].ArchiveType = "D64";
+    FillReadBuffer(app, rows);
+    ShowNewDirectory(app, 4);
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"zz", "a", "mmm"}));
+    app.Sides[0].SortKey = kSortBySize;
+    FillReadBuffer(app, rows);
+    ShowNewDirectory(app, 4);
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"a", "zz", "mmm"}));
+    app.Sides[0].SortKey = kSortByName;
+    app.Sides[0].ArchiveType = "ZIP";
+    FillReadBuffer(app, rows);
+    ShowNewDirectory(app, 4);
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"a", "mmm", "zz"}));
+}
+
+TEST(ReadDirectory, HundredThousandEntries) {
+    TempDir t;
+    constexpr int kCount = 100000;
+    for (int i = 0; i < kCount; ++i) {
+        std::ofstream(t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
+    }
+    App app = NewApp();
+    app.VisibleRows = 30;
+    std::optional<int32_t> vmax;
+    app.DirHooks.SetVScrollMax = [&](int, int32_t m) { vmax = m; };
+    ReadDirectory(app, ProgramPath(t.path()));
+    const SideState& s = app.Sides[0];
+    ASSERT_EQ(s.LastEntry, kCount - 1);
+    EXPECT_EQ(vmax, kCount - 30);  // the scroll range reaches the last entry
+    EXPECT_TRUE(std::is_sorted(s.DirEntries.begin(), s.DirEntries.begin() + kCount,
+                               [](const DirEntry& a, const DirEntry& b) {
+                                   return a.UpperName != b.UpperName ? a.UpperName < b.UpperName
+                                                                     : a.Name < b.Name;
+                               }));
+    std::vector<std::string> names;
+    for (int i = 0; i < kCount; ++i) names.push_back(s.DirEntries[i].Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
+}
+
+}  // namespace
+}  // namespace zarvik
