@@ -105,7 +105,7 @@ void RegisterDirWindowProcedures(App& app) {
     p.DirTop = DirTop;
     p.DirBottom = DirBottom;
     p.GotoFirstSelected = GotoFirstSelected;
-    p.RedrawSide = RedrawSide;
+    app.DirHooks.RedrawSide = [&app](int mode) { RedrawSide(app, mode); };
 }
 
 }  // namespace zarvik

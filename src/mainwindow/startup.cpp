@@ -162,7 +162,6 @@ void ConnectMainWindow(App& app, FormMain& form) {
             static_cast<ui::CheckBox*>(c)->SetCaption(text);
         }
     };
-    app.Language.ResolvePath = d.ResolvePath;
     RegisterDirWindowProcedures(app);
 }
 
