@@ -25,6 +25,7 @@
 #include "dirwindows/draw_hooks.h"
 // -- includes: main window
 #include "mainwindow/main_hooks.h"
+#include "mainwindow/row_input.h"
 // -- includes: commands
 #include "commands/command_host.h"
 #include "commands/command_procedures.h"
@@ -101,6 +102,7 @@ struct App {
     double TwipsPerPixelY = 15;
     std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
     std::string FileVersionKey;             // the key file versions are read by
+    RowInputState Input;                    // keyboard and mouse on the rows, between events
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up
