@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "mainwindow/row_input_fixture.h"
-#include "platform/filesystem.h"
-#include "support/temp_dir.h"
 
 namespace zarvik {
 namespace {
@@ -191,11 +189,7 @@ TEST_F(Keyboard, TypeAheadWithoutHitOrBackspaceReachesTheHotkeys) {
 }
 
 TEST_F(Keyboard, EnterOpensTheCursorEntryOnlyWithTheFrameShown) {
-    test::TempDir dir;
-    dir.write("data/sub/inner.txt", "x");
-    dir.write("data/file.txt", "y");
-    platform::SetDriveMap("C=/;T=" + dir.str());
-    FillNames(0, {"sub/", "file.txt"}, "T:\\data");
+    UseDataDrive("file.txt");
     Place(0, 0, 1);
     EXPECT_EQ(Key(key::Enter), key::Enter);
     ASSERT_EQ(opened.size(), 1u);
@@ -213,13 +207,11 @@ TEST_F(Keyboard, EnterOpensTheCursorEntryOnlyWithTheFrameShown) {
     Key(key::Enter);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(hotkeys.empty());
-    platform::SetDriveMap("");
 }
 
 TEST_F(Keyboard, AltFunctionKeysReadTheChosenDriveIntoThatSide) {
-    test::TempDir dir;
-    dir.write("r/one.txt", "1");
-    platform::SetDriveMap("C=/;T=" + dir.str());
+    disk.write("r/one.txt", "1");
+    platform::SetDriveMap("C=/;T=" + disk.str());
     FillCount(0, 3);
     FillCount(1, 3);
     app.ActiveSide = 0;
@@ -252,7 +244,6 @@ TEST_F(Keyboard, AltFunctionKeysReadTheChosenDriveIntoThatSide) {
     Key(key::F1, 4);
     EXPECT_EQ(buffers, 1);
     EXPECT_TRUE(hotkeys.empty());
-    platform::SetDriveMap("");
 }
 
 TEST_F(Keyboard, ShiftEscCancelsAndEscClosesTheOutputList) {

@@ -9,6 +9,8 @@
 #include "dirwindows/draw_fixture.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/row_mouse.h"
+#include "platform/filesystem.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::test {
 
@@ -26,6 +28,17 @@ protected:
             return popupTag;
         };
         h.StartRowDrag = [this](int index) { drags.push_back(index); };
+    }
+
+    ~RowInputFixture() override { platform::SetDriveMap(""); }
+
+    // Drive T: holds data\sub\inner.txt and data\<file>; the left side lists T:\data as a
+    // reader would, the directory first.
+    void UseDataDrive(const std::string& file) {
+        disk.write("data/sub/inner.txt", "x");
+        disk.write("data/" + file, "y");
+        platform::SetDriveMap("C=/;T=" + disk.str());
+        FillNames(0, {"sub/", file}, "T:\\data");
     }
 
     // A listing of files (names ending in "/" are directories), with the scroll range a reader sets.
@@ -82,6 +95,7 @@ protected:
         return out;
     }
 
+    TempDir disk;  // drive T: where a test needs real directories
     std::vector<std::pair<int, int>> hotkeys;  // shift, key
     std::vector<std::pair<int, int>> opened;   // entry, click kind
     std::vector<int> drags;

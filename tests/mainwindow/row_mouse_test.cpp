@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/row_input_fixture.h"
-#include "platform/filesystem.h"
-#include "support/temp_dir.h"
 
 namespace zarvik {
 namespace {
@@ -89,11 +87,7 @@ TEST_F(RowMouse, ReleaseOutsideTheRowForgetsThePress) {
 }
 
 TEST_F(RowMouse, DoubleClickEntersADirectoryAndTheTrailingReleaseDoesNotToggle) {
-    test::TempDir dir;
-    dir.write("data/sub/inner.txt", "x");
-    dir.write("data/a.txt", "y");
-    platform::SetDriveMap("C=/;T=" + dir.str());
-    FillNames(0, {"sub/", "a.txt"}, "T:\\data");
+    UseDataDrive("a.txt");
     Later();
     DoubleClick(0);
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
@@ -107,7 +101,6 @@ TEST_F(RowMouse, DoubleClickEntersADirectoryAndTheTrailingReleaseDoesNotToggle) 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::make_pair(1, 0));
     EXPECT_TRUE(SelectedEntries(0).empty());
-    platform::SetDriveMap("");
 }
 
 TEST_F(RowMouse, DoubleClickInAnArchiveEntersTheFolderOrKeepsTheFileSelected) {
