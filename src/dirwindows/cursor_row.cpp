@@ -105,7 +105,6 @@ void RegisterDirWindowProcedures(App& app) {
     p.DirTop = DirTop;
     p.DirBottom = DirBottom;
     p.GotoFirstSelected = GotoFirstSelected;
-    app.DirHooks.RedrawSide = [&app](int mode) { RedrawSide(app, mode); };
 }
 
 }  // namespace zarvik

@@ -43,7 +43,9 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     app.MainForm = this;
     PlaceDesign();
 
-    Load = [this] { StartUp(*app_, *this); };
+    Load = [this] {
+        if (!Ended) StartUp(*app_, *this);
+    };
     QueryUnload = [this](int& cancel, ui::UnloadMode mode) { QueryUnloadMain(*app_, *this, cancel, mode); };
     Activate = [this] { ActivateMain(*app_); };
     Paint = [this] { PaintMain(*app_); };

@@ -11,6 +11,7 @@
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "shared/app.h"
+#include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
@@ -116,6 +117,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
     d.HideCursorLine = [&app] { HideCursorLine(app, app.ActiveSide); };
     d.RedrawSide = [&app](int top) { RedrawSide(app, top); };
     d.ResolvePath = [&app](std::string_view path) { return ResolvePath(app, path); };
+    d.DebugLog = [&app](const std::string& line) { DebugLog(app, line, 0); };
 
     SettingsHooks& h = app.OptHooks;
     h.MessageBox = [&ws](std::string_view text) { ws.MsgBox(text, ui::mb::OKOnly, kProgramTitle); };
@@ -256,6 +258,8 @@ void StartUp(App& app, FormMain& form) {
     app.AttribModes = {};
 
     LoadConfiguration(app);
+    // A message box of the load lets events run: the system may have ended the program.
+    if (form.Ended) return;
 
     ApplyTimerOption(app);
     if (app.MainHooks.ApplyRowFont) app.MainHooks.ApplyRowFont();
@@ -266,6 +270,7 @@ void StartUp(App& app, FormMain& form) {
     app.StartingUp = kFalse;
     HideSplash(form);
     form.Show(false);
+    if (form.Ended) return;
 
     app.ActiveSide = kRightSide;
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
@@ -280,6 +285,7 @@ void StartUp(App& app, FormMain& form) {
     form.SetVisible(true);
     ws.DoEvents();
     ws.DoEvents();
+    if (form.Ended) return;
 
     app.Companion->SetOutputHWND([&form](std::string_view text) { form.TextStatusbar.SetText(text); });
 

@@ -112,7 +112,7 @@ TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     const SideState& s = app.Sides[0];
     EXPECT_EQ(s.SelectedCount, 3);
     EXPECT_EQ(s.SelectedBytes, 60);
-    EXPECT_EQ(s.StatusText.substr(0, 40), "Selected:  3 /  7  Bytes:  60 /  150  -");
+    EXPECT_EQ(s.StatusText.substr(0, 39), "Selected:  3 /  7  Bytes:  60 /  150  -");
     EXPECT_EQ(form.TextStatusbar.Text(), s.StatusText);
     EXPECT_FALSE(IsSet(app.SelectionChanged));
     // Without the mark the counts stay as they were.
@@ -154,10 +154,10 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
     s.ArchiveLast = 9;
     s.ArchiveSizeTotal = 123456;
     s.ArchivePath = "DOCS";
-    EXPECT_EQ(BuildStatusText(app).substr(34), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
+    EXPECT_EQ(BuildStatusText(app).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
 
     s.DirType = kDirTypeNetworkList;
-    EXPECT_EQ(BuildStatusText(app).substr(34), " Buffer: 4");
+    EXPECT_EQ(BuildStatusText(app).substr(33), " Buffer: 4");
 }
 
 TEST_F(DrawFixture, StatusBytesFollowTheUnitOption) {
