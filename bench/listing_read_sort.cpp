@@ -7,6 +7,7 @@
 // keeps afterwards.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -119,17 +120,30 @@ void ReadAndSort(benchmark::State& state) {
     state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
 }
 
-// `ls` with its output thrown away, timed around the whole command.
+double ChildCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+    return sec(use.ru_utime) + sec(use.ru_stime);
+}
+
+// `ls` with its output thrown away, timed around the whole command. On a busy machine the
+// wall time says little; cpu_ms is what the command itself used (user and system), to be
+// set beside the CPU column of the listing rows.
 void Ls(benchmark::State& state, const char* options) {
     const std::filesystem::path dir = MakeDirectory(state.range(0));
     const std::string command = std::string("ls ") + options + " '" + dir.string() + "' >/dev/null 2>&1";
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = ChildCpuSeconds();
         auto start = std::chrono::steady_clock::now();
         int rc = std::system(command.c_str());
         auto end = std::chrono::steady_clock::now();
+        cpu += ChildCpuSeconds() - cpuBefore;
         benchmark::DoNotOptimize(rc);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
     state.counters["entries_per_s"] = benchmark::Counter(
         static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }

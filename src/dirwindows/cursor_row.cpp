@@ -11,17 +11,17 @@ namespace zarvik {
 namespace {
 
 ui::Label* CursorLabel(App& app, int side) {
-    if (app.MainForm == nullptr) return nullptr;
+    if (app.MainWindow == nullptr) return nullptr;
     const int32_t row = app.Sides[side].CursorRow;
-    if (row < 0 || row > 99 || !app.MainForm->LRLine.Exists(row + 100 * side)) return nullptr;
-    return &app.MainForm->LRLine[row + 100 * side];
+    if (row < 0 || row > 99 || !app.MainWindow->LRLine.Exists(row + 100 * side)) return nullptr;
+    return &app.MainWindow->LRLine[row + 100 * side];
 }
 
 // The last top line at which the window is still full.
 int32_t LastFullTop(const App& app) { return app.Sides[app.ActiveSide].LastEntry - app.VisibleRows + 1; }
 
 ui::VScrollBar* VerticalScrollOf(App& app, int side) {
-    return app.MainForm != nullptr ? &app.MainForm->VerticalScroll[side] : nullptr;
+    return app.MainWindow != nullptr ? &app.MainWindow->VerticalScroll[side] : nullptr;
 }
 
 // Sets a side's scroll bar as the user would, so that its change handler moves the top line

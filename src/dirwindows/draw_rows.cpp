@@ -126,7 +126,7 @@ std::string FitProportionalLine(App& app, std::string_view name, std::string_vie
                        std::string(tail);
     text = DropFront(text, offset);
     double rowWidth = 0;
-    if (app.MainForm != nullptr) rowWidth = app.MainForm->LRLine[kRowsPerSide * app.ActiveSide].Width();
+    if (app.MainWindow != nullptr) rowWidth = app.MainWindow->LRLine[kRowsPerSide * app.ActiveSide].Width();
     while (TextWidth(app, text) >= rowWidth) {
         const int32_t chars = ui::CodePointCount(text);
         if (chars < 2) return {};
@@ -199,8 +199,8 @@ std::string BuildStatusText(App& app) {
 }
 
 void DrawRows(App& app, int32_t top) {
-    if (app.MainForm == nullptr) return;
-    FormMain& form = *app.MainForm;
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
     const int side = app.ActiveSide;
     SideState& s = app.Sides[side];
     const Options& o = app.Opt;
@@ -279,8 +279,8 @@ void RedrawSide(App& app, int32_t top) {
     if (s.DirType != kDirTypeArchive && IsSet(app.SelectionChanged)) UpdateDriveInfo(app, side);
     DrawRows(app, top);
     ShowActualSide(app);
-    if (app.MainForm != nullptr && app.MainForm->LRLine.Exists(kRowsPerSide * side))
-        app.MainForm->LRLine[kRowsPerSide * side].Refresh();
+    if (app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(kRowsPerSide * side))
+        app.MainWindow->LRLine[kRowsPerSide * side].Refresh();
 }
 
 void RedrawBothSides(App& app) {

@@ -29,12 +29,10 @@ struct ListingHooks {
     // File filter language: true when the entry at path passes the filter.
     std::function<bool(std::string_view path, std::string_view filter, int prefix)> MatchesFilter;
 
-    // Directory windows, built elsewhere; and placeholder paths.
+    // Directory windows, built elsewhere.
     std::function<void()> HideCursorLine;                             // remove the cursor frame
     std::function<void(int side, std::string_view path)> AddToHistory; // the side's path history
     std::function<void(int mode)> RedrawSide;                         // draw the active side's rows
-    std::function<std::string(std::string_view path)> ResolvePath;   // expand placeholders
-    std::function<void(const std::string& line)> DebugLog;           // one line of the debug log
 };
 
 }  // namespace zarvik

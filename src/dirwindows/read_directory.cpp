@@ -10,6 +10,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/app.h"
 #include "shared/companion/sort.h"
+#include "shared/debuglog.h"
 #include "shared/fileinfo.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -28,9 +29,7 @@ int32_t SecondsOfDay() {
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-void Log(const App& app, const std::string& line) {
-    if (app.DirHooks.DebugLog) app.DirHooks.DebugLog(line);
-}
+void Log(const App& app, const std::string& line) { DebugLog(app, line, 0); }
 
 int CompareNames(const DirEntry& a, const DirEntry& b) {
     if (int c = a.UpperName.compare(b.UpperName)) return c;
@@ -52,8 +51,8 @@ void SizeEntries(std::vector<DirEntry>& entries, size_t size) {
 }  // namespace
 
 void StartReadBuffer(App& app, int32_t expected) {
-    int32_t capacity = kFirstCapacity;
-    while (capacity <= expected) capacity += kCapacityStep;
+    // A reader that knows its count gets the room at once; others grow in steps.
+    const int32_t capacity = std::max(kFirstCapacity, expected + 1);
     app.ReadBuffer.clear();
     SizeEntries(app.ReadBuffer, static_cast<size_t>(capacity + kSpareIndexes + 1));
     app.ReadBufferCapacity = capacity;
@@ -105,7 +104,7 @@ void ReadDirectory(App& app, std::string_view path) {
     ListingHooks& h = app.DirHooks;
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
-    std::string resolved = h.ResolvePath ? h.ResolvePath(path) : std::string(path);
+    std::string resolved = ResolvePath(app, path);
     if (h.SetStatusBox) h.SetStatusBox(app.Language.Text(kStatusReading));
     side.NoWatch = kTrue;
     if (h.SetBusyPointer) h.SetBusyPointer(true);

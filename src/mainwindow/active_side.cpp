@@ -7,8 +7,8 @@
 namespace zarvik {
 
 void ShowActualSide(App& app) {
-    if (app.MainForm == nullptr) return;
-    FormMain& form = *app.MainForm;
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
     if (!form.Visible() || !form.Enabled()) return;
     if (app.LastFocusSide != app.ActiveSide) {
         form.TextCurDir[app.ActiveSide].SetFocus();

@@ -40,7 +40,7 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
 }
 
 FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
-    app.MainForm = this;
+    app.MainWindow = this;
     PlaceDesign();
 
     Load = [this] {
@@ -75,7 +75,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
 }
 
 FormMain::~FormMain() {
-    if (app_->MainForm == this) app_->MainForm = nullptr;
+    if (app_->MainWindow == this) app_->MainWindow = nullptr;
 }
 
 void FormMain::PlaceDesign() {

@@ -21,23 +21,23 @@ constexpr int kShift = 1;
 constexpr int kAlt = 4;
 
 // Listing keys belong to the main window only while the active path box is in browse mode.
-bool Locked(const App& app) { return app.MainForm->TextCurDir[app.ActiveSide].Locked(); }
+bool Locked(const App& app) { return app.MainWindow->TextCurDir[app.ActiveSide].Locked(); }
 
 bool CursorFrameShown(const App& app) {
     const int32_t row = app.Sides[app.ActiveSide].CursorRow;
     const int index = row + 100 * app.ActiveSide;
-    if (row < 0 || row > 99 || !app.MainForm->LRLine.Exists(index)) return false;
-    return app.MainForm->LRLine[index].BorderStyle() == 1;
+    if (row < 0 || row > 99 || !app.MainWindow->LRLine.Exists(index)) return false;
+    return app.MainWindow->LRLine[index].BorderStyle() == 1;
 }
 
-ui::VScrollBar& VBar(App& app) { return app.MainForm->VerticalScroll[app.ActiveSide]; }
-ui::HScrollBar& HBar(App& app) { return app.MainForm->HorizontalScroll[app.ActiveSide]; }
+ui::VScrollBar& VBar(App& app) { return app.MainWindow->VerticalScroll[app.ActiveSide]; }
+ui::HScrollBar& HBar(App& app) { return app.MainWindow->HorizontalScroll[app.ActiveSide]; }
 
 // The drive pop-up of one side, whichever side is active; the active side stays.
 void DrivePopup(App& app, int side) {
     const int16_t remembered = app.ActiveSide;
     app.ActiveSide = static_cast<int16_t>(side);
-    const FormMain& form = *app.MainForm;
+    const FormMain& form = *app.MainWindow;
     const double width = form.Width();
     const double height = form.Height();
     const auto x = static_cast<int32_t>(form.Left() + std::floor(width / 4) + std::floor(width / 2) * side);
@@ -119,9 +119,9 @@ bool TypeAheadSearch(App& app, int keyCode, int shift) {
 }  // namespace
 
 void MainFormKeyDown(App& app, int& keyCode, int& shift) {
-    if (app.MainForm == nullptr) return;
+    if (app.MainWindow == nullptr) return;
     RowInputState& in = app.Input;
-    FormMain& form = *app.MainForm;
+    FormMain& form = *app.MainWindow;
     bool handled = false;
 
     if (IsSet(app.TetrisRunning)) {

@@ -64,10 +64,10 @@ void StartRowAction(App& app) {
 }
 
 void RunPopupMenu(App& app) {
-    if (app.MainForm == nullptr || !app.Input.Hooks.ShowPopupMenu) return;
+    if (app.MainWindow == nullptr || !app.Input.Hooks.ShowPopupMenu) return;
     int32_t mx = 0;
     int32_t my = 0;
-    CursorPosTwips(app.MainForm->System(), mx, my);
+    CursorPosTwips(app.MainWindow->System(), mx, my);
     const std::string tag = app.Input.Hooks.ShowPopupMenu(mx, my);
     if (!tag.empty() && tag[0] == '+') {
         const double t = std::strtod(tag.c_str() + 1, nullptr);
@@ -283,8 +283,8 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
             in.LastClickIndex = index;
         }
         bool outside = px < 0 || py < 0;
-        if (app.MainForm != nullptr && app.MainForm->LRLine.Exists(index)) {
-            const ui::Label& label = app.MainForm->LRLine[index];
+        if (app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(index)) {
+            const ui::Label& label = app.MainWindow->LRLine[index];
             outside = outside || px > label.Width() || py > label.Height();
         }
         if (outside) {
@@ -301,7 +301,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
         return;
     }
 
-    if (app.MainForm != nullptr && app.MainForm->List.Visible()) return;
+    if (app.MainWindow != nullptr && app.MainWindow->List.Visible()) return;
     if (Since(app, in.LastRowClickTime) < dct) return;
     if (!IsSet(in.LeftButtonDown)) return;
     if (button == ui::kLeftButton) in.LeftButtonDown = 0;

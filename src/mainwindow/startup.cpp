@@ -116,8 +116,6 @@ void ConnectMainWindow(App& app, FormMain& form) {
     };
     d.HideCursorLine = [&app] { HideCursorLine(app, app.ActiveSide); };
     d.RedrawSide = [&app](int top) { RedrawSide(app, top); };
-    d.ResolvePath = [&app](std::string_view path) { return ResolvePath(app, path); };
-    d.DebugLog = [&app](const std::string& line) { DebugLog(app, line, 0); };
 
     SettingsHooks& h = app.OptHooks;
     h.MessageBox = [&ws](std::string_view text) { ws.MsgBox(text, ui::mb::OKOnly, kProgramTitle); };
@@ -168,8 +166,8 @@ void ConnectMainWindow(App& app, FormMain& form) {
 }
 
 void ApplyTimerOption(App& app) {
-    if (app.MainForm == nullptr) return;
-    FormMain& form = *app.MainForm;
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
     form.ZarvTimer.SetEnabled((app.Opt.TimerDisabled & 1) == 0);
     form.SetCaption(app.VersionCaption);
 }
@@ -355,8 +353,8 @@ void PaintMain(App& app) {
 void LayoutMainWindow(App& app) {
     if (app.MainHooks.LayoutMainWindow) {
         app.MainHooks.LayoutMainWindow();
-    } else if (app.MainForm != nullptr) {
-        InterimLayout(app, *app.MainForm);
+    } else if (app.MainWindow != nullptr) {
+        InterimLayout(app, *app.MainWindow);
     }
 }
 

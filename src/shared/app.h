@@ -35,6 +35,11 @@
 
 namespace zarvik {
 
+namespace ui {
+class WindowSystem;
+class Form;
+}  // namespace ui
+
 // Flags are 16-bit values with -1 for true and 0 for false, as the settings file and the
 // handlers expect; these helpers keep the convention readable.
 using Flag = int16_t;
@@ -66,9 +71,16 @@ struct App {
     std::string RequestText;
     std::string RequestText2;
     int32_t RequestResult = 0;
+    RequestedError RequestError;             // the error the caller is handling (error requests)
+    std::unique_ptr<Requester> OwnedRequester;  // the requester window made on first use
+    // The two check boxes of the command-line request: pause after the command, wait for it.
+    int16_t CmdLinePause = 0;
+    int16_t CmdLineWait = 0;
     SharedHooks Hooks;                       // what the shared services call in other subsystems
 
     // -- window system
+    ui::WindowSystem* Windows = nullptr;  // what every window is shown on; outlives the App
+    ui::Form* MainForm = nullptr;         // the main window, once it exists
 
     // -- directory windows
     int16_t ActiveSide = kLeftSide;         // the side commands act on; the other is the destination
@@ -87,7 +99,7 @@ struct App {
     RowDrawHooks DrawHooks;                 // what drawing the rows calls in other subsystems
 
     // -- main window
-    FormMain* MainForm = nullptr;           // the main window, from start-up to the end
+    FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
     std::string CommandLine;                // the program's arguments, joined by blanks
     MainWindowHooks MainHooks;              // later pieces of the main window and the program's end
     std::string VersionCaption;             // version text and system tag; the main window's caption
@@ -97,12 +109,12 @@ struct App {
     Flag UseDllDiskFree = kFalse;           // FAT32 free space through the companion library
     Flag ProportionalFont = kFalse;         // the row font is proportional
     Flag ShiftHeld = kFalse;
-    int16_t LastFocusSide = -1;             // the side whose path box was focused last
     double TwipsPerPixelX = 15;
     double TwipsPerPixelY = 15;
     std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
     std::string FileVersionKey;             // the key file versions are read by
     RowInputState Input;                    // keyboard and mouse on the rows, between events
+    int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up

@@ -70,6 +70,16 @@ void FindVersionText(std::span<const uint8_t> versionBlock, bool isNt, FileVersi
 // file that is no executable image or has no version text leaves `Text` as it was.
 void GetVersionString(std::string_view path, FileVersionResult& result);
 
+// ---- Size on disk --------------------------------------------------------------------
+
+namespace companion {
+class Companion;
+}
+
+// The bytes the file occupies on disk, as the companion library measures them; 0 when it
+// cannot measure the file.
+double CompressedSize(const companion::Companion& library, std::string_view path);
+
 // Reads bytes at an offset of a file; false when they are not all there.
 using ByteReader = std::function<bool(uint64_t offset, std::span<uint8_t> buffer)>;
 // The raw version resource (VS_VERSIONINFO) of a Windows executable or library image;

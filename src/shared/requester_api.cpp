@@ -1,11 +1,13 @@
 #include "shared/requester_api.h"
 
 #include "shared/app.h"
+#include "shared/form_multi.h"
 
 namespace zarvik {
 
 void ShowRequester(App& app, int16_t requestType) {
     app.RequestType = requestType;
+    if (!app.StandardRequester && app.Windows) RequesterWindow(app);
     if (!app.StandardRequester) {
         app.RequestResult = kRequestCancel;
         return;

@@ -3,6 +3,7 @@
 // answers come back through the dialog channel of App (RequestType, RequestText,
 // RequestText2, RequestResult); the window itself implements Requester.
 #include <cstdint>
+#include <string>
 
 namespace zarvik {
 
@@ -22,6 +23,13 @@ enum RequestAnswer : int16_t {
 // in the lower, masked box (RequestText).
 inline constexpr int16_t kRequestNetworkLogon = 33;
 
+// The error a caller is handling when it asks one of the error requests: its number and
+// message text, shown as "Error  5: Access denied".
+struct RequestedError {
+    int32_t Number = 0;
+    std::string Description;
+};
+
 class Requester {
 public:
     virtual ~Requester() = default;
@@ -32,8 +40,8 @@ public:
     virtual void ClearBoxes() = 0;
 };
 
-// Sets the request type and shows the requester. Without a requester window the answer is
-// Cancel.
+// Sets the request type and shows the requester, made on first use on the App's window
+// system. Without a window system or a requester the answer is Cancel.
 void ShowRequester(App& app, int16_t requestType);
 
 }  // namespace zarvik

@@ -21,6 +21,8 @@ struct SharedHooks {
     // tools mounted.
     std::function<uint32_t(std::string_view remote, std::string_view user, std::string_view password)>
         NetworkConnect;
+    // Main window: gives the side's path box `TextCurDir` the keyboard focus.
+    std::function<void(int side)> FocusPathBox;
     // Commands: the short (8.3) form of a path, without quotes.
     std::function<std::string(std::string_view path)> ShortPath;
 };

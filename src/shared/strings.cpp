@@ -3,6 +3,7 @@
 #include "shared/textfile.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace zarvik {
@@ -98,6 +99,39 @@ bool IsNumberBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '
 
 }  // namespace
 
+namespace {
+
+// Rough power of ten of a decimal text ([sign] digits [. digits] [e [sign] digits]): enough
+// to tell a value below 1 from one above it when the exact value is out of range.
+long long DecimalMagnitude(const std::string& num) {
+    size_t i = (num[0] == '-' || num[0] == '+') ? 1 : 0;
+    long long magnitude = 0;
+    bool significant = false;
+    for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i) {
+        if (num[i] != '0') significant = true;
+        if (significant) ++magnitude;
+    }
+    if (i < num.size() && num[i] == '.') {
+        for (++i; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i) {
+            if (significant) continue;
+            if (num[i] != '0') significant = true;
+            else --magnitude;
+        }
+    }
+    if (i < num.size() && num[i] == 'e') {
+        ++i;
+        bool negative = i < num.size() && num[i] == '-';
+        if (i < num.size() && (num[i] == '-' || num[i] == '+')) ++i;
+        long long exponent = 0;
+        for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i)
+            exponent = std::min<long long>(exponent * 10 + (num[i] - '0'), 1'000'000'000LL);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
+}
+
+}  // namespace
+
 double NumberValue(std::string_view text) {
     std::string s;
     s.reserve(text.size());
@@ -137,7 +171,12 @@ double NumberValue(std::string_view text) {
     if (num[0] == '+') num.erase(0, 1);
     double v = 0;
     auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
-    if (ec == std::errc::result_out_of_range) return num[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars does not say which way the value left the range: a value too small
+        // to hold is 0, only one too large is infinite.
+        if (DecimalMagnitude(num) < 0) return 0;
+        return num[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     return ec == std::errc() ? v : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/app.h"
 #include "shared/fileinfo.h"
@@ -174,6 +175,24 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     EXPECT_EQ(Shown(app, kLeftSide), (std::vector<std::string>{"dir", "one.txt", "two.txt"}));
 }
 
+TEST(ReadDirectory, PlaceholderPathAndDebugLog) {
+    TempDir t;
+    t.write("sub/file.txt");
+    TempDir logDir;
+    const std::string sub = ProgramPath(t.path() / "sub");
+    platform::SetEnv("ZARVIK_LISTING_TEST", sub);
+    App app = NewApp();
+    app.Opt.TestMode = 1;
+    app.Opt.TempDir = ProgramPath(logDir.path());
+    ReadDirectory(app, "*ENV_ZARVIK_LISTING_TEST:\\");
+    EXPECT_EQ(app.Sides[0].CurrentPath, sub);
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"file.txt"}));
+    const std::string text =
+        platform::ReadWholeFile(ProgramPath(logDir.path() / "Zarvik_Debug.log")).value_or("(no log)");
+    EXPECT_EQ(text, "Reading Directory " + sub + "  Side:  0\r\n" + "New Directory displayed (Path is " + sub +
+                        ")  Side:  0\r\n");
+}
+
 TEST(ReadDirectory, HiddenAndSystemEntries) {
     TempDir t;
     t.write("plain");
@@ -244,29 +263,37 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
     for (const auto& p : asked) EXPECT_TRUE(p.starts_with(ProgramPath(t.path()))) << p;
 }
 
-TEST(ReadDirectory, UnreadableOrMissingDirectoryGivesAnEmptyListing) {
+// Reads a directory that cannot be listed over a side that showed a selected entry.
+void ExpectEmptyListingUnder(const std::string& path) {
+    App app = NewApp();
+    app.Sides[0].DirEntries[0].Name = "old";
+    app.Sides[0].DirEntries[0].Selected = -1;
+    app.Sides[0].LastEntry = 0;
+    ReadDirectory(app, path);
+    EXPECT_EQ(app.Sides[0].SideEmpty, kTrue) << path;
+    EXPECT_EQ(app.Sides[0].LastEntry, 0) << path;
+    EXPECT_EQ(app.Sides[0].CurrentPath, path) << path;
+    EXPECT_EQ(FirstSelected(app, 0), -1) << path;
+    EXPECT_EQ(EntryName(app, 0), "") << path;
+    EXPECT_EQ(app.Sides[0].TotalBytes, 0) << path;
+}
+
+TEST(ReadDirectory, MissingDirectoryGivesAnEmptyListing) {
+    TempDir t;
+    ExpectEmptyListingUnder(ProgramPath(t.path() / "missing"));
+    t.write("plain-file");
+    ExpectEmptyListingUnder(ProgramPath(t.path() / "plain-file"));
+    ExpectEmptyListingUnder("\\\\nowhere\\share\\dir");  // a network path that is not reachable
+}
+
+TEST(ReadDirectory, UnreadableDirectoryGivesAnEmptyListing) {
     TempDir t;
     t.write("locked/inside");
     const fs::path locked = t.path() / "locked";
     fs::permissions(locked, fs::perms::none);
     std::vector<platform::FindData> probe;
     const bool stillReadable = platform::FindFiles(ProgramPath(locked), "*.*", probe);
-
-    for (const fs::path& p : {locked, t.path() / "missing"}) {
-        if (p == locked && stillReadable) continue;  // running with rights that ignore modes
-        App app = NewApp();
-        // A listing shown before, with a selection, must not survive.
-        app.Sides[0].DirEntries[0].Name = "old";
-        app.Sides[0].DirEntries[0].Selected = -1;
-        app.Sides[0].LastEntry = 0;
-        ReadDirectory(app, ProgramPath(p));
-        EXPECT_EQ(app.Sides[0].SideEmpty, kTrue) << p;
-        EXPECT_EQ(app.Sides[0].LastEntry, 0) << p;
-        EXPECT_EQ(app.Sides[0].CurrentPath, ProgramPath(p)) << p;
-        EXPECT_EQ(FirstSelected(app, 0), -1) << p;
-        EXPECT_EQ(EntryName(app, 0), "") << p;
-        EXPECT_EQ(app.Sides[0].TotalBytes, 0) << p;
-    }
+    if (!stillReadable) ExpectEmptyListingUnder(ProgramPath(locked));
     fs::permissions(locked, fs::perms::owner_all);
     if (stillReadable) GTEST_SKIP() << "directory modes do not restrict this user";
 }
@@ -342,6 +369,21 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     }
 }
 
+TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
+    App app = NewApp();
+    app.Opt.EnableKSeparators = 1;
+    DirEntry e;
+    e.Name = "big.iso";
+    e.SizeText = "123456789012";
+    e.Attrib = {'-', '-', '-', 'A', ' '};
+    std::string line;
+    BuildDisplayLine(app, e, 2, line);
+    const std::string size = FormatNumberText("123456789012");
+    ASSERT_GT(size.size(), 8u);  // more than the 2 + 6 columns it may take
+    EXPECT_EQ(line.substr(0, size.size()), size);
+    EXPECT_EQ(line.substr(size.size(), 6), " ---A ");
+}
+
 TEST(DisplayLine, DateText) {
     EXPECT_EQ(DateTimeText(0), "1899-12-30");
     EXPECT_EQ(DateTimeText(45000.5), "2023-03-15 12:00:00");
@@ -402,8 +444,10 @@ TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
 TEST(ReadDirectory, HundredThousandEntries) {
     TempDir t;
     constexpr int kCount = 100000;
+    // Hard links to a few files: a name costs one system call, and the listing cannot tell.
+    const fs::path seeds[] = {t.write("seed/1"), t.write("seed/2"), t.write("seed/3"), t.write("seed/4")};
     for (int i = 0; i < kCount; ++i) {
-        std::ofstream(t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
+        fs::create_hard_link(seeds[i % 4], t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
     }
     App app = NewApp();
     app.VisibleRows = 30;
@@ -411,15 +455,16 @@ TEST(ReadDirectory, HundredThousandEntries) {
     app.DirHooks.SetVScrollMax = [&](int, int32_t m) { vmax = m; };
     ReadDirectory(app, ProgramPath(t.path()));
     const SideState& s = app.Sides[0];
-    ASSERT_EQ(s.LastEntry, kCount - 1);
-    EXPECT_EQ(vmax, kCount - 30);  // the scroll range reaches the last entry
-    EXPECT_TRUE(std::is_sorted(s.DirEntries.begin(), s.DirEntries.begin() + kCount,
+    ASSERT_EQ(s.LastEntry, kCount);  // and the directory "seed", placed first
+    EXPECT_EQ(s.DirEntries[0].Name, "seed");
+    EXPECT_EQ(vmax, kCount + 1 - 30);  // the scroll range reaches the last entry
+    EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
                                    return a.UpperName != b.UpperName ? a.UpperName < b.UpperName
                                                                      : a.Name < b.Name;
                                }));
     std::vector<std::string> names;
-    for (int i = 0; i < kCount; ++i) names.push_back(s.DirEntries[i].Name);
+    for (int i = 1; i <= kCount; ++i) names.push_back(s.DirEntries[i].Name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace zarvik {
@@ -68,9 +69,15 @@ TEST(NumberValue, LeadingNumberOfText) {
         {" 42", 42},       {"  -7 apples", -7}, {"1 2 3", 123},  {"3.25", 3.25},  {".5", 0.5},
         {"1E3", 1000},     {"2D2", 200},        {"5E", 5},       {"<DIR>", 0},    {"", 0},
         {"-", 0},          {"&HFF", 255},       {"&o17", 15},    {"&X1", 0},      {"12abc", 12},
-        {"+8", 8},         {"0012", 12},
+        {"+8", 8},         {"0012", 12},        {"1E-400", 0},   {"-1E-400", 0},
+        {"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000001", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumberValue(c.text), c.value) << c.text;
+    EXPECT_EQ(NumberValue("1E400"), HUGE_VAL);
+    EXPECT_EQ(NumberValue("-1E400"), -HUGE_VAL);
 }
 
 TEST(FormatThousands, GroupsWholeDigitsKeepingBlankSignAndRest) {
