@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirwindows/buffer_ring.h"
 #include "dirwindows/cursor_row.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -47,11 +48,11 @@ void DrivePopup(App& app, int side) {
     const std::string choice = app.RequestText;
     if (!choice.empty()) {
         if (choice == app.Language.Text(82)) {
-            if (app.Procs.ShowBuffers) app.Procs.ShowBuffers(app);
+            ShowBuffers(app);
         } else if (choice == app.Language.Text(533)) {
             if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, 0);
         } else if (IsSet(CheckPathAccess(app, choice, -1))) {
-            if (app.Input.Hooks.StoreDirBuffer) app.Input.Hooks.StoreDirBuffer();
+            StoreDirBuffer(app);
             app.Sides[side].CurrentPath = choice;
             ReadDirectory(app, choice);
         }

@@ -27,8 +27,6 @@ struct RowInputHooks {
     std::function<std::string(int32_t x, int32_t y)> ShowPopupMenu;
     // Esc on the shown output list: as a right click on it (hides it, focuses the path box).
     std::function<void()> CloseOutputList;
-    // Keeps the active side's listing in its buffer ring before another one is shown.
-    std::function<void()> StoreDirBuffer;
     // Opens `OpenedEntry` of the active side with the file-type action of `FileTypeAction`.
     std::function<void()> OpenByFileType;
     // Shows the folder `ArchivePath` of the active side's archive or image listing.

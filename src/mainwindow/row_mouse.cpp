@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "dirwindows/buffer_ring.h"
 #include "dirwindows/cursor_row.h"
 #include "dirwindows/draw_rows.h"
 #include "dirwindows/listing_access.h"
@@ -101,7 +102,7 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
     const std::string target = JoinPath(s.CurrentPath, EntryName(app, index));
     const bool network = s.DirType == kDirTypeNetworkList;
     if (!IsSet(CheckPathAccess(app, target, -1)) && !network) return;
-    if (h.StoreDirBuffer) h.StoreDirBuffer();
+    StoreDirBuffer(app);
     if (!s.CurrentPath.empty() || !network) {
         s.CurrentPath = target;
         ReadDirectory(app, s.CurrentPath);

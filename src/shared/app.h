@@ -23,6 +23,8 @@
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
 #include "dirwindows/draw_hooks.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/navigation_hooks.h"
 // -- includes: main window
 #include "mainwindow/main_hooks.h"
 #include "mainwindow/row_input.h"
@@ -97,6 +99,12 @@ struct App {
     Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
     ListingHooks DirHooks;                  // what the listing code calls in other subsystems
     RowDrawHooks DrawHooks;                 // what drawing the rows calls in other subsystems
+    // The buffer ring of each side: slots 0 to the ring's size - 1 (`BufferCount` + 1 slots).
+    std::array<std::vector<DirBuffer>, 2> DirBuffers;
+    Flag BufferListShown = kFalse;          // the output list shows the active side's ring
+    Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
+    Flag NetworkInfoRead2 = kFalse;
+    NavigationHooks NavHooks;               // what the ring and the navigation call elsewhere
 
     // -- main window
     FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)

@@ -200,6 +200,9 @@ TEST_F(Keyboard, EnterOpensTheCursorEntryOnlyWithTheFrameShown) {
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
     EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "inner.txt");
     EXPECT_EQ(app.Input.RowMouseButton, ui::kLeftButton);
+    bool stored = false;
+    for (const DirBuffer& b : app.DirBuffers[0]) stored = stored || b.Path == "T:\\data";
+    EXPECT_TRUE(stored) << "the listing left behind is kept in the ring";
 
     // An empty side shows no frame: Enter does nothing and is no hotkey.
     FillNames(1, {});
@@ -239,10 +242,8 @@ TEST_F(Keyboard, AltFunctionKeysReadTheChosenDriveIntoThatSide) {
         EXPECT_EQ(app.Sides[0].CurrentPath, "C:\\data");
     }
     answer = app.Language.Text(82);
-    int buffers = 0;
-    app.Procs.ShowBuffers = [&](App&) { ++buffers; };
     Key(key::F1, 4);
-    EXPECT_EQ(buffers, 1);
+    EXPECT_EQ(app.BufferListShown, kTrue);
     EXPECT_TRUE(hotkeys.empty());
 }
 
