@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     gui::QtApplication qt(argc, argv);
     gui::QtWindowSystem windows;
     App app;
+    app.Windows = &windows;
     app.CommandLine = qt.CommandLine();
     FormMain form(windows, app);
     app.MainHooks.EndProgram = [&qt] { qt.Quit(0); };

@@ -10,6 +10,10 @@ void ShowActualSide(App& app) {
     if (app.MainWindow == nullptr) return;
     FormMain& form = *app.MainWindow;
     if (!form.Visible() || !form.Enabled()) return;
+    if (IsSet(app.BufferListShown)) {
+        form.List.SetVisible(false);
+        app.BufferListShown = kFalse;
+    }
     if (app.LastFocusSide != app.ActiveSide) {
         form.TextCurDir[app.ActiveSide].SetFocus();
         if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);

@@ -41,6 +41,9 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
 
 FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
     app.MainWindow = this;
+    app.MainForm = this;
+    if (app.Windows == nullptr) app.Windows = &ws;
+    app.Host = &Host;
     PlaceDesign();
 
     Load = [this] {
@@ -76,6 +79,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
 
 FormMain::~FormMain() {
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
+    if (app_->MainForm == this) app_->MainForm = nullptr;
+    if (app_->Host == &Host) app_->Host = nullptr;
 }
 
 void FormMain::PlaceDesign() {
@@ -138,14 +143,14 @@ void FormMain::PlaceDesign() {
     }
     place(CommandMiddle, 4820, 960, 105, 4695);
     CommandMiddle.SetMousePointer(ui::pointer::SizeWE);
-    Line2.SetX1(4800 / tx);
-    Line2.SetX2(4800 / tx);
-    Line2.SetY1(960 / ty);
-    Line2.SetY2(5880 / ty);
-    Line1.SetX1(4920 / tx);
-    Line1.SetX2(4920 / tx);
-    Line1.SetY1(960 / ty);
-    Line1.SetY2(6120 / ty);
+    auto vertical = [&](ui::LineControl& line, double x, double y1, double y2) {
+        line.SetX1(x / tx);
+        line.SetX2(x / tx);
+        line.SetY1(y1 / ty);
+        line.SetY2(y2 / ty);
+    };
+    vertical(Line2, 4800, 960, 5880);
+    vertical(Line1, 4920, 960, 6120);
     place(CheckAlwaysOnTop, 4770, 600, 200, 195);
     place(CheckAlwaysInBack, 4770, 840, 200, 195);
     place(CommandShowMiddle, 4775, 1095, 195, 240);

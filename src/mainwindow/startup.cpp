@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "commands/command_table.h"
+#include "dirwindows/buffer_ring.h"
 #include "dirwindows/cursor_row.h"
 #include "dirwindows/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "shared/app.h"
@@ -117,7 +119,19 @@ void ConnectMainWindow(App& app, FormMain& form) {
     d.HideCursorLine = [&app] { HideCursorLine(app, app.ActiveSide); };
     d.RedrawSide = [&app](int top) { RedrawSide(app, top); };
 
+    NavigationHooks& n = app.NavHooks;
+    n.UpdateDriveInfo = [&app](int side) { UpdateDriveInfo(app, side); };
+    n.ShowCursorLine = [&app](int side) { ShowCursorLine(app, side); };
+    n.SetTopLine = [&app](int32_t& top, int16_t& force) { SetTopLine(app, top, force); };
+    n.ShowActualSide = [&app] { ShowActualSide(app); };
+    n.ShowOutputList = [&form](const std::vector<std::string>& lines) {
+        form.List.Clear();
+        for (const std::string& line : lines) form.List.AddItem(line);
+        form.List.SetVisible(true);
+    };
+
     SettingsHooks& h = app.OptHooks;
+    h.InitDirectoryBuffers = [&app] { InitDirectoryBuffers(app); };
     h.MessageBox = [&ws](std::string_view text) { ws.MsgBox(text, ui::mb::OKOnly, kProgramTitle); };
     h.ScreenWidthTwips = [&ws] { return static_cast<int32_t>(ws.ScreenWidth()); };
     h.ScreenHeightTwips = [&ws] { return static_cast<int32_t>(ws.ScreenHeight()); };
@@ -147,6 +161,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
         o.AlwaysOnTop = static_cast<int16_t>(form.CheckAlwaysOnTop.Value());
     };
     app.Hooks.MessageBox = h.MessageBox;
+    app.Hooks.FocusPathBox = [&form](int side) { form.TextCurDir[side].SetFocus(); };
 
     app.Language.SetControlText = [&form](std::string_view control, int element, ControlTextProperty property,
                                           const std::string& text) {
@@ -227,6 +242,7 @@ void StartUp(App& app, FormMain& form) {
     app.Sides[kRightSide].CurrentPath = "e:\\";
     app.VisibleRows = 0;
     app.SelectionChanged = kTrue;
+    app.LastFocusSide = -1;  // no path box has had the focus yet
     o.DirFontName = form.LRLine[0].FontName();
     o.DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize()));
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
@@ -252,7 +268,7 @@ void StartUp(App& app, FormMain& form) {
     if (app.OptHooks.ReadDrives) app.OptHooks.ReadDrives();
 
     SetDefaultBank(o, app.Language.CommandDescription);
-    if (app.OptHooks.InitDirectoryBuffers) app.OptHooks.InitDirectoryBuffers();
+    InitDirectoryBuffers(app);
     app.AttribModes = {};
 
     LoadConfiguration(app);

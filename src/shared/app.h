@@ -19,6 +19,7 @@
 #include "shared/requester_api.h"
 #include "shared/shared_hooks.h"
 // -- includes: window system
+#include "ui/window_system.h"
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
@@ -121,8 +122,8 @@ struct App {
     double TwipsPerPixelY = 15;
     std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
     std::string FileVersionKey;             // the key file versions are read by
-    RowInputState Input;                    // keyboard and mouse on the rows, between events
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
+    RowInputState Input;                    // keyboard and mouse on the rows, between events
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up

@@ -97,6 +97,11 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     EXPECT_EQ(form.ActiveControl(), &form.TextCurDir[0]);
     EXPECT_EQ(app.CommandNames[30], "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
+    // Commands reach this window.
+    ASSERT_EQ(app.Host, &form.Host);
+    app.Host->SetStatusText("from a command");
+    EXPECT_EQ(form.TextStatusbar.Text(), "from a command");
+    EXPECT_EQ(app.Host->PathBoxText(1), "e:\\");
 }
 
 TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
@@ -105,6 +110,28 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
+}
+
+TEST_F(StartUp, ResizingPlacesTheRowsForTheNewSize) {
+    form.Show();
+    boxes.clear();
+    const int before = app.VisibleRows;
+    form.Move(form.Left(), form.Top(), 12000, 9000);
+    const int rows = app.VisibleRows;
+    EXPECT_GT(rows, before);
+    EXPECT_TRUE(form.LRLine[rows - 1].Visible());
+    EXPECT_FALSE(form.LRLine[rows].Visible());
+    EXPECT_TRUE(form.LRLine[100 + rows - 1].Visible());
+    EXPECT_FALSE(form.LRLine[99].Visible());
+    // Nothing overlaps: left rows, their scroll bar, the right rows, all inside the window.
+    const ui::Label& left = form.LRLine[0];
+    const ui::Label& right = form.LRLine[100];
+    EXPECT_LE(left.Left() + left.Width(), form.VerticalScroll[0].Left());
+    EXPECT_LE(form.VerticalScroll[1].Left() + form.VerticalScroll[1].Width(), right.Left());
+    EXPECT_LE(right.Left() + right.Width(), form.ScaleWidth());
+    EXPECT_LE(form.CommandMenuLine[8].Top() + form.CommandMenuLine[8].Height(), form.ScaleHeight());
+    EXPECT_GT(app.Sides[0].CharsPerRow, 20);
+    EXPECT_TRUE(ShowsName(0, "alpha.txt"));
 }
 
 // A companion that reports another version and system.
