@@ -95,7 +95,9 @@ bool TypeAheadSearch(App& app, int keyCode, int shift) {
 
     SideState& s = app.Sides[app.ActiveSide];
     const bool network = s.DirType == kDirTypeNetworkList;
-    const std::string search = (network ? "\\" : "") + in.TypeAheadText;
+    // Computer names in the network list begin with "\\"; one backslash in front of the
+    // typed letters would sort before every such name and always stop on the first entry.
+    const std::string search = (network ? "\\\\" : "") + in.TypeAheadText;
     const size_t n = search.size();  // the typed keys are all ASCII
     for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];

@@ -153,6 +153,22 @@ uint32_t ComposeAttributes(bool directory, uint32_t mode, std::string_view name,
     return a;
 }
 
+bool CanListDirectory(std::string_view windowsDir) {
+    const auto host = ToHostPath(windowsDir);
+    if (!host) return false;
+    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return false;
+    }
+    errno = 0;
+    const bool readable = ::readdir(d) != nullptr || errno == 0;
+    ::closedir(d);
+    return readable;
+}
+
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out) {
     out.clear();
     const auto host = ToHostPath(windowsDir);

@@ -66,6 +66,9 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // "*.*" matches every name, as on Windows). "." and ".." are not reported. Returns false
 // when the directory cannot be listed; entries that vanish while reading are skipped.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out);
+// True when the directory exists and can be listed; reads no more than its first entry, so
+// reachability checks stay cheap on very large directories.
+bool CanListDirectory(std::string_view windowsDir);
 // Facts of one path; nullopt when it does not exist.
 std::optional<FindData> GetFileInfo(std::string_view windowsPath);
 

@@ -9,10 +9,7 @@ namespace zarvik {
 
 namespace {
 
-bool CanList(std::string_view path) {
-    std::vector<platform::FindData> found;
-    return platform::FindFiles(path, "*.*", found);
-}
+bool CanList(std::string_view path) { return platform::CanListDirectory(path); }
 
 // The host directory of a mapped drive lies below the network mount directory.
 bool IsNetworkMapping(const platform::DriveMapping& m) {

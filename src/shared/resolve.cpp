@@ -103,8 +103,7 @@ int16_t CheckPathAccessAt(App& app, std::string_view path, int16_t connect, int 
     const std::string resolved = ResolvePathAt(app, path, depth);
     if (RemoveSpaces(resolved).empty()) return 0;
 
-    std::vector<platform::FindData> found;
-    bool reachable = platform::FindFiles(resolved, "*.*", found);
+    bool reachable = platform::CanListDirectory(resolved);
     if (!reachable && IsUncPath(resolved) && connect != 0) {
         auto setBusy = [&](bool busy) {
             if (app.DirHooks.SetBusyPointer) app.DirHooks.SetBusyPointer(busy);

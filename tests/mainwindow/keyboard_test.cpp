@@ -171,6 +171,17 @@ TEST_F(Keyboard, TypeAheadFindsFilesOrDirectoriesAndTimesOut) {
     EXPECT_TRUE(hotkeys.empty());
 }
 
+TEST_F(Keyboard, TypeAheadInTheNetworkListFindsComputerNames) {
+    FillNames(0, {"\\\\ALPHA", "\\\\BRAVO", "\\\\CHARLIE"});
+    app.Sides[0].DirType = kDirTypeNetworkList;
+    Place(0, 0, 0);
+    EXPECT_EQ(Key('B'), 0);
+    EXPECT_EQ(app.Sides[0].TopLine + app.Sides[0].CursorRow, 1);
+    now += 2;
+    Key('C');
+    EXPECT_EQ(app.Sides[0].TopLine + app.Sides[0].CursorRow, 2);
+}
+
 TEST_F(Keyboard, TypeAheadWithoutHitOrBackspaceReachesTheHotkeys) {
     FillNames(0, {"alpha", "beta"});
     Place(0, 0, 0);

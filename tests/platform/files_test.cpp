@@ -108,6 +108,23 @@ TEST_F(EnumerateTest, ErrorsGiveFalseOrEmpty) {
     EXPECT_FALSE(GetFileAttributes(T("nothing")));
 }
 
+TEST_F(EnumerateTest, CanListDirectoryAgreesWithFindFiles) {
+    dir.write("plain", "x");
+    dir.mkdir("empty");
+    dir.write("full/a", "x");
+    std::vector<FindData> list;
+    for (const char* name : {"missing", "plain", "empty", "full", "FULL"}) {
+        EXPECT_EQ(CanListDirectory(T(name)), FindFiles(T(name), "*.*", list)) << name;
+    }
+    EXPECT_TRUE(CanListDirectory(T("FULL")));
+    EXPECT_FALSE(CanListDirectory("Q:\"));
+    if (::geteuid() != 0) {
+        auto closed = dir.mkdir("closed");
+        std::filesystem::permissions(closed, std::filesystem::perms::none);
+        EXPECT_FALSE(CanListDirectory(T("closed")));
+    }
+}
+
 TEST_F(EnumerateTest, RootsAndFileInfo) {
     const auto root = GetFileInfo("C:\\");
     ASSERT_TRUE(root);
