@@ -124,12 +124,14 @@ std::string DateTimeText(double oleDate) {
 }
 
 void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line) {
+    width = std::max(width, 0);
     const Layout lay{width, width + 6, width + 8, 5, width + 14,
                      std::max(WidestRow(app), width) + 50};
     Compose(app, entry, lay, app.Opt.EnableKSeparators == 1, line);
 }
 
 void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, std::string& line) {
+    longest = std::max(longest, 0);
     // The compressed mark is not shown here, and the date may be cut at the line's end.
     const Layout lay{longest, longest + 10, longest + 13, 4, longest + 18,
                      std::max(WidestRow(app), longest) + 34};

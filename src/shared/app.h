@@ -22,6 +22,8 @@
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/navigation_hooks.h"
 // -- includes: main window
 // -- includes: commands
 #include "commands/command_host.h"
@@ -93,6 +95,12 @@ struct App {
     int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
     Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
     ListingHooks DirHooks;                  // what the listing code calls in other subsystems
+    // The buffer ring of each side: slots 0 to the ring's size - 1 (`BufferCount` + 1 slots).
+    std::array<std::vector<DirBuffer>, 2> DirBuffers;
+    Flag BufferListShown = kFalse;          // the output list shows the active side's ring
+    Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
+    Flag NetworkInfoRead2 = kFalse;
+    NavigationHooks NavHooks;               // what the ring and the navigation call elsewhere
 
     // -- main window
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none

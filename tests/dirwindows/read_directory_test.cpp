@@ -369,6 +369,21 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     }
 }
 
+TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
+    App app = NewApp();
+    app.Opt.EnableKSeparators = 1;
+    DirEntry e;
+    e.Name = "big.iso";
+    e.SizeText = "123456789012";
+    e.Attrib = {'-', '-', '-', 'A', ' '};
+    std::string line;
+    BuildDisplayLine(app, e, 2, line);
+    const std::string size = FormatNumberText("123456789012");
+    ASSERT_GT(size.size(), 8u);  // more than the 2 + 6 columns it may take
+    EXPECT_EQ(line.substr(0, size.size()), size);
+    EXPECT_EQ(line.substr(size.size(), 6), " ---A ");
+}
+
 TEST(DisplayLine, DateText) {
     EXPECT_EQ(DateTimeText(0), "1899-12-30");
     EXPECT_EQ(DateTimeText(45000.5), "2023-03-15 12:00:00");

@@ -1,0 +1,271 @@
+#include "dirwindows/navigation.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "commands/button_argument.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "shared/app.h"
+#include "shared/debuglog.h"
+#include "shared/network.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+namespace {
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+int OtherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
+
+void Log(const App& app, const std::string& line) {
+    if (app.Opt.TestMode == 1) DebugLog(app, line, 0);
+}
+
+void ShowActualSide(App& app) {
+    if (app.NavHooks.ShowActualSide) app.NavHooks.ShowActualSide();
+}
+
+void Redraw(App& app, int32_t top) {
+    if (app.DirHooks.RedrawSide) app.DirHooks.RedrawSide(top);
+}
+
+bool OutputListShown(const App& app) {
+    return app.Host != nullptr && app.Host->OutputListVisible();
+}
+
+bool AnySelected(const SideState& side) {
+    if (IsSet(side.SideEmpty)) return false;
+    const int32_t last = std::min<int32_t>(side.LastEntry, static_cast<int32_t>(side.DirEntries.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        if (side.DirEntries[static_cast<size_t>(i)].Selected == kTrue) return true;
+    }
+    return false;
+}
+
+// Runs f with the other side active, then makes the first side active again.
+template <class F>
+void OnOtherSide(App& app, F&& f) {
+    const int16_t before = app.ActiveSide;
+    app.ActiveSide = static_cast<int16_t>(OtherSide(before));
+    f();
+    app.ActiveSide = before;
+}
+
+// Moves the cursor frame to the last entry of a listing that became shorter.
+void PullCursorIntoListing(App& app) {
+    SideState& s = Active(app);
+    if (s.TopLine != 0 || s.CursorRow <= s.LastEntry) return;
+    if (app.DirHooks.HideCursorLine) app.DirHooks.HideCursorLine();
+    s.CursorRow = s.LastEntry;
+    if (app.NavHooks.ShowCursorLine) app.NavHooks.ShowCursorLine(app.ActiveSide);
+}
+
+}  // namespace
+
+void GoParent(App& app, std::string_view pathView) {
+    const std::string path(pathView);
+    const int side = app.ActiveSide;
+    SideState& s = Active(app);
+    StoreDirBuffer(app);
+    s.CurrentBuffer = static_cast<int16_t>(s.CurrentBuffer - 1);
+    if (s.CurrentBuffer < 0) s.CurrentBuffer = LastBufferSlot(app, side);
+
+    s.CurrentPath = ParentPath(path);
+    const bool serverRoot = s.CurrentPath == "\\\\" + NetworkServer(s.CurrentPath);
+    const bool atRoot = s.CurrentPath == path;
+    const bool networkKnown = IsSet(app.NetworkInfoRead) && IsSet(app.NetworkInfoRead2);
+    if (serverRoot || (atRoot && app.Opt.ParentFromRootShowsDrives == 0 && networkKnown)) {
+        if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, 0);
+        return;
+    }
+    if (atRoot) {
+        if (app.Opt.ParentFromRootShowsDrives == 1 && app.Procs.DriveChange) app.Procs.DriveChange(app);
+        return;
+    }
+    DirBufferChange(app);
+}
+
+void ReadParentOfSide(App& app, int side) {
+    if (OutputListShown(app) || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;
+    app.SelectionChanged = kTrue;
+    const int16_t before = app.ActiveSide;
+    app.ActiveSide = static_cast<int16_t>(side);
+    GoParent(app, app.Sides[static_cast<size_t>(side)].CurrentPath);
+    app.ActiveSide = before;
+    ShowActualSide(app);
+}
+
+void ChangeSide(App& app) {
+    app.ActiveSide = static_cast<int16_t>(app.ActiveSide == kRightSide ? kLeftSide : kRightSide);
+    ShowActualSide(app);
+}
+
+void GotoDir(App& app, int16_t button) {
+    const std::string path = ResolvePath(app, GetButtonArgument(app, button));
+    if (CheckPathAccess(app, path, kTrue) == 0) return;
+    ReadDirectory(app, path);
+}
+
+void DisplayDirInOtherWindow(App& app) {
+    const int32_t index = FirstSelected(app, 0);
+    if (index < 0) return;
+    SideState& s = Active(app);
+    DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
+    if (entry.IsDir == 0) return;
+    const std::string path = JoinPath(s.CurrentPath, entry.Name);
+    if (CheckPathAccess(app, path, kTrue) == 0) return;
+    OnOtherSide(app, [&] {
+        StoreDirBuffer(app);
+        ReadDirectory(app, path);
+    });
+    app.SelectionChanged = kTrue;
+    entry.Selected = 0;
+    Redraw(app, s.TopLine);
+}
+
+void ReReadCurrentWindow(App& app) {
+    SideState& s = Active(app);
+    int32_t top = s.TopLine;
+    const int16_t mode = s.DirType;
+    app.SelectionChanged = kTrue;
+    ReadDirectory(app, s.CurrentPath);
+    if (mode == kDirTypeTreeList && app.Procs.ShowTree) app.Procs.ShowTree(app);
+    if (mode == kDirTypeExplorerTree && app.Procs.ToggleExplorerTreeNode) {
+        app.Procs.ToggleExplorerTreeNode(app, std::string(s.CurrentPath));
+    }
+    SyncOtherSideIfSame(app);
+    int16_t force = kFalse;
+    if (app.NavHooks.SetTopLine) app.NavHooks.SetTopLine(top, force);
+}
+
+void ReReadOtherWindow(App& app) {
+    OnOtherSide(app, [&] { ReReadCurrentWindow(app); });
+    ShowActualSide(app);
+}
+
+void CheckAndReRead(App& app, std::string_view filePath) {
+    for (int side = 0; side < 2; ++side) {
+        const std::string& path = app.Sides[static_cast<size_t>(side)].CurrentPath;
+        if (!StartsWithNoCase(filePath, path)) continue;
+        std::string_view rest = filePath.substr(path.size());
+        if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
+        if (rest.find('\\') != std::string_view::npos) continue;  // the file lies deeper
+        if (side == app.ActiveSide) {
+            ReReadCurrentWindow(app);
+        } else {
+            ReReadOtherWindow(app);
+        }
+    }
+}
+
+void ReBuildSource(App& app, std::span<const FinishedItem> workList) {
+    Log(app, "ReBuildSource called ...");
+    SideState& s = Active(app);
+    s.NoWatch = kTrue;
+    auto finish = [&] {
+        s.NoWatch = kFalse;
+        s.WatchRearm = kTrue;
+        Log(app, "ReBuildSource exited ...");
+    };
+    if (app.Opt.ReReadAlways == 1 || app.OperationFailed == kTrue) {
+        ReReadCurrentWindow(app);
+        finish();
+        return;
+    }
+    app.DisplayFilterActive = kFalse;
+
+    // Listing and work list are both in listing order, so one walk in step finds each
+    // finished entry; entries the work list added while expanding directories are passed.
+    std::vector<DirEntry> kept;
+    const int32_t last = IsSet(s.SideEmpty) ? -1
+                                            : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    kept.reserve(static_cast<size_t>(last + 1));
+    size_t i = 0;
+    for (int32_t j = 0; j <= last;) {
+        if (i < workList.size()) {
+            const FinishedItem& item = workList[i];
+            if (item.TopLevel == 0) {
+                ++i;
+                continue;
+            }
+            if (EqualsNoCase(JoinPath(s.CurrentPath, EntryName(app, j)), item.Source)) {
+                ++i;
+                if (item.State == 0) {
+                    ++j;
+                    continue;
+                }
+            }
+        }
+        kept.push_back(std::move(s.DirEntries[static_cast<size_t>(j)]));
+        ++j;
+    }
+    const int32_t n = static_cast<int32_t>(kept.size());
+
+    if (s.DirType == kDirTypeDirectory && n < app.VisibleRows) {
+        ReReadCurrentWindow(app);
+        finish();
+        return;
+    }
+
+    // An operation that finished every entry leaves an empty side, not a last entry of -1.
+    s.SideEmpty = n == 0 ? kTrue : kFalse;
+    s.LastEntry = std::max(n - 1, 0);
+    app.ReadCount = n;
+    const int32_t scrollMax = std::max(n - app.VisibleRows, 0);
+    if (s.TopLine > scrollMax) {
+        s.TopLine = scrollMax;
+        app.ScrollSyncing = kTrue;
+        if (app.DirHooks.SetVScrollValue) app.DirHooks.SetVScrollValue(app.ActiveSide, scrollMax);
+        app.ScrollSyncing = kFalse;
+    }
+    if (app.DirHooks.SetVScrollMax) app.DirHooks.SetVScrollMax(app.ActiveSide, scrollMax);
+    PullCursorIntoListing(app);
+
+    app.SelectionChanged = kTrue;
+    kept.resize(static_cast<size_t>(std::max(n, 1)) + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
+    s.DirEntries.swap(kept);
+    s.TotalBytes = SumEntrySizes(app);
+    Redraw(app, s.TopLine);
+    SyncOtherSideIfSame(app);
+    finish();
+}
+
+void SyncOtherSideIfSame(App& app) {
+    SideState& a = Active(app);
+    SideState& o = app.Sides[static_cast<size_t>(OtherSide(app.ActiveSide))];
+    if (!EqualsNoCase(a.CurrentPath, o.CurrentPath) || a.DirType != o.DirType || app.Opt.ReReadIfSame != 1) return;
+    o.WatchRearm = kTrue;
+    if (AnySelected(o) || a.SortOrder != o.SortOrder || a.SortKey != o.SortKey || a.DirType == kDirTypeArchive ||
+        o.DirType == kDirTypeArchive) {
+        return;
+    }
+    if (!app.Procs.CommandSideCopy) return;
+    const Flag busy = app.CommandBusy;
+    app.CommandBusy = kFalse;
+    app.Procs.CommandSideCopy(app);
+    app.CommandBusy = busy;
+}
+
+void RegisterNavigationProcedures(App& app) {
+    CommandProcedures& p = app.Procs;
+    p.ClearBuffers = ClearBuffers;
+    p.PreviousBuffer = PreviousBuffer;
+    p.NextBuffer = NextBuffer;
+    p.ShowBuffers = ShowBuffers;
+    p.ChangeSide = ChangeSide;
+    p.GotoDir = GotoDir;
+    p.DisplayDirInOtherWindow = DisplayDirInOtherWindow;
+    p.ReReadCurrentWindow = ReReadCurrentWindow;
+    p.ReReadOtherWindow = ReReadOtherWindow;
+    app.OptHooks.InitDirectoryBuffers = [&app] { InitDirectoryBuffers(app); };
+    app.OptHooks.MarkNetworkInfoRead = [&app] {
+        app.NetworkInfoRead = kTrue;
+        app.NetworkInfoRead2 = kTrue;
+    };
+}
+
+}  // namespace zarvik

@@ -1,0 +1,58 @@
+#pragma once
+// Moving a directory window to another directory and bringing windows up to date after
+// changes: the parent, a named directory, the other window, re-reading, rebuilding a
+// listing after an operation, and keeping both windows in step. Everything acts on the
+// active side unless it says otherwise.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zarvik {
+
+struct App;
+
+// Shows the parent of path (the active side's `CurrentPath`) in the active window: from
+// the ring or the disk; at a drive root the drive list or nothing, at a server the network.
+void GoParent(App& app, std::string_view path);
+
+// The "P" button of a side: its parent, without changing the active side.
+void ReadParentOfSide(App& app, int side);
+
+// "*!ChangeSide": the other side becomes active.
+void ChangeSide(App& app);
+
+// "*!GotoDir": reads the directory named by the command's argument or the button's first
+// line into the active window. An unreachable path changes nothing.
+void GotoDir(App& app, int16_t button);
+
+// "*!DisplayDirInOtherWindow": the first selected directory is shown in the other window.
+void DisplayDirInOtherWindow(App& app);
+
+// Re-reads the active window, or the inactive one, from disk; a tree is rebuilt as a tree.
+void ReReadCurrentWindow(App& app);
+void ReReadOtherWindow(App& app);
+
+// Re-reads every window that shows the directory in which the file lies.
+void CheckAndReRead(App& app, std::string_view filePath);
+
+// One item of the work list of a finished operation, as far as rebuilding needs it.
+struct FinishedItem {
+    std::string_view Source;  // full path
+    int16_t State = 0;        // 0 done without error
+    int16_t TopLevel = 0;     // -1 taken from the selection, 0 added while expanding a directory
+};
+
+// After an operation that removed entries: drops the entries it finished from the active
+// listing instead of reading the disk again (or re-reads when that is the safer way).
+void ReBuildSource(App& app, std::span<const FinishedItem> workList);
+
+// Copies the active listing to the other window when both show the same directory and
+// the option "ReRead if same" is on.
+void SyncOtherSideIfSame(App& app);
+
+// Puts the procedures of the buffer ring and of this navigation into the command table
+// and the settings hooks.
+void RegisterNavigationProcedures(App& app);
+
+}  // namespace zarvik

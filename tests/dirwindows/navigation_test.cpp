@@ -1,0 +1,416 @@
+// Moving between directories: into, parent, the ring's previous and next, re-reading,
+// vanished directories, both windows on one directory, and rebuilding after an operation.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "navigation_fixture.h"
+#include "shared/strings.h"
+
+namespace zarvik::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Step {
+    std::string op;   // read, enter, parent, prev, next, show (from the ring or disk), reread, write, remove
+    std::string arg;  // a path below the tree's root
+    std::string path; // the active side's path afterwards, below the root
+    Names names;      // what it shows afterwards
+    bool disk;        // whether the disk was read
+};
+
+struct Sequence {
+    const char* what;
+    std::vector<Step> steps;
+};
+
+class Navigation : public NavigationTest {
+protected:
+    void Run(const Step& step) {
+        if (step.op == "read") {
+            ReadDirectory(app, Path(step.arg));
+        } else if (step.op == "enter") {
+            Enter(step.arg);
+        } else if (step.op == "parent") {
+            GoParent(app, Side().CurrentPath);
+        } else if (step.op == "prev") {
+            PreviousBuffer(app, app.ActiveSide);
+        } else if (step.op == "next") {
+            NextBuffer(app, app.ActiveSide);
+        } else if (step.op == "show") {
+            Side().CurrentPath = Path(step.arg);
+            DirBufferChange(app);
+        } else if (step.op == "reread") {
+            ReReadCurrentWindow(app);
+        } else if (step.op == "write") {
+            tree.write("root/" + step.arg, "new");
+        } else if (step.op == "remove") {
+            std::filesystem::remove_all(tree.path() / "root" / step.arg);
+        } else {
+            FAIL() << step.op;
+        }
+    }
+};
+
+TEST_F(Navigation, Sequences) {
+    const Names root_ = {"a", "c", "x.txt"};
+    const Names a = {"b", "a1.txt", "a2.txt"};
+    const Names b = {"b1.txt"};
+    const std::vector<Sequence> sequences = {
+        {"into and back up from the ring",
+         {{"read", "", "", root_, true},
+          {"enter", "a", "a", a, true},
+          {"enter", "b", "a\\b", b, true},
+          {"parent", "", "a", a, false},
+          {"parent", "", "", root_, false}}},
+        {"previous and next step through the ring",
+         {{"read", "", "", root_, true},
+          {"enter", "a", "a", a, true},
+          {"enter", "b", "a\\b", b, true},
+          {"prev", "", "a", a, false},
+          {"prev", "", "", root_, false},
+          {"next", "", "a", a, false},
+          {"next", "", "a\\b", b, false},
+          {"next", "", "a\\b", b, false}}},  // an empty slot: the listing stays
+        {"a change on disk shows after a re-read, not from the ring",
+         {{"read", "", "", root_, true},
+          {"enter", "a", "a", a, true},
+          {"parent", "", "", root_, false},
+          {"write", "a/a3.txt", "", root_, false},
+          {"show", "a", "a", a, false},
+          {"reread", "", "a", {"b", "a1.txt", "a2.txt", "a3.txt"}, true}}},
+        {"a directory that vanished is read anew, and shows empty",
+         {{"read", "", "", root_, true},
+          {"enter", "c", "c", {"c1.txt"}, true},
+          {"parent", "", "", root_, false},
+          {"remove", "c", "", root_, false},
+          {"show", "c", "c", {}, true}}},
+        {"the parent not in the ring comes from disk",
+         {{"read", "a\\b", "a\\b", b, true},
+          {"parent", "", "a", a, true},
+          {"parent", "", "", root_, true},
+          {"enter", "c", "c", {"c1.txt"}, true},
+          {"parent", "", "", root_, false}}},
+    };
+    for (const Sequence& seq : sequences) {
+        SCOPED_TRACE(seq.what);
+        InitDirectoryBuffers(app);
+        tree.write("root/c/c1.txt", "4444");
+        std::filesystem::remove(tree.path() / "root" / "a" / "a3.txt");
+        for (size_t i = 0; i < seq.steps.size(); ++i) {
+            const Step& step = seq.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i) + ": " + step.op + " " + step.arg);
+            TakeLog();
+            Run(step);
+            EXPECT_EQ(ReadFromDisk(), step.disk);
+            EXPECT_EQ(Side().CurrentPath, Path(step.path));
+            EXPECT_EQ(Shown(), step.names);
+        }
+    }
+}
+
+TEST_F(Navigation, SelectionAndCursorSurviveALeaveAndReturn) {
+    ReadDirectory(app, Path("a"));
+    Side().DirEntries[2].Selected = kTrue;
+    Side().CursorRow = 2;
+    Enter("b");
+    GoParent(app, Side().CurrentPath);
+    EXPECT_EQ(Side().DirEntries[2].Selected, kTrue);
+    EXPECT_EQ(Side().CursorRow, 2);
+    // The listing just left sits in the slot the ring points at.
+    EXPECT_EQ(app.DirBuffers[0][static_cast<size_t>(Side().CurrentBuffer)].Path, Path("a"));
+}
+
+TEST_F(Navigation, ParentAtRootsAndServers) {
+    int drivePopups = 0;
+    std::vector<int> networks;
+    app.Procs.DriveChange = [&](App&) { ++drivePopups; };
+    app.Procs.ShowNetwork = [&](App&, int mode) { networks.push_back(mode); };
+    Side().CurrentPath = "C:\\";
+
+    app.Opt.ParentFromRootShowsDrives = 1;
+    GoParent(app, "C:\\");
+    EXPECT_EQ(drivePopups, 1);
+    EXPECT_TRUE(networks.empty());
+
+    // Without the option nothing shows, but the listing went into the ring.
+    app.Opt.ParentFromRootShowsDrives = 0;
+    InitDirectoryBuffers(app);
+    GoParent(app, "C:\\");
+    EXPECT_EQ(drivePopups, 1);
+    EXPECT_TRUE(networks.empty());
+    EXPECT_EQ(Side().CurrentPath, "C:\\");
+    EXPECT_EQ(app.DirBuffers[0][0].Path, "C:\\");
+    EXPECT_EQ(Side().CurrentBuffer, 0);
+
+    // Once the network has been read, the parent of a root is the network.
+    app.OptHooks.MarkNetworkInfoRead();
+    GoParent(app, "C:\\");
+    EXPECT_EQ(networks, std::vector<int>{0});
+
+    // The root of a share steps up to its server, shown as the network list.
+    app.NetworkInfoRead = app.NetworkInfoRead2 = kFalse;
+    Side().CurrentPath = "\\\\srv\\share";
+    GoParent(app, "\\\\srv\\share");
+    EXPECT_EQ(networks, (std::vector<int>{0, 0}));
+    EXPECT_EQ(Side().CurrentPath, "\\\\srv");
+}
+
+TEST_F(Navigation, TheParentButtonLeavesTheActiveSideAlone) {
+    int actualSide = 0;
+    app.NavHooks.ShowActualSide = [&] { ++actualSide; };
+    app.ActiveSide = kRightSide;
+    ReadDirectory(app, Path("a"));
+    app.ActiveSide = kLeftSide;
+    ReadDirectory(app, Path("c"));
+    ReadParentOfSide(app, kRightSide);
+    EXPECT_EQ(app.ActiveSide, kLeftSide);
+    EXPECT_EQ(Side(kRightSide).CurrentPath, root);
+    EXPECT_EQ(Side(kLeftSide).CurrentPath, Path("c"));
+    EXPECT_EQ(actualSide, 1);
+
+    app.CommandBusy = kTrue;
+    ReadParentOfSide(app, kLeftSide);
+    EXPECT_EQ(Side(kLeftSide).CurrentPath, Path("c"));
+}
+
+TEST_F(Navigation, ChangeSideTogglesTheActiveSide) {
+    ChangeSide(app);
+    EXPECT_EQ(app.ActiveSide, kRightSide);
+    ChangeSide(app);
+    EXPECT_EQ(app.ActiveSide, kLeftSide);
+}
+
+TEST_F(Navigation, GotoDirReadsAReachablePathOnly) {
+    ReadDirectory(app, Path("a"));
+    app.CommandArgument = Path("c");
+    app.CommandHasArgument = kTrue;
+    GotoDir(app, 0);
+    EXPECT_EQ(Shown(), Names{"c1.txt"});
+    EXPECT_TRUE(app.DirBuffers[0][0].Path.empty());  // the listing left is not stored
+
+    app.CommandArgument = Path("nowhere");
+    TakeLog();
+    GotoDir(app, 0);
+    EXPECT_FALSE(ReadFromDisk());
+    EXPECT_EQ(Side().CurrentPath, Path("c"));
+}
+
+TEST_F(Navigation, SelectedDirectoryShowsInTheOtherWindow) {
+    app.ActiveSide = kRightSide;
+    ReadDirectory(app, Path("c"));
+    app.ActiveSide = kLeftSide;
+    ReadDirectory(app, root);
+
+    // A selected file first: nothing happens.
+    Side().DirEntries[static_cast<size_t>(IndexOf("x.txt"))].Selected = kTrue;
+    DisplayDirInOtherWindow(app);
+    EXPECT_EQ(Side(kRightSide).CurrentPath, Path("c"));
+
+    Side().DirEntries[static_cast<size_t>(IndexOf("x.txt"))].Selected = 0;
+    Side().DirEntries[static_cast<size_t>(IndexOf("a"))].Selected = kTrue;
+    DisplayDirInOtherWindow(app);
+    EXPECT_EQ(app.ActiveSide, kLeftSide);
+    EXPECT_EQ(Shown(kRightSide), (Names{"b", "a1.txt", "a2.txt"}));
+    EXPECT_EQ(app.DirBuffers[1][0].Path, Path("c"));
+    EXPECT_EQ(Side().DirEntries[static_cast<size_t>(IndexOf("a"))].Selected, 0);
+}
+
+TEST_F(Navigation, ReReadKeepsTreesAndThePositionThroughItsHooks) {
+    std::vector<std::string> trees;
+    app.Procs.ShowTree = [&](App&) { trees.emplace_back("tree"); };
+    app.Procs.ToggleExplorerTreeNode = [&](App&, const std::string& p) { trees.push_back("explorer " + p); };
+    std::vector<int32_t> tops;
+    app.NavHooks.SetTopLine = [&](int32_t& top, int16_t& force) {
+        EXPECT_EQ(force, 0);
+        tops.push_back(top);
+    };
+    ReadDirectory(app, Path("a"));
+    Side().TopLine = 2;
+    Side().DirType = kDirTypeTreeList;
+    ReReadCurrentWindow(app);
+    Side().DirType = kDirTypeExplorerTree;
+    ReReadCurrentWindow(app);
+    EXPECT_EQ(trees, (Names{"tree", "explorer " + Path("a")}));
+    EXPECT_EQ(tops, (std::vector<int32_t>{2, 0}));
+
+    // The other window: re-read there, the active side unchanged.
+    app.ActiveSide = kRightSide;
+    ReadDirectory(app, Path("c"));
+    app.ActiveSide = kLeftSide;
+    tree.write("root/c/c2.txt");
+    ReReadOtherWindow(app);
+    EXPECT_EQ(app.ActiveSide, kLeftSide);
+    EXPECT_EQ(Shown(kRightSide), (Names{"c1.txt", "c2.txt"}));
+}
+
+TEST_F(Navigation, CheckAndReReadReadsTheWindowsOfTheFile) {
+    struct Case {
+        std::string file;
+        bool left;   // left shows a
+        bool right;  // right shows a\b
+    };
+    const std::vector<Case> cases = {
+        {"a\\new.txt", true, false},
+        {"a\\b\\new.txt", false, true},
+        {"a\\b\\deeper\\new.txt", false, false},
+        {"c\\new.txt", false, false},
+        {"a", true, false},  // the window's own path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        app.ActiveSide = kRightSide;
+        ReadDirectory(app, Path("a\\b"));
+        app.ActiveSide = kLeftSide;
+        ReadDirectory(app, Path("a"));
+        TakeLog();
+        CheckAndReRead(app, UpperCase(Path(c.file)));
+        int leftReads = 0, rightReads = 0;
+        for (const auto& line : TakeLog()) {
+            if (!line.starts_with("Reading Directory ")) continue;
+            (line.ends_with("Side:  0") ? leftReads : rightReads)++;
+        }
+        EXPECT_EQ(leftReads, c.left ? 1 : 0);
+        EXPECT_EQ(rightReads, c.right ? 1 : 0);
+        EXPECT_EQ(app.ActiveSide, kLeftSide);
+    }
+}
+
+TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
+    struct Case {
+        const char* what;
+        int16_t option;
+        bool otherSelected;
+        int16_t otherSortKey;
+        const char* otherPath;
+        int copies;
+        bool rearmed;
+    };
+    const std::vector<Case> cases = {
+        {"same directory", 1, false, kSortByName, "a", 1, true},
+        {"same directory in another letter case", 1, false, kSortByName, "A", 1, true},
+        {"option off", 0, false, kSortByName, "a", 0, false},
+        {"an entry selected on the other side", 1, true, kSortByName, "a", 0, true},
+        {"another sort key", 1, false, kSortBySize, "a", 0, true},
+        {"another directory", 1, false, kSortByName, "c", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.Opt.ReReadIfSame = c.option;
+        app.ActiveSide = kRightSide;
+        ReadDirectory(app, Path(c.otherPath));
+        Side().SortKey = c.otherSortKey;
+        if (c.otherSelected) Side().DirEntries[0].Selected = kTrue;
+        Side().WatchRearm = kFalse;
+        app.ActiveSide = kLeftSide;
+        ReadDirectory(app, Path("a"));
+        sideCopies = 0;
+        app.CommandBusy = kTrue;
+        app.Procs.CommandSideCopy = [&](App& running) {
+            EXPECT_EQ(running.CommandBusy, kFalse);
+            ++sideCopies;
+        };
+        ReReadCurrentWindow(app);
+        EXPECT_EQ(sideCopies, c.copies);
+        EXPECT_EQ(Side(kRightSide).WatchRearm, c.rearmed ? kTrue : kFalse);
+        EXPECT_EQ(app.CommandBusy, kTrue);
+        app.CommandBusy = kFalse;
+        Side(kRightSide).SortKey = kSortByName;
+    }
+}
+
+class Rebuild : public NavigationTest {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 40; ++i) tree.write("root/w/f" + Two(i));
+        dir = Path("w");
+        app.VisibleRows = 20;
+        ReadDirectory(app, dir);
+        TakeLog();
+    }
+    static std::string Two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+    FinishedItem Item(const std::string& name, int16_t state, int16_t topLevel = kTrue) {
+        sources.push_back(JoinPath(dir, name));
+        return {sources.back(), state, topLevel};
+    }
+    std::deque<std::string> sources;  // the items look at these texts
+    std::string dir;
+};
+
+TEST_F(Rebuild, DropsTheFinishedEntriesAndKeepsTheRest) {
+    Side().DirEntries[10].Selected = kTrue;
+    const std::vector<FinishedItem> work = {Item("f03", 0), Item("f03\\inner", 0, 0), Item("F05", 0),
+                                            Item("f07", 2)};
+    ReBuildSource(app, work);
+    EXPECT_FALSE(ReadFromDisk());
+    Names expected;
+    for (int i = 0; i < 40; ++i) {
+        if (i != 3 && i != 5) expected.push_back("f" + Two(i));
+    }
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(Side().DirEntries[static_cast<size_t>(IndexOf("f10"))].Selected, kTrue);
+    EXPECT_EQ(Side().LastEntry, 37);
+    EXPECT_EQ(app.ReadCount, 38);
+    EXPECT_EQ(Side().NoWatch, kFalse);
+    EXPECT_EQ(Side().WatchRearm, kTrue);
+}
+
+TEST_F(Rebuild, FailedEntryStaysAndALaterOneGoes) {
+    ReBuildSource(app, std::vector<FinishedItem>{Item("f01", 5), Item("f02", 0)});
+    EXPECT_EQ(IndexOf("f01"), 1);
+    EXPECT_EQ(IndexOf("f02"), -1);
+}
+
+TEST_F(Rebuild, ClampsTheTopLineAndPullsTheCursorIn) {
+    Side().TopLine = 19;
+    ReBuildSource(app, std::vector<FinishedItem>{Item("f00", 0), Item("f01", 0)});
+    EXPECT_EQ(Side().TopLine, 18);
+
+    int32_t shownAt = -1;
+    app.NavHooks.ShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
+    Side().TopLine = 0;
+    Side().CursorRow = 37;
+    ReBuildSource(app, std::vector<FinishedItem>{Item("f38", 0), Item("f39", 0)});
+    EXPECT_EQ(Side().LastEntry, 35);
+    EXPECT_EQ(Side().CursorRow, 35);
+    EXPECT_EQ(shownAt, 35);
+}
+
+TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
+    struct Case {
+        const char* what;
+        int16_t reReadAlways;
+        int16_t failed;
+        int32_t rows;
+    };
+    for (const Case& c : {Case{"re-read always", 1, kFalse, 20}, Case{"operation failed", 0, kTrue, 20},
+                          Case{"shorter than the window", 0, kFalse, 40}}) {
+        SCOPED_TRACE(c.what);
+        app.Opt.ReReadAlways = c.reReadAlways;
+        app.OperationFailed = c.failed;
+        app.VisibleRows = c.rows;
+        std::filesystem::remove(tree.path() / "root" / "w" / "f20");
+        ReBuildSource(app, std::vector<FinishedItem>{Item("f21", 0)});
+        EXPECT_TRUE(ReadFromDisk());
+        EXPECT_EQ(IndexOf("f20"), -1);  // what the disk says, not the work list
+        EXPECT_NE(IndexOf("f21"), -1);
+        tree.write("root/w/f20");
+    }
+}
+
+TEST_F(Rebuild, EverythingFinishedInATreeLeavesAnEmptySide) {
+    Side().DirType = kDirTypeTreeList;
+    std::vector<FinishedItem> work;
+    for (int i = 0; i < 40; ++i) work.push_back(Item("f" + Two(i), 0));
+    ReBuildSource(app, work);
+    EXPECT_EQ(Side().SideEmpty, kTrue);
+    EXPECT_EQ(Side().LastEntry, 0);
+    EXPECT_TRUE(Shown().empty());
+}
+
+}  // namespace
+}  // namespace zarvik::test
