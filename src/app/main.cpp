@@ -1,9 +1,20 @@
-#include <cstdio>
+#include "gui/qt_application.h"
+#include "gui/qt_window_system.h"
+#include "mainwindow/form_main.h"
+#include "shared/app.h"
 
-#include "shared/version.h"
-
-int main() {
-    std::printf("%.*s: the main window is not built yet.\n", static_cast<int>(zarvik::VersionCaption.size()),
-                zarvik::VersionCaption.data());
-    return 0;
+int main(int argc, char** argv) {
+    using namespace zarvik;
+    gui::QtApplication qt(argc, argv);
+    gui::QtWindowSystem windows;
+    App app;
+    app.Windows = &windows;
+    app.CommandLine = qt.CommandLine();
+    FormMain form(windows, app);
+    app.MainHooks.EndProgram = [&qt] { qt.Quit(0); };
+    // The system's end quits without the question.
+    qt.OnSystemEnd([&form] { form.UnloadForm(ui::UnloadMode::AppWindows); });
+    form.Show();
+    if (form.Ended) return 0;
+    return qt.Run();
 }

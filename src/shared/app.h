@@ -22,9 +22,11 @@
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"
+#include "dirwindows/draw_hooks.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/navigation_hooks.h"
 // -- includes: main window
+#include "mainwindow/main_hooks.h"
 // -- includes: commands
 #include "commands/command_host.h"
 #include "commands/command_procedures.h"
@@ -95,6 +97,7 @@ struct App {
     int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
     Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
     ListingHooks DirHooks;                  // what the listing code calls in other subsystems
+    RowDrawHooks DrawHooks;                 // what drawing the rows calls in other subsystems
     // The buffer ring of each side: slots 0 to the ring's size - 1 (`BufferCount` + 1 slots).
     std::array<std::vector<DirBuffer>, 2> DirBuffers;
     Flag BufferListShown = kFalse;          // the output list shows the active side's ring
@@ -103,6 +106,20 @@ struct App {
     NavigationHooks NavHooks;               // what the ring and the navigation call elsewhere
 
     // -- main window
+    FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
+    std::string CommandLine;                // the program's arguments, joined by blanks
+    MainWindowHooks MainHooks;              // later pieces of the main window and the program's end
+    std::string VersionCaption;             // version text and system tag; the main window's caption
+    Flag StartingUp = kFalse;               // start-up runs: the layout places but does not draw
+    Flag IsNT = kFalse;                     // the NT family
+    int16_t OSVersionCode = 0;
+    Flag UseDllDiskFree = kFalse;           // FAT32 free space through the companion library
+    Flag ProportionalFont = kFalse;         // the row font is proportional
+    Flag ShiftHeld = kFalse;
+    double TwipsPerPixelX = 15;
+    double TwipsPerPixelY = 15;
+    std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
+    std::string FileVersionKey;             // the key file versions are read by
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
 
     // -- commands

@@ -1,0 +1,110 @@
+#include "dirwindows/cursor_row.h"
+
+#include <algorithm>
+
+#include "dirwindows/draw_rows.h"
+#include "dirwindows/listing_access.h"
+#include "mainwindow/form_main.h"
+
+namespace zarvik {
+
+namespace {
+
+ui::Label* CursorLabel(App& app, int side) {
+    if (app.MainWindow == nullptr) return nullptr;
+    const int32_t row = app.Sides[side].CursorRow;
+    if (row < 0 || row > 99 || !app.MainWindow->LRLine.Exists(row + 100 * side)) return nullptr;
+    return &app.MainWindow->LRLine[row + 100 * side];
+}
+
+// The last top line at which the window is still full.
+int32_t LastFullTop(const App& app) { return app.Sides[app.ActiveSide].LastEntry - app.VisibleRows + 1; }
+
+ui::VScrollBar* VerticalScrollOf(App& app, int side) {
+    return app.MainWindow != nullptr ? &app.MainWindow->VerticalScroll[side] : nullptr;
+}
+
+// Sets a side's scroll bar as the user would, so that its change handler moves the top line
+// and redraws; a running command would make the handler return at once.
+void ScrollWhileFree(App& app, int32_t value) {
+    ui::VScrollBar* bar = VerticalScrollOf(app, app.ActiveSide);
+    if (bar == nullptr) return;
+    app.CommandBusy = kFalse;
+    bar->SetValue(value == -1 ? bar->Max() : value);
+    app.CommandBusy = kTrue;
+}
+
+}  // namespace
+
+void ShowCursorLine(App& app, int side) {
+    if (IsSet(app.Sides[side].SideEmpty)) return;
+    if (ui::Label* l = CursorLabel(app, side)) l->SetBorderStyle(1);
+}
+
+void HideCursorLine(App& app, int side) {
+    if (ui::Label* l = CursorLabel(app, side)) l->SetBorderStyle(0);
+}
+
+void SetTopLine(App& app, int32_t& top, Flag& force) {
+    if (!IsSet(force) && app.Opt.StickAtPosOnReread != 1) return;
+    top = std::max(std::min(top, LastFullTop(app)), 0);
+    if (ui::VScrollBar* bar = VerticalScrollOf(app, app.ActiveSide)) bar->SetValue(top);
+    app.Sides[app.ActiveSide].TopLine = top;
+    RedrawSide(app, top);
+}
+
+int32_t TopIndexToShow(const App& app, int32_t entry) {
+    const SideState& s = app.Sides[app.ActiveSide];
+    if (entry - s.TopLine >= 0 && entry - s.TopLine < app.VisibleRows) return s.TopLine;
+    int32_t t = entry - app.VisibleRows / 2;
+    t = std::min(t, LastFullTop(app));
+    return std::max(t, 0);
+}
+
+void DirTop(App& app) {
+    const int side = app.ActiveSide;
+    ScrollWhileFree(app, 0);
+    HideCursorLine(app, side);
+    app.Sides[side].CursorRow = 0;
+    ShowCursorLine(app, side);
+    RedrawSide(app, 0);
+}
+
+void DirBottom(App& app) {
+    const int side = app.ActiveSide;
+    SideState& s = app.Sides[side];
+    ScrollWhileFree(app, -1);
+    HideCursorLine(app, side);
+    s.CursorRow = std::min(app.VisibleRows - 1, s.LastEntry);
+    ShowCursorLine(app, side);
+    RedrawSide(app, s.TopLine);
+}
+
+void GotoFirstSelected(App& app) {
+    const int side = app.ActiveSide;
+    SideState& s = app.Sides[side];
+    const int32_t e = FirstSelected(app, 0);
+    if (e == -1) return;
+    s.TopLine = e;
+    HideCursorLine(app, side);
+    ui::VScrollBar* bar = VerticalScrollOf(app, side);
+    const int32_t max = bar != nullptr ? bar->Max() : std::max(LastFullTop(app), 0);
+    if (e > max) {
+        s.TopLine = max;
+        s.CursorRow = e - s.TopLine;
+    } else {
+        s.CursorRow = 0;
+    }
+    ShowCursorLine(app, side);
+    if (bar != nullptr) bar->SetValue(s.TopLine);
+    RedrawSide(app, s.TopLine);
+}
+
+void RegisterDirWindowProcedures(App& app) {
+    CommandProcedures& p = app.Procs;
+    p.DirTop = DirTop;
+    p.DirBottom = DirBottom;
+    p.GotoFirstSelected = GotoFirstSelected;
+}
+
+}  // namespace zarvik

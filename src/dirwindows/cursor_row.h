@@ -1,0 +1,30 @@
+#pragma once
+// The top line of a directory window and its cursor row, the row with the single border.
+#include <cstdint>
+
+#include "shared/app.h"
+
+namespace zarvik {
+
+// Draws the frame on the side's cursor row, unless the side is empty.
+void ShowCursorLine(App& app, int side);
+// Removes the frame from the side's cursor row.
+void HideCursorLine(App& app, int side);
+
+// Sets the active side's top line, clamped to the last full page, when forced or when
+// `StickAtPosOnReread` is 1; the clamped value is written back.
+void SetTopLine(App& app, int32_t& top, Flag& force);
+
+// The top line at which the active side's entry is visible: the current one when it is,
+// else the one that puts it in the middle row, never past the last full page.
+int32_t TopIndexToShow(const App& app, int32_t entry);
+
+// The commands "*!DirTop", "*!DirBottom" and "*!FirstSelected".
+void DirTop(App& app);
+void DirBottom(App& app);
+void GotoFirstSelected(App& app);
+
+// Registers the drawing and cursor procedures with the command dispatcher.
+void RegisterDirWindowProcedures(App& app);
+
+}  // namespace zarvik

@@ -1,0 +1,295 @@
+#include "dirwindows/draw_rows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "mainwindow/active_side.h"
+#include "mainwindow/form_main.h"
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/network.h"
+#include "shared/strings.h"
+#include "ui/text_util.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int kRowsPerSide = 100;
+
+ui::Color SlotColor(const App& app, int slot) { return static_cast<ui::Color>(app.Opt.Colors[slot]); }
+
+double TimeOfDay(const App& app) {
+    if (app.DrawHooks.TimeOfDay) return app.DrawHooks.TimeOfDay();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+double TextWidth(const App& app, std::string_view text) {
+    return app.DirHooks.TextWidth ? app.DirHooks.TextWidth(text) : 0;
+}
+
+bool ProportionalRows(const App& app) {
+    return app.Opt.AutoSenseNameLength == 1 && IsSet(app.ProportionalFont);
+}
+
+// Code points, not bytes, are the characters of a row.
+std::string DropFront(std::string_view text, int32_t count) {
+    if (count <= 0) return std::string(text);
+    return std::string(text.substr(ui::ByteOffsetOf(text, count)));
+}
+std::string TakeFront(std::string_view text, int32_t count) {
+    if (count <= 0) return {};
+    return std::string(text.substr(0, ui::ByteOffsetOf(text, count)));
+}
+
+// The file colours of an entry by its file type, looked up once and cached in the entry.
+void ApplyFileType(App& app, const SideState& side, int32_t index, DirEntry& e, ui::Color& fore, ui::Color& back) {
+    const Options& o = app.Opt;
+    auto typeColors = [&](int t) {
+        const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(t)];
+        fore = static_cast<ui::Color>(ft.ForeColor);
+        back = ft.BackColor == -1 ? SlotColor(app, kColorFileBack) : static_cast<ui::Color>(ft.BackColor);
+    };
+    const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
+    if (e.FileType < 0) {
+        if (!app.DrawHooks.FileTypeMatches) return;  // cannot look it up yet: stays unknown
+        e.FileType = kFileTypeNoMatch;
+        const std::string name = EntryName(app, index);
+        for (int t = 0; t < typeCount; ++t) {
+            if (app.DrawHooks.FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
+                typeColors(t);
+                e.FileType = static_cast<int16_t>(t);
+                break;
+            }
+        }
+    } else if (e.FileType != kFileTypeNoMatch && e.FileType < typeCount) {
+        const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(e.FileType)];
+        fore = static_cast<ui::Color>(ft.ForeColor);
+        if (ft.BackColor != -1) back = static_cast<ui::Color>(ft.BackColor);
+    }
+}
+
+ui::Color CompressedTint(ui::Color c) {
+    return ui::RGB(std::max(ui::RedOf(c) - 9, 0), std::max(ui::GreenOf(c) - 9, 0), std::min(ui::BlueOf(c) + 20, 255));
+}
+
+std::string DriveName(const App& app, std::string_view path) {
+    if (app.DrawHooks.GetDriveName) return app.DrawHooks.GetDriveName(path);
+    const auto info = platform::GetVolumeInformation(GetRootOfPath(path));
+    return "[" + (info ? info->Label : std::string()) + "]";
+}
+
+}  // namespace
+
+std::string GetRootOfPath(std::string_view path) {
+    if (path.substr(0, 2) == "\\\\") return NetworkShare(path) + "\\";
+    return std::string(path.substr(0, 1)) + ":\\";
+}
+
+void CreateDirLines(FormMain& form) {
+    ui::Label& first = form.LRLine[0];
+    ui::Label& firstRight = form.LRLine[100];
+    firstRight.SetHeight(first.Height());
+    firstRight.SetFontSize(first.FontSize());
+    for (int i = 1; i < kRowsPerSide; ++i) {
+        if (!form.LRLine.Exists(i)) form.LRLine.Load(i);
+        if (!form.LRLine.Exists(i + 100)) form.LRLine.Load(i + 100);
+        form.LRLine[i].Move(first.Left(), i * first.Height() + first.Top());
+        form.LRLine[i + 100].Move(firstRight.Left(), i * first.Height() + firstRight.Top());
+    }
+}
+
+std::string FormatStatusBytes(const App& app, double bytes) {
+    const int16_t unit = app.Opt.ByteDisplay;
+    if (unit >= 1) bytes /= 1024;
+    if (unit >= 2) bytes /= 1024;
+    std::string text = FormatThousands(NumberText(std::floor(bytes)));
+    if (unit == 2) text += "M";
+    if (unit == 1) text += "K";
+    return text;
+}
+
+std::string FitProportionalLine(App& app, std::string_view name, std::string_view middle, std::string_view tail,
+                                int32_t offset, double blankWidth) {
+    const SideState& side = app.Sides[app.ActiveSide];
+    const double w = TextWidth(app, std::string(name) + std::string(middle));
+    int32_t k = 0;
+    if (blankWidth > 0) k = std::max(0, static_cast<int32_t>(std::floor((side.LineWidth - w) / blankWidth)));
+    std::string text = std::string(name) + std::string(static_cast<size_t>(k), ' ') + std::string(middle) + "  " +
+                       std::string(tail);
+    text = DropFront(text, offset);
+    double rowWidth = 0;
+    if (app.MainWindow != nullptr) rowWidth = app.MainWindow->LRLine[kRowsPerSide * app.ActiveSide].Width();
+    while (TextWidth(app, text) >= rowWidth) {
+        const int32_t chars = ui::CodePointCount(text);
+        if (chars < 2) return {};
+        text = TakeFront(text, chars - 2);
+    }
+    return text;
+}
+
+void UpdateDriveInfo(App& app, int side) {
+    SideState& s = app.Sides[side];
+    const std::string root = GetRootOfPath(s.CurrentPath);
+    const double now = TimeOfDay(app);
+    const double age = std::nearbyint(now - s.DriveInfoTime);
+    if (root == s.DriveInfoRoot && age >= 0 && age <= 2) return;
+
+    s.FreeBytes = 0;
+    s.DriveTotalBytes = 0;
+    s.FileSystemName.clear();
+    const companion::Companion& c = *app.Companion;
+    const int16_t fs = c.CDriveIsFat32(root);
+    s.FileSystemName = StripNull(c.CGetFileSystemName(root));
+    double freeToCaller = 0, total = 0, freeBytes = 0;
+    if (IsSet(app.UseDllDiskFree) && (fs == companion::kFsFat32 || fs == companion::kFsExFat)) {
+        if (c.MyGetDiskFreeSpace(root, freeToCaller, total, freeBytes) != 0) {
+            s.FreeBytes = freeBytes;
+            s.DriveTotalBytes = total;
+        }
+    } else if (const auto space = platform::GetDiskFreeSpace(root)) {
+        s.FreeBytes = static_cast<double>(space->Free);
+        s.DriveTotalBytes = static_cast<double>(space->Total);
+    }
+    s.DriveType = static_cast<int16_t>(platform::GetDriveType(root));
+    s.DriveInfoRoot = root;
+    s.DriveInfoTime = static_cast<int32_t>(std::floor(now));
+}
+
+std::string BuildStatusText(App& app) {
+    const SideState& s = app.Sides[app.ActiveSide];
+    const LanguageTable& lang = app.Language;
+    const int32_t n = IsSet(s.SideEmpty) ? 0 : s.LastEntry + 1;
+    std::string text = lang.Text(74) + NumberText(s.SelectedCount) + " / " + NumberText(n) +
+                       "  Bytes: " + FormatThousands(NumberText(s.SelectedBytes)) + " / " +
+                       FormatThousands(NumberText(s.TotalBytes));
+    switch (s.DirType) {
+        case kDirTypeArchive: {
+            std::string type = s.ArchiveType;
+            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(s.SectorSize));
+            text += " " + s.ArchiveFile + "(" + NumberText(s.ArchiveLast + 1) + "/" +
+                    FormatThousands(NumberText(s.ArchiveSizeTotal)) + ")[" + type + "]: " + s.ArchivePath;
+            break;
+        }
+        case kDirTypeNetworkList:
+            text += lang.Text(77) + NumberText(s.CurrentBuffer);
+            break;
+        default: {
+            const std::string& path = s.CurrentPath;
+            text += lang.Text(75);
+            if (path.substr(0, 2) == "\\\\")
+                text += "\\\\" + NetworkServer(path) + " ";
+            else
+                text += path.substr(0, 1) + ": ";
+            const size_t typeIndex = static_cast<size_t>(std::clamp<int>(s.DriveType, 0, 7));
+            text += DriveName(app, path) + " - " + s.FileSystemName + " (" + FormatStatusBytes(app, s.DriveTotalBytes) +
+                    lang.Text(76) + FormatStatusBytes(app, s.FreeBytes) + " <" + app.DriveTypeNames[typeIndex] + ">" +
+                    lang.Text(77) + NumberText(s.CurrentBuffer);
+            break;
+        }
+    }
+    return text;
+}
+
+void DrawRows(App& app, int32_t top) {
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
+    const int side = app.ActiveSide;
+    SideState& s = app.Sides[side];
+    const Options& o = app.Opt;
+    const bool proportional = ProportionalRows(app);
+    double blankWidth = 0;
+    if (proportional) blankWidth = TextWidth(app, std::string(15, ' ')) / 15;
+
+    const int32_t rows = std::min(app.VisibleRows, kRowsPerSide);
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!form.LRLine.Exists(r + kRowsPerSide * side)) continue;
+        ui::Label& label = form.LRLine[r + kRowsPerSide * side];
+        const int32_t e = top + r;
+        if (IsSet(s.SideEmpty) || e < 0 || e > s.LastEntry || static_cast<size_t>(e) >= s.DirEntries.size()) {
+            label.SetCaption("");
+            label.SetToolTipText("");
+            label.SetBackColor(SlotColor(app, kColorFileBack));
+            continue;
+        }
+        DirEntry& entry = s.DirEntries[static_cast<size_t>(e)];
+        const std::string size = o.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
+        if (proportional) {
+            if (s.DirType == kDirTypeExplorerTree)
+                label.SetCaption(FitProportionalLine(app, entry.Line, " ", " ", s.HScrollPos, blankWidth));
+            else
+                label.SetCaption(FitProportionalLine(app, entry.Name, size,
+                                                     std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
+                                                     s.HScrollPos, blankWidth));
+        } else {
+            label.SetCaption(TakeFront(DropFront(entry.Line, s.HScrollPos), s.CharsPerRow));
+        }
+        label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
+
+        const bool selected = entry.Selected == -1;
+        ui::Color fore, back;
+        if (entry.IsDir == -1) {
+            fore = SlotColor(app, selected ? kColorSelectedDirText : kColorDirText);
+            back = SlotColor(app, selected ? kColorSelectedDirBack : kColorDirBack);
+        } else {
+            fore = SlotColor(app, selected ? kColorSelectedFileText : kColorFileText);
+            back = SlotColor(app, kColorFileBack);
+            const ui::Color plainFore = fore;
+            ApplyFileType(app, s, e, entry, fore, back);
+            if (selected) {
+                back = SlotColor(app, kColorSelectedFileBack);
+                fore = o.UseFiletypeColor == 1 ? fore : plainFore;
+            }
+        }
+        if (IsSet(app.IsNT) && entry.AttribText().find('C') != std::string_view::npos) back = CompressedTint(back);
+        label.SetForeColor(fore);
+        label.SetBackColor(back);
+    }
+
+    if (IsSet(app.SelectionChanged)) {
+        int32_t count = 0;
+        if (!IsSet(s.SideEmpty)) {
+            s.SelectedBytes = 0;
+            const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+            for (int32_t i = 0; i <= last; ++i) {
+                const DirEntry& entry = s.DirEntries[static_cast<size_t>(i)];
+                if (entry.Selected != -1) continue;
+                ++count;
+                s.SelectedBytes += entry.Size;
+            }
+        }
+        s.SelectedCount = count;
+        s.StatusText = BuildStatusText(app);
+        form.TextStatusbar.SetText(s.StatusText);
+    }
+    app.SelectionChanged = kFalse;
+}
+
+void RedrawSide(App& app, int32_t top) {
+    const int side = app.ActiveSide;
+    SideState& s = app.Sides[side];
+    s.WatchChanged = 0;
+    if (s.DirType != kDirTypeArchive && IsSet(app.SelectionChanged)) UpdateDriveInfo(app, side);
+    DrawRows(app, top);
+    ShowActualSide(app);
+    if (app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(kRowsPerSide * side))
+        app.MainWindow->LRLine[kRowsPerSide * side].Refresh();
+}
+
+void RedrawBothSides(App& app) {
+    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    app.SelectionChanged = kTrue;
+    RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
+    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    app.SelectionChanged = kTrue;
+    RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,79 @@
+#include "gui/qt_application.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zarvik::gui {
+
+namespace {
+
+// A signal only writes a byte; the event loop reads it and acts on the UI thread.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+struct QtApplication::Impl {
+    Impl(int& argc, char** argv) : app(argc, argv) {}
+    QApplication app;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::function<void()> systemEnd;
+    bool ending = false;
+
+    void SystemEnd() {
+        if (ending) return;
+        ending = true;
+        if (systemEnd) systemEnd();
+    }
+};
+
+QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+    QApplication& app = impl_->app;
+    // The program ends through its quit handling, not when its last window closes.
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) { impl_->SystemEnd(); });
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        impl_->notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            [[maybe_unused]] ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+            impl_->SystemEnd();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    }
+}
+
+QtApplication::~QtApplication() {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+    impl_->notifier.reset();
+    for (int& fd : g_signalPipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+std::string QtApplication::CommandLine() const {
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    return args.join(' ').toStdString();
+}
+
+void QtApplication::OnSystemEnd(std::function<void()> handler) { impl_->systemEnd = std::move(handler); }
+
+int QtApplication::Run() { return QApplication::exec(); }
+
+void QtApplication::Quit(int code) { QCoreApplication::exit(code); }
+
+}  // namespace zarvik::gui

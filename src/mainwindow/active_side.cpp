@@ -1,0 +1,39 @@
+#include "mainwindow/active_side.h"
+
+#include "dirwindows/cursor_row.h"
+#include "mainwindow/form_main.h"
+#include "shared/app.h"
+
+namespace zarvik {
+
+void ShowActualSide(App& app) {
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
+    if (!form.Visible() || !form.Enabled()) return;
+    if (IsSet(app.BufferListShown)) {
+        form.List.SetVisible(false);
+        app.BufferListShown = kFalse;
+    }
+    if (app.LastFocusSide != app.ActiveSide) {
+        form.TextCurDir[app.ActiveSide].SetFocus();
+        if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
+        app.LastFocusSide = app.ActiveSide;
+    }
+    form.TextCurDir[app.ActiveSide].SetLocked(true);
+}
+
+void PathBoxGotFocus(App& app, FormMain& form, int side) {
+    const int other = 1 - side;
+    app.ActiveSide = static_cast<int16_t>(side);
+    const auto& colors = app.Opt.Colors;
+    form.TextCurDir[side].SetBackColor(static_cast<ui::Color>(colors[kColorActivePathBarBack]));
+    form.TextCurDir[side].SetForeColor(static_cast<ui::Color>(colors[kColorActivePathBarText]));
+    form.TextCurDir[other].SetBackColor(static_cast<ui::Color>(colors[kColorPathBarBack]));
+    form.TextCurDir[other].SetForeColor(static_cast<ui::Color>(colors[kColorPathBarText]));
+    form.TextStatusbar.SetText(app.Sides[side].StatusText);
+    HideCursorLine(app, other);
+    if (app.Opt.KeyLineToClick == 1) ShowCursorLine(app, side);
+    form.CommandSideCopy.SetCaption(side == 0 ? ">" : "<");
+}
+
+}  // namespace zarvik

@@ -1,0 +1,184 @@
+#include "mainwindow/form_main.h"
+
+#include <algorithm>
+
+#include "dirwindows/draw_rows.h"
+#include "mainwindow/active_side.h"
+#include "mainwindow/startup.h"
+#include "shared/app.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr ui::Color kRowBack = ui::RGB(224, 224, 224);
+
+}  // namespace
+
+FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
+    SetBorderStyle(ui::BorderStyle::FixedSingle);
+    SetControlBox(false);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetMoveable(false);
+    SetShowInTaskbar(false);
+    SetBackColor(ui::RGB(255, 255, 255));
+    const double w = 4485, h = 885;
+    Move((ws.ScreenWidth() - w) / 2, (ws.ScreenHeight() - h) / 2, w, h);
+    for (ui::Label* l : {&Label2, &Label1}) {
+        l->SetBackColor(ui::RGB(255, 255, 255));
+        l->SetForeColor(ui::RGB(0, 0, 0));
+        l->SetTransparent(true);
+    }
+    Label2.Move(2400, 60, 1920, 255);
+    Label2.SetAlignment(ui::Alignment::Right);
+    Label1.Move(120, 420, 4200, 255);
+    Label1.SetCaption("The criterion of true beauty is that it increases on examination !");
+}
+
+FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
+    app.MainWindow = this;
+    app.MainForm = this;
+    if (app.Windows == nullptr) app.Windows = &ws;
+    PlaceDesign();
+
+    Load = [this] {
+        if (!Ended) StartUp(*app_, *this);
+    };
+    QueryUnload = [this](int& cancel, ui::UnloadMode mode) { QueryUnloadMain(*app_, *this, cancel, mode); };
+    Activate = [this] { ActivateMain(*app_); };
+    Paint = [this] { PaintMain(*app_); };
+    Resize = [this] { LayoutMainWindow(*app_); };
+
+    // Every scroll of a listing, by the user or by code that sets the value, ends here.
+    VerticalScroll.Change = [this](int s) {
+        App& a = *app_;
+        if (IsSet(a.CommandBusy)) return;
+        a.ActiveSide = static_cast<int16_t>(s);
+        a.Sides[s].TopLine = VerticalScroll[s].Value();
+        a.LastFocusSide = -1;
+        if (!IsSet(a.ScrollSyncing)) RedrawSide(a, a.Sides[s].TopLine);
+    };
+    HorizontalScroll.Change = [this](int s) {
+        App& a = *app_;
+        if (IsSet(a.CommandBusy)) return;
+        a.LastFocusSide = -1;
+        a.ActiveSide = static_cast<int16_t>(s);
+        a.Sides[s].HScrollPos = HorizontalScroll[s].Value();
+        if (!IsSet(a.ScrollSyncing)) RedrawSide(a, a.Sides[s].TopLine);
+    };
+    TextCurDir.GotFocus = [this](int s) { PathBoxGotFocus(*app_, *this, s); };
+    ConnectMainWindow(app, *this);
+}
+
+FormMain::~FormMain() {
+    if (app_->MainWindow == this) app_->MainWindow = nullptr;
+    if (app_->MainForm == this) app_->MainForm = nullptr;
+}
+
+void FormMain::PlaceDesign() {
+    const double tx = System().TwipsPerPixelX();
+    const double ty = System().TwipsPerPixelY();
+    // Design places are twips; the window's inner coordinates are pixels.
+    auto place = [&](ui::Control& c, double l, double t, double w, double h) {
+        c.Move(l / tx, t / ty, w / tx, h / ty);
+    };
+    SetCaption("Zarvik");
+    SetScaleMode(ui::ScaleMode::Pixels);
+    Move(2535, 2055, 9720, 8430);
+    SetKeyPreview(true);
+
+    place(TextStatusbar, 120, 0, 9495, 285);
+    TextStatusbar.SetLocked(true);
+    TextStatusbar.SetText("Idle ...");
+
+    LRLine.Load(100);
+    LRLine[100].SetVisible(true);
+    for (int i : {0, 100}) {
+        ui::Label& l = LRLine[i];
+        l.SetFont({"Courier", 9.75});
+        l.SetBackColor(kRowBack);
+        l.SetForeColor(ui::RGB(0, 0, 0));
+        l.SetUseMnemonic(false);
+        l.SetOLEDropEnabled(true);
+    }
+    place(LRLine[0], 135, 360, 4215, 195);
+    place(LRLine[100], 5400, 360, 4215, 255);
+
+    place(LabelParent[0], 0, 360, 130, 5535);
+    place(LabelParent[1], 9600, 360, 135, 5535);
+    for (int s = 0; s < 2; ++s) LabelParent[s].SetMousePointer(ui::pointer::UpArrow);
+    place(CommandMenu, 4440, 360, 855, 229);
+    CommandMenu.SetCaption("&Menu");
+    for (int s = 0; s < 2; ++s) {
+        place(VerticalScroll[s], s == 0 ? 4440 : 5040, 600, 255, 5295);
+        VerticalScroll[s].SetMax(1000);
+        VerticalScroll[s].SetLargeChange(19);
+        place(HorizontalScroll[s], s == 0 ? 120 : 5400, 5880, 4215, 255);
+        HorizontalScroll[s].SetMax(22);
+        HorizontalScroll[s].SetLargeChange(25);
+        place(CommandParentB[s], s == 0 ? 4440 : 5040, 5880, 255, 241);
+        CommandParentB[s].SetCaption("P");
+        place(CommandReRead[s], s == 0 ? 4440 : 5040, 6240, 255, 255);
+        CommandReRead[s].SetCaption("R");
+        place(TextCurDir[s], s == 0 ? 120 : 6360, 6120, 3255, 360);
+        TextCurDir[s].SetFont({"MS Sans Serif", 9.75});
+        place(CommandAdditional[s], s == 0 ? 3360 : 6120, 6120, 240, 375);
+        CommandAdditional[s].SetCaption("O");
+        place(CommandRoot[s], s == 0 ? 3600 : 5880, 6120, 240, 375);
+        CommandRoot[s].SetCaption(":\\");
+        place(CommandPreviousBuffer[s], s == 0 ? 3840 : 5400, 6120, 255, 375);
+        CommandPreviousBuffer[s].SetCaption("<");
+        CommandPreviousBuffer[s].SetFont({"MS Sans Serif", 13.5});
+        place(CommandNextBuffer[s], s == 0 ? 4080 : 5640, 6120, 255, 375);
+        CommandNextBuffer[s].SetCaption(">");
+        CommandNextBuffer[s].SetFont({"MS Sans Serif", 13.5});
+    }
+    place(CommandMiddle, 4820, 960, 105, 4695);
+    CommandMiddle.SetMousePointer(ui::pointer::SizeWE);
+    auto vertical = [&](ui::LineControl& line, double x, double y1, double y2) {
+        line.SetX1(x / tx);
+        line.SetX2(x / tx);
+        line.SetY1(y1 / ty);
+        line.SetY2(y2 / ty);
+    };
+    vertical(Line2, 4800, 960, 5880);
+    vertical(Line1, 4920, 960, 6120);
+    place(CheckAlwaysOnTop, 4770, 600, 200, 195);
+    place(CheckAlwaysInBack, 4770, 840, 200, 195);
+    place(CommandShowMiddle, 4775, 1095, 195, 240);
+    CommandShowMiddle.SetCaption("I");
+    place(CommandReviewList, 4775, 1395, 195, 240);
+    CommandReviewList.SetCaption("V");
+    place(CheckModal, 4770, 1680, 195, 195);
+    CheckModal.SetToolTipText("Copy in Multitasking");
+    place(CheckHoldMouse, 4770, 1920, 195, 195);
+    place(CheckFilter, 4800, 5160, 195, 195);
+    place(CheckTreeFiles, 4770, 5520, 195, 195);
+    place(CommandSideCopy, 4755, 5880, 225, 241);
+    CommandSideCopy.SetCaption("<");
+    place(CommandClearBuffer, 4755, 6240, 220, 255);
+    CommandClearBuffer.SetCaption("C");
+    place(CommandDragAdd, 4440, 6840, 855, 135);
+    CommandDragAdd.SetFlat(true);
+    CommandDragAdd.SetMousePointer(ui::pointer::SizeNS);
+    static constexpr const char* kMenuLine[] = {"Menu",    "Big",      "Small",  "Redraw", "Sort-Order",
+                                                "Refresh", "Reselect", "Drives", "&Quit"};
+    for (int i = 0; i < 9; ++i) {
+        place(CommandMenuLine[i], 120 + i * 855, 6480, 855, i == 0 ? 210 : 217);
+        CommandMenuLine[i].SetCaption(kMenuLine[i]);
+    }
+    place(List, 120, 360, 9495, 300);
+    List.SetFont({"Courier New", 9.75});
+    List.SetVisible(false);
+    place(VSlider[1], 80, 6960, 255, 1000);
+    VSlider[0].SetVisible(false);
+    VSlider[1].SetVisible(false);
+    TabStopControl.Move(0, 0, 0, 0);
+    Picture1.SetVisible(false);
+    ListSorted.SetVisible(false);
+    ListSorted.SetSorted(true);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,49 @@
+#pragma once
+// The life cycle of the main window: start-up (its Load event), the small Activate and
+// Paint handlers, the timer option, and the quit handling through which every quit passes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/types.h"
+
+namespace zarvik {
+
+struct App;
+class FormMain;
+
+inline constexpr std::string_view kProgramTitle = "Zarvik";
+// The companion library must report at least this version.
+inline constexpr int16_t kRequiredCompanionVersion = 80;
+
+// The operating-system tag that a version code adds to the caption ("" for codes the
+// program does not know).
+std::string_view OperatingSystemTag(int16_t versionCode);
+
+// Lets the listing code, the settings code and the companion library reach the main
+// window's controls (status line, path boxes, scroll bars, row font, window place).
+void ConnectMainWindow(App& app, FormMain& form);
+
+// The Load event of the main window: builds the running state and shows both windows.
+void StartUp(App& app, FormMain& form);
+
+// Enables the status timer unless the option disables it; the caption shows the version.
+void ApplyTimerOption(App& app);
+
+// The QueryUnload event: decides whether the program ends, asking whether to save the
+// settings when they changed. Sets cancel when the program runs on.
+void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode);
+
+// The Activate and Paint events.
+void ActivateMain(App& app);
+void PaintMain(App& app);
+
+// The layout pass of the main window.
+void LayoutMainWindow(App& app);
+
+// Until the full layout exists: status line, rows, scroll bars, path boxes and the small
+// controls placed from the client size; computes `VisibleRows` and `CharsPerRow` and
+// redraws both listings.
+void InterimLayout(App& app, FormMain& form);
+
+}  // namespace zarvik

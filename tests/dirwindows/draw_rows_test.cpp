@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "dirwindows/draw_fixture.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+namespace {
+
+using test::DrawFixture;
+using test::RowSpec;
+
+// A file type per extension: ".TXT" has its own colours, ".LOG" keeps the file background.
+class RowColors : public DrawFixture {
+protected:
+    RowColors() {
+        Options& o = app.Opt;
+        o.FileTypes[0] = FileTypeDef{".TXT", ".TXT: text", {}, Rgb(1, 2, 3), Rgb(200, 0, 0), {}};
+        o.FileTypes[1] = FileTypeDef{".LOG", ".LOG: logs", {}, -1, Rgb(0, 0, 200), {}};
+        o.FileTypeCount = 2;
+        app.DrawHooks.FileTypeMatches = [this](int type, std::string_view name, std::string_view, int16_t) {
+            ++lookups;
+            const std::string upper = UpperCase(name);
+            const std::string& key = app.Opt.FileTypes[static_cast<size_t>(type)].Pattern;
+            return upper.size() >= key.size() && upper.compare(upper.size() - key.size(), key.size(), key) == 0;
+        };
+        Fill(0, {{"docs", true},
+                 {"old", true, true},
+                 {"a.txt", false, false, 10},
+                 {"b.txt", false, true, 20},
+                 {"c.log", false, false, 30},
+                 {"d.bin", false, true, 40},
+                 {"e.bin", false, false, 50, "---AC"}});
+    }
+    int lookups = 0;
+};
+
+TEST_F(RowColors, DirectoriesSelectionAndFileTypesGiveTheColoursOfTheTable) {
+    app.VisibleRows = 7;
+    app.Opt.UseFiletypeColor = 1;
+    DrawRows(app, 0);
+    struct Expect {
+        int row;
+        ui::Color fore, back;
+    };
+    const Expect expected[] = {
+        {0, Slot(kColorDirText), Slot(kColorDirBack)},
+        {1, Slot(kColorSelectedDirText), Slot(kColorSelectedDirBack)},
+        {2, ui::RGB(200, 0, 0), ui::RGB(1, 2, 3)},
+        {3, ui::RGB(200, 0, 0), Slot(kColorSelectedFileBack)},  // the type's text stays
+        {4, ui::RGB(0, 0, 200), Slot(kColorFileBack)},          // a type without background
+        {5, Slot(kColorSelectedFileText), Slot(kColorSelectedFileBack)},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(Row(0, e.row).ForeColor(), e.fore);
+        EXPECT_EQ(Row(0, e.row).BackColor(), e.back);
+    }
+    EXPECT_EQ(Row(0, 2).Caption().substr(0, 5), "a.txt");
+
+    // Without the option a selected file takes the selected text colour.
+    app.Opt.UseFiletypeColor = 0;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 3).ForeColor(), Slot(kColorSelectedFileText));
+    // Each file's type was looked up once and then kept with the entry.
+    EXPECT_EQ(app.Sides[0].DirEntries[5].FileType, kFileTypeNoMatch);
+    EXPECT_EQ(app.Sides[0].DirEntries[2].FileType, 0);
+    const int after = lookups;
+    DrawRows(app, 0);
+    EXPECT_EQ(lookups, after);
+}
+
+TEST_F(RowColors, CompressedFilesAreTintedOnlyOnTheNtFamily) {
+    app.VisibleRows = 7;
+    app.Opt.Colors[kColorFileBack] = static_cast<int32_t>(ui::RGB(220, 220, 220));
+    app.IsNT = kFalse;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 6).BackColor(), ui::RGB(220, 220, 220));
+    app.IsNT = kTrue;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 6).BackColor(), ui::RGB(211, 211, 240));
+}
+
+TEST_F(RowColors, RowsPastTheEndAreBlankAndToolTipsFollowTheOption) {
+    app.VisibleRows = 5;
+    app.Opt.NoTooltipsInDirWindow = 0;
+    Row(0, 4).SetCaption("stale");
+    DrawRows(app, 4);  // entries 4..6, then two rows past the end
+    EXPECT_EQ(Row(0, 0).ToolTipText(), "c.log    30");
+    for (int r : {3, 4}) {
+        EXPECT_EQ(Row(0, r).Caption(), "");
+        EXPECT_EQ(Row(0, r).ToolTipText(), "");
+        EXPECT_EQ(Row(0, r).BackColor(), Slot(kColorFileBack));
+    }
+    app.Opt.NoTooltipsInDirWindow = 1;
+    DrawRows(app, 4);
+    EXPECT_EQ(Row(0, 0).ToolTipText(), "");
+}
+
+TEST_F(RowColors, TheRowShowsItsPartOfTheLineFromTheHorizontalOffset) {
+    app.Sides[0].HScrollPos = 2;
+    app.Sides[0].CharsPerRow = 4;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 0).Caption(), "cs  ");
+    // The right side's labels are untouched while the left side is drawn.
+    EXPECT_EQ(Row(1, 0).Caption(), "");
+}
+
+TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
+    app.SelectionChanged = kTrue;
+    app.Sides[0].TotalBytes = 150;
+    DrawRows(app, 0);
+    const SideState& s = app.Sides[0];
+    EXPECT_EQ(s.SelectedCount, 3);
+    EXPECT_EQ(s.SelectedBytes, 60);
+    EXPECT_EQ(s.StatusText.substr(0, 39), "Selected:  3 /  7  Bytes:  60 /  150  -");
+    EXPECT_EQ(form.TextStatusbar.Text(), s.StatusText);
+    EXPECT_FALSE(IsSet(app.SelectionChanged));
+    // Without the mark the counts stay as they were.
+    app.Sides[0].DirEntries[0].Selected = -1;
+    DrawRows(app, 0);
+    EXPECT_EQ(app.Sides[0].SelectedCount, 3);
+}
+
+TEST_F(DrawFixture, AnEmptySideShowsBlankRowsAndZeroCounts) {
+    Fill(1, {});
+    app.ActiveSide = 1;
+    app.Sides[1].SelectedBytes = 77;  // an empty side keeps what the reader left
+    app.SelectionChanged = kTrue;
+    DrawRows(app, 0);
+    for (int r = 0; r < app.VisibleRows; ++r) EXPECT_EQ(Row(1, r).BackColor(), Slot(kColorFileBack));
+    EXPECT_EQ(app.Sides[1].StatusText.substr(0, 34), "Selected:  0 /  0  Bytes:  77 /  0");
+}
+
+TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
+    SideState& s = app.Sides[0];
+    Fill(0, {{"x", false, false, 5}}, "C:\\data");
+    s.FileSystemName = "ext4";
+    s.DriveTotalBytes = 3221225472.0;
+    s.FreeBytes = 1610612736.0;
+    s.DriveType = 3;
+    s.CurrentBuffer = 4;
+    app.Opt.ByteDisplay = 2;
+    app.DrawHooks.GetDriveName = [](std::string_view) { return std::string("[disk]"); };
+    EXPECT_EQ(BuildStatusText(app),
+              "Selected:  0 /  1  Bytes:  0 /  0  - Drive C: [disk] - ext4 ( 3,072M)  free:  1,536M <type3> Buffer: 4");
+
+    s.CurrentPath = "\\\\server\\share\\dir";
+    EXPECT_NE(BuildStatusText(app).find("  - Drive \\\\server [disk] - ext4"), std::string::npos);
+
+    s.DirType = kDirTypeArchive;
+    s.ArchiveType = "ISO";
+    s.SectorSize = 2352;
+    s.ArchiveFile = "C:\\cd.iso";
+    s.ArchiveLast = 9;
+    s.ArchiveSizeTotal = 123456;
+    s.ArchivePath = "DOCS";
+    EXPECT_EQ(BuildStatusText(app).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
+
+    s.DirType = kDirTypeNetworkList;
+    EXPECT_EQ(BuildStatusText(app).substr(33), " Buffer: 4");
+}
+
+TEST_F(DrawFixture, StatusBytesFollowTheUnitOption) {
+    const struct {
+        int16_t unit;
+        double bytes;
+        std::string text;
+    } cases[] = {{0, 1536, " 1,536"}, {1, 1536, " 1K"}, {2, 1610612736.0, " 1,536M"}, {2, 1048575, " 0M"}};
+    for (const auto& c : cases) {
+        app.Opt.ByteDisplay = c.unit;
+        EXPECT_EQ(FormatStatusBytes(app, c.bytes), c.text);
+    }
+}
+
+// The drive figures through a companion that counts its questions.
+struct CountingCompanion : companion::Companion {
+    mutable int asked = 0;
+    int16_t CDriveIsFat32(std::string_view) const override {
+        ++asked;
+        return companion::kFsFat32;
+    }
+    std::string CGetFileSystemName(std::string_view) const override { return std::string("FAT32\0junk", 10); }
+    int16_t MyGetDiskFreeSpace(std::string_view, double& caller, double& total, double& free) const override {
+        caller = 1;
+        total = 2000;
+        free = 500;
+        return 1;
+    }
+};
+
+TEST_F(DrawFixture, DriveFiguresAreReadAtMostEveryThreeSecondsPerRoot) {
+    auto counting = std::make_shared<CountingCompanion>();
+    app.Companion = counting;
+    app.UseDllDiskFree = kTrue;
+    Fill(0, {{"x"}}, "C:\\data");
+    UpdateDriveInfo(app, 0);
+    EXPECT_EQ(app.Sides[0].FileSystemName, "FAT32");
+    EXPECT_EQ(app.Sides[0].FreeBytes, 500);
+    EXPECT_EQ(app.Sides[0].DriveTotalBytes, 2000);
+    now += 2;
+    app.Sides[0].CurrentPath = "C:\\other";
+    UpdateDriveInfo(app, 0);
+    EXPECT_EQ(counting->asked, 1);  // same root within 3 seconds
+    app.Sides[0].CurrentPath = "H:\\";
+    UpdateDriveInfo(app, 0);
+    EXPECT_EQ(counting->asked, 2);  // another root at once
+    now += 3;
+    UpdateDriveInfo(app, 0);
+    EXPECT_EQ(counting->asked, 3);
+    EXPECT_EQ(GetRootOfPath("\\\\srv\\share\\a\\b"), "\\\\srv\\share\\");
+}
+
+TEST_F(DrawFixture, ProportionalRowsAlignTheSizesAndFitTheRow) {
+    app.ProportionalFont = kTrue;
+    app.Opt.AutoSenseNameLength = 1;
+    form.LRLine[0].SetFont({"Arial", 8.25});
+    form.LRLine[0].SetWidth(400);
+    SideState& s = app.Sides[0];
+    s.LineWidth = 200;
+    const std::string a = FitProportionalLine(app, "a", "10", "tail", 0, 3);
+    const std::string b = FitProportionalLine(app, "bbbbbb", "10", "tail", 0, 3);
+    auto width = [&](const std::string& t) { return ws.TextWidthPx(form.LRLine[0].GetFont(), t); };
+    // The middle parts end at about the same place.
+    EXPECT_NEAR(width(a.substr(0, a.find("10") + 2)), width(b.substr(0, b.find("10") + 2)), 4);
+    EXPECT_EQ(a.substr(a.size() - 6), "  tail");
+    // A narrow row cuts the text to fit; an offset drops characters in front.
+    form.LRLine[0].SetWidth(30);
+    const std::string cut = FitProportionalLine(app, "bbbbbb", "10", "tail", 2, 3);
+    EXPECT_LT(width(cut), 30);
+    EXPECT_EQ(cut.substr(0, 4), "bbbb");
+    form.LRLine[0].SetWidth(1);
+    EXPECT_EQ(FitProportionalLine(app, "bbbbbb", "10", "tail", 0, 3), "");
+}
+
+TEST_F(DrawFixture, RowLabelsAreStackedUnderTheFirstOfEachSide) {
+    EXPECT_TRUE(form.LRLine.Exists(99));
+    EXPECT_TRUE(form.LRLine.Exists(199));
+    const ui::Label& first = form.LRLine[0];
+    EXPECT_DOUBLE_EQ(form.LRLine[100].Height(), first.Height());
+    EXPECT_DOUBLE_EQ(form.LRLine[37].Top(), first.Top() + 37 * first.Height());
+    EXPECT_DOUBLE_EQ(form.LRLine[137].Left(), form.LRLine[100].Left());
+    EXPECT_DOUBLE_EQ(form.LRLine[137].Top(), form.LRLine[100].Top() + 37 * first.Height());
+    EXPECT_FALSE(form.LRLine[37].Visible());
+}
+
+}  // namespace
+}  // namespace zarvik

@@ -1,0 +1,174 @@
+// The main window through the Qt binder: a whole start-up on the offscreen platform, the
+// window saved as a picture; and the real program started on a directory and ended by the
+// system.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "gui/qt_window_system.h"
+#include "mainwindow/form_main.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/settings_file.h"
+#include "support/temp_dir.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pixels of a rectangle that differ clearly from the given background.
+int InkPixels(const QImage& img, QRect r, QColor back) {
+    int n = 0;
+    for (int y = std::max(r.top(), 0); y <= r.bottom() && y < img.height(); ++y)
+        for (int x = std::max(r.left(), 0); x <= r.right() && x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                    std::abs(c.blue() - back.blue()) > 90)
+                ++n;
+        }
+    return n;
+}
+
+// The program directory T:\prog with a few files and a settings file saved from the
+// defaults, with the given changes.
+class ProgramDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("prog/alpha.txt", "a");
+        dir.write("prog/beta.dat", "bb");
+        dir.mkdir("prog/subdir");
+        drives = "C=/;T=" + dir.str();
+        platform::SetDriveMap(drives);
+        platform::SetProgramDirectory("T:\\prog");
+    }
+    void TearDown() override {
+        platform::SetDriveMap("");
+        platform::SetProgramDirectory("");
+    }
+    std::string SaveSettings(const std::function<void(Options&)>& change = {}) {
+        App defaults;
+        defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
+        if (change) change(defaults.Opt);
+        SaveConfiguration(defaults);
+        return defaults.Opt.ConfigFile;
+    }
+    test::TempDir dir;
+    std::string drives;
+};
+
+TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
+    gui::QtWindowSystem ws;
+    App app;
+    app.CommandLine = SaveSettings();
+    FormMain form(ws, app);
+    form.Show();
+    ws.DoEvents();
+    ASSERT_TRUE(form.Visible());
+    ASSERT_FALSE(form.Ended);
+
+    QWidget* window = ws.WidgetOf(form);
+    ASSERT_NE(window, nullptr);
+    const QImage shot = window->grab().toImage();
+    shot.save(QString::fromStdString((dir.path() / "main_window.png").string()));
+    if (const char* keep = std::getenv("ZARVIK_SCREENSHOT_DIR"))
+        shot.save(QString::fromStdString((fs::path(keep) / "main_window.png").string()));
+
+    int named = -1;
+    for (int r = 0; r < app.VisibleRows; ++r)
+        if (form.LRLine[r].Caption().rfind("alpha.txt", 0) == 0) named = r;
+    ASSERT_GE(named, 0);
+    const QColor back(ui::RedOf(form.LRLine[named].BackColor()), ui::GreenOf(form.LRLine[named].BackColor()),
+                      ui::BlueOf(form.LRLine[named].BackColor()));
+    const QRect row = ws.WidgetOf(form.LRLine[named])->geometry();
+    EXPECT_GT(InkPixels(shot, row, back), 20) << "no text in the row of alpha.txt";
+    // A row past the end of the listing holds no text.
+    const int blankRow = app.VisibleRows - 1;
+    ASSERT_TRUE(form.LRLine[blankRow].Caption().empty());
+    const QRect blank = ws.WidgetOf(form.LRLine[blankRow])->geometry().adjusted(2, 2, -2, -2);
+    EXPECT_EQ(InkPixels(shot, blank, back), 0);
+
+    app.Opt.ConfigChanged = 0;
+    int ends = 0;
+    app.MainHooks.EndProgram = [&] { ++ends; };
+    EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    EXPECT_EQ(ends, 1);
+}
+
+// The program itself, started in a directory with known files, reads both start
+// directories and ends cleanly when the system asks it to. Under Xvfb when it is there.
+TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const fs::path program = fs::path(self).parent_path().parent_path() / "zarvik";
+    if (!fs::exists(program)) GTEST_SKIP() << "no program at " << program;
+    const bool xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+
+    dir.mkdir("work");
+    dir.write("work/known-one.txt", "1");
+    dir.write("work/known-two.txt", "2");
+    const std::string settings = SaveSettings([](Options& o) {
+        o.TestMode = 1;
+        o.TempDir = "T:\\";
+        o.StartupDir = {"T:\\work", "T:\\work"};
+    });
+    const fs::path pidFile = dir.path() / "pid";
+    const fs::path log = dir.path() / "Zarvik_Debug.log";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::chdir((dir.path() / "work").c_str());
+        ::setenv("ZARVIK_DRIVES", drives.c_str(), 1);
+        const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings +
+                                "'";
+        if (xvfb) {
+            ::unsetenv("QT_QPA_PLATFORM");
+            ::execlp("xvfb-run", "xvfb-run", "-a", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+        } else {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execlp("sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+        }
+        ::_exit(127);
+    }
+
+    auto logText = [&] {
+        std::ifstream in(log, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string text;
+    while (std::chrono::steady_clock::now() < deadline) {
+        text = logText();
+        if (text.find("Side:  0") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    pid_t program_pid = 0;
+    std::ifstream(pidFile) >> program_pid;
+    ASSERT_GT(program_pid, 0);
+    EXPECT_NE(text.find("New Directory displayed (Path is T:\\work)  Side:  1"), std::string::npos) << text;
+    EXPECT_NE(text.find("New Directory displayed (Path is T:\\work)  Side:  0"), std::string::npos) << text;
+
+    ::kill(program_pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zarvik

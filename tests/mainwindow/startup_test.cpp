@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "mainwindow/form_main.h"
+#include "mainwindow/startup.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "shared/app.h"
+#include "shared/settings_file.h"
+#include "support/temp_dir.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+// The program lives in T:\prog, which holds a few files; E:\ is the right side's default.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("prog/alpha.txt", "a");
+        dir.write("prog/beta.dat", "bb");
+        dir.mkdir("prog/sub");
+        dir.write("e/right.txt", "r");
+        platform::SetDriveMap("C=/;T=" + dir.str() + ";E=" + dir.str() + "/e");
+        platform::SetProgramDirectory("T:\\prog");
+        ws.OnMessageBox([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return answer;
+        });
+        app.MainHooks.EndProgram = [this] { ++ends; };
+    }
+    void TearDown() override {
+        platform::SetDriveMap("");
+        platform::SetProgramDirectory("");
+    }
+
+    // A settings file as the program saves it, from the built-in defaults.
+    std::string WriteDefaultSettings(const std::string& name) {
+        App defaults;
+        defaults.Opt.ConfigFile = name;
+        SaveConfiguration(defaults);
+        return "T:\\prog\\" + name;
+    }
+
+    std::string RowText(int side, int row) { return form.LRLine[row + 100 * side].Caption(); }
+    bool ShowsName(int side, const std::string& name) {
+        for (int r = 0; r < app.VisibleRows; ++r)
+            if (RowText(side, r).rfind(name, 0) == 0) return true;
+        return false;
+    }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    App app;
+    FormMain form{ws, app};
+    std::vector<ui::MessageBoxRequest> boxes;
+    int answer = ui::mb::OK;
+    int ends = 0;
+};
+
+TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesShown) {
+    std::string splashVersion;
+    bool splashShown = false;
+    app.OptHooks.ReadDrives = [&] {
+        splashShown = form.Splash && form.Splash->Visible();
+        if (form.Splash) splashVersion = form.Splash->Label2.Caption();
+    };
+    form.Show();
+
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(splashVersion, "v2.72a");
+    EXPECT_EQ(form.Splash, nullptr);
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\Zarvik.cfg");
+    // The missing file is the first start: the reader says so once and goes on.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Prompt, app.Language.Text(41));
+    EXPECT_EQ(form.Caption(), "Zarvik 2.72a");
+    EXPECT_TRUE(form.Visible());
+    EXPECT_FALSE(IsSet(app.StartingUp));
+    EXPECT_EQ(ends, 0);
+
+    EXPECT_EQ(app.ActiveSide, kLeftSide);
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog");
+    EXPECT_EQ(app.Sides[1].CurrentPath, "e:\\");
+    EXPECT_GE(app.VisibleRows, 3);
+    EXPECT_TRUE(ShowsName(0, "alpha.txt"));
+    EXPECT_TRUE(ShowsName(0, "sub"));
+    EXPECT_TRUE(ShowsName(1, "right.txt"));
+    EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\prog");
+    EXPECT_NE(form.TextStatusbar.Text().find("Selected:"), std::string::npos);
+    // The active side shows its cursor frame, the other none.
+    EXPECT_EQ(form.LRLine[0].BorderStyle(), 1);
+    EXPECT_EQ(form.LRLine[100].BorderStyle(), 0);
+    EXPECT_EQ(form.ActiveControl(), &form.TextCurDir[0]);
+    EXPECT_EQ(app.CommandNames[30], "*!DirTop");
+    EXPECT_TRUE(form.ZarvTimer.Enabled());
+}
+
+TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
+    app.CommandLine = WriteDefaultSettings("my settings.cfg");
+    form.Show();
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
+    EXPECT_TRUE(boxes.empty());  // read without complaint
+    EXPECT_TRUE(ShowsName(0, "beta.dat"));
+}
+
+// A companion that reports another version and system.
+struct OtherCompanion : companion::Companion {
+    int16_t version = 80, os = 11;
+    int16_t DLLVersion() const override { return version; }
+    int16_t OSVersion() const override { return os; }
+};
+
+TEST_F(StartUp, AnOldCompanionLibraryEndsTheProgramWithItsMessage) {
+    auto old = std::make_shared<OtherCompanion>();
+    old->version = 79;
+    app.Companion = old;
+    app.Opt.ConfigChanged = kTrue;  // would ask, were it not for the version
+    form.Show();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Prompt, "Zarvik.dll Version >= 80 required !\r\nVersion installed is 79");
+    EXPECT_EQ(boxes[0].Title, "Zarvik");
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(form.Ended);
+    EXPECT_FALSE(form.IsLoaded());
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.Splash, nullptr);
+    EXPECT_TRUE(app.Sides[0].CurrentPath.empty());  // nothing after the check ran
+}
+
+TEST_F(StartUp, TheCaptionCarriesTheSystemTagOfTheVersionCode) {
+    EXPECT_EQ(OperatingSystemTag(11), "");
+    EXPECT_EQ(OperatingSystemTag(0), "");
+    EXPECT_EQ(OperatingSystemTag(1), " W95A");
+    auto xp = std::make_shared<OtherCompanion>();
+    xp->os = 7;
+    app.Companion = xp;
+    form.Show();
+    EXPECT_EQ(form.Caption(), "Zarvik 2.72a XP");
+}
+
+TEST_F(StartUp, ASavedPlaceBeyondTheScreenIsPulledBack) {
+    ws.SetScreenSizePx(1024, 768);
+    app.OptHooks.ReadDrives = [this] {
+        // What the settings file would set: the option and a place off the right and top.
+        app.Opt.SaveWindowPosition = 1;
+    };
+    app.MainHooks.FixSmallControlSizes = [this] {
+        app.Opt.SavedWindowLeft = 20000;
+        app.Opt.SavedWindowTop = -900;
+    };
+    form.Show();
+    EXPECT_DOUBLE_EQ(form.Left() + form.Width(), 1024 * 15 + 5 * 15);
+    EXPECT_DOUBLE_EQ(form.Top(), -5 * 15);
+}
+
+// Every quit passes through the question, which comes only for changed settings.
+class Quit : public StartUp {
+protected:
+    void SetUp() override {
+        StartUp::SetUp();
+        app.CommandLine = WriteDefaultSettings("Zarvik.cfg");
+        form.Show();
+        ASSERT_TRUE(boxes.empty());
+        std::filesystem::remove(dir.path() / "prog" / "Zarvik.cfg");
+    }
+    bool Saved() { return std::filesystem::exists(dir.path() / "prog" / "Zarvik.cfg"); }
+};
+
+TEST_F(Quit, TheQuestionComesOnlyForChangedSettingsFromTheWindowsOwnClose) {
+    const struct {
+        int16_t changed, exitAtOnce;
+        ui::UnloadMode mode;
+        bool asked;
+    } cases[] = {
+        {0, 0, ui::UnloadMode::FormControlMenu, false},
+        {-1, 1, ui::UnloadMode::FormControlMenu, false},
+        {-1, 0, ui::UnloadMode::AppWindows, false},  // the session ends
+        {-1, 0, ui::UnloadMode::FormControlMenu, true},
+    };
+    answer = ui::mb::No;
+    for (const auto& c : cases) {
+        boxes.clear();
+        ends = 0;
+        form.Ended = false;
+        app.Opt.ConfigChanged = c.changed;
+        app.Opt.ExitAtOnce = c.exitAtOnce;
+        int cancel = 0;
+        QueryUnloadMain(app, form, cancel, c.mode);
+        EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(cancel, 0);
+    }
+    EXPECT_EQ(boxes[0].Prompt, "Quit Zarvik.\rDo you want to save the configuration ?");
+    EXPECT_EQ(boxes[0].Title, "Quit Zarvik 2.72a");
+    EXPECT_EQ(boxes[0].Flags, ui::mb::YesNoCancel | ui::mb::Question);
+    EXPECT_FALSE(Saved());  // No writes nothing
+}
+
+TEST_F(Quit, CancelKeepsTheProgramRunning) {
+    app.Opt.ConfigChanged = kTrue;
+    answer = ui::mb::Cancel;
+    EXPECT_FALSE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(Saved());
+}
+
+TEST_F(Quit, YesSavesTheSettingsFirst) {
+    app.Opt.ConfigChanged = kTrue;
+    form.CheckAlwaysOnTop.SetValue(1);
+    answer = ui::mb::Yes;
+    EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    EXPECT_TRUE(Saved());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(form.CheckAlwaysOnTop.Value(), 0);
+}
+
+TEST_F(Quit, ASaveThatFailsKeepsTheProgramOpenAndSaysWhy) {
+    app.Opt.ConfigChanged = kTrue;
+    app.Opt.ConfigFile = "T:\\no such dir\\Zarvik.cfg";
+    answer = ui::mb::Yes;
+    EXPECT_FALSE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(form.IsLoaded());
+    EXPECT_TRUE(form.Enabled());
+    EXPECT_TRUE(IsSet(app.Opt.ConfigChanged));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Prompt, app.Language.Text(42));
+
+    // A save command whose dialog was left without a file still quits.
+    boxes.clear();
+    app.MainHooks.MenuSaveConfig = [] { return SaveOutcome::NotChosen; };
+    EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+}  // namespace zarvik
