@@ -41,6 +41,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     app.MainWindow = this;
     app.MainForm = this;
     if (app.Windows == nullptr) app.Windows = &ws;
+    app.Host = &Host;
     PlaceDesign();
 
     Load = [this] {
@@ -75,6 +76,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
 FormMain::~FormMain() {
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;
+    if (app_->Host == &Host) app_->Host = nullptr;
 }
 
 void FormMain::PlaceDesign() {

@@ -99,6 +99,10 @@ TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
     const QRect blank = ws.WidgetOf(form.LRLine[blankRow])->geometry().adjusted(2, 2, -2, -2);
     EXPECT_EQ(InkPixels(shot, blank, back), 0);
 
+    // The active side carries the cursor frame.
+    EXPECT_EQ(form.LRLine[0].BorderStyle(), 1);
+    EXPECT_EQ(form.LRLine[100].BorderStyle(), 0);
+
     app.Opt.ConfigChanged = 0;
     int ends = 0;
     app.MainHooks.EndProgram = [&] { ++ends; };

@@ -97,6 +97,11 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     EXPECT_EQ(form.ActiveControl(), &form.TextCurDir[0]);
     EXPECT_EQ(app.CommandNames[30], "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
+    // Commands reach this window.
+    ASSERT_EQ(app.Host, &form.Host);
+    app.Host->SetStatusText("from a command");
+    EXPECT_EQ(form.TextStatusbar.Text(), "from a command");
+    EXPECT_EQ(app.Host->PathBoxText(1), "e:\\");
 }
 
 TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
