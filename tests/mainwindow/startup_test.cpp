@@ -112,6 +112,28 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
 }
 
+TEST_F(StartUp, ResizingPlacesTheRowsForTheNewSize) {
+    form.Show();
+    boxes.clear();
+    const int before = app.VisibleRows;
+    form.Move(form.Left(), form.Top(), 12000, 9000);
+    const int rows = app.VisibleRows;
+    EXPECT_GT(rows, before);
+    EXPECT_TRUE(form.LRLine[rows - 1].Visible());
+    EXPECT_FALSE(form.LRLine[rows].Visible());
+    EXPECT_TRUE(form.LRLine[100 + rows - 1].Visible());
+    EXPECT_FALSE(form.LRLine[99].Visible());
+    // Nothing overlaps: left rows, their scroll bar, the right rows, all inside the window.
+    const ui::Label& left = form.LRLine[0];
+    const ui::Label& right = form.LRLine[100];
+    EXPECT_LE(left.Left() + left.Width(), form.VerticalScroll[0].Left());
+    EXPECT_LE(form.VerticalScroll[1].Left() + form.VerticalScroll[1].Width(), right.Left());
+    EXPECT_LE(right.Left() + right.Width(), form.ScaleWidth());
+    EXPECT_LE(form.CommandMenuLine[8].Top() + form.CommandMenuLine[8].Height(), form.ScaleHeight());
+    EXPECT_GT(app.Sides[0].CharsPerRow, 20);
+    EXPECT_TRUE(ShowsName(0, "alpha.txt"));
+}
+
 // A companion that reports another version and system.
 struct OtherCompanion : companion::Companion {
     int16_t version = 80, os = 11;
