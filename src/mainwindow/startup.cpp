@@ -11,6 +11,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/main_layout.h"
 #include "platform/environment.h"
 #include "shared/app.h"
 #include "shared/debuglog.h"
@@ -178,6 +179,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
         }
     };
     RegisterDirWindowProcedures(app);
+    ConnectLayout(app, form);
 }
 
 void ApplyTimerOption(App& app) {
@@ -364,14 +366,6 @@ void PaintMain(App& app) {
     if (app.MainHooks.KeepWindowInBack) app.MainHooks.KeepWindowInBack();
     if (app.MainHooks.SetButtons) app.MainHooks.SetButtons();
     if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
-}
-
-void LayoutMainWindow(App& app) {
-    if (app.MainHooks.LayoutMainWindow) {
-        app.MainHooks.LayoutMainWindow();
-    } else if (app.MainWindow != nullptr) {
-        InterimLayout(app, *app.MainWindow);
-    }
 }
 
 }  // namespace zarvik
