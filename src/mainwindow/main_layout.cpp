@@ -243,6 +243,7 @@ void ConnectLayout(App& app, FormMain& form) {
     o.LayoutMainWindow = [&app] { LayoutMainWindow(app); };
     o.LoadButtons = [&app] { LoadButtons(app); };
     o.SetSliderMain = [&app] { SetSliderMain(app); };
+    app.NavHooks.ListWidthChars = [&app] { return app.ListWidthChars; };
 
     // The divider follows the mouse while the left button is held; the layout runs on release.
     form.CommandMiddle.MouseMove = [&app, &form](int button, int, double x, double) {
