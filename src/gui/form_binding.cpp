@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTextBlock>
 #include <QUrl>
 #include <QWheelEvent>
@@ -86,7 +87,11 @@ public:
         setFocusPolicy(c.Kind() == ControlKind::PictureBox ? Qt::StrongFocus : Qt::NoFocus);
     }
     void Detach() { c_ = nullptr; }
-    void SetText(const QString& t) { text_ = t; }
+    void SetText(const QString& t) {
+        text_ = t;
+        staticReady_ = false;
+    }
+    void FontChanged() { staticReady_ = false; }
     void SetPicture(QPixmap p) { pix_ = std::move(p); }
     QPointF lineOffset;
 
@@ -120,10 +125,28 @@ private:
             case ui::Alignment::Right: flags |= Qt::AlignRight; break;
             case ui::Alignment::Center: flags |= Qt::AlignHCenter; break;
         }
-        if (l.WordWrap() || text_.contains(QLatin1Char('\n'))) flags |= Qt::TextWordWrap;
-        if (l.UseMnemonic()) flags |= Qt::TextShowMnemonic;
+        bool wrap = l.WordWrap() || text_.contains(QLatin1Char('\n'));
+        bool mnemonic = l.UseMnemonic() && text_.contains(QLatin1Char('&'));
         p.setPen(l.Enabled() ? ToQColor(l.ForeColor()) : QColor(109, 109, 109));
         p.setFont(font());
+        if (!wrap && !mnemonic) {
+            // Rows are redrawn far more often than their text changes: keep the laid-out text.
+            if (!staticReady_) {
+                staticText_.setTextFormat(Qt::PlainText);
+                staticText_.setText(text_);
+                staticText_.prepare(QTransform(), font());
+                staticReady_ = true;
+            }
+            double x = r.left();
+            double w = staticText_.size().width();
+            if (l.Alignment() == ui::Alignment::Right) x = r.right() + 1 - w;
+            else if (l.Alignment() == ui::Alignment::Center) x = r.left() + (r.width() - w) / 2;
+            p.setClipRect(r);
+            p.drawStaticText(QPointF(x, r.top()), staticText_);
+            return;
+        }
+        if (wrap) flags |= Qt::TextWordWrap;
+        if (l.UseMnemonic()) flags |= Qt::TextShowMnemonic;
         p.drawText(r, flags, text_);
     }
     void PaintPicture(QPainter& p, const ui::PictureBox& pb) {
@@ -177,6 +200,8 @@ private:
     FormBinding& b_;
     ui::Control* c_;
     QString text_;
+    QStaticText staticText_;
+    bool staticReady_ = false;
     QPixmap pix_;
 };
 
@@ -264,6 +289,16 @@ FormBinding::FormBinding(QtWindowSystem& ws, ui::Form& form) : ws_(ws), form_(fo
     for (bool graphical : {true, false})
         for (ui::Control* c : form_.Controls())
             if (WidgetOf(*c) != nullptr && IsGraphical(c->Kind()) == graphical) WidgetOf(*c)->raise();
+    // Tab moves through the controls in TabIndex order.
+    std::vector<ui::Control*> tabbed;
+    for (ui::Control* c : form_.Controls())
+        if (c->CanFocus() && WidgetOf(*c) != nullptr) tabbed.push_back(c);
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](ui::Control* a, ui::Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 0; i < tabbed.size(); ++i) {
+        if (!tabbed[i]->TabStop()) WidgetOf(*tabbed[i])->setFocusPolicy(Qt::ClickFocus);
+        if (i > 0) QWidget::setTabOrder(WidgetOf(*tabbed[i - 1]), WidgetOf(*tabbed[i]));
+    }
     form_.SetPeer(this);
     form_.TakeDirty();
     SyncForm(ui::dirty::All);
@@ -572,6 +607,8 @@ void FormBinding::SyncForm(uint32_t bits) {
     if (bits & ui::dirty::Pointer) window_->setCursor(CursorShapeOf(form_.MousePointer()));
     if (bits & ui::dirty::Picture) window_->setWindowIcon(QIcon(ToHostQPath(form_.Icon())));
     if (bits & ui::dirty::Style) window_->setAcceptDrops(form_.OLEDropEnabled());
+    if ((bits & ui::dirty::Drawing) && window_->updatesEnabled() != form_.Redraw())
+        window_->setUpdatesEnabled(form_.Redraw());
     if (bits & (ui::dirty::Colors | ui::dirty::Drawing)) window_->update();
     fw->syncing = false;
 }
@@ -584,7 +621,10 @@ void FormBinding::Sync(ui::Control& c, uint32_t bits) {
         w->setParent(ParentWidgetOf(c));
         bits |= ui::dirty::Visible;
     }
-    if (bits & ui::dirty::Font) w->setFont(ToQFont(c.GetFont()));
+    if (bits & ui::dirty::Font) {
+        w->setFont(ToQFont(c.GetFont()));
+        if (auto* pw = dynamic_cast<PaintedWidget*>(w)) pw->FontChanged();
+    }
     if (bits & ui::dirty::Geometry) SyncGeometry(c, w);
     if (bits & ui::dirty::Colors) SyncColors(c, w);
     if (bits & ui::dirty::Items) SyncItems(c, w);

@@ -19,6 +19,7 @@
 #include "shared/requester_api.h"
 #include "shared/shared_hooks.h"
 // -- includes: window system
+#include "ui/window_system.h"
 // -- includes: directory windows
 #include "dirwindows/listing.h"
 #include "dirwindows/listing_hooks.h"

@@ -294,6 +294,10 @@ int KeyOfChar(int ch, int& shift) {
 
 bool Control::UserKey(int keyCode, int shift) {
     Form& f = *form_;
+    if (keyCode == vk::Tab && !f.KeyPreview()) {
+        if (Control* next = f.NextTabControl(this, (shift & kShiftMask) != 0)) next->SetFocus();
+        return true;
+    }
     int k = keyCode;
     if (!f.RouteKeyDown(*this, k, shift)) return false;
     int ch = CharOfKey(k, shift);

@@ -773,6 +773,10 @@ public:
     void SetIcon(std::string_view path);
     ui::ScaleMode ScaleMode() const { return scaleMode_; }
     void SetScaleMode(ui::ScaleMode m);
+    // Drawing switched off (the set-redraw message) keeps the window as it stands until it is
+    // switched on again, which repaints the whole window once.
+    bool Redraw() const { return redraw_; }
+    void SetRedraw(bool v) { Assign(redraw_, v, dirty::Drawing); }
     // Client area in the form's scale units.
     double ScaleWidth() const;
     double ScaleHeight() const;
@@ -799,6 +803,9 @@ public:
     // it when their focus moves.
     void MoveFocus(Control* c);
     const std::vector<Control*>& Controls() const { return controls_; }
+    // The control Tab (or Shift+Tab) moves the focus to from c: the next visible, enabled
+    // control with a tab stop in TabIndex order, wrapping round; nullptr when there is none.
+    Control* NextTabControl(const Control* c, bool backwards) const;
     Control* FindControl(std::string_view name, int index = -1) const;
 
     // Form events.
@@ -845,7 +852,7 @@ private:
     ui::ScaleMode scaleMode_ = ui::ScaleMode::Twips;
     std::string icon_;
     bool controlBox_ = true, minButton_ = true, maxButton_ = true, showInTaskbar_ = true, moveable_ = true;
-    bool keyPreview_ = false, topMost_ = false;
+    bool keyPreview_ = false, topMost_ = false, redraw_ = true;
     bool loaded_ = false, loading_ = false, modal_ = false, unloading_ = false, shownSinceLoad_ = false;
 };
 
@@ -884,7 +891,9 @@ void ControlArray<T>::Load(int index) {
     if (Exists(index)) throw std::logic_error(name_ + "(" + std::to_string(index) + ") is already loaded");
     int first = LBound();
     Control& c = Create(index);
+    int tab = c.tabIndex_;
     if (first >= 0) c.CopyPropertiesFrom(*items_[static_cast<size_t>(first)]);
+    c.tabIndex_ = tab;
     c.visible_ = false;
     c.dirty_ = 0;
     if (FormPeer* p = form_.Peer()) p->ControlCreated(c);

@@ -13,7 +13,11 @@ Form::Form(WindowSystem& ws, std::string name) : Control(*this, ControlKind::For
 
 Form::~Form() { ws_->FormDestroyed(*this); }
 
-void Form::Register(Control* c) { controls_.push_back(c); }
+void Form::Register(Control* c) {
+    // Controls take their tab places in the order they are made.
+    c->tabIndex_ = static_cast<int>(controls_.size());
+    controls_.push_back(c);
+}
 
 void Form::Unregister(Control* c) {
     auto it = std::find(controls_.begin(), controls_.end(), c);
@@ -150,6 +154,19 @@ void Form::MoveFocus(Control* c) {
     activeControl_ = c;
     if (old != nullptr) old->FireLostFocus();
     if (c != nullptr && activeControl_ == c) c->FireGotFocus();
+}
+
+Control* Form::NextTabControl(const Control* c, bool backwards) const {
+    std::vector<Control*> order;
+    for (Control* k : controls_)
+        if (k == c || (k->CanFocus() && k->TabStop() && k->Visible() && k->Enabled())) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    auto it = std::find(order.begin(), order.end(), c);
+    if (order.empty() || (order.size() == 1 && it != order.end())) return nullptr;
+    if (it == order.end()) return backwards ? order.back() : order.front();
+    size_t i = static_cast<size_t>(it - order.begin());
+    size_t n = order.size();
+    return order[backwards ? (i + n - 1) % n : (i + 1) % n];
 }
 
 CommandButton* Form::DefaultButton() const {

@@ -219,7 +219,7 @@ std::optional<std::string> HeadlessWindowSystem::FileDialog(Form*, const FileDia
 
 void HeadlessWindowSystem::TimerChanged(Timer& t) {
     if (t.Running())
-        timers_[&t] = now_ + t.Interval();  // a changed timer starts its interval again
+        timers_[&t] = {now_ + t.Interval(), timerSeq_++};  // a changed timer starts its interval again
     else
         timers_.erase(&t);
 }
@@ -228,15 +228,15 @@ void HeadlessWindowSystem::AdvanceTime(int ms) {
     const int64_t target = now_ + ms;
     for (;;) {
         Timer* next = nullptr;
-        int64_t due = target + 1;
+        std::pair<int64_t, uint64_t> due{target + 1, 0};
         for (auto& [t, d] : timers_)
             if (d < due) {
                 due = d;
                 next = t;
             }
         if (next == nullptr) break;
-        now_ = due;
-        timers_[next] = due + next->Interval();
+        now_ = due.first;
+        timers_[next] = {due.first + next->Interval(), timerSeq_++};
         next->FireTimer();
     }
     now_ = target;

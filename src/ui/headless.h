@@ -154,7 +154,9 @@ private:
     int screenPointer_ = 0;
     std::string clipboard_;
     std::vector<std::string> fonts_;
-    std::map<Timer*, int64_t> timers_;  // next due time
+    // Next due time of each running timer, and the order it was scheduled in (ties fire in it).
+    std::map<Timer*, std::pair<int64_t, uint64_t>> timers_;
+    uint64_t timerSeq_ = 0;
     int64_t now_ = 0;
     bool trayAvailable_ = true, trayShown_ = false;
     std::string trayTip_;

@@ -112,6 +112,18 @@ TEST(Keys, ReachHandlersWithVirtualKeyCodesAndEditText) {
     EXPECT_EQ(previewed, 1);
     EXPECT_TRUE(f.Log.empty());
 
+    // Tab moves the focus in TabIndex order (by default the order of making), skipping what
+    // is hidden.
+    f.SetKeyPreview(false);
+    f.ListItems.SetVisible(false);
+    f.TextName.SetFocus();
+    f.TextName.UserKey(vk::Tab);
+    EXPECT_EQ(f.ActiveControl(), &f.CheckOption);
+    f.CheckOption.UserKey(vk::Tab);
+    EXPECT_EQ(f.ActiveControl(), &f.HScroll);
+    f.HScroll.UserKey(vk::Tab, kShiftMask);
+    EXPECT_EQ(f.ActiveControl(), &f.CheckOption);
+
     // Enter presses the Default button, Esc the Cancel button.
     f.TextName.UserKey(vk::Return);
     EXPECT_EQ(f.Answer, 1);
