@@ -1,7 +1,6 @@
 #include "dirwindows/draw_rows.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -26,8 +25,7 @@ ui::Color SlotColor(const App& app, int slot) { return static_cast<ui::Color>(ap
 double TimeOfDay(const App& app) {
     if (app.DrawHooks.TimeOfDay) return app.DrawHooks.TimeOfDay();
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = *std::localtime(&now);  // one UI thread: the shared buffer is safe here
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 

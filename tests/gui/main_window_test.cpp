@@ -131,36 +131,52 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
     const fs::path pidFile = dir.path() / "pid";
     const fs::path log = dir.path() / "Zarvik_Debug.log";
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    auto start = [&](int attempt) {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
         ::chdir((dir.path() / "work").c_str());
         ::setenv("ZARVIK_DRIVES", drives.c_str(), 1);
         const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings +
                                 "'";
         if (xvfb) {
+            // Parallel runs may race for a display number: each attempt starts elsewhere.
+            const std::string server = std::to_string(200 + (::getpid() % 300) + 7 * attempt);
             ::unsetenv("QT_QPA_PLATFORM");
-            ::execlp("xvfb-run", "xvfb-run", "-a", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+            ::execlp("xvfb-run", "xvfb-run", "-a", "-n", server.c_str(), "sh", "-c", run.c_str(),
+                     static_cast<char*>(nullptr));
         } else {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::execlp("sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
         }
         ::_exit(127);
-    }
-
+    };
     auto logText = [&] {
         std::ifstream in(log, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+
+    pid_t child = -1;
     std::string text;
-    while (std::chrono::steady_clock::now() < deadline) {
-        text = logText();
-        if (text.find("Side:  0") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int attempt = 0; attempt < 3 && text.find("Side:  0") == std::string::npos; ++attempt) {
+        fs::remove(pidFile);
+        child = start(attempt);
+        ASSERT_GE(child, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            text = logText();
+            if (text.find("Side:  0") != std::string::npos) break;
+            // A display that could not be had ends the attempt early.
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
+    ASSERT_GT(child, 0) << "the program did not start";
     pid_t program_pid = 0;
     std::ifstream(pidFile) >> program_pid;
     ASSERT_GT(program_pid, 0);
