@@ -4,7 +4,9 @@
 
 #include "dirwindows/draw_rows.h"
 #include "mainwindow/active_side.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/main_layout.h"
+#include "mainwindow/row_mouse.h"
 #include "mainwindow/startup.h"
 #include "shared/app.h"
 #include "ui/window_system.h"
@@ -72,6 +74,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     };
     TextCurDir.GotFocus = [this](int s) { PathBoxGotFocus(*app_, *this, s); };
     ConnectMainWindow(app, *this);
+    ConnectKeyboard(app, *this);
+    ConnectRowMouse(app, *this);
 }
 
 FormMain::~FormMain() {

@@ -29,6 +29,7 @@
 // -- includes: main window
 #include "mainwindow/bank_geometry.h"
 #include "mainwindow/main_hooks.h"
+#include "mainwindow/row_input.h"
 // -- includes: commands
 #include "commands/command_host.h"
 #include "commands/command_procedures.h"
@@ -127,6 +128,7 @@ struct App {
     std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
     std::string FileVersionKey;             // the key file versions are read by
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
+    RowInputState Input;                    // keyboard and mouse on the rows, between events
 
     // -- commands
     CommandNameTable CommandNames;              // names by code; filled once at start-up

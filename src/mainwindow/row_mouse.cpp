@@ -1,0 +1,359 @@
+#include "mainwindow/row_mouse.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/cursor_row.h"
+#include "dirwindows/draw_rows.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "mainwindow/active_side.h"
+#include "mainwindow/form_main.h"
+#include "shared/app.h"
+#include "shared/mouse.h"
+#include "shared/network.h"
+#include "shared/paths.h"
+
+namespace zarvik {
+
+double InputTimeOfDay(const App& app) {
+    if (app.Input.Clock) return app.Input.Clock();
+    const std::timespec now = [] {
+        std::timespec t{};
+        std::timespec_get(&t, TIME_UTC);
+        return t;
+    }();
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void ClearRowInput(App& app) {
+    app.Input.TypeAheadText.clear();
+    app.Input.LeftButtonDown = 0;
+    app.Input.RightButtonDown = 0;
+}
+
+namespace {
+
+// Times of day are compared as distances, so that a pair across midnight is not negative.
+double Since(const App& app, double then) { return std::fabs(InputTimeOfDay(app) - then); }
+
+bool SideEmpty(const App& app, int side) { return IsSet(app.Sides[side].SideEmpty); }
+
+// Two releases lie far apart when their label indexes differ by more than 50.
+bool FarApart(int a, int b) { return std::abs(a - b) > 50; }
+
+// The cursor frame follows a clicked row, never past the last entry.
+void MoveCursorFrameTo(App& app, int row) {
+    const int side = app.ActiveSide;
+    HideCursorLine(app, side);
+    app.Sides[side].CursorRow = std::min<int32_t>(row, app.Sides[side].LastEntry);
+    ShowCursorLine(app, side);
+}
+
+// The dialog and argument channels start empty for what a row click runs.
+void StartRowAction(App& app) {
+    app.SavedPath = app.Sides[app.ActiveSide].CurrentPath;
+    app.RequestText.clear();
+    app.CommandArgument.clear();
+    app.CommandHasArgument = kFalse;
+}
+
+void RunPopupMenu(App& app) {
+    if (app.MainWindow == nullptr || !app.Input.Hooks.ShowPopupMenu) return;
+    int32_t mx = 0;
+    int32_t my = 0;
+    CursorPosTwips(app.MainWindow->System(), mx, my);
+    const std::string tag = app.Input.Hooks.ShowPopupMenu(mx, my);
+    if (!tag.empty() && tag[0] == '+') {
+        const double t = std::strtod(tag.c_str() + 1, nullptr);
+        const double whole = std::floor(t);
+        const int layer = static_cast<int>(std::nearbyint((t - whole) * 2));
+        const int n = static_cast<int>(whole);
+        app.ExecBank = static_cast<int16_t>(layer);
+        int16_t code = 0;
+        if (n >= 0 && static_cast<size_t>(n) < app.Opt.Buttons.size() && (layer == 0 || layer == 1))
+            code = app.Opt.Buttons[static_cast<size_t>(n)][static_cast<size_t>(layer)].Command;
+        ExecuteCommand(app, code, static_cast<int16_t>(n));
+        return;
+    }
+    const double value = std::strtod(tag.c_str(), nullptr);
+    ExecuteCommand(app, static_cast<int16_t>(std::nearbyint(value)), 0);
+}
+
+void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
+    SideState& s = app.Sides[side];
+    RowInputHooks& h = app.Input.Hooks;
+    if (s.DirType == kDirTypeExplorerTree) {
+        if (app.Procs.ToggleExplorerTreeNode) app.Procs.ToggleExplorerTreeNode(app, entry.Name);
+        return;
+    }
+    if (s.DirType == kDirTypeArchive) {
+        s.ArchivePath = s.ArchivePath.empty() ? entry.Name : s.ArchivePath + "/" + entry.Name;
+        if ((s.ArchiveType == "ISO" || s.ArchiveType == "FCD") && h.ReadImageDirectory) h.ReadImageDirectory(entry.Name);
+        if (h.DisplayArchiveInWindow) h.DisplayArchiveInWindow(s.ArchivePath);
+        return;
+    }
+    const std::string target = JoinPath(s.CurrentPath, EntryName(app, index));
+    const bool network = s.DirType == kDirTypeNetworkList;
+    if (!IsSet(CheckPathAccess(app, target, -1)) && !network) return;
+    StoreDirBuffer(app);
+    if (!s.CurrentPath.empty() || !network) {
+        s.CurrentPath = target;
+        ReadDirectory(app, s.CurrentPath);
+    } else {
+        s.CurrentPath = entry.Name;
+        if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, -1);
+    }
+    app.Input.RangeDragArmed[side] = 0;
+}
+
+}  // namespace
+
+void SelectRange(App& app, int row) {
+    SideState& s = app.Sides[app.ActiveSide];
+    const int32_t target = s.TopLine + row;
+    const int32_t from = std::min(target, s.SelectAnchor);
+    const int32_t to = std::max(target, s.SelectAnchor);
+    for (int32_t e = std::max<int32_t>(from, 0); e <= to && e < static_cast<int32_t>(s.DirEntries.size()); ++e)
+        s.DirEntries[static_cast<size_t>(e)].Selected = s.SelectAnchorValue;
+    app.ShiftHeld = kFalse;
+    s.SelectAnchor = -1;
+    app.SelectionChanged = kTrue;
+}
+
+void ActivateEntry(App& app, int& row) {
+    RowInputState& in = app.Input;
+    const int side = app.ActiveSide;
+    SideState& s = app.Sides[side];
+    const int32_t index = s.TopLine + row;
+    in.RightButtonDown = 0;
+    in.LeftButtonDown = 0;
+    // Past the last entry only a click kind acts (on the blank row's record); outside the
+    // listing's storage nothing does.
+    const bool skip = SideEmpty(app, side) || (index > s.LastEntry && in.FileTypeAction <= 0) || index < 0 ||
+                      index >= static_cast<int32_t>(s.DirEntries.size());
+    if (!skip) {
+        if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, row);
+        app.SelectionChanged = kTrue;
+        DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
+        entry.Selected = 0;
+        if (!IsSet(app.ScrollSyncing)) RedrawSide(app, s.TopLine);
+        if (IsSet(entry.IsDir) && in.FileTypeAction == 0) {
+            const DirEntry copy = entry;  // reading a directory replaces the listing
+            EnterDirectory(app, side, copy, index);
+        } else {
+            app.OpenedEntry = static_cast<int16_t>(index);
+            if (s.DirType == kDirTypeArchive) {
+                entry.Selected = -1;
+                app.SelectionChanged = kTrue;
+            } else if (s.DirType == kDirTypeExplorerTree) {
+                s.CurrentPath = ParentPath(entry.Name);
+                if (app.DirHooks.SetPathBox) app.DirHooks.SetPathBox(side, s.CurrentPath);
+            }
+            if (in.Hooks.OpenByFileType) in.Hooks.OpenByFileType();
+        }
+    }
+    app.Sides[side].SelectAnchor = -1;
+}
+
+void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*/, double /*y*/) {
+    if (IsSet(app.CommandBusy)) return;
+    RowInputState& in = app.Input;
+    in.RowMouseButton = static_cast<int16_t>(button);
+    if (button == ui::kLeftButton) in.LeftButtonDown = -1;
+    if (button == ui::kRightButton) {
+        in.RightButtonDown = -1;
+        in.RightDownTime = InputTimeOfDay(app);
+        in.DragScrolled = 0;
+    }
+    if (!IsSet(in.LeftButtonDown) || !IsSet(in.RightButtonDown)) return;
+    in.DragSourceRow = index;
+    app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+    const SideState& s = app.Sides[app.ActiveSide];
+    const int32_t entry = s.TopLine + RowOfLabel(index);
+    if (FirstSelected(app, 0) == -1) return;
+    if (entry < 0 || entry >= static_cast<int32_t>(s.DirEntries.size()) ||
+        s.DirEntries[static_cast<size_t>(entry)].Selected != -1)
+        return;
+    if (in.Hooks.StartRowDrag) in.Hooks.StartRowDrag(index);
+    in.LeftButtonDown = 0;
+    in.RightButtonDown = 0;
+}
+
+void LRLineMouseMove(App& app, int index, int button, int shift, double x, double y) {
+    if (IsSet(app.CommandBusy)) return;
+    RowInputState& in = app.Input;
+    in.RequesterHasFocus = 0;
+    if (in.Hooks.ClearHoveredButton) in.Hooks.ClearHoveredButton();
+    if (button == 0) {
+        app.Sides[app.ActiveSide].PaintSelecting = -1;
+        in.RangeDragArmed[static_cast<size_t>(app.ActiveSide)] = -1;
+    }
+    if (Since(app, in.LastRowClickTime) < 1) return;
+    if (SideOfLabel(index) != in.LastClickSide && Since(app, in.LastClickTime) < app.Opt.DoubleClickTime) return;
+    const int side = SideOfLabel(index);
+    const int row = RowOfLabel(index);
+    if (button == ui::kLeftButton && in.RangeDragArmed[static_cast<size_t>(app.ActiveSide)] == -1) {
+        app.ActiveSide = static_cast<int16_t>(side);
+        SideState& s = app.Sides[side];
+        if (SideEmpty(app, side)) return;
+        if (app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && s.SelectAnchor >= 0 &&
+            s.TopLine + row != s.SelectAnchor) {
+            SelectRange(app, row);
+            RedrawSide(app, s.TopLine);
+            return;
+        }
+    } else if (button == ui::kRightButton) {
+        app.ActiveSide = static_cast<int16_t>(side);
+        if (SideEmpty(app, side)) return;
+    } else {
+        return;
+    }
+    if (in.Hooks.DragSelectScroll) in.Hooks.DragSelectScroll(row, button, shift, x, y);
+}
+
+void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, double y) {
+    RowInputState& in = app.Input;
+    double pressTime = 0;
+    if (button == ui::kRightButton) {
+        pressTime = in.RightDownTime;
+        // Whatever this release turns into, the right button is up: a later left press must
+        // not count as both buttons held and start a drag.
+        in.RightButtonDown = 0;
+    }
+    in.RightDownTime = 0;
+    if (IsSet(app.CommandBusy)) return;
+    StartRowAction(app);
+    bool popup = false;
+    const double dct = app.Opt.DoubleClickTime;
+
+    if (button == ui::kMiddleButton) {
+        app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+        ShowActualSide(app);
+        const int action = app.Opt.ThirdButtonAction;
+        if (action > 1 && action <= app.Language.CommandCount)
+            ExecuteCommand(app, static_cast<int16_t>(action - 1), 0);
+        if (action != 1) return;
+        popup = true;
+    }
+    if (button == ui::kRightButton && app.Opt.RightButtonPopup == 1 && Since(app, pressTime) < dct) {
+        button = ui::kMiddleButton;
+        popup = true;
+    }
+    if (app.Opt.RightButtonPopup == 1) pressTime = InputTimeOfDay(app);
+
+    if (!popup) {
+        const double px = x / app.TwipsPerPixelX;
+        const double py = y / app.TwipsPerPixelY;
+        in.FileTypeAction = 99;
+        if (x > 0 && y > 0) {
+            int kind = -1;
+            if (Since(app, in.LastClickTime) < dct && Since(app, app.DirShownTime) > dct) {
+                const bool sameSide = in.LastClickSide == app.ActiveSide;
+                if (index == in.LastClickIndex) {
+                    if (button == ui::kRightButton && in.LastClickButton == 1 && sameSide) kind = 1;
+                    if (button == ui::kLeftButton && in.LastClickButton == 2 && sameSide) kind = 2;
+                }
+                if (button == ui::kLeftButton && in.LastClickButton == 1 && FarApart(index, in.LastClickIndex)) kind = 3;
+                if (button == ui::kRightButton && in.LastClickButton == 1 && FarApart(index, in.LastClickIndex)) kind = 4;
+                if (button == ui::kLeftButton) in.LeftButtonDown = 0;
+            }
+            if (kind >= 0) {
+                // The first of the two clicked rows is the one acted on.
+                const int side = SideOfLabel(in.LastClickIndex);
+                app.ActiveSide = static_cast<int16_t>(side);
+                index = RowOfLabel(in.LastClickIndex);
+                const int32_t entry = app.Sides[side].TopLine + index;
+                if (entry > app.Sides[side].LastEntry) return;
+                in.FileTypeAction = static_cast<int16_t>(kind);
+                app.OpenedEntry = static_cast<int16_t>(entry);
+                ActivateEntry(app, index);
+                in.LeftButtonDown = 0;
+                in.RightButtonDown = 0;
+                return;
+            }
+            in.LastClickTime = InputTimeOfDay(app);
+            in.LastClickButton = static_cast<int16_t>(button);
+            in.LastClickSide = static_cast<int16_t>(SideOfLabel(index));
+            in.LastClickIndex = index;
+        }
+        bool outside = px < 0 || py < 0;
+        if (app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(index)) {
+            const ui::Label& label = app.MainWindow->LRLine[index];
+            outside = outside || px > label.Width() || py > label.Height();
+        }
+        if (outside) {
+            in.LeftButtonDown = 0;
+            in.RightButtonDown = 0;
+            return;
+        }
+    }
+
+    if (popup || (button == ui::kRightButton && in.DragScrolled == 0)) {
+        app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+        ShowActualSide(app);
+        if (popup || shift == ui::kShiftMask || Since(app, pressTime) > dct) RunPopupMenu(app);
+        return;
+    }
+
+    if (app.MainWindow != nullptr && app.MainWindow->List.Visible()) return;
+    if (Since(app, in.LastRowClickTime) < dct) return;
+    if (!IsSet(in.LeftButtonDown)) return;
+    if (button == ui::kLeftButton) in.LeftButtonDown = 0;
+    if (app.Sides[app.ActiveSide].PaintSelecting != -1) return;
+    const int side = SideOfLabel(index);
+    app.ActiveSide = static_cast<int16_t>(side);
+    index = RowOfLabel(index);
+    SideState& s = app.Sides[side];
+    const int32_t entry = s.TopLine + index;
+    if (!SideEmpty(app, side) && app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && s.SelectAnchor >= 0 &&
+        s.SelectAnchor != entry) {
+        SelectRange(app, index);
+        RedrawSide(app, s.TopLine);
+        return;
+    }
+    if (entry <= s.LastEntry && entry >= 0 && !SideEmpty(app, side) &&
+        entry < static_cast<int32_t>(s.DirEntries.size())) {
+        if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, index);
+        s.SelectAnchor = entry;
+        DirEntry& e = s.DirEntries[static_cast<size_t>(entry)];
+        e.Selected = e.Selected == -1 ? 0 : -1;
+        s.SelectAnchorValue = e.Selected;
+    }
+    app.SelectionChanged = kTrue;
+    RedrawSide(app, s.TopLine);
+}
+
+void LRLineDblClick(App& app, int& index) {
+    if (IsSet(app.CommandBusy)) return;
+    RowInputState& in = app.Input;
+    StartRowAction(app);
+    in.LastRowClickTime = InputTimeOfDay(app);
+    app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+    index = RowOfLabel(index);
+    if (in.RowMouseButton == ui::kRightButton) {
+        if (app.Procs.DriveChange) app.Procs.DriveChange(app);
+        return;
+    }
+    in.FileTypeAction = 0;
+    ActivateEntry(app, index);
+    in.LeftButtonDown = 0;
+    in.RightButtonDown = 0;
+}
+
+void ConnectRowMouse(App& app, FormMain& form) {
+    form.LRLine.MouseDown = [&app](int i, int b, int s, double x, double y) { LRLineMouseDown(app, i, b, s, x, y); };
+    form.LRLine.MouseMove = [&app](int i, int b, int s, double x, double y) { LRLineMouseMove(app, i, b, s, x, y); };
+    form.LRLine.MouseUp = [&app](int i, int b, int s, double x, double y) { LRLineMouseUp(app, i, b, s, x, y); };
+    form.LRLine.DblClick = [&app](int i) { LRLineDblClick(app, i); };
+    app.DirHooks.ClearRowInput = [&app] { ClearRowInput(app); };
+    app.Hooks.SavedPath = [&app] { return app.SavedPath; };
+}
+
+}  // namespace zarvik
