@@ -8,6 +8,7 @@
 #include "dirwindows/cursor_row.h"
 #include "dirwindows/draw_rows.h"
 #include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
@@ -179,6 +180,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
         }
     };
     RegisterDirWindowProcedures(app);
+    RegisterNavigationProcedures(app);
     ConnectLayout(app, form);
 }
 

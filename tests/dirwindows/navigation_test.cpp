@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dispatcher.h"
 #include "navigation_fixture.h"
 #include "shared/strings.h"
 
@@ -321,6 +322,32 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         app.CommandBusy = kFalse;
         Side(kRightSide).SortKey = kSortByName;
     }
+}
+
+TEST_F(Navigation, InternalCommandsReachTheirProcedures) {
+    app.ActiveSide = kRightSide;
+    ReadDirectory(app, Path("c"));
+    app.ActiveSide = kLeftSide;
+    ReadDirectory(app, root);
+    Enter("a");
+
+    ExecuteCommand(app, 24, 0);  // "*!PreviousBuffer"
+    EXPECT_EQ(Side().CurrentPath, root);
+    ExecuteCommand(app, 25, 0);  // "*!NextBuffer"
+    EXPECT_EQ(Side().CurrentPath, Path("a"));
+    ExecuteCommand(app, 57, 0);  // "*!ShowBuffers"
+    EXPECT_EQ(outputList.at(2), root);
+    app.BufferListShown = kFalse;
+    ExecuteCommand(app, 19, 0);  // "*!ClearBuffers"
+    EXPECT_EQ(messages, std::vector<std::string>{"All buffers have been cleared !"});
+
+    app.CommandArgument = Path("a\\b");
+    app.CommandHasArgument = kTrue;
+    ExecuteCommand(app, 55, 0);  // "*!GotoDir"
+    EXPECT_EQ(Shown(), Names{"b1.txt"});
+    ExecuteCommand(app, 26, 0);  // "*!ChangeSide"
+    EXPECT_EQ(app.ActiveSide, kRightSide);
+    EXPECT_EQ(app.CommandBusy, kFalse);
 }
 
 class Rebuild : public NavigationTest {
