@@ -41,4 +41,8 @@ struct BankGeometry {
 // the bank on top); sliderHeight is the height the bank sliders have, which the grid fills.
 BankGeometry ComputeBankGeometry(const Options& opt, double clientWidth, double baseLine, double sliderHeight);
 
+// Makes `ButtonCount` a whole number of grid rows, at least one grid, and sizes `Buttons` to
+// match with its spare records, contents kept. Returns how many rows the bank sliders scroll.
+int32_t SizeBankToWholeRows(Options& opt);
+
 }  // namespace zarvik

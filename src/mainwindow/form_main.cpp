@@ -5,6 +5,7 @@
 #include "dirwindows/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/main_layout.h"
 #include "mainwindow/row_mouse.h"
 #include "mainwindow/startup.h"
 #include "shared/app.h"
@@ -179,6 +180,7 @@ void FormMain::PlaceDesign() {
     List.SetFont({"Courier New", 9.75});
     List.SetVisible(false);
     place(VSlider[1], 80, 6960, 255, 1000);
+    place(VSlider[0], 9360, 6960, 255, 1000);
     VSlider[0].SetVisible(false);
     VSlider[1].SetVisible(false);
     TabStopControl.Move(0, 0, 0, 0);

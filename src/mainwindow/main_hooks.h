@@ -16,7 +16,6 @@ enum class SaveOutcome { Saved, NotChosen, Failed };
 
 struct MainWindowHooks {
     // ---- main window ---------------------------------------------------------------------
-    std::function<void()> LayoutMainWindow;  // unset: the interim placement of this window
     std::function<void()> ApplyRowFont;
     std::function<void()> ApplyBackColors;
     std::function<void()> FixSmallControlSizes;
@@ -31,6 +30,11 @@ struct MainWindowHooks {
     // ---- other windows -------------------------------------------------------------------
     std::function<void()> SetButtons;            // fills the visible bank cells
     std::function<void()> ShowDriveWindow;       // `FormDrives2`, modeless at its own place
+    std::function<bool()> DriveWindowIsVisible;  // `FormDrives2` is shown
+    std::function<void()> UnloadDriveWindow;
+    std::function<void()> HideConverterWindow;   // the decimal and hexadecimal converter
+    // Lays the embedded requester of a bank cell over the cell (pixels of the main window).
+    std::function<void(int cell, double left, double top, double width, double height)> PlaceEmbeddedRequester;
     std::function<void(int box)> HideForbidDllBox;  // `CheckAllowDLL`(box) of the options window
     // The configuration menu's save command; unset: the settings file is written to
     // `ConfigFile` as it stands.

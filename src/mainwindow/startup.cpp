@@ -12,6 +12,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/main_layout.h"
 #include "platform/environment.h"
 #include "shared/app.h"
 #include "shared/debuglog.h"
@@ -180,6 +181,7 @@ void ConnectMainWindow(App& app, FormMain& form) {
     };
     RegisterDirWindowProcedures(app);
     RegisterNavigationProcedures(app);
+    ConnectLayout(app, form);
 }
 
 void ApplyTimerOption(App& app) {
@@ -366,14 +368,6 @@ void PaintMain(App& app) {
     if (app.MainHooks.KeepWindowInBack) app.MainHooks.KeepWindowInBack();
     if (app.MainHooks.SetButtons) app.MainHooks.SetButtons();
     if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
-}
-
-void LayoutMainWindow(App& app) {
-    if (app.MainHooks.LayoutMainWindow) {
-        app.MainHooks.LayoutMainWindow();
-    } else if (app.MainWindow != nullptr) {
-        InterimLayout(app, *app.MainWindow);
-    }
 }
 
 }  // namespace zarvik

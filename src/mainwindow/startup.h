@@ -38,12 +38,4 @@ void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode)
 void ActivateMain(App& app);
 void PaintMain(App& app);
 
-// The layout pass of the main window.
-void LayoutMainWindow(App& app);
-
-// Until the full layout exists: status line, rows, scroll bars, path boxes and the small
-// controls placed from the client size; computes `VisibleRows` and `CharsPerRow` and
-// redraws both listings.
-void InterimLayout(App& app, FormMain& form);
-
 }  // namespace zarvik

@@ -27,6 +27,7 @@
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/navigation_hooks.h"
 // -- includes: main window
+#include "mainwindow/bank_geometry.h"
 #include "mainwindow/main_hooks.h"
 #include "mainwindow/row_input.h"
 // -- includes: commands
@@ -120,6 +121,10 @@ struct App {
     Flag ShiftHeld = kFalse;
     double TwipsPerPixelX = 15;
     double TwipsPerPixelY = 15;
+    int16_t LastWindowState = 0;            // normal or maximised, as the last layout pass found it
+    int32_t ListWidthChars = 0;             // characters of the output list's width
+    Flag InTray = kFalse;                   // the tray icon is shown
+    ButtonCellTable ButtonCells{};          // bank cells as the layout placed them
     std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
     std::string FileVersionKey;             // the key file versions are read by
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none

@@ -300,5 +300,31 @@ TEST(BankGeometry, NarrowLowAndBorderless) {
     EXPECT_DOUBLE_EQ(g.Cells[7].Top, 378 + 51);
 }
 
+TEST(BankGeometry, ButtonCountBecomesWholeRows) {
+    struct Case {
+        int16_t columns, rows, count;
+        int32_t scroll;
+        int16_t after;
+    };
+    const Case cases[] = {
+        {6, 5, 96, 11, 96},
+        {6, 5, 100, 12, 102},
+        {6, 5, 20, 0, 30},  // at least one full grid
+        {4, 3, 100, 22, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << " " << c.count);
+        Options opt;
+        opt.ButtonColumns = c.columns;
+        opt.ButtonRows = c.rows;
+        opt.ButtonCount = c.count;
+        opt.Buttons[50][1].Caption = "kept";
+        EXPECT_EQ(SizeBankToWholeRows(opt), c.scroll);
+        EXPECT_EQ(opt.ButtonCount, c.after);
+        ASSERT_EQ(opt.Buttons.size(), static_cast<size_t>(c.after) + kSpareButtons + 1);
+        EXPECT_EQ(opt.Buttons[50][1].Caption, "kept");
+    }
+}
+
 }  // namespace
 }  // namespace zarvik

@@ -1,0 +1,81 @@
+// One layout pass of the main window with the redraw of both listings, through the Qt binder
+// on the offscreen platform: a 1920 x 1200 window showing 60 rows on each side.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <string>
+
+#include "dirwindows/draw_rows.h"
+#include "gui/qt_window_system.h"
+#include "mainwindow/form_main.h"
+#include "mainwindow/main_layout.h"
+#include "shared/app.h"
+
+namespace zarvik {
+namespace {
+
+void FillSide(SideState& side, int entries) {
+    side.DirEntries.resize(static_cast<size_t>(entries) + 1);
+    for (int i = 0; i < entries; ++i) {
+        DirEntry& e = side.DirEntries[static_cast<size_t>(i)];
+        e.Name = "file_" + std::to_string(i) + ".txt";
+        e.UpperName = e.Name;
+        e.NameLength = static_cast<int32_t>(e.Name.size());
+        e.SizeText = std::to_string(1000 + i * 37);
+        e.Size = 1000 + i * 37;
+        e.Line = e.Name + std::string(30 - e.Name.size(), ' ') + e.SizeText + "  01.02.2024 10:11  ----A";
+    }
+    side.LastEntry = entries - 1;
+    side.SideEmpty = 0;
+}
+
+void BM_LayoutAndRedraw(benchmark::State& state) {
+    gui::QtWindowSystem ws;
+    App app;
+    FormMain form(ws, app);
+    form.Load = [] {};  // the window alone, without the program's start-up
+    CreateDirLines(form);
+    LoadButtons(app);
+    ConnectLayout(app, form);
+    ApplyRowFont(app);
+    ApplyBackColors(app);
+    FixSmallControlSizes(app);
+    for (SideState& side : app.Sides) FillSide(side, 500);
+    // 1200 - 156 leaves 74 rows of 14 pixels; the bank takes 14 of them.
+    app.Opt.BankExtraHeight = 1200 - 156 - 62 * 14;
+    form.Show();
+    const ui::FrameMetrics fm = ws.FrameOf(form);
+    form.Move(0, 0, (1920 + fm.Left + fm.Right) * ws.TwipsPerPixelX(), (1200 + fm.Top + fm.Bottom) * ws.TwipsPerPixelY());
+    ws.DoEvents();
+    if (app.VisibleRows != 60) {
+        state.SkipWithError("the window does not show 60 rows");
+        return;
+    }
+    QWidget* window = ws.WidgetOf(form);
+    int16_t divider = 0;
+    for (auto _ : state) {
+        // A divider that moves by one percent changes every place, as a resize would.
+        divider = static_cast<int16_t>(divider == 0 ? 1 : 0);
+        app.Opt.DividerPercent = divider;
+        LayoutMainWindow(app);
+        ws.FlushAll();
+        window->repaint();
+    }
+    state.counters["rows"] = app.VisibleRows * 2;
+}
+BENCHMARK(BM_LayoutAndRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zarvik
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
