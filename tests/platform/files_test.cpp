@@ -117,7 +117,7 @@ TEST_F(EnumerateTest, CanListDirectoryAgreesWithFindFiles) {
         EXPECT_EQ(CanListDirectory(T(name)), FindFiles(T(name), "*.*", list)) << name;
     }
     EXPECT_TRUE(CanListDirectory(T("FULL")));
-    EXPECT_FALSE(CanListDirectory("Q:\"));
+    EXPECT_FALSE(CanListDirectory("Q:\\"));
     if (::geteuid() != 0) {
         auto closed = dir.mkdir("closed");
         std::filesystem::permissions(closed, std::filesystem::perms::none);
