@@ -109,9 +109,10 @@ void ConnectMainWindow(App& app, FormMain& form) {
         box.SetText(path);
         box.SetSelStart(ui::CodePointCount(box.Text()));
     };
-    d.SetVScrollMax = [&form](int side, int32_t max) { form.VerticalScroll[side].SetMax(std::min(max, 32767)); };
+    // Listings longer than 32,767 entries must scroll to their end.
+    d.SetVScrollMax = [&form](int side, int32_t max) { form.VerticalScroll[side].SetMax(max); };
     d.SetVScrollValue = [&form](int side, int32_t v) { form.VerticalScroll[side].SetValue(v); };
-    d.SetHScrollMax = [&form](int side, int32_t max) { form.HorizontalScroll[side].SetMax(std::min(max, 32767)); };
+    d.SetHScrollMax = [&form](int side, int32_t max) { form.HorizontalScroll[side].SetMax(max); };
     d.SetHScrollValue = [&form](int side, int32_t v) { form.HorizontalScroll[side].SetValue(v); };
     d.FilterChecked = [&form] { return form.CheckFilter.Value() == 1; };
     d.ProportionalFont = [&app] { return IsSet(app.ProportionalFont); };

@@ -112,6 +112,15 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
 }
 
+TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
+    app.CommandLine = WriteDefaultSettings("my settings.cfg");
+    form.Show();
+    app.DirHooks.SetVScrollMax(0, 99'990);
+    app.DirHooks.SetVScrollValue(0, 99'990);
+    EXPECT_EQ(form.VerticalScroll[0].Max(), 99'990);
+    EXPECT_EQ(form.VerticalScroll[0].Value(), 99'990);
+}
+
 TEST_F(StartUp, ResizingPlacesTheRowsForTheNewSize) {
     form.Show();
     boxes.clear();
