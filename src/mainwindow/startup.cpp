@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/button_argument.h"
 #include "commands/command_table.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/cursor_row.h"
@@ -237,7 +238,7 @@ void StartUp(App& app, FormMain& form) {
     app.Language.LoadedLanguageFile.clear();
     app.Language.CommandCount = 136;
     app.Language.PlaceholderCount = 36;
-    InitInternalCommandNames(app);
+    InitCommands(app);  // the names, and the button argument that "*!Set" and others read
     SetDefaultTexts(app);
 
     app.DialogShown = kFalse;

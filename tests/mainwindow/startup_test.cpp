@@ -110,6 +110,8 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
+    // Commands given without an argument read it from their button.
+    EXPECT_TRUE(static_cast<bool>(app.OptHooks.GetButtonArgument));
 }
 
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
