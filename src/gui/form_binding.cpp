@@ -97,7 +97,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (c_ == nullptr) return;
+        if (c_ == nullptr || b_.Detached()) return;
         QPainter p(this);
         switch (c_->Kind()) {
             case ControlKind::Label: PaintLabel(p, static_cast<ui::Label&>(*c_)); break;
@@ -215,6 +215,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (b_.Detached()) return;
         ui::Form& f = b_.Model();
         QPainter p(this);
         p.fillRect(rect(), ToQColor(f.BackColor()));
@@ -227,12 +228,13 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         // The model decides: QueryUnload may keep the form; the binder hides what it unloads.
         e->ignore();
+        if (b_.Detached()) return;
         ui::Form& f = b_.Model();
         FormBinding::Guard([&] { f.UnloadForm(ui::UnloadMode::FormControlMenu); });
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        if (syncing || isMinimized()) return;
+        if (syncing || isMinimized() || b_.Detached()) return;
         ui::Form& f = b_.Model();
         ui::FrameMetrics fm = ws_.FrameOf(f);
         double w = (width() + fm.Left + fm.Right) * b_.TppX();
@@ -241,14 +243,14 @@ protected:
     }
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
-        if (syncing) return;
+        if (syncing || b_.Detached()) return;
         ui::Form& f = b_.Model();
         ui::FrameMetrics fm = ws_.FrameOf(f);
         f.MovedBySystem((x() - fm.Left) * b_.TppX(), (y() - fm.Top) * b_.TppY());
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() != QEvent::WindowStateChange || syncing) return;
+        if (e->type() != QEvent::WindowStateChange || syncing || b_.Detached()) return;
         ui::WindowState s = isMinimized()   ? ui::WindowState::Minimized
                             : isMaximized() ? ui::WindowState::Maximized
                                             : ui::WindowState::Normal;
@@ -256,7 +258,7 @@ protected:
         FormBinding::Guard([&] { f.SetWindowState(s); });
     }
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate) {
+        if (e->type() == QEvent::WindowActivate && !b_.Detached()) {
             ui::Form& f = b_.Model();
             if (f.IsLoaded() && f.Visible()) FormBinding::Guard([&] { ws_.ActivatedBySystem(f); });
         }
@@ -306,6 +308,13 @@ FormBinding::FormBinding(QtWindowSystem& ws, ui::Form& form) : ws_(ws), form_(fo
         c->TakeDirty();
         Sync(*c, ui::dirty::All);
     }
+}
+
+void FormBinding::Detach() {
+    detached_ = true;
+    for (auto& [o, c] : watched_) o->removeEventFilter(this);
+    watched_.clear();
+    for (QObject* o : window_->findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
 }
 
 FormBinding::~FormBinding() {
@@ -525,6 +534,10 @@ void FormBinding::ScheduleFlush() {
 
 void FormBinding::Flush() {
     flushScheduled_ = false;
+    if (detached_) {
+        queue_.clear();
+        return;
+    }
     std::vector<ui::Control*> batch;
     batch.swap(queue_);
     for (ui::Control* c : batch) {

@@ -28,6 +28,10 @@ public:
     void RunModal();
     void EndModal();
     void ApplyWindowFlags();
+    // The model is going away while the widgets wait for deleteLater: from now on no widget
+    // event, signal or filter may reach it.
+    void Detach();
+    bool Detached() const { return detached_; }
 
     // -- FormPeer
     void ControlChanged(ui::Control& c) override;
@@ -70,6 +74,7 @@ private:
     std::vector<ui::Control*> queue_;
     bool flushScheduled_ = false;
     bool syncing_ = false;
+    bool detached_ = false;
     std::vector<QPointer<QObject>> modalLoops_;
     std::unordered_map<QObject*, ui::Control*> watched_;
 };

@@ -104,6 +104,7 @@ void QtWindowSystem::DropBinding(ui::Form& f) {
     if (it == bindings_.end()) return;
     FormBinding* b = it->second.release();
     bindings_.erase(it);
+    b->Detach();
     b->EndModal();
     b->Window()->hide();
     b->deleteLater();

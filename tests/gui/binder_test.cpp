@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QCloseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdlib>
@@ -176,6 +178,27 @@ TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
     clock.restart();
     while (clock.elapsed() < 30) ws.DoEvents();
     EXPECT_FALSE(form.Logged("Tick"));
+}
+
+// Qt deletes an unloaded form's widgets later; window events still queued for them must not
+// reach the model, which may already be gone (a closed splash window crashed the start-up).
+TEST_F(Binder, WidgetsOfAnUnloadedFormNoLongerReachTheModel) {
+    QWidget* const window = W(form);
+    auto* const check = static_cast<QAbstractButton*>(W(form.CheckOption));
+    ASSERT_TRUE(window != nullptr && check != nullptr);
+    QPointer<QWidget> watch = window;
+    ASSERT_TRUE(ui::Unload(form));
+    form.Log.clear();
+    ASSERT_TRUE(watch) << "the widgets are expected to linger until the event loop runs";
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window, &activate);
+    QCloseEvent close;
+    QApplication::sendEvent(window, &close);
+    window->resize(window->width() + 40, window->height());
+    check->click();
+    SendMouse(check, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(form.Log.empty()) << form.Log.front();
+    EXPECT_FALSE(form.IsLoaded());
 }
 
 }  // namespace
