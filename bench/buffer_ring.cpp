@@ -12,7 +12,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/network.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace {
 

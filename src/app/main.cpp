@@ -1,7 +1,7 @@
 #include "gui/qt_application.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
-#include "shared/app.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
     using namespace zarvik;

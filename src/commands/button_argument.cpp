@@ -1,7 +1,7 @@
 #include "commands/button_argument.h"
 
 #include "commands/command_table.h"
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 

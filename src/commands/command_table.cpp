@@ -4,7 +4,7 @@
 
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/strings.h"
 
 namespace zarvik {

@@ -8,7 +8,7 @@
 
 #include "commands/extraction_folder.h"
 #include "dirwindows/listing_access.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dirwindows/read_directory.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/strings.h"

@@ -6,29 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "dirwindows/listing.h"
+#include "dirwindows/dirwindows_state.h"
 
 namespace zarvik {
 
 struct App;
-
-// One slot of a side's ring.
-struct DirBuffer {
-    std::vector<DirEntry> Entries;  // entries 0..LastEntry with their selection and lines
-    std::string Path;               // "" marks an empty slot: never matched, never restored
-    // Positions and counts are kept in full, so listings past 32,767 entries come back whole.
-    int32_t TopLine = 0;
-    int32_t LastEntry = 0;
-    double TotalBytes = 0;
-    int16_t Empty = -1;
-    int32_t CursorRow = 0;
-    int16_t DirType = kDirTypeDirectory;  // an archive or image view is never stored
-    int32_t NameColumn = 0;
-    int16_t SortKey = kSortByName;
-    int16_t SortOrder = kDirsFirst;
-    int32_t LineWidth = 0;
-    std::string Filter;  // the filter pattern when the filter box was ticked, else ""
-};
 
 // Both rings anew with `BufferCount` + 1 empty slots each; `CurrentBuffer` 0 on both sides.
 void InitDirectoryBuffers(App& app);

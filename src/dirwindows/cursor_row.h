@@ -2,7 +2,7 @@
 // The top line of a directory window and its cursor row, the row with the single border.
 #include <cstdint>
 
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/fileinfo.h"
 #include "shared/strings.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dirwindows/listing.h"
+#include "dirwindows/dirwindows_state.h"
 
 namespace zarvik {
 

@@ -9,7 +9,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/network.h"
 #include "shared/strings.h"
 #include "ui/text_util.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 namespace {

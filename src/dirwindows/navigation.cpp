@@ -8,7 +8,7 @@
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/paths.h"

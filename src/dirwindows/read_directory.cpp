@@ -8,7 +8,7 @@
 
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/companion/sort.h"
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"

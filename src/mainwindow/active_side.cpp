@@ -2,7 +2,7 @@
 
 #include "dirwindows/cursor_row.h"
 #include "mainwindow/form_main.h"
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 

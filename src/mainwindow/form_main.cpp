@@ -8,7 +8,7 @@
 #include "mainwindow/main_layout.h"
 #include "mainwindow/row_mouse.h"
 #include "mainwindow/startup.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/window_system.h"
 
 namespace zarvik {

@@ -10,7 +10,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/row_mouse.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/network.h"
 #include "shared/strings.h"
 

@@ -5,7 +5,7 @@
 
 #include "mainwindow/form_main.h"
 #include "mainwindow/startup.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/window_system.h"
 
 namespace zarvik {

@@ -5,7 +5,7 @@
 
 #include "dirwindows/draw_rows.h"
 #include "mainwindow/form_main.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/text_util.h"
 #include "ui/window_system.h"
 

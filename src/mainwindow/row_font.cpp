@@ -4,7 +4,7 @@
 
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/window_system.h"
 
 namespace zarvik {

@@ -42,30 +42,6 @@ struct RowInputHooks {
     std::function<void()> ClearHoveredButton;
 };
 
-struct RowInputState {
-    int16_t LeftButtonDown = 0;     // -1 while a left press on a row is pending
-    int16_t RightButtonDown = 0;    // -1 while a right press on a row is pending
-    int16_t RowMouseButton = 0;     // button of the last press on a row: 1, 2 or 4
-    double RightDownTime = 0;       // time of day of the last right press on a row
-    // The release remembered for the two-click kinds.
-    double LastClickTime = -1;
-    int16_t LastClickButton = 0;
-    int16_t LastClickSide = -1;
-    int32_t LastClickIndex = -1;
-    double LastRowClickTime = 0;    // last activation by double click, Enter or the drive pop-up
-    int16_t FileTypeAction = 99;    // click kind of the activation, 99 none
-    int16_t DragScrolled = 0;       // -1 when a right-button drag scrolled the window
-    int32_t DragSourceRow = -1;     // label index where a drag of rows started
-    std::array<int16_t, 2> RangeDragArmed{-1, -1};
-    std::string TypeAheadText;
-    double TypeAheadTime = 0;
-    int16_t RequesterHasFocus = 0;  // -1 while an embedded requester's text or combo box has the focus
-    int16_t TetrisKeyBusy = 0;      // a game key is being handled
-
-    // Seconds since midnight; unset: the system clock. Tests set it.
-    std::function<double()> Clock;
-    RowInputHooks Hooks;
-};
 
 // The time of day in seconds, with fractions, from the input clock.
 double InputTimeOfDay(const App& app);

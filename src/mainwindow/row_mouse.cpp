@@ -13,7 +13,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/mouse.h"
 #include "shared/network.h"
 #include "shared/paths.h"

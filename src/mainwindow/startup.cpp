@@ -15,7 +15,7 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "platform/environment.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"

@@ -1,6 +1,6 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_reader.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/paths.h"
 #include "shared/textfile.h"
 

@@ -1,5 +1,5 @@
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dirwindows/listing_access.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/form_placement.h"
 #include "shared/strings.h"
 #include "ui/text_util.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/mouse.h"
 #include "ui/window_system.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <span>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/textfile.h"
 
 namespace zarvik {

@@ -5,7 +5,7 @@
 
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/network.h"
 #include "shared/strings.h"
 

@@ -1,6 +1,6 @@
 #include "shared/requester_api.h"
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/form_multi.h"
 
 namespace zarvik {

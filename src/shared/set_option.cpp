@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/network.h"

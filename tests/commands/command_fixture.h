@@ -14,7 +14,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/language.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 
 #include "dirwindows/draw_rows.h"
 #include "mainwindow/form_main.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dirwindows/listing_access.h"
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 namespace {

@@ -13,7 +13,7 @@
 #include "dirwindows/navigation.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"

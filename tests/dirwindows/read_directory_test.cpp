@@ -14,7 +14,7 @@
 #include "dirwindows/read_directory.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/fileinfo.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"

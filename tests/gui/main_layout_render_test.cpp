@@ -10,7 +10,7 @@
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "support/temp_dir.h"
 
 namespace zarvik {

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "gui/qt_window_system.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/form_multi.h"
 
 namespace zarvik::gui {

@@ -11,7 +11,7 @@
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "mainwindow/startup.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 #include "ui/headless.h"

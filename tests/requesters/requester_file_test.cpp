@@ -7,7 +7,7 @@
 #include "platform/filesystem.h"
 #include "recording_hooks.h"
 #include "requesters/requester_reader.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::requesters {

@@ -6,7 +6,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/mounts.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/companion/companion.h"
 #include "support/temp_dir.h"
 

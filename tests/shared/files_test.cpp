@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"
 #include "support/temp_dir.h"

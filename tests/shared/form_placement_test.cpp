@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "ui/headless.h"
 
 namespace zarvik {

@@ -5,7 +5,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
 

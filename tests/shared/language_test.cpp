@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/app.h"
+#include "app/app.h"
 
 namespace zarvik {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/network.h"
 #include "shared/requester_api.h"
 #include "support/temp_dir.h"

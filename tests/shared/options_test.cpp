@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/options.h"
 
 namespace zarvik {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/form_multi.h"
 #include "ui/headless.h"
 

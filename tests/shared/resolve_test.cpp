@@ -7,7 +7,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"

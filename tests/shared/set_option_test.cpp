@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/language.h"
 #include "shared/set_option.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/app.h"
+#include "app/app.h"
 #include "shared/settings_file.h"
 #include "shared/textfile.h"
 

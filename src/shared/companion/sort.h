@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dirwindows/listing.h"
+#include "dirwindows/dirwindows_state.h"
 
 namespace zarvik::companion {
 

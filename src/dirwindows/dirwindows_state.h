@@ -1,12 +1,13 @@
 #pragma once
-// The listing model of the two directory windows: the record of one row, the staging
-// buffer every listing is read into, and the state that each side keeps.
+// The state of the two directory windows: the record of one row, the state each side keeps,
+// the staging buffer every listing is read into and the buffer rings. Plain data.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/flag.h"
 #include "shared/history_list.h"
 
 namespace zarvik {
@@ -107,6 +108,44 @@ struct SideState {
     int32_t SelectAnchor = -1;
     int16_t SelectAnchorValue = 0;
     int16_t PaintSelecting = -1;
+};
+
+// One slot of a side's ring.
+struct DirBuffer {
+    std::vector<DirEntry> Entries;  // entries 0..LastEntry with their selection and lines
+    std::string Path;               // "" marks an empty slot: never matched, never restored
+    // Positions and counts are kept in full, so listings past 32,767 entries come back whole.
+    int32_t TopLine = 0;
+    int32_t LastEntry = 0;
+    double TotalBytes = 0;
+    int16_t Empty = -1;
+    int32_t CursorRow = 0;
+    int16_t DirType = kDirTypeDirectory;  // an archive or image view is never stored
+    int32_t NameColumn = 0;
+    int16_t SortKey = kSortByName;
+    int16_t SortOrder = kDirsFirst;
+    int32_t LineWidth = 0;
+    std::string Filter;  // the filter pattern when the filter box was ticked, else ""
+};
+
+struct DirWindowsState {
+    int16_t ActiveSide = kLeftSide;         // the side commands act on; the other is the destination
+    std::array<SideState, 2> Sides;         // per-side state, 0 left, 1 right
+    // The staging buffer every listing is read into, used 1-based (element 0 stays unused).
+    std::vector<DirEntry> ReadBuffer;
+    int32_t ReadBufferCapacity = 0;         // highest index a reader may fill before it grows
+    int32_t ReadCount = 0;                  // read-buffer entries being shown
+    int32_t VisibleRows = 0;                // rows per window, set by the layout
+    Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
+    int32_t LongestName = 0;                // characters of the longest name read
+    Flag DisplayFilterActive = kFalse;      // a display-only filter hides entries
+    int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
+    Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
+    // The buffer ring of each side: slots 0 to the ring's size - 1 (`BufferCount` + 1 slots).
+    std::array<std::vector<DirBuffer>, 2> DirBuffers;
+    Flag BufferListShown = kFalse;          // the output list shows the active side's ring
+    Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
+    Flag NetworkInfoRead2 = kFalse;
 };
 
 }  // namespace zarvik

@@ -1,0 +1,43 @@
+#pragma once
+// The state of the command dispatcher between and during commands. Plain data.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "shared/flag.h"
+
+namespace zarvik {
+
+struct CommandsState {
+    CommandNameTable CommandNames;              // names by code; filled once at start-up
+    std::string CommandArgument;                // text after a command's name
+    Flag CommandHasArgument = kFalse;
+    int32_t CommandDepth = 0;                   // running `ExecuteCommand` calls
+    int32_t LastCommandCode = 0;
+    std::vector<std::string> ReselectNames;     // selected when the previous command started
+    int32_t ReselectCount = 0;
+    Flag ArchiveMembersExtracted = kFalse;      // the running command works on extracted members
+    Flag ExtractToDestination = kFalse;         // "*!Copy" extracts straight into the other side
+    std::string SavedPath;                      // the archive side's path before the extraction
+    int16_t ExecBank = 0;                       // layer of the button whose command runs
+    Flag ExternalCommandRunning = kFalse;       // the "*!" lines of one external command run
+    Flag BatchMode = kFalse;                    // file-operation errors are ignored
+    Flag DialogShown = kFalse;                  // a dialog placed itself; keeps "always in back" off
+    int16_t OpenedEntry = 0;                    // the entry opened by a double click or Enter
+    std::string CopyCommand;                    // the operation the progress window runs
+    // Answers remembered for the rest of one command; cleared when a command starts.
+    Flag OverwriteAll = kFalse;
+    Flag DeleteAllReadOnly = kFalse;
+    Flag SkipAllReadOnly = kFalse;
+    Flag DeleteConfirmed = kFalse;
+    Flag IgnoreArchiverErrors = kFalse;
+    int16_t PresetAction = 0;                   // the action a dialog runs on opening
+    std::string ArchiveStatusPrefix;
+    std::string ListBasePath;
+    int32_t ErrorCount = 0;
+    std::array<double, 2> ClustersNeeded{};
+};
+
+}  // namespace zarvik

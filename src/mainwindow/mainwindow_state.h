@@ -1,0 +1,66 @@
+#pragma once
+// The state of the main window: its caption, screen figures, the bank cells as the layout
+// placed them, and what keyboard and mouse input on the rows keep between events. Plain data.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dirwindows/dirwindows_state.h"
+#include "mainwindow/bank_geometry.h"
+#include "mainwindow/row_input.h"
+#include "shared/flag.h"
+
+namespace zarvik {
+
+class FormMain;
+
+struct RowInputState {
+    int16_t LeftButtonDown = 0;     // -1 while a left press on a row is pending
+    int16_t RightButtonDown = 0;    // -1 while a right press on a row is pending
+    int16_t RowMouseButton = 0;     // button of the last press on a row: 1, 2 or 4
+    double RightDownTime = 0;       // time of day of the last right press on a row
+    // The release remembered for the two-click kinds.
+    double LastClickTime = -1;
+    int16_t LastClickButton = 0;
+    int16_t LastClickSide = -1;
+    int32_t LastClickIndex = -1;
+    double LastRowClickTime = 0;    // last activation by double click, Enter or the drive pop-up
+    int16_t FileTypeAction = 99;    // click kind of the activation, 99 none
+    int16_t DragScrolled = 0;       // -1 when a right-button drag scrolled the window
+    int32_t DragSourceRow = -1;     // label index where a drag of rows started
+    std::array<int16_t, 2> RangeDragArmed{-1, -1};
+    std::string TypeAheadText;
+    double TypeAheadTime = 0;
+    int16_t RequesterHasFocus = 0;  // -1 while an embedded requester's text or combo box has the focus
+    int16_t TetrisKeyBusy = 0;      // a game key is being handled
+
+    // Seconds since midnight; unset: the system clock. Tests set it.
+    std::function<double()> Clock;
+    RowInputHooks Hooks;
+};
+
+
+struct MainFormState {
+    FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
+    std::string CommandLine;                // the program's arguments, joined by blanks
+    std::string VersionCaption;             // version text and system tag; the main window's caption
+    Flag StartingUp = kFalse;               // start-up runs: the layout places but does not draw
+    Flag IsNT = kFalse;                     // the NT family
+    int16_t OSVersionCode = 0;
+    Flag UseDllDiskFree = kFalse;           // FAT32 free space through the companion library
+    Flag ProportionalFont = kFalse;         // the row font is proportional
+    Flag ShiftHeld = kFalse;
+    double TwipsPerPixelX = 15;
+    double TwipsPerPixelY = 15;
+    int16_t LastWindowState = 0;            // normal or maximised, as the last layout pass found it
+    int32_t ListWidthChars = 0;             // characters of the output list's width
+    Flag InTray = kFalse;                   // the tray icon is shown
+    ButtonCellTable ButtonCells{};          // bank cells as the layout placed them
+    std::array<std::string, 8> DriveTypeNames;  // by the system's drive type code
+    std::string FileVersionKey;             // the key file versions are read by
+    int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
+    RowInputState Input;                    // keyboard and mouse on the rows, between events
+};
+
+}  // namespace zarvik
