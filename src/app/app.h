@@ -3,12 +3,36 @@
 // passed by reference. Each subsystem declares its part in its folder's *_state.h; App
 // puts them together, so `app.Sides` and `app.Opt` read as the program's own names. A test
 // builds a fresh App on a temporary directory and a headless window system.
+//
+// App also holds the one interface of every provider that lower floors call upwards. Each
+// starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
+#include <memory>
+
 #include "commands/commands_state.h"
 #include "dirwindows/dirwindows_state.h"
 #include "mainwindow/mainwindow_state.h"
 #include "requesters/requesters_state.h"
+#include "shared/clock.h"
+#include "shared/network_connector.h"
+#include "shared/ports/archives.h"
+#include "shared/ports/button_bank.h"
+#include "shared/ports/commands.h"
+#include "shared/ports/config_editor.h"
+#include "shared/ports/dir_windows.h"
+#include "shared/ports/drive_table.h"
+#include "shared/ports/external_commands.h"
+#include "shared/ports/file_operations.h"
+#include "shared/ports/histories.h"
+#include "shared/ports/main_controls.h"
+#include "shared/ports/main_view.h"
+#include "shared/ports/requester_dialogs.h"
+#include "shared/ports/selection.h"
+#include "shared/ports/status_watch.h"
+#include "shared/ports/tools.h"
+#include "shared/ports/trees.h"
+#include "shared/ports/window_order.h"
 #include "shared/shared_state.h"
-// -- hooks still to be replaced by provider interfaces
+// -- hooks still to be replaced by the provider interfaces above
 #include "shared/settings_hooks.h"
 #include "shared/shared_hooks.h"
 #include "dirwindows/listing_hooks.h"
@@ -26,8 +50,33 @@ class Form;
 }  // namespace ui
 
 struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState {
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
     ui::WindowSystem* Windows = nullptr;  // what every window is shown on; outlives the App
     ui::Form* MainForm = nullptr;         // the main window, once it exists
+    std::unique_ptr<zarvik::Clock> Clock = std::make_unique<zarvik::Clock>();
+    std::unique_ptr<NetworkConnector> Network = std::make_unique<NetworkConnector>();
+
+    // ---- providers, lowest floor first
+    std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<DirWindowsPort>(*this);
+    std::unique_ptr<SelectionPort> Selection = std::make_unique<SelectionPort>(*this);
+    std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<DriveTablePort>(*this);
+    std::unique_ptr<TreesPort> Trees = std::make_unique<TreesPort>(*this);
+    std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
+    std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<FileOperationsPort>(*this);
+    std::unique_ptr<ArchivesPort> Archives = std::make_unique<ArchivesPort>(*this);
+    std::unique_ptr<CommandsPort> Commands = std::make_unique<CommandsPort>(*this);
+    std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);
+    std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<ExternalCommandsPort>(*this);
+    std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<RequesterDialogsPort>(*this);
+    std::unique_ptr<MainView> Main = std::make_unique<MainView>(*this);
+    std::unique_ptr<MainControlsPort> MainControls = std::make_unique<MainControlsPort>(*this);
+    std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<StatusWatchPort>(*this);
+    std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<WindowOrderPort>(*this);
+    std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<ConfigEditorPort>(*this);
+    std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
 
     SettingsHooks OptHooks;
     SharedHooks Hooks;

@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/ports/main_view.h"
+
 namespace zarvik {
-
-enum class MainWindowState { Normal, Minimized, Maximized };
-
-struct ScrollBarState {
-    int32_t Value = 0;
-    int32_t Max = 0;
-};
 
 class CommandHost {
 public:

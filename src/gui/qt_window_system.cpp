@@ -250,6 +250,8 @@ int QtWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view 
     return choices.back().result;
 }
 
+void QtWindowSystem::EndProgram() { QCoreApplication::exit(0); }
+
 void QtWindowSystem::Beep() { QApplication::beep(); }
 
 // ---------------------------------------------------------------- screen, mouse, keys

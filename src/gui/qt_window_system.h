@@ -44,6 +44,7 @@ public:
     void DoEvents() override;
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override;
+    void EndProgram() override;
     double TwipsPerPixelX() const override;
     double TwipsPerPixelY() const override;
     double ScreenWidth() const override;

@@ -7,12 +7,12 @@
 #include <functional>
 #include <string_view>
 
+#include "shared/ports/config_editor.h"
+
 namespace zarvik {
 
 class FormMain;
 
-// How the configuration menu's save command ended.
-enum class SaveOutcome { Saved, NotChosen, Failed };
 
 struct MainWindowHooks {
     // ---- main window ---------------------------------------------------------------------

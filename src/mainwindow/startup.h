@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/message_box.h"
+
 #include "ui/types.h"
 
 namespace zarvik {
@@ -12,7 +14,6 @@ namespace zarvik {
 struct App;
 class FormMain;
 
-inline constexpr std::string_view kProgramTitle = "Zarvik";
 // The companion library must report at least this version.
 inline constexpr int16_t kRequiredCompanionVersion = 80;
 

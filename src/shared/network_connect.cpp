@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "app/app.h"
 #include "shared/network.h"
+#include "shared/network_connector.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -83,6 +84,14 @@ int16_t MapNetworkDrive(App& app, std::string& path, std::string& letter, int16_
     map.push_back({chosen, *host});
     platform::SetDriveMap(DriveMapSpec(map));
     return -1;
+}
+
+}  // namespace zarvik
+
+namespace zarvik {
+
+uint32_t NetworkConnector::Connect(std::string_view remote, std::string_view user, std::string_view password) {
+    return AddNetworkConnection(remote, user, password);
 }
 
 }  // namespace zarvik

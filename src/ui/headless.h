@@ -60,6 +60,8 @@ public:
     const std::vector<MessageBoxRequest>& MessageBoxes() const { return messageBoxes_; }
     const std::vector<std::string>& ModalShows() const { return modalShows_; }
     int DoEventsCount() const { return doEventsCount_; }
+    // How often the program asked to end.
+    int EndRequests() const { return endRequests_; }
     int BeepCount() const { return beeps_; }
     const FileList& LastDrag() const { return lastDrag_; }
     bool IsTopMost(const Form& f) const { return topMost_.count(&f) != 0; }
@@ -99,6 +101,7 @@ public:
     void DoEvents() override;
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override { ++beeps_; }
+    void EndProgram() override { ++endRequests_; }
     double TwipsPerPixelX() const override { return tppX_; }
     double TwipsPerPixelY() const override { return tppY_; }
     double ScreenWidth() const override { return screenW_ * tppX_; }
@@ -141,6 +144,7 @@ private:
     std::vector<MessageBoxRequest> messageBoxes_;
     std::vector<std::string> modalShows_;
     int doEventsCount_ = 0, beeps_ = 0;
+    int endRequests_ = 0;
     FileList lastDrag_;
     std::set<const Form*> topMost_;
     std::map<const Form*, int> sentToBack_;

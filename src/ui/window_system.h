@@ -70,6 +70,8 @@ public:
     // Message box; returns one of mb::OK .. mb::No.
     virtual int MsgBox(std::string_view prompt, int flags = mb::OKOnly, std::string_view title = {}) = 0;
     virtual void Beep() {}
+    // Ends the program: the event loop stops once the current handler returns.
+    virtual void EndProgram() = 0;
 
     // -- screen
     virtual double TwipsPerPixelX() const = 0;

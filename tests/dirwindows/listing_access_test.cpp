@@ -19,8 +19,7 @@ DirEntry Row(const std::string& name, const std::string& shortName, bool dir, bo
 }
 
 // Left side: 0 "Folder" (dir, selected), 1 "a.txt", 2 "Long name.txt" (selected), 3 "z".
-App TwoSides() {
-    App app;
+void TwoSides(App& app) {
     InitListings(app);
     auto& left = app.Sides[kLeftSide];
     left.DirEntries[0] = Row("Folder", "FOLDER", true, true, 0);
@@ -31,7 +30,6 @@ App TwoSides() {
     auto& right = app.Sides[kRightSide];
     right.DirEntries[0] = Row("only", "ONLY", false, false);
     right.LastEntry = 0;
-    return app;
 }
 
 TEST(ListingAccess, StartValues) {
@@ -54,7 +52,8 @@ TEST(ListingAccess, StartValues) {
 }
 
 TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
-    App app = TwoSides();
+    App app;
+    TwoSides(app);
     EXPECT_EQ(EntryName(app, 2), "Long name.txt");
     app.Opt.UseDOS83Names = 1;
     EXPECT_EQ(EntryName(app, 2), "LONGNA~1.TXT");
@@ -65,7 +64,8 @@ TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
 }
 
 TEST(ListingAccess, FirstSelected) {
-    App app = TwoSides();
+    App app;
+    TwoSides(app);
     EXPECT_EQ(FirstSelected(app, 0), 0);
     // The first selected entry is a directory: no search for a selected file further down.
     EXPECT_EQ(FirstSelected(app, 1), -1);
@@ -79,7 +79,8 @@ TEST(ListingAccess, FirstSelected) {
 }
 
 TEST(ListingAccess, NextSelectedWalksAndWraps) {
-    App app = TwoSides();
+    App app;
+    TwoSides(app);
     int32_t pos = -1;
     std::vector<int32_t> seen;
     for (int i = 0; i < 4; ++i) {
@@ -118,7 +119,8 @@ TEST(ListingAccess, PositionsPast16Bits) {
 }
 
 TEST(ListingAccess, SumEntrySizes) {
-    App app = TwoSides();
+    App app;
+    TwoSides(app);
     EXPECT_EQ(SumEntrySizes(app), 16);
     app.Sides[0].SideEmpty = kTrue;
     EXPECT_EQ(SumEntrySizes(app), 0);

@@ -39,10 +39,8 @@ std::vector<std::string> Shown(const App& app, int side = kLeftSide) {
     return names;
 }
 
-App NewApp() {
-    App app;
+void NewApp(App& app) {
     InitListings(app);
-    return app;
 }
 
 void SetWriteTime(const fs::path& p, int64_t secondsSince1970) {
@@ -96,7 +94,8 @@ TEST(ReadDirectory, SortKeysAndPlacements) {
     for (const ReadCase& c : cases) {
         TempDir t;
         c.make(t);
-        App app = NewApp();
+        App app;
+    NewApp(app);
         app.Sides[0].SortKey = c.sortKey;
         app.Sides[0].SortOrder = c.sortOrder;
         ReadDirectory(app, ProgramPath(t.path()));
@@ -112,7 +111,8 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     t.write("one.txt", "12345");
     t.write("two.txt", "123");
     t.mkdir("dir");
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.VisibleRows = 10;
     std::vector<std::string> calls;
     app.DirHooks.AddToHistory = [&](int side, std::string_view p) {
@@ -181,7 +181,8 @@ TEST(ReadDirectory, PlaceholderPathAndDebugLog) {
     TempDir logDir;
     const std::string sub = ProgramPath(t.path() / "sub");
     platform::SetEnv("ZARVIK_LISTING_TEST", sub);
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Opt.TestMode = 1;
     app.Opt.TempDir = ProgramPath(logDir.path());
     ReadDirectory(app, "*ENV_ZARVIK_LISTING_TEST:\\");
@@ -204,7 +205,8 @@ TEST(ReadDirectory, HiddenAndSystemEntries) {
                            (platform::GetFileAttributes(ProgramPath(sys)).value_or(0) & platform::kAttrSystem);
     if (!systemBit) fs::remove(sys);
 
-    App app = NewApp();
+    App app;
+    NewApp(app);
     ReadDirectory(app, ProgramPath(t.path()));
     std::vector<std::string> all = {".hdir", ".a_hidden_name_much_longer_than_the_column", ".hidden", "plain"};
     if (systemBit) all.push_back("sys");
@@ -230,7 +232,8 @@ TEST(ReadDirectory, SortLimitBoundary) {
     std::sort(sorted.begin(), sorted.end());
     ASSERT_NE(readOrder, sorted) << "the file system lists these in name order; the case shows nothing";
 
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Opt.SortLimit = 8;  // a listing of exactly the limit stays as read
     ReadDirectory(app, ProgramPath(t.path()));
     EXPECT_EQ(Shown(app), readOrder);
@@ -248,7 +251,8 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
     t.write("a.txt");
     t.write("b.doc");
     t.mkdir("d.doc");
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Opt.FilterPattern = "*.txt";
     std::vector<std::string> asked;
     app.DirHooks.FilterChecked = [] { return true; };
@@ -265,7 +269,8 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
 
 // Reads a directory that cannot be listed over a side that showed a selected entry.
 void ExpectEmptyListingUnder(const std::string& path) {
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Sides[0].DirEntries[0].Name = "old";
     app.Sides[0].DirEntries[0].Selected = -1;
     app.Sides[0].LastEntry = 0;
@@ -314,7 +319,8 @@ bool ValidUtf8(std::string_view s) {
 TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
     TempDir t;
     std::ofstream(t.path() / "bad\xff\xfe.txt") << "data";
-    App app = NewApp();
+    App app;
+    NewApp(app);
     ReadDirectory(app, ProgramPath(t.path()));
     ASSERT_EQ(app.Sides[0].LastEntry, 0);
     ASSERT_EQ(app.Sides[0].SideEmpty, kFalse);
@@ -332,7 +338,8 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     t.write(longName);
     const std::string path = ProgramPath(t.path());
 
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Opt.EnableKSeparators = 1;
     app.Sides[0].SortKey = kSortBySize;
     ReadDirectory(app, path);
@@ -370,7 +377,8 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
 }
 
 TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Opt.EnableKSeparators = 1;
     DirEntry e;
     e.Name = "big.iso";
@@ -414,7 +422,8 @@ TEST(ShowNewDirectory, PartialRangeKeepsTheRestInPlace) {
     for (const Case& c : {Case{kDirsMixed, {"e", "b", "c", "dd", "a"}},
                           Case{kDirsFirst, {"e", "c", "b", "dd", "a"}},
                           Case{kFilesFirst, {"e", "b", "dd", "c", "a"}}}) {
-        App app = NewApp();
+        App app;
+    NewApp(app);
         app.Sides[0].SortOrder = c.order;
         FillReadBuffer(app, rows);
         ShowNewDirectory(app, 6, 2, 4);
@@ -424,7 +433,8 @@ TEST(ShowNewDirectory, PartialRangeKeepsTheRestInPlace) {
 
 TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
     const std::vector<std::pair<std::string, bool>> rows = {{"zz", false}, {"a", false}, {"mmm", false}};
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.Sides[0].DirType = kDirTypeArchive;
     app.Sides[0].ArchiveType = "D64";
     FillReadBuffer(app, rows);
@@ -449,7 +459,8 @@ TEST(ReadDirectory, HundredThousandEntries) {
     for (int i = 0; i < kCount; ++i) {
         fs::create_hard_link(seeds[i % 4], t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
     }
-    App app = NewApp();
+    App app;
+    NewApp(app);
     app.VisibleRows = 30;
     std::optional<int32_t> vmax;
     app.DirHooks.SetVScrollMax = [&](int, int32_t m) { vmax = m; };

@@ -14,10 +14,8 @@ namespace {
 
 const std::string kHeader = "ZARVIK LANGUAGE FILE\r\n";
 
-App FreshApp() {
-    App app;
+void FreshApp(App& app) {
     SetDefaultTexts(app);
-    return app;
 }
 
 size_t NonEmpty(const std::vector<std::string>& table) {
@@ -26,7 +24,8 @@ size_t NonEmpty(const std::vector<std::string>& table) {
 }
 
 TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
-    const App app = FreshApp();
+    App app;
+    FreshApp(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.LanguageText.size(), 661u);
     EXPECT_EQ(t.CommandDescription.size(), 139u);
@@ -48,7 +47,8 @@ TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
 }
 
 TEST(LanguageTable, BuiltInTextsKeepTheirExactWording) {
-    const App app = FreshApp();
+    App app;
+    FreshApp(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.Text(1), "will probably not fit on destination drive\rwith ");
     EXPECT_EQ(t.Text(1).size(), 48u);
@@ -84,7 +84,8 @@ TEST(LanguageTable, ExternalCommandDescriptionFollowsCommandCount) {
 }
 
 TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
-    const App app = FreshApp();
+    App app;
+    FreshApp(app);
     using Id = LanguageTableId;
     struct Case {
         std::string key;
@@ -138,7 +139,8 @@ TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
 }
 
 TEST(LanguageFile, EntryLinesReplaceAndAppend) {
-    App app = FreshApp();
+    App app;
+    FreshApp(app);
     const std::string builtIn5 = app.Language.Text(5);
     const std::string builtIn6 = app.Language.Text(6);
     LoadLanguageText(app, kHeader +
@@ -189,7 +191,8 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
         {std::string("\0\xFF\xFE\x01:junk\x80\r\n1:x", 14), false},
     };
     for (const auto& c : cases) {
-        App app = FreshApp();
+        App app;
+    FreshApp(app);
         // Changes from an earlier file, which a rejected file must undo.
         LoadLanguageText(app, kHeader + "2:earlier\r\n20001:earlier\r\n10001:earlier\r\n");
         LoadLanguageText(app, c.bytes);
@@ -200,7 +203,9 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
             EXPECT_EQ(t.Text(2), "earlier") << c.bytes;
         } else {
             EXPECT_EQ(app.OperationFailed, kTrue) << c.bytes;
-            EXPECT_EQ(t.Text(1), FreshApp().Language.Text(1)) << c.bytes;
+            App fresh;
+            FreshApp(fresh);
+            EXPECT_EQ(t.Text(1), fresh.Language.Text(1)) << c.bytes;
             EXPECT_EQ(t.Text(2), " Bytes free !\rClick OK to copy anyway") << c.bytes;
             EXPECT_EQ(t.Description(1), "Select files") << c.bytes;
             EXPECT_EQ(t.Help(1), "{a }: Request User Input") << c.bytes;
@@ -209,7 +214,8 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
 }
 
 TEST(LanguageFile, SecondFileMergesOverTheFirst) {
-    App app = FreshApp();
+    App app;
+    FreshApp(app);
     LoadLanguageText(app, kHeader + "3:from first\r\n4:from first\r\n20002:first desc\r\n");
     LoadLanguageText(app, kHeader + "4:from second\r\n+3:and second\r\n");
     EXPECT_EQ(app.Language.Text(3), "from first\rand second");
@@ -218,7 +224,8 @@ TEST(LanguageFile, SecondFileMergesOverTheFirst) {
 }
 
 TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
-    App app = FreshApp();
+    App app;
+    FreshApp(app);
     // Written in the Windows ANSI code page with lone CRs: "Größe" and a euro sign.
     LoadLanguageText(app, "ZARVIK LANGUAGE FILE\r3:Gr\xF6\xDF" "e\r4:\x80 5\r\r+4:next\r");
     EXPECT_EQ(app.OperationFailed, kFalse);
@@ -230,7 +237,8 @@ TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
 }
 
 TEST(LanguageFile, JunkAndLongLinesNeitherCrashNorTouchOtherEntries) {
-    App app = FreshApp();
+    App app;
+    FreshApp(app);
     const LanguageTable before = app.Language;
     std::string junk = kHeader;
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 7) % 256);

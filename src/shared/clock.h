@@ -1,0 +1,28 @@
+#pragma once
+// The one clock of the program: the time of day that rows, clicks and status figures are
+// compared by, and a steady count of seconds for waits. Tests put in a clock they step.
+namespace zarvik {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since local midnight, with fractions.
+    virtual double TimeOfDay() const;
+    // Seconds from an arbitrary start that never goes back.
+    virtual double Seconds() const;
+};
+
+// A clock that stands still until a test moves it.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(double timeOfDay = 36000) : now_(timeOfDay) {}
+    double TimeOfDay() const override { return now_; }
+    double Seconds() const override { return now_; }
+    void Set(double timeOfDay) { now_ = timeOfDay; }
+    void Advance(double seconds) { now_ += seconds; }
+
+private:
+    double now_;
+};
+
+}  // namespace zarvik

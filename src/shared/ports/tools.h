@@ -1,0 +1,31 @@
+#pragma once
+// The small tools: the game, the converter window and the file tools.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/ports/port.h"
+
+namespace zarvik {
+
+class ToolsPort : public Port {
+public:
+    explicit ToolsPort(App& app, bool null = true) : Port("Tools", null), app_(app) {}
+    // The game's key handler.
+    virtual void TetrisKey(int /*keyCode*/) {
+        Skipped(app_, "TetrisKey");
+    }
+    virtual void ToggleTetris() {
+        NotAvailable(app_, "*!Tetris");
+    }
+    // The decimal and hexadecimal converter.
+    virtual void HideConverterWindow() {
+        Skipped(app_, "HideConverterWindow");
+    }
+protected:
+    App& app_;
+};
+
+}  // namespace zarvik
