@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
+#include "app/wiring.h"
 
 namespace zarvik {
 namespace {
@@ -35,6 +36,7 @@ void BM_LayoutAndRedraw(benchmark::State& state) {
     gui::QtWindowSystem ws;
     App app;
     FormMain form(ws, app);
+    ConnectProviders(app, form);
     form.Load = [] {};  // the window alone, without the program's start-up
     CreateDirLines(form);
     LoadButtons(app);

@@ -32,13 +32,7 @@
 #include "shared/ports/trees.h"
 #include "shared/ports/window_order.h"
 #include "shared/shared_state.h"
-// -- hooks still to be replaced by the provider interfaces above
-#include "shared/settings_hooks.h"
-#include "shared/shared_hooks.h"
-#include "dirwindows/listing_hooks.h"
-#include "dirwindows/draw_hooks.h"
-#include "dirwindows/navigation_hooks.h"
-#include "mainwindow/main_hooks.h"
+// -- still to be replaced by the command registry
 #include "commands/command_host.h"
 #include "commands/command_procedures.h"
 
@@ -60,30 +54,24 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<NetworkConnector> Network = std::make_unique<NetworkConnector>();
 
     // ---- providers, lowest floor first
-    std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<DirWindowsPort>(*this);
+    std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<NullDirWindows>(*this);
     std::unique_ptr<SelectionPort> Selection = std::make_unique<SelectionPort>(*this);
     std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<DriveTablePort>(*this);
     std::unique_ptr<TreesPort> Trees = std::make_unique<TreesPort>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
     std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<FileOperationsPort>(*this);
     std::unique_ptr<ArchivesPort> Archives = std::make_unique<ArchivesPort>(*this);
-    std::unique_ptr<CommandsPort> Commands = std::make_unique<CommandsPort>(*this);
+    std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
     std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);
     std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<ExternalCommandsPort>(*this);
     std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<RequesterDialogsPort>(*this);
-    std::unique_ptr<MainView> Main = std::make_unique<MainView>(*this);
+    std::unique_ptr<MainView> Main = std::make_unique<NullMainView>(*this);
     std::unique_ptr<MainControlsPort> MainControls = std::make_unique<MainControlsPort>(*this);
     std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<StatusWatchPort>(*this);
     std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<WindowOrderPort>(*this);
     std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<ConfigEditorPort>(*this);
     std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
 
-    SettingsHooks OptHooks;
-    SharedHooks Hooks;
-    ListingHooks DirHooks;
-    RowDrawHooks DrawHooks;
-    NavigationHooks NavHooks;
-    MainWindowHooks MainHooks;
     CommandProcedures Procs;
     CommandHost* Host = nullptr;
 };

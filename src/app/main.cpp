@@ -2,6 +2,7 @@
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "app/wiring.h"
 
 int main(int argc, char** argv) {
     using namespace zarvik;
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     app.Windows = &windows;
     app.CommandLine = qt.CommandLine();
     FormMain form(windows, app);
-    app.MainHooks.EndProgram = [&qt] { qt.Quit(0); };
+    ConnectProviders(app, form);
     // The system's end quits without the question.
     qt.OnSystemEnd([&form] { form.UnloadForm(ui::UnloadMode::AppWindows); });
     form.Show();

@@ -13,9 +13,10 @@ std::string GetButtonArgument(const App& app, int16_t button) {
     return buttons[static_cast<size_t>(button)][layer].Lines[0];
 }
 
+std::string CommandsProvider::GetButtonArgument(int16_t button) const { return zarvik::GetButtonArgument(app_, button); }
+
 void InitCommands(App& app) {
     InitInternalCommandNames(app);
-    app.OptHooks.GetButtonArgument = [&app](int16_t button) { return GetButtonArgument(app, button); };
 }
 
 }  // namespace zarvik

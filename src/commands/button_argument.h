@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/ports/commands.h"
+
 namespace zarvik {
 
 struct App;
@@ -11,6 +13,13 @@ struct App;
 // `CommandArgument` when it is not empty and `CommandHasArgument` is set, else line 0 of
 // `Buttons`(button, `ExecBank`); "" for a button the bank does not hold.
 std::string GetButtonArgument(const App& app, int16_t button);
+
+// The commands as the shared services below them reach them.
+class CommandsProvider final : public CommandsPort {
+public:
+    explicit CommandsProvider(App& app) : CommandsPort(app) {}
+    std::string GetButtonArgument(int16_t button) const override;
+};
 
 // Fills the command table and connects the services that ask commands for their argument.
 // Called once at start-up, before the settings file is read.

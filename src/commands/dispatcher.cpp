@@ -168,7 +168,7 @@ void LogEnd(App& app, int code, int16_t index) {
 
 // Draws the active window from its top line.
 void Redraw(App& app) {
-    if (app.DirHooks.RedrawSide) app.DirHooks.RedrawSide(Active(app).TopLine);
+    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void UnselectAll(App& app) {

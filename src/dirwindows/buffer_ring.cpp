@@ -5,6 +5,8 @@
 
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
+#include "dirwindows/drive_info.h"
+#include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/strings.h"
@@ -45,15 +47,15 @@ void Log(const App& app, const std::string& line) {
 }
 
 bool FilterBoxTicked(const App& app) {
-    return app.DirHooks.FilterChecked && app.DirHooks.FilterChecked();
+    return app.Main->FilterChecked();
 }
 
 bool OutputListShown(const App& app) {
-    return app.Host != nullptr && app.Host->OutputListVisible();
+    return app.Main->OutputListVisible();
 }
 
 void Redraw(App& app) {
-    if (app.DirHooks.RedrawSide) app.DirHooks.RedrawSide(app.Sides[static_cast<size_t>(app.ActiveSide)].TopLine);
+    app.Main->RedrawSide(app.Sides[static_cast<size_t>(app.ActiveSide)].TopLine);
 }
 
 void EmptySlot(DirBuffer& slot) {
@@ -143,7 +145,6 @@ void StoreDirBuffer(App& app) {
 void RestoreDirBuffer(App& app, int16_t slotIndex) {
     const int side = app.ActiveSide;
     SideState& s = app.Sides[static_cast<size_t>(side)];
-    ListingHooks& h = app.DirHooks;
     app.SelectionChanged = kTrue;
     std::vector<DirBuffer>& ring = Ring(app, side);
     if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= ring.size()) {
@@ -162,9 +163,9 @@ void RestoreDirBuffer(App& app, int16_t slotIndex) {
     s.TotalBytes = slot.TotalBytes;
     s.LastEntry = slot.LastEntry;
     const int32_t scrollMax = std::max(0, s.LastEntry - app.VisibleRows + 1);
-    if (h.SetVScrollMax) h.SetVScrollMax(side, scrollMax);
+    app.Main->SetScrollMax(side, ScrollBarKind::Vertical, scrollMax);
     s.SideEmpty = slot.Empty;
-    if (app.NavHooks.UpdateDriveInfo) app.NavHooks.UpdateDriveInfo(side);
+    UpdateDriveInfo(app, side);
 
     // Room for every visible row past the last entry; those rows stay blank.
     CopyEntries(slot.Entries, slot.LastEntry, s.DirEntries);
@@ -172,20 +173,20 @@ void RestoreDirBuffer(App& app, int16_t slotIndex) {
                         2);
 
     s.TopLine = slot.TopLine;
-    if (h.HideCursorLine) h.HideCursorLine();
+    app.Main->HideCursorLine(app.ActiveSide);
     if (s.TopLine > scrollMax) s.TopLine = 0;
     app.ScrollSyncing = kTrue;
-    if (h.SetVScrollValue) h.SetVScrollValue(side, s.TopLine);
+    app.Main->SetScrollValue(side, ScrollBarKind::Vertical, s.TopLine);
     app.ScrollSyncing = kFalse;
 
     s.DirType = slot.DirType;
     s.CursorRow = slot.CursorRow;
     s.NameColumn = slot.NameColumn;
     s.LineWidth = slot.LineWidth;
-    if (app.Opt.KeyLineToClick == 1 && app.NavHooks.ShowCursorLine) app.NavHooks.ShowCursorLine(side);
+    if (app.Opt.KeyLineToClick == 1) app.Main->ShowCursorLine(side);
     s.SortKey = slot.SortKey;
     s.SortOrder = slot.SortOrder;
-    if (h.SetPathBox) h.SetPathBox(side, s.CurrentPath);
+    app.Main->SetPathBoxText(side, s.CurrentPath);
     app.DisplayFilterActive = kFalse;
     app.OperationFailed = kFalse;
     Log(app, "Directory read from Buffer. New Path is " + s.CurrentPath + " on side " + NumberText(side));
@@ -208,7 +209,7 @@ void DirBufferChange(App& app) {
         if (app.OperationFailed != kTrue) restored = n;
     }
     if (restored >= 0) {
-        if (app.DirHooks.AddToHistory) app.DirHooks.AddToHistory(side, s.CurrentPath);
+        app.Histories->AddToHistory(side, s.CurrentPath);
         s.CurrentBuffer = static_cast<int16_t>(restored);
         Redraw(app);
         return;
@@ -230,7 +231,7 @@ void ClearBuffers(App& app) {
     for (int side = 0; side < 2; ++side) {
         for (DirBuffer& slot : Ring(app, side)) EmptySlot(slot);
     }
-    if (app.Hooks.MessageBox) app.Hooks.MessageBox(app.Language.Text(kTextBuffersCleared));
+    MessageBox(app, app.Language.Text(kTextBuffersCleared));
 }
 
 std::vector<std::string> BufferListLines(const App& app, int32_t listWidthChars) {
@@ -256,8 +257,8 @@ std::vector<std::string> BufferListLines(const App& app, int32_t listWidthChars)
 
 void ShowBuffers(App& app) {
     Ring(app, app.ActiveSide);
-    const int32_t width = app.NavHooks.ListWidthChars ? app.NavHooks.ListWidthChars() : 0;
-    if (app.NavHooks.ShowOutputList) app.NavHooks.ShowOutputList(BufferListLines(app, width));
+    const int32_t width = app.ListWidthChars;
+    app.Main->ShowOutputList(BufferListLines(app, width));
     app.BufferListShown = kTrue;
 }
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "commands/button_argument.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -26,15 +25,15 @@ void Log(const App& app, const std::string& line) {
 }
 
 void ShowActualSide(App& app) {
-    if (app.NavHooks.ShowActualSide) app.NavHooks.ShowActualSide();
+    app.Main->ShowActualSide();
 }
 
 void Redraw(App& app, int32_t top) {
-    if (app.DirHooks.RedrawSide) app.DirHooks.RedrawSide(top);
+    app.Main->RedrawSide(top);
 }
 
 bool OutputListShown(const App& app) {
-    return app.Host != nullptr && app.Host->OutputListVisible();
+    return app.Main->OutputListVisible();
 }
 
 bool AnySelected(const SideState& side) {
@@ -59,9 +58,9 @@ void OnOtherSide(App& app, F&& f) {
 void PullCursorIntoListing(App& app) {
     SideState& s = Active(app);
     if (s.TopLine != 0 || s.CursorRow <= s.LastEntry) return;
-    if (app.DirHooks.HideCursorLine) app.DirHooks.HideCursorLine();
+    app.Main->HideCursorLine(app.ActiveSide);
     s.CursorRow = s.LastEntry;
-    if (app.NavHooks.ShowCursorLine) app.NavHooks.ShowCursorLine(app.ActiveSide);
+    app.Main->ShowCursorLine(app.ActiveSide);
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ void ChangeSide(App& app) {
 }
 
 void GotoDir(App& app, int16_t button) {
-    const std::string path = ResolvePath(app, GetButtonArgument(app, button));
+    const std::string path = ResolvePath(app, app.Commands->GetButtonArgument(button));
     if (CheckPathAccess(app, path, kTrue) == 0) return;
     ReadDirectory(app, path);
 }
@@ -139,7 +138,7 @@ void ReReadCurrentWindow(App& app) {
     }
     SyncOtherSideIfSame(app);
     int16_t force = kFalse;
-    if (app.NavHooks.SetTopLine) app.NavHooks.SetTopLine(top, force);
+    app.Main->SetTopLine(top, force);
 }
 
 void ReReadOtherWindow(App& app) {
@@ -219,10 +218,10 @@ void ReBuildSource(App& app, std::span<const FinishedItem> workList) {
     if (s.TopLine > scrollMax) {
         s.TopLine = scrollMax;
         app.ScrollSyncing = kTrue;
-        if (app.DirHooks.SetVScrollValue) app.DirHooks.SetVScrollValue(app.ActiveSide, scrollMax);
+        app.Main->SetScrollValue(app.ActiveSide, ScrollBarKind::Vertical, scrollMax);
         app.ScrollSyncing = kFalse;
     }
-    if (app.DirHooks.SetVScrollMax) app.DirHooks.SetVScrollMax(app.ActiveSide, scrollMax);
+    app.Main->SetScrollMax(app.ActiveSide, ScrollBarKind::Vertical, scrollMax);
     PullCursorIntoListing(app);
 
     app.SelectionChanged = kTrue;
@@ -261,11 +260,6 @@ void RegisterNavigationProcedures(App& app) {
     p.DisplayDirInOtherWindow = DisplayDirInOtherWindow;
     p.ReReadCurrentWindow = ReReadCurrentWindow;
     p.ReReadOtherWindow = ReReadOtherWindow;
-    app.OptHooks.InitDirectoryBuffers = [&app] { InitDirectoryBuffers(app); };
-    app.OptHooks.MarkNetworkInfoRead = [&app] {
-        app.NetworkInfoRead = kTrue;
-        app.NetworkInfoRead2 = kTrue;
-    };
 }
 
 }  // namespace zarvik

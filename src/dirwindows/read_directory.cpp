@@ -9,6 +9,7 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "app/app.h"
+#include "shared/window_services.h"
 #include "shared/companion/sort.h"
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"
@@ -23,11 +24,7 @@ constexpr int32_t kCapacityStep = 5000;
 constexpr int32_t kSpareIndexes = 5;  // the buffer has indexes 0 to capacity + 5
 constexpr int kStatusReading = 50;    // "Reading and sorting directory ..."
 
-int32_t SecondsOfDay() {
-    std::time_t now = std::time(nullptr);
-    std::tm local = *std::localtime(&now);  // one UI thread: the shared buffer is safe here
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
+int32_t SecondsOfDay(const App& app) { return static_cast<int32_t>(app.Clock->TimeOfDay()); }
 
 void Log(const App& app, const std::string& line) { DebugLog(app, line, 0); }
 
@@ -101,21 +98,20 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next) {
 }
 
 void ReadDirectory(App& app, std::string_view path) {
-    ListingHooks& h = app.DirHooks;
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
     std::string resolved = ResolvePath(app, path);
-    if (h.SetStatusBox) h.SetStatusBox(app.Language.Text(kStatusReading));
+    app.Main->SetStatusText(app.Language.Text(kStatusReading));
     side.NoWatch = kTrue;
-    if (h.SetBusyPointer) h.SetBusyPointer(true);
+    SetBusyPointer(app, true);
 
     side.DirType = kDirTypeDirectory;
     app.DisplayFilterActive = kFalse;
     app.LongestName = side.DisplayWidth;
-    if (h.HideCursorLine) h.HideCursorLine();
+    app.Main->HideCursorLine(app.ActiveSide);
     side.CursorRow = 0;
     side.CurrentPath = resolved;
-    if (h.AddToHistory) h.AddToHistory(s, side.CurrentPath);
+    app.Histories->AddToHistory(s, side.CurrentPath);
     if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
 
     // Names and file facts come in one pass; a directory that cannot be listed leaves
@@ -123,12 +119,12 @@ void ReadDirectory(App& app, std::string_view path) {
     std::vector<platform::FindData> found;
     platform::FindFiles(side.CurrentPath, "*.*", found);
     StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
-    const bool filtered = h.FilterChecked && h.FilterChecked() && h.MatchesFilter;
+    const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
     for (platform::FindData& fd : found) {
         if (fd.Name == "." || fd.Name == "..") continue;
         if (filtered && (fd.Attributes & platform::kAttrDirectory) == 0 &&
-            !h.MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
+            !app.FileOps->MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
             continue;
         }
         AddFindDataEntry(app, std::move(fd), next);
@@ -169,7 +165,6 @@ void SortWithinExtensionGroups(App& app, int32_t last) {
 }
 
 void WidenNameColumn(App& app) {
-    ListingHooks& h = app.DirHooks;
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
     if (app.LongestName <= side.DisplayWidth || app.Opt.AutoSenseNameLength != 1) {
@@ -181,10 +176,10 @@ void WidenNameColumn(App& app) {
         DirEntry& e = app.ReadBuffer[i];
         BuildWidenedLine(app, e, app.LongestName, e.Line);
     }
-    if (h.SetHScrollValue) h.SetHScrollValue(s, 0);
-    if (h.SetHScrollMax && last >= 1) {
+    app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
+    if (last >= 1) {
         const int32_t lineChars = CharCount(app.ReadBuffer[1].Line);
-        h.SetHScrollMax(s, std::max(0, lineChars - side.CharsPerRow));
+        app.Main->SetScrollMax(s, ScrollBarKind::Horizontal, std::max(0, lineChars - side.CharsPerRow));
     }
     side.NameColumn = app.LongestName;
 }
@@ -229,18 +224,17 @@ int32_t GetClusterSize(std::string_view path) {
 }
 
 void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
-    ListingHooks& h = app.DirHooks;
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
 
-    if (h.ClearRowInput) h.ClearRowInput();
+    app.Main->ClearRowInput();
     side.SelectedBytes = 0;
-    if (h.SetHScrollValue) h.SetHScrollValue(s, 0);
+    app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
 
     count = std::clamp<int32_t>(count, 1, static_cast<int32_t>(std::max<size_t>(app.ReadBuffer.size(), 1)));
     app.ReadCount = count - 1;
     // Positions are 32-bit here, so the scroll range reaches every entry.
-    if (h.SetVScrollMax) h.SetVScrollMax(s, std::max(0, app.ReadCount - app.VisibleRows));
+    app.Main->SetScrollMax(s, ScrollBarKind::Vertical, std::max(0, app.ReadCount - app.VisibleRows));
 
     int32_t from = 1;
     int32_t to = app.ReadCount;
@@ -284,34 +278,34 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         app.ReadBufferCapacity = 0;
     }
 
-    if (app.Opt.AutoSenseNameLength == 1 && h.ProportionalFont && h.TextWidth && h.ProportionalFont()) {
+    if (app.Opt.AutoSenseNameLength == 1 && IsSet(app.ProportionalFont)) {
         int32_t widest = 0;
         for (int32_t i = 0; i <= side.LastEntry && !side.SideEmpty; ++i) {
             const DirEntry& e = side.DirEntries[i];
             std::string size = app.Opt.EnableKSeparators == 1 ? FormatNumberText(e.SizeText) : e.SizeText;
-            widest = std::max(widest, h.TextWidth(e.Name + "        " + size));
+            widest = std::max(widest, app.Main->RowTextWidth(e.Name + "        " + size));
         }
         side.LineWidth = widest;
     }
 
-    if (h.SetBusyPointer) h.SetBusyPointer(false);
+    SetBusyPointer(app, false);
     side.TotalBytes = SumEntrySizes(app);
 
     app.ScrollSyncing = kTrue;
-    if (h.SetVScrollValue) h.SetVScrollValue(s, 0);
+    app.Main->SetScrollValue(s, ScrollBarKind::Vertical, 0);
     app.ScrollSyncing = kFalse;
     app.SelectionChanged = kTrue;
     side.TopLine = 0;
-    if (h.RedrawSide) h.RedrawSide(0);
+    app.Main->RedrawSide(0);
 
-    if (h.SetPathBox) h.SetPathBox(s, side.CurrentPath);
+    app.Main->SetPathBoxText(s, side.CurrentPath);
     side.NoWatch = kFalse;
     side.WatchRearm = kTrue;
     side.ClusterSize = GetClusterSize(side.CurrentPath);
     if (app.Opt.TestMode == 1) {
         Log(app, "New Directory displayed (Path is " + side.CurrentPath + ")  Side: " + NumberText(s));
     }
-    app.DirShownTime = SecondsOfDay();
+    app.DirShownTime = SecondsOfDay(app);
 }
 
 }  // namespace zarvik

@@ -1,6 +1,6 @@
 #include "mainwindow/active_side.h"
 
-#include "dirwindows/cursor_row.h"
+#include "mainwindow/cursor_row.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
 
@@ -16,7 +16,7 @@ void ShowActualSide(App& app) {
     }
     if (app.LastFocusSide != app.ActiveSide) {
         form.TextCurDir[app.ActiveSide].SetFocus();
-        if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
+        app.WindowOrder->ConfineMouse(0);
         app.LastFocusSide = app.ActiveSide;
     }
     form.TextCurDir[app.ActiveSide].SetLocked(true);

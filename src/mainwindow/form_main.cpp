@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/main_layout.h"
@@ -40,7 +40,7 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
     Label1.SetCaption("The criterion of true beauty is that it increases on examination !");
 }
 
-FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
+FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), Host(app), app_(&app) {
     app.MainWindow = this;
     app.MainForm = this;
     if (app.Windows == nullptr) app.Windows = &ws;

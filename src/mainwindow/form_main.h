@@ -71,7 +71,7 @@ public:
     // Set once the program has ended: nothing may run after it.
     bool Ended = false;
     // What the command dispatcher reaches of this window.
-    MainCommandHost Host{*this};
+    MainCommandHost Host;
 
 private:
     void PlaceDesign();

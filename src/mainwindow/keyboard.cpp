@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dirwindows/buffer_ring.h"
-#include "dirwindows/cursor_row.h"
+#include "mainwindow/cursor_row.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/form_main.h"
@@ -43,7 +43,7 @@ void DrivePopup(App& app, int side) {
     const double height = form.Height();
     const auto x = static_cast<int32_t>(form.Left() + std::floor(width / 4) + std::floor(width / 2) * side);
     const auto y = static_cast<int32_t>(form.Top() + std::floor(height / 4));
-    if (app.Input.Hooks.ShowDrivePopup) app.Input.Hooks.ShowDrivePopup(x, y);
+    app.DriveTable->ShowDrivePopup(x, y);
     app.Input.LastRowClickTime = InputTimeOfDay(app);
     const std::string choice = app.RequestText;
     if (!choice.empty()) {
@@ -128,7 +128,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
     bool handled = false;
 
     if (IsSet(app.TetrisRunning)) {
-        if (!IsSet(in.TetrisKeyBusy) && in.Hooks.TetrisKey) in.Hooks.TetrisKey(keyCode);
+        if (!IsSet(in.TetrisKeyBusy)) app.Tools->TetrisKey(keyCode);
         if (keyCode == key::Esc && app.Procs.ToggleTetris) app.Procs.ToggleTetris(app);
         return;
     }
@@ -229,10 +229,10 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
 
     if (handled) ShowCursorLine(app, app.ActiveSide);
     if (keyCode == key::Esc && form.List.Visible()) {
-        if (in.Hooks.CloseOutputList) in.Hooks.CloseOutputList();
+        app.MainControls->CloseOutputList();
         handled = false;
     }
-    if (!handled && Locked(app) && in.Hooks.ExecuteHotkey) in.Hooks.ExecuteHotkey(shift, keyCode);
+    if (!handled && Locked(app)) app.Bank->ExecuteHotkey(shift, keyCode);
     if (keyCode >= key::End && keyCode <= key::Down && Locked(app)) keyCode = 0;
 }
 

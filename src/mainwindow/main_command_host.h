@@ -1,14 +1,14 @@
 #pragma once
-// The main window as the command dispatcher sees it.
+// The command dispatcher's view of the program, passed on to the providers.
 #include "commands/command_host.h"
 
 namespace zarvik {
 
-class FormMain;
+struct App;
 
 class MainCommandHost : public CommandHost {
 public:
-    explicit MainCommandHost(FormMain& form) : form_(form) {}
+    explicit MainCommandHost(App& app) : app_(app) {}
 
     void SetStatusText(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
@@ -23,14 +23,13 @@ public:
     MainWindowState WindowState() const override;
     void SetWindowState(MainWindowState state) override;
     void KeepWindowInBack() override;
-    // The path log window is not built yet: it is never shown.
-    bool PathLogWindowVisible() const override { return false; }
-    void ShowPathLogWindow(bool) override {}
+    bool PathLogWindowVisible() const override;
+    void ShowPathLogWindow(bool show) override;
     void ShowDriveWindow() override;
     void Pause(int milliseconds) override;
 
 private:
-    FormMain& form_;
+    App& app_;
 };
 
 }  // namespace zarvik

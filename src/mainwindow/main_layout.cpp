@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
 #include "ui/text_util.h"
@@ -34,15 +34,14 @@ void Place(ui::LineControl& line, const VerticalLinePx& p) {
 // tray when the option asks for it.
 void MinimisedPass(App& app, FormMain& form) {
     ui::WindowSystem& ws = form.System();
-    MainWindowHooks& h = app.MainHooks;
-    if (h.HideConverterWindow) h.HideConverterWindow();
-    if (h.DriveWindowIsVisible && h.DriveWindowIsVisible()) {
-        if (h.UnloadDriveWindow) h.UnloadDriveWindow();
+    app.Tools->HideConverterWindow();
+    if (app.Histories->DriveWindowIsVisible()) {
+        app.Histories->UnloadDriveWindow();
         app.Opt.DriveWindowVisible = 1;
     }
     if (form.CheckHoldMouse.Value() == 1) ws.ClipCursor(std::nullopt);
     if (IsSet(app.InTray) || app.Opt.UseTrayWhenMinimized != 1) return;
-    if (h.HookWindow) h.HookWindow();
+    app.WindowOrder->HookWindow();
     app.InTray = kTrue;
     ws.TrayAdd(app.VersionCaption, form.Icon());
     form.Hide();
@@ -80,8 +79,8 @@ void PlaceBank(App& app, FormMain& form, const BankGeometry& g) {
         label.Move(cell.Left, cell.Top, cell.Width, cell.Height);
         if (form.ImageLabel.Exists(index)) form.ImageLabel[index].Move(cell.Left, cell.Top, cell.Width, cell.Height);
         ButtonCell& stored = app.ButtonCells[k];
-        if (IsSet(stored.HasRequester) && app.MainHooks.PlaceEmbeddedRequester)
-            app.MainHooks.PlaceEmbeddedRequester(index, cell.Left, cell.Top, cell.Width, cell.Height);
+        if (IsSet(stored.HasRequester))
+            app.RequesterDialogs->PlaceEmbeddedRequester(index, cell.Left, cell.Top, cell.Width, cell.Height);
         stored.Left = label.Left();
         stored.Top = label.Top();
         stored.Width = label.Width();
@@ -172,14 +171,13 @@ void NormalPass(App& app, FormMain& form) {
     app.ScrollSyncing = kFalse;
     app.ActiveSide = active;
     RedrawBothSides(app);
-    if (app.MainHooks.SetButtons) app.MainHooks.SetButtons();
+    app.Bank->SetButtons();
     form.Refresh();
 
-    MainWindowHooks& h = app.MainHooks;
-    if (h.DriveWindowIsVisible && h.DriveWindowIsVisible()) return;
+    if (app.Histories->DriveWindowIsVisible()) return;
     if (app.Opt.DriveWindowVisible == 1) {
         app.Opt.DriveWindowVisible = 0;
-        if (h.ShowDriveWindow) h.ShowDriveWindow();
+        app.Histories->ShowDriveWindow();
     }
 }
 
@@ -234,17 +232,6 @@ void LayoutMainWindow(App& app) {
 }
 
 void ConnectLayout(App& app, FormMain& form) {
-    MainWindowHooks& h = app.MainHooks;
-    h.ApplyRowFont = [&app] { ApplyRowFont(app); };
-    h.ApplyBackColors = [&app] { ApplyBackColors(app); };
-    h.FixSmallControlSizes = [&app] { FixSmallControlSizes(app); };
-    SettingsHooks& o = app.OptHooks;
-    o.ApplyRowFont = [&app] { ApplyRowFont(app); };
-    o.LayoutMainWindow = [&app] { LayoutMainWindow(app); };
-    o.LoadButtons = [&app] { LoadButtons(app); };
-    o.SetSliderMain = [&app] { SetSliderMain(app); };
-    app.NavHooks.ListWidthChars = [&app] { return app.ListWidthChars; };
-
     // The divider follows the mouse while the left button is held; the layout runs on release.
     form.CommandMiddle.MouseMove = [&app, &form](int button, int, double x, double) {
         if ((button & ui::kLeftButton) == 0 || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;

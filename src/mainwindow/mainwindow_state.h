@@ -34,10 +34,6 @@ struct RowInputState {
     double TypeAheadTime = 0;
     int16_t RequesterHasFocus = 0;  // -1 while an embedded requester's text or combo box has the focus
     int16_t TetrisKeyBusy = 0;      // a game key is being handled
-
-    // Seconds since midnight; unset: the system clock. Tests set it.
-    std::function<double()> Clock;
-    RowInputHooks Hooks;
 };
 
 

@@ -7,8 +7,8 @@
 
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
-#include "dirwindows/cursor_row.h"
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/cursor_row.h"
+#include "mainwindow/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
@@ -20,17 +20,7 @@
 
 namespace zarvik {
 
-double InputTimeOfDay(const App& app) {
-    if (app.Input.Clock) return app.Input.Clock();
-    const std::timespec now = [] {
-        std::timespec t{};
-        std::timespec_get(&t, TIME_UTC);
-        return t;
-    }();
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double InputTimeOfDay(const App& app) { return app.Clock->TimeOfDay(); }
 
 void ClearRowInput(App& app) {
     app.Input.TypeAheadText.clear();
@@ -65,11 +55,12 @@ void StartRowAction(App& app) {
 }
 
 void RunPopupMenu(App& app) {
-    if (app.MainWindow == nullptr || !app.Input.Hooks.ShowPopupMenu) return;
+    if (app.MainWindow == nullptr) return;
     int32_t mx = 0;
     int32_t my = 0;
     CursorPosTwips(app.MainWindow->System(), mx, my);
-    const std::string tag = app.Input.Hooks.ShowPopupMenu(mx, my);
+    const std::string tag = app.ConfigEditor->ShowPopupMenu(mx, my);
+    if (app.ConfigEditor->IsNull()) return;  // the stand-in said so; nothing was chosen
     if (!tag.empty() && tag[0] == '+') {
         const double t = std::strtod(tag.c_str() + 1, nullptr);
         const double whole = std::floor(t);
@@ -88,15 +79,14 @@ void RunPopupMenu(App& app) {
 
 void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
     SideState& s = app.Sides[side];
-    RowInputHooks& h = app.Input.Hooks;
     if (s.DirType == kDirTypeExplorerTree) {
         if (app.Procs.ToggleExplorerTreeNode) app.Procs.ToggleExplorerTreeNode(app, entry.Name);
         return;
     }
     if (s.DirType == kDirTypeArchive) {
         s.ArchivePath = s.ArchivePath.empty() ? entry.Name : s.ArchivePath + "/" + entry.Name;
-        if ((s.ArchiveType == "ISO" || s.ArchiveType == "FCD") && h.ReadImageDirectory) h.ReadImageDirectory(entry.Name);
-        if (h.DisplayArchiveInWindow) h.DisplayArchiveInWindow(s.ArchivePath);
+        if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") app.Archives->ReadImageDirectory(entry.Name);
+        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
         return;
     }
     const std::string target = JoinPath(s.CurrentPath, EntryName(app, index));
@@ -154,9 +144,9 @@ void ActivateEntry(App& app, int& row) {
                 app.SelectionChanged = kTrue;
             } else if (s.DirType == kDirTypeExplorerTree) {
                 s.CurrentPath = ParentPath(entry.Name);
-                if (app.DirHooks.SetPathBox) app.DirHooks.SetPathBox(side, s.CurrentPath);
+                app.Main->SetPathBoxText(side, s.CurrentPath);
             }
-            if (in.Hooks.OpenByFileType) in.Hooks.OpenByFileType();
+            app.Bank->OpenByFileType();
         }
     }
     app.Sides[side].SelectAnchor = -1;
@@ -181,7 +171,7 @@ void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*
     if (entry < 0 || entry >= static_cast<int32_t>(s.DirEntries.size()) ||
         s.DirEntries[static_cast<size_t>(entry)].Selected != -1)
         return;
-    if (in.Hooks.StartRowDrag) in.Hooks.StartRowDrag(index);
+    app.MainControls->StartRowDrag(index);
     in.LeftButtonDown = 0;
     in.RightButtonDown = 0;
 }
@@ -190,7 +180,7 @@ void LRLineMouseMove(App& app, int index, int button, int shift, double x, doubl
     if (IsSet(app.CommandBusy)) return;
     RowInputState& in = app.Input;
     in.RequesterHasFocus = 0;
-    if (in.Hooks.ClearHoveredButton) in.Hooks.ClearHoveredButton();
+    app.Bank->ClearHoveredButton();
     if (button == 0) {
         app.Sides[app.ActiveSide].PaintSelecting = -1;
         in.RangeDragArmed[static_cast<size_t>(app.ActiveSide)] = -1;
@@ -215,7 +205,7 @@ void LRLineMouseMove(App& app, int index, int button, int shift, double x, doubl
     } else {
         return;
     }
-    if (in.Hooks.DragSelectScroll) in.Hooks.DragSelectScroll(row, button, shift, x, y);
+    app.Trees->DragSelectScroll(row, button, shift, x, y);
 }
 
 void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, double y) {
@@ -352,8 +342,6 @@ void ConnectRowMouse(App& app, FormMain& form) {
     form.LRLine.MouseMove = [&app](int i, int b, int s, double x, double y) { LRLineMouseMove(app, i, b, s, x, y); };
     form.LRLine.MouseUp = [&app](int i, int b, int s, double x, double y) { LRLineMouseUp(app, i, b, s, x, y); };
     form.LRLine.DblClick = [&app](int i) { LRLineDblClick(app, i); };
-    app.DirHooks.ClearRowInput = [&app] { ClearRowInput(app); };
-    app.Hooks.SavedPath = [&app] { return app.SavedPath; };
 }
 
 }  // namespace zarvik

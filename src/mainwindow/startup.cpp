@@ -6,8 +6,8 @@
 #include "commands/button_argument.h"
 #include "commands/command_table.h"
 #include "dirwindows/buffer_ring.h"
-#include "dirwindows/cursor_row.h"
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/cursor_row.h"
+#include "mainwindow/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "dirwindows/read_directory.h"
@@ -53,14 +53,14 @@ void HideSplash(FormMain& form) {
 // What every quit releases before the process ends.
 void EndProgram(App& app, FormMain& form) {
     app.Companion->FreeArchiverDLLs();
-    if (app.MainHooks.UnhookWindow) app.MainHooks.UnhookWindow();
+    app.WindowOrder->UnhookWindow();
     if (form.Ended) return;
     form.Ended = true;
-    if (app.MainHooks.EndProgram) app.MainHooks.EndProgram();
+    form.System().EndProgram();
 }
 
 void CloseNotifications(App& app) {
-    if (app.MainHooks.CloseChangeNotifications) app.MainHooks.CloseChangeNotifications();
+    app.StatusWatch->CloseChangeNotifications();
 }
 
 // The saved place, pulled back onto the screen: at most 5 pixels may lie beyond the left,
@@ -83,7 +83,8 @@ void ApplySavedWindowPosition(App& app, FormMain& form) {
 
 // The save command of the configuration menu, or the settings file as it stands.
 SaveOutcome SaveSettings(App& app) {
-    if (app.MainHooks.MenuSaveConfig) return app.MainHooks.MenuSaveConfig();
+    const SaveOutcome outcome = app.ConfigEditor->MenuSaveConfig();
+    if (outcome != SaveOutcome::NotAvailable) return outcome;
     SaveConfiguration(app);
     return app.Opt.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
@@ -96,91 +97,6 @@ std::string_view OperatingSystemTag(int16_t versionCode) {
 }
 
 void ConnectMainWindow(App& app, FormMain& form) {
-    ui::WindowSystem& ws = form.System();
-    ListingHooks& d = app.DirHooks;
-    d.SetStatusBox = [&form](std::string_view text) {
-        form.TextStatusbar.SetText(text);
-        form.TextStatusbar.Refresh();
-    };
-    d.SetBusyPointer = [&ws](bool busy) {
-        ws.SetScreenMousePointer(busy ? ui::pointer::Hourglass : ui::pointer::Default);
-    };
-    d.SetPathBox = [&form](int side, std::string_view path) {
-        ui::TextBox& box = form.TextCurDir[side];
-        box.SetText(path);
-        box.SetSelStart(ui::CodePointCount(box.Text()));
-    };
-    // Listings longer than 32,767 entries must scroll to their end.
-    d.SetVScrollMax = [&form](int side, int32_t max) { form.VerticalScroll[side].SetMax(max); };
-    d.SetVScrollValue = [&form](int side, int32_t v) { form.VerticalScroll[side].SetValue(v); };
-    d.SetHScrollMax = [&form](int side, int32_t max) { form.HorizontalScroll[side].SetMax(max); };
-    d.SetHScrollValue = [&form](int side, int32_t v) { form.HorizontalScroll[side].SetValue(v); };
-    d.FilterChecked = [&form] { return form.CheckFilter.Value() == 1; };
-    d.ProportionalFont = [&app] { return IsSet(app.ProportionalFont); };
-    d.TextWidth = [&form, &ws](std::string_view text) {
-        return static_cast<int32_t>(ws.TextWidthPx(form.LRLine[0].GetFont(), text));
-    };
-    d.HideCursorLine = [&app] { HideCursorLine(app, app.ActiveSide); };
-    d.RedrawSide = [&app](int top) { RedrawSide(app, top); };
-
-    NavigationHooks& n = app.NavHooks;
-    n.UpdateDriveInfo = [&app](int side) { UpdateDriveInfo(app, side); };
-    n.ShowCursorLine = [&app](int side) { ShowCursorLine(app, side); };
-    n.SetTopLine = [&app](int32_t& top, int16_t& force) { SetTopLine(app, top, force); };
-    n.ShowActualSide = [&app] { ShowActualSide(app); };
-    n.ShowOutputList = [&form](const std::vector<std::string>& lines) {
-        form.List.Clear();
-        for (const std::string& line : lines) form.List.AddItem(line);
-        form.List.SetVisible(true);
-    };
-
-    SettingsHooks& h = app.OptHooks;
-    h.InitDirectoryBuffers = [&app] { InitDirectoryBuffers(app); };
-    h.MessageBox = [&ws](std::string_view text) { ws.MsgBox(text, ui::mb::OKOnly, kProgramTitle); };
-    h.ScreenWidthTwips = [&ws] { return static_cast<int32_t>(ws.ScreenWidth()); };
-    h.ScreenHeightTwips = [&ws] { return static_cast<int32_t>(ws.ScreenHeight()); };
-    h.TwipsPerPixelX = [&ws] { return static_cast<float>(ws.TwipsPerPixelX()); };
-    h.TwipsPerPixelY = [&ws] { return static_cast<float>(ws.TwipsPerPixelY()); };
-    h.SetWindowState = [&form](int16_t state) {
-        form.SetWindowState(state == 1   ? ui::WindowState::Minimized
-                            : state == 2 ? ui::WindowState::Maximized
-                                         : ui::WindowState::Normal);
-    };
-    h.MoveMainWindow = [&form](std::optional<float> left, std::optional<float> top, std::optional<float> width,
-                               std::optional<float> height) {
-        form.Move(left.value_or(static_cast<float>(form.Left())), top.value_or(static_cast<float>(form.Top())),
-                  width.value_or(static_cast<float>(form.Width())), height.value_or(static_cast<float>(form.Height())));
-    };
-    h.HideMainWindow = [&form] { form.Hide(); };
-    h.SetTimerInterval = [&form](int32_t interval) { form.ZarvTimer.SetInterval(interval); };
-    h.SetFilterBox = [&form](int16_t value) { form.CheckFilter.SetValue(value); };
-    h.SetAlwaysOnTop = [&form](int16_t value) { form.CheckAlwaysOnTop.SetValue(value); };
-    h.LayoutMainWindow = [&app] { LayoutMainWindow(app); };
-    h.GatherWindowValues = [&form](Options& o) {
-        o.MainWindowLeft = static_cast<float>(form.Left());
-        o.MainWindowTop = static_cast<float>(form.Top());
-        o.MainWindowWidth = static_cast<float>(form.Width());
-        o.MainWindowHeight = static_cast<float>(form.Height());
-        o.MainWindowState = static_cast<int16_t>(form.WindowState());
-        o.AlwaysOnTop = static_cast<int16_t>(form.CheckAlwaysOnTop.Value());
-    };
-    app.Hooks.MessageBox = h.MessageBox;
-    app.Hooks.FocusPathBox = [&form](int side) { form.TextCurDir[side].SetFocus(); };
-
-    app.Language.SetControlText = [&form](std::string_view control, int element, ControlTextProperty property,
-                                          const std::string& text) {
-        ui::Control* c = form.FindControl(control, element);
-        if (c == nullptr) return;
-        if (property == ControlTextProperty::ToolTip) {
-            c->SetToolTipText(text);
-        } else if (c->Kind() == ui::ControlKind::CommandButton) {
-            static_cast<ui::CommandButton*>(c)->SetCaption(text);
-        } else if (c->Kind() == ui::ControlKind::Label) {
-            static_cast<ui::Label*>(c)->SetCaption(text);
-        } else if (c->Kind() == ui::ControlKind::CheckBox) {
-            static_cast<ui::CheckBox*>(c)->SetCaption(text);
-        }
-    };
     RegisterDirWindowProcedures(app);
     RegisterNavigationProcedures(app);
     ConnectLayout(app, form);
@@ -231,7 +147,7 @@ void StartUp(App& app, FormMain& form) {
     // timer's figures come from the system itself.
 
     if (app.Companion->OSVersion() > 1) app.UseDllDiskFree = kTrue;
-    if (app.MainHooks.FindPagingDirectory) app.MainHooks.FindPagingDirectory();
+    app.StatusWatch->FindPagingDirectory();
 
     o.LoadingLayout = kTrue;
     o.LanguageFile.clear();
@@ -256,7 +172,7 @@ void StartUp(App& app, FormMain& form) {
     o.TestMode = 0;
 
     CreateDirLines(form);
-    if (app.OptHooks.LoadButtons) app.OptHooks.LoadButtons();
+    LoadButtons(app);
 
     o.FilterHistory = HistoryList{};
     o.FilterHistory.Count = 1;
@@ -271,7 +187,7 @@ void StartUp(App& app, FormMain& form) {
                                            : app.CommandLine;
 
     for (size_t i = 0; i < app.DriveTypeNames.size(); ++i) app.DriveTypeNames[i] = kDriveTypeNames[i];
-    if (app.OptHooks.ReadDrives) app.OptHooks.ReadDrives();
+    app.DriveTable->ReadDrives();
 
     SetDefaultBank(o, app.Language.CommandDescription);
     InitDirectoryBuffers(app);
@@ -282,10 +198,10 @@ void StartUp(App& app, FormMain& form) {
     if (form.Ended) return;
 
     ApplyTimerOption(app);
-    if (app.MainHooks.ApplyRowFont) app.MainHooks.ApplyRowFont();
-    if (app.OptHooks.LoadButtons) app.OptHooks.LoadButtons();
-    if (app.MainHooks.SetButtons) app.MainHooks.SetButtons();
-    if (app.MainHooks.ApplyBackColors) app.MainHooks.ApplyBackColors();
+    ApplyRowFont(app);
+    LoadButtons(app);
+    app.Bank->SetButtons();
+    ApplyBackColors(app);
 
     app.StartingUp = kFalse;
     HideSplash(form);
@@ -297,7 +213,7 @@ void StartUp(App& app, FormMain& form) {
     app.ActiveSide = kLeftSide;
     ReadDirectory(app, app.Sides[kLeftSide].CurrentPath);
 
-    if (app.MainHooks.FixSmallControlSizes) app.MainHooks.FixSmallControlSizes();
+    FixSmallControlSizes(app);
     ApplySavedWindowPosition(app, form);
 
     LayoutMainWindow(app);
@@ -314,16 +230,16 @@ void StartUp(App& app, FormMain& form) {
     // Positions 1 RAR, 2 ZIP, 3 ACE, 4 ARJ, 5 LHA; the options window's box of each.
     static constexpr int kForbidBox[] = {4, 2, 6, 0, 3};
     for (size_t i = 0; i < 5 && i < letters.size(); ++i)
-        if (letters[i] == 'A' && app.MainHooks.HideForbidDllBox) app.MainHooks.HideForbidDllBox(kForbidBox[i]);
+        if (letters[i] == 'A') app.ConfigEditor->HideForbidDllBox(kForbidBox[i]);
 
-    if (o.DriveWindowVisible == 1 && app.MainHooks.ShowDriveWindow) app.MainHooks.ShowDriveWindow();
-    if (o.UseWindowMessages == 1 && app.MainHooks.HookWindow) app.MainHooks.HookWindow();
+    if (o.DriveWindowVisible == 1) app.Histories->ShowDriveWindow();
+    if (o.UseWindowMessages == 1) app.WindowOrder->HookWindow();
 }
 
 void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode) {
     if (form.Ended) return;
     form.CheckHoldMouse.SetValue(0);
-    if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
+    app.WindowOrder->ConfineMouse(0);
 
     if (app.Opt.ExitAtOnce == 1 || app.Opt.ConfigChanged == 0) {
         CloseNotifications(app);
@@ -360,16 +276,16 @@ void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode)
 }
 
 void ActivateMain(App& app) {
-    if (app.MainHooks.ApplyAlwaysOnTop) app.MainHooks.ApplyAlwaysOnTop();
-    if (app.MainHooks.KeepWindowInBack) app.MainHooks.KeepWindowInBack();
+    app.WindowOrder->ApplyAlwaysOnTop();
+    app.WindowOrder->KeepWindowInBack();
     app.ShiftHeld = kFalse;
 }
 
 void PaintMain(App& app) {
     app.ShiftHeld = kFalse;
-    if (app.MainHooks.KeepWindowInBack) app.MainHooks.KeepWindowInBack();
-    if (app.MainHooks.SetButtons) app.MainHooks.SetButtons();
-    if (app.MainHooks.ConfineMouse) app.MainHooks.ConfineMouse(0);
+    app.WindowOrder->KeepWindowInBack();
+    app.Bank->SetButtons();
+    app.WindowOrder->ConfineMouse(0);
 }
 
 }  // namespace zarvik

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/message_box.h"
+#include "shared/window_services.h"
 
 #include "ui/types.h"
 

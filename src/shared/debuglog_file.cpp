@@ -29,7 +29,7 @@ void DebugLog(const App& app, std::string_view text, int16_t mode) {
         }
         return status;
     };
-    sources.OutputList = app.Hooks.OutputList;
+    sources.OutputList = [&app] { return app.Main->OutputListLines(); };
     DebugLog(app.Opt.TempDir, sources, text, mode);
 }
 

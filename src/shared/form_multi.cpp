@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dirwindows/listing_access.h"
 #include "app/app.h"
 #include "shared/form_placement.h"
 #include "shared/strings.h"
@@ -379,12 +378,9 @@ void FormMulti::InsertName(int side, int shift) {
     }
     int32_t position = CycleActive != 0 ? CycleIndex : -1;
     const int16_t selectedOnly = (shift & ui::kShiftMask) != 0 ? 0 : -1;
-    CycleIndex = NextSelected(app_, position, selectedOnly, side);
+    CycleIndex = app_.Dirs->NextSelected(position, selectedOnly, side);
     if (CycleIndex >= 0) {
-        const int16_t active = app_.ActiveSide;
-        app_.ActiveSide = static_cast<int16_t>(side);
-        const std::string name = EntryName(app_, CycleIndex);
-        app_.ActiveSide = active;
+        const std::string name = app_.Dirs->EntryName(side, CycleIndex);
         const size_t cut = ui::ByteOffsetOf(InsertBase, InsertPos);
         TextMulti.SetText(InsertBase.substr(0, cut) + name + InsertBase.substr(cut));
         TextMulti.SetSelStart(InsertPos + ui::CodePointCount(name));

@@ -68,7 +68,7 @@ void ShowFormAt(App& app, ui::Form& w, int16_t modal, int16_t& placement) {
     if (main == nullptr || !main->Visible() || !main->Enabled()) return;
     if (side == app.LastFocusSide && side == app.ActiveSide) return;
     app.ActiveSide = side;
-    if (app.Hooks.FocusPathBox) app.Hooks.FocusPathBox(side);
+    app.Main->FocusPathBox(side);
     app.LastFocusSide = app.ActiveSide;
 }
 

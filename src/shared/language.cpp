@@ -254,11 +254,10 @@ void LoadLanguageText(App& app, std::string_view bytes) {
 }
 
 void ApplyLanguageToControls(App& app) {
+    // Until the main window's controls exist, the texts reach no control.
+    if (app.Main->IsNull()) return;
     const LanguageTable& lang = app.Language;
-    if (!lang.SetControlText) return;
-    for (const auto& c : kControlTexts) {
-        lang.SetControlText(c.Control, c.Element, c.Property, lang.Text(c.Entry));
-    }
+    for (const auto& c : kControlTexts) app.Main->SetControlText(c.Control, c.Element, c.Property, lang.Text(c.Entry));
 }
 
 }  // namespace zarvik

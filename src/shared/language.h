@@ -15,8 +15,6 @@ struct App;
 // Where `ApplyLanguageToControls` puts a text: the main window's control of that name (the
 // element of a control array, or -1 for a single control), its tool tip or its caption.
 enum class ControlTextProperty { ToolTip, Caption };
-using SetControlTextHook = std::function<void(std::string_view control, int element,
-                                              ControlTextProperty property, const std::string& text)>;
 
 struct LanguageTable {
     std::vector<std::string> LanguageText;        // 0..660
@@ -31,9 +29,6 @@ struct LanguageTable {
     // The configured file is the option `LanguageFile`; this is the one last loaded
     // without failure.
     std::string LoadedLanguageFile;
-
-    // The main window sets this when its controls exist; until then texts reach no control.
-    SetControlTextHook SetControlText;
 
     // Entry n of a table; the empty text when n lies outside it.
     const std::string& Text(int n) const;

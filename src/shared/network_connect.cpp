@@ -61,7 +61,7 @@ int16_t MapNetworkDrive(App& app, std::string& path, std::string& letter, int16_
         if (platform::GetDriveType(std::string(1, c) + ":\\") == platform::DriveType::NoRootDir) chosen = c;
     }
     if (!chosen) return 0;
-    std::string shortPath = app.Hooks.ShortPath ? app.Hooks.ShortPath(path) : path;
+    std::string shortPath = app.ExternalCommands->ShortPath(path);
     if (shortPath.size() <= 2 + NetworkServer(shortPath).size()) return 0;
 
     path = shortPath;
@@ -75,8 +75,7 @@ int16_t MapNetworkDrive(App& app, std::string& path, std::string& letter, int16_
         remote = path.substr(0, share.size());
         path = path.substr(share.size() + 1);
     }
-    uint32_t code = app.Hooks.NetworkConnect ? app.Hooks.NetworkConnect(remote, "", "")
-                                             : AddNetworkConnection(remote, "", "");
+    uint32_t code = app.Network->Connect(remote, "", "");
     if (code != kNetOk) return 0;
     auto host = platform::ToHostPath(remote);
     // The drive map is written as "C=/dir;..."; a host path holding ";" cannot be mapped.

@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/paths.h"
@@ -72,8 +73,7 @@ std::string ResolvePathAt(App& app, std::string_view path, int depth) {
 }
 
 uint32_t Connect(const App& app, std::string_view remote, std::string_view user, std::string_view password) {
-    return app.Hooks.NetworkConnect ? app.Hooks.NetworkConnect(remote, user, password)
-                                    : AddNetworkConnection(remote, user, password);
+    return app.Network->Connect(remote, user, password);
 }
 
 bool IsUnreachableNetworkCode(uint32_t code) {
@@ -83,10 +83,8 @@ bool IsUnreachableNetworkCode(uint32_t code) {
 // The logon question and the second connection. The password leaves RequestText and the
 // requester's box as soon as it has been used, whatever the outcome.
 bool ConnectWithLogon(App& app, const std::string& resolved) {
-    auto setPathBox = [&](std::string_view text) {
-        if (app.DirHooks.SetPathBox) app.DirHooks.SetPathBox(app.ActiveSide, text);
-    };
-    setPathBox(app.Hooks.SavedPath ? app.Hooks.SavedPath() : std::string());
+    auto setPathBox = [&](std::string_view text) { app.Main->SetPathBoxText(app.ActiveSide, text); };
+    setPathBox(app.SavedPath);
     ShowRequester(app, kRequestNetworkLogon);
     setPathBox(resolved);
     bool reachable = false;
@@ -105,15 +103,13 @@ int16_t CheckPathAccessAt(App& app, std::string_view path, int16_t connect, int 
 
     bool reachable = platform::CanListDirectory(resolved);
     if (!reachable && IsUncPath(resolved) && connect != 0) {
-        auto setBusy = [&](bool busy) {
-            if (app.DirHooks.SetBusyPointer) app.DirHooks.SetBusyPointer(busy);
-        };
+        auto setBusy = [&](bool busy) { SetBusyPointer(app, busy); };
         setBusy(true);
         uint32_t code = Connect(app, resolved, "", "");
         if (app.Opt.TestMode == 1) DebugLog(app, "WNetAddConnection returns" + NumberText(code), 0);
         if (IsUnreachableNetworkCode(code)) {
             setBusy(false);
-            if (app.Hooks.MessageBox) app.Hooks.MessageBox("Can not access network path !");
+            MessageBox(app, "Can not access network path !");
         } else if (code == kNetOk) {
             reachable = true;
         } else {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "shared/window_services.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "ui/window_system.h"
 
 namespace zarvik {
 
@@ -40,7 +42,11 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-float TwipsPerPixel(const std::function<float()>& hook) { return hook ? hook() : 15.0f; }
+// Without a window system, 15 twips per pixel.
+double TwipsPerPixel(const App& app, bool x) {
+    if (app.Windows == nullptr) return 15;
+    return x ? app.Windows->TwipsPerPixelX() : app.Windows->TwipsPerPixelY();
+}
 
 bool SetFlagKey(App& app, std::string_view key, int16_t flag) {
     Options& o = app.Opt;
@@ -66,19 +72,18 @@ bool SetFlagKey(App& app, std::string_view key, int16_t flag) {
 
 bool SetControlKey(App& app, std::string_view key, int16_t flag) {
     Options& o = app.Opt;
-    const SettingsHooks& h = app.OptHooks;
     if (key == "FILTER") {
-        if (h.SetFilterBox) h.SetFilterBox(flag);
+        app.Main->SetFilterBox(flag);
     } else if (key == "ARCHIVEKEYPRESS") {
         o.ArchiveKeypress = flag;
-        if (h.SetArchiveKeypress) h.SetArchiveKeypress(flag);
+        app.Archives->SetArchiveKeypress(flag);
     } else if (key == "ARCHIVEFORCE") {
-        if (h.SetArchiveForce) h.SetArchiveForce(flag);
+        app.Archives->SetArchiveForce(flag);
     } else if (key == "ARCHIVEWAIT") {
         o.ArchiveWait = flag;
-        if (h.SetArchiveWait) h.SetArchiveWait(flag);
+        app.Archives->SetArchiveWait(flag);
     } else if (key == "INCLUDEFILESINTREETOGGLE") {
-        if (h.ToggleTreeFiles) h.ToggleTreeFiles();
+        app.Main->ToggleTreeFiles();
     } else {
         return false;
     }
@@ -87,7 +92,6 @@ bool SetControlKey(App& app, std::string_view key, int16_t flag) {
 
 bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
     Options& o = app.Opt;
-    const SettingsHooks& h = app.OptHooks;
     if (key == "SLEEPAFTERREAD") {
         if (auto v = Int32Value(value)) o.SleepAfterRead = *v;
     } else if (key == "PDFSTREAMSIZE") {
@@ -107,13 +111,13 @@ bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
         if (v && *v > 10) app.Sides[key.back() == '0' ? 0 : 1].DisplayWidth = *v;
     } else if (key == "FONTSIZE") {
         if (auto v = Int16Value(value)) o.DirFontSize = *v;
-        if (h.ApplyRowFont) h.ApplyRowFont();
+        app.Main->ApplyRowFont();
     } else if (key == "LINEHEIGHT") {
         if (auto v = Int16Value(value)) o.LineHeight = *v;
-        if (h.ApplyRowFont) h.ApplyRowFont();
+        app.Main->ApplyRowFont();
     } else if (key == "XPOS" || key == "YPOS" || key == "XSIZE" || key == "YSIZE") {
         const bool x = key.front() == 'X';
-        const double twips = NumberValue(value) * static_cast<double>(TwipsPerPixel(x ? h.TwipsPerPixelX : h.TwipsPerPixelY));
+        const double twips = NumberValue(value) * TwipsPerPixel(app, x);
         if (!std::isfinite(twips) || std::fabs(twips) > static_cast<double>(std::numeric_limits<float>::max())) return true;
         const float t = static_cast<float>(twips);
         std::optional<float> left, top, width, height;
@@ -121,7 +125,7 @@ bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
         if (key == "YPOS") top = o.MainWindowTop = t;
         if (key == "XSIZE") width = o.MainWindowWidth = t;
         if (key == "YSIZE") height = o.MainWindowHeight = t;
-        if (h.MoveMainWindow) h.MoveMainWindow(left, top, width, height);
+        app.Main->MoveMainWindow(left, top, width, height);
     } else {
         return false;
     }
@@ -154,7 +158,7 @@ bool SetTextKey(App& app, std::string_view key, const std::string& value) {
         for (std::string_view name : kArchiverNames) {
             if (value == name) {
                 o.ArchiverChoice = value;
-                if (app.OptHooks.SelectArchiver) app.OptHooks.SelectArchiver(value);
+                app.Archives->SelectArchiver(value);
             }
         }
     } else {
@@ -179,7 +183,7 @@ bool SetWordKey(App& app, std::string_view key, std::string_view value) {
         const int i = pick({"MIN", "MAX", "NORMAL"});
         if (i >= 0) {
             o.MainWindowState = kStates[i];
-            if (app.OptHooks.SetWindowState) app.OptHooks.SetWindowState(kStates[i]);
+            app.Main->SetWindowState(WindowStateOfCode(kStates[i]));
         }
     } else if (key == "SORT") {
         const int i = pick({"NAME", "SIZE", "DATE", "EXTENSION", "NOSORT"});
@@ -196,8 +200,7 @@ bool SetWordKey(App& app, std::string_view key, std::string_view value) {
 }  // namespace
 
 void SetOption(App& app, int16_t button) {
-    if (!app.OptHooks.GetButtonArgument) return;
-    SetOptionText(app, app.OptHooks.GetButtonArgument(button));
+    SetOptionText(app, app.Commands->GetButtonArgument(button));
 }
 
 void SetOptionText(App& app, std::string_view text) {
@@ -212,11 +215,11 @@ void SetOptionText(App& app, std::string_view text) {
         return;
     if (key == "REDRAW") {
         app.CommandBusy = kFalse;
-        if (app.OptHooks.LayoutMainWindow) app.OptHooks.LayoutMainWindow();
+        app.Main->LayoutMainWindow();
         app.CommandBusy = kTrue;
         return;
     }
-    if (app.OptHooks.MessageBox) app.OptHooks.MessageBox(app.Language.Text(523) + "\r(" + key + ")");
+    MessageBox(app, app.Language.Text(523) + "\r(" + key + ")");
 }
 
 }  // namespace zarvik

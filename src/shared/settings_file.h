@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/settings_hooks.h"
+#include "shared/window_place.h"
 #include "shared/window_size_row.h"
 
 namespace zarvik {

@@ -7,10 +7,12 @@
 #include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
+#include "shared/window_services.h"
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "ui/window_system.h"
 
 namespace zarvik {
 
@@ -19,21 +21,23 @@ namespace {
 // A settings file is a few hundred kilobytes; anything far larger is not one.
 constexpr uint64_t kMaxSettingsFileBytes = 32u << 20;
 
-int32_t ScreenWidth(const SettingsHooks& h) { return h.ScreenWidthTwips ? h.ScreenWidthTwips() : 1024 * 15; }
-int32_t ScreenHeight(const SettingsHooks& h) { return h.ScreenHeightTwips ? h.ScreenHeightTwips() : 768 * 15; }
+// Without a window system, a 1024 x 768 screen at 15 twips per pixel.
+int32_t ScreenWidth(const App& app) {
+    return app.Windows != nullptr ? static_cast<int32_t>(app.Windows->ScreenWidth()) : 1024 * 15;
+}
+int32_t ScreenHeight(const App& app) {
+    return app.Windows != nullptr ? static_cast<int32_t>(app.Windows->ScreenHeight()) : 768 * 15;
+}
 
 // Reading and writing failures go to the debug log whatever the test mode: the message
 // box cannot say which line was wrong.
 void Log(const App& app, std::string_view line) { DebugLog(app, line, 0); }
 
-void Message(const App& app, int languageEntry) {
-    if (app.OptHooks.MessageBox) app.OptHooks.MessageBox(app.Language.Text(languageEntry));
-}
+void Message(App& app, int languageEntry) { MessageBox(app, app.Language.Text(languageEntry)); }
 
 void PlaceDriveWindow(App& app) {
     Options& o = app.Opt;
-    if (!app.OptHooks.PlaceDriveWindow) return;
-    const WindowPlace took = app.OptHooks.PlaceDriveWindow(
+    const WindowPlace took = app.Histories->PlaceDriveWindow(
         WindowPlace{o.DriveWindowLeft, o.DriveWindowTop, o.DriveWindowWidth, o.DriveWindowHeight});
     o.DriveWindowLeft = took.Left;
     o.DriveWindowTop = took.Top;
@@ -44,19 +48,18 @@ void PlaceDriveWindow(App& app) {
 // What the reader reached is carried out on the windows and controls, in file order.
 void ApplyReadEffects(App& app, const SettingsReadResult& r) {
     Options& o = app.Opt;
-    const SettingsHooks& h = app.OptHooks;
-    if (r.Reached(kEffectBufferRing) && h.InitDirectoryBuffers) h.InitDirectoryBuffers();
-    if (r.Reached(kEffectArchiveWait) && h.SetArchiveWait) h.SetArchiveWait(o.ArchiveWait);
-    if (r.Reached(kEffectArchiveKeypress) && h.SetArchiveKeypress) h.SetArchiveKeypress(o.ArchiveKeypress);
-    if (r.Reached(kEffectBankLabels) && h.LoadButtons) h.LoadButtons();
-    if (r.Reached(kEffectArchiveText) && h.SetArchiveOptionText) h.SetArchiveOptionText(o.ArchiveOptionText);
-    if (r.Reached(kEffectAlwaysOnTop) && h.SetAlwaysOnTop) h.SetAlwaysOnTop(o.AlwaysOnTop);
+    if (r.Reached(kEffectBufferRing)) app.Dirs->InitDirectoryBuffers();
+    if (r.Reached(kEffectArchiveWait)) app.Archives->SetArchiveWait(o.ArchiveWait);
+    if (r.Reached(kEffectArchiveKeypress)) app.Archives->SetArchiveKeypress(o.ArchiveKeypress);
+    if (r.Reached(kEffectBankLabels)) app.Main->LoadButtons();
+    if (r.Reached(kEffectArchiveText)) app.Archives->SetArchiveOptionText(o.ArchiveOptionText);
+    if (r.Reached(kEffectAlwaysOnTop)) app.Main->SetAlwaysOnTop(o.AlwaysOnTop);
     if (r.Reached(kEffectPopupMenu)) BuildPopupMenu(app);
-    if (r.Reached(kEffectPopupSize) && h.SizePopupWindow) h.SizePopupWindow(o.PopupWindowWidth, o.PopupWindowHeight);
-    if (r.Reached(kEffectArchiver) && h.SelectArchiver) h.SelectArchiver(o.ArchiverChoice);
-    if (r.Reached(kEffectWindowState) && h.SetWindowState) h.SetWindowState(o.MainWindowState);
-    if (r.Reached(kEffectNetworkInfo) && h.MarkNetworkInfoRead) h.MarkNetworkInfoRead();
-    if (r.Reached(kEffectTimer) && h.SetTimerInterval) h.SetTimerInterval(o.TimerInterval);
+    if (r.Reached(kEffectPopupSize)) app.ConfigEditor->SizePopupWindow(o.PopupWindowWidth, o.PopupWindowHeight);
+    if (r.Reached(kEffectArchiver)) app.Archives->SelectArchiver(o.ArchiverChoice);
+    if (r.Reached(kEffectWindowState)) app.Main->SetWindowState(WindowStateOfCode(o.MainWindowState));
+    if (r.Reached(kEffectNetworkInfo)) app.Dirs->MarkNetworkInfoRead();
+    if (r.Reached(kEffectTimer)) app.Main->SetTimerInterval(o.TimerInterval);
     if (r.Reached(kEffectDriveWindow)) PlaceDriveWindow(app);
 }
 
@@ -66,26 +69,25 @@ std::string TwipsText(int32_t v) { return std::to_string(v); }
 }  // namespace
 
 void BuildPopupMenu(App& app) {
-    if (app.OptHooks.SetPopupLabels) app.OptHooks.SetPopupLabels(PopupMenuLabels(app.Opt));
+    app.ConfigEditor->SetPopupLabels(PopupMenuLabels(app.Opt));
 }
 
 void StoreMainWindowSize(App& app) {
     const Options& o = app.Opt;
-    StoreWindowSize(app.Opt.MainWindowSizes, ScreenWidth(app.OptHooks), ScreenHeight(app.OptHooks),
+    StoreWindowSize(app.Opt.MainWindowSizes, ScreenWidth(app), ScreenHeight(app),
                     WindowPlace{o.MainWindowLeft, o.MainWindowTop, o.MainWindowWidth, o.MainWindowHeight});
 }
 
 void StoreDriveWindowSize(App& app) {
     const Options& o = app.Opt;
-    StoreWindowSize(app.Opt.DriveWindowSizes, ScreenWidth(app.OptHooks), ScreenHeight(app.OptHooks),
+    StoreWindowSize(app.Opt.DriveWindowSizes, ScreenWidth(app), ScreenHeight(app),
                     WindowPlace{o.DriveWindowLeft, o.DriveWindowTop, o.DriveWindowWidth, o.DriveWindowHeight});
 }
 
 void LoadConfiguration(App& app) {
     Options& o = app.Opt;
-    const SettingsHooks& h = app.OptHooks;
-    const int32_t screenW = ScreenWidth(h);
-    const int32_t screenH = ScreenHeight(h);
+    const int32_t screenW = ScreenWidth(app);
+    const int32_t screenH = ScreenHeight(app);
 
     o.MainWindowSizes.assign(1, WindowSizeRow{});
     o.DriveWindowSizes.assign(1, WindowSizeRow{});
@@ -97,7 +99,7 @@ void LoadConfiguration(App& app) {
     platform::SetCurrentDirectory(programDir);
     o.FileTypeCommandsStale = -1;
     // The mirrors start from what the windows show, so lines the file does not reach keep it.
-    if (h.GatherWindowValues) h.GatherWindowValues(o);
+    app.Main->GatherWindowValues(o);
 
     // The file types change with the load: every cached type index is unknown again.
     const int32_t last = std::max(app.Sides[0].LastEntry, app.Sides[1].LastEntry);
@@ -105,7 +107,7 @@ void LoadConfiguration(App& app) {
         for (int32_t i = 0; i <= last && static_cast<size_t>(i) < side.DirEntries.size(); ++i)
             side.DirEntries[static_cast<size_t>(i)].FileType = kFileTypeUnknown;
 
-    if (h.ReadDrives) h.ReadDrives();
+    app.DriveTable->ReadDrives();
 
     SettingsReadContext ctx;
     ctx.ScreenWidth = screenW;
@@ -157,16 +159,16 @@ void LoadConfiguration(App& app) {
         const float width = static_cast<float>(NumberValue(widthText));
         const float height = static_cast<float>(NumberValue(heightText));
         o.LoadingLayout = 0;
-        if (h.HideMainWindow) h.HideMainWindow();
+        app.Main->HideMainWindow();
         o.MainWindowWidth = width;
         o.MainWindowHeight = height;
         o.MainWindowLeft = (static_cast<float>(screenW) - width) / 2;
         o.MainWindowTop = (static_cast<float>(screenH) - height) / 2;
-        if (h.MoveMainWindow) h.MoveMainWindow(o.MainWindowLeft, o.MainWindowTop, width, height);
+        app.Main->MoveMainWindow(o.MainWindowLeft, o.MainWindowTop, width, height);
     }
 
     app.CommandBusy = kTrue;
-    if (h.SetSliderMain) h.SetSliderMain();
+    app.Main->SetSliderMain();
     app.CommandBusy = kFalse;
     // Whatever the bank set-up did, every button up to the spares must exist.
     const size_t needed = static_cast<size_t>(std::max<int>(o.ButtonCount, 0)) + kSpareButtons + 1;
@@ -184,7 +186,7 @@ void SaveConfiguration(App& app) {
     Options& o = app.Opt;
     const std::string programDir = platform::ProgramDirectory();
     platform::SetCurrentDirectory(programDir);
-    if (app.OptHooks.GatherWindowValues) app.OptHooks.GatherWindowValues(o);
+    app.Main->GatherWindowValues(o);
     StoreMainWindowSize(app);
     StoreDriveWindowSize(app);
     const std::string path = JoinPath(programDir, o.ConfigFile);
@@ -201,29 +203,28 @@ void SaveConfiguration(App& app) {
 
 void LoadConfigCommand(App& app, std::optional<std::string_view> argument) {
     Options& o = app.Opt;
-    const SettingsHooks& h = app.OptHooks;
     std::string file;
     if (argument)
         file = *argument;
-    else if (h.FirstSelectedFilePath)
-        file = h.FirstSelectedFilePath();
+    else
+        file = app.Dirs->FirstSelectedFilePath();
     if (file.empty()) return;
 
     const int16_t buttonsAtTop = o.ButtonsAtTop;
-    if (h.SetWindowState) h.SetWindowState(0);
+    app.Main->SetWindowState(MainWindowState::Normal);
     o.MainWindowState = 0;
     o.ReloadPending = kTrue;
     app.CommandBusy = kFalse;
     app.CommandArgument = file;
-    if (h.RunMenuButton) {
-        h.RunMenuButton();
+    if (!app.Histories->IsNull()) {
+        app.Histories->RunMenuButton();
     } else {
         // Without the configuration menu the reload runs here, as the menu would run it.
         o.ConfigFile = file;
         o.ReloadPending = kFalse;
         LoadConfiguration(app);
     }
-    if (o.ButtonsAtTop != buttonsAtTop && h.ApplyRowFont) h.ApplyRowFont();
+    if (o.ButtonsAtTop != buttonsAtTop) app.Main->ApplyRowFont();
     app.CommandBusy = kTrue;
 }
 

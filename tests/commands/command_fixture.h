@@ -15,6 +15,7 @@
 #include "commands/dispatcher.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "app/wiring.h"
 #include "shared/language.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
@@ -79,6 +80,7 @@ protected:
     std::vector<std::string> Calls;  // procedures run, in order
 
     void SetUp() override {
+        ConnectCoreProviders(app);
         InitCommands(app);
         SetDefaultTexts(app);
         app.Host = &Host;

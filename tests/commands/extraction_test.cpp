@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "commands/extraction_folder.h"
+#include "support/scripted_ports.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ protected:
 TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
     const std::string archivePath = app.Sides[0].CurrentPath;
     std::vector<int> redrawnAt;
-    app.DirHooks.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
+    test::Install<test::ScriptedMainView>(app.Main, app).On.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
     app.Sides[0].TopLine = 1;
     ExecuteCommand(app, 6, 0);
     EXPECT_EQ(redrawnAt, (std::vector<int>{1}));

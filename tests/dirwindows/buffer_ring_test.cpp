@@ -80,10 +80,8 @@ TEST_F(BufferRing, RestoreBringsTheWholeStateBack) {
     app.VisibleRows = 1;  // scroll range 2: top line 1 stays
 
     ReadDirectory(app, Path("c"));
-    int32_t scrollMax = -1;
-    std::string pathBox;
-    app.DirHooks.SetVScrollMax = [&](int, int32_t max) { scrollMax = max; };
-    app.DirHooks.SetPathBox = [&](int, std::string_view p) { pathBox = p; };
+    const int32_t& scrollMax = view.VScroll[0].Max;
+    const std::string& pathBox = view.PathBoxes[0];
     Side().CurrentPath = UpperCase(Path("a"));  // any letter case finds it
     DirBufferChange(app);
 
@@ -309,10 +307,10 @@ TEST_F(BufferRing, ClearEmptiesBothRingsAndShowListsThem) {
 
     Side(kRightSide).DirType = kDirTypeArchive;
     ClearBuffers(app);  // refused while a side shows an archive
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     Side(kRightSide).DirType = kDirTypeDirectory;
     ClearBuffers(app);
-    EXPECT_EQ(messages, std::vector<std::string>{"All buffers have been cleared !"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"All buffers have been cleared !"});
     EXPECT_EQ(Side(kLeftSide).CurrentBuffer, 2);
     EXPECT_EQ(Side(kRightSide).CurrentBuffer, 1);
     for (int side : {kLeftSide, kRightSide}) {

@@ -14,10 +14,13 @@
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "app/wiring.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
+#include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "ui/headless.h"
 
 namespace zarvik::test {
 
@@ -37,12 +40,11 @@ protected:
         InitListings(app);
         app.Opt.TempDir = Program(tree.path() / "log");
         app.Opt.TestMode = 1;
+        ConnectCoreProviders(app);
         RegisterNavigationProcedures(app);
-        app.DirHooks.RedrawSide = [this](int top) { redraws.push_back(top); };
-        app.DirHooks.FilterChecked = [this] { return filterTicked; };
-        app.NavHooks.ShowOutputList = [this](const std::vector<std::string>& lines) { outputList = lines; };
-        app.NavHooks.ListWidthChars = [this] { return listWidth; };
-        app.Hooks.MessageBox = [this](std::string_view text) { messages.emplace_back(text); };
+        app.Windows = &ws;
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        app.ListWidthChars = 40;
         app.Procs.CommandSideCopy = [this](App&) { ++sideCopies; };
         InitDirectoryBuffers(app);
     }
@@ -102,15 +104,22 @@ protected:
         return false;
     }
 
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& m : ws.MessageBoxes()) texts.push_back(m.Prompt);
+        return texts;
+    }
+
     TempDir tree;
     std::string root;
+    ui::HeadlessWindowSystem ws;
     App app;
-    bool filterTicked = false;
-    int32_t listWidth = 40;
+    FakeMainView& view = Install<FakeMainView>(app.Main, app);
+    bool& filterTicked = view.Filter;
     int sideCopies = 0;
-    std::vector<int> redraws;
-    std::vector<std::string> outputList;
-    std::vector<std::string> messages;
+    std::vector<int32_t>& redraws = view.Redraws;
+    std::vector<std::string>& outputList = view.OutputList;
 };
 
 }  // namespace zarvik::test

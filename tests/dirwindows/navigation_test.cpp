@@ -149,7 +149,7 @@ TEST_F(Navigation, ParentAtRootsAndServers) {
     EXPECT_EQ(Side().CurrentBuffer, 0);
 
     // Once the network has been read, the parent of a root is the network.
-    app.OptHooks.MarkNetworkInfoRead();
+    app.NetworkInfoRead = app.NetworkInfoRead2 = kTrue;
     GoParent(app, "C:\\");
     EXPECT_EQ(networks, std::vector<int>{0});
 
@@ -162,8 +162,7 @@ TEST_F(Navigation, ParentAtRootsAndServers) {
 }
 
 TEST_F(Navigation, TheParentButtonLeavesTheActiveSideAlone) {
-    int actualSide = 0;
-    app.NavHooks.ShowActualSide = [&] { ++actualSide; };
+    auto actualSide = [&] { return std::count(view.Calls.begin(), view.Calls.end(), "ShowActualSide"); };
     app.ActiveSide = kRightSide;
     ReadDirectory(app, Path("a"));
     app.ActiveSide = kLeftSide;
@@ -172,7 +171,7 @@ TEST_F(Navigation, TheParentButtonLeavesTheActiveSideAlone) {
     EXPECT_EQ(app.ActiveSide, kLeftSide);
     EXPECT_EQ(Side(kRightSide).CurrentPath, root);
     EXPECT_EQ(Side(kLeftSide).CurrentPath, Path("c"));
-    EXPECT_EQ(actualSide, 1);
+    EXPECT_EQ(actualSide(), 1);
 
     app.CommandBusy = kTrue;
     ReadParentOfSide(app, kLeftSide);
@@ -226,7 +225,7 @@ TEST_F(Navigation, ReReadKeepsTreesAndThePositionThroughItsHooks) {
     app.Procs.ShowTree = [&](App&) { trees.emplace_back("tree"); };
     app.Procs.ToggleExplorerTreeNode = [&](App&, const std::string& p) { trees.push_back("explorer " + p); };
     std::vector<int32_t> tops;
-    app.NavHooks.SetTopLine = [&](int32_t& top, int16_t& force) {
+    view.OnSetTopLine = [&](int32_t& top, int16_t& force) {
         EXPECT_EQ(force, 0);
         tops.push_back(top);
     };
@@ -339,7 +338,7 @@ TEST_F(Navigation, InternalCommandsReachTheirProcedures) {
     EXPECT_EQ(outputList.at(2), root);
     app.BufferListShown = kFalse;
     ExecuteCommand(app, 19, 0);  // "*!ClearBuffers"
-    EXPECT_EQ(messages, std::vector<std::string>{"All buffers have been cleared !"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"All buffers have been cleared !"});
 
     app.CommandArgument = Path("a\\b");
     app.CommandHasArgument = kTrue;
@@ -398,7 +397,7 @@ TEST_F(Rebuild, ClampsTheTopLineAndPullsTheCursorIn) {
     EXPECT_EQ(Side().TopLine, 18);
 
     int32_t shownAt = -1;
-    app.NavHooks.ShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
+    view.OnShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
     Side().TopLine = 0;
     Side().CursorRow = 37;
     ReBuildSource(app, std::vector<FinishedItem>{Item("f38", 0), Item("f39", 0)});

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "shared/fileinfo.h"
 #include "shared/strings.h"
+#include "support/fake_ports.h"
 #include "support/temp_dir.h"
 
 namespace zarvik {
@@ -114,17 +115,9 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     App app;
     NewApp(app);
     app.VisibleRows = 10;
-    std::vector<std::string> calls;
-    app.DirHooks.AddToHistory = [&](int side, std::string_view p) {
-        calls.push_back("history " + std::to_string(side) + " " + std::string(p));
-    };
-    app.DirHooks.SetVScrollMax = [&](int side, int32_t max) {
-        calls.push_back("vmax " + std::to_string(side) + " " + std::to_string(max));
-    };
-    app.DirHooks.RedrawSide = [&](int mode) { calls.push_back("redraw " + std::to_string(mode)); };
-    app.DirHooks.SetPathBox = [&](int side, std::string_view p) {
-        calls.push_back("pathbox " + std::to_string(side) + " " + std::string(p));
-    };
+    auto& view = test::Install<test::FakeMainView>(app.Main, app);
+    std::vector<std::string>& calls = view.Calls;
+    test::Install<test::FakeHistories>(app.Histories, app, calls);
     // A leftover state that the read must reset.
     auto& side = app.Sides[0];
     side.TopLine = 7;
@@ -149,8 +142,12 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     EXPECT_EQ(side.TotalBytes, 8);
     EXPECT_EQ(app.ReadCount, 3);
     EXPECT_GE(side.DirEntries.size(), 3u + 10u);
-    EXPECT_EQ(calls, (std::vector<std::string>{"history 0 " + path, "vmax 0 0", "redraw 0",
-                                               "pathbox 0 " + path}));
+    std::vector<std::string> steps;
+    for (const std::string& c : calls)
+        if (!c.starts_with("HideCursorLine") && !c.starts_with("SetHScrollMax") && c != "ClearRowInput")
+            steps.push_back(c);
+    EXPECT_EQ(steps, (std::vector<std::string>{"AddToHistory 0 " + path, "SetVScrollMax 0 0", "RedrawSide 0",
+                                               "SetPathBoxText 0 " + path}));
     const DirEntry& d = side.DirEntries[0];
     EXPECT_EQ(d.IsDir, -1);
     EXPECT_EQ(d.SizeText, "<DIR>");
@@ -255,8 +252,9 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
     NewApp(app);
     app.Opt.FilterPattern = "*.txt";
     std::vector<std::string> asked;
-    app.DirHooks.FilterChecked = [] { return true; };
-    app.DirHooks.MatchesFilter = [&](std::string_view path, std::string_view filter, int) {
+    test::Install<test::FakeMainView>(app.Main, app).Filter = true;
+    test::Install<test::FakeFileOperations>(app.FileOps, app).Filter = [&](std::string_view path,
+                                                                           std::string_view filter) {
         asked.emplace_back(path);
         EXPECT_EQ(filter, "*.txt");
         return path.ends_with(".txt");
@@ -462,13 +460,12 @@ TEST(ReadDirectory, HundredThousandEntries) {
     App app;
     NewApp(app);
     app.VisibleRows = 30;
-    std::optional<int32_t> vmax;
-    app.DirHooks.SetVScrollMax = [&](int, int32_t m) { vmax = m; };
+    auto& view = test::Install<test::FakeMainView>(app.Main, app);
     ReadDirectory(app, ProgramPath(t.path()));
     const SideState& s = app.Sides[0];
     ASSERT_EQ(s.LastEntry, kCount);  // and the directory "seed", placed first
     EXPECT_EQ(s.DirEntries[0].Name, "seed");
-    EXPECT_EQ(vmax, kCount + 1 - 30);  // the scroll range reaches the last entry
+    EXPECT_EQ(view.VScroll[0].Max, kCount + 1 - 30);  // the scroll range reaches the last entry
     EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
                                    return a.UpperName != b.UpperName ? a.UpperName < b.UpperName

@@ -6,11 +6,12 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
+#include "app/wiring.h"
 #include "support/temp_dir.h"
 
 namespace zarvik {
@@ -24,6 +25,7 @@ TEST(MainLayoutRender, AResizedWindowShowsItsPartsWhereTheLayoutPutThem) {
     gui::QtWindowSystem ws;
     App app;
     FormMain form(ws, app);
+    ConnectProviders(app, form);
     form.Load = [] {};  // the window alone, without the program's start-up
     CreateDirLines(form);
     LoadButtons(app);

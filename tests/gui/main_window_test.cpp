@@ -20,6 +20,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "app/wiring.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 
@@ -69,10 +70,16 @@ protected:
 };
 
 TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
-    gui::QtWindowSystem ws;
+    // Counts the program's requests to end instead of ending the test's event loop.
+    struct Windows : gui::QtWindowSystem {
+        int Ends = 0;
+        void EndProgram() override { ++Ends; }
+    };
+    Windows ws;
     App app;
     app.CommandLine = SaveSettings();
     FormMain form(ws, app);
+    ConnectProviders(app, form);
     form.Show();
     ws.DoEvents();
     ASSERT_TRUE(form.Visible());
@@ -104,10 +111,8 @@ TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
     EXPECT_EQ(form.LRLine[100].BorderStyle(), 0);
 
     app.Opt.ConfigChanged = 0;
-    int ends = 0;
-    app.MainHooks.EndProgram = [&] { ++ends; };
     EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ws.Ends, 1);
 }
 
 // The program itself, started in a directory with known files, reads both start

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "app/wiring.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +58,7 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     SaveConfiguration(defaults);
     app.CommandLine = defaults.Opt.ConfigFile;
     FormMain form(ws, app);
+    ConnectProviders(app, form);
     form.Show();
     ws.DoEvents();
     ASSERT_TRUE(form.Visible());
@@ -85,7 +87,6 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     EXPECT_EQ(RowOf(form, "inner.txt"), 0);
 
     app.Opt.ConfigChanged = 0;
-    app.MainHooks.EndProgram = [] {};
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
 }
 

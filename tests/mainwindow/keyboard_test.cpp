@@ -232,7 +232,7 @@ TEST_F(Keyboard, AltFunctionKeysReadTheChosenDriveIntoThatSide) {
     int32_t shownX = 0;
     int shownSide = -1;
     std::string answer = "T:\\r";
-    app.Input.Hooks.ShowDrivePopup = [&](int32_t x, int32_t y) {
+    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ShowDrivePopup = [&](int32_t x, int32_t y) {
         shownX = x;
         EXPECT_EQ(y, static_cast<int32_t>(form.Top() + std::floor(form.Height() / 4)));
         shownSide = app.ActiveSide;
@@ -261,7 +261,7 @@ TEST_F(Keyboard, AltFunctionKeysReadTheChosenDriveIntoThatSide) {
 TEST_F(Keyboard, ShiftEscCancelsAndEscClosesTheOutputList) {
     FillCount(0, 3);
     int closed = 0;
-    app.Input.Hooks.CloseOutputList = [&] { ++closed; };
+    static_cast<test::ScriptedMainControls&>(*app.MainControls).On.CloseOutputList = [&] { ++closed; };
     Key(key::Esc);
     EXPECT_EQ(closed, 0);
     form.List.SetVisible(true);
@@ -276,7 +276,7 @@ TEST_F(Keyboard, GameAndEmbeddedRequesterTakeTheKeys) {
     Place(0, 0, 0);
     std::vector<int> gameKeys;
     int toggles = 0;
-    app.Input.Hooks.TetrisKey = [&](int k) { gameKeys.push_back(k); };
+    test::Install<test::ScriptedTools>(app.Tools, app).On.TetrisKey = [&](int k) { gameKeys.push_back(k); };
     app.Procs.ToggleTetris = [&](App&) { ++toggles; };
     app.TetrisRunning = kTrue;
     Key(key::Down);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "app/wiring.h"
+#include "support/scripted_ports.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -38,6 +40,7 @@ protected:
     ui::HeadlessWindowSystem ws;
     App app;
     FormMain form{ws, app};
+    bool connected = (ConnectProviders(app, form), true);
 };
 
 TEST_F(MainWindowLayout, ResizingPlacesTheControlsAsComputed) {
@@ -169,7 +172,7 @@ TEST_F(MainWindowLayout, MinimisingReleasesTheMouseAndGoesToTheTrayOnce) {
     ws.ClipCursor(ui::RectPx{0, 0, 100, 100});
     app.Opt.UseTrayWhenMinimized = 1;
     int hooks = 0;
-    app.MainHooks.HookWindow = [&] { ++hooks; };
+    test::Install<test::ScriptedWindowOrder>(app.WindowOrder, app).On.HookWindow = [&] { ++hooks; };
     form.SetWindowState(ui::WindowState::Minimized);
     EXPECT_FALSE(ws.CursorClip().has_value());
     EXPECT_TRUE(ws.TrayShown());

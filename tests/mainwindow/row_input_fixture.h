@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "dirwindows/cursor_row.h"
-#include "dirwindows/draw_fixture.h"
+#include "mainwindow/cursor_row.h"
+#include "mainwindow/draw_fixture.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/row_mouse.h"
 #include "platform/filesystem.h"
@@ -17,17 +17,18 @@ namespace zarvik::test {
 class RowInputFixture : public DrawFixture {
 protected:
     RowInputFixture() {
-        app.Input.Clock = [this] { return now; };
         app.DirShownTime = 0;
         for (int s : {0, 1}) form.TextCurDir[s].SetLocked(true);
-        RowInputHooks& h = app.Input.Hooks;
-        h.ExecuteHotkey = [this](int shift, int keyCode) { hotkeys.emplace_back(shift, keyCode); };
-        h.OpenByFileType = [this] { opened.emplace_back(app.OpenedEntry, app.Input.FileTypeAction); };
-        h.ShowPopupMenu = [this](int32_t, int32_t) {
+        auto& bank = Install<ScriptedButtonBank>(app.Bank, app).On;
+        bank.ExecuteHotkey = [this](int shift, int keyCode) { hotkeys.emplace_back(shift, keyCode); };
+        bank.OpenByFileType = [this] { opened.emplace_back(app.OpenedEntry, app.Input.FileTypeAction); };
+        Install<ScriptedConfigEditor>(app.ConfigEditor, app).On.ShowPopupMenu = [this](int32_t, int32_t) {
             ++popups;
             return popupTag;
         };
-        h.StartRowDrag = [this](int index) { drags.push_back(index); };
+        Install<ScriptedMainControls>(app.MainControls, app).On.StartRowDrag = [this](int index) {
+            drags.push_back(index);
+        };
     }
 
     ~RowInputFixture() override { platform::SetDriveMap(""); }

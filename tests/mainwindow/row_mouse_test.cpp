@@ -105,7 +105,9 @@ TEST_F(RowMouse, DoubleClickEntersADirectoryAndTheTrailingReleaseDoesNotToggle) 
 
 TEST_F(RowMouse, DoubleClickInAnArchiveEntersTheFolderOrKeepsTheFileSelected) {
     std::vector<std::string> shown;
-    app.Input.Hooks.DisplayArchiveInWindow = [&](const std::string& p) { shown.push_back(p); };
+    test::Install<test::ScriptedArchives>(app.Archives, app).On.DisplayArchiveInWindow = [&](const std::string& p) {
+        shown.push_back(p);
+    };
     FillNames(0, {"docs/", "readme.txt"}, "C:\\a.zip");
     app.Sides[0].DirType = kDirTypeArchive;
     app.Sides[0].ArchivePath = "top";
@@ -254,8 +256,6 @@ TEST_F(RowMouse, BothButtonsOnASelectedRowStartADrag) {
     EXPECT_EQ(app.Input.LeftButtonDown, 0);
     // On a row that is not selected nothing starts.
     app.Input = {};
-    app.Input.Clock = [this] { return now; };
-    app.Input.Hooks.StartRowDrag = [this](int index) { drags.push_back(index); };
     LRLineMouseDown(app, 3, ui::kRightButton, 0, 300, 60);
     LRLineMouseDown(app, 3, ui::kLeftButton, 0, 300, 60);
     EXPECT_EQ(drags.size(), 1u);
@@ -275,7 +275,7 @@ TEST_F(RowMouse, ARightClickTakenAsThePopupKeyDoesNotArmALaterDrag) {
 
 TEST_F(RowMouse, MovingWithoutButtonsRearmsAndShiftDragExtendsTheRange) {
     int painted = 0;
-    app.Input.Hooks.DragSelectScroll = [&](int, int, int, double, double) { ++painted; };
+    test::Install<test::ScriptedTrees>(app.Trees, app).On.DragSelectScroll = [&](int, int, int, double, double) { ++painted; };
     app.Sides[0].PaintSelecting = 0;
     app.Input.RangeDragArmed[0] = 0;
     LRLineMouseMove(app, 1, 0, 0, 300, 60);

@@ -9,6 +9,8 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "support/scripted_ports.h"
+#include "app/wiring.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 #include "ui/headless.h"
@@ -30,7 +32,7 @@ protected:
             boxes.push_back(r);
             return answer;
         });
-        app.MainHooks.EndProgram = [this] { ++ends; };
+        ws.Ends = &ends;
     }
     void TearDown() override {
         platform::SetDriveMap("");
@@ -53,9 +55,15 @@ protected:
     }
 
     test::TempDir dir;
-    ui::HeadlessWindowSystem ws;
+    // Counts the program's requests to end.
+    struct Windows : ui::HeadlessWindowSystem {
+        int* Ends = nullptr;
+        void EndProgram() override { ++*Ends; }
+    };
+    Windows ws;
     App app;
     FormMain form{ws, app};
+    bool connected = (ConnectProviders(app, form), true);
     std::vector<ui::MessageBoxRequest> boxes;
     int answer = ui::mb::OK;
     int ends = 0;
@@ -64,7 +72,7 @@ protected:
 TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesShown) {
     std::string splashVersion;
     bool splashShown = false;
-    app.OptHooks.ReadDrives = [&] {
+    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ReadDrives = [&] {
         splashShown = form.Splash && form.Splash->Visible();
         if (form.Splash) splashVersion = form.Splash->Label2.Caption();
     };
@@ -111,14 +119,14 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
-    EXPECT_TRUE(static_cast<bool>(app.OptHooks.GetButtonArgument));
+    EXPECT_FALSE(app.Commands->IsNull());
 }
 
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();
-    app.DirHooks.SetVScrollMax(0, 99'990);
-    app.DirHooks.SetVScrollValue(0, 99'990);
+    app.Main->SetScrollMax(0, ScrollBarKind::Vertical, 99'990);
+    app.Main->SetScrollValue(0, ScrollBarKind::Vertical, 99'990);
     EXPECT_EQ(form.VerticalScroll[0].Max(), 99'990);
     EXPECT_EQ(form.VerticalScroll[0].Value(), 99'990);
 }
@@ -182,11 +190,9 @@ TEST_F(StartUp, TheCaptionCarriesTheSystemTagOfTheVersionCode) {
 
 TEST_F(StartUp, ASavedPlaceBeyondTheScreenIsPulledBack) {
     ws.SetScreenSizePx(1024, 768);
-    app.OptHooks.ReadDrives = [this] {
+    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ReadDrives = [this] {
         // What the settings file would set: the option and a place off the right and top.
         app.Opt.SaveWindowPosition = 1;
-    };
-    app.MainHooks.FixSmallControlSizes = [this] {
         app.Opt.SavedWindowLeft = 20000;
         app.Opt.SavedWindowTop = -900;
     };
@@ -271,7 +277,9 @@ TEST_F(Quit, ASaveThatFailsKeepsTheProgramOpenAndSaysWhy) {
 
     // A save command whose dialog was left without a file still quits.
     boxes.clear();
-    app.MainHooks.MenuSaveConfig = [] { return SaveOutcome::NotChosen; };
+    test::Install<test::ScriptedConfigEditor>(app.ConfigEditor, app).On.MenuSaveConfig = [] {
+        return SaveOutcome::NotChosen;
+    };
     EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
     EXPECT_EQ(ends, 1);
 }

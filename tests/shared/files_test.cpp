@@ -5,6 +5,7 @@
 
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "support/scripted_ports.h"
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,9 @@ TEST_F(OnDisk, DebugLogAppendsLinesWithCrLf) {
     app.Sides[1].CurrentPath = "T:\\";
     DebugLog(app, "Executing command: Copy", 0);
     DebugLog(app, "", 3);
-    app.Hooks.OutputList = [] { return std::vector<std::string>{"a", "b", "c"}; };
+    test::Install<test::ScriptedMainView>(app.Main, app).On.OutputListLines = [] {
+        return std::vector<std::string>{"a", "b", "c"};
+    };
     DebugLog(app, "ignored", 1);
     DebugLog(app, "ignored", 7);
     std::string expected = "Executing command: Copy\r\n\r\nCurrent Status: \r\n";

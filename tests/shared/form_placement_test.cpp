@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/scripted_ports.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -17,7 +18,9 @@ protected:
         app_.Windows = &ws_;
         dialog_.Move(0, 0, 3000, 2000);
         main_.Move(1500, 1500, 6000, 4500);
-        app_.Hooks.FocusPathBox = [this](int side) { focused_.push_back(side); };
+        test::Install<test::ScriptedMainView>(app_.Main, app_).On.FocusPathBox = [this](int side) {
+            focused_.push_back(side);
+        };
         ws_.OnModal("FormDialog", [](ui::Form& f) { f.Hide(); });
     }
     void UseMainWindow() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/scripted_ports.h"
 
 namespace zarvik {
 namespace {
@@ -256,8 +257,8 @@ TEST(LanguageFile, JunkAndLongLinesNeitherCrashNorTouchOtherEntries) {
 TEST(LanguageFile, TextsReachTheMainWindowControls) {
     App app;
     std::vector<std::tuple<std::string, int, ControlTextProperty, std::string>> seen;
-    app.Language.SetControlText = [&](std::string_view control, int element, ControlTextProperty p,
-                                      const std::string& text) {
+    test::Install<test::ScriptedMainView>(app.Main, app).On.SetControlText =
+        [&](std::string_view control, int element, ControlTextProperty p, const std::string& text) {
         seen.emplace_back(std::string(control), element, p, text);
     };
     SetDefaultTexts(app);

@@ -7,6 +7,8 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "support/scripted_ports.h"
+#include "ui/headless.h"
 #include "shared/network.h"
 #include "shared/requester_api.h"
 #include "support/temp_dir.h"
@@ -46,10 +48,13 @@ protected:
         app_.Opt.DriveListCount = 2;
         app_.Opt.TempDir = "T:\\";
         app_.StandardRequester = &requester_;
-        app_.DirHooks.SetBusyPointer = [this](bool busy) { pointer_.push_back(busy); };
-        app_.DirHooks.SetPathBox = [this](int, std::string_view text) { pathBox_ = text; };
-        app_.Hooks.MessageBox = [this](std::string_view text) { messages_.emplace_back(text); };
-        app_.Hooks.SavedPath = [] { return std::string("T:\\saved"); };
+        windows_.Pointers = &pointer_;
+        windows_.AnswerMessageBoxes(ui::mb::OK);
+        app_.Windows = &windows_;
+        test::Install<test::ScriptedMainView>(app_.Main, app_).On.SetPathBoxText = [this](int, std::string_view text) {
+            pathBox_ = text;
+        };
+        app_.SavedPath = "T:\\saved";
         requester_.PathBox = &pathBox_;
     }
     void TearDown() override {
@@ -65,11 +70,25 @@ protected:
     }
 
     test::TempDir tmp_;
+    // The busy pointer's changes, in order (true: the hourglass).
+    struct Windows : ui::HeadlessWindowSystem {
+        std::vector<bool>* Pointers = nullptr;
+        void SetScreenMousePointer(int p) override {
+            Pointers->push_back(p == ui::pointer::Hourglass);
+            HeadlessWindowSystem::SetScreenMousePointer(p);
+        }
+    };
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& m : windows_.MessageBoxes()) texts.push_back(m.Prompt);
+        return texts;
+    }
+
+    Windows windows_;
     App app_;
     ScriptedRequester requester_;
     std::vector<bool> pointer_;
     std::string pathBox_;
-    std::vector<std::string> messages_;
 };
 
 TEST_F(PathAccess, LocalPaths) {
@@ -85,7 +104,7 @@ TEST_F(PathAccess, LocalPaths) {
     };
     for (const auto& c : cases) EXPECT_EQ(CheckPathAccess(app_, c.path, -1), c.reachable) << c.path;
     EXPECT_TRUE(pointer_.empty());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(PathAccess, BlankPathNeverReachableEvenWithFilesInCurrentDirectory) {
@@ -96,14 +115,14 @@ TEST_F(PathAccess, BlankPathNeverReachableEvenWithFilesInCurrentDirectory) {
 TEST_F(PathAccess, ProbeDoesNotConnect) {
     EXPECT_EQ(CheckPathAccess(app_, "\\\\srv\\share", 0), 0);
     EXPECT_TRUE(pointer_.empty());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(requester_.Types.empty());
 }
 
 TEST_F(PathAccess, WithoutMountDirectoryNetworkIsUnreachable) {
     app_.Opt.TestMode = 1;
     EXPECT_EQ(CheckPathAccess(app_, "\\\\srv\\share", -1), 0);
-    EXPECT_EQ(messages_, std::vector<std::string>{"Can not access network path !"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Can not access network path !"});
     ASSERT_FALSE(pointer_.empty());
     EXPECT_TRUE(pointer_.front());
     EXPECT_FALSE(pointer_.back());
@@ -119,7 +138,7 @@ TEST_F(PathAccess, SharesBelowMountDirectory) {
     EXPECT_EQ(CheckPathAccess(app_, "\\\\SRV\\Share", 0), -1);
     EXPECT_EQ(CheckPathAccess(app_, "\\\\srv\\nothing", -1), 0);
     EXPECT_EQ(CheckPathAccess(app_, "\\\\other\\share", -1), 0);
-    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(Messages().size(), 2u);
     EXPECT_TRUE(requester_.Types.empty());
 }
 
@@ -136,7 +155,7 @@ TEST_F(PathAccess, CancelledLogon) {
     EXPECT_EQ(requester_.PathBoxAtShow, std::vector<std::string>{"T:\\saved"});
     EXPECT_EQ(pathBox_, "\\\\srv\\locked");
     EXPECT_FALSE(pointer_.back());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(app_.RequestText, "");
     EXPECT_EQ(requester_.BoxesCleared, 1);
 }
@@ -190,7 +209,13 @@ TEST_F(PathAccess, LogonTable) {
     };
     for (const auto& c : cases) {
         auto network = std::make_shared<ScriptedNetwork>();
-        app_.Hooks.NetworkConnect = [network](auto r, auto u, auto p) { return (*network)(r, u, p); };
+        struct Connector : NetworkConnector {
+            std::shared_ptr<ScriptedNetwork> Net;
+            uint32_t Connect(std::string_view r, std::string_view u, std::string_view p) override { return (*Net)(r, u, p); }
+        };
+        auto connector = std::make_unique<Connector>();
+        connector->Net = network;
+        app_.Network = std::move(connector);
         requester_.OnShow = [&c](App& app) {
             app.RequestText2 = c.user;
             app.RequestText = c.password;
@@ -212,7 +237,7 @@ TEST_F(PathAccess, LogonTable) {
         EXPECT_EQ(app_.RequestText, "");
         EXPECT_EQ(requester_.BoxesCleared, 1);
     }
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(PathAccess, MapAndUnmapNetworkDrive) {

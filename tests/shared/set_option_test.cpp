@@ -7,6 +7,8 @@
 
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "support/scripted_ports.h"
+#include "ui/headless.h"
 #include "shared/language.h"
 #include "shared/set_option.h"
 #include "support/temp_dir.h"
@@ -18,15 +20,20 @@ namespace {
 struct SetFixture : ::testing::Test {
     SetFixture() {
         SetDefaultTexts(app);
-        SettingsHooks& h = app.OptHooks;
-        h.MessageBox = [this](std::string_view t) { messages.emplace_back(t); };
+        app.Windows = &ws;
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        auto& h = test::Install<test::ScriptedMainView>(app.Main, app).On;
+        auto& archives = test::Install<test::ScriptedArchives>(app.Archives, app).On;
         h.SetFilterBox = [this](int16_t v) { calls.push_back("filter " + std::to_string(v)); };
-        h.SetArchiveForce = [this](int16_t v) { calls.push_back("force " + std::to_string(v)); };
-        h.SetArchiveWait = [this](int16_t v) { calls.push_back("wait " + std::to_string(v)); };
+        archives.SetArchiveForce = [this](int16_t v) { calls.push_back("force " + std::to_string(v)); };
+        archives.SetArchiveWait = [this](int16_t v) { calls.push_back("wait " + std::to_string(v)); };
         h.ToggleTreeFiles = [this] { calls.push_back("tree files"); };
         h.ApplyRowFont = [this] { calls.push_back("row font"); };
-        h.SelectArchiver = [this](std::string_view n) { calls.push_back("archiver " + std::string(n)); };
-        h.SetWindowState = [this](int16_t s) { calls.push_back("state " + std::to_string(s)); };
+        archives.SelectArchiver = [this](std::string_view n) { calls.push_back("archiver " + std::string(n)); };
+        h.SetWindowState = [this](MainWindowState s) {
+            const int code = s == MainWindowState::Minimized ? 1 : s == MainWindowState::Maximized ? 2 : 0;
+            calls.push_back("state " + std::to_string(code));
+        };
         h.LayoutMainWindow = [this] { calls.push_back("layout busy " + std::to_string(app.CommandBusy)); };
         h.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
                                   std::optional<float> hh) {
@@ -36,8 +43,14 @@ struct SetFixture : ::testing::Test {
     }
     void Set(std::string_view text) { SetOptionText(app, text); }
 
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& m : ws.MessageBoxes()) texts.push_back(m.Prompt);
+        return texts;
+    }
+
+    ui::HeadlessWindowSystem ws;
     App app;
-    std::vector<std::string> messages;
     std::vector<std::string> calls;
 };
 
@@ -51,7 +64,7 @@ TEST_F(SetFixture, FlagValuesAreCutToZeroOrOne) {
         Set(text);
         EXPECT_EQ(app.Opt.TestMode, expected) << text;
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SetFixture, EveryFlagKeyReachesItsOption) {
@@ -68,7 +81,7 @@ TEST_F(SetFixture, EveryFlagKeyReachesItsOption) {
     // Options "*!Set" does not reach are unknown keys.
     Set("SHOWBYTESPERSEC=0");
     EXPECT_EQ(app.Opt.ShowBytesPerSec, 1);
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(Messages().size(), 1u);
 
     // AUTONOTIFICATION is the change notification itself.
     app.Opt.AutoRefresh = 1;
@@ -103,10 +116,10 @@ TEST_F(SetFixture, ControlKeys) {
 
 TEST_F(SetFixture, UnknownKeyAndMissingEquals) {
     Set("TESTMODE");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     Set(" foo = 1");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Unknown value to set in *!Set-command !\r(FOO)");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Unknown value to set in *!Set-command !\r(FOO)");
 }
 
 TEST_F(SetFixture, NumberKeys) {
@@ -157,8 +170,7 @@ TEST_F(SetFixture, CounterInitTakesTheDigitsAsTyped) {
 }
 
 TEST_F(SetFixture, WindowPlaceInPixels) {
-    app.OptHooks.TwipsPerPixelX = [] { return 15.0f; };
-    app.OptHooks.TwipsPerPixelY = [] { return 12.0f; };
+    ws.SetTwipsPerPixel(15, 12);
     Set("XPOS=100");
     Set("YSIZE=50");
     EXPECT_EQ(app.Opt.MainWindowLeft, 1500);
@@ -216,7 +228,7 @@ TEST_F(SetFixture, WordKeys) {
 }
 
 TEST_F(SetFixture, FromABankButton) {
-    app.OptHooks.GetButtonArgument = [](int16_t button) {
+    test::Install<test::ScriptedCommands>(app.Commands, app).On.GetButtonArgument = [](int16_t button) {
         return button == 12 ? std::string("TESTMODE=1") : std::string();
     };
     SetOption(app, 12);

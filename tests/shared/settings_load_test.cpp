@@ -11,7 +11,9 @@
 #include "settings_sample.h"
 #include "shared/language.h"
 #include "shared/settings_file.h"
+#include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "ui/headless.h"
 
 namespace zarvik {
 namespace {
@@ -32,34 +34,48 @@ struct LoadFixture : ::testing::Test {
         SetDefaultTexts(*a);
         a->Opt.ConfigFile = "Zarvik.cfg";
         a->Opt.TempDir = "T:\\";
-        App* p = a.get();
-        SettingsHooks& h = a->OptHooks;
-        h.ScreenWidthTwips = [this] { return screenW; };
-        h.ScreenHeightTwips = [this] { return screenH; };
-        h.MessageBox = [this](std::string_view t) { messages.emplace_back(t); };
-        h.ReadDrives = [p, this] {
+        Script(*a);
+        return a;
+    }
+
+    // The screen, the message boxes and the windows and pieces the load reaches, recorded.
+    void Script(App& a) {
+        App* p = &a;
+        a.Windows = &ws;
+        ws.SetTwipsPerPixel(15, 15);
+        ws.SetScreenSizePx(screenW / 15, screenH / 15);
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        auto& drives = test::Install<test::ScriptedDriveTable>(a.DriveTable, a);
+        drives.On.ReadDrives = [p, this] {
             calls.push_back("drives");
             p->Opt.DriveList[0] = {"C:\\", "[System]"};
             p->Opt.DriveList[1] = {"T:\\", "[Temp]"};
             p->Opt.DriveListCount = 2;
         };
-        h.SetSliderMain = [p, this] { calls.push_back("sliders busy " + std::to_string(p->CommandBusy)); };
-        h.SetTimerInterval = [this](int32_t ms) { calls.push_back("timer " + std::to_string(ms)); };
-        h.SetArchiveWait = [this](int16_t v) { calls.push_back("wait " + std::to_string(v)); };
-        h.HideMainWindow = [this] { calls.push_back("hide"); };
-        h.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
-                                  std::optional<float> hh) {
+        auto& view = test::Install<test::ScriptedMainView>(a.Main, a);
+        view.On.SetSliderMain = [p, this] { calls.push_back("sliders busy " + std::to_string(p->CommandBusy)); };
+        view.On.SetTimerInterval = [this](int32_t ms) { calls.push_back("timer " + std::to_string(ms)); };
+        view.On.HideMainWindow = [this] { calls.push_back("hide"); };
+        view.On.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
+                                        std::optional<float> hh) {
             calls.push_back("main " + std::to_string(static_cast<int>(*l)) + " " + std::to_string(static_cast<int>(*t)) +
                             " " + std::to_string(static_cast<int>(*w)) + " " + std::to_string(static_cast<int>(*hh)));
         };
-        h.PlaceDriveWindow = [this](const WindowPlace& p2) {
+        test::Install<test::ScriptedArchives>(a.Archives, a).On.SetArchiveWait = [this](int16_t v) {
+            calls.push_back("wait " + std::to_string(v));
+        };
+        test::Install<test::ScriptedHistories>(a.Histories, a).On.PlaceDriveWindow = [this](const WindowPlace& p2) {
             calls.push_back("drive window " + std::to_string(static_cast<int>(p2.Width)));
             return p2;
         };
-        h.SetPopupLabels = [this](const std::vector<PopupLabel>& labels) {
-            calls.push_back("popup labels " + std::to_string(labels.size()));
-        };
-        return a;
+        test::Install<test::ScriptedConfigEditor>(a.ConfigEditor, a).On.SetPopupLabels =
+            [this](const std::vector<PopupLabel>& labels) { calls.push_back("popup labels " + std::to_string(labels.size())); };
+    }
+    test::ScriptedMainView& View(App& a) { return static_cast<test::ScriptedMainView&>(*a.Main); }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& m : ws.MessageBoxes()) texts.push_back(m.Prompt);
+        return texts;
     }
 
     bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
@@ -71,17 +87,17 @@ struct LoadFixture : ::testing::Test {
     }
 
     test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
     int32_t screenW = 15360;
     int32_t screenH = 11520;
     std::unique_ptr<App> app;
-    std::vector<std::string> messages;
     std::vector<std::string> calls;
 };
 
 TEST_F(LoadFixture, StartWithoutASettingsFile) {
     LoadConfiguration(*app);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Error loading configuration file.\rUsing as much as possible");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Error loading configuration file.\rUsing as much as possible");
     EXPECT_EQ(app->Opt.BufferCount, 10);
     EXPECT_EQ(app->Opt.TimerInterval, 0);
     // 5000 x 5000 twips, centred; the bank is set up with CommandBusy held.
@@ -97,21 +113,22 @@ TEST_F(LoadFixture, StartWithoutASettingsFile) {
 
 TEST_F(LoadFixture, SaveThenLoad) {
     auto saved = test::SampleApp();
-    saved->OptHooks = app->OptHooks;
+    Script(*saved);
     saved->Language = app->Language;
     saved->Opt.ConfigFile = "Zarvik.cfg";
     saved->Opt.ConfigChanged = kTrue;
     saved->Opt.TempDir = "T:\\";
     saved->Opt.LanguageFile = "";
-    saved->OptHooks.GatherWindowValues = [](Options& o) {
+    const auto gather = [](Options& o) {
         o.MainWindowLeft = 300;
         o.MainWindowTop = 400;
         o.MainWindowWidth = 8000;
         o.MainWindowHeight = 6000;
     };
+    View(*saved).On.GatherWindowValues = gather;
     SaveConfiguration(*saved);
     EXPECT_EQ(saved->Opt.ConfigChanged, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     const std::string bytes = ConfigBytes();
     EXPECT_TRUE(bytes.starts_with("Zarvik Configuration file V4\r\n"));
     // The row of this screen was updated in place; the other screen's row stays.
@@ -120,7 +137,7 @@ TEST_F(LoadFixture, SaveThenLoad) {
 
     app->Opt.ConfigChanged = kTrue;
     LoadConfiguration(*app);
-    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(app->Opt.ConfigChanged, 0);
     EXPECT_EQ(app->Opt.BufferCount, 17);
     EXPECT_EQ(app->Opt.DriveListCount, 4);
@@ -135,10 +152,10 @@ TEST_F(LoadFixture, SaveThenLoad) {
     EXPECT_TRUE(Called("drive window 1800"));
 
     // Saving again on the same screen keeps one row per screen.
-    app->OptHooks.GatherWindowValues = saved->OptHooks.GatherWindowValues;
+    View(*app).On.GatherWindowValues = gather;
     SaveConfiguration(*app);
     EXPECT_EQ(app->Opt.MainWindowSizes.size(), 3u);
-    screenW = 24000;
+    ws.SetScreenSizePx(24000 / 15, screenH / 15);
     SaveConfiguration(*app);
     EXPECT_EQ(app->Opt.MainWindowSizes.size(), 4u);
     EXPECT_EQ(app->Opt.MainWindowSizes[3].ScreenWidth, 24000);
@@ -164,7 +181,7 @@ TEST_F(LoadFixture, HeaderOfNoVersion) {
     dir.write("App/Zarvik.cfg", "Zarvik Settings V9\r\n Directoryentry colors\r\n 5 \r\n");
     app->Opt.Colors[0] = 42;
     LoadConfiguration(*app);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(app->Opt.Colors[0], 42);
     EXPECT_EQ(calls, (std::vector<std::string>{"drives", "hide", "main 5180 3260 5000 5000", "sliders busy -1"}));
 }
@@ -194,7 +211,7 @@ TEST_F(LoadFixture, EndsByLoadingTheLanguageFile) {
     app->Opt.ConfigFile = "T:\\missing\\dir\\Zarvik.cfg";
     app->Opt.ConfigChanged = kTrue;
     SaveConfiguration(*app);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Fehler beim Speichern."}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fehler beim Speichern."}));
     EXPECT_EQ(app->Opt.ConfigChanged, kTrue);
 }
 
@@ -219,13 +236,14 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_TRUE(calls.empty());
     LoadConfigCommand(*app, std::nullopt);  // nothing selected
     EXPECT_TRUE(calls.empty());
-    app->OptHooks.FirstSelectedFilePath = [] { return std::string(); };
+    auto& dirs = test::Install<test::ScriptedDirWindows>(app->Dirs, *app);
+    dirs.On.FirstSelectedFilePath = [] { return std::string(); };
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_TRUE(calls.empty());
 
     // Through the configuration menu when it is there.
     std::string reloaded;
-    app->OptHooks.RunMenuButton = [&] {
+    static_cast<test::ScriptedHistories&>(*app->Histories).On.RunMenuButton = [&] {
         reloaded = app->CommandArgument;
         EXPECT_EQ(app->Opt.ReloadPending, kTrue);
         EXPECT_EQ(app->CommandBusy, kFalse);
@@ -235,9 +253,9 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_EQ(app->CommandBusy, kTrue);
 
     // Without it the load runs here; a changed bank position re-applies the row font.
-    app->OptHooks.RunMenuButton = nullptr;
-    app->OptHooks.ApplyRowFont = [this] { calls.push_back("row font"); };
-    app->OptHooks.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
+    app->Histories = std::make_unique<HistoriesPort>(*app);
+    View(*app).On.ApplyRowFont = [this] { calls.push_back("row font"); };
+    dirs.On.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_EQ(app->Opt.ConfigFile, "T:\\Other.cfg");
     EXPECT_EQ(app->Opt.ReloadPending, kFalse);

@@ -14,21 +14,11 @@ class ArchivesPort : public Port {
 public:
     explicit ArchivesPort(App& app, bool null = true) : Port("Archives and images", null), app_(app) {}
     // The archive requester's boxes `CheckWait`, `CheckKey`, `CheckForce`, `TextAH` and `ComboArchiver` (whose click runs).
-    virtual void SetArchiveWait(int16_t /*value*/) {
-        Skipped(app_, "CheckWait");
-    }
-    virtual void SetArchiveKeypress(int16_t /*value*/) {
-        Skipped(app_, "CheckKey");
-    }
-    virtual void SetArchiveForce(int16_t /*value*/) {
-        Skipped(app_, "CheckForce");
-    }
-    virtual void SetArchiveOptionText(std::string_view /*text*/) {
-        Skipped(app_, "TextAH");
-    }
-    virtual void SelectArchiver(std::string_view /*name*/) {
-        Skipped(app_, "ComboArchiver");
-    }
+    virtual void SetArchiveWait(int16_t /*value*/) {}
+    virtual void SetArchiveKeypress(int16_t /*value*/) {}
+    virtual void SetArchiveForce(int16_t /*value*/) {}
+    virtual void SetArchiveOptionText(std::string_view /*text*/) {}
+    virtual void SelectArchiver(std::string_view /*name*/) {}
     // Shows the folder of the active side's archive or image listing.
     virtual void DisplayArchiveInWindow(const std::string& /*archivePath*/) {
         NotAvailable(app_, "Archive folders");

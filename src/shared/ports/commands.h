@@ -9,14 +9,21 @@ namespace zarvik {
 
 class CommandsPort : public Port {
 public:
-    explicit CommandsPort(App& app, bool null = true) : Port("Commands", null), app_(app) {}
+    explicit CommandsPort(App& app, bool null = false) : Port("Commands", null), app_(app) {}
 
     // The text a command works on when run from a bank button: its argument when one was
     // given and is not empty, else command line 0 of the button in the clicked layer.
-    virtual std::string GetButtonArgument(int16_t /*button*/) const { return {}; }
+    virtual std::string GetButtonArgument(int16_t button) const = 0;
 
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullCommands final : public CommandsPort {
+public:
+    explicit NullCommands(App& app) : CommandsPort(app, true) {}
+    std::string GetButtonArgument(int16_t /*button*/) const override { return {}; }
 };
 
 }  // namespace zarvik

@@ -24,16 +24,10 @@ public:
         return SaveOutcome::NotAvailable;
     }
     // `CheckAllowDLL`(box) of the options window.
-    virtual void HideForbidDllBox(int /*box*/) {
-        Skipped(app_, "HideForbidDllBox");
-    }
+    virtual void HideForbidDllBox(int /*box*/) {}
     // The labels `LabelContext` of the pop-up menu window.
-    virtual void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {
-        Skipped(app_, "SetPopupLabels");
-    }
-    virtual void SizePopupWindow(float /*width*/, float /*height*/) {
-        Skipped(app_, "SizePopupWindow");
-    }
+    virtual void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {}
+    virtual void SizePopupWindow(float /*width*/, float /*height*/) {}
     // The user's pop-up menu for the pointer at (x, y) in screen twips, modal; its tag ("" no choice, a command number, or "+" and a button number with ".5" for the right-button layer).
     virtual std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) {
         NotAvailable(app_, "The pop-up menu");

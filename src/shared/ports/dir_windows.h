@@ -11,23 +11,34 @@ namespace zarvik {
 
 class DirWindowsPort : public Port {
 public:
-    explicit DirWindowsPort(App& app, bool null = true) : Port("Directory windows", null), app_(app) {}
+    explicit DirWindowsPort(App& app, bool null = false) : Port("Directory windows", null), app_(app) {}
 
     // The buffer ring for the new `BufferCount`.
-    virtual void InitDirectoryBuffers() { Skipped(app_, "InitDirectoryBuffers"); }
+    virtual void InitDirectoryBuffers() = 0;
     // Sets `NetworkInfoRead` and `NetworkInfoRead2`.
-    virtual void MarkNetworkInfoRead() { Skipped(app_, "MarkNetworkInfoRead"); }
+    virtual void MarkNetworkInfoRead() = 0;
     // The first selected file of the active side joined to its path, or "" when nothing or
     // a directory is selected first.
-    virtual std::string FirstSelectedFilePath() const { return {}; }
+    virtual std::string FirstSelectedFilePath() const = 0;
     // Index of the next (selected, when selectedOnly is -1) entry of the side after
     // position, or -1; the walk wraps (see `NextSelected`).
-    virtual int32_t NextSelected(int32_t& /*position*/, int16_t /*selectedOnly*/, int /*side*/) const { return -1; }
+    virtual int32_t NextSelected(int32_t& position, int16_t selectedOnly, int side) const = 0;
     // Name of an entry of the side as commands use it (8.3 when `UseDOS83Names` is on).
-    virtual std::string EntryName(int /*side*/, int32_t /*index*/) const { return {}; }
+    virtual std::string EntryName(int side, int32_t index) const = 0;
 
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullDirWindows final : public DirWindowsPort {
+public:
+    explicit NullDirWindows(App& app) : DirWindowsPort(app, true) {}
+    void InitDirectoryBuffers() override {}
+    void MarkNetworkInfoRead() override {}
+    std::string FirstSelectedFilePath() const override { return {}; }
+    int32_t NextSelected(int32_t& /*position*/, int16_t /*selectedOnly*/, int /*side*/) const override { return -1; }
+    std::string EntryName(int /*side*/, int32_t /*index*/) const override { return {}; }
 };
 
 }  // namespace zarvik

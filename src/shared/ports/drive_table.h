@@ -14,9 +14,7 @@ class DriveTablePort : public Port {
 public:
     explicit DriveTablePort(App& app, bool null = true) : Port("Drive table and network view", null), app_(app) {}
     // Rebuilds the drive rows of `DriveList` and drops the user rows.
-    virtual void ReadDrives() {
-        Skipped(app_, "ReadDrives");
-    }
+    virtual void ReadDrives() {}
     // "[" + volume label + "]" of the path's root; nullopt: the caller asks the platform.
     virtual std::optional<std::string> DriveName(std::string_view /*path*/) {
         return std::nullopt;

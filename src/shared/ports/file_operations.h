@@ -22,9 +22,7 @@ public:
         NotAvailable(app_, "File operations");
     }
     // Reports the operation that `ShowCopyForm` ran.
-    virtual void ShowOperationErrors() {
-        Skipped(app_, "ShowOperationErrors");
-    }
+    virtual void ShowOperationErrors() {}
     virtual void InternalCompare() {
         NotAvailable(app_, "*!Compare");
     }

@@ -16,9 +16,7 @@ class HistoriesPort : public Port {
 public:
     explicit HistoriesPort(App& app, bool null = true) : Port("Histories, drive window and menu button", null), app_(app) {}
     // The side's path history.
-    virtual void AddToHistory(int /*side*/, std::string_view /*path*/) {
-        Skipped(app_, "AddToHistory");
-    }
+    virtual void AddToHistory(int /*side*/, std::string_view /*path*/) {}
     // The menu button's click: the configuration menu, which sees `ReloadPending`.
     virtual void RunMenuButton() {
         NotAvailable(app_, "The menu button");
@@ -34,9 +32,7 @@ public:
     virtual bool DriveWindowIsVisible() {
         return false;
     }
-    virtual void UnloadDriveWindow() {
-        Skipped(app_, "UnloadDriveWindow");
-    }
+    virtual void UnloadDriveWindow() {}
     // The path log window `FormLogPath`.
     virtual bool PathLogWindowVisible() {
         return false;

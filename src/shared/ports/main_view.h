@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/language.h"
 #include "shared/ports/port.h"
 
 namespace zarvik {
@@ -18,6 +19,11 @@ struct Options;
 enum class MainWindowState { Normal, Minimized, Maximized };
 enum class ScrollBarKind { Vertical, Horizontal };
 
+// The settings file's window state: 0 normal, 1 minimised, 2 maximised.
+inline MainWindowState WindowStateOfCode(int16_t state) {
+    return state == 1 ? MainWindowState::Minimized : state == 2 ? MainWindowState::Maximized : MainWindowState::Normal;
+}
+
 struct ScrollBarState {
     int32_t Value = 0;
     int32_t Max = 0;
@@ -25,63 +31,118 @@ struct ScrollBarState {
 
 class MainView : public Port {
 public:
-    explicit MainView(App& app, bool null = true) : Port("Main window", null), app_(app) {}
+    explicit MainView(App& app, bool null = false) : Port("Main window", null), app_(app) {}
 
     // ---- status line and output list
-    virtual void SetStatusText(std::string_view /*text*/) {}
-    virtual bool OutputListVisible() const { return false; }
-    virtual void HideOutputList() {}
+    virtual void SetStatusText(std::string_view text) = 0;
+    virtual bool OutputListVisible() const = 0;
+    virtual void HideOutputList() = 0;
     // Empties the output list `List`, fills it with the lines and makes it visible.
-    virtual void ShowOutputList(const std::vector<std::string>& /*lines*/) {}
-    virtual std::vector<std::string> OutputListLines() const { return {}; }
+    virtual void ShowOutputList(const std::vector<std::string>& lines) = 0;
+    virtual std::vector<std::string> OutputListLines() const = 0;
 
     // ---- path boxes `TextCurDir`(side)
-    virtual std::string PathBoxText(int /*side*/) const { return {}; }
+    virtual std::string PathBoxText(int side) const = 0;
     // Sets the text with the caret at its end.
-    virtual void SetPathBoxText(int /*side*/, std::string_view /*text*/) {}
-    virtual void FocusPathBox(int /*side*/) {}
+    virtual void SetPathBoxText(int side, std::string_view text) = 0;
+    virtual void FocusPathBox(int side) = 0;
     // Gives the active side's path box the focus and locks it.
-    virtual void ShowActualSide() {}
+    virtual void ShowActualSide() = 0;
 
     // ---- scroll bars `VerticalScroll`(side) and `HorizontalScroll`(side)
-    virtual ScrollBarState Scroll(int /*side*/, ScrollBarKind /*kind*/) const { return {}; }
-    virtual void SetScrollMax(int /*side*/, ScrollBarKind /*kind*/, int32_t /*max*/) {}
-    virtual void SetScrollValue(int /*side*/, ScrollBarKind /*kind*/, int32_t /*value*/) {}
+    virtual ScrollBarState Scroll(int side, ScrollBarKind kind) const = 0;
+    virtual void SetScrollMax(int side, ScrollBarKind kind, int32_t max) = 0;
+    virtual void SetScrollValue(int side, ScrollBarKind kind, int32_t value) = 0;
 
     // ---- rows
+    // The redraw entry point: drive figures, rows, the active path box, an immediate repaint.
+    virtual void RedrawSide(int32_t top) = 0;
+    // The cursor frame on the side's cursor row (none on an empty side), and off again.
+    virtual void ShowCursorLine(int side) = 0;
+    virtual void HideCursorLine(int side) = 0;
+    // The active side's top line, clamped; kept only when forced or when the option to
+    // stick at the position on a re-read is on. The clamped value is written back.
+    virtual void SetTopLine(int32_t& top, int16_t& force) = 0;
     // Pixel width of a text in the row font.
-    virtual int32_t RowTextWidth(std::string_view /*text*/) const { return 0; }
+    virtual int32_t RowTextWidth(std::string_view text) const = 0;
     // A new listing forgets the typed letters and the pending presses.
-    virtual void ClearRowInput() {}
+    virtual void ClearRowInput() = 0;
+
+    // The language's text for a control of the window (the element of a control array, or -1).
+    virtual void SetControlText(std::string_view control, int element, ControlTextProperty property,
+                                const std::string& text) = 0;
 
     // ---- check boxes mirrored by options
-    virtual bool FilterChecked() const { return false; }
-    virtual void SetFilterBox(int16_t /*value*/) {}  // `CheckFilter`
-    virtual void SetAlwaysOnTop(int16_t /*value*/) {}  // `CheckAlwaysOnTop`, runs its click
-    virtual void ToggleTreeFiles() {}  // `CheckTreeFiles`, runs its click
+    virtual bool FilterChecked() const = 0;
+    virtual void SetFilterBox(int16_t value) = 0;    // `CheckFilter`
+    virtual void SetAlwaysOnTop(int16_t value) = 0;  // `CheckAlwaysOnTop`, runs its click
+    virtual void ToggleTreeFiles() = 0;              // `CheckTreeFiles`, runs its click
 
     // ---- the window
-    virtual MainWindowState WindowState() const { return MainWindowState::Normal; }
-    virtual void SetWindowState(MainWindowState /*state*/) {}
+    virtual MainWindowState WindowState() const = 0;
+    virtual void SetWindowState(MainWindowState state) = 0;
     // Moves and sizes the main window; fields left empty stay.
-    virtual void MoveMainWindow(std::optional<float> /*left*/, std::optional<float> /*top*/,
-                                std::optional<float> /*width*/, std::optional<float> /*height*/) {}
-    virtual void HideMainWindow() {}
-    virtual void SetTimerInterval(int32_t /*interval*/) {}  // `ZarvTimer`
-    virtual void ApplyRowFont() {}
-    virtual void ApplyBackColors() {}
-    virtual void FixSmallControlSizes() {}
+    virtual void MoveMainWindow(std::optional<float> left, std::optional<float> top,
+                                std::optional<float> width, std::optional<float> height) = 0;
+    virtual void HideMainWindow() = 0;
+    virtual void SetTimerInterval(int32_t interval) = 0;  // `ZarvTimer`
+    virtual void ApplyRowFont() = 0;
+    virtual void ApplyBackColors() = 0;
+    virtual void FixSmallControlSizes() = 0;
     // The resize handling: lays the whole window out.
-    virtual void LayoutMainWindow() {}
+    virtual void LayoutMainWindow() = 0;
     // The bank cells to match columns x rows, and the bank's sliders.
-    virtual void LoadButtons() {}
-    virtual void SetSliderMain() {}
+    virtual void LoadButtons() = 0;
+    virtual void SetSliderMain() = 0;
     // Copies the state of the windows the settings file carries into their mirrors in
     // `Options` (main window place and state, always on top) before the file is written.
-    virtual void GatherWindowValues(Options& /*o*/) const {}
+    virtual void GatherWindowValues(Options& o) const = 0;
 
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullMainView final : public MainView {
+public:
+    explicit NullMainView(App& app) : MainView(app, true) {}
+    void SetStatusText(std::string_view /*text*/) override {}
+    bool OutputListVisible() const override { return false; }
+    void HideOutputList() override {}
+    void ShowOutputList(const std::vector<std::string>& /*lines*/) override {}
+    std::vector<std::string> OutputListLines() const override { return {}; }
+    std::string PathBoxText(int /*side*/) const override { return {}; }
+    void SetPathBoxText(int /*side*/, std::string_view /*text*/) override {}
+    void FocusPathBox(int /*side*/) override {}
+    void ShowActualSide() override {}
+    ScrollBarState Scroll(int /*side*/, ScrollBarKind /*kind*/) const override { return {}; }
+    void SetScrollMax(int /*side*/, ScrollBarKind /*kind*/, int32_t /*max*/) override {}
+    void SetScrollValue(int /*side*/, ScrollBarKind /*kind*/, int32_t /*value*/) override {}
+    int32_t RowTextWidth(std::string_view /*text*/) const override { return 0; }
+    void ClearRowInput() override {}
+    void SetControlText(std::string_view /*control*/, int /*element*/, ControlTextProperty /*property*/,
+                        const std::string& /*text*/) override {}
+    bool FilterChecked() const override { return false; }
+    void SetFilterBox(int16_t /*value*/) override {}
+    void SetAlwaysOnTop(int16_t /*value*/) override {}
+    void ToggleTreeFiles() override {}
+    void SetTimerInterval(int32_t /*interval*/) override {}
+    void RedrawSide(int32_t /*top*/) override {}
+    void ShowCursorLine(int /*side*/) override {}
+    void HideCursorLine(int /*side*/) override {}
+    void SetTopLine(int32_t& /*top*/, int16_t& /*force*/) override {}
+    MainWindowState WindowState() const override { return MainWindowState::Normal; }
+    void SetWindowState(MainWindowState /*state*/) override {}
+    void MoveMainWindow(std::optional<float> /*left*/, std::optional<float> /*top*/, std::optional<float> /*width*/,
+                        std::optional<float> /*height*/) override {}
+    void HideMainWindow() override {}
+    void ApplyRowFont() override {}
+    void ApplyBackColors() override {}
+    void FixSmallControlSizes() override {}
+    void LayoutMainWindow() override {}
+    void LoadButtons() override {}
+    void SetSliderMain() override {}
+    void GatherWindowValues(Options& /*o*/) const override {}
 };
 
 }  // namespace zarvik

@@ -13,8 +13,4 @@ void ShowNotAvailable(App& app, std::string_view what) {
 
 void Port::NotAvailable(App& app, std::string_view what) const { ShowNotAvailable(app, what); }
 
-void Port::Skipped(const App& app, std::string_view what) const {
-    if (IsSet(app.Opt.TestMode)) DebugLog(app, provider_ + " is not available: " + std::string(what) + " skipped", 0);
-}
-
 }  // namespace zarvik

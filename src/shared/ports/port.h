@@ -1,8 +1,9 @@
 #pragma once
 // Every provider that lower floors call upwards answers through one interface derived from
 // Port. Until a provider's windows and commands are built, a null object stands in: an
-// action says in the status line that it is not available and writes the debug log; a
-// question gets the neutral answer (nothing found, nothing chosen) and leaves a log line.
+// action the user asked for says in the status line that it is not available and writes the
+// debug log; a step of a larger action is left out and a question gets the neutral answer
+// (nothing found, nothing chosen), so that the defined status line and log stay as they are.
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,6 @@ public:
 protected:
     // A user's action reached a provider that is not built yet.
     void NotAvailable(App& app, std::string_view what) const;
-    // A step of a larger action that is skipped while the provider is not built.
-    void Skipped(const App& app, std::string_view what) const;
 
 private:
     std::string provider_;

@@ -14,9 +14,7 @@ class RequesterDialogsPort : public Port {
 public:
     explicit RequesterDialogsPort(App& app, bool null = true) : Port("Scripted requesters", null), app_(app) {}
     // Lays the embedded requester of a bank cell over the cell (pixels of the main window).
-    virtual void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/, double /*height*/) {
-        Skipped(app_, "PlaceEmbeddedRequester");
-    }
+    virtual void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/, double /*height*/) {}
     // Modal; edits the requester file named by `RequestText`.
     virtual void ShowRequesterDesign() {
         NotAvailable(app_, "*!RequesterDesign");

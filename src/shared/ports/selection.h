@@ -22,9 +22,7 @@ public:
         NotAvailable(app_, "*!ByteCount");
     }
     // Selects again the names selected when the command started.
-    virtual void ReselectRememberedNames() {
-        Skipped(app_, "ReselectRememberedNames");
-    }
+    virtual void ReselectRememberedNames() {}
 protected:
     App& app_;
 };

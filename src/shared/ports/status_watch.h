@@ -14,13 +14,9 @@ class StatusWatchPort : public Port {
 public:
     explicit StatusWatchPort(App& app, bool null = true) : Port("Status timer and change notification", null), app_(app) {}
     // The swap directory the caption shows.
-    virtual void FindPagingDirectory() {
-        Skipped(app_, "FindPagingDirectory");
-    }
+    virtual void FindPagingDirectory() {}
     // Both sides stop watching their directories.
-    virtual void CloseChangeNotifications() {
-        Skipped(app_, "CloseChangeNotifications");
-    }
+    virtual void CloseChangeNotifications() {}
 protected:
     App& app_;
 };

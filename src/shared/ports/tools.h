@@ -14,16 +14,12 @@ class ToolsPort : public Port {
 public:
     explicit ToolsPort(App& app, bool null = true) : Port("Tools", null), app_(app) {}
     // The game's key handler.
-    virtual void TetrisKey(int /*keyCode*/) {
-        Skipped(app_, "TetrisKey");
-    }
+    virtual void TetrisKey(int /*keyCode*/) {}
     virtual void ToggleTetris() {
         NotAvailable(app_, "*!Tetris");
     }
     // The decimal and hexadecimal converter.
-    virtual void HideConverterWindow() {
-        Skipped(app_, "HideConverterWindow");
-    }
+    virtual void HideConverterWindow() {}
 protected:
     App& app_;
 };

@@ -22,9 +22,7 @@ public:
         NotAvailable(app_, "The explorer tree");
     }
     // Drag painting of the selection and scrolling when the pointer leaves the rows.
-    virtual void DragSelectScroll(int /*row*/, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
-        Skipped(app_, "DragSelectScroll");
-    }
+    virtual void DragSelectScroll(int /*row*/, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
 protected:
     App& app_;
 };

@@ -13,23 +13,13 @@ namespace zarvik {
 class WindowOrderPort : public Port {
 public:
     explicit WindowOrderPort(App& app, bool null = true) : Port("Window order and tray icon", null), app_(app) {}
-    virtual void ApplyAlwaysOnTop() {
-        Skipped(app_, "ApplyAlwaysOnTop");
-    }
+    virtual void ApplyAlwaysOnTop() {}
     // Puts the main window at the bottom of the window order when "always in back" is ticked.
-    virtual void KeepWindowInBack() {
-        Skipped(app_, "KeepWindowInBack");
-    }
-    virtual void ConfineMouse(int /*flag*/) {
-        Skipped(app_, "ConfineMouse");
-    }
+    virtual void KeepWindowInBack() {}
+    virtual void ConfineMouse(int /*flag*/) {}
     // Mouse wheel and tray messages.
-    virtual void HookWindow() {
-        Skipped(app_, "HookWindow");
-    }
-    virtual void UnhookWindow() {
-        Skipped(app_, "UnhookWindow");
-    }
+    virtual void HookWindow() {}
+    virtual void UnhookWindow() {}
 protected:
     App& app_;
 };

@@ -1,4 +1,7 @@
-#include "shared/message_box.h"
+#include "shared/window_services.h"
+
+#include <chrono>
+#include <thread>
 
 #include "app/app.h"
 #include "shared/debuglog.h"
@@ -14,11 +17,17 @@ int MessageBox(App& app, std::string_view text, int flags, std::string_view titl
     return app.Windows->MsgBox(text, flags, title);
 }
 
+void SetBusyPointer(App& app, bool busy) {
+    if (app.Windows != nullptr) app.Windows->SetScreenMousePointer(busy ? ui::pointer::Hourglass : ui::pointer::Default);
+}
+
 void PauseWithEvents(App& app, int milliseconds) {
+    // Steps of 10 ms bound the wait even when a test's clock stands still.
     const double end = app.Clock->Seconds() + milliseconds / 1000.0;
-    do {
+    for (int step = 0; step * 10 < milliseconds && app.Clock->Seconds() < end; ++step) {
         if (app.Windows != nullptr) app.Windows->DoEvents();
-    } while (app.Clock->Seconds() < end && app.Windows != nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace zarvik

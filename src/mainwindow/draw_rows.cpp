@@ -1,4 +1,4 @@
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "dirwindows/drive_info.h"
 #include "shared/network.h"
 #include "shared/strings.h"
 #include "ui/text_util.h"
@@ -22,16 +23,8 @@ constexpr int kRowsPerSide = 100;
 
 ui::Color SlotColor(const App& app, int slot) { return static_cast<ui::Color>(app.Opt.Colors[slot]); }
 
-double TimeOfDay(const App& app) {
-    if (app.DrawHooks.TimeOfDay) return app.DrawHooks.TimeOfDay();
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);  // one UI thread: the shared buffer is safe here
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-}
 
-double TextWidth(const App& app, std::string_view text) {
-    return app.DirHooks.TextWidth ? app.DirHooks.TextWidth(text) : 0;
-}
+double TextWidth(const App& app, std::string_view text) { return app.Main->RowTextWidth(text); }
 
 bool ProportionalRows(const App& app) {
     return app.Opt.AutoSenseNameLength == 1 && IsSet(app.ProportionalFont);
@@ -57,11 +50,11 @@ void ApplyFileType(App& app, const SideState& side, int32_t index, DirEntry& e, 
     };
     const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
     if (e.FileType < 0) {
-        if (!app.DrawHooks.FileTypeMatches) return;  // cannot look it up yet: stays unknown
+        if (app.Bank->IsNull()) return;  // cannot look it up yet: stays unknown
         e.FileType = kFileTypeNoMatch;
         const std::string name = EntryName(app, index);
         for (int t = 0; t < typeCount; ++t) {
-            if (app.DrawHooks.FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
+            if (app.Bank->FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
                 typeColors(t);
                 e.FileType = static_cast<int16_t>(t);
                 break;
@@ -78,18 +71,9 @@ ui::Color CompressedTint(ui::Color c) {
     return ui::RGB(std::max(ui::RedOf(c) - 9, 0), std::max(ui::GreenOf(c) - 9, 0), std::min(ui::BlueOf(c) + 20, 255));
 }
 
-std::string DriveName(const App& app, std::string_view path) {
-    if (app.DrawHooks.GetDriveName) return app.DrawHooks.GetDriveName(path);
-    const auto info = platform::GetVolumeInformation(GetRootOfPath(path));
-    return "[" + (info ? info->Label : std::string()) + "]";
-}
 
 }  // namespace
 
-std::string GetRootOfPath(std::string_view path) {
-    if (path.substr(0, 2) == "\\\\") return NetworkShare(path) + "\\";
-    return std::string(path.substr(0, 1)) + ":\\";
-}
 
 void CreateDirLines(FormMain& form) {
     ui::Label& first = form.LRLine[0];
@@ -133,33 +117,6 @@ std::string FitProportionalLine(App& app, std::string_view name, std::string_vie
     return text;
 }
 
-void UpdateDriveInfo(App& app, int side) {
-    SideState& s = app.Sides[side];
-    const std::string root = GetRootOfPath(s.CurrentPath);
-    const double now = TimeOfDay(app);
-    const double age = std::nearbyint(now - s.DriveInfoTime);
-    if (root == s.DriveInfoRoot && age >= 0 && age <= 2) return;
-
-    s.FreeBytes = 0;
-    s.DriveTotalBytes = 0;
-    s.FileSystemName.clear();
-    const companion::Companion& c = *app.Companion;
-    const int16_t fs = c.CDriveIsFat32(root);
-    s.FileSystemName = StripNull(c.CGetFileSystemName(root));
-    double freeToCaller = 0, total = 0, freeBytes = 0;
-    if (IsSet(app.UseDllDiskFree) && (fs == companion::kFsFat32 || fs == companion::kFsExFat)) {
-        if (c.MyGetDiskFreeSpace(root, freeToCaller, total, freeBytes) != 0) {
-            s.FreeBytes = freeBytes;
-            s.DriveTotalBytes = total;
-        }
-    } else if (const auto space = platform::GetDiskFreeSpace(root)) {
-        s.FreeBytes = static_cast<double>(space->Free);
-        s.DriveTotalBytes = static_cast<double>(space->Total);
-    }
-    s.DriveType = static_cast<int16_t>(platform::GetDriveType(root));
-    s.DriveInfoRoot = root;
-    s.DriveInfoTime = static_cast<int32_t>(std::floor(now));
-}
 
 std::string BuildStatusText(App& app) {
     const SideState& s = app.Sides[app.ActiveSide];

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "support/scripted_ports.h"
+#include "app/wiring.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -29,7 +31,7 @@ protected:
         SetDefaultTexts(app);
         // Drive figures are not what these tests look at: a fixed clock and root keep the
         // cached ones.
-        app.DrawHooks.TimeOfDay = [this] { return now; };
+        app.Clock = std::make_unique<VariableClock>(now);
     }
 
     // Puts the rows into a side as a reader would leave them; no rows: an empty side.
@@ -60,6 +62,7 @@ protected:
     ui::HeadlessWindowSystem ws;
     App app;
     FormMain form{ws, app};
+    bool connected = (ConnectProviders(app, form), true);
     double now = 1000;
 };
 

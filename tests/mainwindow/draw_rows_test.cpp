@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dirwindows/draw_fixture.h"
+#include "dirwindows/drive_info.h"
+#include "mainwindow/draw_fixture.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -17,7 +18,7 @@ protected:
         o.FileTypes[0] = FileTypeDef{".TXT", ".TXT: text", {}, Rgb(1, 2, 3), Rgb(200, 0, 0), {}};
         o.FileTypes[1] = FileTypeDef{".LOG", ".LOG: logs", {}, -1, Rgb(0, 0, 200), {}};
         o.FileTypeCount = 2;
-        app.DrawHooks.FileTypeMatches = [this](int type, std::string_view name, std::string_view, int16_t) {
+        test::Install<test::ScriptedButtonBank>(app.Bank, app).On.FileTypeMatches = [this](int type, std::string_view name, std::string_view, int16_t) {
             ++lookups;
             const std::string upper = UpperCase(name);
             const std::string& key = app.Opt.FileTypes[static_cast<size_t>(type)].Pattern;
@@ -140,7 +141,9 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
     s.DriveType = 3;
     s.CurrentBuffer = 4;
     app.Opt.ByteDisplay = 2;
-    app.DrawHooks.GetDriveName = [](std::string_view) { return std::string("[disk]"); };
+    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.DriveName = [](std::string_view) {
+        return std::optional<std::string>("[disk]");
+    };
     EXPECT_EQ(BuildStatusText(app),
               "Selected:  0 /  1  Bytes:  0 /  0  - Drive C: [disk] - ext4 ( 3,072M)  free:  1,536M <type3> Buffer: 4");
 

@@ -23,8 +23,6 @@ void RedrawSide(App& app, int32_t top);
 // The inactive side, then the active side, each at its own top line and with a recount.
 void RedrawBothSides(App& app);
 
-// Refreshes the side's drive figures, at most every 3 seconds per drive root.
-void UpdateDriveInfo(App& app, int side);
 
 // The row text for a proportional row font: name, blanks up to the aligned middle, the
 // middle, two blanks and the tail; offset characters dropped in front, cut to the row.
@@ -37,7 +35,5 @@ std::string FormatStatusBytes(const App& app, double bytes);
 // The status line of the active side from its counts, drive figures or archive.
 std::string BuildStatusText(App& app);
 
-// The root of a path: "\\server\share\" for a network path, else "X:\".
-std::string GetRootOfPath(std::string_view path);
 
 }  // namespace zarvik

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dirwindows/cursor_row.h"
-#include "dirwindows/draw_fixture.h"
+#include "mainwindow/cursor_row.h"
+#include "mainwindow/draw_fixture.h"
 
 namespace zarvik {
 namespace {

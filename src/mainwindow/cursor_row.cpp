@@ -1,8 +1,8 @@
-#include "dirwindows/cursor_row.h"
+#include "mainwindow/cursor_row.h"
 
 #include <algorithm>
 
-#include "dirwindows/draw_rows.h"
+#include "mainwindow/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "mainwindow/form_main.h"
 

@@ -1,0 +1,139 @@
+#pragma once
+// Providers that record what the program asks of them, for tests that build no real one.
+// Install one with `Install<FakeMainView>(app.Main, app)` (scripted_ports.h).
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "support/scripted_ports.h"
+
+namespace zarvik::test {
+
+
+// The main window's view: its boxes, bars and lists as plain values, every call logged.
+class FakeMainView final : public MainView {
+public:
+    explicit FakeMainView(App& app) : MainView(app) {}
+
+    std::string Status;
+    std::vector<std::string> OutputList;
+    bool OutputShown = false;
+    std::array<std::string, 2> PathBoxes;
+    std::array<ScrollBarState, 2> VScroll{}, HScroll{};
+    bool Filter = false;
+    int16_t FilterBox = 0;
+    int16_t AlwaysOnTop = 0;
+    int TreeFileToggles = 0;
+    MainWindowState State = MainWindowState::Normal;
+    std::vector<int32_t> Redraws;
+    std::vector<std::string> Calls;  // one line a call of the window-level steps
+    std::function<int32_t(std::string_view)> TextWidth;  // unset: 0 pixels
+    std::vector<std::string> ControlTexts;  // "control(element) text"
+
+    void SetStatusText(std::string_view text) override { Status = text; }
+    bool OutputListVisible() const override { return OutputShown; }
+    void HideOutputList() override { OutputShown = false; }
+    void ShowOutputList(const std::vector<std::string>& lines) override {
+        OutputList = lines;
+        OutputShown = true;
+    }
+    std::vector<std::string> OutputListLines() const override { return OutputList; }
+    std::string PathBoxText(int side) const override { return PathBoxes[static_cast<size_t>(side)]; }
+    void SetPathBoxText(int side, std::string_view text) override {
+        PathBoxes[static_cast<size_t>(side)] = text;
+        Calls.push_back("SetPathBoxText " + std::to_string(side) + " " + std::string(text));
+    }
+    void FocusPathBox(int side) override { Calls.push_back("FocusPathBox " + std::to_string(side)); }
+    void ShowActualSide() override { Calls.push_back("ShowActualSide"); }
+    // What a test wants to look at while a step runs.
+    std::function<void(int side)> OnShowCursorLine;
+    std::function<void(int32_t& top, int16_t& force)> OnSetTopLine;
+    ScrollBarState Scroll(int side, ScrollBarKind kind) const override { return Bar(side, kind); }
+    void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override {
+        Bar(side, kind).Max = max;
+        Calls.push_back(std::string(kind == ScrollBarKind::Vertical ? "SetVScrollMax " : "SetHScrollMax ") +
+                        std::to_string(side) + " " + std::to_string(max));
+    }
+    void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override { Bar(side, kind).Value = value; }
+    void RedrawSide(int32_t top) override {
+        Redraws.push_back(top);
+        Calls.push_back("RedrawSide " + std::to_string(top));
+    }
+    void ShowCursorLine(int side) override {
+        Calls.push_back("ShowCursorLine " + std::to_string(side));
+        if (OnShowCursorLine) OnShowCursorLine(side);
+    }
+    void HideCursorLine(int side) override { Calls.push_back("HideCursorLine " + std::to_string(side)); }
+    void SetTopLine(int32_t& top, int16_t& force) override {
+        Calls.push_back("SetTopLine " + std::to_string(top));
+        if (OnSetTopLine) OnSetTopLine(top, force);
+    }
+    int32_t RowTextWidth(std::string_view text) const override { return TextWidth ? TextWidth(text) : 0; }
+    void ClearRowInput() override { Calls.push_back("ClearRowInput"); }
+    void SetControlText(std::string_view control, int element, ControlTextProperty /*property*/,
+                        const std::string& text) override {
+        ControlTexts.push_back(std::string(control) + "(" + std::to_string(element) + ") " + text);
+    }
+    bool FilterChecked() const override { return Filter; }
+    void SetFilterBox(int16_t value) override { FilterBox = value; }
+    void SetAlwaysOnTop(int16_t value) override { AlwaysOnTop = value; }
+    void ToggleTreeFiles() override { ++TreeFileToggles; }
+    MainWindowState WindowState() const override { return State; }
+    void SetWindowState(MainWindowState state) override { State = state; }
+    void MoveMainWindow(std::optional<float> left, std::optional<float> top, std::optional<float> width,
+                        std::optional<float> height) override {
+        auto text = [](std::optional<float> v) { return v ? std::to_string(static_cast<int>(*v)) : std::string("-"); };
+        Calls.push_back("MoveMainWindow " + text(left) + " " + text(top) + " " + text(width) + " " + text(height));
+    }
+    void HideMainWindow() override { Calls.push_back("HideMainWindow"); }
+    void SetTimerInterval(int32_t interval) override { Calls.push_back("SetTimerInterval " + std::to_string(interval)); }
+    void ApplyRowFont() override { Calls.push_back("ApplyRowFont"); }
+    void ApplyBackColors() override { Calls.push_back("ApplyBackColors"); }
+    void FixSmallControlSizes() override { Calls.push_back("FixSmallControlSizes"); }
+    void LayoutMainWindow() override { Calls.push_back("LayoutMainWindow"); }
+    void LoadButtons() override { Calls.push_back("LoadButtons"); }
+    void SetSliderMain() override { Calls.push_back("SetSliderMain"); }
+    void GatherWindowValues(Options& /*o*/) const override {}
+
+    bool Called(std::string_view line) const {
+        for (const std::string& c : Calls)
+            if (c == line) return true;
+        return false;
+    }
+
+private:
+    ScrollBarState& Bar(int side, ScrollBarKind kind) {
+        return kind == ScrollBarKind::Vertical ? VScroll[static_cast<size_t>(side)] : HScroll[static_cast<size_t>(side)];
+    }
+    const ScrollBarState& Bar(int side, ScrollBarKind kind) const {
+        return kind == ScrollBarKind::Vertical ? VScroll[static_cast<size_t>(side)] : HScroll[static_cast<size_t>(side)];
+    }
+};
+
+// The histories: each path added, as "AddToHistory side path", into a journal of the test's.
+class FakeHistories final : public HistoriesPort {
+public:
+    FakeHistories(App& app, std::vector<std::string>& journal) : HistoriesPort(app, false), journal_(journal) {}
+    void AddToHistory(int side, std::string_view path) override {
+        journal_.push_back("AddToHistory " + std::to_string(side) + " " + std::string(path));
+    }
+
+private:
+    std::vector<std::string>& journal_;
+};
+
+// The file filter: answers with a test's function and logs what it was asked.
+class FakeFileOperations final : public FileOperationsPort {
+public:
+    explicit FakeFileOperations(App& app) : FileOperationsPort(app, false) {}
+    std::function<bool(std::string_view path, std::string_view filter)> Filter;
+    bool MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) override {
+        return Filter ? Filter(path, filter) : true;
+    }
+};
+
+}  // namespace zarvik::test

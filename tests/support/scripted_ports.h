@@ -1,0 +1,924 @@
+#pragma once
+// Providers whose every answer a test scripts: `view.On.SetFilterBox = [&](int16_t v) {...};`.
+// A step the test leaves unscripted does what the stand-in does (nothing, the neutral
+// answer); unlike the stand-in, a scripted provider counts as real.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+
+#include <memory>
+#include <utility>
+
+namespace zarvik::test {
+
+// A clock that reads the time of day from a test's variable.
+class VariableClock final : public Clock {
+public:
+    explicit VariableClock(const double& now) : now_(now) {}
+    double TimeOfDay() const override { return now_; }
+    double Seconds() const override { return now_; }
+
+private:
+    const double& now_;
+};
+
+// Puts a test's provider in place of whatever the slot held; gives it back for scripting.
+template <class Fake, class PortT, class... Args>
+Fake& Install(std::unique_ptr<PortT>& slot, Args&&... args) {
+    auto fake = std::make_unique<Fake>(std::forward<Args>(args)...);
+    Fake& ref = *fake;
+    slot = std::move(fake);
+    return ref;
+}
+
+
+class ScriptedMainView final : public MainView {
+public:
+    explicit ScriptedMainView(App& app) : MainView(app, false) {}
+    struct {
+        std::function<void(std::string_view)> SetStatusText;
+        std::function<bool()> OutputListVisible;
+        std::function<void()> HideOutputList;
+        std::function<void(const std::vector<std::string>&)> ShowOutputList;
+        std::function<std::vector<std::string>()> OutputListLines;
+        std::function<std::string(int)> PathBoxText;
+        std::function<void(int, std::string_view)> SetPathBoxText;
+        std::function<void(int)> FocusPathBox;
+        std::function<void()> ShowActualSide;
+        std::function<ScrollBarState(int, ScrollBarKind)> Scroll;
+        std::function<void(int, ScrollBarKind, int32_t)> SetScrollMax;
+        std::function<void(int, ScrollBarKind, int32_t)> SetScrollValue;
+        std::function<void(int32_t)> RedrawSide;
+        std::function<void(int)> ShowCursorLine;
+        std::function<void(int)> HideCursorLine;
+        std::function<void(int32_t&, int16_t&)> SetTopLine;
+        std::function<int32_t(std::string_view)> RowTextWidth;
+        std::function<void()> ClearRowInput;
+        std::function<void(std::string_view, int, ControlTextProperty, const std::string&)> SetControlText;
+        std::function<bool()> FilterChecked;
+        std::function<void(int16_t)> SetFilterBox;
+        std::function<void(int16_t)> SetAlwaysOnTop;
+        std::function<void()> ToggleTreeFiles;
+        std::function<MainWindowState()> WindowState;
+        std::function<void(MainWindowState)> SetWindowState;
+        std::function<void(std::optional<float>, std::optional<float>, std::optional<float>, std::optional<float>)> MoveMainWindow;
+        std::function<void()> HideMainWindow;
+        std::function<void(int32_t)> SetTimerInterval;
+        std::function<void()> ApplyRowFont;
+        std::function<void()> ApplyBackColors;
+        std::function<void()> FixSmallControlSizes;
+        std::function<void()> LayoutMainWindow;
+        std::function<void()> LoadButtons;
+        std::function<void()> SetSliderMain;
+        std::function<void(Options&)> GatherWindowValues;
+    } On;
+    void SetStatusText(std::string_view text) override {
+        if (On.SetStatusText) {
+            On.SetStatusText(text);
+            return;
+        }
+    }
+    bool OutputListVisible() const override {
+        if (On.OutputListVisible) return On.OutputListVisible();
+        return bool{};
+    }
+    void HideOutputList() override {
+        if (On.HideOutputList) {
+            On.HideOutputList();
+            return;
+        }
+    }
+    void ShowOutputList(const std::vector<std::string>& lines) override {
+        if (On.ShowOutputList) {
+            On.ShowOutputList(lines);
+            return;
+        }
+    }
+    std::vector<std::string> OutputListLines() const override {
+        if (On.OutputListLines) return On.OutputListLines();
+        return std::vector<std::string>{};
+    }
+    std::string PathBoxText(int side) const override {
+        if (On.PathBoxText) return On.PathBoxText(side);
+        return std::string{};
+    }
+    void SetPathBoxText(int side, std::string_view text) override {
+        if (On.SetPathBoxText) {
+            On.SetPathBoxText(side, text);
+            return;
+        }
+    }
+    void FocusPathBox(int side) override {
+        if (On.FocusPathBox) {
+            On.FocusPathBox(side);
+            return;
+        }
+    }
+    void ShowActualSide() override {
+        if (On.ShowActualSide) {
+            On.ShowActualSide();
+            return;
+        }
+    }
+    ScrollBarState Scroll(int side, ScrollBarKind kind) const override {
+        if (On.Scroll) return On.Scroll(side, kind);
+        return ScrollBarState{};
+    }
+    void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override {
+        if (On.SetScrollMax) {
+            On.SetScrollMax(side, kind, max);
+            return;
+        }
+    }
+    void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override {
+        if (On.SetScrollValue) {
+            On.SetScrollValue(side, kind, value);
+            return;
+        }
+    }
+    void RedrawSide(int32_t top) override {
+        if (On.RedrawSide) {
+            On.RedrawSide(top);
+            return;
+        }
+    }
+    void ShowCursorLine(int side) override {
+        if (On.ShowCursorLine) {
+            On.ShowCursorLine(side);
+            return;
+        }
+    }
+    void HideCursorLine(int side) override {
+        if (On.HideCursorLine) {
+            On.HideCursorLine(side);
+            return;
+        }
+    }
+    void SetTopLine(int32_t& top, int16_t& force) override {
+        if (On.SetTopLine) {
+            On.SetTopLine(top, force);
+            return;
+        }
+    }
+    int32_t RowTextWidth(std::string_view text) const override {
+        if (On.RowTextWidth) return On.RowTextWidth(text);
+        return int32_t{};
+    }
+    void ClearRowInput() override {
+        if (On.ClearRowInput) {
+            On.ClearRowInput();
+            return;
+        }
+    }
+    void SetControlText(std::string_view control, int element, ControlTextProperty property, const std::string& text) override {
+        if (On.SetControlText) {
+            On.SetControlText(control, element, property, text);
+            return;
+        }
+    }
+    bool FilterChecked() const override {
+        if (On.FilterChecked) return On.FilterChecked();
+        return bool{};
+    }
+    void SetFilterBox(int16_t value) override {
+        if (On.SetFilterBox) {
+            On.SetFilterBox(value);
+            return;
+        }
+    }
+    void SetAlwaysOnTop(int16_t value) override {
+        if (On.SetAlwaysOnTop) {
+            On.SetAlwaysOnTop(value);
+            return;
+        }
+    }
+    void ToggleTreeFiles() override {
+        if (On.ToggleTreeFiles) {
+            On.ToggleTreeFiles();
+            return;
+        }
+    }
+    MainWindowState WindowState() const override {
+        if (On.WindowState) return On.WindowState();
+        return MainWindowState{};
+    }
+    void SetWindowState(MainWindowState state) override {
+        if (On.SetWindowState) {
+            On.SetWindowState(state);
+            return;
+        }
+    }
+    void MoveMainWindow(std::optional<float> left, std::optional<float> top, std::optional<float> width, std::optional<float> height) override {
+        if (On.MoveMainWindow) {
+            On.MoveMainWindow(left, top, width, height);
+            return;
+        }
+    }
+    void HideMainWindow() override {
+        if (On.HideMainWindow) {
+            On.HideMainWindow();
+            return;
+        }
+    }
+    void SetTimerInterval(int32_t interval) override {
+        if (On.SetTimerInterval) {
+            On.SetTimerInterval(interval);
+            return;
+        }
+    }
+    void ApplyRowFont() override {
+        if (On.ApplyRowFont) {
+            On.ApplyRowFont();
+            return;
+        }
+    }
+    void ApplyBackColors() override {
+        if (On.ApplyBackColors) {
+            On.ApplyBackColors();
+            return;
+        }
+    }
+    void FixSmallControlSizes() override {
+        if (On.FixSmallControlSizes) {
+            On.FixSmallControlSizes();
+            return;
+        }
+    }
+    void LayoutMainWindow() override {
+        if (On.LayoutMainWindow) {
+            On.LayoutMainWindow();
+            return;
+        }
+    }
+    void LoadButtons() override {
+        if (On.LoadButtons) {
+            On.LoadButtons();
+            return;
+        }
+    }
+    void SetSliderMain() override {
+        if (On.SetSliderMain) {
+            On.SetSliderMain();
+            return;
+        }
+    }
+    void GatherWindowValues(Options& o) const override {
+        if (On.GatherWindowValues) {
+            On.GatherWindowValues(o);
+            return;
+        }
+    }
+};
+
+class ScriptedDirWindows final : public DirWindowsPort {
+public:
+    explicit ScriptedDirWindows(App& app) : DirWindowsPort(app, false) {}
+    struct {
+        std::function<void()> InitDirectoryBuffers;
+        std::function<void()> MarkNetworkInfoRead;
+        std::function<std::string()> FirstSelectedFilePath;
+        std::function<int32_t(int32_t&, int16_t, int)> NextSelected;
+        std::function<std::string(int, int32_t)> EntryName;
+    } On;
+    void InitDirectoryBuffers() override {
+        if (On.InitDirectoryBuffers) {
+            On.InitDirectoryBuffers();
+            return;
+        }
+    }
+    void MarkNetworkInfoRead() override {
+        if (On.MarkNetworkInfoRead) {
+            On.MarkNetworkInfoRead();
+            return;
+        }
+    }
+    std::string FirstSelectedFilePath() const override {
+        if (On.FirstSelectedFilePath) return On.FirstSelectedFilePath();
+        return std::string{};
+    }
+    int32_t NextSelected(int32_t& position, int16_t selectedOnly, int side) const override {
+        if (On.NextSelected) return On.NextSelected(position, selectedOnly, side);
+        return int32_t{};
+    }
+    std::string EntryName(int side, int32_t index) const override {
+        if (On.EntryName) return On.EntryName(side, index);
+        return std::string{};
+    }
+};
+
+class ScriptedCommands final : public CommandsPort {
+public:
+    explicit ScriptedCommands(App& app) : CommandsPort(app, false) {}
+    struct {
+        std::function<std::string(int16_t)> GetButtonArgument;
+    } On;
+    std::string GetButtonArgument(int16_t button) const override {
+        if (On.GetButtonArgument) return On.GetButtonArgument(button);
+        return std::string{};
+    }
+};
+
+class ScriptedArchives final : public ArchivesPort {
+public:
+    explicit ScriptedArchives(App& app) : ArchivesPort(app, false) {}
+    struct {
+        std::function<void(int16_t)> SetArchiveWait;
+        std::function<void(int16_t)> SetArchiveKeypress;
+        std::function<void(int16_t)> SetArchiveForce;
+        std::function<void(std::string_view)> SetArchiveOptionText;
+        std::function<void(std::string_view)> SelectArchiver;
+        std::function<void(const std::string&)> DisplayArchiveInWindow;
+        std::function<void(const std::string&)> ReadImageDirectory;
+        std::function<void(const std::string&)> ExtractSelectedFromArchive;
+        std::function<void(const std::string&, bool)> CollectImageSelection;
+        std::function<void()> RenameInsideArchive;
+        std::function<void()> AddToArchiveOnOtherSide;
+        std::function<void(bool)> ExtractContainerEntries;
+        std::function<void()> InvokeArchiveRequester;
+        std::function<void()> InternalNullifyFilesInISO;
+    } On;
+    void SetArchiveWait(int16_t value) override {
+        if (On.SetArchiveWait) {
+            On.SetArchiveWait(value);
+            return;
+        }
+        ArchivesPort::SetArchiveWait(value);
+    }
+    void SetArchiveKeypress(int16_t value) override {
+        if (On.SetArchiveKeypress) {
+            On.SetArchiveKeypress(value);
+            return;
+        }
+        ArchivesPort::SetArchiveKeypress(value);
+    }
+    void SetArchiveForce(int16_t value) override {
+        if (On.SetArchiveForce) {
+            On.SetArchiveForce(value);
+            return;
+        }
+        ArchivesPort::SetArchiveForce(value);
+    }
+    void SetArchiveOptionText(std::string_view text) override {
+        if (On.SetArchiveOptionText) {
+            On.SetArchiveOptionText(text);
+            return;
+        }
+        ArchivesPort::SetArchiveOptionText(text);
+    }
+    void SelectArchiver(std::string_view name) override {
+        if (On.SelectArchiver) {
+            On.SelectArchiver(name);
+            return;
+        }
+        ArchivesPort::SelectArchiver(name);
+    }
+    void DisplayArchiveInWindow(const std::string& archivePath) override {
+        if (On.DisplayArchiveInWindow) {
+            On.DisplayArchiveInWindow(archivePath);
+            return;
+        }
+        ArchivesPort::DisplayArchiveInWindow(archivePath);
+    }
+    void ReadImageDirectory(const std::string& memberName) override {
+        if (On.ReadImageDirectory) {
+            On.ReadImageDirectory(memberName);
+            return;
+        }
+        ArchivesPort::ReadImageDirectory(memberName);
+    }
+    void ExtractSelectedFromArchive(const std::string& base) override {
+        if (On.ExtractSelectedFromArchive) {
+            On.ExtractSelectedFromArchive(base);
+            return;
+        }
+        ArchivesPort::ExtractSelectedFromArchive(base);
+    }
+    void CollectImageSelection(const std::string& path, bool checkSpace) override {
+        if (On.CollectImageSelection) {
+            On.CollectImageSelection(path, checkSpace);
+            return;
+        }
+        ArchivesPort::CollectImageSelection(path, checkSpace);
+    }
+    void RenameInsideArchive() override {
+        if (On.RenameInsideArchive) {
+            On.RenameInsideArchive();
+            return;
+        }
+        ArchivesPort::RenameInsideArchive();
+    }
+    void AddToArchiveOnOtherSide() override {
+        if (On.AddToArchiveOnOtherSide) {
+            On.AddToArchiveOnOtherSide();
+            return;
+        }
+        ArchivesPort::AddToArchiveOnOtherSide();
+    }
+    void ExtractContainerEntries(bool clear) override {
+        if (On.ExtractContainerEntries) {
+            On.ExtractContainerEntries(clear);
+            return;
+        }
+        ArchivesPort::ExtractContainerEntries(clear);
+    }
+    void InvokeArchiveRequester() override {
+        if (On.InvokeArchiveRequester) {
+            On.InvokeArchiveRequester();
+            return;
+        }
+        ArchivesPort::InvokeArchiveRequester();
+    }
+    void InternalNullifyFilesInISO() override {
+        if (On.InternalNullifyFilesInISO) {
+            On.InternalNullifyFilesInISO();
+            return;
+        }
+        ArchivesPort::InternalNullifyFilesInISO();
+    }
+};
+
+class ScriptedHistories final : public HistoriesPort {
+public:
+    explicit ScriptedHistories(App& app) : HistoriesPort(app, false) {}
+    struct {
+        std::function<void(int, std::string_view)> AddToHistory;
+        std::function<void()> RunMenuButton;
+        std::function<WindowPlace(const WindowPlace&)> PlaceDriveWindow;
+        std::function<void()> ShowDriveWindow;
+        std::function<bool()> DriveWindowIsVisible;
+        std::function<void()> UnloadDriveWindow;
+        std::function<bool()> PathLogWindowVisible;
+        std::function<void(bool)> ShowPathLogWindow;
+    } On;
+    void AddToHistory(int side, std::string_view path) override {
+        if (On.AddToHistory) {
+            On.AddToHistory(side, path);
+            return;
+        }
+        HistoriesPort::AddToHistory(side, path);
+    }
+    void RunMenuButton() override {
+        if (On.RunMenuButton) {
+            On.RunMenuButton();
+            return;
+        }
+        HistoriesPort::RunMenuButton();
+    }
+    WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override {
+        if (On.PlaceDriveWindow) return On.PlaceDriveWindow(wanted);
+        return HistoriesPort::PlaceDriveWindow(wanted);
+    }
+    void ShowDriveWindow() override {
+        if (On.ShowDriveWindow) {
+            On.ShowDriveWindow();
+            return;
+        }
+        HistoriesPort::ShowDriveWindow();
+    }
+    bool DriveWindowIsVisible() override {
+        if (On.DriveWindowIsVisible) return On.DriveWindowIsVisible();
+        return HistoriesPort::DriveWindowIsVisible();
+    }
+    void UnloadDriveWindow() override {
+        if (On.UnloadDriveWindow) {
+            On.UnloadDriveWindow();
+            return;
+        }
+        HistoriesPort::UnloadDriveWindow();
+    }
+    bool PathLogWindowVisible() override {
+        if (On.PathLogWindowVisible) return On.PathLogWindowVisible();
+        return HistoriesPort::PathLogWindowVisible();
+    }
+    void ShowPathLogWindow(bool show) override {
+        if (On.ShowPathLogWindow) {
+            On.ShowPathLogWindow(show);
+            return;
+        }
+        HistoriesPort::ShowPathLogWindow(show);
+    }
+};
+
+class ScriptedConfigEditor final : public ConfigEditorPort {
+public:
+    explicit ScriptedConfigEditor(App& app) : ConfigEditorPort(app, false) {}
+    struct {
+        std::function<SaveOutcome()> MenuSaveConfig;
+        std::function<void(int)> HideForbidDllBox;
+        std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
+        std::function<void(float, float)> SizePopupWindow;
+        std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
+    } On;
+    SaveOutcome MenuSaveConfig() override {
+        if (On.MenuSaveConfig) return On.MenuSaveConfig();
+        return ConfigEditorPort::MenuSaveConfig();
+    }
+    void HideForbidDllBox(int box) override {
+        if (On.HideForbidDllBox) {
+            On.HideForbidDllBox(box);
+            return;
+        }
+        ConfigEditorPort::HideForbidDllBox(box);
+    }
+    void SetPopupLabels(const std::vector<PopupLabel>& labels) override {
+        if (On.SetPopupLabels) {
+            On.SetPopupLabels(labels);
+            return;
+        }
+        ConfigEditorPort::SetPopupLabels(labels);
+    }
+    void SizePopupWindow(float width, float height) override {
+        if (On.SizePopupWindow) {
+            On.SizePopupWindow(width, height);
+            return;
+        }
+        ConfigEditorPort::SizePopupWindow(width, height);
+    }
+    std::string ShowPopupMenu(int32_t x, int32_t y) override {
+        if (On.ShowPopupMenu) return On.ShowPopupMenu(x, y);
+        return ConfigEditorPort::ShowPopupMenu(x, y);
+    }
+};
+
+class ScriptedDriveTable final : public DriveTablePort {
+public:
+    explicit ScriptedDriveTable(App& app) : DriveTablePort(app, false) {}
+    struct {
+        std::function<void()> ReadDrives;
+        std::function<std::optional<std::string>(std::string_view)> DriveName;
+        std::function<void(int32_t, int32_t)> ShowDrivePopup;
+        std::function<void()> DriveChange;
+        std::function<void(int)> ShowNetwork;
+    } On;
+    void ReadDrives() override {
+        if (On.ReadDrives) {
+            On.ReadDrives();
+            return;
+        }
+        DriveTablePort::ReadDrives();
+    }
+    std::optional<std::string> DriveName(std::string_view path) override {
+        if (On.DriveName) return On.DriveName(path);
+        return DriveTablePort::DriveName(path);
+    }
+    void ShowDrivePopup(int32_t x, int32_t y) override {
+        if (On.ShowDrivePopup) {
+            On.ShowDrivePopup(x, y);
+            return;
+        }
+        DriveTablePort::ShowDrivePopup(x, y);
+    }
+    void DriveChange() override {
+        if (On.DriveChange) {
+            On.DriveChange();
+            return;
+        }
+        DriveTablePort::DriveChange();
+    }
+    void ShowNetwork(int mode) override {
+        if (On.ShowNetwork) {
+            On.ShowNetwork(mode);
+            return;
+        }
+        DriveTablePort::ShowNetwork(mode);
+    }
+};
+
+class ScriptedButtonBank final : public ButtonBankPort {
+public:
+    explicit ScriptedButtonBank(App& app) : ButtonBankPort(app, false) {}
+    struct {
+        std::function<void()> SetButtons;
+        std::function<void(int, int)> ExecuteHotkey;
+        std::function<bool(int, std::string_view, std::string_view, int16_t)> FileTypeMatches;
+        std::function<void()> ClearHoveredButton;
+        std::function<void()> OpenByFileType;
+    } On;
+    void SetButtons() override {
+        if (On.SetButtons) {
+            On.SetButtons();
+            return;
+        }
+        ButtonBankPort::SetButtons();
+    }
+    void ExecuteHotkey(int shift, int keyCode) override {
+        if (On.ExecuteHotkey) {
+            On.ExecuteHotkey(shift, keyCode);
+            return;
+        }
+        ButtonBankPort::ExecuteHotkey(shift, keyCode);
+    }
+    bool FileTypeMatches(int type, std::string_view name, std::string_view directory, int16_t noContentCheck) override {
+        if (On.FileTypeMatches) return On.FileTypeMatches(type, name, directory, noContentCheck);
+        return ButtonBankPort::FileTypeMatches(type, name, directory, noContentCheck);
+    }
+    void ClearHoveredButton() override {
+        if (On.ClearHoveredButton) {
+            On.ClearHoveredButton();
+            return;
+        }
+        ButtonBankPort::ClearHoveredButton();
+    }
+    void OpenByFileType() override {
+        if (On.OpenByFileType) {
+            On.OpenByFileType();
+            return;
+        }
+        ButtonBankPort::OpenByFileType();
+    }
+};
+
+class ScriptedTools final : public ToolsPort {
+public:
+    explicit ScriptedTools(App& app) : ToolsPort(app, false) {}
+    struct {
+        std::function<void(int)> TetrisKey;
+        std::function<void()> ToggleTetris;
+        std::function<void()> HideConverterWindow;
+    } On;
+    void TetrisKey(int keyCode) override {
+        if (On.TetrisKey) {
+            On.TetrisKey(keyCode);
+            return;
+        }
+        ToolsPort::TetrisKey(keyCode);
+    }
+    void ToggleTetris() override {
+        if (On.ToggleTetris) {
+            On.ToggleTetris();
+            return;
+        }
+        ToolsPort::ToggleTetris();
+    }
+    void HideConverterWindow() override {
+        if (On.HideConverterWindow) {
+            On.HideConverterWindow();
+            return;
+        }
+        ToolsPort::HideConverterWindow();
+    }
+};
+
+class ScriptedMainControls final : public MainControlsPort {
+public:
+    explicit ScriptedMainControls(App& app) : MainControlsPort(app, false) {}
+    struct {
+        std::function<void()> CloseOutputList;
+        std::function<void(int)> StartRowDrag;
+        std::function<void()> CommandSideCopy;
+    } On;
+    void CloseOutputList() override {
+        if (On.CloseOutputList) {
+            On.CloseOutputList();
+            return;
+        }
+        MainControlsPort::CloseOutputList();
+    }
+    void StartRowDrag(int labelIndex) override {
+        if (On.StartRowDrag) {
+            On.StartRowDrag(labelIndex);
+            return;
+        }
+        MainControlsPort::StartRowDrag(labelIndex);
+    }
+    void CommandSideCopy() override {
+        if (On.CommandSideCopy) {
+            On.CommandSideCopy();
+            return;
+        }
+        MainControlsPort::CommandSideCopy();
+    }
+};
+
+class ScriptedTrees final : public TreesPort {
+public:
+    explicit ScriptedTrees(App& app) : TreesPort(app, false) {}
+    struct {
+        std::function<void()> ShowTree;
+        std::function<void(const std::string&)> ToggleExplorerTreeNode;
+        std::function<void(int, int, int, double, double)> DragSelectScroll;
+    } On;
+    void ShowTree() override {
+        if (On.ShowTree) {
+            On.ShowTree();
+            return;
+        }
+        TreesPort::ShowTree();
+    }
+    void ToggleExplorerTreeNode(const std::string& path) override {
+        if (On.ToggleExplorerTreeNode) {
+            On.ToggleExplorerTreeNode(path);
+            return;
+        }
+        TreesPort::ToggleExplorerTreeNode(path);
+    }
+    void DragSelectScroll(int row, int button, int shift, double x, double y) override {
+        if (On.DragSelectScroll) {
+            On.DragSelectScroll(row, button, shift, x, y);
+            return;
+        }
+        TreesPort::DragSelectScroll(row, button, shift, x, y);
+    }
+};
+
+class ScriptedWindowOrder final : public WindowOrderPort {
+public:
+    explicit ScriptedWindowOrder(App& app) : WindowOrderPort(app, false) {}
+    struct {
+        std::function<void()> ApplyAlwaysOnTop;
+        std::function<void()> KeepWindowInBack;
+        std::function<void(int)> ConfineMouse;
+        std::function<void()> HookWindow;
+        std::function<void()> UnhookWindow;
+    } On;
+    void ApplyAlwaysOnTop() override {
+        if (On.ApplyAlwaysOnTop) {
+            On.ApplyAlwaysOnTop();
+            return;
+        }
+        WindowOrderPort::ApplyAlwaysOnTop();
+    }
+    void KeepWindowInBack() override {
+        if (On.KeepWindowInBack) {
+            On.KeepWindowInBack();
+            return;
+        }
+        WindowOrderPort::KeepWindowInBack();
+    }
+    void ConfineMouse(int flag) override {
+        if (On.ConfineMouse) {
+            On.ConfineMouse(flag);
+            return;
+        }
+        WindowOrderPort::ConfineMouse(flag);
+    }
+    void HookWindow() override {
+        if (On.HookWindow) {
+            On.HookWindow();
+            return;
+        }
+        WindowOrderPort::HookWindow();
+    }
+    void UnhookWindow() override {
+        if (On.UnhookWindow) {
+            On.UnhookWindow();
+            return;
+        }
+        WindowOrderPort::UnhookWindow();
+    }
+};
+
+class ScriptedFileOperations final : public FileOperationsPort {
+public:
+    explicit ScriptedFileOperations(App& app) : FileOperationsPort(app, false) {}
+    struct {
+        std::function<bool(std::string_view, std::string_view, int)> MatchesFilter;
+        std::function<void()> ShowCopyForm;
+        std::function<void()> ShowOperationErrors;
+        std::function<void()> InternalCompare;
+        std::function<void()> InternalRename;
+        std::function<void()> InternalCopy;
+        std::function<void()> InternalMove;
+    } On;
+    bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override {
+        if (On.MatchesFilter) return On.MatchesFilter(path, filter, prefix);
+        return FileOperationsPort::MatchesFilter(path, filter, prefix);
+    }
+    void ShowCopyForm() override {
+        if (On.ShowCopyForm) {
+            On.ShowCopyForm();
+            return;
+        }
+        FileOperationsPort::ShowCopyForm();
+    }
+    void ShowOperationErrors() override {
+        if (On.ShowOperationErrors) {
+            On.ShowOperationErrors();
+            return;
+        }
+        FileOperationsPort::ShowOperationErrors();
+    }
+    void InternalCompare() override {
+        if (On.InternalCompare) {
+            On.InternalCompare();
+            return;
+        }
+        FileOperationsPort::InternalCompare();
+    }
+    void InternalRename() override {
+        if (On.InternalRename) {
+            On.InternalRename();
+            return;
+        }
+        FileOperationsPort::InternalRename();
+    }
+    void InternalCopy() override {
+        if (On.InternalCopy) {
+            On.InternalCopy();
+            return;
+        }
+        FileOperationsPort::InternalCopy();
+    }
+    void InternalMove() override {
+        if (On.InternalMove) {
+            On.InternalMove();
+            return;
+        }
+        FileOperationsPort::InternalMove();
+    }
+};
+
+class ScriptedSelection final : public SelectionPort {
+public:
+    explicit ScriptedSelection(App& app) : SelectionPort(app, false) {}
+    struct {
+        std::function<void()> ShowSelectDialog;
+        std::function<void()> ByteCount;
+        std::function<void()> ReselectRememberedNames;
+    } On;
+    void ShowSelectDialog() override {
+        if (On.ShowSelectDialog) {
+            On.ShowSelectDialog();
+            return;
+        }
+        SelectionPort::ShowSelectDialog();
+    }
+    void ByteCount() override {
+        if (On.ByteCount) {
+            On.ByteCount();
+            return;
+        }
+        SelectionPort::ByteCount();
+    }
+    void ReselectRememberedNames() override {
+        if (On.ReselectRememberedNames) {
+            On.ReselectRememberedNames();
+            return;
+        }
+        SelectionPort::ReselectRememberedNames();
+    }
+};
+
+class ScriptedStatusWatch final : public StatusWatchPort {
+public:
+    explicit ScriptedStatusWatch(App& app) : StatusWatchPort(app, false) {}
+    struct {
+        std::function<void()> FindPagingDirectory;
+        std::function<void()> CloseChangeNotifications;
+    } On;
+    void FindPagingDirectory() override {
+        if (On.FindPagingDirectory) {
+            On.FindPagingDirectory();
+            return;
+        }
+        StatusWatchPort::FindPagingDirectory();
+    }
+    void CloseChangeNotifications() override {
+        if (On.CloseChangeNotifications) {
+            On.CloseChangeNotifications();
+            return;
+        }
+        StatusWatchPort::CloseChangeNotifications();
+    }
+};
+
+class ScriptedRequesterDialogs final : public RequesterDialogsPort {
+public:
+    explicit ScriptedRequesterDialogs(App& app) : RequesterDialogsPort(app, false) {}
+    struct {
+        std::function<void(int, double, double, double, double)> PlaceEmbeddedRequester;
+        std::function<void()> ShowRequesterDesign;
+    } On;
+    void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override {
+        if (On.PlaceEmbeddedRequester) {
+            On.PlaceEmbeddedRequester(cell, left, top, width, height);
+            return;
+        }
+        RequesterDialogsPort::PlaceEmbeddedRequester(cell, left, top, width, height);
+    }
+    void ShowRequesterDesign() override {
+        if (On.ShowRequesterDesign) {
+            On.ShowRequesterDesign();
+            return;
+        }
+        RequesterDialogsPort::ShowRequesterDesign();
+    }
+};
+
+class ScriptedExternalCommands final : public ExternalCommandsPort {
+public:
+    explicit ScriptedExternalCommands(App& app) : ExternalCommandsPort(app, false) {}
+    struct {
+        std::function<std::string(std::string_view)> ShortPath;
+    } On;
+    std::string ShortPath(std::string_view path) override {
+        if (On.ShortPath) return On.ShortPath(path);
+        return ExternalCommandsPort::ShortPath(path);
+    }
+};
+
+}  // namespace zarvik::test
