@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "app/app.h"
+#include "shared/settings_fields.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 
@@ -43,7 +46,7 @@ std::string SingleLine(float value) {
     return (value < 0 ? "-" : " ") + text + " ";
 }
 
-// ---- reading -------------------------------------------------------------------------
+// ---- the lines -----------------------------------------------------------------------
 
 namespace {
 
@@ -52,13 +55,21 @@ struct ReadStop {
     std::string Reason;
 };
 
+}  // namespace
+
 class LineReader {
 public:
     explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
 
     const std::string& Text() {
+        const std::string& line = Peek();
+        ++next_;
+        return line;
+    }
+    // The next line, left for the next read: a block stops before the marker that ends it.
+    const std::string& Peek() const {
         if (next_ >= lines_.size()) throw ReadStop{"the file ends early at line " + std::to_string(next_ + 1)};
-        return lines_[next_++];
+        return lines_[next_];
     }
     void Skip() { Text(); }
     int16_t Int16() { return Checked(ReadInt16Line(Text()), "16-bit"); }
@@ -68,12 +79,6 @@ public:
         const double v = NumberValue(Text());
         if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) Fail("a single-precision number");
         return static_cast<float>(v);
-    }
-    // A check box takes 0, 1 and 2 (greyed) and refuses anything else.
-    int16_t CheckBox() {
-        const int16_t v = Int16();
-        if (v < 0 || v > 2) Fail("a check box value");
-        return v;
     }
     [[noreturn]] void Fail(std::string_view what) const {
         throw ReadStop{"line " + std::to_string(next_) + " (\"" + lines_[next_ - 1] + "\") is not " + std::string(what)};
@@ -90,6 +95,33 @@ private:
     size_t next_ = 0;
 };
 
+class LineWriter {
+public:
+    // A text never holds a line break: one would shift every later line of the file.
+    void Text(std::string_view s) {
+        for (char c : s) out_ += (c == '\r' || c == '\n') ? ' ' : c;
+        out_ += "\r\n";
+    }
+    void Int(int64_t v) { Text(IntegerLine(v)); }
+    void Double(double v) { Text(DoubleLine(v)); }
+    void Single(float v) { Text(SingleLine(v)); }
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+struct FieldReading {
+    LineReader& In;
+    App& Target;
+    const SettingsReadContext& Ctx;
+    SettingsReadResult& Result;
+    // The bank's count line: the grid may raise `ButtonCount` later, the pictures follow the file.
+    int16_t ButtonsInFile = 0;
+};
+
+namespace {
+
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -104,9 +136,96 @@ int VersionOfHeader(std::string_view line) {
     if (t == kSettingsHeaderV4) return 4;
     return 0;
 }
+constexpr int kWrittenVersion = 4;
 
-// Flag lines and clamped numbers.
+int CommandLinesOf(int version) { return version == 1 ? 11 : kButtonLines; }
+int CommandPathsOf(int version) { return version <= 2 ? 10 : version == 3 ? 11 : 12; }
+int ArchiverOptionLinesOf(int version) { return version <= 2 ? 4 : version == 3 ? 5 : 6; }
+
+// A file type's option flags above 1 count as 1.
 int16_t AtMostOne(int16_t v) { return v > 1 ? int16_t{1} : v; }
+
+int32_t RoundTwips(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) return 0;
+    return static_cast<int32_t>(r);
+}
+
+bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
+
+const ButtonDef& ButtonOrEmpty(const Options& o, int b, int layer) {
+    static const ButtonDef kEmpty;
+    if (b < 0 || static_cast<size_t>(b) >= o.Buttons.size()) return kEmpty;
+    return o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)];
+}
+
+const FileTypeDef& TypeOrEmpty(const Options& o, int t) {
+    static const FileTypeDef kEmpty;
+    if (t < 0 || static_cast<size_t>(t) >= o.FileTypes.size()) return kEmpty;
+    return o.FileTypes[static_cast<size_t>(t)];
+}
+
+int TypesToWrite(const Options& o) { return std::max(o.FileTypeCount, 0); }
+
+// ---- blocks: each reader beside its writer --------------------------------------------
+
+// Five lines a type, up to the line "End Filetypes".
+void ReadFileTypes(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    o.FileTypeCount = 0;
+    for (;;) {
+        if (o.FileTypes.size() <= static_cast<size_t>(o.FileTypeCount))
+            o.FileTypes.resize(static_cast<size_t>(o.FileTypeCount) + 1);
+        FileTypeDef& t = o.FileTypes[static_cast<size_t>(o.FileTypeCount)];
+        t.Pattern = r.In.Peek();  // the end marker too: it stays beyond the count
+        if (t.Pattern.starts_with("End Filetypes")) return;
+        r.In.Skip();
+        t.Caption = r.In.Text();
+        t.Actions[0] = r.In.Text();
+        t.BackColor = r.In.Int32();
+        t.ForeColor = r.In.Int32();
+        ++o.FileTypeCount;
+        if (o.FileTypeCount > o.FileTypeCapacity) {
+            o.FileTypeCapacity += 10;
+            o.FileTypes.resize(static_cast<size_t>(o.FileTypeCapacity) + 1);
+        }
+    }
+}
+void WriteFileTypes(LineWriter& out, const App& app) {
+    for (int t = 0; t < TypesToWrite(app.Opt); ++t) {
+        const FileTypeDef& d = TypeOrEmpty(app.Opt, t);
+        out.Text(d.Pattern);
+        out.Text(d.Caption);
+        out.Text(d.Actions[0]);
+        out.Int(d.BackColor);
+        out.Int(d.ForeColor);
+    }
+}
+
+// The user-defined paths go after the drive rows, up to the line "End userdefined paths";
+// a name is kept after ">" until `SplitUserPathNames`.
+void ReadUserPaths(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    for (;;) {
+        const std::string& line = r.In.Peek();
+        if (line.starts_with("End userdefined paths")) return;
+        r.In.Skip();
+        if (o.DriveListCount >= 0 && o.DriveListCount < kDriveListMax) {
+            o.DriveList[static_cast<size_t>(o.DriveListCount)] = DriveEntry{line, ""};
+            ++o.DriveListCount;
+        }
+    }
+}
+void WriteUserPaths(LineWriter& out, const App& app) {
+    const Options& o = app.Opt;
+    for (int r = 0; r < std::min<int>(o.DriveListCount, kDriveListRows); ++r) {
+        const DriveEntry& e = o.DriveList[static_cast<size_t>(r)];
+        if (IsDriveRoot(e.Root)) continue;
+        std::string line = e.Name.empty() ? e.Root : e.Root + ">" + e.Name;
+        if (line.size() >= 2 && line.front() == '(' && line.back() == ')') line = line.substr(1, line.size() - 2);
+        out.Text(line);
+    }
+}
 
 // Font line of a button: name, ":", italic digit, ":", bold digit.
 void ReadFontLine(const std::string& line, ButtonDef& b) {
@@ -124,10 +243,125 @@ void ReadFontLine(const std::string& line, ButtonDef& b) {
     b.FontName = std::move(name);
 }
 
-int CommandLinesOf(int version) { return version == 1 ? 11 : kButtonLines; }
-int CommandPathsOf(int version) { return version <= 2 ? 10 : version == 3 ? 11 : 12; }
-int ArchiverOptionLinesOf(int version) { return version <= 2 ? 4 : version == 3 ? 5 : 6; }
+// Buttons 0 to the count line's value, layer 0 first; the spare buttons past them are cleared.
+void ReadButtons(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    const int count = r.ButtonsInFile;
+    for (int layer = 0; layer < 2; ++layer) {
+        for (int b = 0; b <= count; ++b) {
+            ButtonDef& d = o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)];
+            d.Caption = r.In.Text();
+            d.Command = r.In.Int16();
+            d.Shortcut = r.In.Text();
+            d.ForeColor = r.In.Int32();
+            d.BackColor = r.In.Int32();
+            d.FontSize = r.In.Int16();
+            if (d.FontSize < 4 || d.FontSize > 500) d.FontSize = 8;
+            ReadFontLine(r.In.Text(), d);
+            d.Flags = r.In.Int32();
+            for (int l = 0; l < CommandLinesOf(r.Result.Version); ++l) d.Lines[static_cast<size_t>(l)] = r.In.Text();
+        }
+    }
+    for (int b = count + 1; b <= count + kSpareButtons; ++b) {
+        for (ButtonDef& d : o.Buttons[static_cast<size_t>(b)]) {
+            d.Caption.clear();
+            d.Command = 0;
+        }
+    }
+}
+void WriteButtons(LineWriter& out, const App& app) {
+    for (int layer = 0; layer < 2; ++layer) {
+        for (int b = 0; b <= app.Opt.ButtonCount; ++b) {
+            const ButtonDef& d = ButtonOrEmpty(app.Opt, b, layer);
+            out.Text(d.Caption);
+            out.Int(d.Command);
+            out.Text(d.Shortcut);
+            out.Int(d.ForeColor);
+            out.Int(d.BackColor);
+            out.Int(d.FontSize);
+            out.Text(d.FontName + ":" + (d.Italic ? "1" : "0") + ":" + (d.Bold ? "1" : "0"));
+            out.Int(d.Flags);
+            for (const std::string& line : d.Lines) out.Text(line);
+        }
+    }
+}
 
+// Click kinds 1 to 4 of every type (kind 0 stands in the type's own lines).
+void ReadTypeActions(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    for (int t = 0; t < o.FileTypeCount; ++t)
+        for (int a = 1; a < kClickKinds; ++a) o.FileTypes[static_cast<size_t>(t)].Actions[static_cast<size_t>(a)] = r.In.Text();
+}
+void WriteTypeActions(LineWriter& out, const App& app) {
+    for (int t = 0; t < TypesToWrite(app.Opt); ++t)
+        for (int a = 1; a < kClickKinds; ++a) out.Text(TypeOrEmpty(app.Opt, t).Actions[static_cast<size_t>(a)]);
+}
+
+void ReadTypeOptions(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    for (int t = 0; t < o.FileTypeCount; ++t)
+        for (int f = 0; f < kClickKinds; ++f)
+            o.FileTypes[static_cast<size_t>(t)].UseOptions[static_cast<size_t>(f)] = AtMostOne(r.In.Int16());
+}
+void WriteTypeOptions(LineWriter& out, const App& app) {
+    for (int t = 0; t < TypesToWrite(app.Opt); ++t)
+        for (int f = 0; f < kClickKinds; ++f) out.Int(TypeOrEmpty(app.Opt, t).UseOptions[static_cast<size_t>(f)]);
+}
+
+void ReadButtonPictures(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int b = 0; b <= r.ButtonsInFile; ++b) o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)].Picture = r.In.Text();
+}
+void WriteButtonPictures(LineWriter& out, const App& app) {
+    for (int layer = 0; layer < 2; ++layer)
+        for (int b = 0; b <= app.Opt.ButtonCount; ++b) out.Text(ButtonOrEmpty(app.Opt, b, layer).Picture);
+}
+
+// `PopupCount` entries of four lines; without entries the table stays as it was.
+void ReadPopupEntries(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    if (o.PopupCount <= 0) return;
+    o.PopupEntries.assign(static_cast<size_t>(o.PopupCount) + 6, PopupEntry{});
+    o.PopupCapacity = static_cast<int16_t>(std::min<int32_t>(o.PopupCount + 5, std::numeric_limits<int16_t>::max()));
+    for (int i = 0; i < o.PopupCount; ++i) {
+        PopupEntry& e = o.PopupEntries[static_cast<size_t>(i)];
+        e.Caption = r.In.Text();
+        e.Number = r.In.Int16();
+        e.IsButton = r.In.Text() == "1" ? int16_t{-1} : int16_t{0};
+        e.SecondFunction = r.In.Text() == "1" ? int16_t{-1} : int16_t{0};
+    }
+    r.Result.Effects |= kEffectPopupMenu;
+}
+void WritePopupEntries(LineWriter& out, const App& app) {
+    const Options& o = app.Opt;
+    for (int i = 0; i < o.PopupCount; ++i) {
+        static const PopupEntry kEmpty;
+        const PopupEntry& e = static_cast<size_t>(i) < o.PopupEntries.size() ? o.PopupEntries[static_cast<size_t>(i)] : kEmpty;
+        out.Text(e.Caption);
+        out.Int(e.Number);
+        out.Text(e.IsButton ? "1" : "0");
+        out.Text(e.SecondFunction ? "1" : "0");
+    }
+}
+
+// The count line, then items 0 to the count.
+void ReadFilterHistory(FieldReading& r) {
+    HistoryList& h = r.Target.Opt.FilterHistory;
+    const int16_t n = r.In.Int16();
+    if (n >= kHistoryItems) r.In.Fail("a filter history count");
+    h.Count = n;
+    for (int i = 0; i <= n; ++i) h.Items[static_cast<size_t>(i)] = r.In.Text();
+}
+void WriteFilterHistory(LineWriter& out, const App& app) {
+    const HistoryList& h = app.Opt.FilterHistory;
+    const int n = std::min<int>(h.Count, kHistoryItems - 1);
+    out.Int(n);
+    for (int i = 0; i <= n; ++i) out.Text(h.Items[static_cast<size_t>(i)]);
+}
+
+// Rows 1 and up between two markers, "-" between rows; row 0 is the place of the plain
+// lines, for the current screen.
 void ReadWindowBlock(LineReader& in, std::vector<WindowSizeRow>& rows, std::string_view begin, std::string_view end) {
     if (in.Text() != begin) return;  // the line in its place counts as consumed
     for (;;) {
@@ -142,317 +376,422 @@ void ReadWindowBlock(LineReader& in, std::vector<WindowSizeRow>& rows, std::stri
         if (in.Text() == end) return;
     }
 }
-
-int32_t RoundTwips(double v) {
-    const double r = std::nearbyint(v);
-    if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) return 0;
-    return static_cast<int32_t>(r);
+void WriteWindowBlock(LineWriter& out, const std::vector<WindowSizeRow>& rows, std::string_view begin,
+                      std::string_view end) {
+    out.Text(begin);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const WindowSizeRow& r = rows[i];
+        for (int32_t v : {r.ScreenWidth, r.ScreenHeight, r.Left, r.Top, r.Width, r.Height}) out.Int(v);
+        if (i + 1 < rows.size()) out.Text("-");
+    }
+    out.Text(end);
 }
 
-void ReadBody(LineReader& in, App& app, const SettingsReadContext& ctx, SettingsReadResult& result) {
-    Options& o = app.Opt;
-    const int version = result.Version;
+constexpr std::string_view kMainSizes = "Screen to Window Sizes";
+constexpr std::string_view kMainSizesEnd = "Screen to Window Sizes End";
+constexpr std::string_view kDriveSizes = "Screen to Window Sizes FD";
+constexpr std::string_view kDriveSizesEnd = "Screen to Window Sizes FD End";
 
-    // ---- head
-    in.Skip();  // "Directoryentry colors"
-    for (int i = 0; i < 10; ++i) o.Colors[static_cast<size_t>(i)] = in.Int32();
-    o.KeyLineToClick = in.Int16();
-    o.FollowKeypress = in.Int16();
-    o.UseDOS83Names = in.Int16();
-    o.DisableDirectoryBuffering = in.Int16();
-    o.UseShiftForMultiSelect = in.Int16();
-    result.HeightText = in.Text();
-    for (int side = 0; side < 2; ++side) {
-        std::string& dir = o.StartupDir[static_cast<size_t>(side)];
-        dir = in.Text();
-        std::string& current = app.Sides[static_cast<size_t>(side)].CurrentPath;
-        const std::string upper = UpperCase(dir);
-        if (upper == "CURRENT")
-            current = ctx.CurrentDirectory;
-        else if (upper == "HOME")
-            current = ctx.ProgramDirectory;
-        else if (!dir.empty() && ctx.PathReachable && ctx.PathReachable(dir))
-            current = dir;
-    }
-    in.Skip();  // "Paths to commands"
-    for (int i = 0; i < CommandPathsOf(version); ++i) o.CommandPaths[static_cast<size_t>(i)] = in.Text();
-    in.Skip();  // "Filetypes"
-
-    // ---- file types
-    o.FileTypeCount = 0;
-    for (;;) {
-        if (o.FileTypes.size() <= static_cast<size_t>(o.FileTypeCount))
-            o.FileTypes.resize(static_cast<size_t>(o.FileTypeCount) + 1);
-        FileTypeDef& t = o.FileTypes[static_cast<size_t>(o.FileTypeCount)];
-        t.Pattern = in.Text();
-        if (t.Pattern.starts_with("End Filetypes")) break;
-        t.Caption = in.Text();
-        t.Actions[0] = in.Text();
-        t.BackColor = in.Int32();
-        t.ForeColor = in.Int32();
-        ++o.FileTypeCount;
-        if (o.FileTypeCount > o.FileTypeCapacity) {
-            o.FileTypeCapacity += 10;
-            o.FileTypes.resize(static_cast<size_t>(o.FileTypeCapacity) + 1);
-        }
-    }
-
-    // ---- user-defined paths, after the drive rows
-    in.Skip();  // "Userdefined paths"
-    for (;;) {
-        const std::string& line = in.Text();
-        if (line.starts_with("End userdefined paths")) break;
-        if (o.DriveListCount >= 0 && o.DriveListCount < kDriveListMax) {
-            o.DriveList[static_cast<size_t>(o.DriveListCount)] = DriveEntry{line, ""};
-            ++o.DriveListCount;
-        }
-    }
-
-    // ---- the button bank
-    in.Skip();  // "Commands"
-    const int16_t count = in.Int16();
-    if (count < 0 || count > kMaxButtonCount) in.Fail("a button count the bank can hold");
-    o.ButtonCount = count;
-    o.Buttons.resize(static_cast<size_t>(count) + kSpareButtons + 1);
-    for (int layer = 0; layer < 2; ++layer) {
-        for (int b = 0; b <= count; ++b) {
-            ButtonDef& d = o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)];
-            d.Caption = in.Text();
-            d.Command = in.Int16();
-            d.Shortcut = in.Text();
-            d.ForeColor = in.Int32();
-            d.BackColor = in.Int32();
-            d.FontSize = in.Int16();
-            if (d.FontSize < 4 || d.FontSize > 500) d.FontSize = 8;
-            ReadFontLine(in.Text(), d);
-            d.Flags = in.Int32();
-            for (int l = 0; l < CommandLinesOf(version); ++l) d.Lines[static_cast<size_t>(l)] = in.Text();
-        }
-    }
-    for (int b = count + 1; b <= count + kSpareButtons; ++b) {
-        for (ButtonDef& d : o.Buttons[static_cast<size_t>(b)]) {
-            d.Caption.clear();
-            d.Command = 0;
-        }
-    }
-    in.Skip();  // "End Commands"
-
-    // ---- the body
-    o.BankExtraHeight = in.Double();
-    o.RenameToMove = in.Int16();
-    o.ReReadAlways = in.Int16();
-    o.ShortcutCapture = in.Int16();
-    app.Sides[0].SortOrder = in.Int16();
-    app.Sides[1].SortOrder = in.Int16();
-    app.Sides[0].SortKey = in.Int16();
-    app.Sides[1].SortKey = in.Int16();
-    o.UseFiletypeColor = in.Int16();
-    result.WidthText = in.Text();
-    o.MainBackColor = in.Int32();
-    {
-        const int16_t v = in.Int16();
-        o.BufferCount = v == 0 ? int16_t{10} : std::clamp<int16_t>(v, 1, 100);
-        result.Effects |= kEffectBufferRing;
-    }
-    o.ArchiveWait = in.CheckBox();
-    result.Effects |= kEffectArchiveWait;
-    o.ArchiveKeypress = in.CheckBox();
-    result.Effects |= kEffectArchiveKeypress;
-    app.Sides[0].DisplayWidth = std::max<int16_t>(in.Int16(), 11);
-    o.AlwaysIgnoreReadOnly = in.Int16();
-    o.UseParentInArchives = in.Int16();
-    o.ReReadIfSame = in.Int16();
-    o.ParentFromRootShowsDrives = in.Int16();
-    o.StayInArchiveRequester = in.Int16();
-    o.ButtonRows = std::max<int16_t>(in.Int16(), 1);
-    o.ButtonColumns = std::max<int16_t>(in.Int16(), 1);
-    {
-        const int32_t cells = int32_t{o.ButtonColumns} * o.ButtonRows;
-        if (cells > kMaxButtonCount) in.Fail("a bank grid the bank can hold");
-        if (o.ButtonCount < cells) o.ButtonCount = static_cast<int16_t>(cells);
-        if (o.Buttons.size() < static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1)
-            o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
-        result.Effects |= kEffectBankLabels;
-    }
-    o.ButtonVGap = in.Int16();
-    o.ButtonHGap = in.Int16();
-    o.BankReserved = std::max<int16_t>(in.Int16(), 4);
-    o.SaveWindowPosition = in.Int16();
-    o.SavedWindowTop = in.Single();
-    o.SavedWindowLeft = in.Single();
-    o.KeepExtracted = in.Int16();
-    o.TempDir = in.Text();
-    if (!(ctx.PathReachable && ctx.PathReachable(o.TempDir))) o.TempDir = ctx.TempFromEnvironment;
-    o.ArchiveOptionText = in.Text();
-    result.Effects |= kEffectArchiveText;
-    o.StickAtPosOnReread = in.Int16();
-    o.ExitAtOnce = in.Int16();
-    o.DeleteNotEmptyDirs = in.Int16();
-    {
-        const int16_t v = in.Int16();
-        if (v < 0) in.Fail("a check box value");
-        o.AlwaysOnTop = AtMostOne(v);
-        result.Effects |= kEffectAlwaysOnTop;
-    }
-    for (int t = 0; t < o.FileTypeCount; ++t)
-        for (int a = 1; a < kClickKinds; ++a) o.FileTypes[static_cast<size_t>(t)].Actions[static_cast<size_t>(a)] = in.Text();
-    o.AllowPictures = in.Int16();
-    o.LanguageFile = in.Text();
-    {
-        const int16_t v = in.Int16();
-        o.DividerPercent = (v < -35 || v > 35) ? int16_t{0} : v;
-        o.LoadingLayout = 0;
-        result.Effects |= kEffectLayoutUnlocked;
-    }
-    o.ReplaceAll = in.Int16();
-    o.ArchiveAutoCheck = in.Int16();
-    o.TimerDisabled = in.Int16();
-    {
-        const int32_t v = in.Int32();
-        o.Chunk = v == 0 ? 32768 : std::clamp<int32_t>(v, 2048, 262144);
-    }
-    o.DeEncodeKey = in.Text();
-    o.DirectDragDrop = in.Int16();
-    o.AutoRefresh = in.Int16();
-    o.ReReadDriveNames = in.Int16();
-    for (int t = 0; t < o.FileTypeCount; ++t)
-        for (int f = 0; f < kClickKinds; ++f)
-            o.FileTypes[static_cast<size_t>(t)].UseOptions[static_cast<size_t>(f)] = AtMostOne(in.Int16());
-    o.ByteDisplay = in.Int16();
-    o.Colors[kColorStatusText] = in.Int32();
-    {
-        const int16_t v = in.Int16();
-        o.LineHeight = v == 0 ? int16_t{15} : std::max<int16_t>(v, 4);
-    }
-    {
-        const int16_t v = in.Int16();
-        o.DirFontSize = v == 0 ? int16_t{10} : std::max<int16_t>(v, 4);
-    }
-    o.DirFontName = in.Text();
-    o.AutoSenseNameLength = in.Int16();
-    o.DirectExtract = in.Int16();
-    o.TestMode = in.Int16();
-    for (int i = 0; i < ArchiverOptionLinesOf(version); ++i) o.ArchiverOptions[static_cast<size_t>(i)] = in.Text();
-    for (int layer = 0; layer < 2; ++layer)
-        for (int b = 0; b <= count; ++b) o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)].Picture = in.Text();
-    o.PopupCount = in.Int16();
-    o.PopupWindowHeight = std::max(in.Single(), 100.0f);
-    o.PopupWindowWidth = std::max(in.Single(), 100.0f);
-    result.Effects |= kEffectPopupSize;
-    if (o.PopupCount > 0) {
-        o.PopupEntries.assign(static_cast<size_t>(o.PopupCount) + 6, PopupEntry{});
-        o.PopupCapacity = static_cast<int16_t>(std::min<int32_t>(o.PopupCount + 5, std::numeric_limits<int16_t>::max()));
-        for (int i = 0; i < o.PopupCount; ++i) {
-            PopupEntry& e = o.PopupEntries[static_cast<size_t>(i)];
-            e.Caption = in.Text();
-            e.Number = in.Int16();
-            e.IsButton = in.Text() == "1" ? int16_t{-1} : int16_t{0};
-            e.SecondFunction = in.Text() == "1" ? int16_t{-1} : int16_t{0};
-        }
-        result.Effects |= kEffectPopupMenu;
-    }
-    o.NoTooltipsInDirWindow = in.Int16();
-    {
-        const std::string& line = in.Text();
-        for (std::string_view name : kArchiverNames) {
-            if (line == name) {
-                o.ArchiverChoice = line;
-                result.Effects |= kEffectArchiver;
-            }
-        }
-    }
-    o.ShowBytesPerSec = in.Int16();
-    {
-        const int16_t v = in.Int16();
-        if (v < 0 || v > 2) in.Fail("a window state");
-        o.MainWindowState = v;
-        result.Effects |= kEffectWindowState;
-    }
-    o.SetAFlag = in.Int16();
-    o.DisableContentCheck = in.Int16();
-    o.ArchiverOptions[6] = in.Text();
-    o.Colors[kColorPathBarText] = in.Int32();
-    o.Colors[kColorActivePathBarText] = in.Int32();
-    o.ThirdButtonAction = in.Int16();
-    o.RightButtonPopup = in.Int16();
-    {
-        const int16_t n = in.Int16();
-        if (n >= kHistoryItems) in.Fail("a filter history count");
-        o.FilterHistory.Count = n;
-        for (int i = 0; i <= n; ++i) o.FilterHistory.Items[static_cast<size_t>(i)] = in.Text();
-    }
-    o.EnableKSeparators = in.Int16();
-    o.ArchiverOptions[7] = in.Text();
-    o.DisablePathLogging = in.Int16();
-    o.EnterInvalidArchives = in.Int16();
-    app.Sides[1].DisplayWidth = std::max<int16_t>(in.Int16(), 11);
-    o.AutoAdjustDisplayWidth = in.Int16();
-    o.DrawBorder = in.Int16();
-    {
-        const double ms = in.Double();
-        o.DoubleClickTime = ms == 0 ? 0.5 : ms / 1000;
-    }
-    {
-        const int16_t v = in.Int16();
-        o.WINDelay = v == 0 ? int16_t{700} : v;
-    }
-    {
-        const int16_t v = in.Int16();
-        o.DOSDelay = v == 0 ? int16_t{2500} : v;
-    }
-    o.UseStoredNetworkInfo = in.Int16();
-    if (o.UseStoredNetworkInfo == 1) result.Effects |= kEffectNetworkInfo;
-    {
-        const int16_t v = in.Int16();
-        o.TimerInterval = v == 0 ? int16_t{2500} : v;
-        result.Effects |= kEffectTimer;
-    }
-    o.WatchButton = in.Text();
-    o.NoPKZip = in.Int16();
-    o.UseTrayWhenMinimized = in.Int16();
-    o.AllowWriteAccessOnCD = in.Int16();
-    o.ButtonsAtTop = in.Int16();
-    o.UseSliders = in.Int16();
-    o.DriveWindowLeft = in.Single();
-    o.DriveWindowTop = in.Single();
-    o.DriveWindowWidth = in.Single();
-    o.DriveWindowHeight = in.Single();
-    result.Effects |= kEffectDriveWindow;
-    o.DriveWindowVisible = in.Int16();
-    o.AutoNotifyIgnoreSelected = in.Int16();
-    o.UseWinRarForZip = in.Int16();
-    o.DirFontBold = NumberValue(in.Text()) != 0 ? int16_t{-1} : int16_t{0};
-    o.DirFontItalic = NumberValue(in.Text()) != 0 ? int16_t{-1} : int16_t{0};
-    o.DoNotSetNewSizeOnCopyToISO = in.Int16();
-    o.HideSystemFiles = in.Int16();
-    o.AutoISOOffsetCalculation = in.Int16();
-    o.ShowDynamicRate = in.Int16();
-    o.ArchiverOptions[8] = in.Text();
-    o.AllowCompareOfDifferentSizes = in.Int16();
-    o.DoNotUseDllToAccessFiles = in.Int16();
-    o.UseWindowMessages = in.Int32();
-    o.ArchiverOptions[9] = in.Text();
-    o.SortLimit = in.Int32();
-    o.SpeedLimit = in.Int32();
-
-    // ---- the window places
-    o.MainWindowSizes[0] = WindowSizeRow{ctx.ScreenWidth,
-                                         ctx.ScreenHeight,
+void ReadMainWindowSizes(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    o.MainWindowSizes[0] = WindowSizeRow{r.Ctx.ScreenWidth,
+                                         r.Ctx.ScreenHeight,
                                          RoundTwips(o.SavedWindowLeft),
                                          RoundTwips(o.SavedWindowTop),
-                                         RoundTwips(NumberValue(result.WidthText)),
-                                         RoundTwips(NumberValue(result.HeightText))};
-    ReadWindowBlock(in, o.MainWindowSizes, "Screen to Window Sizes", "Screen to Window Sizes End");
-    o.DriveWindowSizes[0] = WindowSizeRow{ctx.ScreenWidth,
-                                          ctx.ScreenHeight,
+                                         RoundTwips(NumberValue(r.Result.WidthText)),
+                                         RoundTwips(NumberValue(r.Result.HeightText))};
+    ReadWindowBlock(r.In, o.MainWindowSizes, kMainSizes, kMainSizesEnd);
+}
+void WriteMainWindowSizes(LineWriter& out, const App& app) {
+    WriteWindowBlock(out, app.Opt.MainWindowSizes, kMainSizes, kMainSizesEnd);
+}
+
+void ReadDriveWindowSizes(FieldReading& r) {
+    Options& o = r.Target.Opt;
+    o.DriveWindowSizes[0] = WindowSizeRow{r.Ctx.ScreenWidth,
+                                          r.Ctx.ScreenHeight,
                                           RoundTwips(o.DriveWindowLeft),
                                           RoundTwips(o.DriveWindowTop),
                                           RoundTwips(o.DriveWindowWidth),
                                           RoundTwips(o.DriveWindowHeight)};
-    ReadWindowBlock(in, o.DriveWindowSizes, "Screen to Window Sizes FD", "Screen to Window Sizes FD End");
+    ReadWindowBlock(r.In, o.DriveWindowSizes, kDriveSizes, kDriveSizesEnd);
+}
+void WriteDriveWindowSizes(LineWriter& out, const App& app) {
+    WriteWindowBlock(out, app.Opt.DriveWindowSizes, kDriveSizes, kDriveSizesEnd);
+}
+
+// ---- what taking a value also does ------------------------------------------------------
+
+// The main window's size lines wait as text for the apply step, which places the window.
+void KeepHeightText(SettingsReadResult& result, std::string_view line) { result.HeightText = line; }
+void KeepWidthText(SettingsReadResult& result, std::string_view line) { result.WidthText = line; }
+
+void ResolveStartDirectory(FieldReading& r, size_t side) {
+    const std::string& dir = r.Target.Opt.StartupDir[side];
+    std::string& current = r.Target.Sides[side].CurrentPath;
+    const std::string upper = UpperCase(dir);
+    if (upper == "CURRENT")
+        current = r.Ctx.CurrentDirectory;
+    else if (upper == "HOME")
+        current = r.Ctx.ProgramDirectory;
+    else if (!dir.empty() && r.Ctx.PathReachable && r.Ctx.PathReachable(dir))
+        current = dir;
+}
+
+void SizeBankToCount(FieldReading& r, size_t) {
+    Options& o = r.Target.Opt;
+    r.ButtonsInFile = o.ButtonCount;
+    o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
+}
+
+// Every cell of the grid holds a button, so the bank grows to the grid.
+void FitBankToGrid(FieldReading& r, size_t) {
+    Options& o = r.Target.Opt;
+    const int32_t cells = int32_t{o.ButtonColumns} * o.ButtonRows;
+    if (cells > kMaxButtonCount) r.In.Fail("a bank grid the bank can hold");
+    if (o.ButtonCount < cells) o.ButtonCount = static_cast<int16_t>(cells);
+    if (o.Buttons.size() < static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1)
+        o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
+}
+
+void TakeTempOfEnvironmentIfUnreachable(FieldReading& r, size_t) {
+    Options& o = r.Target.Opt;
+    if (!(r.Ctx.PathReachable && r.Ctx.PathReachable(o.TempDir))) o.TempDir = r.Ctx.TempFromEnvironment;
+}
+
+// The divider is the last value of the layout: from here on a layout pass may run.
+void UnlockLayout(FieldReading& r, size_t) { r.Target.Opt.LoadingLayout = 0; }
+
+void NoteStoredNetworkInfo(FieldReading& r, size_t) {
+    if (r.Target.Opt.UseStoredNetworkInfo == 1) r.Result.Effects |= kEffectNetworkInfo;
+}
+
+// ---- the table ----------------------------------------------------------------------
+
+// Builds a row: each step returns the row with one more property.
+struct Row : SettingsField {
+    template <typename Change>
+    constexpr Row With(Change change) const {
+        Row r = *this;
+        change(r);
+        return r;
+    }
+    constexpr Row At(size_t first, int count = 1) const {
+        return With([&](Row& r) { r.First = first, r.Count = count; });
+    }
+    constexpr Row At(size_t first, int (*countOf)(int version)) const {
+        return With([&](Row& r) { r.First = first, r.CountOf = countOf; });
+    }
+    constexpr Row Refuse(double lo, double hi, std::string_view what) const {
+        return With([&](Row& r) { r.Limits.AcceptMin = lo, r.Limits.AcceptMax = hi, r.Limits.Refusal = what; });
+    }
+    constexpr Row ZeroMeans(double value) const { return With([&](Row& r) { r.Limits.Zero = value; }); }
+    constexpr Row Scaled(double scale) const { return With([&](Row& r) { r.Limits.Scale = scale; }); }
+    constexpr Row Within(double lo, double hi) const {
+        return With([&](Row& r) { r.Limits.Min = lo, r.Limits.Max = hi; });
+    }
+    constexpr Row AtLeast(double lo) const { return Within(lo, FieldLimits::kNoBound); }
+    constexpr Row AtMost(double hi) const { return Within(-FieldLimits::kNoBound, hi); }
+    constexpr Row Else(double outside) const { return With([&](Row& r) { r.Limits.Outside = outside; }); }
+    constexpr Row OneOf(std::span<const std::string_view> choices) const {
+        return With([&](Row& r) { r.Choices = choices; });
+    }
+    constexpr Row Reaches(SettingsEffect effect) const { return With([&](Row& r) { r.Effect = effect; }); }
+    constexpr Row AlsoDoes(void (*then)(FieldReading&, size_t)) const { return With([&](Row& r) { r.Then = then; }); }
+    constexpr Row KeptAsText(void (*keep)(SettingsReadResult&, std::string_view)) const {
+        return With([&](Row& r) { r.Keep = keep; });
+    }
+    template <typename F>
+    constexpr Row ReadInto(F member) const {
+        using T = std::remove_cvref_t<decltype(member(std::declval<App&>(), size_t{0}))>;
+        return With([&](Row& r) { std::get<FieldAccess<T>>(r.Value).ReadInto = member; });  // the row's own type
+    }
+};
+
+template <typename T, FieldKind K, typename F>
+constexpr Row ValueRow(std::string_view key, F member) {
+    Row r;
+    r.Kind = K;
+    r.Key = key;
+    r.Value = FieldAccess<T>{member, member};
+    return r;
+}
+template <typename F>
+constexpr Row Int16(std::string_view key, F member) { return ValueRow<int16_t, FieldKind::Int16>(key, member); }
+template <typename F>
+constexpr Row Int32(std::string_view key, F member) { return ValueRow<int32_t, FieldKind::Int32>(key, member); }
+template <typename F>
+constexpr Row Single(std::string_view key, F member) { return ValueRow<float, FieldKind::Single>(key, member); }
+template <typename F>
+constexpr Row Double(std::string_view key, F member) { return ValueRow<double, FieldKind::Double>(key, member); }
+template <typename F>
+constexpr Row Text(std::string_view key, F member) { return ValueRow<std::string, FieldKind::Text>(key, member); }
+template <typename F>
+constexpr Row OnOff(std::string_view key, F member) { return ValueRow<int16_t, FieldKind::OnOff>(key, member); }
+template <typename F>
+constexpr Row CheckBox(std::string_view key, F member) {
+    return ValueRow<int16_t, FieldKind::CheckBox>(key, member).Refuse(0, 2, "a check box value");
+}
+constexpr Row FixedLine(FieldKind kind, std::string_view text) {
+    Row r;
+    r.Kind = kind;
+    r.Key = text;
+    return r;
+}
+constexpr Row Marker(std::string_view text) { return FixedLine(FieldKind::Marker, text); }
+constexpr Row Trailer(std::string_view text) { return FixedLine(FieldKind::Trailer, text); }
+constexpr Row Block(std::string_view name, void (*read)(FieldReading&), void (*write)(LineWriter&, const App&)) {
+    Row r = FixedLine(FieldKind::Block, name);
+    r.ReadBlock = read;
+    r.WriteBlock = write;
+    return r;
+}
+
+// The key is the member's name; one lambda serves reading and writing.
+#define ZK_OPTION(member) #member, [](auto& app, size_t) -> auto& { return app.Opt.member; }
+#define ZK_OPTIONS(member) #member, [](auto& app, size_t i) -> auto& { return app.Opt.member[i]; }
+#define ZK_SIDES(member) #member, [](auto& app, size_t i) -> auto& { return app.Sides[i].member; }
+#define ZK_MEMBER(member) [](auto& app, size_t) -> auto& { return app.Opt.member; }
+
+constexpr SettingsField kFields[] = {
+    // ---- head
+    Marker("Directoryentry colors"),
+    Int32(ZK_OPTIONS(Colors)).At(0, 10),
+    Int16(ZK_OPTION(KeyLineToClick)),
+    Int16(ZK_OPTION(FollowKeypress)),
+    Int16(ZK_OPTION(UseDOS83Names)),
+    Int16(ZK_OPTION(DisableDirectoryBuffering)),
+    Int16(ZK_OPTION(UseShiftForMultiSelect)),
+    Single(ZK_OPTION(MainWindowHeight)).KeptAsText(KeepHeightText),
+    Text(ZK_OPTIONS(StartupDir)).At(0, 2).AlsoDoes(ResolveStartDirectory),
+    Marker("Paths to commands"),
+    Text(ZK_OPTIONS(CommandPaths)).At(0, CommandPathsOf),
+    Marker("Filetypes"),
+    Block("FileTypes", ReadFileTypes, WriteFileTypes),
+    Marker("End Filetypes"),
+    Marker("Userdefined paths"),
+    Block("DriveList", ReadUserPaths, WriteUserPaths),
+    Marker("End userdefined paths"),
+    Marker("Commands"),
+    Int16(ZK_OPTION(ButtonCount)).Refuse(0, kMaxButtonCount, "a button count the bank can hold").AlsoDoes(SizeBankToCount),
+    Block("Buttons", ReadButtons, WriteButtons),
+    Marker("End Commands"),
+
+    // ---- body
+    Double(ZK_OPTION(BankExtraHeight)),
+    Int16(ZK_OPTION(RenameToMove)),
+    Int16(ZK_OPTION(ReReadAlways)),
+    Int16(ZK_OPTION(ShortcutCapture)),
+    Int16(ZK_SIDES(SortOrder)).At(0, 2),
+    Int16(ZK_SIDES(SortKey)).At(0, 2),
+    Int16(ZK_OPTION(UseFiletypeColor)),
+    Single(ZK_OPTION(MainWindowWidth)).KeptAsText(KeepWidthText),
+    Int32(ZK_OPTION(MainBackColor)),
+    Int16(ZK_OPTION(BufferCount)).ZeroMeans(10).Within(1, 100).Reaches(kEffectBufferRing),
+    CheckBox(ZK_OPTION(ArchiveWait)).Reaches(kEffectArchiveWait),
+    CheckBox(ZK_OPTION(ArchiveKeypress)).Reaches(kEffectArchiveKeypress),
+    Int16(ZK_SIDES(DisplayWidth)).At(0).AtLeast(11),
+    Int16(ZK_OPTION(AlwaysIgnoreReadOnly)),
+    Int16(ZK_OPTION(UseParentInArchives)),
+    Int16(ZK_OPTION(ReReadIfSame)),
+    Int16(ZK_OPTION(ParentFromRootShowsDrives)),
+    Int16(ZK_OPTION(StayInArchiveRequester)),
+    Int16(ZK_OPTION(ButtonRows)).AtLeast(1),
+    Int16(ZK_OPTION(ButtonColumns)).AtLeast(1).AlsoDoes(FitBankToGrid).Reaches(kEffectBankLabels),
+    Int16(ZK_OPTION(ButtonVGap)),
+    Int16(ZK_OPTION(ButtonHGap)),
+    Int16(ZK_OPTION(BankReserved)).AtLeast(4),
+    Int16(ZK_OPTION(SaveWindowPosition)),
+    Single(ZK_OPTION(MainWindowTop)).ReadInto(ZK_MEMBER(SavedWindowTop)),
+    Single(ZK_OPTION(MainWindowLeft)).ReadInto(ZK_MEMBER(SavedWindowLeft)),
+    Int16(ZK_OPTION(KeepExtracted)),
+    Text(ZK_OPTION(TempDir)).AlsoDoes(TakeTempOfEnvironmentIfUnreachable),
+    Text(ZK_OPTION(ArchiveOptionText)).Reaches(kEffectArchiveText),
+    Int16(ZK_OPTION(StickAtPosOnReread)),
+    Int16(ZK_OPTION(ExitAtOnce)),
+    Int16(ZK_OPTION(DeleteNotEmptyDirs)),
+    Int16(ZK_OPTION(AlwaysOnTop)).Refuse(0, FieldLimits::kNoBound, "a check box value").AtMost(1).Reaches(kEffectAlwaysOnTop),
+    Block("FileTypes.Actions", ReadTypeActions, WriteTypeActions),
+    Int16(ZK_OPTION(AllowPictures)),
+    Text(ZK_OPTION(LanguageFile)),
+    Int16(ZK_OPTION(DividerPercent)).Within(-35, 35).Else(0).AlsoDoes(UnlockLayout).Reaches(kEffectLayoutUnlocked),
+    Int16(ZK_OPTION(ReplaceAll)),
+    Int16(ZK_OPTION(ArchiveAutoCheck)),
+    Int16(ZK_OPTION(TimerDisabled)),
+    Int32(ZK_OPTION(Chunk)).ZeroMeans(32768).Within(2048, 262144),
+    Text(ZK_OPTION(DeEncodeKey)),
+    Int16(ZK_OPTION(DirectDragDrop)),
+    Int16(ZK_OPTION(AutoRefresh)),
+    Int16(ZK_OPTION(ReReadDriveNames)),
+    Block("FileTypes.UseOptions", ReadTypeOptions, WriteTypeOptions),
+    Int16(ZK_OPTION(ByteDisplay)),
+    Int32(ZK_OPTIONS(Colors)).At(kColorStatusText),
+    Int16(ZK_OPTION(LineHeight)).ZeroMeans(15).AtLeast(4),
+    Int16(ZK_OPTION(DirFontSize)).ZeroMeans(10).AtLeast(4),
+    Text(ZK_OPTION(DirFontName)),
+    Int16(ZK_OPTION(AutoSenseNameLength)),
+    Int16(ZK_OPTION(DirectExtract)),
+    Int16(ZK_OPTION(TestMode)),
+    Text(ZK_OPTIONS(ArchiverOptions)).At(0, ArchiverOptionLinesOf),
+    Block("Buttons.Picture", ReadButtonPictures, WriteButtonPictures),
+    Int16(ZK_OPTION(PopupCount)),
+    Single(ZK_OPTION(PopupWindowHeight)).AtLeast(100),
+    Single(ZK_OPTION(PopupWindowWidth)).AtLeast(100).Reaches(kEffectPopupSize),
+    Block("PopupEntries", ReadPopupEntries, WritePopupEntries),
+    Int16(ZK_OPTION(NoTooltipsInDirWindow)),
+    Text(ZK_OPTION(ArchiverChoice)).OneOf(kArchiverNames).Reaches(kEffectArchiver),
+    Int16(ZK_OPTION(ShowBytesPerSec)),
+    Int16(ZK_OPTION(MainWindowState)).Refuse(0, 2, "a window state").Reaches(kEffectWindowState),
+    Int16(ZK_OPTION(SetAFlag)),
+    Int16(ZK_OPTION(DisableContentCheck)),
+    Text(ZK_OPTIONS(ArchiverOptions)).At(6),
+    Int32(ZK_OPTIONS(Colors)).At(kColorPathBarText, 2),  // and kColorActivePathBarText
+    Int16(ZK_OPTION(ThirdButtonAction)),
+    Int16(ZK_OPTION(RightButtonPopup)),
+    Block("FilterHistory", ReadFilterHistory, WriteFilterHistory),
+    Int16(ZK_OPTION(EnableKSeparators)),
+    Text(ZK_OPTIONS(ArchiverOptions)).At(7),
+    Int16(ZK_OPTION(DisablePathLogging)),
+    Int16(ZK_OPTION(EnterInvalidArchives)),
+    Int16(ZK_SIDES(DisplayWidth)).At(1).AtLeast(11),
+    Int16(ZK_OPTION(AutoAdjustDisplayWidth)),
+    Int16(ZK_OPTION(DrawBorder)),
+    Double(ZK_OPTION(DoubleClickTime)).ZeroMeans(0.5).Scaled(1000),  // the file holds milliseconds
+    Int16(ZK_OPTION(WINDelay)).ZeroMeans(700),
+    Int16(ZK_OPTION(DOSDelay)).ZeroMeans(2500),
+    Int16(ZK_OPTION(UseStoredNetworkInfo)).AlsoDoes(NoteStoredNetworkInfo),
+    Int16(ZK_OPTION(TimerInterval)).ZeroMeans(2500).Reaches(kEffectTimer),
+    Text(ZK_OPTION(WatchButton)),
+    Int16(ZK_OPTION(NoPKZip)),
+    Int16(ZK_OPTION(UseTrayWhenMinimized)),
+    Int16(ZK_OPTION(AllowWriteAccessOnCD)),
+    Int16(ZK_OPTION(ButtonsAtTop)),
+    Int16(ZK_OPTION(UseSliders)),
+    Single(ZK_OPTION(DriveWindowLeft)),
+    Single(ZK_OPTION(DriveWindowTop)),
+    Single(ZK_OPTION(DriveWindowWidth)),
+    Single(ZK_OPTION(DriveWindowHeight)).Reaches(kEffectDriveWindow),
+    Int16(ZK_OPTION(DriveWindowVisible)),
+    Int16(ZK_OPTION(AutoNotifyIgnoreSelected)),
+    Int16(ZK_OPTION(UseWinRarForZip)),
+    OnOff(ZK_OPTION(DirFontBold)),
+    OnOff(ZK_OPTION(DirFontItalic)),
+    Int16(ZK_OPTION(DoNotSetNewSizeOnCopyToISO)),
+    Int16(ZK_OPTION(HideSystemFiles)),
+    Int16(ZK_OPTION(AutoISOOffsetCalculation)),
+    Int16(ZK_OPTION(ShowDynamicRate)),
+    Text(ZK_OPTIONS(ArchiverOptions)).At(8),
+    Int16(ZK_OPTION(AllowCompareOfDifferentSizes)),
+    Int16(ZK_OPTION(DoNotUseDllToAccessFiles)),
+    Int32(ZK_OPTION(UseWindowMessages)),
+    Text(ZK_OPTIONS(ArchiverOptions)).At(9),
+    Int32(ZK_OPTION(SortLimit)),
+    Int32(ZK_OPTION(SpeedLimit)),
+
+    // ---- window places per screen resolution; the reading ends with them
+    Block("MainWindowSizes", ReadMainWindowSizes, WriteMainWindowSizes),
+    Block("DriveWindowSizes", ReadDriveWindowSizes, WriteDriveWindowSizes),
+    Trailer("End Zarvik Configuration File"),
+};
+
+#undef ZK_OPTION
+#undef ZK_OPTIONS
+#undef ZK_SIDES
+#undef ZK_MEMBER
+
+// ---- walking the table ----------------------------------------------------------------
+
+double ReadNumber(LineReader& in, FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Int16:
+        case FieldKind::CheckBox: return in.Int16();
+        case FieldKind::Int32: return in.Int32();
+        case FieldKind::Single: return in.Single();
+        case FieldKind::OnOff: return NumberValue(in.Text()) != 0 ? -1 : 0;
+        default: return in.Double();
+    }
+}
+
+double Bounded(const LineReader& in, const FieldLimits& l, double v) {
+    if (v < l.AcceptMin || v > l.AcceptMax) in.Fail(l.Refusal);
+    if (l.Zero && v == 0) return *l.Zero;
+    v /= l.Scale;
+    if (v < l.Min || v > l.Max) return l.Outside ? *l.Outside : std::clamp(v, l.Min, l.Max);
+    return v;
+}
+
+// False when a text outside the row's choices left the value as it was.
+template <typename T>
+bool TakeValue(FieldReading& r, const SettingsField& f, const FieldAccess<T>& access, size_t i) {
+    T& target = (access.ReadInto ? access.ReadInto : access.Ref)(r.Target, i);
+    if constexpr (std::is_same_v<T, std::string>) {
+        const std::string& line = r.In.Text();
+        if (!f.Choices.empty() && std::ranges::find(f.Choices, line) == f.Choices.end()) return false;
+        target = line;
+    } else {
+        // Every value of T is exact as a double, so bounds taken there change nothing else.
+        target = static_cast<T>(Bounded(r.In, f.Limits, ReadNumber(r.In, f.Kind)));
+    }
+    return true;
+}
+
+void ReadField(FieldReading& r, const SettingsField& f) {
+    switch (f.Kind) {
+        case FieldKind::Marker: r.In.Skip(); return;
+        case FieldKind::Trailer: return;
+        case FieldKind::Block: f.ReadBlock(r); return;
+        default: break;
+    }
+    for (int k = 0; k < f.LinesIn(r.Result.Version); ++k) {
+        const size_t i = f.First + static_cast<size_t>(k);
+        if (f.Keep) {
+            f.Keep(r.Result, r.In.Text());
+            continue;
+        }
+        const bool taken = std::visit(
+            [&](const auto& access) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(access)>, std::monostate>)
+                    return false;
+                else
+                    return TakeValue(r, f, access, i);
+            },
+            f.Value);
+        if (!taken) continue;
+        if (f.Then) f.Then(r, i);
+        r.Result.Effects |= f.Effect;
+    }
+}
+
+void WriteField(LineWriter& out, const App& app, const SettingsField& f) {
+    switch (f.Kind) {
+        case FieldKind::Marker:
+        case FieldKind::Trailer: out.Text(f.Key); return;
+        case FieldKind::Block: f.WriteBlock(out, app); return;
+        default: break;
+    }
+    for (int k = 0; k < f.LinesIn(kWrittenVersion); ++k) {
+        const size_t i = f.First + static_cast<size_t>(k);
+        std::visit(
+            [&](const auto& access) {
+                using Access = std::decay_t<decltype(access)>;
+                if constexpr (std::is_same_v<Access, FieldAccess<std::string>>)
+                    out.Text(access.View(app, i));
+                else if constexpr (std::is_same_v<Access, FieldAccess<float>>)
+                    out.Single(access.View(app, i));
+                else if constexpr (std::is_same_v<Access, FieldAccess<double>>)
+                    out.Double(access.View(app, i) * f.Limits.Scale);
+                else if constexpr (!std::is_same_v<Access, std::monostate>)
+                    f.Kind == FieldKind::OnOff ? out.Text(access.View(app, i) ? "1" : "0") : out.Int(access.View(app, i));
+            },
+            f.Value);
+    }
 }
 
 }  // namespace
+
+std::span<const SettingsField> SettingsFields() { return kFields; }
+
+// ---- reading -------------------------------------------------------------------------
 
 SettingsReadResult ReadSettings(std::string_view bytes, App& app, const SettingsReadContext& ctx) {
     SettingsReadResult result;
@@ -469,9 +808,10 @@ SettingsReadResult ReadSettings(std::string_view bytes, App& app, const Settings
         return result;
     }
     LineReader in(lines);
+    FieldReading reading{in, app, ctx, result};
     try {
         in.Skip();  // the header
-        ReadBody(in, app, ctx, result);
+        for (const SettingsField& f : kFields) ReadField(reading, f);
         result.Complete = true;
     } catch (const ReadStop& stop) {
         result.Error = stop.Reason;
@@ -491,239 +831,10 @@ void SplitUserPathNames(Options& o) {
 
 // ---- writing -------------------------------------------------------------------------
 
-namespace {
-
-class LineWriter {
-public:
-    // A text never holds a line break: one would shift every later line of the file.
-    void Text(std::string_view s) {
-        for (char c : s) out_ += (c == '\r' || c == '\n') ? ' ' : c;
-        out_ += "\r\n";
-    }
-    void Int(int64_t v) { Text(IntegerLine(v)); }
-    void Double(double v) { Text(DoubleLine(v)); }
-    void Single(float v) { Text(SingleLine(v)); }
-    std::string Take() { return std::move(out_); }
-
-private:
-    std::string out_;
-};
-
-bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
-
-const ButtonDef& ButtonOrEmpty(const Options& o, int b, int layer) {
-    static const ButtonDef kEmpty;
-    if (b < 0 || static_cast<size_t>(b) >= o.Buttons.size()) return kEmpty;
-    return o.Buttons[static_cast<size_t>(b)][static_cast<size_t>(layer)];
-}
-
-const FileTypeDef& TypeOrEmpty(const Options& o, int t) {
-    static const FileTypeDef kEmpty;
-    if (t < 0 || static_cast<size_t>(t) >= o.FileTypes.size()) return kEmpty;
-    return o.FileTypes[static_cast<size_t>(t)];
-}
-
-void WriteWindowBlock(LineWriter& out, const std::vector<WindowSizeRow>& rows, std::string_view begin,
-                      std::string_view end) {
-    out.Text(begin);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const WindowSizeRow& r = rows[i];
-        for (int32_t v : {r.ScreenWidth, r.ScreenHeight, r.Left, r.Top, r.Width, r.Height}) out.Int(v);
-        if (i + 1 < rows.size()) out.Text("-");
-    }
-    out.Text(end);
-}
-
-}  // namespace
-
 std::string WriteSettings(const App& app) {
-    const Options& o = app.Opt;
     LineWriter out;
-    const int typeCount = std::max(o.FileTypeCount, 0);
-    const int buttonCount = o.ButtonCount;
-
     out.Text(kSettingsHeaderV4);
-    out.Text("Directoryentry colors");
-    for (int i = 0; i < 10; ++i) out.Int(o.Colors[static_cast<size_t>(i)]);
-    out.Int(o.KeyLineToClick);
-    out.Int(o.FollowKeypress);
-    out.Int(o.UseDOS83Names);
-    out.Int(o.DisableDirectoryBuffering);
-    out.Int(o.UseShiftForMultiSelect);
-    out.Single(o.MainWindowHeight);
-    out.Text(o.StartupDir[0]);
-    out.Text(o.StartupDir[1]);
-    out.Text("Paths to commands");
-    for (const std::string& p : o.CommandPaths) out.Text(p);
-    out.Text("Filetypes");
-    for (int t = 0; t < typeCount; ++t) {
-        const FileTypeDef& d = TypeOrEmpty(o, t);
-        out.Text(d.Pattern);
-        out.Text(d.Caption);
-        out.Text(d.Actions[0]);
-        out.Int(d.BackColor);
-        out.Int(d.ForeColor);
-    }
-    out.Text("End Filetypes");
-
-    out.Text("Userdefined paths");
-    for (int r = 0; r < std::min<int>(o.DriveListCount, kDriveListRows); ++r) {
-        const DriveEntry& e = o.DriveList[static_cast<size_t>(r)];
-        if (IsDriveRoot(e.Root)) continue;
-        std::string line = e.Name.empty() ? e.Root : e.Root + ">" + e.Name;
-        if (line.size() >= 2 && line.front() == '(' && line.back() == ')') line = line.substr(1, line.size() - 2);
-        out.Text(line);
-    }
-    out.Text("End userdefined paths");
-
-    out.Text("Commands");
-    out.Int(buttonCount);
-    for (int layer = 0; layer < 2; ++layer) {
-        for (int b = 0; b <= buttonCount; ++b) {
-            const ButtonDef& d = ButtonOrEmpty(o, b, layer);
-            out.Text(d.Caption);
-            out.Int(d.Command);
-            out.Text(d.Shortcut);
-            out.Int(d.ForeColor);
-            out.Int(d.BackColor);
-            out.Int(d.FontSize);
-            out.Text(d.FontName + ":" + (d.Italic ? "1" : "0") + ":" + (d.Bold ? "1" : "0"));
-            out.Int(d.Flags);
-            for (const std::string& line : d.Lines) out.Text(line);
-        }
-    }
-    out.Text("End Commands");
-
-    out.Double(o.BankExtraHeight);
-    out.Int(o.RenameToMove);
-    out.Int(o.ReReadAlways);
-    out.Int(o.ShortcutCapture);
-    out.Int(app.Sides[0].SortOrder);
-    out.Int(app.Sides[1].SortOrder);
-    out.Int(app.Sides[0].SortKey);
-    out.Int(app.Sides[1].SortKey);
-    out.Int(o.UseFiletypeColor);
-    out.Single(o.MainWindowWidth);
-    out.Int(o.MainBackColor);
-    out.Int(o.BufferCount);
-    out.Int(o.ArchiveWait);
-    out.Int(o.ArchiveKeypress);
-    out.Int(app.Sides[0].DisplayWidth);
-    out.Int(o.AlwaysIgnoreReadOnly);
-    out.Int(o.UseParentInArchives);
-    out.Int(o.ReReadIfSame);
-    out.Int(o.ParentFromRootShowsDrives);
-    out.Int(o.StayInArchiveRequester);
-    out.Int(o.ButtonRows);
-    out.Int(o.ButtonColumns);
-    out.Int(o.ButtonVGap);
-    out.Int(o.ButtonHGap);
-    out.Int(o.BankReserved);
-    out.Int(o.SaveWindowPosition);
-    out.Single(o.MainWindowTop);
-    out.Single(o.MainWindowLeft);
-    out.Int(o.KeepExtracted);
-    out.Text(o.TempDir);
-    out.Text(o.ArchiveOptionText);
-    out.Int(o.StickAtPosOnReread);
-    out.Int(o.ExitAtOnce);
-    out.Int(o.DeleteNotEmptyDirs);
-    out.Int(o.AlwaysOnTop);
-    for (int t = 0; t < typeCount; ++t)
-        for (int a = 1; a < kClickKinds; ++a) out.Text(TypeOrEmpty(o, t).Actions[static_cast<size_t>(a)]);
-    out.Int(o.AllowPictures);
-    out.Text(o.LanguageFile);
-    out.Int(o.DividerPercent);
-    out.Int(o.ReplaceAll);
-    out.Int(o.ArchiveAutoCheck);
-    out.Int(o.TimerDisabled);
-    out.Int(o.Chunk);
-    out.Text(o.DeEncodeKey);
-    out.Int(o.DirectDragDrop);
-    out.Int(o.AutoRefresh);
-    out.Int(o.ReReadDriveNames);
-    for (int t = 0; t < typeCount; ++t)
-        for (int f = 0; f < kClickKinds; ++f) out.Int(TypeOrEmpty(o, t).UseOptions[static_cast<size_t>(f)]);
-    out.Int(o.ByteDisplay);
-    out.Int(o.Colors[kColorStatusText]);
-    out.Int(o.LineHeight);
-    out.Int(o.DirFontSize);
-    out.Text(o.DirFontName);
-    out.Int(o.AutoSenseNameLength);
-    out.Int(o.DirectExtract);
-    out.Int(o.TestMode);
-    for (int i = 0; i < 6; ++i) out.Text(o.ArchiverOptions[static_cast<size_t>(i)]);
-    for (int layer = 0; layer < 2; ++layer)
-        for (int b = 0; b <= buttonCount; ++b) out.Text(ButtonOrEmpty(o, b, layer).Picture);
-    out.Int(o.PopupCount);
-    out.Single(o.PopupWindowHeight);
-    out.Single(o.PopupWindowWidth);
-    for (int i = 0; i < o.PopupCount; ++i) {
-        static const PopupEntry kEmpty;
-        const PopupEntry& e = static_cast<size_t>(i) < o.PopupEntries.size() ? o.PopupEntries[static_cast<size_t>(i)] : kEmpty;
-        out.Text(e.Caption);
-        out.Int(e.Number);
-        out.Text(e.IsButton ? "1" : "0");
-        out.Text(e.SecondFunction ? "1" : "0");
-    }
-    out.Int(o.NoTooltipsInDirWindow);
-    out.Text(o.ArchiverChoice);
-    out.Int(o.ShowBytesPerSec);
-    out.Int(o.MainWindowState);
-    out.Int(o.SetAFlag);
-    out.Int(o.DisableContentCheck);
-    out.Text(o.ArchiverOptions[6]);
-    out.Int(o.Colors[kColorPathBarText]);
-    out.Int(o.Colors[kColorActivePathBarText]);
-    out.Int(o.ThirdButtonAction);
-    out.Int(o.RightButtonPopup);
-    {
-        const int n = std::min<int>(o.FilterHistory.Count, kHistoryItems - 1);
-        out.Int(n);
-        for (int i = 0; i <= n; ++i) out.Text(o.FilterHistory.Items[static_cast<size_t>(i)]);
-    }
-    out.Int(o.EnableKSeparators);
-    out.Text(o.ArchiverOptions[7]);
-    out.Int(o.DisablePathLogging);
-    out.Int(o.EnterInvalidArchives);
-    out.Int(app.Sides[1].DisplayWidth);
-    out.Int(o.AutoAdjustDisplayWidth);
-    out.Int(o.DrawBorder);
-    out.Double(o.DoubleClickTime * 1000);
-    out.Int(o.WINDelay);
-    out.Int(o.DOSDelay);
-    out.Int(o.UseStoredNetworkInfo);
-    out.Int(o.TimerInterval);
-    out.Text(o.WatchButton);
-    out.Int(o.NoPKZip);
-    out.Int(o.UseTrayWhenMinimized);
-    out.Int(o.AllowWriteAccessOnCD);
-    out.Int(o.ButtonsAtTop);
-    out.Int(o.UseSliders);
-    out.Single(o.DriveWindowLeft);
-    out.Single(o.DriveWindowTop);
-    out.Single(o.DriveWindowWidth);
-    out.Single(o.DriveWindowHeight);
-    out.Int(o.DriveWindowVisible);
-    out.Int(o.AutoNotifyIgnoreSelected);
-    out.Int(o.UseWinRarForZip);
-    out.Text(o.DirFontBold ? "1" : "0");
-    out.Text(o.DirFontItalic ? "1" : "0");
-    out.Int(o.DoNotSetNewSizeOnCopyToISO);
-    out.Int(o.HideSystemFiles);
-    out.Int(o.AutoISOOffsetCalculation);
-    out.Int(o.ShowDynamicRate);
-    out.Text(o.ArchiverOptions[8]);
-    out.Int(o.AllowCompareOfDifferentSizes);
-    out.Int(o.DoNotUseDllToAccessFiles);
-    out.Int(o.UseWindowMessages);
-    out.Text(o.ArchiverOptions[9]);
-    out.Int(o.SortLimit);
-    out.Int(o.SpeedLimit);
-
-    WriteWindowBlock(out, o.MainWindowSizes, "Screen to Window Sizes", "Screen to Window Sizes End");
-    WriteWindowBlock(out, o.DriveWindowSizes, "Screen to Window Sizes FD", "Screen to Window Sizes FD End");
-    out.Text("End Zarvik Configuration File");
+    for (const SettingsField& f : kFields) WriteField(out, app, f);
     return out.Take();
 }
 

@@ -3,6 +3,7 @@
 // written by position. `ReadSettings` and `WriteSettings` move the values between the text
 // and memory and touch nothing else; `LoadConfiguration` and `SaveConfiguration` do the
 // whole job around them: the file, the windows and controls, the language file.
+// The lines themselves, their order, kinds and limits, are the table of settings_fields.h.
 #include <cstdint>
 #include <functional>
 #include <optional>
