@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "commands/button_argument.h"
 #include "dirwindows/dir_windows_provider.h"
+#include "dirwindows/drive_table.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
 
@@ -12,6 +13,7 @@ namespace zarvik {
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
+    app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
 }
 

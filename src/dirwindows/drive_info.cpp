@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "dirwindows/drive_table.h"
 #include "platform/filesystem.h"
 #include "shared/network.h"
 #include "shared/strings.h"
@@ -11,8 +12,7 @@ namespace zarvik {
 
 std::string DriveName(const App& app, std::string_view path) {
     if (auto name = app.DriveTable->DriveName(path)) return *name;
-    const auto info = platform::GetVolumeInformation(GetRootOfPath(path));
-    return "[" + (info ? info->Label : std::string()) + "]";
+    return GetDriveName(path);
 }
 
 std::string GetRootOfPath(std::string_view path) {
