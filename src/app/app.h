@@ -40,7 +40,6 @@
 #include "dirwindows/navigation_hooks.h"
 #include "mainwindow/main_hooks.h"
 #include "commands/command_host.h"
-#include "commands/command_procedures.h"
 
 namespace zarvik {
 
@@ -84,7 +83,6 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     RowDrawHooks DrawHooks;
     NavigationHooks NavHooks;
     MainWindowHooks MainHooks;
-    CommandProcedures Procs;
     CommandHost* Host = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "commands/button_argument.h"
 
-#include "commands/command_table.h"
 #include "app/app.h"
 
 namespace zarvik {
@@ -14,7 +13,6 @@ std::string GetButtonArgument(const App& app, int16_t button) {
 }
 
 void InitCommands(App& app) {
-    InitInternalCommandNames(app);
     app.OptHooks.GetButtonArgument = [&app](int16_t button) { return GetButtonArgument(app, button); };
 }
 

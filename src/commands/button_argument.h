@@ -12,7 +12,7 @@ struct App;
 // `Buttons`(button, `ExecBank`); "" for a button the bank does not hold.
 std::string GetButtonArgument(const App& app, int16_t button);
 
-// Fills the command table and connects the services that ask commands for their argument.
+// Connects the services that ask commands for their argument.
 // Called once at start-up, before the settings file is read.
 void InitCommands(App& app);
 

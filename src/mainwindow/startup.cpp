@@ -5,8 +5,11 @@
 
 #include "commands/button_argument.h"
 #include "commands/command_table.h"
+#include "commands/dispatcher_commands.h"
+#include "commands/pending_commands.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/cursor_row.h"
+#include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -181,8 +184,12 @@ void ConnectMainWindow(App& app, FormMain& form) {
             static_cast<ui::CheckBox*>(c)->SetCaption(text);
         }
     };
-    RegisterDirWindowProcedures(app);
-    RegisterNavigationProcedures(app);
+    ConnectNavigationHooks(app);
+    // The rows of every command, whatever provides it; a second main window on the same
+    // App finds them registered and changes nothing.
+    RegisterDirWindowCommands(app.CommandRows);
+    RegisterDispatcherCommands(app.CommandRows);
+    RegisterPendingCommands(app.CommandRows);
     ConnectLayout(app, form);
 }
 
@@ -238,7 +245,7 @@ void StartUp(App& app, FormMain& form) {
     app.Language.LoadedLanguageFile.clear();
     app.Language.CommandCount = 136;
     app.Language.PlaceholderCount = 36;
-    InitCommands(app);  // the names, and the button argument that "*!Set" and others read
+    InitCommands(app);  // the button argument that "*!Set" and others read
     SetDefaultTexts(app);
 
     app.DialogShown = kFalse;

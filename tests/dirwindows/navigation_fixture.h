@@ -17,6 +17,8 @@
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
+#include "support/command_rows.h"
+#include "support/fake_ports.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::test {
@@ -37,13 +39,14 @@ protected:
         InitListings(app);
         app.Opt.TempDir = Program(tree.path() / "log");
         app.Opt.TestMode = 1;
-        RegisterNavigationProcedures(app);
+        ConnectNavigationHooks(app);
+        RegisterCommandRows(app);
         app.DirHooks.RedrawSide = [this](int top) { redraws.push_back(top); };
         app.DirHooks.FilterChecked = [this] { return filterTicked; };
         app.NavHooks.ShowOutputList = [this](const std::vector<std::string>& lines) { outputList = lines; };
         app.NavHooks.ListWidthChars = [this] { return listWidth; };
         app.Hooks.MessageBox = [this](std::string_view text) { messages.emplace_back(text); };
-        app.Procs.CommandSideCopy = [this](App&) { ++sideCopies; };
+        mainControls.OnSideCopy = [this] { ++sideCopies; };
         InitDirectoryBuffers(app);
     }
 
@@ -105,6 +108,7 @@ protected:
     TempDir tree;
     std::string root;
     App app;
+    FakeMainControls& mainControls = Install<FakeMainControls>(app, app.MainControls);
     bool filterTicked = false;
     int32_t listWidth = 40;
     int sideCopies = 0;

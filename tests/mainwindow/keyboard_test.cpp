@@ -277,7 +277,7 @@ TEST_F(Keyboard, GameAndEmbeddedRequesterTakeTheKeys) {
     std::vector<int> gameKeys;
     int toggles = 0;
     app.Input.Hooks.TetrisKey = [&](int k) { gameKeys.push_back(k); };
-    app.Procs.ToggleTetris = [&](App&) { ++toggles; };
+    test::Install<test::FakeTools>(app, app.Tools).OnToggleTetris = [&] { ++toggles; };
     app.TetrisRunning = kTrue;
     Key(key::Down);
     Key(key::Esc, 1);
