@@ -32,9 +32,7 @@
 #include "shared/ports/trees.h"
 #include "shared/ports/window_order.h"
 #include "shared/shared_state.h"
-// -- still to be replaced by the command registry
 #include "commands/command_host.h"
-#include "commands/command_procedures.h"
 
 namespace zarvik {
 
@@ -72,7 +70,6 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<ConfigEditorPort>(*this);
     std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
 
-    CommandProcedures Procs;
     CommandHost* Host = nullptr;
 };
 

@@ -4,17 +4,29 @@
 
 #include "app/app.h"
 #include "commands/button_argument.h"
+#include "commands/dispatcher_commands.h"
+#include "commands/pending_commands.h"
 #include "dirwindows/dir_windows_provider.h"
+#include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
+#include "mainwindow/main_commands.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
 
 namespace zarvik {
 
+void RegisterCommandRows(CommandRegistry& rows) {
+    RegisterDirWindowCommands(rows);
+    RegisterMainWindowCommands(rows);
+    RegisterDispatcherCommands(rows);
+    RegisterPendingCommands(rows);
+}
+
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
+    if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 
 void ConnectProviders(App& app, FormMain& form) {

@@ -4,8 +4,13 @@ namespace zarvik {
 
 struct App;
 class FormMain;
+class CommandRegistry;
 
-// Providers that need no window: the directory windows, the commands and their rows.
+// The rows of every command, each from the subsystem that provides its handler.
+void RegisterCommandRows(CommandRegistry& rows);
+
+// Providers that need no window: the directory windows, the drive rows, the commands and
+// their rows. A second call finds the rows registered and changes nothing.
 void ConnectCoreProviders(App& app);
 
 // Everything: the core providers and the main window's view. Called once, after the main

@@ -1,6 +1,5 @@
 #include "commands/button_argument.h"
 
-#include "commands/command_table.h"
 #include "app/app.h"
 
 namespace zarvik {
@@ -15,8 +14,5 @@ std::string GetButtonArgument(const App& app, int16_t button) {
 
 std::string CommandsProvider::GetButtonArgument(int16_t button) const { return zarvik::GetButtonArgument(app_, button); }
 
-void InitCommands(App& app) {
-    InitInternalCommandNames(app);
-}
 
 }  // namespace zarvik

@@ -21,8 +21,5 @@ public:
     std::string GetButtonArgument(int16_t button) const override;
 };
 
-// Fills the command table and connects the services that ask commands for their argument.
-// Called once at start-up, before the settings file is read.
-void InitCommands(App& app);
 
 }  // namespace zarvik

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "shared/command_row.h"
 #include "shared/flag.h"
 
 namespace zarvik {
 
 struct CommandsState {
-    CommandNameTable CommandNames;              // names by code; filled once at start-up
+    CommandRegistry CommandRows;                // one row per code; filled once at start-up
     std::string CommandArgument;                // text after a command's name
     Flag CommandHasArgument = kFalse;
     int32_t CommandDepth = 0;                   // running `ExecuteCommand` calls

@@ -8,17 +8,15 @@ namespace zarvik {
 
 struct App;
 
-// Runs command code with the button index (the button whose lines or argument the handler
-// may use; 0 when none): 1 to 135 the internal commands, 255 a button's external command
-// lines, 666 the action of the current file type. Refused silently while the system is
-// occupied; may be entered again by a handler (a nested command).
+// Runs the handler of the code's registry row with the button index (the button whose
+// lines or argument the handler may use; 0 when none): 1 to 135 the internal commands, 255
+// a button's external command lines, 666 the action of the current file type. Refused
+// silently while the system is occupied; may be entered again by a handler (a nested
+// command). A code without a row runs nothing; a row without a handler says so in the
+// status line.
 void ExecuteCommand(App& app, int16_t code, int16_t index);
 
-// Whether the code works on real files, so that the selected members of an archive listing
-// are extracted before it runs.
-bool CommandExtractsMembers(int code);
-
-// The text the status line shows for a command whose procedure is not available.
+// The text the status line shows for a command whose handler is not available.
 std::string CommandNotAvailableText(const App& app, int code);
 
 }  // namespace zarvik

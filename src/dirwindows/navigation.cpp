@@ -78,11 +78,11 @@ void GoParent(App& app, std::string_view pathView) {
     const bool atRoot = s.CurrentPath == path;
     const bool networkKnown = IsSet(app.NetworkInfoRead) && IsSet(app.NetworkInfoRead2);
     if (serverRoot || (atRoot && app.Opt.ParentFromRootShowsDrives == 0 && networkKnown)) {
-        if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, 0);
+        app.DriveTable->ShowNetwork(0);
         return;
     }
     if (atRoot) {
-        if (app.Opt.ParentFromRootShowsDrives == 1 && app.Procs.DriveChange) app.Procs.DriveChange(app);
+        if (app.Opt.ParentFromRootShowsDrives == 1) app.DriveTable->DriveChange();
         return;
     }
     DirBufferChange(app);
@@ -132,10 +132,8 @@ void ReReadCurrentWindow(App& app) {
     const int16_t mode = s.DirType;
     app.SelectionChanged = kTrue;
     ReadDirectory(app, s.CurrentPath);
-    if (mode == kDirTypeTreeList && app.Procs.ShowTree) app.Procs.ShowTree(app);
-    if (mode == kDirTypeExplorerTree && app.Procs.ToggleExplorerTreeNode) {
-        app.Procs.ToggleExplorerTreeNode(app, std::string(s.CurrentPath));
-    }
+    if (mode == kDirTypeTreeList) app.Trees->ShowTree();
+    if (mode == kDirTypeExplorerTree) app.Trees->ToggleExplorerTreeNode(std::string(s.CurrentPath));
     SyncOtherSideIfSame(app);
     int16_t force = kFalse;
     app.Main->SetTopLine(top, force);
@@ -242,24 +240,11 @@ void SyncOtherSideIfSame(App& app) {
         o.DirType == kDirTypeArchive) {
         return;
     }
-    if (!app.Procs.CommandSideCopy) return;
+    if (app.MainControls->IsNull()) return;  // a step of re-reading, not the user's action
     const Flag busy = app.CommandBusy;
     app.CommandBusy = kFalse;
-    app.Procs.CommandSideCopy(app);
+    app.MainControls->CommandSideCopy();
     app.CommandBusy = busy;
-}
-
-void RegisterNavigationProcedures(App& app) {
-    CommandProcedures& p = app.Procs;
-    p.ClearBuffers = ClearBuffers;
-    p.PreviousBuffer = PreviousBuffer;
-    p.NextBuffer = NextBuffer;
-    p.ShowBuffers = ShowBuffers;
-    p.ChangeSide = ChangeSide;
-    p.GotoDir = GotoDir;
-    p.DisplayDirInOtherWindow = DisplayDirInOtherWindow;
-    p.ReReadCurrentWindow = ReReadCurrentWindow;
-    p.ReReadOtherWindow = ReReadOtherWindow;
 }
 
 }  // namespace zarvik

@@ -51,8 +51,5 @@ void ReBuildSource(App& app, std::span<const FinishedItem> workList);
 // the option "ReRead if same" is on.
 void SyncOtherSideIfSame(App& app);
 
-// Puts the procedures of the buffer ring and of this navigation into the command table
-// and the settings hooks.
-void RegisterNavigationProcedures(App& app);
 
 }  // namespace zarvik

@@ -100,11 +100,4 @@ void GotoFirstSelected(App& app) {
     RedrawSide(app, s.TopLine);
 }
 
-void RegisterDirWindowProcedures(App& app) {
-    CommandProcedures& p = app.Procs;
-    p.DirTop = DirTop;
-    p.DirBottom = DirBottom;
-    p.GotoFirstSelected = GotoFirstSelected;
-}
-
 }  // namespace zarvik

@@ -24,7 +24,4 @@ void DirTop(App& app);
 void DirBottom(App& app);
 void GotoFirstSelected(App& app);
 
-// Registers the drawing and cursor procedures with the command dispatcher.
-void RegisterDirWindowProcedures(App& app);
-
 }  // namespace zarvik

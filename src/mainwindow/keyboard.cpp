@@ -50,7 +50,7 @@ void DrivePopup(App& app, int side) {
         if (choice == app.Language.Text(82)) {
             ShowBuffers(app);
         } else if (choice == app.Language.Text(533)) {
-            if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, 0);
+            app.DriveTable->ShowNetwork(0);
         } else if (IsSet(CheckPathAccess(app, choice, -1))) {
             StoreDirBuffer(app);
             app.Sides[side].CurrentPath = choice;
@@ -129,7 +129,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
 
     if (IsSet(app.TetrisRunning)) {
         if (!IsSet(in.TetrisKeyBusy)) app.Tools->TetrisKey(keyCode);
-        if (keyCode == key::Esc && app.Procs.ToggleTetris) app.Procs.ToggleTetris(app);
+        if (keyCode == key::Esc) app.Tools->ToggleTetris();
         return;
     }
     if (IsSet(in.RequesterHasFocus)) return;

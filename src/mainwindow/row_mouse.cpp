@@ -80,7 +80,7 @@ void RunPopupMenu(App& app) {
 void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
     SideState& s = app.Sides[side];
     if (s.DirType == kDirTypeExplorerTree) {
-        if (app.Procs.ToggleExplorerTreeNode) app.Procs.ToggleExplorerTreeNode(app, entry.Name);
+        app.Trees->ToggleExplorerTreeNode(entry.Name);
         return;
     }
     if (s.DirType == kDirTypeArchive) {
@@ -98,7 +98,7 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
         ReadDirectory(app, s.CurrentPath);
     } else {
         s.CurrentPath = entry.Name;
-        if (app.Procs.ShowNetwork) app.Procs.ShowNetwork(app, -1);
+        app.DriveTable->ShowNetwork(-1);
     }
     app.Input.RangeDragArmed[side] = 0;
 }
@@ -328,7 +328,7 @@ void LRLineDblClick(App& app, int& index) {
     app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
     index = RowOfLabel(index);
     if (in.RowMouseButton == ui::kRightButton) {
-        if (app.Procs.DriveChange) app.Procs.DriveChange(app);
+        app.DriveTable->DriveChange();
         return;
     }
     in.FileTypeAction = 0;

@@ -5,6 +5,8 @@
 
 #include "commands/button_argument.h"
 #include "commands/command_table.h"
+#include "commands/dispatcher_commands.h"
+#include "commands/pending_commands.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_rows.h"
@@ -97,8 +99,6 @@ std::string_view OperatingSystemTag(int16_t versionCode) {
 }
 
 void ConnectMainWindow(App& app, FormMain& form) {
-    RegisterDirWindowProcedures(app);
-    RegisterNavigationProcedures(app);
     ConnectLayout(app, form);
 }
 
@@ -154,7 +154,6 @@ void StartUp(App& app, FormMain& form) {
     app.Language.LoadedLanguageFile.clear();
     app.Language.CommandCount = 136;
     app.Language.PlaceholderCount = 36;
-    InitCommands(app);  // the names, and the button argument that "*!Set" and others read
     SetDefaultTexts(app);
 
     app.DialogShown = kFalse;

@@ -55,10 +55,6 @@ void LoadLanguageText(App& app, std::string_view bytes);
 // carriage return and the line text.
 std::string AppendLanguageText(std::string_view oldText, std::string_view lineText, int16_t append);
 
-// "*!LoadLanguageFile": loads the first selected entry of the active side when it is a file
-// and, when that worked, makes it the configured and the loaded language file.
-void LoadLanguageFileCommand(App& app);
-
 // Copies the tool tips and the three captions that come from the table into the main window.
 void ApplyLanguageToControls(App& app);
 

@@ -1,9 +1,7 @@
-// Finding and reading a language file, and the command that loads one from the active
-// window; the parsing is in language.cpp.
+// Finding and reading a language file; the parsing is in language.cpp.
 #include <cstdint>
 #include <string>
 
-#include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
 #include "shared/language.h"
@@ -29,17 +27,6 @@ void LoadLanguageFile(App& app, std::string_view name) {
     }
     // An unreadable file reads as an empty first line, which fails the header test.
     LoadLanguageText(app, bytes);
-}
-
-void LoadLanguageFileCommand(App& app) {
-    const int32_t first = FirstSelected(app, kTrue);
-    if (first < 0) return;
-    const std::string path = JoinPath(app.Sides[app.ActiveSide].CurrentPath, EntryName(app, first));
-    LoadLanguageFile(app, path);
-    if (app.OperationFailed == kFalse) {
-        app.Opt.LanguageFile = path;
-        app.Language.LoadedLanguageFile = path;
-    }
 }
 
 }  // namespace zarvik

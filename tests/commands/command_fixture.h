@@ -1,9 +1,12 @@
 #pragma once
-// A fresh App with the command table and the English texts, a main window that records what
-// it was asked to show, and both sides showing a small listing.
+// A fresh App with the command rows and the English texts, a main window that records what
+// it was asked to show, and both sides showing a small listing. Providers are stand-ins
+// until a test asks for a fake one.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -18,6 +21,8 @@
 #include "app/wiring.h"
 #include "shared/language.h"
 #include "shared/strings.h"
+#include "support/command_rows.h"
+#include "support/fake_ports.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::test {
@@ -76,14 +81,16 @@ class CommandFixture : public ::testing::Test {
 protected:
     TempDir Tmp;
     App app;
+    FakeCommandRows Rows{app};
     FakeCommandHost Host;
-    std::vector<std::string> Calls;  // procedures run, in order
+    std::vector<std::string> Calls;  // handlers run, in order
 
     void SetUp() override {
         ConnectCoreProviders(app);
-        InitCommands(app);
+        RegisterCommandRows(app);
         SetDefaultTexts(app);
         app.Host = &Host;
+        app.Main = std::make_unique<StatusLineView>(app, Host.Status);
         TempPath = *platform::FromHostPath(Tmp.str());
         Tmp.mkdir("temp");
         Tmp.mkdir("left");
@@ -116,10 +123,39 @@ protected:
         if (s.DirEntries.empty()) s.LastEntry = 0;
     }
 
-    // A procedure that only records that it ran.
-    CommandProcedures::Plain Record(const std::string& name) {
-        return [this, name](App&) { Calls.push_back(name); };
+    // The names the side lists, in order.
+    std::vector<std::string> Shown(int side) const {
+        std::vector<std::string> names;
+        const SideState& s = app.Sides[static_cast<size_t>(side)];
+        for (int32_t i = 0; !IsSet(s.SideEmpty) && i <= s.LastEntry; ++i)
+            names.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
+        return names;
     }
+
+    // A handler that only records that it ran.
+    std::function<void()> Record(const std::string& name) {
+        return [this, name] { Calls.push_back(name); };
+    }
+    FakeCommandRows::Handler RecordRow(const std::string& name) {
+        return [this, name](App&, int16_t) { Calls.push_back(name); };
+    }
+
+    // The providers, built: the first call puts the fake in place of the stand-in.
+    FakeFileOps& FileOps() { return Fake(fileOps_, app.FileOps); }
+    FakeArchives& Archives() { return Fake(archives_, app.Archives); }
+    FakeSelection& Selection() { return Fake(selection_, app.Selection); }
+    FakeRequesterDialogs& RequesterDialogs() { return Fake(requesterDialogs_, app.RequesterDialogs); }
+
+private:
+    template <class F, class PortType>
+    F& Fake(F*& fake, std::unique_ptr<PortType>& slot) {
+        if (fake == nullptr) fake = &Install<F>(app, slot);
+        return *fake;
+    }
+    FakeFileOps* fileOps_ = nullptr;
+    FakeArchives* archives_ = nullptr;
+    FakeSelection* selection_ = nullptr;
+    FakeRequesterDialogs* requesterDialogs_ = nullptr;
 };
 
 }  // namespace zarvik::test

@@ -1,50 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "command_fixture.h"
 #include "shared/strings.h"
 
 namespace zarvik::test {
 namespace {
 
-TEST(CommandTable, NamesStandAtTheirFixedCodes) {
-    CommandNameTable names;
-    names.fill("stale");
-    InitInternalCommandNames(names);
-
-    int named = 0;
-    std::set<std::string> upper;
-    for (int code = 0; code < kCommandNameSlots; ++code) {
-        const std::string& n = names[static_cast<size_t>(code)];
-        const bool reserved = code == 0 || code == 121 || code == 122 || code > kLastInternalCommand;
-        EXPECT_EQ(n.empty(), reserved) << "code " << code;
-        if (n.empty()) continue;
-        ++named;
-        EXPECT_EQ(n.rfind("*!", 0), 0u) << n;
-        EXPECT_TRUE(upper.insert(UpperCase(n)).second) << "duplicate name " << n;
-    }
-    EXPECT_EQ(named, 133);
-
-    // Codes are stored in buttons and settings files: a shifted entry breaks them all.
-    const std::pair<int, const char*> fixed[] = {
-        {1, "*!Select"},           {6, "*!Copy"},
-        {8, "*!Delete"},           {20, "*!!CopySide"},
-        {39, "*!MultiCopy"},       {62, "*!!Archive-Extract"},
-        {65, "*!!Archive-View"},   {66, "*!!Archive-ViewDIZ"},
-        {72, "*!!Select-MissingFiles"}, {81, "*!!!DeleteSecure"},
-        {84, "*!CloseList"},       {86, "*!Set"},
-        {99, "*!!CopyWithSystemcommand"}, {120, "*!!DeleteQuick"},
-        {123, "*!!CompareCopy"},   {133, "*!DeleteMissing"},
-        {135, "*!SpecialCRC32Check"},
-    };
-    for (const auto& [code, name] : fixed) EXPECT_EQ(names[static_cast<size_t>(code)], name) << code;
-}
-
 TEST(CommandTable, EveryNamedCodeHasADescription) {
     App app;
     SetDefaultTexts(app);
-    InitInternalCommandNames(app);
     EXPECT_EQ(app.Language.CommandCount, 136);
     for (int code = 1; code <= kLastInternalCommand; ++code) {
         if (code == 121 || code == 122) continue;
@@ -57,8 +21,9 @@ TEST(CommandTable, EveryNamedCodeHasADescription) {
 }
 
 TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
-    CommandNameTable names;
-    InitInternalCommandNames(names);
+    App app;
+    RegisterCommandRows(app);
+    const CommandRegistry& names = app.CommandRows;
     struct Case {
         const char* Text;
         int Code;  // 0: no command
@@ -91,6 +56,8 @@ TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
         {"*!", 0, false, ""},
         {"*!Nothing", 0, false, ""},
         {" *!Copy", 0, false, ""},
+        {"External Command", 0, false, ""},  // past the named commands
+        {"Filetype", 0, false, ""},
     };
     for (const Case& c : cases) {
         const auto found = LookupCommandName(names, 136, c.Text);
@@ -111,10 +78,12 @@ TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
 }
 
 TEST(CommandTable, CommandNeedsSelection) {
+    App app;
+    RegisterCommandRows(app);
     for (int code : {1, 3, 13, 17, 18, 19, 20, 22, 25, 31, 38, 39, 40, 41, 42, 47, 86, 255})
-        EXPECT_FALSE(CommandNeedsSelection(code)) << code;
-    for (int code : {0, 2, 4, 6, 8, 16, 21, 32, 37, 43, 46, 48, 85, 87, 135, 136, 666})
-        EXPECT_TRUE(CommandNeedsSelection(code)) << code;
+        EXPECT_FALSE(CommandNeedsSelection(app, code)) << code;
+    for (int code : {0, 2, 4, 6, 8, 16, 21, 32, 37, 43, 46, 48, 85, 87, 121, 135, 136, 666})
+        EXPECT_TRUE(CommandNeedsSelection(app, code)) << code;
 }
 
 // ---- running commands by name --------------------------------------------------------
@@ -131,11 +100,11 @@ protected:
     void SetUp() override {
         CommandFixture::SetUp();
         auto seen = [this](int code) {
-            return [this, code](App& a) { Ran.push_back({code, a.CommandArgument, a.CommandHasArgument}); };
+            return [this, code](App& a, int16_t) { Ran.push_back({code, a.CommandArgument, a.CommandHasArgument}); };
         };
-        app.Procs.InternalCopy = seen(6);
-        app.Procs.InternalDelete = seen(8);
-        app.Procs.InternalDeleteMissing = seen(133);
+        FileOps().OnCopy = [this, seen] { seen(6)(app, 0); };
+        Rows.Set(8, seen(8));
+        Rows.Set(133, seen(133));
     }
 };
 

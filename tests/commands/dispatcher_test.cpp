@@ -12,7 +12,7 @@ namespace {
 class Dispatcher : public CommandFixture {};
 
 TEST_F(Dispatcher, RefusesWhileBusyWhileTheListIsShownAndDuringTheGame) {
-    app.Procs.InternalCopy = Record("copy");
+    FileOps().OnCopy = Record("copy");
 
     app.CommandBusy = kTrue;
     ExecuteCommand(app, 6, 0);
@@ -42,8 +42,8 @@ TEST_F(Dispatcher, RefusesWhileBusyWhileTheListIsShownAndDuringTheGame) {
 
 TEST_F(Dispatcher, NestedCommandsCountTheirDepthAndLeaveTheOuterOneRunning) {
     std::vector<int32_t> depths;
-    app.Procs.InternalDelete = [&](App& a) { depths.push_back(a.CommandDepth); };
-    app.Procs.ExecuteExternalCommand = [&](App& a, int16_t) {
+    Rows.Set(8, [&](App& a, int16_t) { depths.push_back(a.CommandDepth); });
+    Rows.Set(255, [&](App& a, int16_t) {
         depths.push_back(a.CommandDepth);
         ExecuteCommand(a, 8, 0);  // refused: the outer command is busy
         a.CommandBusy = kFalse;   // as the runner of "*!" lines does
@@ -51,7 +51,7 @@ TEST_F(Dispatcher, NestedCommandsCountTheirDepthAndLeaveTheOuterOneRunning) {
         depths.push_back(a.CommandDepth);
         EXPECT_EQ(a.CommandBusy, kFalse);
         a.CommandBusy = kTrue;
-    };
+    });
     ExecuteCommand(app, 255, 3);
     EXPECT_EQ(depths, (std::vector<int32_t>{1, 2, 1}));
     EXPECT_EQ(app.CommandDepth, 0);
@@ -61,28 +61,26 @@ TEST_F(Dispatcher, NestedCommandsCountTheirDepthAndLeaveTheOuterOneRunning) {
 
 TEST_F(Dispatcher, ControlHandlersRunWithBusyClearedOthersWithBusySet) {
     std::vector<std::pair<std::string, Flag>> seen;
-    app.Procs.CommandReRead = [&](App& a, int side) { seen.emplace_back("reread" + std::to_string(side), a.CommandBusy); };
-    app.Procs.CommandMenuLine = [&](App& a, int button) { seen.emplace_back("menu" + std::to_string(button), a.CommandBusy); };
-    app.Procs.ChangeSide = [&](App& a) { seen.emplace_back("change", a.CommandBusy); };
+    for (int16_t code : {21, 109, 26, 25})
+        Rows.Set(code, [&, code](App& a, int16_t) { seen.emplace_back(std::to_string(code), a.CommandBusy); });
     app.ActiveSide = 1;
     ExecuteCommand(app, 21, 0);
     ExecuteCommand(app, 109, 0);
     ExecuteCommand(app, 26, 0);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], (std::pair<std::string, Flag>{"reread1", kFalse}));
-    EXPECT_EQ(seen[1], (std::pair<std::string, Flag>{"menu8", kFalse}));
-    EXPECT_EQ(seen[2], (std::pair<std::string, Flag>{"change", kTrue}));
+    ExecuteCommand(app, 25, 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, Flag>>{
+                        {"21", kFalse}, {"109", kFalse}, {"26", kTrue}, {"25", kFalse}}));
     EXPECT_EQ(app.CommandBusy, kFalse);
 }
 
 TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
-    app.Procs.InternalDelete = Record("delete");
-    app.Procs.InternalMoveAs = Record("moveas");
-    app.Procs.InternalMove = Record("move");
-    app.Procs.ShowTree = Record("tree");
-    app.Procs.InternalCopyWithSystemcommand = Record("syscopy");
-    app.Procs.InternalRename = Record("rename");
-    app.Procs.RenameInsideArchive = Record("rename-in-archive");
+    Rows.Set(8, RecordRow("delete"));
+    Rows.Set(33, RecordRow("moveas"));
+    FileOps().OnMove = Record("move");
+    Rows.Set(74, RecordRow("tree"));
+    Rows.Set(99, RecordRow("syscopy"));
+    FileOps().OnRename = Record("rename");
+    Archives().OnRenameInside = Record("rename-in-archive");
 
     app.Sides[0].DirType = kDirTypeArchive;  // active side
     ExecuteCommand(app, 8, 0);
@@ -104,7 +102,7 @@ TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
     EXPECT_EQ(app.CopyCommand, "Move");
 }
 
-TEST_F(Dispatcher, AMissingProcedureSaysSoInTheStatusLineAndDoesNothingElse) {
+TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
     SetListing(0, {{"a.txt", true}});
     ExecuteCommand(app, 6, 0);
     ExecuteCommand(app, 255, 2);
@@ -118,37 +116,37 @@ TEST_F(Dispatcher, AMissingProcedureSaysSoInTheStatusLineAndDoesNothingElse) {
     EXPECT_EQ(app.CommandDepth, 0);
 }
 
-TEST_F(Dispatcher, HandlersGetTheButtonIndexTheArgumentOrAFixedMode) {
+TEST_F(Dispatcher, HandlersGetTheButtonIndexTheArgumentOrAPresetAction) {
     std::vector<std::string> seen;
-    app.Procs.FilterDisplay = [&](App&, int16_t i) { seen.push_back("filter" + std::to_string(i)); };
-    app.Procs.ViewOrEditFile = [&](App&, int m) { seen.push_back("view" + std::to_string(m)); };
-    app.Procs.InternalWinStandard = [&](App&, int16_t i, bool assoc, bool wait) {
-        seen.push_back("win" + std::to_string(i) + (assoc ? "a" : "") + (wait ? "w" : ""));
-    };
-    app.Procs.InternalBringToRoot = [&](App&, const std::string& t) { seen.push_back("root:" + t); };
-    app.Procs.ConvertISONRGCommand = [&](App&, const std::string& ext) { seen.push_back("nrg" + ext); };
-    app.Procs.InvokeArchiveRequester = [&](App& a) { seen.push_back("arc" + std::to_string(a.PresetAction)); };
-    app.Procs.ShowSelectDialog = [&](App& a) { seen.push_back("sel" + std::to_string(a.PresetAction)); };
+    for (int16_t code : {46, 100, 98})
+        Rows.Set(code, [&, code](App&, int16_t i) { seen.push_back(std::to_string(code) + ":" + std::to_string(i)); });
+    Rows.Set(115, [&](App& a, int16_t) { seen.push_back("root:" + a.CommandArgument); });
+    Rows.Set(1, [&](App& a, int16_t) { seen.push_back("sel" + std::to_string(a.PresetAction)); });
+    Archives().OnInvokeRequester = [&] { seen.push_back("arc" + std::to_string(app.PresetAction)); };
+    Selection().OnShowSelectDialog = [&] { seen.push_back("sel" + std::to_string(app.PresetAction)); };
 
     ExecuteCommand(app, 46, 7);
-    ExecuteCommand(app, 15, 0);
     ExecuteCommand(app, 100, 4);
     ExecuteCommand(app, 98, 5);
     ExecuteInternalCommand(app, "*!BringToRoot sub");
-    ExecuteCommand(app, 125, 0);
+    ExecuteCommand(app, 62, 0);
     ExecuteCommand(app, 66, 0);
+    ExecuteCommand(app, 68, 0);
     ExecuteCommand(app, 70, 0);
+    ExecuteCommand(app, 72, 0);
     ExecuteCommand(app, 1, 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"filter7", "view2", "win4w", "win5a", "root:sub", "nrg.nrg",
-                                              "arc5", "sel3", "sel0"}));
+    app.Sides[0].DirType = kDirTypeArchive;  // an archive listing has no use for the archive requester
+    ExecuteCommand(app, 63, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"46:7", "100:4", "98:5", "root:sub", "arc1", "arc5", "sel1", "sel3",
+                                              "sel5", "sel0"}));
 }
 
 TEST_F(Dispatcher, ClearsThePerCommandAnswersButKeepsTheSharedOnesOfAnExternalCommand) {
     Flag userAbort = 1, overwrite = 1, deleteConfirmed = 0;
-    app.Procs.InternalCopy = [&](App& a) {
-        userAbort = a.UserAbort;
-        overwrite = a.OverwriteAll;
-        deleteConfirmed = a.DeleteConfirmed;
+    FileOps().OnCopy = [&] {
+        userAbort = app.UserAbort;
+        overwrite = app.OverwriteAll;
+        deleteConfirmed = app.DeleteConfirmed;
     };
     app.UserAbort = kTrue;
     app.OverwriteAll = kTrue;
@@ -169,11 +167,11 @@ TEST_F(Dispatcher, ClearsThePerCommandAnswersButKeepsTheSharedOnesOfAnExternalCo
 }
 
 TEST_F(Dispatcher, RemembersTheSelectionForReselectExceptWhenReselecting) {
-    app.Procs.InternalCopy = Record("copy");
-    app.Procs.CommandMenuLine = [&](App& a, int) {
+    FileOps().OnCopy = Record("copy");
+    Rows.Set(44, [&](App& a, int16_t) {
         // "*!Reselect" sees the names of the command before.
         Calls.push_back("reselect:" + std::to_string(a.ReselectCount));
-    };
+    });
     SetListing(0, {{"a", true}, {"b", false}, {"c", true, false, "C~1"}});
     ExecuteCommand(app, 6, 0);
     EXPECT_EQ(app.ReselectNames, (std::vector<std::string>{"a", "c"}));
@@ -188,22 +186,26 @@ TEST_F(Dispatcher, RemembersTheSelectionForReselectExceptWhenReselecting) {
 }
 
 TEST_F(Dispatcher, ReReadsBothWindowsWhenAPathBoxNoLongerMatches) {
-    app.Procs.ReReadCurrentWindow = Record("reread-current");
-    app.Procs.ReReadOtherWindow = Record("reread-other");
-    app.Procs.GotoDir = [&](App& a, int16_t) { a.Sides[1].CurrentPath = TempPath + "\\elsewhere"; };
+    // The disk has changed since both listings were read.
+    Tmp.write("left/new.txt", "n");
+    Tmp.write("elsewhere/there.txt", "t");
+    SetListing(0, {{"old.txt"}});
+    SetListing(1, {{"old.txt"}});
+    Rows.Set(134, [&](App& a, int16_t) { a.Sides[1].CurrentPath = TempPath + "\\elsewhere"; });
     Host.PathBox[0] = UpperCase(app.Sides[0].CurrentPath);  // case does not count
-    ExecuteCommand(app, 26, 0);                               // no procedure: nothing changes
-    EXPECT_TRUE(Calls.empty());
+    ExecuteCommand(app, 121, 0);                              // nothing runs: nothing is read
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"old.txt"}));
 
-    ExecuteCommand(app, 55, 0);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"reread-current", "reread-other"}));
+    ExecuteCommand(app, 134, 0);
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"new.txt"}));
+    EXPECT_EQ(Shown(1), (std::vector<std::string>{"there.txt"}));
     EXPECT_TRUE(Host.Messages.empty());
 
-    Calls.clear();
+    app.Sides[1].CurrentPath = TempPath + "\\right";
     app.Opt.TestMode = 1;
-    ExecuteCommand(app, 55, 0);
+    ExecuteCommand(app, 134, 0);
     ASSERT_EQ(Host.Messages.size(), 1u);
-    EXPECT_EQ(Host.Messages[0], "Path problem with command  55\r" + app.Sides[0].CurrentPath +
+    EXPECT_EQ(Host.Messages[0], "Path problem with command  134\r" + app.Sides[0].CurrentPath +
                                     " :(Left Path)<>(Left Display): " + Host.PathBox[0] + "\r" +
                                     TempPath + "\\elsewhere :(Right Path)<>(RightDisplay): " + TempPath +
                                     "\\right");
@@ -250,7 +252,7 @@ TEST_F(Dispatcher, RequesterDesignerTakesTheFirstSelectedFileOrAsks) {
     ScriptedRequester requester;
     requester.Answers = {"", "C:\\req\\new.req"};
     app.StandardRequester = &requester;
-    app.Procs.ShowRequesterDesign = [&](App& a) { designed.push_back(a.RequestText); };
+    RequesterDialogs().OnShowDesign = [&] { designed.push_back(app.RequestText); };
     SetListing(0, {{"sub", true, true}, {"my.req", true}});
     ExecuteCommand(app, 116, 0);  // a directory first: it asks
     ExecuteCommand(app, 116, 0);  // a full path is taken as it is
@@ -262,12 +264,12 @@ TEST_F(Dispatcher, RequesterDesignerTakesTheFirstSelectedFileOrAsks) {
 
 TEST_F(Dispatcher, WritesStartAndEndLinesToTheDebugLogInTestMode) {
     app.Opt.TestMode = 1;
-    app.Procs.InternalDelete = [](App&) {};
-    app.Procs.ExecuteExternalCommand = [](App& a, int16_t) {
+    Rows.Set(8, [](App&, int16_t) {});
+    Rows.Set(255, [](App& a, int16_t) {
         a.CommandBusy = kFalse;
         ExecuteInternalCommand(a, "*!Delete now");
         a.CommandBusy = kTrue;
-    };
+    });
     ExecuteCommand(app, 255, 12);
     app.Opt.TestMode = 0;
     ExecuteCommand(app, 8, 0);  // not logged

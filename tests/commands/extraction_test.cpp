@@ -33,7 +33,8 @@ protected:
         Tmp.write("temp/keep.txt", "k");
         Tmp.write("temp/docs/other.txt", "o");
 
-        app.Procs.ExtractSelectedFromArchive = [this](App& a, const std::string& base) {
+        Archives().OnExtractSelected = [this](const std::string& base) {
+            App& a = app;
             Bases.push_back(base);
             SideState& side = a.Sides[static_cast<size_t>(a.ActiveSide)];
             a.SavedPath = side.CurrentPath;
@@ -45,7 +46,8 @@ protected:
             }
             platform::SetFileAttributes(side.CurrentPath + "\\a.txt", platform::kAttrReadOnly);
         };
-        app.Procs.InternalCopy = [this](App& a) {
+        FileOps().OnCopy = [this] {
+            App& a = app;
             PathSeenByHandler = a.Sides[0].CurrentPath;
             MembersSeenByHandler = platform::PathExists(PathSeenByHandler + "\\a.txt") &&
                                    platform::PathExists(PathSeenByHandler + "\\c.txt");
@@ -96,7 +98,7 @@ TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
     app.Sides[0].ArchivePath.clear();
     ExecuteCommand(app, 11, 0);  // no viewer yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
-    app.Procs.ViewOrEditFile = [](App&, int) {};
+    Rows.Set(11, [](App&, int16_t) {});
     ExecuteCommand(app, 11, 0);
     ASSERT_EQ(Bases.size(), 1u);
     ExpectOnlyOwnFilesRemain();
@@ -111,7 +113,7 @@ TEST_F(Extraction, KeepExtractedLeavesTheCopies) {
 }
 
 TEST_F(Extraction, CopiesShownOnTheOtherSideAreKept) {
-    app.Procs.InternalCopy = [](App& a) { a.Sides[1].CurrentPath = a.Sides[0].CurrentPath; };
+    FileOps().OnCopy = [this] { app.Sides[1].CurrentPath = app.Sides[0].CurrentPath; };
     ExecuteCommand(app, 6, 0);
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_TRUE(platform::PathExists(Bases[0] + "\\docs\\c.txt"));
@@ -119,21 +121,20 @@ TEST_F(Extraction, CopiesShownOnTheOtherSideAreKept) {
 
 TEST_F(Extraction, DirectExtractGoesStraightToTheDestinationAndDeletesNothing) {
     app.Opt.DirectExtract = 1;
-    app.Procs.ReReadOtherWindow = Record("reread-other");
     ExecuteCommand(app, 6, 0);
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_EQ(Bases[0], TempPath + "\\right");
     EXPECT_TRUE(platform::PathExists(TempPath + "\\right\\docs\\a.txt"));
     EXPECT_TRUE(PathSeenByHandler.empty());  // "*!Copy" has nothing left to copy
-    EXPECT_EQ(Calls, (std::vector<std::string>{"reread-other"}));
+    EXPECT_EQ(Shown(1), (std::vector<std::string>{"docs"}));  // the destination was read again
     EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
     EXPECT_EQ(app.ExtractToDestination, kTrue);
 }
 
 TEST_F(Extraction, OnlyCommandsThatNeedRealFilesExtract) {
-    app.Procs.HuntPattern = Record("hunt");
-    app.Procs.InternalDelete = Record("delete");
-    app.Procs.ExecuteExternalCommand = [&](App&, int16_t) { Calls.push_back("external"); };
+    Rows.Set(34, RecordRow("hunt"));
+    Rows.Set(8, RecordRow("delete"));
+    Rows.Set(255, RecordRow("external"));
     ExecuteCommand(app, 34, 0);  // runs on the listing itself
     ExecuteCommand(app, 8, 0);   // refuses archive views
     app.Opt.Buttons.resize(10);
@@ -152,22 +153,28 @@ TEST_F(Extraction, OnlyCommandsThatNeedRealFilesExtract) {
 TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
     app.Sides[0].ArchiveType = "ISO";
     std::vector<std::string> ops;
-    app.Procs.CollectImageSelection = [&](App&, const std::string& path, bool space) {
+    Archives().OnCollectImageSelection = [&](const std::string& path, bool space) {
         ops.push_back("collect " + path + (space ? " space" : ""));
     };
-    app.Procs.ShowCopyForm = [&](App& a) { ops.push_back(a.CopyCommand); };
-    app.Procs.ReReadOtherWindow = [&](App&) { ops.push_back("reread"); };
+    // The operation leaves a file in the destination, which is read again afterwards.
+    FileOps().OnShowCopyForm = [&] {
+        ops.push_back(app.CopyCommand);
+        Tmp.write("right/" + app.CopyCommand + ".txt", "x");
+    };
+    FileOps().OnShowOperationErrors = [&] { ops.push_back("report"); };
     ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(Shown(1), (std::vector<std::string>{"ISOCopy.txt"}));
     ExecuteCommand(app, 4, 0);
+    EXPECT_EQ(Shown(1), (std::vector<std::string>{"ISOCompare.txt", "ISOCopy.txt"}));
     EXPECT_TRUE(Bases.empty());
     const std::string dest = TempPath + "\\right";
-    EXPECT_EQ(ops, (std::vector<std::string>{"collect " + dest + " space", "ISOCopy", "reread",
-                                             "collect " + dest, "ISOCompare", "reread"}));
+    EXPECT_EQ(ops, (std::vector<std::string>{"collect " + dest + " space", "ISOCopy", "report",
+                                             "collect " + dest, "ISOCompare", "report"}));
     for (const auto& e : app.Sides[0].DirEntries) EXPECT_EQ(e.Selected, kFalse);
 }
 
 TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
-    app.Procs.ExtractSelectedFromArchive = nullptr;
+    app.Archives = std::make_unique<ArchivesPort>(app);  // the stand-in
     ExecuteCommand(app, 6, 0);
     EXPECT_TRUE(PathSeenByHandler.empty());
     ASSERT_EQ(Host.Status.size(), 1u);
@@ -177,12 +184,12 @@ TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
 
 TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOuterCommand) {
     bool membersThereAfterInner = false;
-    app.Procs.ExecuteExternalCommand = [&](App& a, int16_t) {
+    Rows.Set(255, [&](App& a, int16_t) {
         a.CommandBusy = kFalse;
         ExecuteInternalCommand(a, "*!ASCIIView");  // no viewer: extracts nothing
         a.CommandBusy = kTrue;
         membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
-    };
+    });
     ExecuteCommand(app, 255, 0);
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_TRUE(membersThereAfterInner);
@@ -194,14 +201,14 @@ TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOut
 
 TEST_F(Extraction, FileTypeActionWorksOnTheOpenedMemberAlone) {
     std::vector<std::string> selectedWhenRun;
-    app.Procs.RunFileTypeProgram = [&](App& a) {
+    Rows.Set(666, [&](App& a, int16_t) {
         for (const auto& e : a.Sides[0].DirEntries)
             if (IsSet(e.Selected)) selectedWhenRun.push_back(e.Name);
         EXPECT_EQ(a.BatchMode, kFalse);
-    };
-    app.Procs.ReselectRememberedNames = [](App& a) {
-        for (auto& e : a.Sides[0].DirEntries)
-            for (const auto& n : a.ReselectNames)
+    });
+    Selection().OnReselect = [this] {
+        for (auto& e : app.Sides[0].DirEntries)
+            for (const auto& n : app.ReselectNames)
                 if (e.Name == n) e.Selected = kTrue;
     };
     app.OpenedEntry = 1;

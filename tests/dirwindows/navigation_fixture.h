@@ -41,11 +41,10 @@ protected:
         app.Opt.TempDir = Program(tree.path() / "log");
         app.Opt.TestMode = 1;
         ConnectCoreProviders(app);
-        RegisterNavigationProcedures(app);
         app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.ListWidthChars = 40;
-        app.Procs.CommandSideCopy = [this](App&) { ++sideCopies; };
+        mainControls.OnSideCopy = [this] { ++sideCopies; };
         InitDirectoryBuffers(app);
     }
 
@@ -116,6 +115,7 @@ protected:
     ui::HeadlessWindowSystem ws;
     App app;
     FakeMainView& view = Install<FakeMainView>(app.Main, app);
+    FakeMainControls& mainControls = Install<FakeMainControls>(app, app.MainControls);
     bool& filterTicked = view.Filter;
     int sideCopies = 0;
     std::vector<int32_t>& redraws = view.Redraws;

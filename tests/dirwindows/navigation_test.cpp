@@ -129,8 +129,9 @@ TEST_F(Navigation, SelectionAndCursorSurviveALeaveAndReturn) {
 TEST_F(Navigation, ParentAtRootsAndServers) {
     int drivePopups = 0;
     std::vector<int> networks;
-    app.Procs.DriveChange = [&](App&) { ++drivePopups; };
-    app.Procs.ShowNetwork = [&](App&, int mode) { networks.push_back(mode); };
+    FakeDriveTable& drives = Install<FakeDriveTable>(app, app.DriveTable);
+    drives.OnDriveChange = [&] { ++drivePopups; };
+    drives.OnShowNetwork = [&](int mode) { networks.push_back(mode); };
     Side().CurrentPath = "C:\\";
 
     app.Opt.ParentFromRootShowsDrives = 1;
@@ -222,8 +223,9 @@ TEST_F(Navigation, SelectedDirectoryShowsInTheOtherWindow) {
 
 TEST_F(Navigation, ReReadKeepsTreesAndThePositionThroughItsHooks) {
     std::vector<std::string> trees;
-    app.Procs.ShowTree = [&](App&) { trees.emplace_back("tree"); };
-    app.Procs.ToggleExplorerTreeNode = [&](App&, const std::string& p) { trees.push_back("explorer " + p); };
+    FakeTrees& treeViews = Install<FakeTrees>(app, app.Trees);
+    treeViews.OnShowTree = [&] { trees.emplace_back("tree"); };
+    treeViews.OnToggleNode = [&](const std::string& p) { trees.push_back("explorer " + p); };
     std::vector<int32_t> tops;
     view.OnSetTopLine = [&](int32_t& top, int16_t& force) {
         EXPECT_EQ(force, 0);
@@ -310,8 +312,8 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         ReadDirectory(app, Path("a"));
         sideCopies = 0;
         app.CommandBusy = kTrue;
-        app.Procs.CommandSideCopy = [&](App& running) {
-            EXPECT_EQ(running.CommandBusy, kFalse);
+        mainControls.OnSideCopy = [&] {
+            EXPECT_EQ(app.CommandBusy, kFalse);
             ++sideCopies;
         };
         ReReadCurrentWindow(app);

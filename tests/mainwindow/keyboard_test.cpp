@@ -276,8 +276,9 @@ TEST_F(Keyboard, GameAndEmbeddedRequesterTakeTheKeys) {
     Place(0, 0, 0);
     std::vector<int> gameKeys;
     int toggles = 0;
-    test::Install<test::ScriptedTools>(app.Tools, app).On.TetrisKey = [&](int k) { gameKeys.push_back(k); };
-    app.Procs.ToggleTetris = [&](App&) { ++toggles; };
+    auto& tools = test::Install<test::ScriptedTools>(app.Tools, app);
+    tools.On.TetrisKey = [&](int k) { gameKeys.push_back(k); };
+    tools.On.ToggleTetris = [&] { ++toggles; };
     app.TetrisRunning = kTrue;
     Key(key::Down);
     Key(key::Esc, 1);

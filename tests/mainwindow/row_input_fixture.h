@@ -10,6 +10,8 @@
 #include "mainwindow/keyboard.h"
 #include "mainwindow/row_mouse.h"
 #include "platform/filesystem.h"
+#include "support/command_rows.h"
+#include "support/fake_ports.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::test {

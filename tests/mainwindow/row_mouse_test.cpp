@@ -122,7 +122,7 @@ TEST_F(RowMouse, DoubleClickInAnArchiveEntersTheFolderOrKeepsTheFileSelected) {
 
 TEST_F(RowMouse, RightDoubleClickOpensTheDrivePopup) {
     int driveChanges = 0;
-    app.Procs.DriveChange = [&](App&) { ++driveChanges; };
+    test::Install<test::FakeDriveTable>(app, app.DriveTable).OnDriveChange = [&] { ++driveChanges; };
     LRLineMouseDown(app, 102, ui::kRightButton, 0, 300, 60);
     int i = 102;
     LRLineDblClick(app, i);
@@ -212,7 +212,8 @@ TEST_F(RowMouse, RightButtonMakesTheWindowActiveOrOpensThePopupMenu) {
 
 TEST_F(RowMouse, PopupChoiceRunsACommandOrAButtonLayer) {
     std::vector<int> tops;
-    app.Procs.DirTop = [&](App&) { tops.push_back(app.ExecBank); };
+    test::FakeCommandRows rows(app);
+    rows.Set(30, [&](App&, int16_t) { tops.push_back(app.ExecBank); });
     app.Opt.Buttons.resize(10);
     app.Opt.Buttons[7][1].Command = 30;
     app.Opt.Buttons[7][0].Command = 0;
@@ -227,7 +228,8 @@ TEST_F(RowMouse, PopupChoiceRunsACommandOrAButtonLayer) {
 
 TEST_F(RowMouse, MiddleButtonRunsItsCommandOrThePopupMenu) {
     int tops = 0;
-    app.Procs.DirTop = [&](App&) { ++tops; };
+    test::FakeCommandRows rows(app);
+    rows.Set(30, [&](App&, int16_t) { ++tops; });
     app.ActiveSide = 0;
     app.Opt.ThirdButtonAction = 31;  // command 30
     Later();

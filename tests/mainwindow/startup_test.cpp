@@ -103,7 +103,8 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     EXPECT_EQ(form.LRLine[0].BorderStyle(), 1);
     EXPECT_EQ(form.LRLine[100].BorderStyle(), 0);
     EXPECT_EQ(form.ActiveControl(), &form.TextCurDir[0]);
-    EXPECT_EQ(app.CommandNames[30], "*!DirTop");
+    ASSERT_NE(app.CommandRows.Find(30), nullptr);
+    EXPECT_EQ(app.CommandRows.Find(30)->Name, "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
     // Commands reach this window.
     ASSERT_EQ(app.Host, &form.Host);

@@ -36,7 +36,7 @@ Fake& Install(std::unique_ptr<PortT>& slot, Args&&... args) {
 }
 
 
-class ScriptedMainView final : public MainView {
+class ScriptedMainView : public MainView {
 public:
     explicit ScriptedMainView(App& app) : MainView(app, false) {}
     struct {

@@ -1,0 +1,209 @@
+#include "commands/dispatcher_commands.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch_steps.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "app/app.h"
+#include "shared/language.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/set_option.h"
+#include "shared/settings_file.h"
+
+namespace zarvik {
+
+namespace {
+
+using G = CommandGuard;
+using P = CommandProvider;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+int OtherSide(const App& app) { return 1 - app.ActiveSide; }
+
+// "*!Compare" and "*!Copy" in an ISO or FCD listing read the image itself.
+void RunImageOperation(App& app, int code, bool copy) {
+    if (app.Archives->IsNull() || app.FileOps->IsNull()) {
+        ShowCommandNotAvailable(app, code);
+        return;
+    }
+    app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
+    if (!IsSet(app.CancelAll)) {
+        app.CopyCommand = copy ? "ISOCopy" : "ISOCompare";
+        app.FileOps->ShowCopyForm();
+        app.FileOps->ShowOperationErrors();
+    }
+    ReReadOtherWindow(app);
+    UnselectActiveSide(app);
+    RedrawActiveSide(app);
+}
+
+void ByteCountChoice(App& app, int16_t /*index*/) {
+    const int a = app.ActiveSide;
+    if (!IsArchiveView(app, a))
+        app.Selection->ByteCount();
+    else if (IsImageView(app, a))
+        app.Archives->CollectImageSelection(Active(app).CurrentPath, false);
+}
+
+void CompareChoice(App& app, int16_t /*index*/) {
+    if (IsImageView(app, app.ActiveSide))
+        RunImageOperation(app, 4, false);
+    else
+        app.FileOps->InternalCompare();
+}
+
+void RenameChoice(App& app, int16_t /*index*/) {
+    if (IsArchiveView(app, app.ActiveSide))
+        app.Archives->RenameInsideArchive();
+    else
+        app.FileOps->InternalRename();
+}
+
+void CopyChoice(App& app, int16_t /*index*/) {
+    const int other = OtherSide(app);
+    if (IsArchiveView(app, other)) {
+        const std::string& type = app.Sides[static_cast<size_t>(other)].ArchiveType;
+        if (type == "ARJ" || type == "JAR" || type == "ZIP" || type == "RAR" || type == "ZZZ" ||
+            type == "LHA" || type == "ACE") {
+            app.Archives->AddToArchiveOnOtherSide();
+        } else if (type == "WAD" || type == "TCF") {
+            const int16_t before = app.ActiveSide;
+            app.ActiveSide = static_cast<int16_t>(other);
+            app.Archives->ExtractContainerEntries(false);
+            app.ActiveSide = before;
+        }
+        return;
+    }
+    if (IsImageView(app, app.ActiveSide)) {
+        RunImageOperation(app, 6, true);
+        return;
+    }
+    if (IsSet(app.ExtractToDestination)) {
+        ReReadOtherWindow(app);  // the members already lie in the destination
+        return;
+    }
+    app.FileOps->InternalCopy();
+}
+
+void Move(App& app, int16_t /*index*/) {
+    app.CopyCommand = "Move";
+    app.FileOps->InternalMove();
+}
+
+void LoadLanguageFileRow(App& app, int16_t /*index*/) { LoadLanguageFileCommand(app); }
+
+// The archive requester opens with its action already chosen (1 extract ... 5 view the
+// description file); an archive listing has no use for it.
+template <int16_t Action>
+void ArchiveRequesterWith(App& app, int16_t /*index*/) {
+    app.PresetAction = Action;
+    if (!IsArchiveView(app, app.ActiveSide)) app.Archives->InvokeArchiveRequester();
+}
+
+// The selection window acts at once (1 all, 2 none, 3 toggle, 4 select, 5 missing).
+template <int16_t Action>
+void SelectDialogWith(App& app, int16_t /*index*/) {
+    app.PresetAction = Action;
+    app.Selection->ShowSelectDialog();
+}
+
+void CloseList(App& app, int16_t /*index*/) {
+    if (app.Host) app.Host->HideOutputList();
+}
+
+void Set(App& app, int16_t index) { SetOption(app, index); }
+
+void LoadConfig(App& app, int16_t /*index*/) {
+    LoadConfigCommand(app, IsSet(app.CommandHasArgument) ? std::optional<std::string_view>(app.CommandArgument)
+                                                          : std::nullopt);
+    // Maximizing and restoring lays the window out anew with the loaded settings.
+    if (app.Host && app.Host->WindowState() == MainWindowState::Normal) {
+        app.Host->SetWindowState(MainWindowState::Maximized);
+        app.Host->SetWindowState(MainWindowState::Normal);
+    }
+}
+
+void TogglePathLogWindow(App& app, int16_t /*index*/) {
+    if (app.Host) app.Host->ShowPathLogWindow(!app.Host->PathLogWindowVisible());
+}
+
+void OpenDriveWindow(App& app, int16_t /*index*/) {
+    if (app.Host) app.Host->ShowDriveWindow();
+}
+
+void NullifyChoice(App& app, int16_t /*index*/) {
+    if (Active(app).ArchiveType == "WAD")
+        app.Archives->ExtractContainerEntries(true);
+    else
+        app.Archives->InternalNullifyFilesInISO();
+}
+
+// The file is the first selected file, else the one the user names.
+void DesignRequester(App& app, int16_t /*index*/) {
+    if (app.RequesterDialogs->IsNull()) {  // asking for a file would be in vain
+        ShowCommandNotAvailable(app, 116);
+        return;
+    }
+    std::string name;
+    const int32_t first = FirstSelected(app, kTrue);
+    if (first >= 0) {
+        name = Active(app).DirEntries[static_cast<size_t>(first)].Name;
+    } else {
+        ShowRequester(app, 8);
+        name = app.RequestText;
+    }
+    if (name.empty()) return;
+    app.RequestText = JoinPath(Active(app).CurrentPath, name);
+    app.RequesterDialogs->ShowRequesterDesign();
+}
+
+constexpr std::array kRows = {
+    CommandRow{.Code = 2, .Name = "*!ByteCount", .Provider = P::Selection, .Handler = ByteCountChoice},
+    CommandRow{.Code = 4, .Name = "*!Compare", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
+               .Provider = P::FileOperations, .Handler = CompareChoice},
+    CommandRow{.Code = 5, .Name = "*!Rename", .Provider = P::FileOperations, .Handler = RenameChoice},
+    CommandRow{.Code = 6, .Name = "*!Copy", .ExtractsMembers = true, .Provider = P::FileOperations,
+               .Handler = CopyChoice},
+    CommandRow{.Code = 7, .Name = "*!Move", .Guard = G::Move, .Provider = P::FileOperations, .Handler = Move},
+    CommandRow{.Code = 61, .Name = "*!LoadLanguageFile", .Guard = G::NotInArchive, .Handler = LoadLanguageFileRow},
+    CommandRow{.Code = 62, .Name = "*!!Archive-Extract", .Provider = P::Archives, .Handler = ArchiveRequesterWith<1>},
+    CommandRow{.Code = 63, .Name = "*!!Archive-Add", .Provider = P::Archives, .Handler = ArchiveRequesterWith<2>},
+    CommandRow{.Code = 64, .Name = "*!!Archive-Test", .Provider = P::Archives, .Handler = ArchiveRequesterWith<3>},
+    CommandRow{.Code = 65, .Name = "*!!Archive-View", .Provider = P::Archives, .Handler = ArchiveRequesterWith<4>},
+    CommandRow{.Code = 66, .Name = "*!!Archive-ViewDIZ", .Provider = P::Archives, .Handler = ArchiveRequesterWith<5>},
+    CommandRow{.Code = 68, .Name = "*!!Select-AllFiles", .Provider = P::Selection, .Handler = SelectDialogWith<1>},
+    CommandRow{.Code = 69, .Name = "*!!Select-NoFiles", .Provider = P::Selection, .Handler = SelectDialogWith<2>},
+    CommandRow{.Code = 70, .Name = "*!!Select-ToggleFiles", .Provider = P::Selection, .Handler = SelectDialogWith<3>},
+    CommandRow{.Code = 71, .Name = "*!!Select-SelectFiles", .Provider = P::Selection, .Handler = SelectDialogWith<4>},
+    CommandRow{.Code = 72, .Name = "*!!Select-MissingFiles", .Provider = P::Selection, .Handler = SelectDialogWith<5>},
+    CommandRow{.Code = 84, .Name = "*!CloseList", .Handler = CloseList},
+    CommandRow{.Code = 86, .Name = "*!Set", .NeedsSelection = false, .Handler = Set},
+    CommandRow{.Code = 91, .Name = "*!LoadConfig", .Handler = LoadConfig},
+    CommandRow{.Code = 101, .Name = "*!ShowPathLogWindow", .Handler = TogglePathLogWindow},
+    CommandRow{.Code = 113, .Name = "*!OpenDrivewindow", .Handler = OpenDriveWindow},
+    CommandRow{.Code = 114, .Name = "*!NullifyFilesInISO", .Provider = P::Archives, .Handler = NullifyChoice},
+    CommandRow{.Code = 116, .Name = "*!DesignRequester", .Provider = P::RequesterDialogs, .Handler = DesignRequester},
+};
+
+}  // namespace
+
+bool RegisterDispatcherCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+
+void LoadLanguageFileCommand(App& app) {
+    const int32_t first = FirstSelected(app, kTrue);
+    if (first < 0) return;
+    const std::string path = JoinPath(app.Sides[app.ActiveSide].CurrentPath, EntryName(app, first));
+    LoadLanguageFile(app, path);
+    if (app.OperationFailed == kFalse) {
+        app.Opt.LanguageFile = path;
+        app.Language.LoadedLanguageFile = path;
+    }
+}
+
+}  // namespace zarvik

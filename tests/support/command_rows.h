@@ -1,0 +1,45 @@
+#pragma once
+// The command rows for tests that build an App without the main window, and handlers that
+// a test puts in the place of a row's real one.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "shared/command_row.h"
+
+namespace zarvik {
+struct App;
+}
+
+namespace zarvik::test {
+
+// Every row the program registers at start-up.
+std::vector<CommandRow> AllCommandRows();
+
+// Registers every row into the App's registry, as the start-up does.
+void RegisterCommandRows(App& app);
+
+// Runs the test's functions instead of the handlers of chosen codes. The rows keep their
+// facts (name, guard, free running, extraction) and count as built. While it lives, the
+// App's registry holds every row with the chosen handlers in place.
+class FakeCommandRows {
+public:
+    using Handler = std::function<void(App& app, int16_t index)>;
+
+    explicit FakeCommandRows(App& app);
+    ~FakeCommandRows();
+    FakeCommandRows(const FakeCommandRows&) = delete;
+    FakeCommandRows& operator=(const FakeCommandRows&) = delete;
+
+    void Set(int16_t code, Handler handler);
+
+private:
+    static void Run(App& app, int16_t index);
+    void Reregister();
+
+    App& app_;
+    std::map<int16_t, Handler> handlers_;
+};
+
+}  // namespace zarvik::test
