@@ -32,7 +32,6 @@
 #include "shared/ports/trees.h"
 #include "shared/ports/window_order.h"
 #include "shared/shared_state.h"
-#include "commands/command_host.h"
 
 namespace zarvik {
 
@@ -70,7 +69,6 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<ConfigEditorPort>(*this);
     std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
 
-    CommandHost* Host = nullptr;
 };
 
 }  // namespace zarvik

@@ -5,6 +5,7 @@
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "app/app.h"
+#include "shared/window_services.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -36,7 +37,7 @@ void ExecuteInternalCommand(App& app, std::string_view text) {
 
     const auto found = LookupCommandName(app.CommandRows, app.Language.CommandCount, text);
     if (!found) {
-        if (app.Host) app.Host->ShowMessage(app.Language.Text(498));
+        MessageBox(app, app.Language.Text(498));
         return;
     }
     if (found->HasArgument) {

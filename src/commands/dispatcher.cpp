@@ -11,6 +11,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "app/app.h"
+#include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
@@ -56,7 +57,7 @@ bool GuardAllows(const App& app, CommandGuard guard) {
 }
 
 void ShowStatus(App& app, const std::string& text) {
-    if (app.Host) app.Host->SetStatusText(text);
+    app.Main->SetStatusText(text);
 }
 
 // Whether the provider of a row is built: its interface holds the real provider. The
@@ -252,7 +253,7 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
         const auto count = std::min<size_t>(static_cast<size_t>(std::max(s.LastEntry, 0)) + 1, s.DirEntries.size());
         std::vector<DirEntry> listing(s.DirEntries.begin(), s.DirEntries.begin() + static_cast<std::ptrdiff_t>(count));
         if (code == kExternalCommandCode) {
-            if (app.Host) app.Host->Pause(500);  // the batch may still hold the files
+            PauseWithEvents(app, 500);  // the batch may still hold the files
             app.Selection->ReselectRememberedNames();
         }
         if (code == kFileTypeActionCode) app.BatchMode = kTrue;
@@ -270,35 +271,36 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
         RedrawActiveSide(app);
     }
     s.CurrentPath = app.SavedPath;
-    if (app.Host) app.Host->SetPathBoxText(a, s.CurrentPath);
+    app.Main->SetPathBoxText(a, s.CurrentPath);
 }
 
 void SyncScrollBars(App& app) {
-    if (!app.Host) return;
+    if (app.Main->IsNull()) return;
     const int16_t active = app.ActiveSide;
     for (int side = 0; side < 2; ++side) {
         const SideState& s = app.Sides[static_cast<size_t>(side)];
-        const ScrollBarState v = app.Host->VerticalScroll(side);
-        if (s.TopLine < v.Max && s.TopLine != v.Value) app.Host->SetVerticalScrollValue(side, s.TopLine);
-        const ScrollBarState h = app.Host->HorizontalScroll(side);
-        if (s.HScrollPos < h.Max && s.HScrollPos != h.Value) app.Host->SetHorizontalScrollValue(side, s.HScrollPos);
+        const ScrollBarState v = app.Main->Scroll(side, ScrollBarKind::Vertical);
+        if (s.TopLine < v.Max && s.TopLine != v.Value) app.Main->SetScrollValue(side, ScrollBarKind::Vertical, s.TopLine);
+        const ScrollBarState h = app.Main->Scroll(side, ScrollBarKind::Horizontal);
+        if (s.HScrollPos < h.Max && s.HScrollPos != h.Value)
+            app.Main->SetScrollValue(side, ScrollBarKind::Horizontal, s.HScrollPos);
     }
     app.ActiveSide = active;
 }
 
 bool PathBoxDiffers(const App& app, int side) {
-    return UpperCase(app.Sides[static_cast<size_t>(side)].CurrentPath) != UpperCase(app.Host->PathBoxText(side));
+    return UpperCase(app.Sides[static_cast<size_t>(side)].CurrentPath) != UpperCase(app.Main->PathBoxText(side));
 }
 
 void CheckPaths(App& app, int code) {
-    if (!app.Host) return;
+    // Without the main window there are no path boxes to compare.
+    if (app.Main->IsNull()) return;
     const bool differs = PathBoxDiffers(app, 0) || PathBoxDiffers(app, 1);
     if (!differs) return;
     if (IsSet(app.Opt.TestMode) && app.CommandDepth == 0) {
-        app.Host->ShowMessage("Path problem with command " + IndexText(code) + "\r" + app.Sides[0].CurrentPath +
-                              " :(Left Path)<>(Left Display): " + app.Host->PathBoxText(0) + "\r" +
-                              app.Sides[1].CurrentPath + " :(Right Path)<>(RightDisplay): " +
-                              app.Host->PathBoxText(1));
+        MessageBox(app, "Path problem with command " + IndexText(code) + "\r" + app.Sides[0].CurrentPath +
+                            " :(Left Path)<>(Left Display): " + app.Main->PathBoxText(0) + "\r" +
+                            app.Sides[1].CurrentPath + " :(Right Path)<>(RightDisplay): " + app.Main->PathBoxText(1));
     }
     ReReadCurrentWindow(app);
     ReReadOtherWindow(app);
@@ -335,7 +337,7 @@ std::string CommandNotAvailableText(const App& app, int code) {
 void ExecuteCommand(App& app, int16_t code, int16_t index) {
     // 1. Refusal.
     if (IsSet(app.TetrisRunning)) return;
-    if (code != 84 && ((app.Host && app.Host->OutputListVisible()) || IsSet(app.CommandBusy))) return;
+    if (code != 84 && (app.Main->OutputListVisible() || IsSet(app.CommandBusy))) return;
 
     // 2. Start.
     app.ClustersNeeded = {0, 0};
@@ -375,7 +377,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     // 6. The members went straight to the destination.
     if (IsSet(app.ExtractToDestination)) {
         Active(app).CurrentPath = app.SavedPath;
-        if (app.Host) app.Host->SetPathBoxText(app.ActiveSide, app.SavedPath);
+        app.Main->SetPathBoxText(app.ActiveSide, app.SavedPath);
     }
     // Copies this call made are never left behind when the listing was not put back here.
     DeleteExtracted(app, ex, false);
@@ -387,7 +389,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     SyncScrollBars(app);
     app.ScrollSyncing = kFalse;
     if (!IsSet(app.TetrisRunning)) app.CommandBusy = kFalse;
-    if (app.Host) app.Host->KeepWindowInBack();
+    app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);
     app.RequestText.clear();
     app.CommandArgument.clear();

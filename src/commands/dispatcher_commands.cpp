@@ -114,7 +114,7 @@ void SelectDialogWith(App& app, int16_t /*index*/) {
 }
 
 void CloseList(App& app, int16_t /*index*/) {
-    if (app.Host) app.Host->HideOutputList();
+    app.Main->HideOutputList();
 }
 
 void Set(App& app, int16_t index) { SetOption(app, index); }
@@ -123,18 +123,18 @@ void LoadConfig(App& app, int16_t /*index*/) {
     LoadConfigCommand(app, IsSet(app.CommandHasArgument) ? std::optional<std::string_view>(app.CommandArgument)
                                                           : std::nullopt);
     // Maximizing and restoring lays the window out anew with the loaded settings.
-    if (app.Host && app.Host->WindowState() == MainWindowState::Normal) {
-        app.Host->SetWindowState(MainWindowState::Maximized);
-        app.Host->SetWindowState(MainWindowState::Normal);
+    if (!app.Main->IsNull() && app.Main->WindowState() == MainWindowState::Normal) {
+        app.Main->SetWindowState(MainWindowState::Maximized);
+        app.Main->SetWindowState(MainWindowState::Normal);
     }
 }
 
 void TogglePathLogWindow(App& app, int16_t /*index*/) {
-    if (app.Host) app.Host->ShowPathLogWindow(!app.Host->PathLogWindowVisible());
+    app.Histories->ShowPathLogWindow(!app.Histories->PathLogWindowVisible());
 }
 
 void OpenDriveWindow(App& app, int16_t /*index*/) {
-    if (app.Host) app.Host->ShowDriveWindow();
+    app.Histories->ShowDriveWindow();
 }
 
 void NullifyChoice(App& app, int16_t /*index*/) {

@@ -40,11 +40,10 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
     Label1.SetCaption("The criterion of true beauty is that it increases on examination !");
 }
 
-FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), Host(app), app_(&app) {
+FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {
     app.MainWindow = this;
     app.MainForm = this;
     if (app.Windows == nullptr) app.Windows = &ws;
-    app.Host = &Host;
     PlaceDesign();
 
     Load = [this] {
@@ -81,7 +80,6 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), Host(
 FormMain::~FormMain() {
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;
-    if (app_->Host == &Host) app_->Host = nullptr;
 }
 
 void FormMain::PlaceDesign() {

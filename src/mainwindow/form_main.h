@@ -7,7 +7,6 @@
 // The Load event is the program's start-up and QueryUnload every quit (startup.cpp).
 #include <memory>
 
-#include "mainwindow/main_command_host.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -70,8 +69,6 @@ public:
     std::unique_ptr<FormStartup> Splash;
     // Set once the program has ended: nothing may run after it.
     bool Ended = false;
-    // What the command dispatcher reaches of this window.
-    MainCommandHost Host;
 
 private:
     void PlaceDesign();

@@ -22,10 +22,10 @@ void SetBusyPointer(App& app, bool busy) {
 }
 
 void PauseWithEvents(App& app, int milliseconds) {
-    // Steps of 10 ms bound the wait even when a test's clock stands still.
+    if (app.Windows == nullptr) return;  // no events to let run    // Steps of 10 ms bound the wait even when a test's clock stands still.
     const double end = app.Clock->Seconds() + milliseconds / 1000.0;
     for (int step = 0; step * 10 < milliseconds && app.Clock->Seconds() < end; ++step) {
-        if (app.Windows != nullptr) app.Windows->DoEvents();
+        app.Windows->DoEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

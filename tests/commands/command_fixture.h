@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "commands/button_argument.h"
-#include "commands/command_host.h"
+#include "support/scripted_ports.h"
+#include "ui/headless.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "platform/filesystem.h"
@@ -27,8 +28,9 @@
 
 namespace zarvik::test {
 
-class FakeCommandHost : public CommandHost {
-public:
+// What commands reach of the main window, its window order and its other windows, as
+// values a test reads.
+struct FakeCommandHost {
     std::vector<std::string> Status;
     std::vector<std::string> Messages;
     bool ListVisible = false;
@@ -40,35 +42,35 @@ public:
     bool LogWindowVisible = false;
     int DriveWindowShown = 0;
     int KeptInBack = 0;
-    std::vector<int> Pauses;
-
-    void SetStatusText(const std::string& text) override { Status.push_back(text); }
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    bool OutputListVisible() const override { return ListVisible; }
-    void HideOutputList() override { ListVisible = false; }
-    std::string PathBoxText(int side) const override { return PathBox[static_cast<size_t>(side)]; }
-    void SetPathBoxText(int side, const std::string& text) override { PathBox[static_cast<size_t>(side)] = text; }
-    ScrollBarState VerticalScroll(int side) const override { return VScroll[static_cast<size_t>(side)]; }
-    void SetVerticalScrollValue(int side, int32_t value) override {
-        VScroll[static_cast<size_t>(side)].Value = value;
-        VScrollSets.emplace_back(side, value);
-    }
-    ScrollBarState HorizontalScroll(int side) const override { return HScroll[static_cast<size_t>(side)]; }
-    void SetHorizontalScrollValue(int side, int32_t value) override {
-        HScroll[static_cast<size_t>(side)].Value = value;
-        HScrollSets.emplace_back(side, value);
-    }
-    MainWindowState WindowState() const override { return State; }
-    void SetWindowState(MainWindowState state) override {
-        State = state;
-        StateChanges.push_back(state);
-    }
-    void KeepWindowInBack() override { ++KeptInBack; }
-    bool PathLogWindowVisible() const override { return LogWindowVisible; }
-    void ShowPathLogWindow(bool show) override { LogWindowVisible = show; }
-    void ShowDriveWindow() override { ++DriveWindowShown; }
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
 };
+
+// The ports of those providers, writing into one FakeCommandHost.
+inline void InstallCommandHost(App& app, FakeCommandHost& host) {
+    auto& view = Install<ScriptedMainView>(app.Main, app).On;
+    view.SetStatusText = [&host](std::string_view t) { host.Status.emplace_back(t); };
+    view.OutputListVisible = [&host] { return host.ListVisible; };
+    view.HideOutputList = [&host] { host.ListVisible = false; };
+    view.PathBoxText = [&host](int side) { return host.PathBox[static_cast<size_t>(side)]; };
+    view.SetPathBoxText = [&host](int side, std::string_view t) { host.PathBox[static_cast<size_t>(side)] = t; };
+    view.Scroll = [&host](int side, ScrollBarKind kind) {
+        return (kind == ScrollBarKind::Vertical ? host.VScroll : host.HScroll)[static_cast<size_t>(side)];
+    };
+    view.SetScrollValue = [&host](int side, ScrollBarKind kind, int32_t value) {
+        const bool vertical = kind == ScrollBarKind::Vertical;
+        (vertical ? host.VScroll : host.HScroll)[static_cast<size_t>(side)].Value = value;
+        (vertical ? host.VScrollSets : host.HScrollSets).emplace_back(side, value);
+    };
+    view.WindowState = [&host] { return host.State; };
+    view.SetWindowState = [&host](MainWindowState state) {
+        host.State = state;
+        host.StateChanges.push_back(state);
+    };
+    auto& windows = Install<ScriptedHistories>(app.Histories, app).On;
+    windows.PathLogWindowVisible = [&host] { return host.LogWindowVisible; };
+    windows.ShowPathLogWindow = [&host](bool show) { host.LogWindowVisible = show; };
+    windows.ShowDriveWindow = [&host] { ++host.DriveWindowShown; };
+    Install<ScriptedWindowOrder>(app.WindowOrder, app).On.KeepWindowInBack = [&host] { ++host.KeptInBack; };
+}
 
 struct Row {
     std::string Name;
@@ -80,6 +82,8 @@ struct Row {
 class CommandFixture : public ::testing::Test {
 protected:
     TempDir Tmp;
+    ui::HeadlessWindowSystem Windows;
+    double Now = 36000;
     App app;
     FakeCommandRows Rows{app};
     FakeCommandHost Host;
@@ -89,8 +93,15 @@ protected:
         ConnectCoreProviders(app);
         RegisterCommandRows(app);
         SetDefaultTexts(app);
-        app.Host = &Host;
-        app.Main = std::make_unique<StatusLineView>(app, Host.Status);
+        InstallCommandHost(app, Host);
+        app.Windows = &Windows;
+        Windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {
+            Host.Messages.push_back(r.Prompt);
+            return ui::mb::OK;
+        });
+        // Waits let events run: each run moves the clock on by 10 ms.
+        app.Clock = std::make_unique<VariableClock>(Now);
+        Windows.OnDoEvents([this] { Now += 0.01; });
         TempPath = *platform::FromHostPath(Tmp.str());
         Tmp.mkdir("temp");
         Tmp.mkdir("left");

@@ -202,6 +202,7 @@ TEST_F(Dispatcher, ReReadsBothWindowsWhenAPathBoxNoLongerMatches) {
     EXPECT_TRUE(Host.Messages.empty());
 
     app.Sides[1].CurrentPath = TempPath + "\\right";
+    Host.PathBox[1] = app.Sides[1].CurrentPath;
     app.Opt.TestMode = 1;
     ExecuteCommand(app, 134, 0);
     ASSERT_EQ(Host.Messages.size(), 1u);

@@ -73,7 +73,7 @@ protected:
 TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
     const std::string archivePath = app.Sides[0].CurrentPath;
     std::vector<int> redrawnAt;
-    test::Install<test::ScriptedMainView>(app.Main, app).On.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
+    static_cast<test::ScriptedMainView&>(*app.Main).On.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
     app.Sides[0].TopLine = 1;
     ExecuteCommand(app, 6, 0);
     EXPECT_EQ(redrawnAt, (std::vector<int>{1}));
@@ -146,7 +146,7 @@ TEST_F(Extraction, OnlyCommandsThatNeedRealFilesExtract) {
     ExecuteCommand(app, 255, 4);
     EXPECT_EQ(Bases.size(), 1u);
     EXPECT_EQ(Calls, (std::vector<std::string>{"hunt", "external", "external"}));
-    EXPECT_EQ(Host.Pauses, (std::vector<int>{500}));
+    EXPECT_NEAR(Now - 36000, 0.5, 0.02);  // the pause while the batch may still hold the files
     ExpectOnlyOwnFilesRemain();
 }
 

@@ -339,6 +339,7 @@ TEST_F(Navigation, InternalCommandsReachTheirProcedures) {
     ExecuteCommand(app, 57, 0);  // "*!ShowBuffers"
     EXPECT_EQ(outputList.at(2), root);
     app.BufferListShown = kFalse;
+    view.OutputShown = false;  // closed, as Esc closes it: commands are refused while it shows
     ExecuteCommand(app, 19, 0);  // "*!ClearBuffers"
     EXPECT_EQ(Messages(), std::vector<std::string>{"All buffers have been cleared !"});
 

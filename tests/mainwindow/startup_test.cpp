@@ -106,11 +106,11 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     ASSERT_NE(app.CommandRows.Find(30), nullptr);
     EXPECT_EQ(app.CommandRows.Find(30)->Name, "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
-    // Commands reach this window.
-    ASSERT_EQ(app.Host, &form.Host);
-    app.Host->SetStatusText("from a command");
+    // Commands and the subsystems below reach this window.
+    ASSERT_FALSE(app.Main->IsNull());
+    app.Main->SetStatusText("from a command");
     EXPECT_EQ(form.TextStatusbar.Text(), "from a command");
-    EXPECT_EQ(app.Host->PathBoxText(1), "e:\\");
+    EXPECT_EQ(app.Main->PathBoxText(1), "e:\\");
 }
 
 TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
