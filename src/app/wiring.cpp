@@ -24,9 +24,17 @@ void RegisterCommandRows(CommandRegistry& rows) {
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
-    app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
+}
+
+std::vector<const Port*> ProviderInterfaces(const App& app) {
+    return {app.Dirs.get(),    app.Selection.get(),        app.DriveTable.get(),
+            app.Trees.get(),   app.Histories.get(),        app.FileOps.get(),
+            app.Archives.get(), app.Commands.get(),        app.Bank.get(),
+            app.ExternalCommands.get(), app.RequesterDialogs.get(), app.Main.get(),
+            app.MainControls.get(), app.StatusWatch.get(), app.WindowOrder.get(),
+            app.ConfigEditor.get(), app.Tools.get()};
 }
 
 void ConnectProviders(App& app, FormMain& form) {

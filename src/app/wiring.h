@@ -1,6 +1,10 @@
 #pragma once
 // The one place that connects every provider to the interfaces App holds for it.
+#include <vector>
+
 namespace zarvik {
+
+class Port;
 
 struct App;
 class FormMain;
@@ -12,6 +16,9 @@ void RegisterCommandRows(CommandRegistry& rows);
 // Providers that need no window: the directory windows, the drive rows, the commands and
 // their rows. A second call finds the rows registered and changes nothing.
 void ConnectCoreProviders(App& app);
+
+// Every provider interface App holds, lowest floor first.
+std::vector<const Port*> ProviderInterfaces(const App& app);
 
 // Everything: the core providers and the main window's view. Called once, after the main
 // window is made and before it is shown.

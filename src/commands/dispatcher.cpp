@@ -60,19 +60,22 @@ void ShowStatus(App& app, const std::string& text) {
     app.Main->SetStatusText(text);
 }
 
-// Whether the provider of a row is built: its interface holds the real provider. The
-// command subsystem and the directory windows are called directly, so theirs always are.
+}  // namespace
+
 bool ProviderBuilt(const App& app, CommandProvider provider) {
     switch (provider) {
         case CommandProvider::Dispatcher:
-        case CommandProvider::Commands:
         case CommandProvider::DirWindows:
+        case CommandProvider::MainWindow:
             return true;
+        // The output-list and small program commands come with the external commands.
+        case CommandProvider::Commands: return !app.ExternalCommands->IsNull();
+        case CommandProvider::MainControls: return !app.MainControls->IsNull();
+        case CommandProvider::WindowOrder: return !app.WindowOrder->IsNull();
         case CommandProvider::Selection: return !app.Selection->IsNull();
         case CommandProvider::DriveTable: return !app.DriveTable->IsNull();
         case CommandProvider::Trees: return !app.Trees->IsNull();
         case CommandProvider::Histories: return !app.Histories->IsNull();
-        case CommandProvider::MainWindow: return !app.MainControls->IsNull();
         case CommandProvider::FileOperations: return !app.FileOps->IsNull();
         case CommandProvider::Archives: return !app.Archives->IsNull();
         case CommandProvider::ExternalCommands: return !app.ExternalCommands->IsNull();
@@ -82,6 +85,8 @@ bool ProviderBuilt(const App& app, CommandProvider provider) {
     }
     return false;
 }
+
+namespace {
 
 // The row would run something real.
 bool RowRuns(const App& app, const CommandRow* row) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/command_row.h"
+
 namespace zarvik {
 
 struct App;
@@ -15,6 +17,11 @@ struct App;
 // command). A code without a row runs nothing; a row without a handler says so in the
 // status line.
 void ExecuteCommand(App& app, int16_t code, int16_t index);
+
+// Whether the provider of a row's handler is built: its interface holds the real provider.
+// The dispatcher's own rows, the directory windows' and the main window's are called
+// directly, so theirs always are.
+bool ProviderBuilt(const App& app, CommandProvider provider);
 
 // The text the status line shows for a command whose handler is not available.
 std::string CommandNotAvailableText(const App& app, int code);

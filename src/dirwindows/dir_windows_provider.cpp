@@ -2,12 +2,15 @@
 
 #include "app/app.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/drive_table.h"
 #include "dirwindows/listing_access.h"
 #include "shared/paths.h"
 
 namespace zarvik {
 
 void DirWindowsProvider::InitDirectoryBuffers() { zarvik::InitDirectoryBuffers(app_); }
+
+void DirWindowsProvider::ReadDrives() { zarvik::ReadDrives(app_); }
 
 void DirWindowsProvider::MarkNetworkInfoRead() {
     app_.NetworkInfoRead = kTrue;

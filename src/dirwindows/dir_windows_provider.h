@@ -8,6 +8,7 @@ class DirWindowsProvider final : public DirWindowsPort {
 public:
     explicit DirWindowsProvider(App& app) : DirWindowsPort(app) {}
     void InitDirectoryBuffers() override;
+    void ReadDrives() override;
     void MarkNetworkInfoRead() override;
     std::string FirstSelectedFilePath() const override;
     int32_t NextSelected(int32_t& position, int16_t selectedOnly, int side) const override;

@@ -10,10 +10,6 @@
 
 namespace zarvik {
 
-std::string DriveName(const App& app, std::string_view path) {
-    if (auto name = app.DriveTable->DriveName(path)) return *name;
-    return GetDriveName(path);
-}
 
 std::string GetRootOfPath(std::string_view path) {
     if (path.substr(0, 2) == "\\\\") return NetworkShare(path) + "\\";

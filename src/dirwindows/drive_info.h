@@ -11,9 +11,6 @@ struct App;
 // Refreshes the side's drive figures, at most every 3 seconds per drive root.
 void UpdateDriveInfo(App& app, int side);
 
-// "[" + volume label + "]" of the path's root.
-std::string DriveName(const App& app, std::string_view path);
-
 // The root of a path: "\\server\share\" for a network path, else "X:\".
 std::string GetRootOfPath(std::string_view path);
 

@@ -11,6 +11,7 @@
 #include "platform/filesystem.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
+#include "dirwindows/drive_table.h"
 #include "shared/network.h"
 #include "shared/strings.h"
 #include "ui/text_util.h"
@@ -144,7 +145,7 @@ std::string BuildStatusText(App& app) {
             else
                 text += path.substr(0, 1) + ": ";
             const size_t typeIndex = static_cast<size_t>(std::clamp<int>(s.DriveType, 0, 7));
-            text += DriveName(app, path) + " - " + s.FileSystemName + " (" + FormatStatusBytes(app, s.DriveTotalBytes) +
+            text += GetDriveName(path) + " - " + s.FileSystemName + " (" + FormatStatusBytes(app, s.DriveTotalBytes) +
                     lang.Text(76) + FormatStatusBytes(app, s.FreeBytes) + " <" + app.DriveTypeNames[typeIndex] + ">" +
                     lang.Text(77) + NumberText(s.CurrentBuffer);
             break;

@@ -186,7 +186,7 @@ void StartUp(App& app, FormMain& form) {
                                            : app.CommandLine;
 
     for (size_t i = 0; i < app.DriveTypeNames.size(); ++i) app.DriveTypeNames[i] = kDriveTypeNames[i];
-    app.DriveTable->ReadDrives();
+    app.Dirs->ReadDrives();
 
     SetDefaultBank(o, app.Language.CommandDescription);
     InitDirectoryBuffers(app);

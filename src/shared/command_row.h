@@ -41,7 +41,9 @@ enum class CommandProvider {
     DriveTable,
     Trees,
     Histories,         // also the menu line
-    MainWindow,        // side buttons, parent bars, self-replace
+    MainWindow,        // the main window's own commands: the cursor and top line
+    MainControls,      // side buttons, parent bars, the output list
+    WindowOrder,       // self-replace
     FileOperations,
     Archives,
     ExternalCommands,

@@ -107,7 +107,7 @@ void LoadConfiguration(App& app) {
         for (int32_t i = 0; i <= last && static_cast<size_t>(i) < side.DirEntries.size(); ++i)
             side.DirEntries[static_cast<size_t>(i)].FileType = kFileTypeUnknown;
 
-    app.DriveTable->ReadDrives();
+    app.Dirs->ReadDrives();
 
     SettingsReadContext ctx;
     ctx.ScreenWidth = screenW;

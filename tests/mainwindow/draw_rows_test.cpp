@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dirwindows/drive_info.h"
+#include "dirwindows/drive_table.h"
 #include "mainwindow/draw_fixture.h"
 #include "shared/strings.h"
 
@@ -141,14 +142,13 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
     s.DriveType = 3;
     s.CurrentBuffer = 4;
     app.Opt.ByteDisplay = 2;
-    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.DriveName = [](std::string_view) {
-        return std::optional<std::string>("[disk]");
-    };
     EXPECT_EQ(BuildStatusText(app),
-              "Selected:  0 /  1  Bytes:  0 /  0  - Drive C: [disk] - ext4 ( 3,072M)  free:  1,536M <type3> Buffer: 4");
+              "Selected:  0 /  1  Bytes:  0 /  0  - Drive C: " + GetDriveName("C:\\") +
+                  " - ext4 ( 3,072M)  free:  1,536M <type3> Buffer: 4");
 
     s.CurrentPath = "\\\\server\\share\\dir";
-    EXPECT_NE(BuildStatusText(app).find("  - Drive \\\\server [disk] - ext4"), std::string::npos);
+    EXPECT_NE(BuildStatusText(app).find("  - Drive \\\\server " + GetDriveName(s.CurrentPath) + " - ext4"),
+              std::string::npos);
 
     s.DirType = kDirTypeArchive;
     s.ArchiveType = "ISO";

@@ -72,7 +72,7 @@ protected:
 TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesShown) {
     std::string splashVersion;
     bool splashShown = false;
-    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ReadDrives = [&] {
+    test::Install<test::ScriptedDirWindows>(app.Dirs, app).On.ReadDrives = [&] {
         splashShown = form.Splash && form.Splash->Visible();
         if (form.Splash) splashVersion = form.Splash->Label2.Caption();
     };
@@ -191,7 +191,7 @@ TEST_F(StartUp, TheCaptionCarriesTheSystemTagOfTheVersionCode) {
 
 TEST_F(StartUp, ASavedPlaceBeyondTheScreenIsPulledBack) {
     ws.SetScreenSizePx(1024, 768);
-    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ReadDrives = [this] {
+    test::Install<test::ScriptedDirWindows>(app.Dirs, app).On.ReadDrives = [this] {
         // What the settings file would set: the option and a place off the right and top.
         app.Opt.SaveWindowPosition = 1;
         app.Opt.SavedWindowLeft = 20000;

@@ -45,7 +45,7 @@ struct LoadFixture : ::testing::Test {
         ws.SetTwipsPerPixel(15, 15);
         ws.SetScreenSizePx(screenW / 15, screenH / 15);
         ws.AnswerMessageBoxes(ui::mb::OK);
-        auto& drives = test::Install<test::ScriptedDriveTable>(a.DriveTable, a);
+        auto& drives = test::Install<test::ScriptedDirWindows>(a.Dirs, a);
         drives.On.ReadDrives = [p, this] {
             calls.push_back("drives");
             p->Opt.DriveList[0] = {"C:\\", "[System]"};
@@ -236,7 +236,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_TRUE(calls.empty());
     LoadConfigCommand(*app, std::nullopt);  // nothing selected
     EXPECT_TRUE(calls.empty());
-    auto& dirs = test::Install<test::ScriptedDirWindows>(app->Dirs, *app);
+    auto& dirs = static_cast<test::ScriptedDirWindows&>(*app->Dirs);
     dirs.On.FirstSelectedFilePath = [] { return std::string(); };
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_TRUE(calls.empty());

@@ -279,6 +279,7 @@ public:
     explicit ScriptedDirWindows(App& app) : DirWindowsPort(app, false) {}
     struct {
         std::function<void()> InitDirectoryBuffers;
+        std::function<void()> ReadDrives;
         std::function<void()> MarkNetworkInfoRead;
         std::function<std::string()> FirstSelectedFilePath;
         std::function<int32_t(int32_t&, int16_t, int)> NextSelected;
@@ -289,6 +290,9 @@ public:
             On.InitDirectoryBuffers();
             return;
         }
+    }
+    void ReadDrives() override {
+        if (On.ReadDrives) On.ReadDrives();
     }
     void MarkNetworkInfoRead() override {
         if (On.MarkNetworkInfoRead) {
@@ -548,23 +552,10 @@ class ScriptedDriveTable final : public DriveTablePort {
 public:
     explicit ScriptedDriveTable(App& app) : DriveTablePort(app, false) {}
     struct {
-        std::function<void()> ReadDrives;
-        std::function<std::optional<std::string>(std::string_view)> DriveName;
         std::function<void(int32_t, int32_t)> ShowDrivePopup;
         std::function<void()> DriveChange;
         std::function<void(int)> ShowNetwork;
     } On;
-    void ReadDrives() override {
-        if (On.ReadDrives) {
-            On.ReadDrives();
-            return;
-        }
-        DriveTablePort::ReadDrives();
-    }
-    std::optional<std::string> DriveName(std::string_view path) override {
-        if (On.DriveName) return On.DriveName(path);
-        return DriveTablePort::DriveName(path);
-    }
     void ShowDrivePopup(int32_t x, int32_t y) override {
         if (On.ShowDrivePopup) {
             On.ShowDrivePopup(x, y);

@@ -15,6 +15,8 @@ public:
 
     // The buffer ring for the new `BufferCount`.
     virtual void InitDirectoryBuffers() = 0;
+    // Rebuilds the drive rows of `DriveList` and drops the user rows.
+    virtual void ReadDrives() = 0;
     // Sets `NetworkInfoRead` and `NetworkInfoRead2`.
     virtual void MarkNetworkInfoRead() = 0;
     // The first selected file of the active side joined to its path, or "" when nothing or
@@ -35,6 +37,7 @@ class NullDirWindows final : public DirWindowsPort {
 public:
     explicit NullDirWindows(App& app) : DirWindowsPort(app, true) {}
     void InitDirectoryBuffers() override {}
+    void ReadDrives() override {}
     void MarkNetworkInfoRead() override {}
     std::string FirstSelectedFilePath() const override { return {}; }
     int32_t NextSelected(int32_t& /*position*/, int16_t /*selectedOnly*/, int /*side*/) const override { return -1; }

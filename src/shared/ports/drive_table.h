@@ -1,5 +1,6 @@
 #pragma once
-// The drive table, the drive pop-up list and the network view.
+// The drive pop-up list, the network view and the drive commands (the drive rows
+// themselves come with the directory windows).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +14,6 @@ namespace zarvik {
 class DriveTablePort : public Port {
 public:
     explicit DriveTablePort(App& app, bool null = true) : Port("Drive table and network view", null), app_(app) {}
-    // Rebuilds the drive rows of `DriveList` and drops the user rows.
-    virtual void ReadDrives() {}
-    // "[" + volume label + "]" of the path's root; nullopt: the caller asks the platform.
-    virtual std::optional<std::string> DriveName(std::string_view /*path*/) {
-        return std::nullopt;
-    }
     // The drive pop-up `FormDrives` centred at (x, y) in screen twips, modal; leaves the chosen row in `RequestText`.
     virtual void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) {
         NotAvailable(app_, "The drive list");

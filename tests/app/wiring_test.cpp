@@ -1,0 +1,143 @@
+// The program started headless through its one wiring place: every interface of a built
+// provider holds the real provider, and the stand-ins still in use are exactly the parts
+// not built yet. The list below shrinks as they are built.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "app/app.h"
+#include "app/wiring.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "dirwindows/read_directory.h"
+#include "mainwindow/form_main.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "shared/settings_file.h"
+#include "support/temp_dir.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+// The providers whose windows and commands are not built yet.
+const std::set<std::string> kNotBuiltYet = {
+    "Sizes, sorting and selection",
+    "Drive table and network view",
+    "Tree views and drag scrolling",
+    "Histories, drive window and menu button",
+    "File operations",
+    "Archives and images",
+    "Button bank",
+    "External commands",
+    "Scripted requesters",
+    "Path boxes, parent bars and drag and drop",
+    "Status timer and change notification",
+    "Window order and tray icon",
+    "Configuration editors",
+    "Tools",
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("prog/alpha.txt", "a");
+        dir.write("prog/settings.cfg", "");
+        dir.mkdir("prog/sub");
+        dir.mkdir("e");
+        platform::SetDriveMap("C=/;T=" + dir.str() + ";E=" + dir.str() + "/e");
+        platform::SetProgramDirectory("T:\\prog");
+        ws.AnswerMessageBoxes(ui::mb::OK);
+    }
+    void TearDown() override {
+        platform::SetDriveMap("");
+        platform::SetProgramDirectory("");
+    }
+    void Start() {
+        ConnectProviders(app, form);
+        form.Show();
+        ASSERT_TRUE(form.Visible());
+    }
+    SideState& Active() { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    App app;
+    FormMain form{ws, app};
+};
+
+TEST_F(Program, EveryBuiltProviderIsConnectedAndOnlyUnbuiltOnesAreStandIns) {
+    Start();
+    std::set<std::string> standIns;
+    for (const Port* port : ProviderInterfaces(app)) {
+        ASSERT_NE(port, nullptr);
+        if (port->IsNull()) standIns.insert(port->Provider());
+    }
+    EXPECT_EQ(standIns, kNotBuiltYet);
+
+    // A command row without a handler belongs to a provider that is not built yet.
+    for (const CommandRow& row : app.CommandRows.Rows()) {
+        if (row.Handler != nullptr) continue;
+        EXPECT_FALSE(ProviderBuilt(app, row.Provider)) << row.Name << " is built but has no handler";
+    }
+}
+
+// "*!LoadConfig" without an argument loads the first selected file of the active side.
+TEST_F(Program, LoadConfigWithoutAnArgumentLoadsTheFirstSelectedFile) {
+    App other;
+    other.Opt.ConfigFile = "T:\\prog\\other.cfg";
+    other.Opt.BufferCount = 17;
+    SaveConfiguration(other);
+    Start();
+    ReadDirectory(app, "T:\\prog");
+    int32_t row = -1;
+    for (int32_t i = 0; i <= Active().LastEntry; ++i)
+        if (Active().DirEntries[static_cast<size_t>(i)].Name == "other.cfg") row = i;
+    ASSERT_GE(row, 0);
+    Active().DirEntries[static_cast<size_t>(row)].Selected = kTrue;
+    app.SelectionChanged = kTrue;
+
+    ExecuteCommand(app, 91, 0);
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\other.cfg");
+    EXPECT_EQ(app.Opt.BufferCount, 17);
+}
+
+// Reloading the settings rebuilds the drive rows: the user paths stand once.
+TEST_F(Program, ReloadingTheSettingsKeepsOneCopyOfTheUserPaths) {
+    App other;
+    other.Opt.ConfigFile = "T:\\prog\\paths.cfg";
+    other.Opt.DriveList[0] = {"C:\\", "[]"};
+    other.Opt.DriveList[1] = {"T:\\prog\\sub", "Sub"};
+    other.Opt.DriveListCount = 2;
+    SaveConfiguration(other);
+    app.CommandLine = "T:\\prog\\paths.cfg";
+    Start();
+    auto userRows = [&] {
+        int n = 0;
+        for (int r = 0; r < app.Opt.DriveListCount; ++r)
+            if (app.Opt.DriveList[static_cast<size_t>(r)].Root == "T:\\prog\\sub") ++n;
+        return n;
+    };
+    ASSERT_EQ(userRows(), 1);
+    const int16_t count = app.Opt.DriveListCount;
+    app.CommandArgument = "T:\\prog\\paths.cfg";
+    app.CommandHasArgument = kTrue;
+    ExecuteCommand(app, 91, 0);
+    EXPECT_EQ(userRows(), 1);
+    EXPECT_EQ(app.Opt.DriveListCount, count);
+}
+
+// "*!Set INCLUDEFILESINTREETOGGLE" ticks and unticks the main window's check box.
+TEST_F(Program, SetTogglesTheTreeFilesBox) {
+    Start();
+    const int before = form.CheckTreeFiles.Value();
+    ExecuteInternalCommand(app, "*!Set INCLUDEFILESINTREETOGGLE=1");
+    EXPECT_NE(form.CheckTreeFiles.Value(), before);
+    ExecuteInternalCommand(app, "*!Set INCLUDEFILESINTREETOGGLE=1");
+    EXPECT_EQ(form.CheckTreeFiles.Value(), before);
+}
+
+}  // namespace
+}  // namespace zarvik
