@@ -126,8 +126,7 @@ void StartUp(App& app, FormMain& form) {
 
     const int16_t companionVersion = app.Companion->DLLVersion();
     if (companionVersion < kRequiredCompanionVersion) {
-        ws.MsgBox("Zarvik.dll Version >= 80 required !\r\nVersion installed is" + NumberText(companionVersion),
-                  ui::mb::OKOnly, kProgramTitle);
+        MessageBox(app, "Zarvik.dll Version >= 80 required !\r\nVersion installed is" + NumberText(companionVersion));
         o.ExitAtOnce = 1;
         int cancel = 0;
         QueryUnloadMain(app, form, cancel, ui::UnloadMode::FormControlMenu);
@@ -249,8 +248,8 @@ void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode)
         EndProgram(app, form);
         return;
     }
-    const int answer = form.System().MsgBox(app.Language.Text(32), ui::mb::YesNoCancel | ui::mb::Question,
-                                            "Quit " + app.VersionCaption);
+    const int answer =
+        MessageBox(app, app.Language.Text(32), ui::mb::YesNoCancel | ui::mb::Question, "Quit " + app.VersionCaption);
     switch (answer) {
         case ui::mb::Yes: {
             form.SetEnabled(false);
