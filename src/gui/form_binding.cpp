@@ -214,7 +214,7 @@ public:
     bool syncing = false;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         if (b_.Detached()) return;
         ui::Form& f = b_.Model();
         QPainter p(this);
@@ -223,7 +223,9 @@ protected:
         double ky = f.ScaleMode() == ui::ScaleMode::Pixels ? 1.0 : 1.0 / b_.TppY();
         PaintOps(p, f.Draw, k, ky);
         p.end();
-        FormBinding::Guard([&] { f.FirePaint(); });
+        // The form's Paint belongs to the form's own surface being painted again (shown,
+        // uncovered, resized, refreshed), not to a control repainting the area under it.
+        if (QRegion(rect()).subtracted(e->region()).isEmpty()) FormBinding::Guard([&] { f.FirePaint(); });
     }
     void closeEvent(QCloseEvent* e) override {
         // The model decides: QueryUnload may keep the form; the binder hides what it unloads.
@@ -971,7 +973,23 @@ bool FormBinding::MouseEvent(ui::Control& c, QWidget* w, QEvent* e) {
 
 bool FormBinding::KeyEvent(ui::Control& c, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
+    // A key the focused control leaves unused travels on to the window as the same event;
+    // the form has seen it already (as its key preview or through the control).
+    if (&c == &form_ && e == routedKey_.Event && ke->key() == routedKey_.Key &&
+        ke->timestamp() == routedKey_.Time && e->type() == routedKey_.Type) {
+        routedKey_ = {};
+        return true;
+    }
+    if (&c != &form_) routedKey_ = {e, ke->key(), ke->timestamp(), e->type()};
     int shift = ShiftStateOf(ke->modifiers());
+    // A shift key's own press counts it as held and its release as let go; window systems
+    // differ in whether the event's modifiers already say so.
+    const bool press = e->type() == QEvent::KeyPress;
+    const int own = ke->key() == Qt::Key_Shift     ? ui::kShiftMask
+                    : ke->key() == Qt::Key_Control ? ui::kCtrlMask
+                    : ke->key() == Qt::Key_Alt     ? ui::kAltMask
+                                                   : 0;
+    shift = press ? (shift | own) : (shift & ~own);
     int k = VirtualKeyOf(ke->key(), ke->modifiers());
     if (k == ui::vk::Tab && !form_.KeyPreview()) return false;  // Qt moves the focus
     QObject* watched = c.Kind() == ControlKind::Form ? static_cast<QObject*>(window_) : WidgetOf(c);

@@ -1,6 +1,7 @@
 #pragma once
 // The binder of one loaded form: its top-level widget, one widget per control, the queue of
 // controls whose widgets are out of step, and the translation of Qt input into model events.
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -75,6 +76,13 @@ private:
     bool flushScheduled_ = false;
     bool syncing_ = false;
     bool detached_ = false;
+    // The last key event routed to a control, to know it when Qt passes it on to the window.
+    struct RoutedKey {
+        const QEvent* Event = nullptr;
+        int Key = 0;
+        quint64 Time = 0;
+        QEvent::Type Type = QEvent::None;
+    } routedKey_;
     std::vector<QPointer<QObject>> modalLoops_;
     std::unordered_map<QObject*, ui::Control*> watched_;
 };

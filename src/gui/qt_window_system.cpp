@@ -189,6 +189,15 @@ void QtWindowSystem::Refresh(ui::Form& f) {
     }
 }
 
+void QtWindowSystem::RefreshControl(ui::Control& c) {
+    FormBinding* b = BindingOf(c.Parent());
+    if (b == nullptr) return;
+    b->Flush();
+    QWidget* w = b->WidgetOf(c);
+    if (w == nullptr) w = b->Window();
+    if (w->isVisible()) w->repaint();
+}
+
 void QtWindowSystem::DoEvents() {
     FlushAll();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

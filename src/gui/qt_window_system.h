@@ -45,6 +45,7 @@ public:
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override;
     void EndProgram() override;
+    void RefreshControl(ui::Control& c) override;
     double TwipsPerPixelX() const override;
     double TwipsPerPixelY() const override;
     double ScreenWidth() const override;

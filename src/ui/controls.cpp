@@ -162,7 +162,12 @@ void Control::SetFocus() {
 
 void Control::ZOrder(int) { Changed(dirty::ZOrder); }
 
-void Control::Refresh() { form_->System().Refresh(*form_); }
+void Control::Refresh() {
+    if (kind_ == ControlKind::Form)
+        form_->System().Refresh(*form_);
+    else
+        form_->System().RefreshControl(*this);
+}
 
 double Control::TwipsPerUnitX() const {
     if (kind_ == ControlKind::Form) return 1.0;

@@ -15,6 +15,7 @@ void WindowSystem::FormDestroyed(Form& f) {
 }
 
 void WindowSystem::Refresh(Form&) {}
+void WindowSystem::RefreshControl(Control& c) { Refresh(c.Parent()); }
 
 FrameMetrics WindowSystem::FrameOf(const Form& f) const {
     bool caption = f.ControlBox() || !f.Caption().empty();

@@ -64,6 +64,8 @@ public:
     virtual void PopupMenu(Form& f, Menu& menu) = 0;
     // Brings the widgets of a form in step with the model now (Refresh).
     virtual void Refresh(Form& f);
+    // The same for one control: only its own widget is painted again.
+    virtual void RefreshControl(Control& c);
 
     // -- the program's "let pending events run"
     virtual void DoEvents() = 0;

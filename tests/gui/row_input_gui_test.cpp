@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 
+#include "dirwindows/read_directory.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
@@ -14,6 +17,7 @@
 #include "app/app.h"
 #include "app/wiring.h"
 #include "shared/settings_file.h"
+#include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 
 namespace zarvik {
@@ -31,6 +35,16 @@ protected:
     void TearDown() override {
         platform::SetDriveMap("");
         platform::SetProgramDirectory("");
+    }
+
+    // A settings file with both sides starting in T:\prog, and the given changes.
+    std::string WriteSettings(const std::function<void(Options&)>& change = {}) {
+        App defaults;
+        defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
+        defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
+        if (change) change(defaults.Opt);
+        SaveConfiguration(defaults);
+        return defaults.Opt.ConfigFile;
     }
 
     int RowOf(const FormMain& form, const std::string& name) const {
@@ -52,11 +66,7 @@ protected:
 
 TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     gui::QtWindowSystem ws;
-    App defaults;
-    defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
-    defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
-    SaveConfiguration(defaults);
-    app.CommandLine = defaults.Opt.ConfigFile;
+    app.CommandLine = WriteSettings();
     FormMain form(ws, app);
     ConnectProviders(app, form);
     form.Show();
@@ -85,6 +95,98 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     ws.DoEvents();
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog\\subdir");
     EXPECT_EQ(RowOf(form, "inner.txt"), 0);
+
+    app.Opt.ConfigChanged = 0;
+    form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// A key the read-only path box leaves unused goes on to the window; the program handles it
+// once: Page Down moves one page, Enter enters one directory, an unused key reaches the
+// hotkeys once.
+TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
+    for (int i = 0; i < 40; ++i) dir.write("prog/f" + std::to_string(100 + i) + ".txt", "x");
+    dir.write("prog/subdir/deeper/x.txt", "x");
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings();
+    FormMain form(ws, app);
+    ConnectProviders(app, form);
+    std::vector<int> hotkeys;
+    test::Install<test::ScriptedButtonBank>(app.Bank, app).On.ExecuteHotkey = [&](int, int key) {
+        hotkeys.push_back(key);
+    };
+    form.Show();
+    ws.DoEvents();
+    QWidget* box = ws.WidgetOf(form.TextCurDir[0]);
+    ASSERT_NE(box, nullptr);
+    const SideState& s = app.Sides[0];
+
+    // Enter on "subdir" (the first entry, directories first) enters it and nothing more.
+    ASSERT_EQ(s.DirEntries[static_cast<size_t>(s.TopLine + s.CursorRow)].Name, "subdir");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    ws.DoEvents();
+    EXPECT_EQ(s.CurrentPath, "T:\\prog\\subdir");
+
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(box, &f7);
+    EXPECT_EQ(hotkeys.size(), 1u);
+
+    ReadDirectory(app, "T:\\prog");
+    ASSERT_GT(s.LastEntry, 2 * app.VisibleRows);
+    const int32_t before = s.TopLine + s.CursorRow;
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(box, &pageDown);
+    const int32_t moved = s.TopLine + s.CursorRow - before;
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, app.VisibleRows) << "Page Down moved more than a page";
+
+    app.Opt.ConfigChanged = 0;
+    form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// With "Allow SHIFT for multisel." a click with Shift held selects the range from the last
+// clicked row; repainting the rows in between must not forget the held Shift.
+TEST_F(RowInputWindow, ShiftClickSelectsARange) {
+    for (int i = 0; i < 6; ++i) dir.write("prog/f" + std::to_string(100 + i) + ".txt", "x");
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings([](Options& o) { o.UseShiftForMultiSelect = 1; });
+    FormMain form(ws, app);
+    ConnectProviders(app, form);
+    form.Show();
+    // The window becomes the active one before the user starts (activation forgets Shift).
+    ws.WidgetOf(form)->activateWindow();
+    for (int i = 0; i < 200 && ws.ActiveForm() != &form; ++i) {
+        ws.DoEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(ws.ActiveForm(), &form);
+    const int first = RowOf(form, "f101");
+    const int last = RowOf(form, "f104");
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+
+    // The clicks are seconds apart, as a person's are: never a double click.
+    double now = 36000;
+    app.Clock = std::make_unique<test::VariableClock>(now);
+    QWidget* firstLabel = ws.WidgetOf(form.LRLine[first]);
+    Send(firstLabel, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(firstLabel, QEvent::MouseButtonRelease, Qt::LeftButton);
+    ws.DoEvents();
+    now += 2;
+    QWidget* box = ws.WidgetOf(form.TextCurDir[0]);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(box, &shift);
+    ws.DoEvents();
+    now += 2;
+    QWidget* lastLabel = ws.WidgetOf(form.LRLine[last]);
+    Send(lastLabel, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(lastLabel, QEvent::MouseButtonRelease, Qt::LeftButton);
+    ws.DoEvents();
+
+    const SideState& s = app.Sides[0];
+    for (int r = first; r <= last; ++r)
+        EXPECT_EQ(s.DirEntries[static_cast<size_t>(s.TopLine + r)].Selected, -1) << "row " << r;
+    EXPECT_EQ(s.SelectedCount, last - first + 1);
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
