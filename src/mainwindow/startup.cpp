@@ -100,6 +100,11 @@ std::string_view OperatingSystemTag(int16_t versionCode) {
 
 void ConnectMainWindow(App& app, FormMain& form) {
     ConnectLayout(app, form);
+    // The side buttons whose behaviour the directory windows provide.
+    form.CommandParentB.Click = [&app](int side) { ReadParentOfSide(app, side); };
+    form.CommandPreviousBuffer.Click = [&app](int side) { PreviousBuffer(app, side); };
+    form.CommandNextBuffer.Click = [&app](int side) { NextBuffer(app, side); };
+    form.CommandClearBuffer.Click = [&app] { ClearBuffers(app); };
 }
 
 void ApplyTimerOption(App& app) {

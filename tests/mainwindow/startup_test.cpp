@@ -11,6 +11,8 @@
 #include "app/app.h"
 #include "support/scripted_ports.h"
 #include "app/wiring.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/read_directory.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
 #include "ui/headless.h"
@@ -121,6 +123,34 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
     EXPECT_FALSE(app.Commands->IsNull());
+}
+
+// The side buttons whose behaviour is built do their job when clicked: "P" goes up, "<" and
+// ">" step through the ring, "C" empties it.
+TEST_F(StartUp, TheParentRingAndClearButtonsWork) {
+    app.CommandLine = WriteDefaultSettings("my settings.cfg");
+    form.Show();
+    ASSERT_EQ(app.Sides[0].CurrentPath, "T:\\prog");
+    StoreDirBuffer(app);
+    app.Sides[0].CurrentPath = "T:\\prog\\sub";
+    ReadDirectory(app, app.Sides[0].CurrentPath);
+
+    form.CommandPreviousBuffer[0].UserClick();
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog");
+    form.CommandNextBuffer[0].UserClick();
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog\\sub");
+
+    app.ActiveSide = kRightSide;
+    form.CommandParentB[0].UserClick();
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog");
+    EXPECT_EQ(app.ActiveSide, kRightSide);  // the other side stays the active one
+    EXPECT_TRUE(ShowsName(0, "alpha.txt"));
+
+    boxes.clear();
+    form.CommandClearBuffer.UserClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Prompt, "All buffers have been cleared !");
+    for (const DirBuffer& slot : app.DirBuffers[0]) EXPECT_TRUE(slot.Path.empty());
 }
 
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
