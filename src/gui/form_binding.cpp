@@ -119,7 +119,13 @@ private:
             r.adjust(1, 1, -1, -1);
         }
         if (text_.isEmpty()) return;
-        int flags = Qt::AlignTop;
+        // Text stands at the top, as the classic labels draw it. The fonts standing in for
+        // the classic ones can be taller than the row made for them: then the text sits on
+        // the row's bottom, so that what is cut is the empty space above the capitals and
+        // not the tails of g, p, q, y or an underscore.
+        const int textHeight = QFontMetrics(font()).height();
+        const bool tooTall = textHeight > r.height();
+        int flags = tooTall ? Qt::AlignBottom : Qt::AlignTop;
         switch (l.Alignment()) {
             case ui::Alignment::Left: flags |= Qt::AlignLeft; break;
             case ui::Alignment::Right: flags |= Qt::AlignRight; break;
@@ -142,7 +148,7 @@ private:
             if (l.Alignment() == ui::Alignment::Right) x = r.right() + 1 - w;
             else if (l.Alignment() == ui::Alignment::Center) x = r.left() + (r.width() - w) / 2;
             p.setClipRect(r);
-            p.drawStaticText(QPointF(x, r.top()), staticText_);
+            p.drawStaticText(QPointF(x, tooTall ? r.bottom() + 1 - textHeight : r.top()), staticText_);
             return;
         }
         if (wrap) flags |= Qt::TextWordWrap;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -178,6 +179,19 @@ TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
     clock.restart();
     while (clock.elapsed() < 30) ws.DoEvents();
     EXPECT_FALSE(form.Logged("Tick"));
+}
+
+// A font taller than its label (the fonts standing in for the classic ones are) keeps the
+// bottom of its letters: an underscore stays visible.
+TEST_F(Binder, TextTallerThanItsLabelKeepsItsDescenders) {
+    form.LabelTitle.Move(120, 120, 4000, 195);  // 13 pixels for a 14-point font
+    form.LabelTitle.SetCaption("____");
+    ws.DoEvents();
+    QWidget* label = W(form.LabelTitle);
+    ASSERT_NE(label, nullptr);
+    ASSERT_LT(label->height(), QFontMetrics(label->font()).height());
+    const QImage img = label->grab().toImage();
+    EXPECT_GT(DarkPixels(img, img.rect()), 10);
 }
 
 // Qt deletes an unloaded form's widgets later; window events still queued for them must not
