@@ -372,7 +372,11 @@ double QtWindowSystem::TextHeightPx(const ui::Font& font, std::string_view text)
     return std::round(fm.height()) * static_cast<double>(lines);
 }
 
-bool QtWindowSystem::FontAvailable(std::string_view name) const { return QFontDatabase::hasFamily(ToQString(name)); }
+// The family's name must match in letter case as well: a name that differs in case is not
+// the font asked for (the rows then fall back to "Courier").
+bool QtWindowSystem::FontAvailable(std::string_view name) const {
+    return QFontDatabase::families().contains(ToQString(name), Qt::CaseSensitive);
+}
 
 // ---------------------------------------------------------------- window order
 

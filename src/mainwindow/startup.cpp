@@ -120,7 +120,9 @@ void StartUp(App& app, FormMain& form) {
 
     app.TwipsPerPixelX = 15;
     app.TwipsPerPixelY = 15;
-    // The left side starts in the directory the program lives in.
+    // "CURRENT" in the settings file names the directory the program was started in; the
+    // left side starts in the directory the program lives in.
+    app.StartedInDirectory = platform::GetCurrentDirectory();
     ChangeDirectory(platform::ProgramDirectory());
 
     app.VersionCaption = std::string(VersionCaption);
@@ -195,6 +197,8 @@ void StartUp(App& app, FormMain& form) {
     SetDefaultBank(o, app.Language.CommandDescription);
     InitDirectoryBuffers(app);
     app.AttribModes = {};
+    // The drive window's height is the screen's until the settings file says otherwise.
+    o.DriveWindowHeight = static_cast<float>(ws.ScreenHeight());
 
     LoadConfiguration(app);
     // A message box of the load lets events run: the system may have ended the program.

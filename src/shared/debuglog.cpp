@@ -1,5 +1,7 @@
 #include "shared/debuglog.h"
 
+#include "ui/text_util.h"
+
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -10,8 +12,10 @@ constexpr size_t kPrintZone = 14;
 
 std::string PrintZones(std::string_view left, std::string_view right) {
     std::string line(left);
-    size_t next = (line.size() / kPrintZone + 1) * kPrintZone;
-    line.append(next - line.size(), ' ');
+    // Zones count characters, not the bytes of their UTF-8 form.
+    const auto chars = static_cast<size_t>(ui::CodePointCount(line));
+    const size_t next = (chars / kPrintZone + 1) * kPrintZone;
+    line.append(next - chars, ' ');
     line += right;
     return line;
 }

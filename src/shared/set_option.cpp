@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "ui/text_util.h"
 #include "shared/window_services.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
@@ -34,12 +35,6 @@ int16_t FlagValue(std::string_view value) {
     const std::optional<int16_t> v = Int16Value(value);
     if (!v) return 0;
     return std::clamp<int16_t>(*v, 0, 1);
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // Without a window system, 15 twips per pixel.
@@ -101,8 +96,9 @@ bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
     } else if (key == "COUNTERINIT") {
         if (auto v = Int32Value(value)) {
             o.Counter = *v;
-            // The digits as typed: "0001" counts four, blanks around the value do not count.
-            o.CounterDigits = static_cast<int16_t>(std::min<size_t>(TrimBlanks(value).size(), 32767));
+            // The digits as typed, counted over the whole text after "=": "0001" counts four,
+            // and so does " 007".
+            o.CounterDigits = static_cast<int16_t>(std::min(ui::CodePointCount(value), 32767));
         }
     } else if (key == "DIVIDERPERCENT") {
         if (auto v = Int16Value(value)) o.DividerPercent = std::clamp<int16_t>(*v, -32, 32);

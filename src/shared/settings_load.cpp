@@ -94,7 +94,8 @@ void LoadConfiguration(App& app) {
     o.ConfigChanged = 0;
     // "CURRENT" names the directory the program was started in, so take it before the
     // program directory becomes current.
-    const std::string startedIn = platform::GetCurrentDirectory();
+    const std::string startedIn =
+        app.StartedInDirectory.empty() ? platform::GetCurrentDirectory() : app.StartedInDirectory;
     const std::string programDir = platform::ProgramDirectory();
     platform::SetCurrentDirectory(programDir);
     o.FileTypeCommandsStale = -1;
@@ -177,7 +178,7 @@ void LoadConfiguration(App& app) {
     SplitUserPathNames(o);
 
     platform::SetCurrentDirectory(programDir);
-    app.OperationFailed = kFalse;
+    // A missing language file leaves `OperationFailed` as the load left it.
     LoadLanguageFile(app, o.LanguageFile);
     if (!IsSet(app.OperationFailed)) app.Language.LoadedLanguageFile = o.LanguageFile;
 }

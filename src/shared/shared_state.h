@@ -25,6 +25,7 @@ struct SharedState {
     Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     Options Opt;                            // every option and the tables the settings file carries
+    std::string StartedInDirectory;         // current when the program started ("CURRENT")
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};            // attribute dialog: keep, set or clear R, H, S, A

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <cctype>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -179,6 +181,18 @@ TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
     clock.restart();
     while (clock.elapsed() < 30) ws.DoEvents();
     EXPECT_FALSE(form.Logged("Tick"));
+}
+
+// A family name that differs from an installed one only in letter case is not that font.
+TEST_F(Binder, FontNamesMatchInLetterCase) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const std::string name = families.front().toStdString();
+    EXPECT_TRUE(ws.FontAvailable(name));
+    std::string changed = name;
+    for (char& c : changed) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+    ASSERT_FALSE(families.contains(QString::fromStdString(changed)));
+    EXPECT_FALSE(ws.FontAvailable(changed)) << changed;
 }
 
 // A font taller than its label (the fonts standing in for the classic ones are) keeps the

@@ -115,6 +115,27 @@ TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
     EXPECT_EQ(ws.Ends, 1);
 }
 
+// Two main windows made and closed one after the other in one process (the widgets of the
+// first still wait to be deleted while the second starts).
+TEST_F(ProgramDir, ASecondMainWindowStartsAfterTheFirstWasClosed) {
+    struct Windows : gui::QtWindowSystem {
+        void EndProgram() override {}
+    } ws;
+    const std::string settings = SaveSettings();
+    for (int round = 0; round < 2; ++round) {
+        App app;
+        app.CommandLine = settings;
+        FormMain form(ws, app);
+        ConnectProviders(app, form);
+        form.Show();
+        ws.DoEvents();
+        ASSERT_TRUE(form.Visible()) << "round " << round;
+        app.Opt.ConfigChanged = 0;
+        EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
+    }
+    ws.DoEvents();
+}
+
 // The program itself, started in a directory with known files, reads both start
 // directories and ends cleanly when the system asks it to. Under Xvfb when it is there.
 TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {

@@ -14,6 +14,7 @@
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "shared/settings_file.h"
+#include "shared/strings.h"
 #include "support/temp_dir.h"
 #include "ui/headless.h"
 
@@ -151,6 +152,29 @@ TEST_F(StartUp, TheParentRingAndClearButtonsWork) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Prompt, "All buffers have been cleared !");
     for (const DirBuffer& slot : app.DirBuffers[0]) EXPECT_TRUE(slot.Path.empty());
+}
+
+// "CURRENT" names the directory the program was started in, although start-up moves to the
+// program's own directory; the drive window is as high as the screen until the file says.
+TEST_F(StartUp, CurrentIsWhereTheProgramWasStartedAndTheDriveWindowIsScreenHigh) {
+    App settings;
+    settings.Opt.ConfigFile = "start.cfg";
+    settings.Opt.StartupDir = {"T:\\prog", "CURRENT"};
+    SaveConfiguration(settings);
+    platform::SetCurrentDirectory("E:\\");
+    app.CommandLine = "T:\\prog\\start.cfg";
+    form.Show();
+    EXPECT_EQ(UpperCase(app.Sides[1].CurrentPath), "E:\\");
+    EXPECT_TRUE(ShowsName(1, "right.txt"));
+
+    App fresh;
+    FormMain other{ws, fresh};
+    ConnectProviders(fresh, other);
+    platform::SetCurrentDirectory("T:\\prog");
+    other.Show();
+    EXPECT_FLOAT_EQ(fresh.Opt.DriveWindowHeight, static_cast<float>(ws.ScreenHeight()));
+    fresh.Opt.ConfigChanged = 0;
+    other.UnloadForm(ui::UnloadMode::FormCode);
 }
 
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {

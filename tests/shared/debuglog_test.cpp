@@ -10,6 +10,8 @@ TEST(PrintZones, RightHalfAtNextZone) {
     EXPECT_EQ(PrintZones("abcdefghijklmno", "R").find('R'), 28u);     // past the first zone
     EXPECT_EQ(PrintZones(std::string(14, 'x'), "R").find('R'), 28u);  // a whole zone on a boundary
     EXPECT_EQ(PrintZones("", "R"), std::string(14, ' ') + "R");
+    // Zones count characters: "ä" is two bytes but one column.
+    EXPECT_EQ(PrintZones("\xC3\xA4" "bc", "R"), "\xC3\xA4" "bc           R");
 }
 
 DebugStatus Sample() {

@@ -164,9 +164,13 @@ TEST_F(SetFixture, CounterInitTakesTheDigitsAsTyped) {
     Set("COUNTERINIT=007");
     EXPECT_EQ(app.Opt.Counter, 7);
     EXPECT_EQ(app.Opt.CounterDigits, 3);
+    // Every character after "=" counts, blanks included.
+    Set("COUNTERINIT= 007");
+    EXPECT_EQ(app.Opt.Counter, 7);
+    EXPECT_EQ(app.Opt.CounterDigits, 4);
     Set("COUNTERINIT = 0001");
     EXPECT_EQ(app.Opt.Counter, 1);
-    EXPECT_EQ(app.Opt.CounterDigits, 4);
+    EXPECT_EQ(app.Opt.CounterDigits, 5);
 }
 
 TEST_F(SetFixture, WindowPlaceInPixels) {

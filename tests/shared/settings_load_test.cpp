@@ -228,6 +228,19 @@ TEST_F(LoadFixture, StartDirectories) {
     EXPECT_EQ(platform::GetCurrentDirectory(), "T:\\App");
 }
 
+// A language file that is not there leaves the load's own outcome in `OperationFailed`:
+// the name of a missing file is not taken as loaded.
+TEST_F(LoadFixture, AMissingLanguageFileIsNotTakenAsLoaded) {
+    auto a = test::SampleApp();
+    a->Opt.LanguageFile = "T:\\App\\missing.lng";
+    dir.write("App/Zarvik.cfg", WriteSettings(*a));
+    app->OperationFailed = kTrue;
+    app->Language.LoadedLanguageFile = "T:\\App\\before.lng";
+    LoadConfiguration(*app);
+    EXPECT_EQ(app->Opt.LanguageFile, "T:\\App\\missing.lng");
+    EXPECT_EQ(app->Language.LoadedLanguageFile, "T:\\App\\before.lng");
+}
+
 TEST_F(LoadFixture, LoadConfigCommand) {
     auto a = test::SampleApp();
     dir.write("Other.cfg", WriteSettings(*a));
