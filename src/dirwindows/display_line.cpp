@@ -5,24 +5,27 @@
 #include "app/app.h"
 #include "shared/fileinfo.h"
 #include "shared/strings.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 namespace {
 
-bool IsLeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
-// Appends the text cut to `width` characters, then blanks up to exactly `width`.
+// Appends the text cut to `width` columns, then blanks up to exactly `width`. Columns, not
+// characters: a wide character takes two, a combining mark none, so the next field stays in
+// line whatever the name holds.
 void AppendField(std::string& out, std::string_view text, int32_t width) {
-    int32_t chars = 0;
+    int32_t columns = 0;
     size_t end = 0;
-    for (; end < text.size(); ++end) {
-        if (IsLeadByte(text[end])) {
-            if (chars == width) break;
-            ++chars;
-        }
+    while (end < text.size()) {
+        size_t next = end;
+        const int w = ui::ColumnsOf(ui::DecodeUtf8(text, next));
+        if (columns + w > width) break;
+        columns += w;
+        end = next;
     }
     out.append(text.substr(0, end));
-    if (chars < width) out.append(static_cast<size_t>(width - chars), ' ');
+    if (columns < width) out.append(static_cast<size_t>(width - columns), ' ');
 }
 
 void PadTo(std::string& out, int32_t& column, int32_t target) {
@@ -112,11 +115,7 @@ int32_t WidestRow(const App& app) {
 
 }  // namespace
 
-int32_t CharCount(std::string_view text) {
-    int32_t n = 0;
-    for (char c : text) n += IsLeadByte(c) ? 1 : 0;
-    return n;
-}
+int32_t CharCount(std::string_view text) { return ui::DisplayColumns(text); }
 
 std::string DateTimeText(double oleDate) {
     char buf[19];

@@ -14,7 +14,7 @@ struct App;
 // is exactly midnight; at most 19 characters. An out-of-range date gives "".
 std::string DateTimeText(double oleDate);
 
-// Number of characters (code points) of a UTF-8 text.
+// Columns a UTF-8 text takes in a fixed-pitch row (wide characters two, combining marks none).
 int32_t CharCount(std::string_view text);
 
 // Builds the entry's line into `line` (reusing its storage) for the active side: the

@@ -12,4 +12,10 @@ std::string EncodeUtf8(int cp);
 // Decodes the code point at s[pos], advancing pos; invalid bytes come back one by one.
 int DecodeUtf8(std::string_view s, size_t& pos);
 
+// Columns a character takes in a fixed-pitch row: 2 for East Asian wide characters and
+// emoji, 0 for combining marks and joiners, else 1.
+int ColumnsOf(int cp);
+// Columns of a whole text.
+int DisplayColumns(std::string_view s);
+
 }  // namespace zarvik::ui

@@ -19,6 +19,7 @@
 #include "shared/strings.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 namespace {
@@ -388,6 +389,32 @@ TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
     ASSERT_GT(size.size(), 8u);  // more than the 2 + 6 columns it may take
     EXPECT_EQ(line.substr(0, size.size()), size);
     EXPECT_EQ(line.substr(size.size(), 6), " ---A ");
+}
+
+// The size column stands in the same column whatever characters the name holds: wide
+// characters take two columns, combining marks none.
+TEST(DisplayLine, WideAndCombiningCharactersKeepTheColumnsInLine) {
+    App app;
+    NewApp(app);
+    const std::vector<std::string> names = {
+        "plain.txt",
+        "\xE6\x96\x87\xE5\xAD\x97.txt",   // two CJK ideographs
+        "cafe\xCC\x81.txt",                   // e and a combining acute accent
+        "\xF0\x9F\x98\x80.txt",             // an emoji
+    };
+    std::vector<int> sizeColumn;
+    for (const std::string& name : names) {
+        DirEntry e;
+        e.Name = name;
+        e.SizeText = "4321";
+        std::string line;
+        BuildDisplayLine(app, e, 20, line);
+        const size_t at = line.find("4321");
+        ASSERT_NE(at, std::string::npos) << name;
+        sizeColumn.push_back(ui::DisplayColumns(std::string_view(line).substr(0, at)));
+    }
+    for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(sizeColumn[i], sizeColumn[0]) << names[i];
+    EXPECT_EQ(CharCount("\xE6\x96\x87x\xCC\x81"), 3);
 }
 
 TEST(DisplayLine, DateText) {
