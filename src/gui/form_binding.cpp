@@ -1,6 +1,8 @@
 #include "gui/form_binding.h"
 
 #include <QCheckBox>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -211,6 +213,31 @@ private:
     QPixmap pix_;
 };
 
+// A check box without a caption is all indicator: the small boxes of a form (13 pixels)
+// leave no room for the style's indicator beside its margins, which then draws an empty
+// square. The indicator fills the box instead, and the whole box takes the click.
+class BoxOnlyCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!text().isEmpty()) {
+            QCheckBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const int side = std::min(width(), height());
+        opt.rect = QRect((width() - side) / 2, (height() - side) / 2, side, side);
+        p.drawPrimitive(QStyle::PE_IndicatorCheckBox, opt);
+    }
+    bool hitButton(const QPoint& pos) const override {
+        return text().isEmpty() ? rect().contains(pos) : QCheckBox::hitButton(pos);
+    }
+};
+
 // The top-level widget of a form: its client area, surface and window events.
 class FormWidget : public QWidget {
 public:
@@ -383,7 +410,7 @@ QWidget* FormBinding::CreateWidget(ui::Control& c) {
             break;
         case ControlKind::ListBox: w = new QListWidget(parent); break;
         case ControlKind::ComboBox: w = new QComboBox(parent); break;
-        case ControlKind::CheckBox: w = new QCheckBox(parent); break;
+        case ControlKind::CheckBox: w = new BoxOnlyCheckBox(parent); break;
         case ControlKind::OptionButton: {
             auto* r = new QRadioButton(parent);
             r->setAutoExclusive(false);  // the model keeps the group exclusive

@@ -38,6 +38,14 @@ FormStartup::FormStartup(ui::WindowSystem& ws) : Form(ws, "FormStartup") {
     Label2.SetAlignment(ui::Alignment::Right);
     Label1.Move(120, 420, 4200, 255);
     Label1.SetCaption("The criterion of true beauty is that it increases on examination !");
+    // The fonts standing in for the classic dialog font run wider: the sentence gets the
+    // window's whole width and, where that is not enough, a smaller size, so that it shows
+    // whole.
+    Label1.Move(60, 420, w - 120, 255);
+    const double room = (w - 120) / ws.TwipsPerPixelX();
+    ui::Font font = Label1.GetFont();
+    while (font.Size > 6 && ws.TextWidthPx(font, Label1.Caption()) > room) font.Size -= 0.5;
+    Label1.SetFont(font);
 }
 
 FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(&app) {

@@ -183,6 +183,25 @@ TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
     EXPECT_FALSE(form.Logged("Tick"));
 }
 
+// A check box without a caption, as small as the main window's, shows its tick.
+TEST_F(Binder, ASmallCheckBoxWithoutCaptionShowsItsTick) {
+    form.CheckOption.SetCaption("");
+    form.CheckOption.Move(120, 1080, 195, 195);  // 13 x 13 pixels
+    form.CheckOption.SetValue(0);
+    ws.DoEvents();
+    QWidget* box = W(form.CheckOption);
+    ASSERT_NE(box, nullptr);
+    const QImage unticked = box->grab().toImage();
+    form.CheckOption.SetValue(1);
+    ws.DoEvents();
+    const QImage ticked = box->grab().toImage();
+    EXPECT_GT(DarkPixels(ticked, ticked.rect()), DarkPixels(unticked, unticked.rect()) + 3);
+    // A click anywhere in the box toggles it.
+    SendMouse(box, QEvent::MouseButtonPress, QPoint(1, 1), Qt::LeftButton, Qt::NoModifier);
+    SendMouse(box, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(form.CheckOption.Value(), 0);
+}
+
 // A family name that differs from an installed one only in letter case is not that font.
 TEST_F(Binder, FontNamesMatchInLetterCase) {
     const QStringList families = QFontDatabase::families();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <chrono>
@@ -113,6 +114,19 @@ TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
     app.Opt.ConfigChanged = 0;
     EXPECT_TRUE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
     EXPECT_EQ(ws.Ends, 1);
+}
+
+// The splash window's sentence shows whole in the fonts this system has.
+TEST_F(ProgramDir, TheSplashSentenceShowsWhole) {
+    gui::QtWindowSystem ws;
+    FormStartup splash(ws);
+    splash.Show(false);
+    ws.DoEvents();
+    QWidget* label = ws.WidgetOf(splash.Label1);
+    ASSERT_NE(label, nullptr);
+    const QString text = QString::fromStdString(splash.Label1.Caption());
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->width());
+    splash.UnloadForm(ui::UnloadMode::FormCode);
 }
 
 // Two main windows made and closed one after the other in one process (the widgets of the
