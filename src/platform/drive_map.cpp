@@ -169,55 +169,73 @@ bool Exists(const std::string& host) {
     return ::lstat(host.c_str(), &st) == 0;
 }
 
+struct NoCaseMatch {
+    std::string Name;
+    bool Unique = true;
+};
+
 // The host name in `dir` that equals `name` without case; the smallest of several.
-std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+std::optional<NoCaseMatch> FindNoCase(const std::string& dir, std::string_view name) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return std::nullopt;
-    std::optional<std::string> best;
+    std::optional<NoCaseMatch> best;
     std::string shown;
     while (dirent* e = ::readdir(d)) {
         const std::string_view hostName = e->d_name;
         if (hostName == "." || hostName == "..") continue;
         shown.clear();
         HostNameToProgram(hostName, shown);
-        if (NamesEqualNoCase(shown, name) && (!best || hostName < *best)) best = std::string(hostName);
+        if (!NamesEqualNoCase(shown, name)) continue;
+        if (!best) {
+            best = NoCaseMatch{std::string(hostName)};
+            continue;
+        }
+        best->Unique = false;
+        if (hostName < best->Name) best->Name = hostName;
     }
     ::closedir(d);
     return best;
 }
 
-std::optional<std::string> Resolve(std::string_view windowsPath, bool keepLeaf) {
+struct Resolution {
+    std::string Host;
+    // A component was one of several host names that differ only in case.
+    bool Guessed = false;
+};
+
+std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
     std::string scratch;
     auto parsed = ParseWindowsPath(windowsPath, scratch);
     if (!parsed) return std::nullopt;
     std::vector<std::string> hostParts;
     hostParts.reserve(parsed->Parts.size());
-    std::string full = parsed->Root;
+    Resolution r{parsed->Root};
     for (auto c : parsed->Parts) {
         hostParts.push_back(ProgramNameToHost(c));
-        full = JoinHost(full, hostParts.back());
+        r.Host = JoinHost(r.Host, hostParts.back());
     }
-    if (hostParts.empty() || Exists(full)) return full;
+    if (hostParts.empty() || Exists(r.Host)) return r;
 
     // Not there as written: look each component up without case (and by short name).
-    std::string cur = parsed->Root;
+    r.Host = parsed->Root;
     const size_t lookups = keepLeaf ? hostParts.size() - 1 : hostParts.size();
     size_t k = 0;
     for (; k < lookups; ++k) {
-        std::string next = JoinHost(cur, hostParts[k]);
+        std::string next = JoinHost(r.Host, hostParts[k]);
         if (Exists(next)) {
-            cur = std::move(next);
+            r.Host = std::move(next);
             continue;
         }
-        std::optional<std::string> match = FindNoCase(cur, parsed->Parts[k]);
+        std::optional<NoCaseMatch> match = FindNoCase(r.Host, parsed->Parts[k]);
         if (!match && parsed->Parts[k].find('~') != std::string_view::npos) {
-            match = FindByShortName(cur, parsed->Parts[k]);
+            if (auto byShort = FindByShortName(r.Host, parsed->Parts[k])) match = NoCaseMatch{std::move(*byShort)};
         }
         if (!match) break;
-        cur = JoinHost(cur, *match);
+        r.Guessed |= !match->Unique;
+        r.Host = JoinHost(r.Host, match->Name);
     }
-    for (; k < hostParts.size(); ++k) cur = JoinHost(cur, hostParts[k]);
-    return cur;
+    for (; k < hostParts.size(); ++k) r.Host = JoinHost(r.Host, hostParts[k]);
+    return r;
 }
 
 }  // namespace
@@ -277,9 +295,23 @@ std::vector<std::string> NetworkMountServers() {
     return servers;
 }
 
-std::optional<std::string> ToHostPath(std::string_view windowsPath) { return Resolve(windowsPath, false); }
+std::optional<std::string> ToHostPath(std::string_view windowsPath) {
+    auto r = Resolve(windowsPath, false);
+    if (!r) return std::nullopt;
+    return std::move(r->Host);
+}
 
-std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) { return Resolve(windowsPath, true); }
+std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) {
+    auto r = Resolve(windowsPath, true);
+    if (!r) return std::nullopt;
+    return std::move(r->Host);
+}
+
+std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf) {
+    auto r = Resolve(windowsPath, keepLeaf);
+    if (!r || r->Guessed) return std::nullopt;
+    return std::move(r->Host);
+}
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
     if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;

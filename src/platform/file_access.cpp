@@ -82,7 +82,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     struct stat st;
     if (::stat(host->c_str(), &st) != 0) return false;
@@ -114,7 +114,7 @@ bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation
                   std::optional<FileTime> write) {
     // The host keeps no settable creation time; it is left as it is.
     (void)creation;
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     timespec times[2];
     times[0] = access ? FileTimeToTimespec(*access) : timespec{0, UTIME_OMIT};
@@ -139,17 +139,17 @@ bool IsDirectory(std::string_view windowsPath) {
 }
 
 bool CreateDirectory(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     return host && ::mkdir(host->c_str(), 0777) == 0;
 }
 
 bool RemoveDirectory(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     return host && ::rmdir(host->c_str()) == 0;
 }
 
 bool DeleteFile(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     struct stat st;
     if (::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -159,8 +159,8 @@ bool DeleteFile(std::string_view windowsPath) {
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
-    const auto src = ToHostPath(from);
-    auto dst = ToHostPath(to);
+    const auto src = ToHostPathForChange(from);
+    auto dst = ToHostPathForChange(to);
     if (!src || !dst) return false;
     struct stat s1, s2;
     if (::lstat(src->c_str(), &s1) != 0) return false;
@@ -168,7 +168,7 @@ bool MoveFile(std::string_view from, std::string_view to) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
         if (*dst != *src) return false;
-        dst = ToHostPathKeepLeaf(to);
+        dst = ToHostPathForChange(to, true);
         if (!dst) return false;
         return ::rename(src->c_str(), dst->c_str()) == 0;
     }
@@ -223,7 +223,7 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(std::string_view windowsPath, Mode mode) {
     Close();
-    const auto host = ToHostPath(windowsPath);
+    const auto host = mode == Mode::Read ? ToHostPath(windowsPath) : ToHostPathForChange(windowsPath);
     if (!host) return false;
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -322,7 +322,7 @@ std::optional<std::string> ReadWholeFile(std::string_view windowsPath) {
 }
 
 bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
-    auto target = ToHostPath(windowsPath);
+    auto target = ToHostPathForChange(windowsPath);
     if (!target) return false;
     // Through a symbolic link the file it points at is replaced, not the link.
     if (char real[PATH_MAX]; ::realpath(target->c_str(), real)) *target = real;

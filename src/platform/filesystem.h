@@ -55,7 +55,10 @@ std::vector<std::string> NetworkMountServers();
 
 // Program path to host path. Components that do not exist as written are looked up
 // case-insensitively; the rest is kept as written (for files still to be made).
-// nullopt when the path is on no mapped drive or an unreachable UNC path.
+// nullopt when the path is on no mapped drive or an unreachable UNC path. Where several
+// host names differ only in case, the exact one is taken; a spelling that is none of them
+// reads the smallest, while every change below (delete, move, overwrite, opening to
+// write, attributes, times, making or removing a directory) fails rather than guess.
 std::optional<std::string> ToHostPath(std::string_view windowsPath);
 // Host path to program path; nullopt when the host path lies outside every mapped drive.
 std::optional<std::string> FromHostPath(std::string_view hostPath);

@@ -30,6 +30,11 @@ std::string JoinHost(std::string_view dir, std::string_view name);
 // ToHostPath, but the last component is kept as written (a name about to be made or
 // renamed to); its parent is still looked up without case.
 std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath);
+// For changes (delete, overwrite, rename, attributes): ToHostPath or ToHostPathKeepLeaf,
+// but nullopt when a component is not there as written and several host names match it
+// without case. Reading may take one of such twins; changing one by a guess could hit
+// the file the user did not mean.
+std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf = false);
 // Short name of `hostName` inside `hostDir` (empty when it needs none or on error).
 std::string ShortNameOf(const std::string& hostDir, std::string_view hostName);
 // Host name inside `hostDir` whose generated short name is `shortName` (without case).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "platform/filesystem.h"
 #include "platform_fixture.h"
@@ -130,6 +132,51 @@ TEST_F(CaseLookupTest, PrefersExactNameAndIsStableBetweenCaseTwins) {
     EXPECT_EQ(ReadWholeFile(T("a\\README")).value_or(""), "upper");
     // Neither spelling: the smallest host name wins, every time.
     EXPECT_EQ(ReadWholeFile(T("a\\ReadMe")).value_or(""), "upper");
+}
+
+TEST_F(CaseLookupTest, ChangesRefuseASpellingThatFitsTwoCaseTwins) {
+    dir.write("d/Readme.txt", "mixed");
+    dir.write("d/README.TXT", "upper");
+    dir.write("x/Sub/f.txt", "one");
+    dir.write("x/SUB/f.txt", "two");
+    // Exact names reach their own file, also below a folder found without case.
+    EXPECT_EQ(ReadWholeFile(T("D\\Readme.txt")).value_or(""), "mixed");
+    EXPECT_EQ(ReadWholeFile(T("D\\README.TXT")).value_or(""), "upper");
+    EXPECT_EQ(ToHostPath(T("D\\Readme.txt")).value_or(""), dir.str() + "/d/Readme.txt");
+    // Reading by a third spelling takes one of the twins.
+    EXPECT_TRUE(ReadWholeFile(T("d\\readme.TXT")));
+    EXPECT_TRUE(ReadWholeFile(T("x\\sub\\f.txt")));
+
+    File f;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> change;
+    } changes[] = {
+        {"delete", [](const std::string& p) { return DeleteFile(p); }},
+        {"move away", [&](const std::string& p) { return MoveFile(p, T("moved.txt")); }},
+        {"overwrite", [](const std::string& p) { return WriteWholeFile(p, "new"); }},
+        {"open to write", [&](const std::string& p) { return f.Open(p, File::Mode::ReadWrite); }},
+        {"open to truncate", [&](const std::string& p) { return f.Open(p, File::Mode::CreateAlways); }},
+        {"attributes", [](const std::string& p) { return SetFileAttributes(p, kAttrArchive); }},
+        {"times", [](const std::string& p) { return SetFileTimes(p, std::nullopt, 0, 0); }},
+    };
+    for (const auto& c : changes) {
+        for (const char* path : {"d\\readme.TXT", "x\\sub\\f.txt"}) {
+            EXPECT_FALSE(c.change(T(path))) << c.what << " " << path;
+            f.Close();
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(T("d\\Readme.txt")).value_or(""), "mixed");
+    EXPECT_EQ(ReadWholeFile(T("d\\README.TXT")).value_or(""), "upper");
+    EXPECT_EQ(ReadWholeFile(T("x\\Sub\\f.txt")).value_or(""), "one");
+    EXPECT_EQ(ReadWholeFile(T("x\\SUB\\f.txt")).value_or(""), "two");
+    EXPECT_FALSE(PathExists(T("moved.txt")));
+
+    // The exact name is no guess; once one twin is gone the other is the only match.
+    EXPECT_TRUE(DeleteFile(T("d\\README.TXT")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "d" / "Readme.txt"));
+    EXPECT_TRUE(WriteWholeFile(T("d\\readme.TXT"), "changed"));
+    EXPECT_EQ(ReadWholeFile(T("d\\Readme.txt")).value_or(""), "changed");
 }
 
 TEST_F(CaseLookupTest, FindsComponentsByShortName) {
