@@ -176,25 +176,11 @@ struct NoCaseMatch {
 
 // The host name in `dir` that equals `name` without case; the smallest of several.
 std::optional<NoCaseMatch> FindNoCase(const std::string& dir, std::string_view name) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<NoCaseMatch> best;
-    std::string shown;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view hostName = e->d_name;
-        if (hostName == "." || hostName == "..") continue;
-        shown.clear();
-        HostNameToProgram(hostName, shown);
-        if (!NamesEqualNoCase(shown, name)) continue;
-        if (!best) {
-            best = NoCaseMatch{std::string(hostName)};
-            continue;
-        }
-        best->Unique = false;
-        if (hostName < best->Name) best->Name = hostName;
-    }
-    ::closedir(d);
-    return best;
+    const auto names = NamesOf(dir);
+    if (!names) return std::nullopt;
+    const auto matches = names->MatchNoCase(name);
+    if (matches.empty()) return std::nullopt;
+    return NoCaseMatch{names->HostNames[matches.front()], matches.size() == 1};
 }
 
 struct Resolution {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/name_index.h"
 
 namespace zarvik::platform {
 
@@ -21,6 +22,7 @@ struct PlatformState {
     std::optional<std::string> RegistryFile;
     bool CpuPrimed = false;
     uint64_t CpuIdle = 0, CpuTotal = 0;
+    NameIndexCache NameIndex;
 };
 
 PlatformState& State();

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -177,6 +182,35 @@ TEST_F(CaseLookupTest, ChangesRefuseASpellingThatFitsTwoCaseTwins) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "d" / "Readme.txt"));
     EXPECT_TRUE(WriteWholeFile(T("d\\readme.TXT"), "changed"));
     EXPECT_EQ(ReadWholeFile(T("d\\Readme.txt")).value_or(""), "changed");
+}
+
+TEST_F(CaseLookupTest, LookupsSeeEveryChangeOfAQuietDirectory) {
+    // The names of a directory that has not changed for a while are kept between lookups;
+    // a change of it must still be seen at once.
+    const auto sub = dir.mkdir("quiet");
+    dir.write("quiet/file.txt", "f");
+    dir.write("quiet/Long name one.txt", "l");
+    struct stat st;
+    for (;;) {
+        ASSERT_EQ(::stat(sub.c_str(), &st), 0);
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - st.st_ctim.tv_sec >= 3) break;
+        ::usleep(200000);
+    }
+    EXPECT_EQ(ReadWholeFile(T("QUIET\\FILE.TXT")).value_or(""), "f");
+    EXPECT_EQ(ReadWholeFile(T("quiet\\LONGNA~1.TXT")).value_or(""), "l");
+
+    dir.write("quiet/File.TXT", "twin");
+    EXPECT_FALSE(DeleteFile(T("quiet\\FILE.TXT")));  // one of two now
+    std::filesystem::rename(sub / "Long name one.txt", sub / "renamed.txt");
+    EXPECT_FALSE(PathExists(T("quiet\\LONGNA~1.TXT")));
+    EXPECT_EQ(ReadWholeFile(T("quiet\\RENAMED.TXT")).value_or(""), "l");
+    // Setting the directory's time back does not hide a change either.
+    const timespec back[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sub.c_str(), back, 0), 0);
+    EXPECT_FALSE(PathExists(T("quiet\\LONG NAME ONE.TXT")));
+    EXPECT_TRUE(std::filesystem::exists(sub / "file.txt"));
 }
 
 TEST_F(CaseLookupTest, FindsComponentsByShortName) {
