@@ -293,6 +293,14 @@ std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) {
     return std::move(r->Host);
 }
 
+bool IsRootPath(std::string_view windowsPath) {
+    std::string scratch;
+    const auto parsed = ParseWindowsPath(windowsPath, scratch);
+    if (!parsed) return false;
+    const bool unc = windowsPath.size() >= 2 && IsSep(windowsPath[0]) && IsSep(windowsPath[1]);
+    return parsed->Parts.size() <= (unc ? 2u : 0u);
+}
+
 std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf) {
     auto r = Resolve(windowsPath, keepLeaf);
     if (!r || r->Guessed) return std::nullopt;

@@ -87,6 +87,11 @@ bool CreateDirectory(std::string_view windowsPath);
 bool RemoveDirectory(std::string_view windowsPath);
 // As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);
+// Deletes a directory with everything below it, read-only entries included. A symbolic
+// link is removed as a link, wherever it is met (`windowsDir` itself included), and
+// nothing is read, changed or deleted through one, even when a directory is swapped for
+// a link while the deletion runs. False when anything stays.
+bool DeleteTree(std::string_view windowsDir);
 // Never replaces another file; a change of case only is allowed; across file systems a
 // file is copied and the source removed once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);

@@ -37,6 +37,8 @@ std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath);
 // without case. Reading may take one of such twins; changing one by a guess could hit
 // the file the user did not mean.
 std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf = false);
+// True for the root of a drive or of a network share ("C:\", "\\server\share").
+bool IsRootPath(std::string_view windowsPath);
 // Short name of `hostName` inside `hostDir` (empty when it needs none or on error).
 std::string ShortNameOf(const std::string& hostDir, std::string_view hostName);
 // Host name inside `hostDir` whose generated short name is `shortName` (without case).
