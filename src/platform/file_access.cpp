@@ -221,7 +221,7 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::Open(std::string_view windowsPath, Mode mode) {
+bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
     Close();
     const auto host = mode == Mode::Read ? ToHostPath(windowsPath) : ToHostPathForChange(windowsPath);
     if (!host) return false;
@@ -238,9 +238,11 @@ bool File::Open(std::string_view windowsPath, Mode mode) {
     if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
     // Opened without waiting, so that a named pipe cannot hang the program; only files
     // and devices are taken.
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
     const int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) ||
+        (links == Links::Refuse && st.st_uid != ::geteuid())) {
         ::close(fd);
         return false;
     }
@@ -341,7 +343,8 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
         // The leaf is shortened so that the temporary name stays within NAME_MAX.
         temp = JoinHost(dir, "." + LeafOf(*target).substr(0, 200) + ".tmp" + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (st.st_mode & 07777) : 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    existed ? (st.st_mode & 07777) : 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;

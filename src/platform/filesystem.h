@@ -107,8 +107,13 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Whether the last component of the path may be a symbolic link. Files the program
+    // keeps in a shared directory (the temporary directory) refuse one, and a file owned
+    // by another user, so that nobody can make the program write elsewhere.
+    enum class Links { Follow, Refuse };
+
     // Modes other than Read refuse a read-only file.
-    bool Open(std::string_view windowsPath, Mode mode);
+    bool Open(std::string_view windowsPath, Mode mode, Links links = Links::Follow);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
     // Bytes read or written; -1 on error.
