@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdlib>
 
@@ -23,21 +24,29 @@ namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
-// Splits a host path into its components, resolving "." and ".." lexically.
-std::vector<std::string_view> HostComponents(std::string_view path) {
+// The components of a host path as written, "." and ".." included.
+std::vector<std::string_view> SplitHost(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < path.size()) {
         while (i < path.size() && path[i] == '/') ++i;
         size_t j = i;
         while (j < path.size() && path[j] != '/') ++j;
-        const std::string_view c = path.substr(i, j - i);
+        if (j > i) parts.push_back(path.substr(i, j - i));
+        i = j;
+    }
+    return parts;
+}
+
+// Splits a host path into its components, resolving "." and ".." lexically.
+std::vector<std::string_view> HostComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (const auto c : SplitHost(path)) {
         if (c == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!c.empty() && c != ".") {
+        } else if (c != ".") {
             parts.push_back(c);
         }
-        i = j;
     }
     return parts;
 }
@@ -225,6 +234,43 @@ std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
 }
 
 }  // namespace
+
+std::optional<std::string> ResolveLinks(const std::string& hostPath) {
+    // As realpath, but a component that does not exist (yet) ends the links, not the walk.
+    constexpr int kMaxLinks = 40;
+    std::vector<std::string> todo;
+    // ".." is taken after the links before it are resolved, as the system does.
+    auto push = [&](std::string_view path) {
+        const auto parts = SplitHost(path);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.emplace_back(*it);
+    };
+    push(hostPath);
+    std::string out;
+    int links = 0;
+    char target[PATH_MAX];
+    while (!todo.empty()) {
+        const std::string c = std::move(todo.back());
+        todo.pop_back();
+        if (c == ".") continue;
+        if (c == "..") {
+            out.resize(out.empty() ? 0 : out.rfind('/'));
+            continue;
+        }
+        std::string next = out + "/" + c;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks) return std::nullopt;
+            const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+            if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return std::nullopt;
+            const std::string_view t(target, static_cast<size_t>(n));
+            if (t.front() == '/') out.clear();
+            push(t);
+            continue;
+        }
+        out = std::move(next);
+    }
+    return out.empty() ? "/" : out;
+}
 
 std::string JoinHost(std::string_view dir, std::string_view name) {
     std::string out(dir);

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -326,8 +325,10 @@ std::optional<std::string> ReadWholeFile(std::string_view windowsPath) {
 bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
     auto target = ToHostPathForChange(windowsPath);
     if (!target) return false;
-    // Through a symbolic link the file it points at is replaced, not the link.
-    if (char real[PATH_MAX]; ::realpath(target->c_str(), real)) *target = real;
+    // Through a symbolic link the file it points at is replaced, not the link; a dangling
+    // link gets the file it names, as a write through it would make.
+    target = ResolveLinks(*target);
+    if (!target) return false;
     struct stat st;
     const bool existed = ::stat(target->c_str(), &st) == 0;
     // A read-only file (no owner write permission) is not replaced, even for root.

@@ -37,6 +37,9 @@ std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath);
 // without case. Reading may take one of such twins; changing one by a guess could hit
 // the file the user did not mean.
 std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf = false);
+// The host path with every symbolic link on it resolved, a dangling one included: where
+// a write through the path lands. nullopt for a loop of links.
+std::optional<std::string> ResolveLinks(const std::string& hostPath);
 // True for the root of a drive or of a network share ("C:\", "\\server\share").
 bool IsRootPath(std::string_view windowsPath);
 // Short name of `hostName` inside `hostDir` (empty when it needs none or on error).

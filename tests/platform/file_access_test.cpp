@@ -88,6 +88,28 @@ TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
     EXPECT_EQ(ReadWholeFile(T("empty")).value_or("x"), "");
 }
 
+TEST_F(FileTest, WholeFileWriteThroughADanglingLinkMakesItsTarget) {
+    namespace fs = std::filesystem;
+    dir.mkdir("sub");
+    fs::create_symlink(dir.path() / "made.txt", dir.path() / "absolute");
+    fs::create_symlink("sub/rel.txt", dir.path() / "relative");
+    fs::create_symlink("absolute2", dir.path() / "chain");
+    fs::create_symlink(dir.path() / "sub" / "end.txt", dir.path() / "absolute2");
+    fs::create_symlink(dir.path() / "nodir" / "x.txt", dir.path() / "nowhere");
+    const struct {
+        const char* link;
+        const char* target;
+    } cases[] = {{"absolute", "made.txt"}, {"relative", "sub/rel.txt"}, {"chain", "sub/end.txt"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(T(c.link), c.link)) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir.path() / c.link)) << c.link;
+        EXPECT_EQ(ReadWholeFile(T(c.link)).value_or(""), c.link);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / c.target))) << c.target;
+    }
+    EXPECT_FALSE(WriteWholeFile(T("nowhere"), "x"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "nowhere"));
+}
+
 TEST_F(FileTest, DirectoriesAndMoves) {
     EXPECT_TRUE(CreateDirectory(T("d")));
     EXPECT_FALSE(CreateDirectory(T("D")));  // exists, in another case
