@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_attributes.h"
@@ -42,8 +43,32 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies a regular file to a new host path (which must not exist), keeping its mode and
-// times; on failure nothing is left at the target.
+// Copies the user extended attributes (the DOS attribute bits among them) from one open
+// file to another. A target that keeps none loses nothing it could hold.
+bool CopyUserAttributes(int in, int out) {
+    std::string names(1024, '\0');
+    ssize_t len;
+    while ((len = ::flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
+    if (len < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
+    std::string value;
+    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names.data() + pos) + 1) {
+        const char* name = names.data() + pos;
+        if (std::strncmp(name, "user.", 5) != 0) continue;
+        const ssize_t size = ::fgetxattr(in, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+        if (got < 0) return false;
+        if (::fsetxattr(out, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+            if (errno == ENOTSUP || errno == EOPNOTSUPP) return true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies a regular file to a new host path (which must not exist), keeping its mode,
+// times and user extended attributes; on failure nothing is left at the target.
 bool CopyHostFile(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -69,6 +94,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
             break;
         }
     }
+    if (ok) ok = CopyUserAttributes(in, out);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && ::fsync(out) != 0) ok = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,6 +154,34 @@ TEST_F(FileTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "big.bin"));
     EXPECT_EQ(std::filesystem::file_size(shm), 3u << 20);
     std::filesystem::remove(shm);
+}
+
+TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
+    struct stat a, b;
+    ::stat(dir.str().c_str(), &a);
+    if (::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is no second file system";
+    const std::string name = "zarvik-xattr-" + std::to_string(::getpid());
+    const std::string shm = "/dev/shm/" + name;
+    const auto probe = dir.write("probe", "");
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0 ||
+        ::close(::open(shm.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) != 0 ||
+        ::setxattr(shm.c_str(), "user.probe", "1", 1, 0) != 0) {
+        ::unlink(shm.c_str());
+        GTEST_SKIP() << "no user extended attributes on both " << dir.str() << " and /dev/shm";
+    }
+    ::unlink(shm.c_str());
+    SetDriveMap("C=/;T=" + dir.str() + ";S=/dev/shm");
+    const auto file = dir.write("marked.txt", "data");
+    ASSERT_TRUE(SetFileAttributes(T("marked.txt"), kAttrHidden | kAttrSystem | kAttrReadOnly));
+    ASSERT_EQ(::setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+
+    ASSERT_TRUE(MoveFile(T("marked.txt"), "S:\\" + name));
+    EXPECT_EQ(GetFileAttributes("S:\\" + name).value_or(0), kAttrHidden | kAttrSystem | kAttrReadOnly);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(shm.c_str(), "user.comment", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ::unlink(shm.c_str());
 }
 
 TEST(DrivesTest, MountTableAndDriveFacts) {
