@@ -57,4 +57,18 @@ void BM_FindFilesPattern100k(benchmark::State& state) {
 }
 BENCHMARK(BM_FindFilesPattern100k)->Unit(benchmark::kMillisecond);
 
+// Names that are not in the directory as written: each one is looked up without case,
+// and one with a "~" by short name as well.
+void BM_LookupName100k(benchmark::State& state) {
+    zarvik::platform::SetDriveMap("C=/;B=" + BigDirectory());
+    static const char* const kNames[] = {"B:\\no such file.txt", "B:\\NOSUCH~1.TXT", "B:\\f00003.txt",
+                                         "B:\\SOMELO~9.DAT"};
+    const char* name = kNames[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zarvik::platform::PathExists(name));
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_LookupName100k)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

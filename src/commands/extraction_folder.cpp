@@ -1,7 +1,5 @@
 #include "commands/extraction_folder.h"
 
-#include <vector>
-
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -23,26 +21,6 @@ std::string WithoutTrailingBackslash(std::string_view path) {
     return p;
 }
 
-bool DeleteTree(const std::string& dir) {
-    std::vector<platform::FindData> entries;
-    if (!platform::FindFiles(dir, "*", entries)) return false;
-    for (const auto& e : entries) {
-        const std::string full = JoinPath(dir, e.Name);
-        if (e.Attributes & platform::kAttrDirectory) {
-            // A link to a directory reads as a directory but goes as a file: removing the
-            // link must never reach into what it points at.
-            if (!platform::DeleteFile(full)) DeleteTree(full);
-            continue;
-        }
-        if (e.Attributes & platform::kAttrReadOnly)
-            platform::SetFileAttributes(full, e.Attributes & ~uint32_t{platform::kAttrReadOnly});
-        platform::DeleteFile(full);
-    }
-    if (auto attr = platform::GetFileAttributes(dir); attr && (*attr & platform::kAttrReadOnly))
-        platform::SetFileAttributes(dir, *attr & ~uint32_t{platform::kAttrReadOnly});
-    return platform::RemoveDirectory(dir);
-}
-
 }  // namespace
 
 std::string MakeExtractionFolder(std::string_view tempDir) {
@@ -59,7 +37,7 @@ bool DeleteExtractionFolder(std::string_view folder) {
     const std::string dir = WithoutTrailingBackslash(folder);
     if (dir.empty() || IsDriveRoot(dir)) return false;
     if (!platform::IsDirectory(dir)) return !platform::PathExists(dir);
-    DeleteTree(dir);
+    platform::DeleteTree(dir);
     return !platform::PathExists(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdlib>
 
@@ -23,21 +24,29 @@ namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
-// Splits a host path into its components, resolving "." and ".." lexically.
-std::vector<std::string_view> HostComponents(std::string_view path) {
+// The components of a host path as written, "." and ".." included.
+std::vector<std::string_view> SplitHost(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < path.size()) {
         while (i < path.size() && path[i] == '/') ++i;
         size_t j = i;
         while (j < path.size() && path[j] != '/') ++j;
-        const std::string_view c = path.substr(i, j - i);
+        if (j > i) parts.push_back(path.substr(i, j - i));
+        i = j;
+    }
+    return parts;
+}
+
+// Splits a host path into its components, resolving "." and ".." lexically.
+std::vector<std::string_view> HostComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (const auto c : SplitHost(path)) {
         if (c == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!c.empty() && c != ".") {
+        } else if (c != ".") {
             parts.push_back(c);
         }
-        i = j;
     }
     return parts;
 }
@@ -169,58 +178,99 @@ bool Exists(const std::string& host) {
     return ::lstat(host.c_str(), &st) == 0;
 }
 
+struct NoCaseMatch {
+    std::string Name;
+    bool Unique = true;
+};
+
 // The host name in `dir` that equals `name` without case; the smallest of several.
-std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> best;
-    std::string shown;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view hostName = e->d_name;
-        if (hostName == "." || hostName == "..") continue;
-        shown.clear();
-        HostNameToProgram(hostName, shown);
-        if (NamesEqualNoCase(shown, name) && (!best || hostName < *best)) best = std::string(hostName);
-    }
-    ::closedir(d);
-    return best;
+std::optional<NoCaseMatch> FindNoCase(const std::string& dir, std::string_view name) {
+    const auto names = NamesOf(dir);
+    if (!names) return std::nullopt;
+    const auto matches = names->MatchNoCase(name);
+    if (matches.empty()) return std::nullopt;
+    return NoCaseMatch{names->HostNames[matches.front()], matches.size() == 1};
 }
 
-std::optional<std::string> Resolve(std::string_view windowsPath, bool keepLeaf) {
+struct Resolution {
+    std::string Host;
+    // A component was one of several host names that differ only in case.
+    bool Guessed = false;
+};
+
+std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
     std::string scratch;
     auto parsed = ParseWindowsPath(windowsPath, scratch);
     if (!parsed) return std::nullopt;
     std::vector<std::string> hostParts;
     hostParts.reserve(parsed->Parts.size());
-    std::string full = parsed->Root;
+    Resolution r{parsed->Root};
     for (auto c : parsed->Parts) {
         hostParts.push_back(ProgramNameToHost(c));
-        full = JoinHost(full, hostParts.back());
+        r.Host = JoinHost(r.Host, hostParts.back());
     }
-    if (hostParts.empty() || Exists(full)) return full;
+    if (hostParts.empty() || Exists(r.Host)) return r;
 
     // Not there as written: look each component up without case (and by short name).
-    std::string cur = parsed->Root;
+    r.Host = parsed->Root;
     const size_t lookups = keepLeaf ? hostParts.size() - 1 : hostParts.size();
     size_t k = 0;
     for (; k < lookups; ++k) {
-        std::string next = JoinHost(cur, hostParts[k]);
+        std::string next = JoinHost(r.Host, hostParts[k]);
         if (Exists(next)) {
-            cur = std::move(next);
+            r.Host = std::move(next);
             continue;
         }
-        std::optional<std::string> match = FindNoCase(cur, parsed->Parts[k]);
+        std::optional<NoCaseMatch> match = FindNoCase(r.Host, parsed->Parts[k]);
         if (!match && parsed->Parts[k].find('~') != std::string_view::npos) {
-            match = FindByShortName(cur, parsed->Parts[k]);
+            if (auto byShort = FindByShortName(r.Host, parsed->Parts[k])) match = NoCaseMatch{std::move(*byShort)};
         }
         if (!match) break;
-        cur = JoinHost(cur, *match);
+        r.Guessed |= !match->Unique;
+        r.Host = JoinHost(r.Host, match->Name);
     }
-    for (; k < hostParts.size(); ++k) cur = JoinHost(cur, hostParts[k]);
-    return cur;
+    for (; k < hostParts.size(); ++k) r.Host = JoinHost(r.Host, hostParts[k]);
+    return r;
 }
 
 }  // namespace
+
+std::optional<std::string> ResolveLinks(const std::string& hostPath) {
+    // As realpath, but a component that does not exist (yet) ends the links, not the walk.
+    constexpr int kMaxLinks = 40;
+    std::vector<std::string> todo;
+    // ".." is taken after the links before it are resolved, as the system does.
+    auto push = [&](std::string_view path) {
+        const auto parts = SplitHost(path);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.emplace_back(*it);
+    };
+    push(hostPath);
+    std::string out;
+    int links = 0;
+    char target[PATH_MAX];
+    while (!todo.empty()) {
+        const std::string c = std::move(todo.back());
+        todo.pop_back();
+        if (c == ".") continue;
+        if (c == "..") {
+            out.resize(out.empty() ? 0 : out.rfind('/'));
+            continue;
+        }
+        std::string next = out + "/" + c;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks) return std::nullopt;
+            const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+            if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return std::nullopt;
+            const std::string_view t(target, static_cast<size_t>(n));
+            if (t.front() == '/') out.clear();
+            push(t);
+            continue;
+        }
+        out = std::move(next);
+    }
+    return out.empty() ? "/" : out;
+}
 
 std::string JoinHost(std::string_view dir, std::string_view name) {
     std::string out(dir);
@@ -277,9 +327,31 @@ std::vector<std::string> NetworkMountServers() {
     return servers;
 }
 
-std::optional<std::string> ToHostPath(std::string_view windowsPath) { return Resolve(windowsPath, false); }
+std::optional<std::string> ToHostPath(std::string_view windowsPath) {
+    auto r = Resolve(windowsPath, false);
+    if (!r) return std::nullopt;
+    return std::move(r->Host);
+}
 
-std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) { return Resolve(windowsPath, true); }
+std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) {
+    auto r = Resolve(windowsPath, true);
+    if (!r) return std::nullopt;
+    return std::move(r->Host);
+}
+
+bool IsRootPath(std::string_view windowsPath) {
+    std::string scratch;
+    const auto parsed = ParseWindowsPath(windowsPath, scratch);
+    if (!parsed) return false;
+    const bool unc = windowsPath.size() >= 2 && IsSep(windowsPath[0]) && IsSep(windowsPath[1]);
+    return parsed->Parts.size() <= (unc ? 2u : 0u);
+}
+
+std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf) {
+    auto r = Resolve(windowsPath, keepLeaf);
+    if (!r || r->Guessed) return std::nullopt;
+    return std::move(r->Host);
+}
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
     if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,41 +67,6 @@ void FillFindData(const HostStat& st, std::optional<uint32_t> dos, FindData& fd)
 }
 
 bool HasTilde(std::string_view s) { return s.find('~') != std::string_view::npos; }
-
-struct NameList {
-    std::vector<std::string> HostNames;
-    std::vector<std::string> ShownNames;
-};
-
-// Names only (no stat): enough to work out the short names of a directory.
-bool ReadNames(const std::string& hostDir, NameList& list) {
-    DIR* d = ::opendir(hostDir.c_str());
-    if (!d) return false;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        list.HostNames.emplace_back(n);
-        list.ShownNames.push_back(HostNameToProgram(n));
-    }
-    ::closedir(d);
-    return true;
-}
-
-std::vector<std::string> ShortNamesOf(const NameList& list) {
-    std::vector<std::string> shorts(list.ShownNames.size());
-    std::vector<ShortNameJob> jobs;
-    std::vector<std::string> taken;
-    for (size_t i = 0; i < list.ShownNames.size(); ++i) {
-        const auto& n = list.ShownNames[i];
-        if (!IsShortNameForm(n)) {
-            jobs.push_back({n, &shorts[i]});
-        } else if (HasTilde(n)) {
-            taken.push_back(n);
-        }
-    }
-    AssignShortNames(jobs, taken);
-    return shorts;
-}
 
 std::string LastHostComponent(const std::string& host) {
     const size_t slash = host.rfind('/');
@@ -247,23 +213,19 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
 
 std::string ShortNameOf(const std::string& hostDir, std::string_view hostName) {
     if (IsShortNameForm(HostNameToProgram(hostName))) return {};
-    NameList list;
-    if (!ReadNames(hostDir, list)) return {};
-    const auto shorts = ShortNamesOf(list);
-    for (size_t i = 0; i < list.HostNames.size(); ++i) {
-        if (list.HostNames[i] == hostName) return shorts[i];
-    }
-    return {};
+    const auto names = NamesOf(hostDir);
+    if (!names) return {};
+    const auto it = std::find(names->HostNames.begin(), names->HostNames.end(), hostName);
+    if (it == names->HostNames.end()) return {};
+    return names->ShortNames()[static_cast<size_t>(it - names->HostNames.begin())];
 }
 
 std::optional<std::string> FindByShortName(const std::string& hostDir, std::string_view shortName) {
-    NameList list;
-    if (!ReadNames(hostDir, list)) return std::nullopt;
-    const auto shorts = ShortNamesOf(list);
-    for (size_t i = 0; i < shorts.size(); ++i) {
-        if (!shorts[i].empty() && NamesEqualNoCase(shorts[i], shortName)) return list.HostNames[i];
-    }
-    return std::nullopt;
+    const auto names = NamesOf(hostDir);
+    if (!names) return std::nullopt;
+    const auto i = names->MatchShortName(shortName);
+    if (!i) return std::nullopt;
+    return names->HostNames[*i];
 }
 
 std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {

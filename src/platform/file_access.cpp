@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_attributes.h"
@@ -43,8 +43,32 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies a regular file to a new host path (which must not exist), keeping its mode and
-// times; on failure nothing is left at the target.
+// Copies the user extended attributes (the DOS attribute bits among them) from one open
+// file to another. A target that keeps none loses nothing it could hold.
+bool CopyUserAttributes(int in, int out) {
+    std::string names(1024, '\0');
+    ssize_t len;
+    while ((len = ::flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
+    if (len < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
+    std::string value;
+    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names.data() + pos) + 1) {
+        const char* name = names.data() + pos;
+        if (std::strncmp(name, "user.", 5) != 0) continue;
+        const ssize_t size = ::fgetxattr(in, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+        if (got < 0) return false;
+        if (::fsetxattr(out, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+            if (errno == ENOTSUP || errno == EOPNOTSUPP) return true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies a regular file to a new host path (which must not exist), keeping its mode,
+// times and user extended attributes; on failure nothing is left at the target.
 bool CopyHostFile(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -70,6 +94,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
             break;
         }
     }
+    if (ok) ok = CopyUserAttributes(in, out);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && ::fsync(out) != 0) ok = false;
@@ -82,7 +107,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     struct stat st;
     if (::stat(host->c_str(), &st) != 0) return false;
@@ -114,7 +139,7 @@ bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation
                   std::optional<FileTime> write) {
     // The host keeps no settable creation time; it is left as it is.
     (void)creation;
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     timespec times[2];
     times[0] = access ? FileTimeToTimespec(*access) : timespec{0, UTIME_OMIT};
@@ -139,17 +164,17 @@ bool IsDirectory(std::string_view windowsPath) {
 }
 
 bool CreateDirectory(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     return host && ::mkdir(host->c_str(), 0777) == 0;
 }
 
 bool RemoveDirectory(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     return host && ::rmdir(host->c_str()) == 0;
 }
 
 bool DeleteFile(std::string_view windowsPath) {
-    const auto host = ToHostPath(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath);
     if (!host) return false;
     struct stat st;
     if (::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -159,8 +184,8 @@ bool DeleteFile(std::string_view windowsPath) {
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
-    const auto src = ToHostPath(from);
-    auto dst = ToHostPath(to);
+    const auto src = ToHostPathForChange(from);
+    auto dst = ToHostPathForChange(to);
     if (!src || !dst) return false;
     struct stat s1, s2;
     if (::lstat(src->c_str(), &s1) != 0) return false;
@@ -168,7 +193,7 @@ bool MoveFile(std::string_view from, std::string_view to) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
         if (*dst != *src) return false;
-        dst = ToHostPathKeepLeaf(to);
+        dst = ToHostPathForChange(to, true);
         if (!dst) return false;
         return ::rename(src->c_str(), dst->c_str()) == 0;
     }
@@ -221,9 +246,9 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::Open(std::string_view windowsPath, Mode mode) {
+bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
     Close();
-    const auto host = ToHostPath(windowsPath);
+    const auto host = mode == Mode::Read ? ToHostPath(windowsPath) : ToHostPathForChange(windowsPath);
     if (!host) return false;
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -238,9 +263,11 @@ bool File::Open(std::string_view windowsPath, Mode mode) {
     if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
     // Opened without waiting, so that a named pipe cannot hang the program; only files
     // and devices are taken.
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
     const int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return false;
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) ||
+        (links == Links::Refuse && st.st_uid != ::geteuid())) {
         ::close(fd);
         return false;
     }
@@ -322,10 +349,12 @@ std::optional<std::string> ReadWholeFile(std::string_view windowsPath) {
 }
 
 bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
-    auto target = ToHostPath(windowsPath);
+    auto target = ToHostPathForChange(windowsPath);
     if (!target) return false;
-    // Through a symbolic link the file it points at is replaced, not the link.
-    if (char real[PATH_MAX]; ::realpath(target->c_str(), real)) *target = real;
+    // Through a symbolic link the file it points at is replaced, not the link; a dangling
+    // link gets the file it names, as a write through it would make.
+    target = ResolveLinks(*target);
+    if (!target) return false;
     struct stat st;
     const bool existed = ::stat(target->c_str(), &st) == 0;
     // A read-only file (no owner write permission) is not replaced, even for root.
@@ -341,7 +370,8 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
         // The leaf is shortened so that the temporary name stays within NAME_MAX.
         temp = JoinHost(dir, "." + LeafOf(*target).substr(0, 200) + ".tmp" + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (st.st_mode & 07777) : 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    existed ? (st.st_mode & 07777) : 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;

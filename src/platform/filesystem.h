@@ -55,7 +55,10 @@ std::vector<std::string> NetworkMountServers();
 
 // Program path to host path. Components that do not exist as written are looked up
 // case-insensitively; the rest is kept as written (for files still to be made).
-// nullopt when the path is on no mapped drive or an unreachable UNC path.
+// nullopt when the path is on no mapped drive or an unreachable UNC path. Where several
+// host names differ only in case, the exact one is taken; a spelling that is none of them
+// reads the smallest, while every change below (delete, move, overwrite, opening to
+// write, attributes, times, making or removing a directory) fails rather than guess.
 std::optional<std::string> ToHostPath(std::string_view windowsPath);
 // Host path to program path; nullopt when the host path lies outside every mapped drive.
 std::optional<std::string> FromHostPath(std::string_view hostPath);
@@ -84,6 +87,11 @@ bool CreateDirectory(std::string_view windowsPath);
 bool RemoveDirectory(std::string_view windowsPath);
 // As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);
+// Deletes a directory with everything below it, read-only entries included. A symbolic
+// link is removed as a link, wherever it is met (`windowsDir` itself included), and
+// nothing is read, changed or deleted through one, even when a directory is swapped for
+// a link while the deletion runs. False when anything stays.
+bool DeleteTree(std::string_view windowsDir);
 // Never replaces another file; a change of case only is allowed; across file systems a
 // file is copied and the source removed once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);
@@ -99,8 +107,13 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Whether the last component of the path may be a symbolic link. Files the program
+    // keeps in a shared directory (the temporary directory) refuse one, and a file owned
+    // by another user, so that nobody can make the program write elsewhere.
+    enum class Links { Follow, Refuse };
+
     // Modes other than Read refuse a read-only file.
-    bool Open(std::string_view windowsPath, Mode mode);
+    bool Open(std::string_view windowsPath, Mode mode, Links links = Links::Follow);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
     // Bytes read or written; -1 on error.

@@ -89,6 +89,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+namespace {
+
+// The code points that ProgramNameToHost turns back into other bytes.
+bool StandsForHostByte(char32_t cp) {
+    if (cp >= kForbiddenBase && cp < kForbiddenBase + 0x80) {
+        return IsForbiddenNameChar(static_cast<unsigned char>(cp - kForbiddenBase));
+    }
+    return cp >= kRawByteBase + 0x80 && cp < kRawByteBase + 0x100;
+}
+
+}  // namespace
+
 void HostNameToProgram(std::string_view hostName, std::string& out) {
     // Most names are plain ASCII without forbidden characters: copy them as they are.
     bool plain = true;
@@ -111,6 +123,13 @@ void HostNameToProgram(std::string_view hostName, std::string& out) {
             AppendUtf8(out, kRawByteBase + static_cast<unsigned char>(hostName[start]));
         } else if (cp < 0x80 && IsForbiddenNameChar(static_cast<unsigned char>(cp))) {
             AppendUtf8(out, kForbiddenBase + cp);
+        } else if (StandsForHostByte(cp)) {
+            // Kept as it is, this character would read back as the byte or forbidden
+            // character it stands for, and two host files would share one name: its own
+            // bytes are shown as stray bytes instead.
+            for (size_t i = start; i < pos; ++i) {
+                AppendUtf8(out, kRawByteBase + static_cast<unsigned char>(hostName[i]));
+            }
         } else {
             out.append(hostName.substr(start, pos - start));
         }
@@ -145,13 +164,12 @@ std::string MapCodePoints(std::string_view s, Map map) {
 
 std::string ProgramNameToHost(std::string_view name) {
     return MapCodePoints(name, [](char32_t cp, std::string_view bytes, std::string& out) {
-        if (cp >= kForbiddenBase && cp < kForbiddenBase + 0x80 &&
-            IsForbiddenNameChar(static_cast<unsigned char>(cp - kForbiddenBase))) {
-            out.push_back(static_cast<char>(cp - kForbiddenBase));
-        } else if (cp >= kRawByteBase + 0x80 && cp < kRawByteBase + 0x100) {
-            out.push_back(static_cast<char>(cp - kRawByteBase));
-        } else {
+        if (!StandsForHostByte(cp)) {
             out.append(bytes);
+        } else if (cp < kRawByteBase) {
+            out.push_back(static_cast<char>(cp - kForbiddenBase));
+        } else {
+            out.push_back(static_cast<char>(cp - kRawByteBase));
         }
     });
 }

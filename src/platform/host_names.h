@@ -10,7 +10,9 @@ namespace zarvik::platform {
 
 // Host names may hold characters Windows forbids in names and bytes that are not UTF-8.
 // Each such character c becomes U+F000 + c and each stray byte b becomes U+F700 + b
-// (private-use code points), so every host file stays reachable under its shown name.
+// (private-use code points), so every host file stays reachable under its shown name. A
+// host name that holds one of those code points itself shows its bytes as stray bytes,
+// so that no two host names are shown alike.
 inline constexpr char32_t kForbiddenBase = 0xF000;
 inline constexpr char32_t kRawByteBase = 0xF700;
 

@@ -11,7 +11,11 @@ void DebugLog(std::string_view tempDir, const DebugLogSources& sources, std::str
     std::string block;
     for (const auto& line : lines) block += line + "\r\n";
     platform::File file;
-    if (!file.Open(JoinPath(tempDir, kDebugLogName), platform::File::Mode::OpenOrCreate)) return;
+    // The log lies in the shared temporary directory: a link planted at its name is refused.
+    if (!file.Open(JoinPath(tempDir, kDebugLogName), platform::File::Mode::OpenOrCreate,
+                   platform::File::Links::Refuse)) {
+        return;
+    }
     int64_t end = file.Size();
     if (end < 0 || !file.Seek(end)) return;
     file.Write(block.data(), block.size());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <filesystem>
 
 #include "command_fixture.h"
@@ -256,6 +258,35 @@ TEST(ExtractionFolder, LinksInsideAreRemovedWithoutTouchingTheirTargets) {
     EXPECT_TRUE(DeleteExtractionFolder(folder));
     EXPECT_FALSE(fs::exists(host));
     EXPECT_TRUE(fs::exists(tmp.path() / "outside" / "precious.txt"));
+}
+
+TEST(ExtractionFolder, DeletionChangesNothingBehindALink) {
+    TempDir tmp;
+    const std::string temp = *platform::FromHostPath(tmp.str());
+    const fs::path locked = tmp.write("outside/locked.txt", "keep");
+    tmp.write("outside/dir/inner.txt", "inner");
+    fs::permissions(locked, fs::perms(0444));
+    const bool xattrs = ::setxattr(locked.c_str(), "user.DOSATTRIB", "0x21", 4, 0) == 0;
+    const std::string folder = MakeExtractionFolder(temp);
+    ASSERT_FALSE(folder.empty());
+    const fs::path host = *platform::ToHostPath(folder);
+    tmp.write(fs::path(host).filename().string() + "/own/readonly.txt", "x");
+    fs::permissions(host / "own" / "readonly.txt", fs::perms(0444));
+    fs::permissions(host / "own", fs::perms(0555));
+    fs::create_symlink(locked, host / "filelink");
+    fs::create_symlink(locked, host / "own" / "deeplink");
+    fs::create_directory_symlink(tmp.path() / "outside" / "dir", host / "dirlink");
+
+    EXPECT_TRUE(DeleteExtractionFolder(folder));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(host)));
+    EXPECT_EQ(fs::status(locked).permissions(), fs::perms(0444));
+    if (xattrs) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(locked.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+        EXPECT_STREQ(value, "0x21");
+    }
+    EXPECT_EQ(platform::ReadWholeFile(*platform::FromHostPath(locked.string())).value_or(""), "keep");
+    EXPECT_TRUE(fs::exists(tmp.path() / "outside" / "dir" / "inner.txt"));
 }
 
 TEST(ExtractionFolder, PathWithinFolder) {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 
 #include "platform/filesystem.h"
 #include "platform_fixture.h"
@@ -130,6 +137,80 @@ TEST_F(CaseLookupTest, PrefersExactNameAndIsStableBetweenCaseTwins) {
     EXPECT_EQ(ReadWholeFile(T("a\\README")).value_or(""), "upper");
     // Neither spelling: the smallest host name wins, every time.
     EXPECT_EQ(ReadWholeFile(T("a\\ReadMe")).value_or(""), "upper");
+}
+
+TEST_F(CaseLookupTest, ChangesRefuseASpellingThatFitsTwoCaseTwins) {
+    dir.write("d/Readme.txt", "mixed");
+    dir.write("d/README.TXT", "upper");
+    dir.write("x/Sub/f.txt", "one");
+    dir.write("x/SUB/f.txt", "two");
+    // Exact names reach their own file, also below a folder found without case.
+    EXPECT_EQ(ReadWholeFile(T("D\\Readme.txt")).value_or(""), "mixed");
+    EXPECT_EQ(ReadWholeFile(T("D\\README.TXT")).value_or(""), "upper");
+    EXPECT_EQ(ToHostPath(T("D\\Readme.txt")).value_or(""), dir.str() + "/d/Readme.txt");
+    // Reading by a third spelling takes one of the twins.
+    EXPECT_TRUE(ReadWholeFile(T("d\\readme.TXT")));
+    EXPECT_TRUE(ReadWholeFile(T("x\\sub\\f.txt")));
+
+    File f;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> change;
+    } changes[] = {
+        {"delete", [](const std::string& p) { return DeleteFile(p); }},
+        {"move away", [&](const std::string& p) { return MoveFile(p, T("moved.txt")); }},
+        {"overwrite", [](const std::string& p) { return WriteWholeFile(p, "new"); }},
+        {"open to write", [&](const std::string& p) { return f.Open(p, File::Mode::ReadWrite); }},
+        {"open to truncate", [&](const std::string& p) { return f.Open(p, File::Mode::CreateAlways); }},
+        {"attributes", [](const std::string& p) { return SetFileAttributes(p, kAttrArchive); }},
+        {"times", [](const std::string& p) { return SetFileTimes(p, std::nullopt, 0, 0); }},
+    };
+    for (const auto& c : changes) {
+        for (const char* path : {"d\\readme.TXT", "x\\sub\\f.txt"}) {
+            EXPECT_FALSE(c.change(T(path))) << c.what << " " << path;
+            f.Close();
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(T("d\\Readme.txt")).value_or(""), "mixed");
+    EXPECT_EQ(ReadWholeFile(T("d\\README.TXT")).value_or(""), "upper");
+    EXPECT_EQ(ReadWholeFile(T("x\\Sub\\f.txt")).value_or(""), "one");
+    EXPECT_EQ(ReadWholeFile(T("x\\SUB\\f.txt")).value_or(""), "two");
+    EXPECT_FALSE(PathExists(T("moved.txt")));
+
+    // The exact name is no guess; once one twin is gone the other is the only match.
+    EXPECT_TRUE(DeleteFile(T("d\\README.TXT")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "d" / "Readme.txt"));
+    EXPECT_TRUE(WriteWholeFile(T("d\\readme.TXT"), "changed"));
+    EXPECT_EQ(ReadWholeFile(T("d\\Readme.txt")).value_or(""), "changed");
+}
+
+TEST_F(CaseLookupTest, LookupsSeeEveryChangeOfAQuietDirectory) {
+    // The names of a directory that has not changed for a while are kept between lookups;
+    // a change of it must still be seen at once.
+    const auto sub = dir.mkdir("quiet");
+    dir.write("quiet/file.txt", "f");
+    dir.write("quiet/Long name one.txt", "l");
+    struct stat st;
+    for (;;) {
+        ASSERT_EQ(::stat(sub.c_str(), &st), 0);
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - st.st_ctim.tv_sec >= 3) break;
+        ::usleep(200000);
+    }
+    EXPECT_EQ(ReadWholeFile(T("QUIET\\FILE.TXT")).value_or(""), "f");
+    EXPECT_EQ(ReadWholeFile(T("quiet\\LONGNA~1.TXT")).value_or(""), "l");
+
+    dir.write("quiet/File.TXT", "twin");
+    EXPECT_FALSE(DeleteFile(T("quiet\\FILE.TXT")));  // one of two now
+    std::filesystem::rename(sub / "Long name one.txt", sub / "renamed.txt");
+    EXPECT_FALSE(PathExists(T("quiet\\LONGNA~1.TXT")));
+    EXPECT_EQ(ReadWholeFile(T("quiet\\RENAMED.TXT")).value_or(""), "l");
+    // Setting the directory's time back does not hide a change either.
+    const timespec back[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sub.c_str(), back, 0), 0);
+    EXPECT_FALSE(PathExists(T("quiet\\LONG NAME ONE.TXT")));
+    EXPECT_TRUE(std::filesystem::exists(sub / "file.txt"));
 }
 
 TEST_F(CaseLookupTest, FindsComponentsByShortName) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,6 +90,28 @@ TEST_F(FileTest, WholeFileWriteReplacesAtomically) {
     EXPECT_EQ(ReadWholeFile(T("empty")).value_or("x"), "");
 }
 
+TEST_F(FileTest, WholeFileWriteThroughADanglingLinkMakesItsTarget) {
+    namespace fs = std::filesystem;
+    dir.mkdir("sub");
+    fs::create_symlink(dir.path() / "made.txt", dir.path() / "absolute");
+    fs::create_symlink("sub/rel.txt", dir.path() / "relative");
+    fs::create_symlink("absolute2", dir.path() / "chain");
+    fs::create_symlink(dir.path() / "sub" / "end.txt", dir.path() / "absolute2");
+    fs::create_symlink(dir.path() / "nodir" / "x.txt", dir.path() / "nowhere");
+    const struct {
+        const char* link;
+        const char* target;
+    } cases[] = {{"absolute", "made.txt"}, {"relative", "sub/rel.txt"}, {"chain", "sub/end.txt"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(T(c.link), c.link)) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir.path() / c.link)) << c.link;
+        EXPECT_EQ(ReadWholeFile(T(c.link)).value_or(""), c.link);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / c.target))) << c.target;
+    }
+    EXPECT_FALSE(WriteWholeFile(T("nowhere"), "x"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "nowhere"));
+}
+
 TEST_F(FileTest, DirectoriesAndMoves) {
     EXPECT_TRUE(CreateDirectory(T("d")));
     EXPECT_FALSE(CreateDirectory(T("D")));  // exists, in another case
@@ -130,6 +154,34 @@ TEST_F(FileTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "big.bin"));
     EXPECT_EQ(std::filesystem::file_size(shm), 3u << 20);
     std::filesystem::remove(shm);
+}
+
+TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
+    struct stat a, b;
+    ::stat(dir.str().c_str(), &a);
+    if (::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is no second file system";
+    const std::string name = "zarvik-xattr-" + std::to_string(::getpid());
+    const std::string shm = "/dev/shm/" + name;
+    const auto probe = dir.write("probe", "");
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0 ||
+        ::close(::open(shm.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) != 0 ||
+        ::setxattr(shm.c_str(), "user.probe", "1", 1, 0) != 0) {
+        ::unlink(shm.c_str());
+        GTEST_SKIP() << "no user extended attributes on both " << dir.str() << " and /dev/shm";
+    }
+    ::unlink(shm.c_str());
+    SetDriveMap("C=/;T=" + dir.str() + ";S=/dev/shm");
+    const auto file = dir.write("marked.txt", "data");
+    ASSERT_TRUE(SetFileAttributes(T("marked.txt"), kAttrHidden | kAttrSystem | kAttrReadOnly));
+    ASSERT_EQ(::setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+
+    ASSERT_TRUE(MoveFile(T("marked.txt"), "S:\\" + name));
+    EXPECT_EQ(GetFileAttributes("S:\\" + name).value_or(0), kAttrHidden | kAttrSystem | kAttrReadOnly);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(shm.c_str(), "user.comment", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ::unlink(shm.c_str());
 }
 
 TEST(DrivesTest, MountTableAndDriveFacts) {

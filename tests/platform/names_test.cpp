@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
@@ -138,6 +140,48 @@ TEST_F(HostNameTest, NamesThatAreNotUtf8StayReachable) {
     EXPECT_EQ(ProgramNameToHost(shown), hostName);
     EXPECT_EQ(ReadWholeFile(T(shown)).value_or(""), "bytes");
     EXPECT_FALSE(list[0].ShortName.empty());
+}
+
+TEST(HostNameTest2, EveryHostNameHasItsOwnShownName) {
+    // Host names that already hold the private-use characters the shown form uses.
+    const std::string hostNames[] = {
+        "p:q",
+        "p\xEF\x80\xBAq",          // U+F03A, the shown form of ":"
+        "p\xE9q",                    // a stray byte
+        "p\xEF\x9F\xA9q",          // U+F7E9, the shown form of that byte
+        "p\xEF\x9F\xA9\xE9:q",
+        "\xEF\x80\xBA\xEF\x80",  // a private-use character, then a cut-off one
+        "\xEF\x80\x80",            // U+F000 itself stands for no forbidden character
+        "plain.txt",
+    };
+    std::set<std::string> shown;
+    for (const std::string& host : hostNames) {
+        const std::string name = HostNameToProgram(host);
+        EXPECT_EQ(ProgramNameToHost(name), host) << name;
+        EXPECT_TRUE(shown.insert(name).second) << "two host names shown as " << name;
+    }
+}
+
+TEST_F(HostNameTest, LiteralPrivateUseNameIsAnotherFile) {
+    const std::string colon = "p:q";
+    const std::string literal = "p\xEF\x80\xBAq";
+    dir.write(colon, "colon");
+    dir.write(literal, "literal");
+    std::vector<FindData> list;
+    ASSERT_TRUE(FindFiles(T(""), "*", list));
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_NE(list[0].Name, list[1].Name);
+    for (const auto& f : list) {
+        const auto host = ToHostPath(T(f.Name));
+        ASSERT_TRUE(host);
+        const std::string content = host->ends_with(colon) ? "colon" : "literal";
+        EXPECT_EQ(ReadWholeFile(T(f.Name)).value_or(""), content) << f.Name;
+        EXPECT_EQ(FromHostPath(*host).value_or(""), T(f.Name));
+    }
+    const std::string literalShown = HostNameToProgram(literal);
+    ASSERT_TRUE(DeleteFile(T(literalShown)));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / colon));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / literal));
 }
 
 TEST(HostNameTest2, ValidUtf8IsKept) {

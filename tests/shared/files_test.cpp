@@ -1,6 +1,7 @@
 // The debug log file and version texts of program files on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/filesystem.h"
@@ -48,6 +49,18 @@ TEST_F(OnDisk, DebugLogPassesOverMissingDirectory) {
     EXPECT_FALSE(platform::PathExists("T:\\no\\such\\dir\\Zarvik_Debug.log"));
     DebugLog("T:\\", DebugLogSources{}, "line", 1);  // an empty output list writes nothing
     EXPECT_EQ(LogText(), "<none>");
+}
+
+TEST_F(OnDisk, DebugLogWritesNothingThroughALinkPlantedAtItsName) {
+    const auto outside = tmp_.write("outside.txt", "outside");
+    for (const auto& target : {outside, tmp_.path() / "not-yet.txt"}) {
+        std::filesystem::create_symlink(target, tmp_.path() / "Zarvik_Debug.log");
+        DebugLog("T:\\", DebugLogSources{}, "line", 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(tmp_.path() / "Zarvik_Debug.log")) << target;
+        std::filesystem::remove(tmp_.path() / "Zarvik_Debug.log");
+    }
+    EXPECT_EQ(platform::ReadWholeFile("T:\\outside.txt").value_or(""), "outside");
+    EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "not-yet.txt"));
 }
 
 }  // namespace

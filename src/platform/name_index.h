@@ -1,0 +1,61 @@
+#pragma once
+// The names of one host directory, indexed for lookups without case and by short name.
+// Finding one name used to read the whole directory; a very large directory made every
+// lookup of a missing name slow. The index of a directory is kept until the directory
+// changes.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zarvik::platform {
+
+class DirectoryNames {
+public:
+    std::vector<std::string> HostNames;
+    std::vector<std::string> ShownNames;
+
+    // Indices of the host names whose shown name equals `name` without case, the
+    // smallest host name first.
+    std::vector<uint32_t> MatchNoCase(std::string_view name) const;
+    // Index of the name whose generated short name is `shortName` (without case).
+    std::optional<uint32_t> MatchShortName(std::string_view shortName) const;
+    // The generated short names, one per host name (empty where none is needed).
+    const std::vector<std::string>& ShortNames() const;
+
+    void BuildFoldedIndex();
+
+private:
+    std::unordered_map<std::string, std::vector<uint32_t>> byFolded_;
+    mutable std::once_flag shortsOnce_;
+    mutable std::vector<std::string> shorts_;
+    mutable std::unordered_map<std::string, uint32_t> byShort_;
+};
+
+// A few indexed directories, each checked against the directory's identity and status
+// change time before use (the change time, unlike the modification time, cannot be set
+// back).
+struct NameIndexCache {
+    struct Entry {
+        std::string Dir;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        int64_t ChangedNs = 0;
+        uint64_t LastUse = 0;
+        std::shared_ptr<const DirectoryNames> Names;
+    };
+    std::mutex Mutex;
+    std::vector<Entry> Entries;
+    uint64_t Clock = 0;
+};
+
+// The names of `hostDir`; nullptr when it cannot be read.
+std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir);
+
+}  // namespace zarvik::platform
