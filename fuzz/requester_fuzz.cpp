@@ -1,15 +1,6 @@
 // libFuzzer target for the requester file reader: any bytes, read as a requester file,
-// must neither crash nor run away. Not part of the CMake build; build and run by hand:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//       fuzz/requester_fuzz.cpp src/requesters/requester_model.cpp \
-//       src/requesters/requester_keywords.cpp src/requesters/requester_reader.cpp \
-//       src/requesters/requester_numbers.cpp src/shared/strings.cpp src/shared/paths.cpp \
-//       src/shared/textfile.cpp -o /tmp/requester_fuzz
-//   mkdir -p /tmp/req_corpus && cp tests/data/requesters/*.req /tmp/req_corpus/
-//   /tmp/requester_fuzz -dict=fuzz/requester.dict -max_total_time=300 -max_len=4096 /tmp/req_corpus
-//
-// A crashing input found this way becomes a regression case of tests/requesters.
+// must neither crash nor run away. Built and run by scripts/fuzz.sh; a crashing input found
+// this way becomes a regression case of tests/requesters.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -324,28 +325,39 @@ bool File::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate(
 
 // ---- Whole files --------------------------------------------------------------------
 
-std::optional<std::string> ReadWholeFile(std::string_view windowsPath) {
-    // Whole-file reads serve small text files; anything larger is refused, not loaded.
-    constexpr int64_t kMaxWholeFile = int64_t{512} << 20;
-    File f;
-    if (!f.Open(windowsPath, File::Mode::Read)) return std::nullopt;
-    const int64_t size = f.Size();
-    if (size < 0 || size > kMaxWholeFile) return std::nullopt;
-    std::string data;
-    data.resize(static_cast<size_t>(size));
-    const int64_t n = f.Read(data.data(), data.size());
-    if (n < 0) return std::nullopt;
-    data.resize(static_cast<size_t>(n));
-    // The file may have grown since its size was taken.
-    char more[65536];
-    for (;;) {
-        const int64_t m = f.Read(more, sizeof more);
-        if (m < 0) return std::nullopt;
-        if (m == 0) break;
-        if (static_cast<int64_t>(data.size()) + m > kMaxWholeFile) return std::nullopt;
-        data.append(more, static_cast<size_t>(m));
+std::optional<std::string> ReadWholeHostFile(const std::string& hostPath, uint64_t maxBytes) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes) {
+        data.emplace(static_cast<size_t>(st.st_size), '\0');
+        size_t have = 0;
+        // The file may grow while it is read: one byte past the limit is enough to refuse it.
+        for (;;) {
+            if (have == data->size()) {
+                if (have > maxBytes) break;
+                data->resize(static_cast<size_t>(std::min<uint64_t>(maxBytes + 1, have + 65536)));
+            }
+            const ssize_t n = ::read(fd, data->data() + have, data->size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) data.reset();
+                break;
+            }
+            have += static_cast<size_t>(n);
+        }
+        if (data && have > maxBytes) data.reset();
+        if (data) data->resize(have);
     }
+    ::close(fd);
     return data;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view windowsPath, uint64_t maxBytes) {
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return std::nullopt;
+    return ReadWholeHostFile(*host, maxBytes);
 }
 
 bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {

@@ -133,8 +133,13 @@ std::optional<uint64_t> AllocatedSize(std::string_view windowsPath);
 // Writes the cached data of the file system that holds the path to its medium.
 bool SyncFileSystem(std::string_view windowsPath);
 
-// Whole-file helpers for small files (settings, language, requester files).
-std::optional<std::string> ReadWholeFile(std::string_view windowsPath);
+// Whole-file helpers for small files (settings, language, requester files). Only a regular
+// file is read, opened without waiting (a named pipe cannot hang the program, a device
+// cannot feed it without end), and only when it holds at most `maxBytes`.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{512} << 20;
+std::optional<std::string> ReadWholeFile(std::string_view windowsPath, uint64_t maxBytes = kMaxWholeFileBytes);
+// The same for a host path (the registry's text file).
+std::optional<std::string> ReadWholeHostFile(const std::string& hostPath, uint64_t maxBytes = kMaxWholeFileBytes);
 // Writes a temporary file beside the target and renames it over the target.
 bool WriteWholeFile(std::string_view windowsPath, std::string_view content);
 

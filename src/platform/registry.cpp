@@ -11,16 +11,19 @@
 // system supplies itself (the program's App Paths entry) come after the file's.
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "platform/platform_state.h"
 #include "platform/registry_store.h"
 
 namespace zarvik::platform {
 
 namespace {
+
+// The file holds the few values the program reads; one far larger is not such a file.
+constexpr uint64_t kMaxRegistryFileBytes = 16u << 20;
 
 std::string Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -149,11 +152,8 @@ std::optional<std::string> RegistryLookup(std::string_view storeText, uint32_t r
 std::optional<std::string> RegistryRead(uint32_t root, std::string_view subKey, std::string_view valueName) {
     const std::string file = HostRegistryFile();
     if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (auto v = RegistryLookup(ss.str(), root, subKey, valueName)) return v;
+        if (const auto text = ReadWholeHostFile(file, kMaxRegistryFileBytes)) {
+            if (auto v = RegistryLookup(*text, root, subKey, valueName)) return v;
         }
     }
     // The program's own App Paths entry, as an installer would have written it.

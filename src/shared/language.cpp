@@ -131,15 +131,13 @@ void SetDefaultTexts(App& app) {
     ApplyLanguageToControls(app);
 }
 
-std::string AppendLanguageText(std::string_view oldText, std::string_view lineText, int16_t append) {
-    std::string result;
+void AppendLanguageText(std::string& entry, std::string_view lineText, int16_t append) {
     if (append != 0) {
-        result.reserve(oldText.size() + 1 + lineText.size());
-        result.append(oldText);
-        result += '\r';
+        entry += '\r';
+        entry.append(lineText);
+    } else {
+        entry.assign(lineText);
     }
-    result.append(lineText);
-    return result;
 }
 
 double KeyNumber(std::string_view key) {
@@ -247,7 +245,7 @@ void LoadLanguageText(App& app, std::string_view bytes) {
                                               ? lang.PlaceholderHelp
                                               : lang.CommandDescription;
         std::string& entry = table[static_cast<size_t>(ref->Index)];
-        entry = AppendLanguageText(entry, text, append);
+        AppendLanguageText(entry, text, append);
     }
     app.OperationFailed = kFalse;
     ApplyLanguageToControls(app);

@@ -51,9 +51,9 @@ void LoadLanguageFile(App& app, std::string_view name);
 // business): used by `LoadLanguageFile` after it has found and read the file.
 void LoadLanguageText(App& app, std::string_view bytes);
 
-// The new text of an entry: the line text, or with the append flag set the old text, a
-// carriage return and the line text.
-std::string AppendLanguageText(std::string_view oldText, std::string_view lineText, int16_t append);
+// Gives an entry the line text, or with the append flag set adds a carriage return and the
+// line text to it. In place, so that a file of many appends to one entry loads in linear time.
+void AppendLanguageText(std::string& entry, std::string_view lineText, int16_t append);
 
 // Copies the tool tips and the three captions that come from the table into the main window.
 void ApplyLanguageToControls(App& app);

@@ -20,13 +20,8 @@ constexpr uint64_t kMaxLanguageFileBytes = 16u << 20;
 void LoadLanguageFile(App& app, std::string_view name) {
     const std::string path = ResolvePath(app, name);
     if (!IsSet(FileExists(app, path))) return;
-    std::string bytes;
-    const auto info = platform::GetFileInfo(path);
-    if (info && info->Size <= kMaxLanguageFileBytes) {
-        if (auto content = platform::ReadWholeFile(path)) bytes = std::move(*content);
-    }
     // An unreadable file reads as an empty first line, which fails the header test.
-    LoadLanguageText(app, bytes);
+    LoadLanguageText(app, platform::ReadWholeFile(path, kMaxLanguageFileBytes).value_or(""));
 }
 
 }  // namespace zarvik

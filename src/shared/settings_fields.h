@@ -75,6 +75,10 @@ struct SettingsField {
     uint32_t Effect = 0;  // the SettingsEffect reached once the value is taken
     // When set, a load keeps the line's text there for the apply step instead of a value.
     void (*Keep)(SettingsReadResult&, std::string_view line) = nullptr;
+    // Sees a number within its limits before it is stored: may refuse it through the
+    // reader, or hold it for a later row that stores it (false), so that values which are
+    // only valid together are taken together or not at all.
+    bool (*Before)(FieldReading&, size_t index, double value) = nullptr;
     // What taking the value also does (a start directory sets the side's path ...).
     void (*Then)(FieldReading&, size_t index) = nullptr;
     void (*ReadBlock)(FieldReading&) = nullptr;

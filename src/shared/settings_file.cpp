@@ -118,6 +118,8 @@ struct FieldReading {
     SettingsReadResult& Result;
     // The bank's count line: the grid may raise `ButtonCount` later, the pictures follow the file.
     int16_t ButtonsInFile = 0;
+    // The grid's rows line, taken only together with the columns line.
+    std::optional<int16_t> GridRows = std::nullopt;
 };
 
 namespace {
@@ -444,11 +446,27 @@ void SizeBankToCount(FieldReading& r, size_t) {
     o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
 }
 
+constexpr std::string_view kGridRefusal = "a bank grid the bank can hold";
+
+// A grid too large for the bank must leave the old one whole: rows of one file with the
+// columns of another could make any number of cells.
+bool HoldGridRows(FieldReading& r, size_t, double rows) {
+    if (rows > kMaxBankCells) r.In.Fail(kGridRefusal);
+    r.GridRows = static_cast<int16_t>(rows);
+    return false;
+}
+bool TakeGrid(FieldReading& r, size_t, double columns) {
+    Options& o = r.Target.Opt;
+    const int16_t rows = r.GridRows.value_or(o.ButtonRows);
+    if (static_cast<double>(rows) * columns > kMaxBankCells) r.In.Fail(kGridRefusal);
+    o.ButtonRows = rows;
+    return true;
+}
+
 // Every cell of the grid holds a button, so the bank grows to the grid.
 void FitBankToGrid(FieldReading& r, size_t) {
     Options& o = r.Target.Opt;
     const int32_t cells = int32_t{o.ButtonColumns} * o.ButtonRows;
-    if (cells > kMaxButtonCount) r.In.Fail("a bank grid the bank can hold");
     if (o.ButtonCount < cells) o.ButtonCount = static_cast<int16_t>(cells);
     if (o.Buttons.size() < static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1)
         o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1);
@@ -498,6 +516,9 @@ struct Row : SettingsField {
     }
     constexpr Row Reaches(SettingsEffect effect) const { return With([&](Row& r) { r.Effect = effect; }); }
     constexpr Row AlsoDoes(void (*then)(FieldReading&, size_t)) const { return With([&](Row& r) { r.Then = then; }); }
+    constexpr Row FirstSees(bool (*before)(FieldReading&, size_t, double)) const {
+        return With([&](Row& r) { r.Before = before; });
+    }
     constexpr Row KeptAsText(void (*keep)(SettingsReadResult&, std::string_view)) const {
         return With([&](Row& r) { r.Keep = keep; });
     }
@@ -513,7 +534,8 @@ constexpr Row ValueRow(std::string_view key, F member) {
     Row r;
     r.Kind = K;
     r.Key = key;
-    r.Value = FieldAccess<T>{member, member};
+    // Copied from a whole variant: clang cannot emplace an alternative in a constant expression.
+    r.Value = FieldValue(FieldAccess<T>{member, member});
     return r;
 }
 template <typename F>
@@ -547,11 +569,13 @@ constexpr Row Block(std::string_view name, void (*read)(FieldReading&), void (*w
     return r;
 }
 
-// The key is the member's name; one lambda serves reading and writing.
-#define ZK_OPTION(member) #member, [](auto& app, size_t) -> auto& { return app.Opt.member; }
-#define ZK_OPTIONS(member) #member, [](auto& app, size_t i) -> auto& { return app.Opt.member[i]; }
-#define ZK_SIDES(member) #member, [](auto& app, size_t i) -> auto& { return app.Sides[i].member; }
-#define ZK_MEMBER(member) [](auto& app, size_t) -> auto& { return app.Opt.member; }
+// The key is the member's name; one lambda serves reading and writing. The return type is
+// decltype(auto) of a parenthesised member: clang turns such a generic lambda into both
+// function pointers, and refuses to with "-> auto&".
+#define ZK_OPTION(member) #member, [](auto& app, size_t) -> decltype(auto) { return (app.Opt.member); }
+#define ZK_OPTIONS(member) #member, [](auto& app, size_t i) -> decltype(auto) { return (app.Opt.member[i]); }
+#define ZK_SIDES(member) #member, [](auto& app, size_t i) -> decltype(auto) { return (app.Sides[i].member); }
+#define ZK_MEMBER(member) [](auto& app, size_t) -> decltype(auto) { return (app.Opt.member); }
 
 constexpr SettingsField kFields[] = {
     // ---- head
@@ -573,7 +597,7 @@ constexpr SettingsField kFields[] = {
     Block("DriveList", ReadUserPaths, WriteUserPaths),
     Marker("End userdefined paths"),
     Marker("Commands"),
-    Int16(ZK_OPTION(ButtonCount)).Refuse(0, kMaxButtonCount, "a button count the bank can hold").AlsoDoes(SizeBankToCount),
+    Int16(ZK_OPTION(ButtonCount)).Refuse(-1, kMaxButtonCount, "a button count the bank can hold").AlsoDoes(SizeBankToCount),
     Block("Buttons", ReadButtons, WriteButtons),
     Marker("End Commands"),
 
@@ -596,8 +620,8 @@ constexpr SettingsField kFields[] = {
     Int16(ZK_OPTION(ReReadIfSame)),
     Int16(ZK_OPTION(ParentFromRootShowsDrives)),
     Int16(ZK_OPTION(StayInArchiveRequester)),
-    Int16(ZK_OPTION(ButtonRows)).AtLeast(1),
-    Int16(ZK_OPTION(ButtonColumns)).AtLeast(1).AlsoDoes(FitBankToGrid).Reaches(kEffectBankLabels),
+    Int16(ZK_OPTION(ButtonRows)).AtLeast(1).FirstSees(HoldGridRows),
+    Int16(ZK_OPTION(ButtonColumns)).AtLeast(1).FirstSees(TakeGrid).AlsoDoes(FitBankToGrid).Reaches(kEffectBankLabels),
     Int16(ZK_OPTION(ButtonVGap)),
     Int16(ZK_OPTION(ButtonHGap)),
     Int16(ZK_OPTION(BankReserved)).AtLeast(4),
@@ -720,7 +744,7 @@ double Bounded(const LineReader& in, const FieldLimits& l, double v) {
     return v;
 }
 
-// False when a text outside the row's choices left the value as it was.
+// False when the value was not stored: a text outside the row's choices, or a number held back.
 template <typename T>
 bool TakeValue(FieldReading& r, const SettingsField& f, const FieldAccess<T>& access, size_t i) {
     T& target = (access.ReadInto ? access.ReadInto : access.Ref)(r.Target, i);
@@ -730,7 +754,9 @@ bool TakeValue(FieldReading& r, const SettingsField& f, const FieldAccess<T>& ac
         target = line;
     } else {
         // Every value of T is exact as a double, so bounds taken there change nothing else.
-        target = static_cast<T>(Bounded(r.In, f.Limits, ReadNumber(r.In, f.Kind)));
+        const double v = Bounded(r.In, f.Limits, ReadNumber(r.In, f.Kind));
+        if (f.Before && !f.Before(r, i, v)) return false;
+        target = static_cast<T>(v);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/options.h"
 #include "shared/window_place.h"
 #include "shared/window_size_row.h"
 
@@ -25,9 +26,12 @@ inline constexpr std::string_view kDefaultConfigFileName = "Zarvik.cfg";
 // The archivers of the archive requester's list, in list order.
 inline constexpr std::string_view kArchiverNames[] = {"ARJ", "ZIP", "LHA", "RAR", "JAR",
                                                      "ACE", "Z",   "TAR", "UHA", "7Z"};
-// The bank can grow with the file's button count; beyond this many buttons a file is
-// taken as damaged rather than made to eat memory.
-inline constexpr int kMaxButtonCount = 4000;
+// The last button index a file may give: the spare buttons past it still have 16-bit
+// numbers, and the bank's set-up never makes more, so whatever is saved reads back.
+inline constexpr int kMaxButtonCount = 32767 - kSpareButtons - 1;
+// Every cell of the grid is a label of the main window and holds a button; the bank editor
+// offers no larger grid, and a file that asks for one is taken as damaged.
+inline constexpr int kMaxBankCells = 20000;
 
 // ---- number lines --------------------------------------------------------------------
 

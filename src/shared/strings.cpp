@@ -206,7 +206,9 @@ std::string FormatNumberText(std::string_view text) {
 std::string FormatSizeUnit(double number) {
     static constexpr const char* kUnits[] = {"", "K", "M", "G"};
     int unit = 0;
-    double value = number;
+    // No size is infinite or not a number (a text such as "1e99999" reads as infinity, which
+    // no division brings down): such a value shows as no size at all.
+    double value = std::isfinite(number) ? number : 0;
     while (value > 99999999999.0) {
         value = std::floor(value / 1024);
         if (unit < 3) ++unit;

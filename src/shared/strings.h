@@ -51,7 +51,7 @@ std::string FormatThousands(std::string_view text);
 // blank put in front when it has none); any other text ("<DIR>", "007", "1E+20") unchanged.
 std::string FormatNumberText(std::string_view text);
 // Grouped number with a unit: divided by 1024 while above 99,999,999,999, each step moving
-// the unit on from none to "K", "M" and "G" (and no further).
+// the unit on from none to "K", "M" and "G" (and no further). Infinity and NaN show as 0.
 std::string FormatSizeUnit(double number);
 
 // Upper-case hexadecimal digits without prefix or leading zeros; 0 gives "0".

@@ -174,6 +174,32 @@ TEST(LanguageFile, EntryLinesReplaceAndAppend) {
     EXPECT_NE(builtIn5, t.Text(5));
 }
 
+// Appends keep adding to the entry as it stands, however many there are, in each table,
+// and a plain line in between starts the entry again.
+TEST(LanguageFile, ManyAppendsBuildTheEntryInOrder) {
+    App app;
+    FreshApp(app);
+    std::string file = kHeader + "5:start\r\n";
+    std::string text5 = "start", help = app.Language.Help(3), description;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        file += "+5:" + n + "\r\n+10003:h" + n + "\r\n";
+        text5 += "\r" + n;
+        help += "\rh" + n;
+        if (i == 2000) {
+            file += "20004:d\r\n";
+            description = "d";
+        } else if (i > 2000) {
+            file += "+20004:" + n + "\r\n";
+            description += "\r" + n;
+        }
+    }
+    LoadLanguageText(app, file);
+    EXPECT_EQ(app.Language.Text(5), text5);
+    EXPECT_EQ(app.Language.Help(3), help);
+    EXPECT_EQ(app.Language.Description(4), description);
+}
+
 TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
     struct Case {
         std::string bytes;

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "mainwindow/bank_geometry.h"
 #include "settings_sample.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
@@ -13,6 +14,7 @@
 namespace zarvik {
 namespace {
 
+using test::BodyLine;
 using test::FreshApp;
 using test::Join;
 using test::Lines;
@@ -294,6 +296,89 @@ TEST(SettingsFile, ClampsOfButtonsAndFileTypes) {
     EXPECT_EQ(b->Opt.Buttons[8][1].Caption, "");
     EXPECT_EQ(b->Opt.Buttons[8][1].Command, 0);
     EXPECT_EQ(b->Opt.Buttons.size(), 7u + 31u);
+}
+
+// The bank's count and grid as a file gives them. A grid the bank cannot hold is refused
+// whole: the grid and the count stay as they were, not the rows of the file with the old
+// columns. Whatever the reading leaves, once the bank's set-up has rounded the count to
+// whole rows, is written so that the next start reads all of it.
+TEST(SettingsFile, BankCountAndGridReadBackWhole) {
+    struct Case {
+        int16_t count;        // the count line, followed by as many buttons
+        const char* rows;     // F21
+        const char* columns;  // F22
+        bool refused;         // the grid is "not a bank grid the bank can hold"
+        int rowsRead, columnsRead, countRead;
+    };
+    const Case cases[] = {
+        {7, "7000", "3", true, 5, 6, 7},
+        {7, "32767", "32767", true, 5, 6, 7},
+        {7, "101", "200", true, 5, 6, 7},
+        {7, "100", "200", false, 100, 200, 20000},
+        {-1, "2", "3", false, 2, 3, 6},  // an empty bank, filled to the grid
+        {20000, "2", "7", false, 2, 7, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " buttons, grid " + c.rows + " x " + c.columns);
+        auto a = SampleApp();
+        a->Opt.ButtonCount = c.count;
+        a->Opt.Buttons.resize(static_cast<size_t>(c.count) + kSpareButtons + 1);
+        std::vector<std::string> lines = Lines(WriteSettings(*a));
+        const size_t rowsLine = BodyLine(lines, 21, 3, c.count, 2, 2);
+        lines[rowsLine] = c.rows;
+        lines[rowsLine + 1] = c.columns;
+
+        auto b = FreshApp();
+        b->Opt.Buttons[0][0].Caption = "old";
+        const SettingsReadResult r = ReadSettings(Join(lines), *b, SampleContext());
+        EXPECT_EQ(r.Complete, !c.refused) << r.Error;
+        if (c.refused) {
+            EXPECT_TRUE(r.Error.ends_with("is not a bank grid the bank can hold")) << r.Error;
+        }
+        EXPECT_EQ(b->Opt.ButtonRows, c.rowsRead);
+        EXPECT_EQ(b->Opt.ButtonColumns, c.columnsRead);
+        EXPECT_EQ(b->Opt.ButtonCount, c.countRead);
+        EXPECT_EQ(b->Opt.Buttons[0][0].Caption, c.count < 0 ? "" : "Button 0 left");
+
+        // As the bank's set-up and the save leave it: whole rows, the window places stored.
+        SizeBankToWholeRows(b->Opt);
+        StoreWindowSize(b->Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});
+        StoreWindowSize(b->Opt.DriveWindowSizes, 15360, 11520, WindowPlace{0, 0, 500, 11520});
+        auto again = FreshApp();
+        const SettingsReadResult back = ReadSettings(WriteSettings(*b), *again, SampleContext());
+        EXPECT_TRUE(back.Complete) << back.Error;
+        EXPECT_EQ(again->Opt.ButtonRows, b->Opt.ButtonRows);
+        EXPECT_EQ(again->Opt.ButtonColumns, b->Opt.ButtonColumns);
+        EXPECT_EQ(again->Opt.ButtonCount, b->Opt.ButtonCount);
+    }
+}
+
+// The count line takes -1 (no buttons) up to the last button the spare ones leave room for.
+TEST(SettingsFile, ButtonCountLine) {
+    const std::vector<std::string> base = Lines(WriteSettings(*SampleApp()));
+    size_t commands = 0;
+    while (base[commands] != "Commands") ++commands;
+    struct Case {
+        const char* text;
+        const char* error;  // how the error ends; null when the count is taken
+    };
+    const Case cases[] = {
+        {"-2", "is not a button count the bank can hold"},
+        {"32737", "is not a button count the bank can hold"},
+        {"32736", nullptr},  // the file then ends before its buttons do
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = base;
+        lines[commands + 1] = c.text;
+        auto b = FreshApp();
+        const SettingsReadResult r = ReadSettings(Join(lines), *b, SampleContext());
+        EXPECT_FALSE(r.Complete) << c.text;
+        if (c.error != nullptr) {
+            EXPECT_TRUE(r.Error.ends_with(c.error)) << c.text << ": " << r.Error;
+        } else {
+            EXPECT_NE(r.Error.find("ends early"), std::string::npos) << c.text << ": " << r.Error;
+        }
+    }
 }
 
 TEST(SettingsFile, NumberLineParser) {

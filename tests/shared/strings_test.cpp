@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+
+#include "support/hang_guard.h"
 
 namespace zarvik {
 namespace {
@@ -124,6 +127,14 @@ TEST(FormatSizeUnit, StepsThroughUnits) {
         {100000000000.0 * 1024 * 1024 * 1024 * 1024, " 97,656,250G"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatSizeUnit(c.value), c.text) << c.value;
+}
+
+// A size that is no number (a text such as "1e99999" reads as infinity) shows as none.
+TEST(FormatSizeUnit, ValuesThatAreNoSizeShowAsZero) {
+    test::HangGuard guard;
+    for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN(), NumberValue("1e99999")})
+        EXPECT_EQ(FormatSizeUnit(v), " 0") << v;
 }
 
 TEST(ToHex, DigitsWithoutPrefixOrLeadingZeros) {

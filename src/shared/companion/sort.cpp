@@ -13,7 +13,9 @@ namespace {
 // never touch the records. Names hold no NUL, so the padding sorts a shorter text first.
 uint64_t Prefix8(std::string_view text) {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
+    // An empty view (a name without extension) may hold a null pointer, which memcpy must
+    // not be given even for no bytes.
+    if (!text.empty()) std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
     uint64_t v = 0;
     for (unsigned char b : bytes) v = (v << 8) | b;
     return v;

@@ -1,0 +1,29 @@
+// libFuzzer target for the language file reader: any bytes after the header line must
+// neither crash nor run away, and leave every table at least at its built-in size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "shared/language.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zarvik;
+    static App* app = [] {
+        auto* a = new App;
+        SetDefaultTexts(*a);
+        return a;
+    }();
+    static const size_t texts = app->Language.LanguageText.size();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string file = (size > 0 && data[0] == '!') ? std::string(bytes.substr(1))
+                                                          : "ZARVIK LANGUAGE FILE\r\n" + std::string(bytes);
+    LoadLanguageText(*app, file);
+    if (app->Language.LanguageText.size() < texts) std::abort();
+    for (int i = -2; i < 700; i += 7) (void)app->Language.Text(i);
+    // Entries only grow with appends: start each input from the built-in texts.
+    SetDefaultTexts(*app);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// libFuzzer target for path placeholders ("*ENV_name:\", "*REG_key|value:\", "ZARVIK:\",
+// drive-table names, "path>name") and registry placeholders: any text must resolve to some
+// text without crash or endless recursion.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+
+namespace {
+
+zarvik::App& FuzzApp() {
+    static zarvik::App* app = [] {
+        char dir[] = "/tmp/zarvik_fuzz_XXXXXX";
+        const std::string root = ::mkdtemp(dir) ? dir : "/tmp";
+        const std::string registry = root + "/registry.txt";
+        if (std::FILE* f = std::fopen(registry.c_str(), "w")) {
+            std::fputs("[HKEY_CURRENT_USER\\Software\\Fuzz]\n\"Path\"=\"C:\\\\\"\n@=\"*REG_HKCU\\\\Software\\\\Fuzz:\\\\\"\n", f);
+            std::fclose(f);
+        }
+        zarvik::platform::SetRegistryFile(registry);
+        zarvik::platform::SetDriveMap("C=" + root);
+        ::setenv("ZARVIK_FUZZ", "*ENV_ZARVIK_FUZZ:\\loop", 1);
+        auto* a = new zarvik::App;
+        a->Opt.DriveList[0] = {"C:\\", "[System]"};
+        a->Opt.DriveList[1] = {"C:\\", "BACKUP"};
+        a->Opt.DriveList[2] = {"C:\\>named", ""};
+        a->Opt.DriveListCount = 3;
+        return a;
+    }();
+    return *app;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zarvik;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    App& app = FuzzApp();
+    (void)ResolvePath(app, text);
+    std::string key = text;
+    (void)RegistryPlaceholder(size > 0 && data[0] == 'r' ? "r" : "t", key);
+    return 0;
+}
