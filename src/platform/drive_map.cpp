@@ -198,6 +198,47 @@ struct Resolution {
     bool Guessed = false;
 };
 
+// The host directories the program may reach when the drive map leaves some of the host
+// out (no drive for "/"), with their links resolved; nullopt when every path is reachable.
+std::optional<std::vector<std::string>> RestrictedRoots() {
+    std::vector<std::string> roots;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.Mutex);
+        EnsureDrives(s);
+        EnsureNetMount(s);
+        for (const auto& m : s.Drives) {
+            if (m.HostRoot == "/") return std::nullopt;
+            roots.push_back(m.HostRoot);
+        }
+        if (!s.NetMount.empty()) roots.push_back(s.NetMount);
+    }
+    for (auto& r : roots) r = ResolveLinks(r).value_or(r);
+    return roots;
+}
+
+bool WithinRoots(const std::string& path, const std::vector<std::string>& roots) {
+    return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+        return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
+    });
+}
+
+// With a restricted map, a path whose links lead out of every mapped directory is not
+// reachable, lest a link planted inside reads or writes the rest of the host.
+bool StaysInside(const std::string& host, bool followLeaf) {
+    const auto roots = RestrictedRoots();
+    if (!roots) return true;
+    std::optional<std::string> real;
+    if (followLeaf) {
+        real = ResolveLinks(host);
+    } else {
+        const size_t slash = host.rfind('/');
+        real = ResolveLinks(slash == 0 ? "/" : host.substr(0, slash));
+        if (real) *real = JoinHost(*real, host.substr(slash + 1));
+    }
+    return real && WithinRoots(*real, *roots);
+}
+
 std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
     std::string scratch;
     auto parsed = ParseWindowsPath(windowsPath, scratch);
@@ -230,6 +271,12 @@ std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
         r.Host = JoinHost(r.Host, match->Name);
     }
     for (; k < hostParts.size(); ++k) r.Host = JoinHost(r.Host, hostParts[k]);
+    return r;
+}
+
+std::optional<Resolution> ResolveInside(std::string_view windowsPath, bool keepLeaf, bool followLeaf) {
+    auto r = Resolve(windowsPath, keepLeaf);
+    if (r && !StaysInside(r->Host, followLeaf)) return std::nullopt;
     return r;
 }
 
@@ -328,13 +375,7 @@ std::vector<std::string> NetworkMountServers() {
 }
 
 std::optional<std::string> ToHostPath(std::string_view windowsPath) {
-    auto r = Resolve(windowsPath, false);
-    if (!r) return std::nullopt;
-    return std::move(r->Host);
-}
-
-std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath) {
-    auto r = Resolve(windowsPath, true);
+    auto r = ResolveInside(windowsPath, false, true);
     if (!r) return std::nullopt;
     return std::move(r->Host);
 }
@@ -347,8 +388,8 @@ bool IsRootPath(std::string_view windowsPath) {
     return parsed->Parts.size() <= (unc ? 2u : 0u);
 }
 
-std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf) {
-    auto r = Resolve(windowsPath, keepLeaf);
+std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, Leaf leaf) {
+    auto r = ResolveInside(windowsPath, leaf == Leaf::AsWritten, leaf == Leaf::Follow);
     if (!r || r->Guessed) return std::nullopt;
     return std::move(r->Host);
 }

@@ -170,12 +170,12 @@ bool CreateDirectory(std::string_view windowsPath) {
 }
 
 bool RemoveDirectory(std::string_view windowsPath) {
-    const auto host = ToHostPathForChange(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     return host && ::rmdir(host->c_str()) == 0;
 }
 
 bool DeleteFile(std::string_view windowsPath) {
-    const auto host = ToHostPathForChange(windowsPath);
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     if (!host) return false;
     struct stat st;
     if (::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -185,8 +185,8 @@ bool DeleteFile(std::string_view windowsPath) {
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {
-    const auto src = ToHostPathForChange(from);
-    auto dst = ToHostPathForChange(to);
+    const auto src = ToHostPathForChange(from, Leaf::Itself);
+    auto dst = ToHostPathForChange(to, Leaf::Itself);
     if (!src || !dst) return false;
     struct stat s1, s2;
     if (::lstat(src->c_str(), &s1) != 0) return false;
@@ -194,7 +194,7 @@ bool MoveFile(std::string_view from, std::string_view to) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
         if (*dst != *src) return false;
-        dst = ToHostPathForChange(to, true);
+        dst = ToHostPathForChange(to, Leaf::AsWritten);
         if (!dst) return false;
         return ::rename(src->c_str(), dst->c_str()) == 0;
     }

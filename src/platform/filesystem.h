@@ -59,6 +59,8 @@ std::vector<std::string> NetworkMountServers();
 // host names differ only in case, the exact one is taken; a spelling that is none of them
 // reads the smallest, while every change below (delete, move, overwrite, opening to
 // write, attributes, times, making or removing a directory) fails rather than guess.
+// With a map without a drive for "/", a path whose symbolic links lead out of every
+// mapped directory is not reachable (deleting or renaming the link itself still is).
 std::optional<std::string> ToHostPath(std::string_view windowsPath);
 // Host path to program path; nullopt when the host path lies outside every mapped drive.
 std::optional<std::string> FromHostPath(std::string_view hostPath);

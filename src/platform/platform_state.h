@@ -29,14 +29,14 @@ PlatformState& State();
 
 // Host path helpers shared by the platform sources.
 std::string JoinHost(std::string_view dir, std::string_view name);
-// ToHostPath, but the last component is kept as written (a name about to be made or
-// renamed to); its parent is still looked up without case.
-std::optional<std::string> ToHostPathKeepLeaf(std::string_view windowsPath);
-// For changes (delete, overwrite, rename, attributes): ToHostPath or ToHostPathKeepLeaf,
-// but nullopt when a component is not there as written and several host names match it
-// without case. Reading may take one of such twins; changing one by a guess could hit
-// the file the user did not mean.
-std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, bool keepLeaf = false);
+// How a change treats the last component of its path: the file it names, following a
+// symbolic link (writing, attributes); the entry itself, a link as a link (delete,
+// rename); or a new name kept as written, its parent still found without case.
+enum class Leaf { Follow, Itself, AsWritten };
+// For changes: ToHostPath, but nullopt when a component is not there as written and
+// several host names match it without case. Reading may take one of such twins; changing
+// one by a guess could hit the file the user did not mean.
+std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, Leaf leaf = Leaf::Follow);
 // The host path with every symbolic link on it resolved, a dangling one included: where
 // a write through the path lands. nullopt for a loop of links.
 std::optional<std::string> ResolveLinks(const std::string& hostPath);

@@ -72,7 +72,7 @@ bool RemoveAt(int parentFd, const char* name) {
 
 bool DeleteTree(std::string_view windowsDir) {
     if (IsRootPath(windowsDir)) return false;
-    const auto host = ToHostPathForChange(windowsDir);
+    const auto host = ToHostPathForChange(windowsDir, Leaf::Itself);
     if (!host) return false;
     const size_t slash = host->rfind('/');
     if (slash == std::string::npos || slash + 1 == host->size()) return false;

@@ -99,6 +99,53 @@ TEST(DriveMapTest, HostPathOutsideEveryDriveIsUnreachable) {
     SetDriveMap("");
 }
 
+class RestrictedMapTest : public MappedTempDir {};
+
+TEST_F(RestrictedMapTest, LinksLeadingOutOfEveryDriveAreNotReachable) {
+    namespace fs = std::filesystem;
+    const auto inside = dir.mkdir("inside");
+    const auto secret = dir.write("outside/secret.txt", "secret");
+    dir.mkdir("outside/dir");
+    dir.write("inside/own.txt", "own");
+    fs::create_symlink(secret, inside / "filelink");
+    fs::create_symlink("../outside/secret.txt", inside / "uplink");
+    fs::create_directory_symlink(dir.path() / "outside" / "dir", inside / "dirlink");
+    fs::create_symlink(dir.path() / "outside" / "new.txt", inside / "dangling");
+    fs::create_symlink("own.txt", inside / "innerlink");
+    SetDriveMap("T=" + inside.string());
+
+    EXPECT_EQ(ReadWholeFile("T:\\innerlink").value_or(""), "own");  // a link that stays inside
+    for (const char* link : {"T:\\filelink", "T:\\UPLINK", "T:\\dangling"}) {
+        EXPECT_FALSE(ReadWholeFile(link)) << link;
+        EXPECT_FALSE(WriteWholeFile(link, "changed")) << link;
+        File f;
+        EXPECT_FALSE(f.Open(link, File::Mode::OpenOrCreate)) << link;
+    }
+    std::vector<FindData> list;
+    EXPECT_FALSE(FindFiles("T:\\dirlink", "*", list));
+    EXPECT_FALSE(CanListDirectory("T:\\dirlink"));
+    EXPECT_FALSE(CreateDirectory("T:\\dirlink\\made"));
+    EXPECT_FALSE(WriteWholeFile("T:\\dirlink\\made.txt", "x"));
+    EXPECT_FALSE(MoveFile("T:\\own.txt", "T:\\dirlink\\own.txt"));
+    EXPECT_FALSE(PathExists("T:\\..\\outside\\secret.txt"));
+
+    SetDriveMap("C=/;T=" + dir.str());
+    EXPECT_EQ(ReadWholeFile(T("outside\\secret.txt")).value_or(""), "secret");
+    EXPECT_FALSE(PathExists(T("outside\\new.txt")));
+    EXPECT_TRUE(IsDirectory(T("outside\\dir")));
+    EXPECT_FALSE(PathExists(T("outside\\dir\\made")));
+    EXPECT_FALSE(PathExists(T("outside\\dir\\own.txt")));
+
+    // The links themselves are inside: they can still be deleted, as links.
+    SetDriveMap("T=" + inside.string());
+    EXPECT_TRUE(DeleteFile("T:\\filelink"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(inside / "filelink")));
+    SetDriveMap("C=/;T=" + dir.str());
+    EXPECT_EQ(ReadWholeFile(T("outside\\secret.txt")).value_or(""), "secret");
+    // With the default map (C: is the host root) links are followed wherever they lead.
+    EXPECT_EQ(ReadWholeFile(T("inside\\uplink")).value_or(""), "secret");
+}
+
 class UncTest : public MappedTempDir {};
 
 TEST_F(UncTest, UncPathsNeedTheMountDirectory) {
