@@ -30,8 +30,9 @@ SettingsReadContext Context() {
 // once and brought back to their defaults serve every input.
 App& Fresh(int which) {
     static App* apps[2] = {new App, new App};
+    static const Options* defaults = new Options;
     App& app = *apps[which];
-    app.Opt = Options{};
+    app.Opt = *defaults;  // a copy into the vectors as they stand allocates little
     for (auto& side : app.Sides) side = std::remove_reference_t<decltype(side)>{};
     return app;
 }
