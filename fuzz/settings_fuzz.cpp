@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/app.h"
 #include "mainwindow/bank_geometry.h"
@@ -25,6 +26,17 @@ SettingsReadContext Context() {
     return ctx;
 }
 
+// The reader touches only the options and the per-side values: two program states made
+// once and brought back to their defaults serve every input.
+App& Fresh(int which) {
+    static App* apps[2] = {new App, new App};
+    static const Options* defaults = new Options;
+    App& app = *apps[which];
+    app.Opt = *defaults;  // a copy into the vectors as they stand allocates little
+    for (auto& side : app.Sides) side = std::remove_reference_t<decltype(side)>{};
+    return app;
+}
+
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "settings_fuzz: %s\n", what.c_str());
     std::abort();
@@ -38,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // byte asks for the raw bytes.
     const std::string text = (size > 0 && data[0] == '!') ? std::string(bytes.substr(1))
                                                           : std::string(kSettingsHeaderV4) + "\r\n" + std::string(bytes);
-    auto app = std::make_unique<App>();
+    App* app = &Fresh(0);
     const SettingsReadResult r = ReadSettings(text, *app, Context());
     (void)PopupMenuLabels(app->Opt);
     if (!r.Complete) {
@@ -49,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SizeBankToWholeRows(app->Opt);
     StoreWindowSize(app->Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});
     StoreWindowSize(app->Opt.DriveWindowSizes, 15360, 11520, WindowPlace{0, 0, 500, 11520});
-    auto again = std::make_unique<App>();
+    App* again = &Fresh(1);
     const SettingsReadResult back = ReadSettings(WriteSettings(*app), *again, Context());
     if (!back.Complete) Fail("the saved file does not read back: " + back.Error);
     if (again->Opt.ButtonCount != app->Opt.ButtonCount || again->Opt.ButtonRows != app->Opt.ButtonRows ||
