@@ -122,7 +122,7 @@ void LoadConfiguration(App& app) {
     SettingsReadResult r;
     const auto info = platform::GetFileInfo(path);
     std::optional<std::string> bytes;
-    if (info && info->Size <= kMaxSettingsFileBytes) bytes = platform::ReadWholeFile(path);
+    if (info && info->Size <= kMaxSettingsFileBytes) bytes = platform::ReadWholeFile(path, kMaxSettingsFileBytes);
     if (!bytes)
         r.Error = info ? "the file cannot be read" : "the file does not exist";
     else

@@ -26,12 +26,13 @@
 namespace zarvik {
 namespace {
 
-// Drive C: is a temporary directory whose folder "App" holds one file of each kind.
+// Drive C: is a temporary directory whose folder "App" holds one file of each kind; drive R:
+// is the host's root, so that the links to devices are followed as the default map does.
 class UnreadableFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_.mkdir("App");
-        platform::SetDriveMap("C=" + dir_.str());
+        platform::SetDriveMap("C=" + dir_.str() + ";R=/");
         platform::SetProgramDirectory("C:\\App");
         ASSERT_EQ(::mkfifo(Host("fifo").c_str(), 0600), 0);
         std::filesystem::create_symlink("/dev/zero", Host("zero"));
