@@ -5,7 +5,9 @@
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/main_controls.h"
 #include "mainwindow/main_layout.h"
+#include "mainwindow/path_boxes.h"
 #include "mainwindow/row_mouse.h"
 #include "mainwindow/startup.h"
 #include "app/app.h"
@@ -83,6 +85,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     ConnectMainWindow(app, *this);
     ConnectKeyboard(app, *this);
     ConnectRowMouse(app, *this);
+    ConnectMainControls(app, *this);
+    ConnectPathBoxes(app, *this);
 }
 
 FormMain::~FormMain() {
