@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mainwindow/drag_drop.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
@@ -87,6 +88,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     ConnectRowMouse(app, *this);
     ConnectMainControls(app, *this);
     ConnectPathBoxes(app, *this);
+    ConnectDragDrop(app, *this);
 }
 
 FormMain::~FormMain() {

@@ -11,6 +11,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/cursor_row.h"
+#include "mainwindow/drag_drop.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/row_input.h"
@@ -135,7 +136,7 @@ constexpr std::array kRows = {
 }  // namespace
 
 void MainControlsProvider::CloseOutputList() { OutputListMouseDown(app_, ui::kRightButton, 0); }
-void MainControlsProvider::StartRowDrag(int /*labelIndex*/) { NotAvailable(app_, "Dragging files"); }
+void MainControlsProvider::StartRowDrag(int labelIndex) { StartSelectionDrag(app_, labelIndex); }
 void MainControlsProvider::CommandSideCopy() { CommandSideCopyClick(app_); }
 
 void LabelParentMouseDown(App& app, int side, int button) {
