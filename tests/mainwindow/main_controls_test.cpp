@@ -46,6 +46,24 @@ protected:
     }
 };
 
+// A right press on a parent bar while the mouse is held in the window puts the pointer 300
+// twips beyond that edge and holds the mouse again.
+TEST_F(MainControls, RightPressOnAParentBarLetsThePointerOutOverThatEdge) {
+    struct Case {
+        int side, button, hold, dx;
+    };
+    const int step = static_cast<int>(300 / ws.TwipsPerPixelX());
+    for (const Case& c : {Case{0, ui::kRightButton, 1, -step}, Case{1, ui::kRightButton, 1, step},
+                          Case{0, ui::kLeftButton, 1, 0}, Case{1, ui::kRightButton, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.button) + " " + std::to_string(c.hold));
+        form.CheckHoldMouse.SetValue(c.hold);
+        ws.SetCursorPos({200, 100});
+        form.LabelParent[c.side].UserMouseDown(c.button, 0, 30, 30);
+        EXPECT_EQ(ws.CursorPos(), (ui::PointPx{200 + c.dx, 100}));
+        EXPECT_EQ(form.CheckHoldMouse.Value(), c.hold);
+    }
+}
+
 // The parent bar climbs one archive folder per click, then to the archive's top; one more
 // click leaves the archive only with "Parent only in Archives" off.
 TEST_F(MainControls, ParentBarClimbsArchiveFoldersOneLevelPerClick) {
