@@ -10,6 +10,7 @@
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
 #include "mainwindow/main_commands.h"
+#include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
 
@@ -18,6 +19,7 @@ namespace zarvik {
 void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
     RegisterMainWindowCommands(rows);
+    RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterPendingCommands(rows);
 }
@@ -40,6 +42,7 @@ std::vector<const Port*> ProviderInterfaces(const App& app) {
 void ConnectProviders(App& app, FormMain& form) {
     ConnectCoreProviders(app);
     app.Main = std::make_unique<MainViewProvider>(app, form);
+    app.MainControls = std::make_unique<MainControlsProvider>(app, form);
 }
 
 }  // namespace zarvik

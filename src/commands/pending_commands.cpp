@@ -30,12 +30,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 17, .Name = "*!VirusScan", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::Commands},
     CommandRow{.Code = 18, .Name = "*!DriveChange", .NeedsSelection = false, .Provider = P::DriveTable},
-    // The side buttons and the parent bar of the active side (22: a left-button release at 0, 0).
-    CommandRow{.Code = 20, .Name = "*!!CopySide", .Guard = G::NotInArchive, .NeedsSelection = false,
-               .RunsFree = true, .Provider = P::MainControls},
-    CommandRow{.Code = 21, .Name = "*!ReRead", .RunsFree = true, .Provider = P::MainControls},
-    CommandRow{.Code = 22, .Name = "*!Parent", .NeedsSelection = false, .RunsFree = true, .Provider = P::MainControls},
-    CommandRow{.Code = 23, .Name = "*!Root", .NeedsSelection = false, .RunsFree = true, .Provider = P::MainControls},
     CommandRow{.Code = 27, .Name = "*!RefreshDriveDir", .NeedsSelection = false, .Provider = P::DriveTable},
     // The menu line's buttons: 28 button 1, 29 button 2, 44 button 6, 47 button 4, 88 button
     // 3 and 109 button 8; after 88 and 109 `CommandBusy` is set again.

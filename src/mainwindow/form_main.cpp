@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "mainwindow/drag_drop.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/main_controls.h"
 #include "mainwindow/main_layout.h"
+#include "mainwindow/path_boxes.h"
 #include "mainwindow/row_mouse.h"
 #include "mainwindow/startup.h"
 #include "app/app.h"
@@ -83,6 +86,9 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     ConnectMainWindow(app, *this);
     ConnectKeyboard(app, *this);
     ConnectRowMouse(app, *this);
+    ConnectMainControls(app, *this);
+    ConnectPathBoxes(app, *this);
+    ConnectDragDrop(app, *this);
 }
 
 FormMain::~FormMain() {

@@ -29,6 +29,7 @@ struct RowInputState {
     int16_t FileTypeAction = 99;    // click kind of the activation, 99 none
     int16_t DragScrolled = 0;       // -1 when a right-button drag scrolled the window
     int32_t DragSourceRow = -1;     // label index where a drag of rows started
+    int16_t RowDragRunning = 0;     // -1 while the selection is dragged: a drop on a row is ours
     std::array<int16_t, 2> RangeDragArmed{-1, -1};
     std::string TypeAheadText;
     double TypeAheadTime = 0;

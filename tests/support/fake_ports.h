@@ -237,6 +237,8 @@ public:
     explicit FakeMainControls(App& app) : MainControlsPort(app, /*null=*/false) {}
     std::function<void()> OnSideCopy;
     void CommandSideCopy() override { CallIfSet(OnSideCopy); }
+    void CloseOutputList() override {}
+    void StartRowDrag(int /*labelIndex*/) override {}
 };
 
 }  // namespace zarvik::test

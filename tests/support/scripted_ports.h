@@ -667,21 +667,18 @@ public:
             On.CloseOutputList();
             return;
         }
-        MainControlsPort::CloseOutputList();
     }
     void StartRowDrag(int labelIndex) override {
         if (On.StartRowDrag) {
             On.StartRowDrag(labelIndex);
             return;
         }
-        MainControlsPort::StartRowDrag(labelIndex);
     }
     void CommandSideCopy() override {
         if (On.CommandSideCopy) {
             On.CommandSideCopy();
             return;
         }
-        MainControlsPort::CommandSideCopy();
     }
 };
 

@@ -1,0 +1,326 @@
+#include "mainwindow/main_controls.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/app.h"
+#include "commands/dispatcher.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/navigation.h"
+#include "dirwindows/read_directory.h"
+#include "mainwindow/active_side.h"
+#include "mainwindow/cursor_row.h"
+#include "mainwindow/drag_drop.h"
+#include "mainwindow/draw_rows.h"
+#include "mainwindow/form_main.h"
+#include "mainwindow/row_input.h"
+#include "shared/mouse.h"
+#include "shared/network.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kGotoDirCommand = 55;
+constexpr int16_t kFirstSelectedCommand = 38;
+
+int OtherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
+
+// While a command runs, the game runs or the output list covers the rows, the side buttons
+// do nothing.
+bool ButtonsIdle(const App& app) {
+    return app.MainWindow != nullptr && !IsSet(app.CommandBusy) && !IsSet(app.TetrisRunning) &&
+           !app.MainWindow->List.Visible();
+}
+
+// One level up inside an archive or image listing of the active side.
+void ArchiveParent(App& app, SideState& s) {
+    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") {
+        // Image folders are read by the image reader from the folder's own name.
+        std::string folder = s.ArchivePath;
+        if (folder.find('/') != std::string::npos)
+            folder = BackslashToSlash(ParentPath(SlashToBackslash(folder)));
+        else
+            folder.clear();
+        s.ArchivePath = folder;
+        app.Archives->ReadImageDirectory(folder);
+        return;
+    }
+    if (s.ArchivePath.find('/') != std::string::npos) {
+        s.ArchivePath = BackslashToSlash(ParentPath(SlashToBackslash(s.ArchivePath)));
+        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+        return;
+    }
+    if (!s.ArchivePath.empty()) {
+        s.ArchivePath.clear();
+        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+        return;
+    }
+    // At the archive's top; the outer level of a nested archive is the archive reader's to
+    // give back once archives are shown as directories.
+    if (app.Opt.UseParentInArchives != 0) return;
+    s.DirType = kDirTypeDirectory;
+    DirBufferChange(app);
+}
+
+void SelectByName(App& app, std::string_view name) {
+    SideState& s = app.Sides[app.ActiveSide];
+    if (IsSet(s.SideEmpty)) return;
+    const std::string wanted = UpperCase(name);
+    const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        e.Selected = UpperCase(e.Name) == wanted ? kTrue : kFalse;
+    }
+    app.SelectionChanged = kTrue;
+    RedrawSide(app, s.TopLine);
+}
+
+// The file a result line names, in its directory: the directory goes to the command as its
+// argument and the name straight into the selection, so that no text is parsed again.
+void OfferResultLine(App& app, std::string_view line) {
+    const OutputListTarget target = SplitOutputListLine(line);
+    if (!IsSet(CheckPathAccess(app, target.Directory, kTrue))) return;
+    const int answer =
+        MessageBox(app, "Move to " + target.Name + "\r\nin " + target.Directory, ui::mb::YesNo);
+    if (answer == ui::mb::Yes) {
+        app.CommandArgument = target.Directory;
+        app.CommandHasArgument = kTrue;
+        ExecuteCommand(app, kGotoDirCommand, 0);
+        app.CommandArgument.clear();
+        app.CommandHasArgument = kFalse;
+        if (EqualsNoCase(app.Sides[app.ActiveSide].CurrentPath, ResolvePath(app, target.Directory))) {
+            SelectByName(app, target.Name);
+            ExecuteCommand(app, kFirstSelectedCommand, 0);
+        }
+    }
+    app.CommandHasArgument = kFalse;
+}
+
+void ChooseBufferLine(App& app, int line) {
+    const int16_t before = app.ActiveSide;
+    if (line <= 1 || line >= app.Opt.BufferCount + 3) return;
+    const auto slot = static_cast<int16_t>(line - 2);
+    app.Sides[app.ActiveSide].CurrentBuffer = slot;
+    RestoreDirBuffer(app, slot);
+    RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
+    app.Windows->DoEvents();
+    app.ActiveSide = before;
+    ShowActualSide(app);
+}
+
+// The handlers of the commands: the same as the controls, for the active side.
+void CopySideRow(App& app, int16_t /*index*/) { CommandSideCopyClick(app); }
+void ReReadRow(App& app, int16_t /*index*/) { CommandReReadClick(app, app.ActiveSide); }
+void ParentRow(App& app, int16_t /*index*/) { LabelParentMouseUp(app, app.ActiveSide, ui::kLeftButton); }
+void RootRow(App& app, int16_t /*index*/) { CommandRootClick(app, app.ActiveSide); }
+
+using G = CommandGuard;
+using P = CommandProvider;
+
+constexpr std::array kRows = {
+    CommandRow{.Code = 20, .Name = "*!!CopySide", .Guard = G::NotInArchive, .NeedsSelection = false,
+               .RunsFree = true, .Provider = P::MainControls, .Handler = CopySideRow},
+    CommandRow{.Code = 21, .Name = "*!ReRead", .RunsFree = true, .Provider = P::MainControls, .Handler = ReReadRow},
+    CommandRow{.Code = 22, .Name = "*!Parent", .NeedsSelection = false, .RunsFree = true,
+               .Provider = P::MainControls, .Handler = ParentRow},
+    CommandRow{.Code = 23, .Name = "*!Root", .NeedsSelection = false, .RunsFree = true,
+               .Provider = P::MainControls, .Handler = RootRow},
+};
+
+}  // namespace
+
+void MainControlsProvider::CloseOutputList() { OutputListMouseDown(app_, ui::kRightButton, 0); }
+void MainControlsProvider::StartRowDrag(int labelIndex) { StartSelectionDrag(app_, labelIndex); }
+void MainControlsProvider::CommandSideCopy() { CommandSideCopyClick(app_); }
+
+void LabelParentMouseDown(App& app, int side, int button) {
+    if (app.MainWindow == nullptr || button != ui::kRightButton) return;
+    FormMain& form = *app.MainWindow;
+    if (form.CheckHoldMouse.Value() != 1) return;
+    ui::WindowSystem& ws = form.System();
+    int32_t x = 0;
+    int32_t y = 0;
+    CursorPosTwips(ws, x, y);
+    x += side == kLeftSide ? -300 : 300;
+    form.CheckHoldMouse.SetValue(0);
+    app.WindowOrder->ConfineMouse(0);
+    ws.SetCursorPos({static_cast<int>(std::lround(x / ws.TwipsPerPixelX())),
+                     static_cast<int>(std::lround(y / ws.TwipsPerPixelY()))});
+    form.CheckHoldMouse.SetValue(1);
+}
+
+void LabelParentMouseUp(App& app, int side, int button) {
+    if (app.MainWindow == nullptr || IsSet(app.CommandBusy) || app.MainWindow->List.Visible()) return;
+    if (button != ui::kLeftButton) {
+        CommandRootClick(app, side);
+        return;
+    }
+    app.SelectionChanged = kTrue;
+    app.ActiveSide = static_cast<int16_t>(side);
+    SideState& s = app.Sides[side];
+    if (s.DirType == kDirTypeArchive)
+        ArchiveParent(app, s);
+    else
+        GoParent(app, s.CurrentPath);
+    ShowActualSide(app);
+}
+
+void CommandRootClick(App& app, int side) {
+    if (!ButtonsIdle(app)) return;
+    app.ActiveSide = static_cast<int16_t>(side);
+    SideState& s = app.Sides[side];
+    if (s.CurrentPath.starts_with("\\\\")) {
+        app.DriveTable->ShowNetwork(0);
+        return;
+    }
+    if (s.CurrentPath.empty()) return;
+    s.CurrentPath = s.CurrentPath.substr(0, 1) + ":\\";
+    ReadDirectory(app, s.CurrentPath);
+    SyncOtherSideIfSame(app);
+}
+
+void CommandReReadClick(App& app, int side) {
+    if (!ButtonsIdle(app)) return;
+    app.ActiveSide = static_cast<int16_t>(side);
+    if (app.Sides[side].DirType == kDirTypeNetworkList) {
+        // A fresh scan instead of the stored list.
+        app.NetworkInfoRead = kFalse;
+        app.DriveTable->ShowNetwork(0);
+        return;
+    }
+    ReReadCurrentWindow(app);
+}
+
+void CommandSideCopyClick(App& app) {
+    const int a = app.ActiveSide;
+    const int o = OtherSide(a);
+    if (!ButtonsIdle(app) || app.Sides[a].DirType == kDirTypeArchive) return;
+    FormMain& form = *app.MainWindow;
+    SideState& from = app.Sides[a];
+    SideState& to = app.Sides[o];
+    app.Histories->AddToHistory(o, from.CurrentPath);
+    if (to.DirType != kDirTypeArchive) {
+        app.ActiveSide = static_cast<int16_t>(o);
+        StoreDirBuffer(app);
+        app.ActiveSide = static_cast<int16_t>(a);
+    }
+
+    const auto count = static_cast<size_t>(std::max(from.LastEntry, 0)) + 1;
+    const size_t available = std::min(count, from.DirEntries.size());
+    // The other side's storage grows to the copied listing with room for a page of blank rows.
+    const size_t room = count + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 2;
+    if (to.DirEntries.size() < room) to.DirEntries.resize(room);
+    std::copy_n(from.DirEntries.begin(), available, to.DirEntries.begin());
+
+    to.CurrentPath = from.CurrentPath;
+    to.LastEntry = from.LastEntry;
+    to.TotalBytes = from.TotalBytes;
+    to.SelectedBytes = from.SelectedBytes;
+    to.StatusText = from.StatusText;
+    form.TextCurDir[o].SetText(form.TextCurDir[a].Text());
+
+    app.ScrollSyncing = kTrue;
+    form.VerticalScroll[o].SetMax(form.VerticalScroll[a].Max());
+    form.VerticalScroll[o].SetValue(form.VerticalScroll[a].Value());
+    app.ScrollSyncing = kFalse;
+
+    to.TopLine = from.TopLine;
+    to.DriveType = from.DriveType;
+    to.DirType = from.DirType;
+    to.SideEmpty = from.SideEmpty;
+    to.FreeBytes = from.FreeBytes;
+    to.DriveTotalBytes = from.DriveTotalBytes;
+    to.SortOrder = from.SortOrder;
+    to.SortKey = from.SortKey;
+
+    app.ActiveSide = static_cast<int16_t>(o);
+    HideCursorLine(app, o);
+    to.CursorRow = from.CursorRow;
+    ShowCursorLine(app, o);
+    RedrawSide(app, to.TopLine);
+    app.ActiveSide = static_cast<int16_t>(a);
+    ShowActualSide(app);
+}
+
+void ScrollBarGotFocus(App& app, int side) {
+    if (IsSet(app.CommandBusy)) return;
+    RowInputState& in = app.Input;
+    in.RightButtonDown = 0;
+    in.LeftButtonDown = 0;
+    in.LastClickTime = -1;
+    in.LastClickIndex = -1;
+    in.LastClickButton = 0;
+    in.LastClickSide = -1;
+    app.ActiveSide = static_cast<int16_t>(side);
+    app.LastFocusSide = -1;
+    ShowActualSide(app);
+}
+
+int OutputListLineAt(App& app, double y) {
+    const ui::ListBox& list = app.MainWindow->List;
+    const ui::WindowSystem& ws = app.MainWindow->System();
+    const double lineTwips = ws.TextHeightPx(list.GetFont(), "Ag") * ws.TwipsPerPixelY();
+    if (lineTwips <= 0 || y < 0) return -1;
+    return list.TopIndex() + static_cast<int>(std::floor(y / lineTwips));
+}
+
+OutputListTarget SplitOutputListLine(std::string_view line) {
+    const size_t reason = line.find(" : ");
+    if (reason != std::string_view::npos) line = line.substr(0, reason);
+    const size_t slash = line.rfind('\\');
+    if (slash == std::string_view::npos) return {std::string(line), {}};
+    OutputListTarget target{std::string(line.substr(0, slash)), std::string(line.substr(slash + 1))};
+    // A file in a drive root: its directory is the root, not the bare drive.
+    if (target.Directory.size() == 2 && target.Directory[1] == ':') target.Directory += '\\';
+    return target;
+}
+
+void OutputListMouseDown(App& app, int button, double y) {
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
+    const int line = OutputListLineAt(app, y);
+    form.List.SetVisible(false);
+    form.TextCurDir[app.ActiveSide].SetFocus();
+    app.Input.LastRowClickTime = InputTimeOfDay(app);
+    if (button != ui::kRightButton) {
+        if (IsSet(app.BufferListShown)) {
+            ChooseBufferLine(app, line);
+        } else if (line >= 0 && line < form.List.ListCount() && !form.List.List(line).empty()) {
+            OfferResultLine(app, form.List.List(line));
+        }
+    }
+    app.BufferListShown = kFalse;
+}
+
+void ConnectMainControls(App& app, FormMain& form) {
+    form.LabelParent.MouseDown = [&app](int side, int button, int, double, double) {
+        LabelParentMouseDown(app, side, button);
+    };
+    form.LabelParent.MouseUp = [&app](int side, int button, int, double, double) {
+        LabelParentMouseUp(app, side, button);
+    };
+    form.CommandRoot.Click = [&app](int side) { CommandRootClick(app, side); };
+    form.CommandReRead.Click = [&app](int side) { CommandReReadClick(app, side); };
+    form.CommandSideCopy.Click = [&app] { CommandSideCopyClick(app); };
+    form.CommandReviewList.Click = [&form] { form.List.SetVisible(true); };
+    form.VerticalScroll.GotFocus = [&app](int side) { ScrollBarGotFocus(app, side); };
+    form.HorizontalScroll.GotFocus = [&app](int side) { ScrollBarGotFocus(app, side); };
+    // Dragging the thumb scrolls as a step does.
+    form.VerticalScroll.Scroll = [&form](int side) {
+        if (form.VerticalScroll.Change) form.VerticalScroll.Change(side);
+    };
+    form.HorizontalScroll.Scroll = [&form](int side) {
+        if (form.HorizontalScroll.Change) form.HorizontalScroll.Change(side);
+    };
+    form.List.MouseDown = [&app](int button, int, double, double y) { OutputListMouseDown(app, button, y); };
+}
+
+bool RegisterMainControlsCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+
+}  // namespace zarvik

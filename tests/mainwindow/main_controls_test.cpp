@@ -1,0 +1,387 @@
+// The parent bars, the ":\", "R", side-copy and "V" buttons, the scroll bars and the output
+// list of the main window, on a headless window system with real directories.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "mainwindow/controls_fixture.h"
+#include "mainwindow/main_controls.h"
+
+namespace zarvik {
+namespace {
+
+using test::ControlsFixture;
+
+class MainControls : public ControlsFixture {
+protected:
+    // An archive listing on the side, its folder inside the archive given.
+    void ShowArchive(int side, const std::string& type, const std::string& folder) {
+        Read(side, "T:\\data");
+        test::RowSpec member{"member.bin"};
+        Fill(side, {member}, "T:\\data");
+        SideState& s = app.Sides[side];
+        s.DirType = kDirTypeArchive;
+        s.ArchiveType = type;
+        s.ArchiveFile = "T:\\data\\file.txt";
+        s.ArchivePath = folder;
+    }
+    // The command run with the side active.
+    std::function<void()> Command(int side, int16_t code) {
+        return [this, side, code] {
+            app.ActiveSide = static_cast<int16_t>(side);
+            ExecuteCommand(app, code, 0);
+        };
+    }
+    // Shows the lines in the output list and presses the mouse on one of them.
+    void PressOnLine(const std::vector<std::string>& lines, int line, int button = ui::kLeftButton) {
+        app.Main->ShowOutputList(lines);
+        PressOnShownLine(line, button);
+    }
+    void PressOnShownLine(int line, int button = ui::kLeftButton) {
+        const double lineTwips = ws.TextHeightPx(form.List.GetFont(), "Ag") * ws.TwipsPerPixelY();
+        form.List.UserMouseDown(button, 0, 30, (line + 0.5) * lineTwips);
+    }
+};
+
+// A right press on a parent bar while the mouse is held in the window puts the pointer 300
+// twips beyond that edge and holds the mouse again.
+TEST_F(MainControls, RightPressOnAParentBarLetsThePointerOutOverThatEdge) {
+    struct Case {
+        int side, button, hold, dx;
+    };
+    const int step = static_cast<int>(300 / ws.TwipsPerPixelX());
+    for (const Case& c : {Case{0, ui::kRightButton, 1, -step}, Case{1, ui::kRightButton, 1, step},
+                          Case{0, ui::kLeftButton, 1, 0}, Case{1, ui::kRightButton, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.button) + " " + std::to_string(c.hold));
+        form.CheckHoldMouse.SetValue(c.hold);
+        ws.SetCursorPos({200, 100});
+        form.LabelParent[c.side].UserMouseDown(c.button, 0, 30, 30);
+        EXPECT_EQ(ws.CursorPos(), (ui::PointPx{200 + c.dx, 100}));
+        EXPECT_EQ(form.CheckHoldMouse.Value(), c.hold);
+    }
+}
+
+// The parent bar climbs one archive folder per click, then to the archive's top; one more
+// click leaves the archive only with "Parent only in Archives" off.
+TEST_F(MainControls, ParentBarClimbsArchiveFoldersOneLevelPerClick) {
+    struct Case {
+        int16_t parentOnlyInArchives;
+        int16_t dirTypeAfter;
+        bool directoryListedAfter;
+    };
+    for (const Case& c : {Case{1, kDirTypeArchive, false}, Case{0, kDirTypeDirectory, true}}) {
+        SCOPED_TRACE(c.parentOnlyInArchives);
+        std::vector<std::string> shown;
+        test::Install<test::ScriptedArchives>(app.Archives, app).On.DisplayArchiveInWindow =
+            [&](const std::string& folder) { shown.push_back(folder); };
+        app.Opt.UseParentInArchives = c.parentOnlyInArchives;
+        ShowArchive(1, "ZIP", "top/middle/inner");
+        app.ActiveSide = 0;
+        for (int click = 0; click < 4; ++click) form.LabelParent[1].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+        EXPECT_EQ(shown, (std::vector<std::string>{"top/middle", "top", ""}));
+        EXPECT_EQ(app.ActiveSide, 1);
+        EXPECT_EQ(app.Sides[1].DirType, c.dirTypeAfter);
+        EXPECT_EQ(IndexOf(1, "file.txt") >= 0, c.directoryListedAfter);
+        EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data");
+    }
+}
+
+// Image folders are read by the image reader: its parent folder, by name.
+TEST_F(MainControls, ParentBarInAnImageReadsTheParentImageFolder) {
+    std::vector<std::string> read;
+    auto& archives = test::Install<test::ScriptedArchives>(app.Archives, app);
+    archives.On.ReadImageDirectory = [&](const std::string& folder) { read.push_back(folder); };
+    archives.On.DisplayArchiveInWindow = [&](const std::string& folder) { read.push_back("archive " + folder); };
+    ShowArchive(0, "ISO", "DISC/SUB");
+    form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(read, (std::vector<std::string>{"DISC", ""}));
+}
+
+// A right release on a parent bar, the ":\" button and "*!Root" all show the side's drive root.
+TEST_F(MainControls, RootButtonRightParentReleaseAndRootCommandShowTheDriveRoot) {
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"right release on the bar", [&] { form.LabelParent[1].UserMouseUp(ui::kRightButton, 0, 30, 30); }},
+        {"root button", [&] { form.CommandRoot[1].UserClick(); }},
+        {"*!Root", Command(1, 23)},
+    };
+    for (const auto& [name, act] : ways) {
+        SCOPED_TRACE(name);
+        Read(1, "T:\\data\\sub\\deep");
+        app.ActiveSide = 0;
+        act();
+        EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\");
+        EXPECT_GE(IndexOf(1, "data"), 0);
+        EXPECT_EQ(app.ActiveSide, 1);
+    }
+}
+
+// ":\" on a network path shows the network list; "R" on the network list scans it again.
+TEST_F(MainControls, RootAndReReadOnTheNetworkShowTheNetworkList) {
+    int networkShows = 0;
+    test::Install<test::ScriptedDriveTable>(app.DriveTable, app).On.ShowNetwork = [&](int) { ++networkShows; };
+    app.Sides[0].CurrentPath = "\\\\server\\share\\dir";
+    form.CommandRoot[0].UserClick();
+    EXPECT_EQ(networkShows, 1);
+    EXPECT_EQ(app.Sides[0].CurrentPath, "\\\\server\\share\\dir");
+
+    app.Sides[0].DirType = kDirTypeNetworkList;
+    app.NetworkInfoRead = kTrue;
+    form.CommandReRead[0].UserClick();
+    EXPECT_EQ(networkShows, 2);
+    EXPECT_EQ(app.NetworkInfoRead, kFalse);
+}
+
+// "R" and "*!ReRead" on a directory read it again from the disk.
+TEST_F(MainControls, ReReadReadsTheDirectoryAgain) {
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"button", [&] { form.CommandReRead[1].UserClick(); }},
+        {"command", Command(1, 21)},
+    };
+    for (const auto& [name, act] : ways) {
+        SCOPED_TRACE(name);
+        Read(1, "T:\\data");
+        disk.write("data/new " + name + ".txt", "n");
+        ASSERT_LT(IndexOf(1, "new " + name + ".txt"), 0);
+        app.ActiveSide = 0;
+        act();
+        EXPECT_GE(IndexOf(1, "new " + name + ".txt"), 0);
+        EXPECT_EQ(app.ActiveSide, 1);
+    }
+}
+
+// While the output list covers the rows or a command runs, the side buttons do nothing.
+TEST_F(MainControls, SideButtonsRestWhileTheOutputListIsShownOrACommandRuns) {
+    const std::vector<std::pair<std::string, std::function<void()>>> blockers = {
+        {"output list", [&] { app.Main->ShowOutputList({"line"}); }},
+        {"command", [&] { app.CommandBusy = kTrue; }},
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> actions = {
+        {"parent bar", [&] { form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30); }},
+        {"right on parent bar", [&] { form.LabelParent[0].UserMouseUp(ui::kRightButton, 0, 30, 30); }},
+        {"root", [&] { form.CommandRoot[0].UserClick(); }},
+        {"side copy", [&] { form.CommandSideCopy.UserClick(); }},
+    };
+    for (const auto& [blocker, block] : blockers) {
+        for (const auto& [action, act] : actions) {
+            SCOPED_TRACE(blocker + ", " + action);
+            Read(1, "T:\\data");
+            Read(0, "T:\\data\\sub");
+            block();
+            act();
+            app.CommandBusy = kFalse;
+            app.Main->HideOutputList();
+            EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+            EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data");
+        }
+    }
+}
+
+// The side copy with the right side active copies right to left: the listing, its place and
+// the path box; the left storage grows to hold a longer listing; the left archive fields stay.
+TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
+    Read(0, "T:\\data\\sub");
+    app.Sides[0].ArchiveFile = "T:\\old.zip";
+    std::vector<test::RowSpec> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({"f" + std::to_string(1000 + i), false, i % 7 == 0, 10.0 + i});
+    Fill(1, rows, "T:\\many");
+    SideState& right = app.Sides[1];
+    right.TotalBytes = 12345;
+    right.StatusText = "right status";
+    right.SortKey = kSortBySize;
+    form.TextCurDir[1].SetText("T:\\many");
+    form.VerticalScroll[1].SetMax(296);
+    form.VerticalScroll[1].SetValue(120);
+    right.TopLine = 120;
+    right.CursorRow = 3;
+    ASSERT_LT(app.Sides[0].DirEntries.size(), 300u);
+    app.ActiveSide = 1;
+
+    form.CommandSideCopy.UserClick();
+
+    const SideState& left = app.Sides[0];
+    EXPECT_EQ(app.ActiveSide, 1);
+    EXPECT_EQ(left.CurrentPath, "T:\\many");
+    ASSERT_EQ(left.LastEntry, 299);
+    for (int32_t i = 0; i <= 299; ++i) {
+        EXPECT_EQ(left.DirEntries[static_cast<size_t>(i)].Name, right.DirEntries[static_cast<size_t>(i)].Name);
+        EXPECT_EQ(left.DirEntries[static_cast<size_t>(i)].Selected, right.DirEntries[static_cast<size_t>(i)].Selected);
+    }
+    EXPECT_EQ(left.TotalBytes, 12345);
+    EXPECT_EQ(left.StatusText, "right status");
+    EXPECT_EQ(left.SortKey, kSortBySize);
+    EXPECT_EQ(left.TopLine, 120);
+    EXPECT_EQ(left.CursorRow, 3);
+    EXPECT_EQ(form.VerticalScroll[0].Max(), 296);
+    EXPECT_EQ(form.VerticalScroll[0].Value(), 120);
+    EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\many");
+    EXPECT_EQ(left.ArchiveFile, "T:\\old.zip");
+    EXPECT_EQ(form.LRLine[0].Caption().substr(0, 5), "f1120");
+    // The left listing went into its ring first.
+    bool stored = false;
+    for (const DirBuffer& slot : app.DirBuffers[0]) stored = stored || slot.Path == "T:\\data\\sub";
+    EXPECT_TRUE(stored);
+}
+
+// Nothing is copied from an archive view; an archive view on the other side is replaced
+// without being stored.
+TEST_F(MainControls, SideCopyAndArchiveViews) {
+    ShowArchive(0, "ZIP", "inner");
+    Read(1, "T:\\data\\sub");
+    app.ActiveSide = 0;
+    ExecuteCommand(app, 20, 0);
+    form.CommandSideCopy.UserClick();
+    EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data\\sub");
+
+    app.ActiveSide = 1;
+    const std::vector<DirBuffer> ringBefore = app.DirBuffers[0];
+    ExecuteCommand(app, 20, 0);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+    EXPECT_GE(IndexOf(0, "deep"), 0);
+    for (size_t k = 0; k < ringBefore.size(); ++k) EXPECT_EQ(app.DirBuffers[0][k].Path, ringBefore[k].Path);
+}
+
+// Lines 0 and 1 of the buffer list only hide it; line k + 2 restores slot k; past the ring
+// nothing.
+TEST_F(MainControls, BufferListLineRestoresItsSlot) {
+    struct Case {
+        int line;
+        std::string pathAfter;
+    };
+    const int lastLine = app.Opt.BufferCount + 2;
+    for (const Case& c : {Case{0, "T:\\data\\sub\\deep"}, Case{1, "T:\\data\\sub\\deep"}, Case{2, "T:\\data"},
+                          Case{3, "T:\\data\\sub"}, Case{lastLine + 1, "T:\\data\\sub\\deep"}}) {
+        SCOPED_TRACE(c.line);
+        InitDirectoryBuffers(app);
+        Read(0, "T:\\data");
+        StoreDirBuffer(app);
+        Read(0, "T:\\data\\sub");
+        StoreDirBuffer(app);
+        Read(0, "T:\\data\\sub\\deep");
+        ShowBuffers(app);
+        ASSERT_TRUE(form.List.Visible());
+        ASSERT_EQ(form.List.ListCount(), lastLine + 1);
+        PressOnShownLine(c.line);
+        EXPECT_FALSE(form.List.Visible());
+        EXPECT_EQ(app.BufferListShown, kFalse);
+        EXPECT_EQ(app.Sides[0].CurrentPath, c.pathAfter);
+        EXPECT_EQ(app.ActiveSide, 0);
+    }
+}
+
+// A result line "path : reason" offers to go to the file; the name reaches the selection as
+// it stands, whatever characters it holds.
+TEST_F(MainControls, ResultLineGoesToTheFileItNames) {
+    for (const std::string hostName : {"two words.txt", "it's \"quoted\".txt", "semi;colon*.txt"}) {
+        SCOPED_TRACE(hostName);
+        disk.write("data/" + hostName, "q");
+        Read(0, "T:\\data");
+        std::string name;
+        for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) {
+            const std::string& n = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name;
+            if (n.substr(0, 4) == hostName.substr(0, 4)) name = n;
+        }
+        ASSERT_FALSE(name.empty());
+        Read(0, "T:\\data\\sub");
+        ws.AnswerMessageBoxes(ui::mb::Yes);
+        const size_t asked = ws.MessageBoxes().size();
+        PressOnLine({"Copy failed", "T:\\data\\" + name + " : Sourcefile not found !"}, 1);
+        ASSERT_EQ(ws.MessageBoxes().size(), asked + 1);
+        EXPECT_EQ(ws.MessageBoxes().back().Prompt, "Move to " + name + "\r\nin T:\\data");
+        const SideState& s = app.Sides[0];
+        EXPECT_EQ(s.CurrentPath, "T:\\data");
+        const int32_t entry = IndexOf(0, name);
+        ASSERT_GE(entry, 0);
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            EXPECT_EQ(s.DirEntries[static_cast<size_t>(i)].Selected == kTrue, i == entry) << i;
+        EXPECT_EQ(s.TopLine + s.CursorRow, entry);
+        EXPECT_FALSE(form.List.Visible());
+    }
+}
+
+// A line naming no reachable directory, a "No" answer and a right click only hide the list.
+TEST_F(MainControls, OtherOutputListPressesOnlyHideTheList) {
+    struct Case {
+        std::string line;
+        int button;
+        int answer;
+        bool asks;
+    };
+    for (const Case& c : {Case{"T:\\nowhere\\file.txt : gone", ui::kLeftButton, ui::mb::Yes, false},
+                          Case{"T:\\data\\file.txt : failed", ui::kLeftButton, ui::mb::No, true},
+                          Case{"T:\\data\\file.txt : failed", ui::kRightButton, ui::mb::Yes, false}}) {
+        SCOPED_TRACE(c.line + " " + std::to_string(c.button));
+        Read(0, "T:\\data\\sub");
+        ws.AnswerMessageBoxes(c.answer);
+        const size_t asked = ws.MessageBoxes().size();
+        PressOnLine({c.line}, 0, c.button);
+        EXPECT_EQ(ws.MessageBoxes().size() > asked, c.asks);
+        EXPECT_FALSE(form.List.Visible());
+        EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+    }
+}
+
+TEST_F(MainControls, OutputListLineSplitsIntoDirectoryAndName) {
+    struct Case {
+        std::string line, directory, name;
+    };
+    for (const Case& c : {Case{"C:\\a\\b.txt : reason : more", "C:\\a", "b.txt"},
+                          Case{"C:\\top.txt", "C:\\", "top.txt"},
+                          Case{"\\\\srv\\share\\x y.txt", "\\\\srv\\share", "x y.txt"},
+                          Case{"no separator here", "no separator here", ""},
+                          Case{"C:\\dir\\", "C:\\dir", ""}}) {
+        SCOPED_TRACE(c.line);
+        const OutputListTarget t = SplitOutputListLine(c.line);
+        EXPECT_EQ(t.Directory, c.directory);
+        EXPECT_EQ(t.Name, c.name);
+    }
+}
+
+// "V" shows the output list again; Esc hides it as a right press does.
+TEST_F(MainControls, ReviewButtonShowsTheListAndEscHidesIt) {
+    app.Main->ShowOutputList({"kept"});
+    app.Main->HideOutputList();
+    form.CommandReviewList.UserClick();
+    EXPECT_TRUE(form.List.Visible());
+    EXPECT_EQ(form.List.List(0), "kept");
+    app.MainControls->CloseOutputList();
+    EXPECT_FALSE(form.List.Visible());
+}
+
+// A scroll bar taking the focus makes its side active and forgets the remembered click.
+TEST_F(MainControls, ScrollBarFocusActivatesItsSide) {
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind);
+        app.ActiveSide = 0;
+        app.Input.LastClickTime = 5;
+        app.Input.LastClickIndex = 7;
+        app.Input.LeftButtonDown = -1;
+        if (kind == 0)
+            form.VerticalScroll[1].SetFocus();
+        else
+            form.HorizontalScroll[1].SetFocus();
+        EXPECT_EQ(app.ActiveSide, 1);
+        EXPECT_EQ(app.Input.LastClickTime, -1);
+        EXPECT_EQ(app.Input.LastClickIndex, -1);
+        EXPECT_EQ(app.Input.LeftButtonDown, 0);
+        form.TextCurDir[0].SetFocus();
+    }
+}
+
+// Dragging the thumb scrolls the listing as the step does.
+TEST_F(MainControls, DraggingTheThumbScrollsTheListing) {
+    std::vector<test::RowSpec> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({"g" + std::to_string(100 + i)});
+    Fill(1, rows);
+    form.VerticalScroll[1].SetMax(26);
+    form.VerticalScroll[1].UserScroll(9, true);
+    EXPECT_EQ(app.Sides[1].TopLine, 9);
+    EXPECT_EQ(form.LRLine[100].Caption().substr(0, 4), "g109");
+}
+
+}  // namespace
+}  // namespace zarvik

@@ -1,0 +1,146 @@
+// Typing a path into a path box: Enter reads it, shortened to the nearest directory that
+// exists; leaving a changed box reads it too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow/controls_fixture.h"
+#include "mainwindow/keyboard.h"
+#include "mainwindow/path_boxes.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+namespace {
+
+// A clock that moves on by a step each time it is read: a search that reads it often runs
+// out of time without any real waiting.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(double step) : step_(step) {}
+    double TimeOfDay() const override { return now_ += step_; }
+    double Seconds() const override { return now_; }
+
+private:
+    double step_;
+    mutable double now_ = 36000;
+};
+
+class PathBoxes : public test::ControlsFixture {
+protected:
+    PathBoxes() { Read(0, "T:\\data\\sub"); }
+    // Clicks into the box (unlocking it), types the text over its content and presses the key.
+    void Type(int side, const std::string& text, int shift = 0) {
+        ui::TextBox& box = form.TextCurDir[side];
+        box.SetFocus();
+        box.UserClick();
+        box.SetText(text);
+        box.UserKey(key::Enter, shift);
+    }
+};
+
+// Enter reads the typed path; a path that does not exist is shortened to its nearest
+// existing parent (with its trailing backslash); placeholders are resolved; an empty box
+// reads the program directory.
+TEST_F(PathBoxes, EnterReadsTheTypedPathShortenedToAnExistingDirectory) {
+    struct Case {
+        std::string typed, read, box;
+    };
+    for (const Case& c : {Case{"T:\\data", "T:\\data", "T:\\data"},
+                          Case{"t:\\DATA\\sub\\deep", "T:\\data\\sub\\deep", "T:\\data\\sub\\deep"},
+                          Case{"T:\\data\\nothere", "T:\\data", "T:\\data\\"},
+                          Case{"T:\\data\\sub\\deep\\x\\y", "T:\\data\\sub\\deep", "T:\\data\\sub\\deep\\"},
+                          Case{"ZARVIK:\\sub", "T:\\data\\sub", "T:\\data\\sub"},
+                          Case{"", "T:\\data", "T:\\data"},
+                          Case{"?", "C:\\", "c:\\"}}) {
+        SCOPED_TRACE(c.typed);
+        Read(0, "C:\\");
+        std::vector<std::string> boxTexts;
+        form.TextCurDir[0].Change = [&] { boxTexts.push_back(form.TextCurDir[0].Text()); };
+        Type(0, c.typed);
+        form.TextCurDir[0].Change = nullptr;
+        EXPECT_TRUE(EqualsNoCase(app.Sides[0].CurrentPath, c.read)) << app.Sides[0].CurrentPath;
+        // The box showed the text the search ended with before the listing took it.
+        EXPECT_TRUE(std::any_of(boxTexts.begin(), boxTexts.end(),
+                                [&](const std::string& t) { return EqualsNoCase(t, c.box); }));
+    }
+}
+
+// A text that stays unreachable for more than five seconds ends as "c:\".
+TEST_F(PathBoxes, SearchThatRunsOutOfTimeReadsTheFallbackRoot) {
+    app.Clock = std::make_unique<SteppingClock>(1.0);
+    Type(0, "T:\\data\\sub\\this-name-is-far-too-long-to-shorten-in-time");
+    EXPECT_TRUE(EqualsNoCase(app.Sides[0].CurrentPath, "C:\\")) << app.Sides[0].CurrentPath;
+    EXPECT_GE(IndexOf(0, "root.txt"), 0);
+}
+
+// When not even "c:\" can be read, the search stops: the side keeps its listing and the
+// status line says that the path could not be reached.
+TEST_F(PathBoxes, UnreachableFallbackRootKeepsTheListing) {
+    platform::SetDriveMap("T=" + disk.str());
+    Type(0, "Q:\\missing");
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+    EXPECT_GE(IndexOf(0, "deep"), 0);
+    EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\data\\sub");
+    EXPECT_EQ(form.TextStatusbar.Text(), app.Language.Text(30) + ": Q:\\missing");
+}
+
+// Only Enter without Shift, Ctrl or Alt in an unlocked box reads; a locked box reads nothing.
+TEST_F(PathBoxes, EnterWithAShiftKeyOrInALockedBoxReadsNothing) {
+    for (int shift : {1, 2, 4}) {
+        SCOPED_TRACE(shift);
+        Type(0, "T:\\data", shift);
+        EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+    }
+    form.TextCurDir[0].SetText("T:\\data");
+    form.TextCurDir[0].SetLocked(true);
+    int keyCode = key::Enter;
+    PathBoxKeyDown(app, 0, keyCode, 0);
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+}
+
+// Leaving a box reads its text unless it is the side's path or the path of the last row
+// click, or the side shows an archive or an explorer tree.
+TEST_F(PathBoxes, LeavingAChangedBoxReadsItsText) {
+    struct Case {
+        std::string text;
+        std::string savedPath;
+        int16_t dirType;
+        std::string pathAfter;
+    };
+    for (const Case& c : {Case{"T:\\data", "", kDirTypeDirectory, "T:\\data"},
+                          Case{"T:\\data\\sub", "", kDirTypeDirectory, "T:\\data\\sub"},
+                          Case{"T:\\data", "T:\\data", kDirTypeDirectory, "T:\\data\\sub"},
+                          Case{"T:\\data", "", kDirTypeArchive, "T:\\data\\sub"},
+                          Case{"T:\\data", "", kDirTypeExplorerTree, "T:\\data\\sub"}}) {
+        SCOPED_TRACE(c.text + " " + c.savedPath + " " + std::to_string(c.dirType));
+        Read(0, "T:\\data\\sub");
+        app.Sides[0].DirType = c.dirType;
+        app.SavedPath = c.savedPath;
+        form.TextCurDir[0].SetFocus();
+        form.TextCurDir[0].SetText(c.text);
+        form.TextCurDir[1].SetFocus();
+        EXPECT_EQ(app.Sides[0].CurrentPath, c.pathAfter);
+        app.Sides[0].DirType = kDirTypeDirectory;
+    }
+}
+
+// A click into the right box makes the right side active, colours both boxes, unlocks the
+// box and turns the side-copy caption to "<".
+TEST_F(PathBoxes, ClickIntoTheRightBoxActivatesTheRightSide) {
+    form.TextCurDir[0].SetFocus();
+    form.TextCurDir[1].SetLocked(true);
+    ASSERT_EQ(form.CommandSideCopy.Caption(), ">");
+    form.TextCurDir[1].SetFocus();
+    form.TextCurDir[1].UserClick();
+    EXPECT_EQ(app.ActiveSide, 1);
+    EXPECT_FALSE(form.TextCurDir[1].Locked());
+    EXPECT_EQ(form.CommandSideCopy.Caption(), "<");
+    EXPECT_EQ(form.TextCurDir[1].BackColor(), Slot(kColorActivePathBarBack));
+    EXPECT_EQ(form.TextCurDir[0].BackColor(), Slot(kColorPathBarBack));
+}
+
+}  // namespace
+}  // namespace zarvik
