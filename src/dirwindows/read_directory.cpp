@@ -127,6 +127,8 @@ void ReadDirectory(App& app, std::string_view path) {
     std::vector<platform::FindData> found;
     const bool shortNames = app.Opt.UseDOS83Names != 0;
     platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
+    // The records stay while the read buffer fills: without the room the vector grew into.
+    found.shrink_to_fit();
     StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
     const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
