@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +34,18 @@ void FillSide(SideState& side, int entries) {
     side.SideEmpty = 0;
 }
 
+// Counts the paint events that reach one widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
 void BM_LayoutAndRedraw(benchmark::State& state) {
     gui::QtWindowSystem ws;
     App app;
@@ -56,6 +70,10 @@ void BM_LayoutAndRedraw(benchmark::State& state) {
         return;
     }
     QWidget* window = ws.WidgetOf(form);
+    // Paints of the window and of the first row of the left side, per pass.
+    PaintCounter windowPaints, rowPaints;
+    window->installEventFilter(&windowPaints);
+    ws.WidgetOf(form.LRLine[0])->installEventFilter(&rowPaints);
     int16_t divider = 0;
     for (auto _ : state) {
         // A divider that moves by one percent changes every place, as a resize would.
@@ -66,6 +84,11 @@ void BM_LayoutAndRedraw(benchmark::State& state) {
         window->repaint();
     }
     state.counters["rows"] = app.VisibleRows * 2;
+    const double passes = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["window_paints_per_pass"] = windowPaints.Paints / passes;
+    state.counters["row_paints_per_pass"] = rowPaints.Paints / passes;
+    window->removeEventFilter(&windowPaints);
+    ws.WidgetOf(form.LRLine[0])->removeEventFilter(&rowPaints);
 }
 BENCHMARK(BM_LayoutAndRedraw)->Unit(benchmark::kMillisecond);
 

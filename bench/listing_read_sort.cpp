@@ -1,10 +1,10 @@
 // Reading and sorting a directory into a side's listing, by each sort key, on directories
-// of 1,000, 100,000 and 1,000,000 files, next to `ls -f` and `ls -l` on the same
+// of 1,000, 100,000 and 1,000,000 files, next to `ls -f`, `ls -l` and `ls -lU` on the same
 // directories. The directories are made once under /tmp and reused by later runs.
 //
 // Counters: entries per second; the peak heap bytes per entry while a read runs (the find
 // results, the read buffer and the listing together) and the bytes per entry the listing
-// keeps afterwards.
+// keeps afterwards; the read's time as a multiple of that of `ls -l` and `ls -lU`.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -86,6 +87,26 @@ std::filesystem::path MakeDirectory(int64_t count) {
     return dir;
 }
 
+// Wall seconds of one `ls` run on the directory of `count` files, the better of two; once
+// per count and options, so that every listing row can print its ratio to it.
+double LsSeconds(int64_t count, const std::string& options) {
+    static std::map<std::pair<int64_t, std::string>, double> measured;
+    auto [it, fresh] = measured.try_emplace({count, options}, 0.0);
+    if (!fresh) return it->second;
+    const std::string command =
+        "ls " + options + " '" + MakeDirectory(count).string() + "' >/dev/null 2>&1";
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        int rc = std::system(command.c_str());
+        benchmark::DoNotOptimize(rc);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (run == 0 || s < best) best = s;
+    }
+    it->second = best;
+    return best;
+}
+
 std::string ProgramPath(const std::filesystem::path& host) {
     return zarvik::platform::FromHostPath(host.string()).value_or(host.string());
 }
@@ -97,13 +118,16 @@ void ReadAndSort(benchmark::State& state) {
     int64_t peakPerEntry = 0;
     int64_t keptPerEntry = 0;
     int64_t entries = 0;
+    double readSeconds = 0;
     for (auto _ : state) {
         auto app = std::make_unique<zarvik::App>();
         zarvik::InitListings(*app);
         app->Sides[0].SortKey = key;
         const int64_t base = g_heapNow.load();
         g_heapPeak.store(base);
+        const auto start = std::chrono::steady_clock::now();
         zarvik::ReadDirectory(*app, path);
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         entries = app->Sides[0].LastEntry + 1;
         peakPerEntry = (g_heapPeak.load() - base) / std::max<int64_t>(entries, 1);
         std::vector<zarvik::DirEntry>().swap(app->ReadBuffer);  // what stays is the listing itself
@@ -118,6 +142,11 @@ void ReadAndSort(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_bytes_per_entry"] = static_cast<double>(peakPerEntry);
     state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
+    // The read's wall time over that of `ls -l` (which stats every name as the read does,
+    // and sorts by name) and of `ls -lU` (the same without the sort); below 1 is faster.
+    const double perRead = readSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["x_ls_l"] = perRead / LsSeconds(count, "-l");
+    state.counters["x_ls_lU"] = perRead / LsSeconds(count, "-lU");
 }
 
 double ChildCpuSeconds() {
@@ -149,6 +178,7 @@ void Ls(benchmark::State& state, const char* options) {
 }
 void LsF(benchmark::State& state) { Ls(state, "-f"); }
 void LsL(benchmark::State& state) { Ls(state, "-l"); }
+void LsLU(benchmark::State& state) { Ls(state, "-lU"); }
 
 // Arguments: entries, sort key (0 name, 1 size, 2 date, 3 extension, 4 none).
 void ListingArgs(benchmark::internal::Benchmark* b) {
@@ -163,5 +193,6 @@ void LsArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(ReadAndSort)->Apply(ListingArgs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsF)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsL)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(LsLU)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

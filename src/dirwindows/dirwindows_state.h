@@ -55,6 +55,8 @@ struct DirEntry {
     std::array<char, 5> Attrib{' ', ' ', ' ', ' ', ' '};  // "RHSA" letters or "-", then "C"
     double Date = 0;        // local last-write time as an OLE Automation date
     int16_t Selected = 0;   // -1 selected
+    // The read left ShortName out (the 8.3 option was off); the first request fills it.
+    bool ShortNamePending = false;
     std::string SizeText;   // "<DIR>" or the size in plain digits
     std::string Line;       // display line in fixed columns
     int16_t FileType = kFileTypeUnknown;

@@ -1,8 +1,12 @@
 #include "dirwindows/listing_access.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/app.h"
+#include "platform/filesystem.h"
 
 namespace zarvik {
 namespace {
@@ -16,6 +20,23 @@ const std::vector<DirEntry>& ActiveEntries(const App& app) {
 // Entries 0..LastEntry that the side's storage really holds.
 int32_t WalkableLast(const SideState& side) {
     return std::min<int32_t>(side.LastEntry, static_cast<int32_t>(side.DirEntries.size()) - 1);
+}
+
+// Short names that a read left out, all of the listing's at once: each one depends on
+// every name of its directory.
+void FillPendingShortNames(SideState& side) {
+    std::vector<platform::FindData> found;
+    platform::FindFiles(side.CurrentPath, "*.*", found, true);
+    std::unordered_map<std::string_view, const std::string*> shorts;
+    shorts.reserve(found.size());
+    for (const platform::FindData& f : found)
+        if (!f.ShortName.empty()) shorts.emplace(f.Name, &f.ShortName);
+    for (DirEntry& e : side.DirEntries) {
+        if (!e.ShortNamePending) continue;
+        auto it = shorts.find(e.Name);
+        e.ShortName = it != shorts.end() ? *it->second : e.Name;
+        e.ShortNamePending = false;
+    }
 }
 
 }  // namespace
@@ -36,7 +57,10 @@ std::string EntryName(const App& app, int32_t index) {
     const auto& entries = ActiveEntries(app);
     if (index < 0 || static_cast<size_t>(index) >= entries.size()) return {};
     const DirEntry& e = entries[index];
-    return app.Opt.UseDOS83Names != 0 ? e.ShortName : e.Name;
+    if (app.Opt.UseDOS83Names == 0) return e.Name;
+    // A cache filled on first use: the listing itself is not otherwise changed here.
+    if (e.ShortNamePending) FillPendingShortNames(const_cast<SideState&>(app.Sides[app.ActiveSide]));
+    return e.ShortName;
 }
 
 int32_t FirstSelected(const App& app, int16_t filesOnly) {

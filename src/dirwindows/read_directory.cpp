@@ -15,6 +15,7 @@
 #include "shared/fileinfo.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
+#include "platform/host_names.h"
 
 namespace zarvik {
 namespace {
@@ -33,15 +34,16 @@ int CompareNames(const DirEntry& a, const DirEntry& b) {
     return a.Name.compare(b.Name);
 }
 
-// Gives the vector room for `size` entries; memory left over from a far larger listing
-// is returned instead of being kept for the rest of the run.
-void SizeEntries(std::vector<DirEntry>& entries, size_t size) {
-    if (entries.capacity() > 4 * size + 4 * static_cast<size_t>(kCapacityStep)) {
+// Gives the vector `size` entries and room for `room`; memory left over from a far larger
+// listing is returned instead of being kept for the rest of the run.
+void SizeEntries(std::vector<DirEntry>& entries, size_t size, size_t room) {
+    if (entries.capacity() > 4 * room + 4 * static_cast<size_t>(kCapacityStep)) {
         std::vector<DirEntry> fresh;
-        fresh.reserve(size);
+        fresh.reserve(room);
         for (size_t i = 0; i < std::min(size, entries.size()); ++i) fresh.push_back(std::move(entries[i]));
         entries.swap(fresh);
     }
+    entries.reserve(room);
     entries.resize(size);
 }
 
@@ -51,7 +53,9 @@ void StartReadBuffer(App& app, int32_t expected) {
     // A reader that knows its count gets the room at once; others grow in steps.
     const int32_t capacity = std::max(kFirstCapacity, expected + 1);
     app.ReadBuffer.clear();
-    SizeEntries(app.ReadBuffer, static_cast<size_t>(capacity + kSpareIndexes + 1));
+    // Room as well for the blank rows that the listing made from it keeps past its end.
+    const size_t size = static_cast<size_t>(capacity + kSpareIndexes + 1);
+    SizeEntries(app.ReadBuffer, size, size + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
     app.ReadBufferCapacity = capacity;
 }
 
@@ -61,7 +65,7 @@ void EnsureReadBufferIndex(App& app, int32_t index) {
     app.ReadBuffer.resize(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1));
 }
 
-void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next) {
+void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bool shortNamesRead) {
     EnsureReadBufferIndex(app, next);
     DirEntry& e = app.ReadBuffer[next];
     e.FileType = kFileTypeUnknown;
@@ -75,10 +79,14 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next) {
     std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
     e.Date = FileTimeToLocalDate(findData.LastWriteTime);
     e.UpperName = UpperCase(e.Name);
-    if (findData.ShortName.empty()) {
+    e.ShortNamePending = false;
+    if (!findData.ShortName.empty()) {
+        e.ShortName = std::move(findData.ShortName);
+    } else if (shortNamesRead || platform::IsShortNameForm(e.Name)) {
         e.ShortName = e.Name;
     } else {
-        e.ShortName = std::move(findData.ShortName);
+        e.ShortName.clear();
+        e.ShortNamePending = true;
     }
     e.Selected = 0;
     if ((findData.Attributes & platform::kAttrDirectory) != 0) {
@@ -117,7 +125,10 @@ void ReadDirectory(App& app, std::string_view path) {
     // Names and file facts come in one pass; a directory that cannot be listed leaves
     // `found` empty and the side shows an empty listing under the requested path.
     std::vector<platform::FindData> found;
-    platform::FindFiles(side.CurrentPath, "*.*", found);
+    const bool shortNames = app.Opt.UseDOS83Names != 0;
+    platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
+    // The records stay while the read buffer fills: without the room the vector grew into.
+    found.shrink_to_fit();
     StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
     const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
@@ -127,7 +138,7 @@ void ReadDirectory(App& app, std::string_view path) {
             !app.FileOps->MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
             continue;
         }
-        AddFindDataEntry(app, std::move(fd), next);
+        AddFindDataEntry(app, std::move(fd), next, shortNames);
     }
     std::vector<platform::FindData>().swap(found);
     ShowNewDirectory(app, next, -1, -1);
@@ -189,15 +200,18 @@ void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
     const int32_t count = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
     first = std::max(first, 1);
     last = std::min(last, count);
-    // The listing is built anew with room for every visible row past its last entry; those
-    // rows stay blank. The records are moved, not copied: every reader starts the read
-    // buffer afresh before it fills it again, so nothing reads them after they are shown.
+    // The listing has room for every visible row past its last entry; those rows stay blank.
     const size_t rows = static_cast<size_t>(std::max({count, side.LastEntry + 1, 1})) +
                         static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1;
-    std::vector<DirEntry> listing;
-    listing.reserve(rows);
     std::vector<DirEntry>& rb = app.ReadBuffer;
-    auto take = [&](int32_t j) { listing.push_back(std::move(rb[j])); };
+    // The read buffer becomes the listing in place: listing row k receives the record at
+    // from[k]. Every reader starts the read buffer afresh before it fills it again, so
+    // nothing reads its records after they are shown; a second array of records would
+    // double the memory of a large directory.
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    std::vector<uint32_t> from;
+    from.reserve(n + 1);
+    auto take = [&](int32_t j) { from.push_back(static_cast<uint32_t>(j)); };
     for (int32_t j = 1; j < first && j <= count; ++j) take(j);
     switch (side.SortOrder) {
         case kDirsFirst:
@@ -213,8 +227,31 @@ void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
             break;
     }
     for (int32_t j = std::max(last + 1, first); j <= count; ++j) take(j);
-    listing.resize(rows);
-    side.DirEntries.swap(listing);
+    from.push_back(0);  // the unused index 0 goes past the end, where it is dropped
+    for (uint32_t start = 0; start < from.size(); ++start) {
+        if (from[start] == start) continue;
+        DirEntry held = std::move(rb[start]);
+        uint32_t j = start;
+        while (from[j] != start) {
+            const uint32_t src = from[j];
+            rb[j] = std::move(rb[src]);
+            from[j] = j;
+            j = src;
+        }
+        rb[j] = std::move(held);
+        from[j] = j;
+    }
+    std::vector<uint32_t>().swap(from);
+    rb.resize(n);
+    rb.resize(rows);
+    side.DirEntries.swap(rb);
+    // The read buffer now holds the previous listing, which goes; a small one's room stays.
+    if (rb.capacity() > static_cast<size_t>(kFirstCapacity + kCapacityStep)) {
+        std::vector<DirEntry>().swap(rb);
+    } else {
+        rb.clear();
+    }
+    app.ReadBufferCapacity = 0;
 }
 
 int32_t GetClusterSize(std::string_view path) {
@@ -272,11 +309,6 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         side.SideEmpty = kTrue;
     }
     FillWindowFromReadBuffer(app, from, to);
-    // The read buffer now holds emptied records only; a large one is given back.
-    if (app.ReadBuffer.size() > static_cast<size_t>(kFirstCapacity + kCapacityStep)) {
-        std::vector<DirEntry>().swap(app.ReadBuffer);
-        app.ReadBufferCapacity = 0;
-    }
 
     if (app.Opt.AutoSenseNameLength == 1 && IsSet(app.ProportionalFont)) {
         int32_t widest = 0;

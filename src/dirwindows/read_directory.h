@@ -22,8 +22,9 @@ void StartReadBuffer(App& app, int32_t expected = 1000);
 void EnsureReadBufferIndex(App& app, int32_t index);
 
 // Fills read-buffer entry `next` from one found entry and advances `next` unless the
-// entry is hidden from the listing (hidden or system with `HideSystemFiles`).
-void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next);
+// entry is hidden from the listing (hidden or system with `HideSystemFiles`). Without
+// shortNamesRead the find left the short names out: a long name's is then pending.
+void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bool shortNamesRead = true);
 
 // Common back end of every listing reader: count is the next free read-buffer index;
 // first and last select the range to sort and place (-1, -1 for all).

@@ -551,7 +551,11 @@ void FormBinding::ControlDestroyed(ui::Control& c) {
     // delete it when the event is done.
     QObject::disconnect(w, nullptr, this, nullptr);
     if (auto* pw = dynamic_cast<PaintedWidget*>(w)) pw->Detach();
+    ++tearingDown_;
     w->hide();
+    --tearingDown_;
+    // Whatever the hiding set off may have queued the control again.
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), &c), queue_.end());
     w->deleteLater();
 }
 
@@ -930,7 +934,24 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return KeyEvent(*c, event);
         case QEvent::FocusIn:
-            if (c != &form_ && c->CanFocus()) Guard([&] { form_.MoveFocus(c); });
+            if (c == &form_ || !c->CanFocus()) return false;
+            if (tearingDown_ > 0) {
+                // Focus that moves away from a widget being torn down: the form may be halfway
+                // destroyed, so its handlers learn of the move once the teardown is over, if
+                // the form is still there.
+                QPointer<QObject> target(watched);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, target] {
+                        if (detached_ || target == nullptr) return;
+                        auto* tw = static_cast<QWidget*>(target.data());
+                        ui::Control* now = ControlOf(tw);
+                        if (now != nullptr && tw->hasFocus()) Guard([&] { form_.MoveFocus(now); });
+                    },
+                    Qt::QueuedConnection);
+                return false;
+            }
+            Guard([&] { form_.MoveFocus(c); });
             return false;
         case QEvent::DragEnter:
         case QEvent::DragMove: {

@@ -76,6 +76,10 @@ private:
     bool flushScheduled_ = false;
     bool syncing_ = false;
     bool detached_ = false;
+    // Above zero while a control's widget is hidden for good: the focus that Qt moves away
+    // from it must not run the form's handlers then, since the form may be being destroyed
+    // control by control.
+    int tearingDown_ = 0;
     // The last key event routed to a control, to know it when Qt passes it on to the window.
     struct RoutedKey {
         const QEvent* Event = nullptr;

@@ -228,24 +228,28 @@ void DrawRows(App& app, int32_t top) {
     app.SelectionChanged = kFalse;
 }
 
-void RedrawSide(App& app, int32_t top) {
+namespace {
+void RedrawSideRows(App& app, int32_t top, bool refresh) {
     const int side = app.ActiveSide;
     SideState& s = app.Sides[side];
     s.WatchChanged = 0;
     if (s.DirType != kDirTypeArchive && IsSet(app.SelectionChanged)) UpdateDriveInfo(app, side);
     DrawRows(app, top);
     ShowActualSide(app);
-    if (app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(kRowsPerSide * side))
+    if (refresh && app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(kRowsPerSide * side))
         app.MainWindow->LRLine[kRowsPerSide * side].Refresh();
 }
+}  // namespace
 
-void RedrawBothSides(App& app) {
+void RedrawSide(App& app, int32_t top) { RedrawSideRows(app, top, true); }
+
+void RedrawBothSides(App& app, bool refreshRows) {
     app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
     app.SelectionChanged = kTrue;
-    RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
+    RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
     app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
     app.SelectionChanged = kTrue;
-    RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
+    RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
 }
 
 }  // namespace zarvik

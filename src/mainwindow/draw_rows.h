@@ -21,7 +21,9 @@ void DrawRows(App& app, int32_t top);
 void RedrawSide(App& app, int32_t top);
 
 // The inactive side, then the active side, each at its own top line and with a recount.
-void RedrawBothSides(App& app);
+// Without refreshRows the rows are not repainted at once: for a caller that refreshes the
+// whole form right after, so that a pass paints the window once.
+void RedrawBothSides(App& app, bool refreshRows = true);
 
 
 // The row text for a proportional row font: name, blanks up to the aligned middle, the

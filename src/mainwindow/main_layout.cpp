@@ -170,7 +170,7 @@ void NormalPass(App& app, FormMain& form) {
     }
     app.ScrollSyncing = kFalse;
     app.ActiveSide = active;
-    RedrawBothSides(app);
+    RedrawBothSides(app, false);
     app.Bank->SetButtons();
     form.Refresh();
 

@@ -135,7 +135,8 @@ bool CanListDirectory(std::string_view windowsDir) {
     return readable;
 }
 
-bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out) {
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
+               bool shortNames) {
     out.clear();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
@@ -149,7 +150,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         path.append(pattern);
         const auto file = ToHostPath(path);
         if (!file) return true;
-        if (auto fd = HostFileInfo(*file, true)) out.push_back(std::move(*fd));
+        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
         return true;
     }
     const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -178,8 +179,9 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         fd.Name.clear();
         HostNameToProgram(name, fd.Name);
-        const bool is83 = IsShortNameForm(fd.Name);
+        const bool is83 = !shortNames || IsShortNameForm(fd.Name);
         if (!all && !MatchPattern(pattern, fd.Name)) {
+            if (!shortNames) continue;
             if (!is83) others.push_back(fd.Name);
             else if (HasTilde(fd.Name)) taken.push_back(fd.Name);
             continue;
@@ -194,7 +196,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         }
         FillFindData(st, dos, fd);
         if (!is83) needShort.push_back(out.size());
-        else if (HasTilde(fd.Name)) taken.push_back(fd.Name);
+        else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
         out.push_back(std::move(fd));
         fd = FindData{};
     }

@@ -70,7 +70,10 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // Lists the directory `windowsDir` with a find pattern of "*" and "?" (case-insensitive,
 // "*.*" matches every name, as on Windows). "." and ".." are not reported. Returns false
 // when the directory cannot be listed; entries that vanish while reading are skipped.
-bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out);
+// Without shortNames every ShortName stays empty: working them out takes a good part of
+// the time of a large directory, and most listings never show one.
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
+               bool shortNames = true);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.
 bool CanListDirectory(std::string_view windowsDir);

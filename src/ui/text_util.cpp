@@ -82,7 +82,9 @@ bool InRanges(int cp, std::initializer_list<Range> ranges) {
 }  // namespace
 
 int ColumnsOf(int cp) {
-    if (cp == 0) return 0;
+    // Below the first combining mark every character takes one column; names are mostly
+    // there, and rows measure every name of a listing.
+    if (cp < 0x0300) return cp == 0 ? 0 : 1;
     if (InRanges(cp, {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
                       {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
                       {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
@@ -102,7 +104,14 @@ int ColumnsOf(int cp) {
 
 int DisplayColumns(std::string_view s) {
     int columns = 0;
-    for (size_t pos = 0; pos < s.size();) columns += ColumnsOf(DecodeUtf8(s, pos));
+    for (size_t pos = 0; pos < s.size();) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            columns += s[pos] != 0 ? 1 : 0;
+            ++pos;
+            continue;
+        }
+        columns += ColumnsOf(DecodeUtf8(s, pos));
+    }
     return columns;
 }
 

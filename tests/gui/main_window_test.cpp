@@ -150,6 +150,38 @@ TEST_F(ProgramDir, ASecondMainWindowStartsAfterTheFirstWasClosed) {
     ws.DoEvents();
 }
 
+// Two main windows, each with its own window system, destroyed without being unloaded while
+// a path box has the focus: the focus that Qt moves away from the widgets being torn down
+// reaches no handler of the half-destroyed window.
+TEST_F(ProgramDir, MainWindowsDestroyedWithoutUnloadOneAfterTheOther) {
+    int focusEvents = 0;
+    for (int round = 0; round < 2; ++round) {
+        int beforeTeardown = 0;
+        {
+            gui::QtWindowSystem ws;
+            App app;
+            FormMain form(ws, app);
+            ConnectProviders(app, form);
+            form.Load = [] {};  // the window alone, without the program's start-up
+            for (ui::Control* c : form.Controls()) c->GotFocus = [&focusEvents] { ++focusEvents; };
+            form.TextCurDir.GotFocus = [&focusEvents](int) { ++focusEvents; };
+            form.Show();
+            ws.DoEvents();
+            QWidget* window = ws.WidgetOf(form);
+            ASSERT_NE(window, nullptr) << "round " << round;
+            QApplication::setActiveWindow(window);
+            form.TextCurDir[0].SetFocus();
+            ws.DoEvents();
+            ASSERT_EQ(QApplication::focusWidget(), ws.WidgetOf(form.TextCurDir[0])) << "round " << round;
+            form.LRLine[0].SetCaption("queued");  // a change still waiting for the binder
+            beforeTeardown = focusEvents;
+        }
+        EXPECT_EQ(focusEvents, beforeTeardown) << "round " << round;
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The program itself, started in a directory with known files, reads both start
 // directories and ends cleanly when the system asks it to. Under Xvfb when it is there.
 TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {

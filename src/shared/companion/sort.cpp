@@ -8,14 +8,14 @@
 namespace zarvik::companion {
 namespace {
 
-// The first eight bytes of a text as a big-endian number, zero-padded: comparing two of
-// these orders the texts as their first eight bytes do, so most comparisons of a sort
-// never touch the records. Names hold no NUL, so the padding sorts a shorter text first.
-uint64_t Prefix8(std::string_view text) {
+// Eight bytes of a text from `from` on as a big-endian number, zero-padded: comparing two
+// of these orders the texts as those bytes do, so most comparisons of a sort never touch
+// the records. Names hold no NUL, so the padding sorts a shorter text first.
+uint64_t Prefix8(std::string_view text, size_t from = 0) {
     unsigned char bytes[8] = {};
     // An empty view (a name without extension) may hold a null pointer, which memcpy must
-    // not be given even for no bytes.
-    if (!text.empty()) std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
+    // not be given even for no bytes: `from < size` excludes it.
+    if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<size_t>(8, text.size() - from));
     uint64_t v = 0;
     for (unsigned char b : bytes) v = (v << 8) | b;
     return v;
@@ -27,21 +27,20 @@ std::string_view ExtensionOf(std::string_view upperName) {
 }
 
 // One record's precomputed sort key. `primary` holds the size or date (as a number) or
-// the extension prefix; `name` the name prefix; `index` the record's place before the
-// sort, which also makes the order stable.
+// the extension prefix; `name` the first sixteen bytes of the upper-case name and `upper`
+// the whole of it, so that names sharing a long start (numbered series) are told apart
+// without a visit to the records; `index` the record's place before the sort, which also
+// makes the order stable.
 struct Key {
     double number;
     uint64_t primary;
-    uint64_t name;
+    uint64_t name[2];
+    std::string_view upper;
     uint32_t index;
+    uint32_t extLength;
 };
 
 enum class Order { Name, Size, Date, Extension };
-
-int CompareNames(const DirEntry& a, const DirEntry& b) {
-    if (int c = a.UpperName.compare(b.UpperName)) return c;
-    return a.Name.compare(b.Name);
-}
 
 bool ValidRange(std::span<DirEntry> array, int32_t first, int32_t last) {
     return first >= 0 && last > first && static_cast<size_t>(last) < array.size();
@@ -74,25 +73,36 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
     keys.reserve(static_cast<size_t>(last - first + 1));
     for (int32_t i = first; i <= last; ++i) {
         const DirEntry& e = array[i];
-        Key k{0, 0, Prefix8(e.UpperName), static_cast<uint32_t>(i)};
+        Key k{0, 0, {Prefix8(e.UpperName), Prefix8(e.UpperName, 8)}, e.UpperName, static_cast<uint32_t>(i), 0};
         switch (order) {
             case Order::Name: break;
             case Order::Size: k.number = e.Size; break;
             case Order::Date: k.number = e.Date; break;
-            case Order::Extension: k.primary = Prefix8(ExtensionOf(e.UpperName)); break;
+            case Order::Extension: {
+                const std::string_view ext = ExtensionOf(e.UpperName);
+                k.primary = Prefix8(ext);
+                k.extLength = static_cast<uint32_t>(ext.size());
+                break;
+            }
         }
         keys.push_back(k);
     }
     auto less = [&](const Key& a, const Key& b) {
         if (a.number != b.number) return a.number < b.number;
         if (a.primary != b.primary) return a.primary < b.primary;
-        const DirEntry& ea = array[a.index];
-        const DirEntry& eb = array[b.index];
-        if (order == Order::Extension) {
-            if (int c = ExtensionOf(ea.UpperName).compare(ExtensionOf(eb.UpperName))) return c < 0;
+        // Equal prefixes of extensions up to eight bytes are equal extensions.
+        if (order == Order::Extension && (a.extLength > 8 || b.extLength > 8)) {
+            if (int c = ExtensionOf(a.upper).compare(ExtensionOf(b.upper))) return c < 0;
         }
-        if (a.name != b.name) return a.name < b.name;
-        if (int c = CompareNames(ea, eb)) return c < 0;
+        if (a.name[0] != b.name[0]) return a.name[0] < b.name[0];
+        if (a.name[1] != b.name[1]) return a.name[1] < b.name[1];
+        if (a.upper.size() > 16 || b.upper.size() > 16) {
+            if (int c = a.upper.substr(std::min<size_t>(16, a.upper.size()))
+                            .compare(b.upper.substr(std::min<size_t>(16, b.upper.size()))))
+                return c < 0;
+        }
+        if (a.upper.size() != b.upper.size()) return a.upper.size() < b.upper.size();
+        if (int c = array[a.index].Name.compare(array[b.index].Name)) return c < 0;
         return a.index < b.index;
     };
     std::sort(keys.begin(), keys.end(), less);
