@@ -13,6 +13,7 @@
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
+#include "mainwindow/status_watch.h"
 
 namespace zarvik {
 
@@ -43,6 +44,7 @@ void ConnectProviders(App& app, FormMain& form) {
     ConnectCoreProviders(app);
     app.Main = std::make_unique<MainViewProvider>(app, form);
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
+    app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
 }
 
 }  // namespace zarvik

@@ -22,6 +22,7 @@ struct CommandsState {
     Flag ExtractToDestination = kFalse;         // "*!Copy" extracts straight into the other side
     std::string SavedPath;                      // the archive side's path before the extraction
     int16_t ExecBank = 0;                       // layer of the button whose command runs
+    std::string WatchedFileName;                // arrival name of the entry the watch button runs for
     Flag ExternalCommandRunning = kFalse;       // the "*!" lines of one external command run
     Flag BatchMode = kFalse;                    // file-operation errors are ignored
     Flag DialogShown = kFalse;                  // a dialog placed itself; keeps "always in back" off

@@ -58,6 +58,11 @@ struct MainFormState {
     std::string FileVersionKey;             // the key file versions are read by
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
     RowInputState Input;                    // keyboard and mouse on the rows, between events
+    int16_t HoveredButton = -1;             // bank label with the hover border; -1 none
+    std::string PagingDirectory;            // directory of the swap file, named in the caption
+    std::array<std::string, 2> WatchedPath; // the directory each side's change handle watches
+    std::array<Flag, 2> WatchChecking{};    // the side is being checked; cleared when a change was handled
+    std::array<int32_t, 2> WatchResult{};   // result of the last wait on the side's handle
 };
 
 }  // namespace zarvik

@@ -9,6 +9,7 @@
 // Root names may be abbreviated (HKCU, HKLM, HKCR, HKU, HKCC); key and value names
 // match without case; a value may also be written unquoted (Name=text). Values the
 // system supplies itself (the program's App Paths entry) come after the file's.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -163,6 +164,22 @@ std::optional<std::string> RegistryRead(uint32_t root, std::string_view subKey, 
         if (dir.empty()) return std::nullopt;
         if (valueName.empty()) return dir + (dir.ends_with('\\') ? "" : "\\") + "zarvik";
         if (Upper(valueName) == "PATH") return dir;
+    }
+    // The processor load and the swap in use, which only the Windows 9x family publishes
+    // there, taken from /proc: the load as one character, the swap as the bytes of a signed
+    // 32-bit number, lowest first.
+    if (root == kHKeyDynData && NormalizeKey(subKey) == NormalizeKey("PerfStats\\StatData")) {
+        if (Upper(valueName) == "KERNEL\\CPUUSAGE") return std::string(1, static_cast<char>(GetCpuUsage()));
+        if (Upper(valueName) == "VMM\\CPGSWAPFILE") {
+            const MemoryStatus m = GetMemoryStatus();
+            const uint64_t swapTotal = m.TotalPageFile - m.TotalPhys;
+            const uint64_t swapFree = m.AvailPageFile - m.AvailPhys;
+            const uint64_t used = swapTotal > swapFree ? swapTotal - swapFree : 0;
+            const auto bytes = static_cast<uint32_t>(std::min<uint64_t>(used, 0x7FFFFFFF));
+            std::string value;
+            for (int i = 0; i < 4; ++i) value += static_cast<char>((bytes >> (8 * i)) & 0xFF);
+            return value;
+        }
     }
     return std::nullopt;
 }

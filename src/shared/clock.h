@@ -10,6 +10,8 @@ public:
     virtual double TimeOfDay() const;
     // Seconds from an arbitrary start that never goes back.
     virtual double Seconds() const;
+    // Blocks the calling thread; no window event runs meanwhile.
+    virtual void Sleep(int milliseconds);
 };
 
 // A clock that stands still until a test moves it.
@@ -20,6 +22,7 @@ public:
     double Seconds() const override { return now_; }
     void Set(double timeOfDay) { now_ = timeOfDay; }
     void Advance(double seconds) { now_ += seconds; }
+    void Sleep(int milliseconds) override { now_ += milliseconds / 1000.0; }
 
 private:
     double now_;

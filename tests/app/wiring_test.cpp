@@ -33,7 +33,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Button bank",
     "External commands",
     "Scripted requesters",
-    "Status timer and change notification",
     "Window order and tray icon",
     "Configuration editors",
     "Tools",

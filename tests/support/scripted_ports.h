@@ -21,6 +21,8 @@ public:
     explicit VariableClock(const double& now) : now_(now) {}
     double TimeOfDay() const override { return now_; }
     double Seconds() const override { return now_; }
+    // The test moves the time; a wait takes none.
+    void Sleep(int /*milliseconds*/) override {}
 
 private:
     const double& now_;
@@ -861,16 +863,12 @@ public:
     void FindPagingDirectory() override {
         if (On.FindPagingDirectory) {
             On.FindPagingDirectory();
-            return;
         }
-        StatusWatchPort::FindPagingDirectory();
     }
     void CloseChangeNotifications() override {
         if (On.CloseChangeNotifications) {
             On.CloseChangeNotifications();
-            return;
         }
-        StatusWatchPort::CloseChangeNotifications();
     }
 };
 

@@ -1,24 +1,28 @@
 #pragma once
 // The status timer, change notification and the watch folder.
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "shared/ports/port.h"
 
 namespace zarvik {
 
 class StatusWatchPort : public Port {
 public:
-    explicit StatusWatchPort(App& app, bool null = true) : Port("Status timer and change notification", null), app_(app) {}
+    explicit StatusWatchPort(App& app, bool null = false)
+        : Port("Status timer and change notification", null), app_(app) {}
     // The swap directory the caption shows.
-    virtual void FindPagingDirectory() {}
+    virtual void FindPagingDirectory() = 0;
     // Both sides stop watching their directories.
-    virtual void CloseChangeNotifications() {}
+    virtual void CloseChangeNotifications() = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none): no caption figures,
+// nothing watched.
+class NullStatusWatch final : public StatusWatchPort {
+public:
+    explicit NullStatusWatch(App& app) : StatusWatchPort(app, true) {}
+    void FindPagingDirectory() override {}
+    void CloseChangeNotifications() override {}
 };
 
 }  // namespace zarvik
