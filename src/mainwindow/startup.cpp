@@ -124,6 +124,12 @@ void StartUp(App& app, FormMain& form) {
     // left side starts in the directory the program lives in.
     app.StartedInDirectory = platform::GetCurrentDirectory();
     ChangeDirectory(platform::ProgramDirectory());
+    for (size_t side = 0; side < 2; ++side) {
+        app.WatchedPath[side] = platform::ProgramDirectory();
+        app.Sides[side].WatchChanged = kFalse;
+        app.Sides[side].WatchRearm = kFalse;
+        app.Sides[side].NoWatch = kFalse;
+    }
 
     app.VersionCaption = std::string(VersionCaption);
     ShowSplash(form, app.VersionCaption);

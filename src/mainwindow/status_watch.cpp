@@ -28,11 +28,6 @@ std::string RegistryText(const App& app, uint32_t root, std::string_view key, st
     return app.Companion->RegistryRead(root, key, value).value_or(std::string{});
 }
 
-std::string EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string{} : std::string(value);
-}
-
 bool StartsUpper(std::string_view text, std::string_view keyword) {
     return UpperCase(text.substr(0, keyword.size())) == keyword;
 }
@@ -164,8 +159,8 @@ void StatusWatchProvider::FindPagingDirectory() {
         const std::string value = RegistryPlaceholder("", key);
         std::string dir;
         if (value == "<not available>") {
-            dir = EnvironmentText("Systemdrive");
-            const std::string windir = EnvironmentText("windir");
+            dir = platform::GetEnv("Systemdrive").value_or("");
+            const std::string windir = platform::GetEnv("windir").value_or("");
             if (FileExists(app_, JoinPath(windir, "pagefile.sys")) != 0) dir = windir;
         } else {
             const auto slash = value.find('\\');
@@ -176,7 +171,7 @@ void StatusWatchProvider::FindPagingDirectory() {
         app_.PagingDirectory = dir;
         return;
     }
-    std::string dir = EnvironmentText("winbootdir");
+    std::string dir = platform::GetEnv("winbootdir").value_or("");
     const auto text = platform::ReadWholeFile(JoinPath(dir, "system.ini"));
     if (text) {
         bool entered = false;

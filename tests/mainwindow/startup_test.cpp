@@ -109,6 +109,11 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     ASSERT_NE(app.CommandRows.Find(30), nullptr);
     EXPECT_EQ(app.CommandRows.Find(30)->Name, "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
+    // Both sides' change handles start on the program directory; the reads ask for new ones.
+    EXPECT_EQ(app.WatchedPath[0], "T:\\prog");
+    EXPECT_EQ(app.WatchedPath[1], "T:\\prog");
+    EXPECT_NE(app.Sides[0].WatchRearm, 0);
+    EXPECT_FALSE(app.StatusWatch->IsNull());
     // Commands and the subsystems below reach this window.
     ASSERT_FALSE(app.Main->IsNull());
     app.Main->SetStatusText("from a command");
