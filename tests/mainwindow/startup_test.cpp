@@ -109,6 +109,7 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     ASSERT_NE(app.CommandRows.Find(30), nullptr);
     EXPECT_EQ(app.CommandRows.Find(30)->Name, "*!DirTop");
     EXPECT_TRUE(form.ZarvTimer.Enabled());
+    EXPECT_EQ(form.ZarvTimer.Interval(), 2500);
     // Both sides' change handles start on the program directory; the reads ask for new ones.
     EXPECT_EQ(app.WatchedPath[0], "T:\\prog");
     EXPECT_EQ(app.WatchedPath[1], "T:\\prog");
