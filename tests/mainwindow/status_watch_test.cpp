@@ -175,15 +175,16 @@ TEST_F(StatusWatch, NothingIsWatchedWhileTheActiveSideIsNoPlainDirectoryOrAComma
 
 TEST_F(StatusWatch, PathChangeBetweenTicksRemakesTheHandle) {
     Arm();
-    disk.write("c/before.txt", "b");
     Read(1, "T:\\data\\sub");
     app.ActiveSide = 0;
+    disk.write("data/sub/early.txt", "e");
     Tick();
     EXPECT_EQ(app.WatchedPath[1], "T:\\data\\sub");
-    disk.write("c/after.txt", "a");
     Tick();
-    EXPECT_EQ(app.Sides[1].WatchChanged, 0);
-    EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data\\sub");
+    EXPECT_LT(IndexOf(1, "early.txt"), 0);
+    disk.write("data/sub/late.txt", "l");
+    Tick();
+    EXPECT_GE(IndexOf(1, "late.txt"), 0);
 }
 
 TEST_F(StatusWatch, WatchButtonNamesButtonAndLayer) {
