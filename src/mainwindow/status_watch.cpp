@@ -42,7 +42,7 @@ std::string Trimmed(std::string_view text) {
 }  // namespace
 
 StatusWatchProvider::StatusWatchProvider(App& app, FormMain& form) : StatusWatchPort(app), form_(form) {
-    form_.ZarvTimer.Tick = [this] { Tick(); };
+    form_.ZarvTimer.Tick = [&app] { app.StatusWatch->Tick(); };
 }
 
 void StatusWatchProvider::Tick() {

@@ -14,14 +14,14 @@ class FormMain;
 
 class StatusWatchProvider final : public StatusWatchPort {
 public:
-    // Takes over the tick of the form's timer.
+    // Takes over the tick of the form's timer; the tick goes through `app.StatusWatch`, so a
+    // provider put in later gets it.
     StatusWatchProvider(App& app, FormMain& form);
 
     void FindPagingDirectory() override;
     void CloseChangeNotifications() override;
 
-    // The tick of `ZarvTimer`.
-    void Tick();
+    void Tick() override;
     // The caption the tick writes, from the current figures.
     std::string StatusCaption() const;
     // The watch-folder run on the active side's directory.

@@ -61,6 +61,15 @@ TEST_F(StatusWatch, TimerOfTheMainWindowIsTheRealProvider) {
     EXPECT_EQ(form.Caption().substr(0, 2), "Zv");
 }
 
+TEST_F(StatusWatch, TickReachesAProviderPutInLater) {
+    auto& scripted = Install<ScriptedStatusWatch>(app.StatusWatch, app);
+    int ticks = 0;
+    scripted.On.Tick = [&] { ++ticks; };
+    Tick();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(form.Caption().find(" M:"), std::string::npos);
+}
+
 TEST_F(StatusWatch, CaptionShowsLoadMemoryAndSwapFigures) {
     struct Case {
         std::optional<std::string> Load;

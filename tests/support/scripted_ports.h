@@ -859,7 +859,11 @@ public:
     struct {
         std::function<void()> FindPagingDirectory;
         std::function<void()> CloseChangeNotifications;
+        std::function<void()> Tick;
     } On;
+    void Tick() override {
+        if (On.Tick) On.Tick();
+    }
     void FindPagingDirectory() override {
         if (On.FindPagingDirectory) {
             On.FindPagingDirectory();

@@ -12,6 +12,8 @@ public:
     virtual void FindPagingDirectory() = 0;
     // Both sides stop watching their directories.
     virtual void CloseChangeNotifications() = 0;
+    // The tick of the main window's timer `ZarvTimer`.
+    virtual void Tick() = 0;
 protected:
     App& app_;
 };
@@ -23,6 +25,7 @@ public:
     explicit NullStatusWatch(App& app) : StatusWatchPort(app, true) {}
     void FindPagingDirectory() override {}
     void CloseChangeNotifications() override {}
+    void Tick() override {}
 };
 
 }  // namespace zarvik
