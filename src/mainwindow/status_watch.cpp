@@ -1,5 +1,6 @@
 #include "mainwindow/status_watch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -103,7 +104,8 @@ void StatusWatchProvider::TrayTip(const std::string& caption) {
     if (app_.Windows == nullptr || !IsSet(app_.InTray) || form_.WindowState() != ui::WindowState::Minimized) return;
     std::string tip = caption + '\0';
     tip.resize(kTrayTipLength, ' ');
-    app_.Windows->TrayModify(tip.substr(0, tip.find('\0')));
+    // The record's last character is always its end mark.
+    app_.Windows->TrayModify(tip.substr(0, std::min(tip.find('\0'), kTrayTipLength - 1)));
 }
 
 void StatusWatchProvider::Arm(int side) {

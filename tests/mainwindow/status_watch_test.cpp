@@ -104,6 +104,31 @@ TEST_F(StatusWatch, WithoutSwapValueTheSwapFileSizeIsShown) {
     EXPECT_EQ(Provider().StatusCaption(), "Zv  M: 1 / 2 Swp: 0 / 3 [T:\\data]");
 }
 
+TEST_F(StatusWatch, TrayTipFollowsTheCaptionOnlyWhileMinimisedInTheTray) {
+    companion->Memory = {1, 2, 3};
+    std::string longCaption(80, 'v');
+    struct Case {
+        bool Minimised, InTray;
+        std::string Version, Tip;
+    };
+    const std::vector<Case> cases = {
+        {false, true, "Zv", ""},
+        {true, false, "Zv", ""},
+        {true, true, "Zv", "Zv  M: 1 / 2 Swp: 0 / 3 [T:\\]"},
+        // The record has room for 64 characters, the last one the end mark.
+        {true, true, longCaption, longCaption.substr(0, 63)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tip);
+        ws.TrayModify("");
+        app.VersionCaption = c.Version;
+        app.InTray = c.InTray ? kTrue : kFalse;
+        form.SetWindowState(c.Minimised ? ui::WindowState::Minimized : ui::WindowState::Normal);
+        Tick();
+        EXPECT_EQ(ws.TrayTip(), c.Tip);
+    }
+}
+
 TEST_F(StatusWatch, HoverBorderGoesOnlyWhenTheMouseLeavesTheWindow) {
     form.Move(1500, 1500, 3000, 3000);
     form.LabelCommand.Load(1);
