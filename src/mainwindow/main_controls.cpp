@@ -271,11 +271,10 @@ int OutputListLineAt(App& app, double y) {
 }
 
 OutputListTarget SplitOutputListLine(std::string_view line) {
-    const size_t reason = line.find(" : ");
-    if (reason != std::string_view::npos) line = line.substr(0, reason);
-    const size_t slash = line.rfind('\\');
-    if (slash == std::string_view::npos) return {std::string(line), {}};
-    OutputListTarget target{std::string(line.substr(0, slash)), std::string(line.substr(slash + 1))};
+    const std::string path = TextBefore(line, " : ");
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) return {path, {}};
+    OutputListTarget target{path.substr(0, slash), FileNamePart(path)};
     // A file in a drive root: its directory is the root, not the bare drive.
     if (target.Directory.size() == 2 && target.Directory[1] == ':') target.Directory += '\\';
     return target;
