@@ -93,7 +93,10 @@ public:
         text_ = t;
         staticReady_ = false;
     }
-    void FontChanged() { staticReady_ = false; }
+    void FontChanged() {
+        staticReady_ = false;
+        textHeight_ = -1;
+    }
     void SetPicture(QPixmap p) { pix_ = std::move(p); }
     QPointF lineOffset;
 
@@ -125,7 +128,9 @@ private:
         // the classic ones can be taller than the row made for them: then the text sits on
         // the row's bottom, so that what is cut is the empty space above the capitals and
         // not the tails of g, p, q, y or an underscore.
-        const int textHeight = QFontMetrics(font()).height();
+        // Rows repaint far more often than their font changes: measure it once.
+        if (textHeight_ < 0) textHeight_ = QFontMetrics(font()).height();
+        const int textHeight = textHeight_;
         const bool tooTall = textHeight > r.height();
         int flags = tooTall ? Qt::AlignBottom : Qt::AlignTop;
         switch (l.Alignment()) {
@@ -210,6 +215,7 @@ private:
     QString text_;
     QStaticText staticText_;
     bool staticReady_ = false;
+    int textHeight_ = -1;
     QPixmap pix_;
 };
 
