@@ -77,6 +77,7 @@ public:
         std::function<void()> LoadButtons;
         std::function<void()> SetSliderMain;
         std::function<void(Options&)> GatherWindowValues;
+        std::function<void(int, int)> PressKey;
     } On;
     void SetStatusText(std::string_view text) override {
         if (On.SetStatusText) {
@@ -273,6 +274,9 @@ public:
             On.GatherWindowValues(o);
             return;
         }
+    }
+    void PressKey(int keyCode, int shift) override {
+        if (On.PressKey) On.PressKey(keyCode, shift);
     }
 };
 
@@ -559,25 +563,13 @@ public:
         std::function<void(int)> ShowNetwork;
     } On;
     void ShowDrivePopup(int32_t x, int32_t y) override {
-        if (On.ShowDrivePopup) {
-            On.ShowDrivePopup(x, y);
-            return;
-        }
-        DriveTablePort::ShowDrivePopup(x, y);
+        if (On.ShowDrivePopup) On.ShowDrivePopup(x, y);
     }
     void DriveChange() override {
-        if (On.DriveChange) {
-            On.DriveChange();
-            return;
-        }
-        DriveTablePort::DriveChange();
+        if (On.DriveChange) On.DriveChange();
     }
     void ShowNetwork(int mode) override {
-        if (On.ShowNetwork) {
-            On.ShowNetwork(mode);
-            return;
-        }
-        DriveTablePort::ShowNetwork(mode);
+        if (On.ShowNetwork) On.ShowNetwork(mode);
     }
 };
 
