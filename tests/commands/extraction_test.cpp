@@ -98,10 +98,10 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
     app.Sides[0].ArchivePath.clear();
-    ExecuteCommand(app, 11, 0);  // no viewer yet: nothing runs, nothing is extracted
+    ExecuteCommand(app, 83, 0);  // no text filter yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
-    Rows.Set(11, [](App&, int16_t) {});
-    ExecuteCommand(app, 11, 0);
+    Rows.Set(83, [](App&, int16_t) {});
+    ExecuteCommand(app, 83, 0);
     ASSERT_EQ(Bases.size(), 1u);
     ExpectOnlyOwnFilesRemain();
 }
@@ -188,7 +188,7 @@ TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOut
     bool membersThereAfterInner = false;
     Rows.Set(255, [&](App& a, int16_t) {
         a.CommandBusy = kFalse;
-        ExecuteInternalCommand(a, "*!ASCIIView");  // no viewer: extracts nothing
+        ExecuteInternalCommand(a, "*!ASCIIFileFilter");  // no text filter yet: extracts nothing
         a.CommandBusy = kTrue;
         membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
     });
