@@ -159,5 +159,20 @@ TEST_F(ProgramCommands, ReviewShowsTheListAgain) {
     EXPECT_EQ(ListLines, (std::vector<std::string>{"kept"}));
 }
 
+TEST_F(ProgramCommands, SimulateDoubleClickOpensTheNamedOrTheFirstSelectedEntry) {
+    std::vector<std::pair<int16_t, Flag>> opened;  // entry, busy while opening
+    Install<ScriptedButtonBank>(app.Bank, app).On.OpenByFileType = [&] {
+        opened.emplace_back(app.OpenedEntry, app.CommandBusy);
+    };
+    SetListing(0, {{"Readme.TXT"}, {"sub", true, true}, {"b.txt", true}});
+    RunWith(89, "readme.txt");
+    RunWith(89, "missing.txt");
+    app.CommandHasArgument = kFalse;
+    ExecuteCommand(app, 89, 0);
+    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, Flag>>{{0, kFalse}, {1, kFalse}}));
+    EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse);
+    EXPECT_EQ(app.Input.FileTypeAction, 0);
+}
+
 }  // namespace
 }  // namespace zarvik::test
