@@ -297,5 +297,33 @@ TEST(ExtractionFolder, PathWithinFolder) {
     EXPECT_FALSE(PathWithinFolder("C:\\Temp", ""));
 }
 
+// The viewer of a member looks at the extracted copy, which lasts until the viewer has
+// ended; with the copies kept it is started without waiting.
+TEST_F(Extraction, TheHexViewerOfAMemberIsWaitedForBeforeTheCopyGoes) {
+    std::vector<std::string> runs;
+    bool copyThereWhileViewed = false;
+    auto& runner = Install<ScriptedExternalCommands>(app.ExternalCommands, app).On;
+    runner.RunAndWait = [&](std::string& command, int16_t) {
+        runs.push_back("wait " + command);
+        copyThereWhileViewed = platform::PathExists(Bases.at(0) + "\\docs\\a.txt");
+    };
+    runner.RunProgram = [&](std::string_view command, int16_t) {
+        runs.push_back("start " + std::string(command));
+        return int16_t{0};
+    };
+    app.Opt.CommandPaths[3] = "hexviewer";
+    ExecuteCommand(app, 14, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], "wait hexviewer '" + *platform::ToHostPath(Bases.at(0) + "\\docs\\a.txt") + "'");
+    EXPECT_TRUE(copyThereWhileViewed);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+
+    app.Opt.KeepExtracted = 1;
+    SetListing(0, {{"a.txt", true}});
+    ExecuteCommand(app, 14, 0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[1].starts_with("start hexviewer '"));
+}
+
 }  // namespace
 }  // namespace zarvik::test
