@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "app/app.h"
+#include "commands/batch_files.h"
 #include "commands/button_argument.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/pending_commands.h"
+#include "commands/program_commands.h"
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
@@ -24,6 +26,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
+    RegisterProgramCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -31,6 +34,7 @@ void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
+    app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

@@ -39,6 +39,10 @@ struct CommandsState {
     std::string ListBasePath;
     int32_t ErrorCount = 0;
     std::array<double, 2> ClustersNeeded{};
+    // Batch files and program runs.
+    Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker
+    std::string WaitForFile;                    // an output file the batch wait looks out for
+    uint32_t BatchCounter = 0;                  // batches made by this run of the program
 };
 
 }  // namespace zarvik

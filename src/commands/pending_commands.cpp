@@ -19,16 +19,9 @@ constexpr std::array kRows = {
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-    // `ViewOrEditFile`: 0 ASCII editor, 1 ASCII viewer, 2 hex editor, 3 hex viewer.
-    CommandRow{.Code = 11, .Name = "*!ASCIIView", .ExtractsMembers = true, .Provider = P::Commands},
-    CommandRow{.Code = 12, .Name = "*!ASCIIEdit", .Guard = G::NotInArchive, .Provider = P::Commands},
     CommandRow{.Code = 13, .Name = "*!NewFile", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
-    CommandRow{.Code = 14, .Name = "*!HexView", .ExtractsMembers = true, .Provider = P::Commands},
-    CommandRow{.Code = 15, .Name = "*!HexEdit", .Guard = G::NotInArchive, .Provider = P::Commands},
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives},
-    CommandRow{.Code = 17, .Name = "*!VirusScan", .Guard = G::NotInArchive, .NeedsSelection = false,
-               .Provider = P::Commands},
     // The menu line's buttons: 28 button 1, 29 button 2, 44 button 6, 47 button 4, 88 button
     // 3 and 109 button 8; after 88 and 109 `CommandBusy` is set again.
     CommandRow{.Code = 28, .Name = "*!WindowMax", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
@@ -39,7 +32,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools},
     CommandRow{.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-    CommandRow{.Code = 37, .Name = "*!Review", .Provider = P::Commands},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperations},
     CommandRow{.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false,
@@ -53,20 +45,15 @@ constexpr std::array kRows = {
     CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
     CommandRow{.Code = 47, .Name = "*!SortOrder", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-    CommandRow{.Code = 51, .Name = "*!SaveOutputList", .Provider = P::Commands},  // the button index
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
     CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
-    CommandRow{.Code = 56, .Name = "*!ASCIISort", .ExtractsMembers = true, .Provider = P::Commands},
-    CommandRow{.Code = 58, .Name = "*!QuickView", .ExtractsMembers = true, .Provider = P::Commands},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
     CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection},  // the button index
-    CommandRow{.Code = 73, .Name = "*!EnterCommandline", .Guard = G::NotInArchive, .Provider = P::Commands},
     CommandRow{.Code = 74, .Name = "*!Tree", .Guard = G::PlainDirectory, .Provider = P::Trees},
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
-    CommandRow{.Code = 77, .Name = "*!Message", .Provider = P::Commands},
     CommandRow{.Code = 78, .Name = "*!Requester", .Provider = P::RequesterDialogs},  // the button index
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations},
     CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools},
@@ -76,7 +63,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = P::Tools},
     CommandRow{.Code = 88, .Name = "*!ReDraw", .RunsFree = true, .Provider = P::Histories},
-    CommandRow{.Code = 89, .Name = "*!SimulateDoubleClick", .Provider = P::Commands},
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     CommandRow{.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations},
@@ -91,7 +77,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 102, .Name = "*!!CopyMainExe", .Guard = G::NotInArchive, .Provider = P::WindowOrder},
     CommandRow{.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = P::Tools},
     CommandRow{.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = P::Tools},
-    CommandRow{.Code = 105, .Name = "*!Log", .Provider = P::Commands},
     CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations},
     CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations},
     CommandRow{.Code = 108, .Name = "*!CalculateCRC32", .Guard = G::NotInArchive, .Provider = P::Tools},
@@ -118,7 +103,7 @@ constexpr std::array kRows = {
     CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools},  // `CommandArgument`
     CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
-               .ExtractsMembers = true, .Provider = P::ExternalCommands},  // the button index
+               .ExtractsMembers = true, .Provider = P::ButtonBank},  // the button index; the interpreter's row
     CommandRow{.Code = kFileTypeActionCode, .Name = "Filetype", .ExtractsMembers = true, .Provider = P::ButtonBank},
 };
 

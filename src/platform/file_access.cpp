@@ -257,6 +257,7 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
         case Mode::ReadWrite: flags |= O_RDWR; break;
         case Mode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+        case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     struct stat st;
     // Writing into a read-only file is refused as on Windows, whoever runs the program

@@ -104,7 +104,8 @@ bool MoveFile(std::string_view from, std::string_view to);
 // 64-bit file access.
 class File {
 public:
-    enum class Mode { Read, ReadWrite, CreateAlways, OpenOrCreate };
+    // CreateNew fails when anything of that name exists.
+    enum class Mode { Read, ReadWrite, CreateAlways, OpenOrCreate, CreateNew };
     File() = default;
     ~File();
     File(File&& other) noexcept;

@@ -41,7 +41,7 @@ struct SharedState {
     RequestedError RequestError;               // the error the caller is handling (error requests)
     std::unique_ptr<Requester> OwnedRequester;  // the requester window made on first use
     // The two check boxes of the command-line request: pause after the command, wait for it.
-    int16_t CmdLinePause = 0;
+    int16_t CmdLinePause = 1;
     int16_t CmdLineWait = 0;
 };
 

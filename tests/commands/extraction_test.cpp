@@ -98,10 +98,10 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
     app.Sides[0].ArchivePath.clear();
-    ExecuteCommand(app, 11, 0);  // no viewer yet: nothing runs, nothing is extracted
+    ExecuteCommand(app, 83, 0);  // no text filter yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
-    Rows.Set(11, [](App&, int16_t) {});
-    ExecuteCommand(app, 11, 0);
+    Rows.Set(83, [](App&, int16_t) {});
+    ExecuteCommand(app, 83, 0);
     ASSERT_EQ(Bases.size(), 1u);
     ExpectOnlyOwnFilesRemain();
 }
@@ -188,7 +188,7 @@ TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOut
     bool membersThereAfterInner = false;
     Rows.Set(255, [&](App& a, int16_t) {
         a.CommandBusy = kFalse;
-        ExecuteInternalCommand(a, "*!ASCIIView");  // no viewer: extracts nothing
+        ExecuteInternalCommand(a, "*!ASCIIFileFilter");  // no text filter yet: extracts nothing
         a.CommandBusy = kTrue;
         membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
     });
@@ -295,6 +295,34 @@ TEST(ExtractionFolder, PathWithinFolder) {
     EXPECT_FALSE(PathWithinFolder("C:\\Temp\\X10", "C:\\Temp\\X1"));
     EXPECT_FALSE(PathWithinFolder("C:\\Temp", "C:\\Temp\\X1"));
     EXPECT_FALSE(PathWithinFolder("C:\\Temp", ""));
+}
+
+// The viewer of a member looks at the extracted copy, which lasts until the viewer has
+// ended; with the copies kept it is started without waiting.
+TEST_F(Extraction, TheHexViewerOfAMemberIsWaitedForBeforeTheCopyGoes) {
+    std::vector<std::string> runs;
+    bool copyThereWhileViewed = false;
+    auto& runner = Install<ScriptedExternalCommands>(app.ExternalCommands, app).On;
+    runner.RunAndWait = [&](std::string& command, int16_t) {
+        runs.push_back("wait " + command);
+        copyThereWhileViewed = platform::PathExists(Bases.at(0) + "\\docs\\a.txt");
+    };
+    runner.RunProgram = [&](std::string_view command, int16_t) {
+        runs.push_back("start " + std::string(command));
+        return int16_t{0};
+    };
+    app.Opt.CommandPaths[3] = "hexviewer";
+    ExecuteCommand(app, 14, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], "wait hexviewer '" + *platform::ToHostPath(Bases.at(0) + "\\docs\\a.txt") + "'");
+    EXPECT_TRUE(copyThereWhileViewed);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+
+    app.Opt.KeepExtracted = 1;
+    SetListing(0, {{"a.txt", true}});
+    ExecuteCommand(app, 14, 0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[1].starts_with("start hexviewer '"));
 }
 
 }  // namespace

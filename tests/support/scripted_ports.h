@@ -896,11 +896,25 @@ public:
     explicit ScriptedExternalCommands(App& app) : ExternalCommandsPort(app, false) {}
     struct {
         std::function<std::string(std::string_view)> ShortPath;
+        std::function<int16_t(std::string_view, int16_t)> RunProgram;
+        std::function<void(std::string&, int16_t)> RunAndWait;
     } On;
     std::string ShortPath(std::string_view path) override {
         if (On.ShortPath) return On.ShortPath(path);
-        return ExternalCommandsPort::ShortPath(path);
+        return std::string(path);
     }
+    std::string CreateTempBatchFile() override { return {}; }
+    bool WriteTempBatchFile(std::string_view, const std::vector<std::string>&) override { return false; }
+    void CleanTempBatchFiles() override {}
+    void RunBatchFile(std::string_view, std::string_view, int16_t) override {}
+    void RunAndWait(std::string& command, int16_t style) override {
+        if (On.RunAndWait) On.RunAndWait(command, style);
+    }
+    int16_t RunProgram(std::string_view command, int16_t style) override {
+        return On.RunProgram ? On.RunProgram(command, style) : int16_t{-1};
+    }
+    void RunCommandBatch(int16_t, int16_t) override {}
+    void AddTextToList(std::string_view) override {}
 };
 
 }  // namespace zarvik::test

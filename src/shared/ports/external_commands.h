@@ -10,15 +10,61 @@
 
 namespace zarvik {
 
+// Window styles of a start: a normal window with the focus, or none to be seen.
+inline constexpr int16_t kStyleNormalFocus = 1;
+inline constexpr int16_t kStyleMinimizedNoFocus = 7;
+
 class ExternalCommandsPort : public Port {
 public:
-    explicit ExternalCommandsPort(App& app, bool null = true) : Port("External commands", null), app_(app) {}
+    explicit ExternalCommandsPort(App& app, bool null = false) : Port("External commands", null), app_(app) {}
     // The short (8.3) form of a path, without quotes; the stand-in gives the path back.
-    virtual std::string ShortPath(std::string_view path) {
-        return std::string(path);
-    }
+    virtual std::string ShortPath(std::string_view path) = 0;
+    // A new batch file in the temporary directory with its hidden marker; its name without
+    // directory and extension ("ZRV" and digits), or empty when none could be made.
+    virtual std::string CreateTempBatchFile() = 0;
+    // Writes the lines into the batch made by CreateTempBatchFile.
+    virtual bool WriteTempBatchFile(std::string_view name, const std::vector<std::string>& lines) = 0;
+    // Deletes the finished batches and their markers.
+    virtual void CleanTempBatchFiles() = 0;
+    // Runs a batch and, when `CommandWaits` asks for it, waits for its marker.
+    virtual void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    // Starts a program and waits until it ends; the command is trimmed in place.
+    virtual void RunAndWait(std::string& command, int16_t style) = 0;
+    // Starts a program without waiting: -1 when it could not be started, else 0.
+    virtual int16_t RunProgram(std::string_view command, int16_t style) = 0;
+    // Runs the output list from its fourth line on: batches of plain lines, "*!" lines as
+    // internal commands.
+    virtual void RunCommandBatch(int16_t button, int16_t pause) = 0;
+    // Adds a text to the output list, one list line per line of text.
+    virtual void AddTextToList(std::string_view text) = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none): nothing runs.
+class NullExternalCommands final : public ExternalCommandsPort {
+public:
+    explicit NullExternalCommands(App& app) : ExternalCommandsPort(app, true) {}
+    std::string ShortPath(std::string_view path) override { return std::string(path); }
+    std::string CreateTempBatchFile() override { return {}; }
+    bool WriteTempBatchFile(std::string_view /*name*/, const std::vector<std::string>& /*lines*/) override {
+        return false;
+    }
+    void CleanTempBatchFiles() override {}
+    void RunBatchFile(std::string_view /*batchPath*/, std::string_view /*name*/, int16_t /*style*/) override {
+        NotAvailable(app_, "Running batch files");
+    }
+    void RunAndWait(std::string& /*command*/, int16_t /*style*/) override {
+        NotAvailable(app_, "Running programs");
+    }
+    int16_t RunProgram(std::string_view /*command*/, int16_t /*style*/) override {
+        NotAvailable(app_, "Running programs");
+        return -1;
+    }
+    void RunCommandBatch(int16_t /*button*/, int16_t /*pause*/) override {
+        NotAvailable(app_, "External Command");
+    }
+    void AddTextToList(std::string_view /*text*/) override {}
 };
 
 }  // namespace zarvik

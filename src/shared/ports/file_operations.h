@@ -17,6 +17,9 @@ public:
     virtual bool MatchesFilter(std::string_view /*path*/, std::string_view /*filter*/, int /*prefix*/) {
         return true;
     }
+    // Settles an existing target: 0 goes ahead. The stand-in writes over nothing: an
+    // existing file is kept (4, as Cancel).
+    virtual int16_t CheckOverwrite(std::string_view path);
     // Runs the operation named by `CopyCommand` over the work list.
     virtual void ShowCopyForm() {
         NotAvailable(app_, "File operations");

@@ -1,6 +1,7 @@
 #include "shared/ports/port.h"
 
 #include "app/app.h"
+#include "platform/filesystem.h"
 #include "shared/debuglog.h"
 
 namespace zarvik {
@@ -12,5 +13,11 @@ void ShowNotAvailable(App& app, std::string_view what) {
 }
 
 void Port::NotAvailable(App& app, std::string_view what) const { ShowNotAvailable(app, what); }
+
+int16_t FileOperationsPort::CheckOverwrite(std::string_view path) {
+    if (!platform::PathExists(path)) return 0;
+    NotAvailable(app_, "Overwriting an existing file");
+    return 4;
+}
 
 }  // namespace zarvik

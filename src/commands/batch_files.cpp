@@ -1,0 +1,343 @@
+#include "commands/batch_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/app.h"
+#include "commands/command_table.h"
+#include "commands/dispatch_steps.h"
+#include "commands/form_force.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kFlagWait = 0x2;
+constexpr int32_t kFlagInvisible = 0x200;
+constexpr int32_t kFlagClearHiddenAtOnce = 0x800;
+constexpr int32_t kBatchNumbers = 100000;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// A path of a batch line, its double quotes dropped, as the host names it.
+std::string HostWord(std::string_view path) {
+    path = Trim(path);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    const auto host = platform::ToHostPath(path);
+    return platform::ShellQuote(host ? *host : std::string(path));
+}
+
+// Clears the marker's hidden attribute; where no attribute can be cleared the marker goes,
+// which ends a wait as well.
+constexpr std::string_view kPreamble =
+    "#!/bin/sh\n"
+    "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n";
+
+std::string MarkerPath(const App& app, std::string_view name) {
+    return JoinPath(app.Opt.TempDir, std::string(name) + ".ind");
+}
+std::string BatchPath(const App& app, std::string_view name) {
+    return JoinPath(app.Opt.TempDir, std::string(name) + ".bat");
+}
+
+bool IsHidden(std::string_view path, bool& exists) {
+    const auto attributes = platform::GetFileAttributes(path);
+    exists = attributes.has_value();
+    return exists && (*attributes & platform::kAttrHidden) != 0;
+}
+
+bool NonEmptyFile(std::string_view path) {
+    const auto info = platform::GetFileInfo(path);
+    return info && !(info->Attributes & platform::kAttrDirectory) && info->Size > 0;
+}
+
+// A terminal for a batch that the user is to see; nullopt when none is installed.
+std::optional<std::vector<std::string>> TerminalCommand() {
+    const std::string terminal = platform::GetEnv("ZARVIK_TERMINAL").value_or("x-terminal-emulator");
+    if (!platform::FindProgram(terminal)) return std::nullopt;
+    return std::vector<std::string>{terminal, "-e"};
+}
+
+// The first word of a command line, its quotes dropped.
+std::string FirstWord(std::string_view command) {
+    std::string word;
+    char quote = 0;
+    for (char c : Trim(command)) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ' ' || c == '\t') {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+}  // namespace
+
+int32_t BatchNumberAt(double timeOfDay) {
+    const double day = timeOfDay / 86400.0 * 10.0;
+    return static_cast<int32_t>((day - std::floor(day)) * kBatchNumbers) % kBatchNumbers;
+}
+
+std::string ShellLineOf(std::string_view batchLine) {
+    const std::string_view line = Trim(batchLine);
+    const std::string upper = UpperCase(line);
+    if (upper == "ECHO OFF" || upper == "@ECHO OFF") return {};
+    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) return {};
+    if (upper == "PAUSE") return "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer";
+    if (StartsWithNoCase(line, "CD ")) return "cd -- " + HostWord(line.substr(3));
+    if (StartsWithNoCase(line, "ATTRIB -H ")) return "zarvik_unhide " + HostWord(line.substr(10));
+    return std::string(batchLine);
+}
+
+std::string BatchScriptOf(const std::vector<std::string>& batchLines) {
+    std::string script(kPreamble);
+    for (const std::string& line : batchLines) {
+        const std::string shell = ShellLineOf(line);
+        if (!shell.empty()) script += shell + "\n";
+    }
+    return script;
+}
+
+std::vector<BatchStep> SplitCommandList(const std::vector<std::string>& list) {
+    std::vector<BatchStep> steps;
+    for (size_t i = 3; i < list.size(); ++i) {
+        const bool internal = list[i].starts_with("*!");
+        if (internal || steps.empty() || steps.back().Internal) steps.push_back({internal, {}});
+        steps.back().Lines.push_back(list[i]);
+    }
+    return steps;
+}
+
+ExternalCommandsProvider::ExternalCommandsProvider(App& app) : ExternalCommandsPort(app) {}
+ExternalCommandsProvider::~ExternalCommandsProvider() = default;
+
+// The host keeps long names only: the path is its own short form.
+std::string ExternalCommandsProvider::ShortPath(std::string_view path) { return std::string(path); }
+
+void ExternalCommandsProvider::CleanTempBatchFiles() {
+    std::vector<platform::FindData> found;
+    if (!platform::FindFiles(app_.Opt.TempDir, "ZRV*.ind", found, false)) return;
+    for (const platform::FindData& f : found) {
+        if (f.Attributes & platform::kAttrHidden) continue;  // still running
+        const std::string name = f.Name.substr(0, f.Name.size() - 4);
+        platform::DeleteFile(JoinPath(app_.Opt.TempDir, f.Name));
+        platform::DeleteFile(BatchPath(app_, name));
+        platform::DeleteFile(JoinPath(app_.Opt.TempDir, name + ".pif"));
+    }
+}
+
+// The name follows the time of day; this run's own count keeps two batches of one second
+// apart, and a name whose marker or batch exists is passed over, so that a running batch is
+// never written over.
+std::string ExternalCommandsProvider::CreateTempBatchFile() {
+    CleanTempBatchFiles();
+    const int32_t start = BatchNumberAt(app_.Clock->TimeOfDay()) + static_cast<int32_t>(app_.BatchCounter++);
+    for (int32_t i = 0; i < kBatchNumbers; ++i) {
+        const std::string name = "ZRV" + std::to_string((start + i) % kBatchNumbers);
+        platform::File marker;
+        if (!marker.Open(MarkerPath(app_, name), platform::File::Mode::CreateNew, platform::File::Links::Refuse))
+            continue;
+        marker.Close();
+        platform::File batch;
+        if (!batch.Open(BatchPath(app_, name), platform::File::Mode::CreateNew, platform::File::Links::Refuse)) {
+            platform::DeleteFile(MarkerPath(app_, name));
+            continue;
+        }
+        platform::SetFileAttributes(MarkerPath(app_, name), platform::kAttrHidden);
+        return name;
+    }
+    return {};
+}
+
+bool ExternalCommandsProvider::WriteTempBatchFile(std::string_view name, const std::vector<std::string>& lines) {
+    platform::File batch;
+    if (!batch.Open(BatchPath(app_, name), platform::File::Mode::CreateAlways, platform::File::Links::Refuse))
+        return false;
+    const std::string script = BatchScriptOf(lines);
+    return batch.Write(script.data(), script.size()) == static_cast<int64_t>(script.size());
+}
+
+void ExternalCommandsProvider::ReapFinished() {
+    std::erase_if(running_, [](int pid) { return platform::ProcessExitCode(pid).has_value(); });
+}
+
+bool ExternalCommandsProvider::Start(std::vector<std::string> argv, bool inputFromNull) {
+    ReapFinished();
+    platform::StartRequest request{std::move(argv), {}, inputFromNull};
+    if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
+    auto pid = platform::StartProcess(request);
+    if (!pid && !request.HostDirectory.empty()) {
+        request.HostDirectory.clear();
+        pid = platform::StartProcess(request);
+    }
+    if (!pid) return false;
+    running_.push_back(*pid);
+    return true;
+}
+
+void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
+    const std::string marker = MarkerPath(app_, name);
+    const bool awaitFile = !app_.WaitForFile.empty();
+    bool awaited = awaitFile;
+    app_.DialogShown = kTrue;
+    if (app_.Windows != nullptr) {
+        if (!force_) force_ = std::make_unique<FormForce>(app_, *app_.Windows);
+        force_->Prepare(app_);
+        force_->Show(false);
+    }
+
+    const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
+    const auto hostScript = platform::ToHostPath(batchPath);
+    std::vector<std::string> argv;
+    bool quiet = style == kStyleMinimizedNoFocus;
+    if (!quiet) {
+        if (auto terminal = TerminalCommand()) {
+            argv = std::move(*terminal);
+        } else {
+            quiet = true;
+            app_.Main->SetStatusText("No terminal program is installed (x-terminal-emulator, or ZARVIK_TERMINAL): "
+                                     "the batch runs without a window");
+        }
+    }
+    argv.push_back(comspec);
+    argv.push_back(hostScript ? *hostScript : std::string(batchPath));
+    app_.OperationFailed = kFalse;
+    if (!hostScript || !Start(std::move(argv), quiet)) {
+        app_.OperationFailed = kTrue;
+        if (force_) force_->Hide();
+        platform::SetFileAttributes(marker, platform::kAttrNormal);
+        return;
+    }
+
+    if (IsSet(app_.CommandWaits)) {
+        for (;;) {
+            if (app_.Windows != nullptr)
+                PauseWithEvents(app_, app_.Opt.DOSDelay);
+            else
+                app_.Clock->Sleep(app_.Opt.DOSDelay);
+            ReapFinished();
+            if (awaited && NonEmptyFile(app_.WaitForFile)) awaited = false;
+            bool exists = false;
+            const bool hidden = IsHidden(marker, exists);
+            // The batch has ended once its marker shows; an awaited file that is still
+            // missing then will not come.
+            if (!exists || (force_ && force_->Reactivated) || !hidden) break;
+        }
+        if (awaited && !NonEmptyFile(app_.WaitForFile)) app_.OperationFailed = kTrue;
+    }
+    if (force_) force_->Hide();
+}
+
+void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {
+    command = std::string(Trim(command));
+    const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
+    ReapFinished();
+    if (!platform::FindProgram(FirstWord(command))) {
+        MessageBox(app_, app_.Language.Text(6));
+        return;
+    }
+    platform::StartRequest request{{comspec, "-c", command}, {}, true};
+    if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
+    const auto pid = platform::StartProcess(request);
+    if (!pid) {
+        MessageBox(app_, app_.Language.Text(6));
+        return;
+    }
+    app_.Main->SetStatusText("Running external program ... Exit to continue ...");
+    for (;;) {
+        if (app_.Windows != nullptr) app_.Windows->DoEvents();
+        if (platform::ProcessExitCode(*pid)) break;
+        if (app_.Windows != nullptr)
+            PauseWithEvents(app_, app_.Opt.WINDelay);
+        else
+            app_.Clock->Sleep(app_.Opt.WINDelay);
+    }
+}
+
+int16_t ExternalCommandsProvider::RunProgram(std::string_view command, int16_t /*style*/) {
+    if (!platform::FindProgram(FirstWord(command))) return kTrue;
+    const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
+    return Start({comspec, "-c", std::string(Trim(command))}, true) ? kFalse : kTrue;
+}
+
+void ExternalCommandsProvider::AddTextToList(std::string_view text) {
+    SetBusyPointer(app_, true);
+    std::vector<std::string> lines = app_.Main->OutputListLines();
+    std::string rest(text);
+    for (size_t cr = rest.find('\r'); cr != std::string::npos; cr = rest.find('\r')) {
+        lines.push_back(rest.substr(0, cr));
+        rest.erase(0, std::min(rest.size(), cr + 2));
+    }
+    for (size_t at = rest.find(kRegistryEndMark); at != std::string::npos; at = rest.find(kRegistryEndMark, at + 1))
+        rest.replace(at, kRegistryEndMark.size(), "\r");
+    lines.push_back(rest);
+    app_.Main->ShowOutputList(lines);
+    SetBusyPointer(app_, false);
+}
+
+void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
+    const std::vector<std::string> list = app_.Main->OutputListLines();
+    if (list.size() <= 3) return;
+    const int32_t flags =
+        button >= 0 && static_cast<size_t>(button) < app_.Opt.Buttons.size()
+            ? app_.Opt.Buttons[static_cast<size_t>(button)][static_cast<size_t>(app_.ExecBank & 1)].Flags
+            : 0;
+    const bool archive = IsArchiveView(app_, app_.ActiveSide);
+    const int16_t style = (flags & kFlagInvisible) && !archive ? kStyleMinimizedNoFocus : kStyleNormalFocus;
+
+    const auto runBatch = [&](const std::vector<std::string>& commandLines, Flag waits) {
+        const std::string name = CreateTempBatchFile();
+        if (name.empty()) return;
+        const std::string markerLine = "attrib -h " + MarkerPath(app_, name);
+        std::vector<std::string> lines(list.begin(), list.begin() + 3);
+        if (flags & kFlagClearHiddenAtOnce) lines.push_back(markerLine);
+        lines.insert(lines.end(), commandLines.begin(), commandLines.end());
+        if (IsSet(pause) || archive) lines.emplace_back("PAUSE");
+        lines.push_back(markerLine);
+        WriteTempBatchFile(name, lines);
+        app_.CommandWaits = waits;
+        RunBatchFile(BatchPath(app_, name), name, style);
+    };
+
+    const std::vector<BatchStep> steps = SplitCommandList(list);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (IsSet(app_.UserAbort)) app_.CancelAll = kTrue;
+        if (IsSet(app_.CancelAll)) break;
+        const BatchStep& step = steps[i];
+        if (!step.Internal) {
+            const bool last = i + 1 == steps.size();
+            runBatch(step.Lines, !last || (flags & kFlagWait) || archive ? kTrue : kFalse);
+            continue;
+        }
+        // An internal command runs nested inside the one that runs the list.
+        app_.CommandHasArgument = kTrue;
+        app_.CommandArgument.clear();
+        app_.CommandBusy = kFalse;
+        ExecuteInternalCommand(app_, step.Lines.front());
+        app_.CommandBusy = kTrue;
+        if (app_.Windows != nullptr) app_.Windows->DoEvents();
+        app_.CommandHasArgument = kFalse;
+    }
+}
+
+}  // namespace zarvik

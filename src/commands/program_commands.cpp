@@ -1,0 +1,382 @@
+#include "commands/program_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "app/app.h"
+#include "commands/dispatch_steps.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/textfile.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+using G = CommandGuard;
+using P = CommandProvider;
+
+constexpr int kQuickViewLimit = 5000;
+constexpr size_t kSortLimit = 30000;
+constexpr int kCommandPathScanner = 4;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+std::string Number(int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); }
+
+// A path as one word of shell code for an outside program.
+std::string HostArgument(std::string_view path) {
+    const auto host = platform::ToHostPath(path);
+    return platform::ShellQuote(host ? *host : std::string(path));
+}
+
+// The configured program: a path of the program's own form becomes the host's, anything
+// else (a name on the search path, with its options) is taken as written.
+std::string ProgramCommand(App& app, int slot, std::string_view fallback) {
+    std::string program = ResolvePath(app, app.Opt.CommandPaths[static_cast<size_t>(slot)]);
+    if (program.empty()) return std::string(fallback);
+    if (const auto host = platform::ToHostPath(program); host && platform::PathExists(program))
+        return platform::ShellQuote(*host);
+    return program;
+}
+
+// The first selected file of the active side, unselected; -1 when there is none.
+int32_t TakeFirstSelectedFile(App& app) {
+    const int32_t first = FirstSelected(app, kTrue);
+    if (first < 0) return -1;
+    Active(app).DirEntries[static_cast<size_t>(first)].Selected = kFalse;
+    app.SelectionChanged = kTrue;
+    RedrawActiveSide(app);
+    return first;
+}
+
+void ViewOrEditFile(App& app, int mode) {
+    const int32_t first = TakeFirstSelectedFile(app);
+    if (first < 0) return;
+    std::string command = ProgramCommand(app, mode, "xdg-open") + " " +
+                          HostArgument(JoinPath(Active(app).CurrentPath, EntryName(app, first)));
+    if (!IsArchiveView(app, app.ActiveSide) || app.Opt.KeepExtracted == 1) {
+        if (app.ExternalCommands->RunProgram(command, kStyleNormalFocus) != 0)
+            MessageBox(app, app.Language.Text(6));
+    } else {
+        // The extracted copy goes as soon as the command returns.
+        app.ExternalCommands->RunAndWait(command, kStyleNormalFocus);
+    }
+}
+
+template <int Mode>
+void ViewOrEditRow(App& app, int16_t /*index*/) {
+    ViewOrEditFile(app, Mode);
+}
+
+void VirusScan(App& app, int16_t /*index*/) {
+    const std::string directory = HostArgument(Active(app).CurrentPath);
+    std::string scanner = ProgramCommand(app, kCommandPathScanner, "");
+    if (scanner.empty() && platform::FindProgram("clamscan")) scanner = "clamscan -r";
+    if (scanner.empty()) {
+        MessageBox(app, "No virus scanner is configured");
+        return;
+    }
+    if (app.ExternalCommands->RunProgram(scanner + " " + directory, kStyleNormalFocus) != 0)
+        MessageBox(app, app.Language.Text(6));
+    ChangeDirectory(platform::ProgramDirectory());
+}
+
+void EnterCommandline(App& app, int16_t /*index*/) {
+    std::string line;
+    if (!app.CommandArgument.empty() && IsSet(app.CommandHasArgument)) {
+        line = app.CommandArgument;
+    } else {
+        ShowRequester(app, 26);
+        if (app.RequestResult != kRequestOk) return;
+        line = app.RequestText;
+    }
+    const std::string& path = Active(app).CurrentPath;
+    const std::string name = app.ExternalCommands->CreateTempBatchFile();
+    if (name.empty()) return;
+    std::vector<std::string> lines{"echo off", path.substr(0, 1) + ":", "cd " + path,
+                                   RebuildCommandLine(line, path)};
+    if (app.CmdLinePause == 1) lines.emplace_back("pause");
+    lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, name + ".ind"));
+    app.ExternalCommands->WriteTempBatchFile(name, lines);
+    app.CommandWaits = app.CmdLineWait == 1 ? kTrue : kFalse;
+    app.ExternalCommands->RunBatchFile(JoinPath(app.Opt.TempDir, name + ".bat"), name, kStyleNormalFocus);
+}
+
+void MessageCommand(App& app, int16_t /*index*/) {
+    if (!IsSet(app.CommandHasArgument)) return;
+    const std::string text = app.CommandArgument.empty() ? "Proceed or Cancel !" : app.CommandArgument;
+    if (MessageBox(app, text, ui::mb::OKCancel) == ui::mb::Cancel) app.UserAbort = kTrue;
+}
+
+void SimulateDoubleClick(App& app, int16_t /*index*/) {
+    SideState& side = Active(app);
+    int32_t entry = -1;
+    if (IsSet(app.CommandHasArgument)) {
+        const std::string wanted = UpperCase(app.CommandArgument);
+        for (int32_t i = 0; !IsSet(side.SideEmpty) && i <= side.LastEntry && entry < 0; ++i)
+            if (UpperCase(side.DirEntries[static_cast<size_t>(i)].Name) == wanted) entry = i;
+        if (entry < 0) return;
+    } else {
+        entry = FirstSelected(app, kFalse);
+        if (entry < 0) return;
+        side.DirEntries[static_cast<size_t>(entry)].Selected = kFalse;
+    }
+    app.OpenedEntry = static_cast<int16_t>(entry);
+    app.CommandBusy = kFalse;
+    app.Input.FileTypeAction = 0;
+    app.Bank->OpenByFileType();
+}
+
+// ---- the output list
+
+// Reads a file line by line: a line ends at a carriage return, a line feed after it is
+// dropped, a lone line feed stays in the line.
+class LineReader {
+public:
+    explicit LineReader(std::string_view path) { file_.Open(path, platform::File::Mode::Read); }
+    bool IsOpen() const { return file_.IsOpen(); }
+    int64_t Position() const { return consumed_; }
+    bool AtEnd() { return pos_ == buffer_.size() && !Fill(); }
+    std::optional<std::string> Next() {
+        std::string line;
+        for (;;) {
+            if (pos_ == buffer_.size() && !Fill()) {
+                if (line.empty() && !pendingEnd_) return std::nullopt;
+                pendingEnd_ = false;
+                return DecodeAnsiOrUtf8(line);
+            }
+            const char c = buffer_[pos_++];
+            ++consumed_;
+            if (skipLineFeed_) {
+                skipLineFeed_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\r') {
+                skipLineFeed_ = true;
+                pendingEnd_ = false;
+                return DecodeAnsiOrUtf8(line);
+            }
+            line += c;
+            pendingEnd_ = true;
+        }
+    }
+
+private:
+    bool Fill() {
+        buffer_.resize(65536);
+        const int64_t n = file_.IsOpen() ? file_.Read(buffer_.data(), buffer_.size()) : -1;
+        buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        pos_ = 0;
+        return n > 0;
+    }
+    platform::File file_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    int64_t consumed_ = 0;
+    bool skipLineFeed_ = false;
+    bool pendingEnd_ = false;
+};
+
+void ReviewList(App& app, int16_t /*index*/) { app.Main->ShowOutputList(app.Main->OutputListLines()); }
+
+void QuickView(App& app, int16_t /*index*/) {
+    const int32_t first = TakeFirstSelectedFile(app);
+    if (first < 0) return;
+    const std::string path = JoinPath(Active(app).CurrentPath, EntryName(app, first));
+    if (FileExists(app, path) == 0) return;
+    LineReader reader(path);
+    if (!reader.IsOpen()) return;
+    app.Main->ShowOutputList({});
+    std::vector<std::string> list;
+    int count = 0;
+    const auto add = [&](const std::string& line) {
+        std::vector<std::string> pieces = WrappedListLines(line, app.ListWidthChars);
+        count += static_cast<int>(pieces.size()) - 1;
+        for (std::string& p : pieces) list.push_back(std::move(p));
+    };
+    std::optional<std::string> line = reader.Next();
+    while (line) {
+        ++count;
+        if (count % 100 == 0) {
+            app.Main->SetStatusText(Number(count) + " lines read...    ");
+            if (app.Windows != nullptr) app.Windows->DoEvents();
+        }
+        add(*line);
+        line = reader.Next();
+        if (!line || reader.AtEnd() || IsSet(app.UserAbort) || count > kQuickViewLimit ||
+            !app.Main->OutputListVisible())
+            break;
+    }
+    if (line) add(*line);
+    if (app.Main->OutputListVisible()) app.Main->ShowOutputList(list);
+    app.Main->SetStatusText(Number(count) + " lines read ... " +
+                            (count >= kQuickViewLimit || IsSet(app.UserAbort) ? " Aborted !         "
+                                                                              : std::string(10, ' ')));
+}
+
+// The sorted list box compares without case.
+bool ListOrder(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+void AsciiSort(App& app, int16_t /*index*/) {
+    const int32_t first = FirstSelected(app, kTrue);
+    if (first < 0) return;
+    SetBusyPointer(app, true);
+    LineReader reader(JoinPath(Active(app).CurrentPath, EntryName(app, first)));
+    std::vector<std::string> sorted;
+    while (auto line = reader.Next()) {
+        sorted.push_back(std::move(*line));
+        if (sorted.size() % 100 != 0) continue;
+        app.Main->SetStatusText(Number(reader.Position() / 128) + " lines done ...");
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        if (IsSet(app.UserAbort)) break;
+        if (sorted.size() > kSortLimit) {
+            app.Main->SetStatusText("More than 30000 lines ... aborted !");
+            break;
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), ListOrder);
+    app.Main->ShowOutputList(sorted);
+    SetBusyPointer(app, false);
+}
+
+bool IsFullPath(std::string_view name) {
+    return (name.size() >= 2 && name[1] == ':') || name.starts_with("\\\\");
+}
+
+void SaveOutputList(App& app, int16_t index) {
+    const std::string directory = Active(app).CurrentPath;
+    ChangeDirectory(directory);
+    std::string name;
+    const std::string* line0 = nullptr;
+    if (index >= 0 && static_cast<size_t>(index) < app.Opt.Buttons.size())
+        line0 = &app.Opt.Buttons[static_cast<size_t>(index)][static_cast<size_t>(app.ExecBank & 1)].Lines[0];
+    if (!app.CommandArgument.empty() && IsSet(app.CommandHasArgument)) {
+        name = app.CommandArgument;
+    } else if (line0 == nullptr || line0->empty() || IsSet(app.CommandHasArgument)) {
+        if (app.Windows == nullptr) return;
+        ui::FileDialogRequest request;
+        request.Title = app.Language.Text(432);
+        request.InitialDir = directory;
+        request.FileName = "ListOut.txt";
+        request.Filter = "All Files (*.*)|*.*";
+        request.Save = true;
+        name = app.Windows->FileDialog(app.MainForm, request).value_or("");
+    } else {
+        name = *line0;
+    }
+    if (name.empty()) return;
+    const std::string path = IsFullPath(name) ? name : JoinPath(directory, name);
+    if (app.FileOps->CheckOverwrite(path) != 0) return;
+    SetBusyPointer(app, true);
+    std::string text;
+    for (const std::string& item : app.Main->OutputListLines()) text += item + "\r\n";
+    platform::File file;
+    if (file.Open(path, platform::File::Mode::CreateAlways)) file.Write(text.data(), text.size());
+    file.Close();
+    SetBusyPointer(app, false);
+    CheckAndReRead(app, path);
+}
+
+void InternalLoggg(App& app, int16_t /*index*/) {
+    if (app.CommandArgument.empty() || !IsSet(app.CommandHasArgument)) return;
+    constexpr std::string_view kSeparator = "*!*";
+    const size_t first = app.CommandArgument.find(kSeparator);
+    if (first == std::string::npos) return;
+    app.RequestText = app.CommandArgument.substr(0, first);
+    app.CommandArgument.erase(0, first + kSeparator.size());
+    const size_t second = app.CommandArgument.find(kSeparator);
+    if (second == std::string::npos) return;
+    const std::string path = JoinPath(Active(app).CurrentPath, app.CommandArgument.substr(0, second));
+    const std::string text = app.CommandArgument.substr(second + kSeparator.size()) + "\r\n";
+    platform::File file;
+    const bool anew = app.RequestText == "0";
+    if (!file.Open(path, anew ? platform::File::Mode::CreateAlways : platform::File::Mode::OpenOrCreate)) return;
+    if (!anew) file.Seek(file.Size());
+    file.Write(text.data(), text.size());
+}
+
+constexpr std::array kRows = {
+    CommandRow{.Code = 11, .Name = "*!ASCIIView", .ExtractsMembers = true, .Provider = P::Commands,
+               .Handler = ViewOrEditRow<1>},
+    CommandRow{.Code = 12, .Name = "*!ASCIIEdit", .Guard = G::NotInArchive, .Provider = P::Commands,
+               .Handler = ViewOrEditRow<0>},
+    CommandRow{.Code = 14, .Name = "*!HexView", .ExtractsMembers = true, .Provider = P::Commands,
+               .Handler = ViewOrEditRow<3>},
+    CommandRow{.Code = 15, .Name = "*!HexEdit", .Guard = G::NotInArchive, .Provider = P::Commands,
+               .Handler = ViewOrEditRow<2>},
+    CommandRow{.Code = 17, .Name = "*!VirusScan", .Guard = G::NotInArchive, .NeedsSelection = false,
+               .Provider = P::Commands, .Handler = VirusScan},
+    CommandRow{.Code = 37, .Name = "*!Review", .Provider = P::Commands, .Handler = ReviewList},
+    CommandRow{.Code = 51, .Name = "*!SaveOutputList", .Provider = P::Commands, .Handler = SaveOutputList},
+    CommandRow{.Code = 56, .Name = "*!ASCIISort", .ExtractsMembers = true, .Provider = P::Commands,
+               .Handler = AsciiSort},
+    CommandRow{.Code = 58, .Name = "*!QuickView", .ExtractsMembers = true, .Provider = P::Commands,
+               .Handler = QuickView},
+    CommandRow{.Code = 73, .Name = "*!EnterCommandline", .Guard = G::NotInArchive, .Provider = P::Commands,
+               .Handler = EnterCommandline},
+    CommandRow{.Code = 77, .Name = "*!Message", .Provider = P::Commands, .Handler = MessageCommand},
+    CommandRow{.Code = 89, .Name = "*!SimulateDoubleClick", .Provider = P::Commands, .Handler = SimulateDoubleClick},
+    CommandRow{.Code = 105, .Name = "*!Log", .Provider = P::Commands, .Handler = InternalLoggg},
+};
+
+}  // namespace
+
+bool RegisterProgramCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+
+std::vector<std::string> WrappedListLines(std::string_view text, int32_t width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        std::string piece(text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+        if (lf != std::string_view::npos) piece += ' ';
+        // Cut at whole characters.
+        while (width > 0) {
+            size_t bytes = 0;
+            int32_t chars = 0;
+            while (bytes < piece.size() && chars < width) {
+                ++bytes;
+                while (bytes < piece.size() && (static_cast<unsigned char>(piece[bytes]) & 0xC0) == 0x80) ++bytes;
+                ++chars;
+            }
+            if (bytes >= piece.size()) break;
+            lines.push_back(piece.substr(0, bytes));
+            piece.erase(0, bytes);
+        }
+        lines.push_back(std::move(piece));
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::string RebuildCommandLine(std::string_view line, std::string_view directory) {
+    std::string rebuilt;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = line.find(' ', start);
+        const std::string_view word = line.substr(start, blank == std::string_view::npos ? std::string_view::npos
+                                                                                          : blank - start);
+        rebuilt += word.starts_with('!') ? HostArgument(JoinPath(directory, word.substr(1))) : std::string(word);
+        rebuilt += ' ';
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    return rebuilt;
+}
+
+}  // namespace zarvik

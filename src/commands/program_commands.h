@@ -1,0 +1,26 @@
+#pragma once
+// The internal commands that start outside programs or ask the user (viewers and editors,
+// the virus scanner, a typed command line, a question, a double click), and the commands
+// that show, fill and save the output list.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/command_row.h"
+
+namespace zarvik {
+
+// Adds the rows of these commands; false when one is registered already.
+bool RegisterProgramCommands(CommandRegistry& rows);
+
+// The output list's lines for one line of text: split at line feeds (each split point a
+// blank at the end of its piece) and cut into pieces of at most `width` characters (no
+// cutting when width is 0 or less).
+std::vector<std::string> WrappedListLines(std::string_view text, int32_t width);
+
+// The typed command line word by word, each followed by one blank; a word beginning with
+// "!" names a file of the directory and becomes that file's path as one shell word.
+std::string RebuildCommandLine(std::string_view line, std::string_view directory);
+
+}  // namespace zarvik

@@ -1,0 +1,31 @@
+#pragma once
+// Starting other programs and asking whether they still run: what CreateProcess,
+// OpenProcess and GetExitCodeProcess give on Windows.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::platform {
+
+struct StartRequest {
+    std::vector<std::string> Argv;  // Argv[0] is looked up in PATH unless it holds a "/"
+    std::string HostDirectory;      // the working directory; empty keeps the program's own
+    bool InputFromNull = false;     // stdin from /dev/null: nothing can wait for a keyboard
+};
+
+// The process id, or nullopt when the program could not be started (not found, not
+// executable, no such directory).
+std::optional<int> StartProcess(const StartRequest& request);
+
+// The exit code once the process has ended (and is reaped), nullopt while it runs. A
+// process that ended by a signal gives 128 plus the signal number.
+std::optional<int> ProcessExitCode(int pid);
+
+// The host path of a program as the shell would find it; nullopt when there is none.
+std::optional<std::string> FindProgram(std::string_view name);
+
+// The text as one word of POSIX shell code, single-quoted.
+std::string ShellQuote(std::string_view text);
+
+}  // namespace zarvik::platform

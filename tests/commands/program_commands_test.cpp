@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/program_commands.h"
+#include "program_fixture.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramCommands : public ProgramFixture {
+protected:
+    void RunWith(int16_t code, const std::string& argument) {
+        app.CommandArgument = argument;
+        app.CommandHasArgument = kTrue;
+        ExecuteCommand(app, code, 0);
+    }
+    std::string Lines(int count, const std::string& end = "\r\n") {
+        std::string text;
+        for (int i = count; i > 0; --i) text += "line" + std::to_string(i) + end;
+        return text;
+    }
+};
+
+TEST_F(ProgramCommands, TheViewerGetsTheSelectedFilesHostPath) {
+    const std::string viewer = RecordingScript("viewer.sh", "args.txt");
+    app.Opt.CommandPaths[1] = *platform::FromHostPath(viewer);
+    Tmp.write("left/my file.txt", "x");
+    SetListing(0, {{"sub", true, true}, {"my file.txt", true}});
+    ExecuteCommand(app, 11, 0);  // a directory first: nothing
+
+    SetListing(0, {{"my file.txt", true}});
+    ExecuteCommand(app, 11, 0);
+    ASSERT_TRUE(AppearsSoon(HostOf("args.txt")));
+    EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/my file.txt") + "\n");  // one run only
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse);
+    EXPECT_TRUE(Host.Messages.empty());
+
+    app.Opt.CommandPaths[1] = "no-such-viewer-here";
+    SetListing(0, {{"my file.txt", true}});
+    ExecuteCommand(app, 11, 0);
+    EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
+}
+
+TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileWords) {
+    const std::string tool = RecordingScript("tool.sh", "args.txt");
+    Tmp.write("left/a b.txt", "x");
+    app.CmdLinePause = 0;
+    app.CmdLineWait = 1;
+    // "!" words name files of the active directory; blanks run as typed.
+    RunWith(73, tool + " !a  pwd");
+    EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/a") + "\npwd\n");  // waited for
+    EXPECT_NE(std::find_if(Host.Status.begin(), Host.Status.end(),
+                           [](const std::string& s) { return s.starts_with("No terminal program is installed"); }),
+              Host.Status.end());
+    EXPECT_EQ(RebuildCommandLine("cat !a  x", TempPath), "cat '" + HostOf("a") + "'  x ");
+}
+
+TEST_F(ProgramCommands, MessageCancelStopsTheRestOfTheCommand) {
+    Windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {
+        Host.Messages.push_back(r.Prompt);
+        return ui::mb::Cancel;
+    });
+    ExecuteCommand(app, 77, 0);  // no argument: nothing
+    EXPECT_TRUE(Host.Messages.empty());
+    ExecuteInternalCommand(app, "*!Message ");
+    EXPECT_EQ(Host.Messages, (std::vector<std::string>{"Proceed or Cancel !"}));
+    EXPECT_EQ(app.UserAbort, kTrue);
+    ExecuteInternalCommand(app, "*!Message Go on?");
+    EXPECT_EQ(Host.Messages.back(), "Go on?");
+}
+
+TEST_F(ProgramCommands, LogCreatesAppendsAndIgnoresMalformedArguments) {
+    struct Case {
+        std::string Argument;
+        std::string Content;  // of log.txt afterwards
+    };
+    const std::vector<Case> cases = {
+        {"0*!*log.txt*!*first", "first\r\n"},
+        {"1*!*log.txt*!*second *!* with separator", "first\r\nsecond *!* with separator\r\n"},
+        {"1*!*log.txt", "first\r\nsecond *!* with separator\r\n"},
+        {"log.txt", "first\r\nsecond *!* with separator\r\n"},
+        {"0*!*log.txt*!*", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        RunWith(105, c.Argument);
+        EXPECT_EQ(Read(HostOf("left/log.txt")), c.Content) << c.Argument;
+    }
+}
+
+TEST_F(ProgramCommands, QuickViewStopsAfterAbout5000ListLines) {
+    Tmp.write("left/big.txt", Lines(6000));
+    SetListing(0, {{"big.txt", true}});
+    ExecuteCommand(app, 58, 0);
+    EXPECT_EQ(ListLines.size(), 5002u);
+    EXPECT_EQ(ListLines.front(), "line6000");
+    EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
+}
+
+TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
+    app.ListWidthChars = 4;
+    Tmp.write("left/t.txt", "abcdefghij\r\nx\ny\rlast");
+    SetListing(0, {{"t.txt", true}});
+    ExecuteCommand(app, 58, 0);
+    EXPECT_EQ(ListLines, (std::vector<std::string>{"abcd", "efgh", "ij", "x ", "y", "last"}));
+    EXPECT_EQ(Host.Status.back(), " 5 lines read ... " + std::string(10, ' '));
+
+    SetListing(0, {{"sub", true, true}});
+    ListLines.clear();
+    Host.ListVisible = false;
+    ExecuteCommand(app, 58, 0);
+    EXPECT_TRUE(ListLines.empty());
+}
+
+TEST_F(ProgramCommands, AsciiSortKeeps30100LinesOfALargeFile) {
+    Tmp.write("left/big.txt", Lines(40000));
+    SetListing(0, {{"big.txt", true}});
+    ExecuteCommand(app, 56, 0);
+    ASSERT_EQ(ListLines.size(), 30100u);
+    EXPECT_TRUE(std::is_sorted(ListLines.begin(), ListLines.end()));
+    EXPECT_EQ(Host.Status.back(), "More than 30000 lines ... aborted !");
+
+    Tmp.write("left/small.txt", "b\r\nA\r\nc\r\na\r\n");
+    SetListing(0, {{"small.txt", true}});
+    Host.ListVisible = false;
+    ExecuteCommand(app, 56, 0);
+    EXPECT_EQ(ListLines, (std::vector<std::string>{"A", "a", "b", "c"}));
+}
+
+TEST_F(ProgramCommands, SaveOutputListWritesExactlyTheLines) {
+    ListLines = {"one", "", "two words"};
+    RunWith(51, "out.txt");
+    EXPECT_EQ(Read(HostOf("left/out.txt")), "one\r\n\r\ntwo words\r\n");
+
+    ListLines = {"changed"};
+    RunWith(51, "out.txt");  // an existing file is not written over unasked
+    EXPECT_EQ(Read(HostOf("left/out.txt")), "one\r\n\r\ntwo words\r\n");
+
+    std::optional<ui::FileDialogRequest> asked;
+    Windows.OnFileDialog([&](const ui::FileDialogRequest& r) {
+        asked = r;
+        return std::optional<std::string>(TempPath + "\\right\\chosen.txt");
+    });
+    app.CommandArgument.clear();
+    app.CommandHasArgument = kFalse;
+    ExecuteCommand(app, 51, 1);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->FileName, "ListOut.txt");
+    EXPECT_EQ(asked->Title, "Save Output List");
+    EXPECT_EQ(Read(HostOf("right/chosen.txt")), "changed\r\n");
+}
+
+TEST_F(ProgramCommands, ReviewShowsTheListAgain) {
+    ListLines = {"kept"};
+    ExecuteCommand(app, 37, 0);
+    EXPECT_TRUE(Host.ListVisible);
+    EXPECT_EQ(ListLines, (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(ProgramCommands, SimulateDoubleClickOpensTheNamedOrTheFirstSelectedEntry) {
+    std::vector<std::pair<int16_t, Flag>> opened;  // entry, busy while opening
+    Install<ScriptedButtonBank>(app.Bank, app).On.OpenByFileType = [&] {
+        opened.emplace_back(app.OpenedEntry, app.CommandBusy);
+    };
+    SetListing(0, {{"Readme.TXT"}, {"sub", true, true}, {"b.txt", true}});
+    RunWith(89, "readme.txt");
+    RunWith(89, "missing.txt");
+    app.CommandHasArgument = kFalse;
+    ExecuteCommand(app, 89, 0);
+    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, Flag>>{{0, kFalse}, {1, kFalse}}));
+    EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse);
+    EXPECT_EQ(app.Input.FileTypeAction, 0);
+}
+
+}  // namespace
+}  // namespace zarvik::test
