@@ -26,7 +26,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
     "Drive table and network view",
-    "Tree views and drag scrolling",
     "Histories, drive window and menu button",
     "File operations",
     "Archives and images",

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "dirwindows/read_directory.h"
@@ -190,6 +191,32 @@ TEST_F(RowInputWindow, ShiftClickSelectsARange) {
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// The wheel over a row scrolls the active listing: the first notch after a pause two rows,
+// a quick one after it two again.
+TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
+    for (int i = 0; i < 80; ++i) dir.write("prog/many/f" + std::to_string(100 + i), "x");
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings([](Options& o) { o.StartupDir = {"T:\\prog\\many", "T:\\prog\\many"}; });
+    FormMain form(ws, app);
+    ConnectProviders(app, form);
+    form.Show();
+    ws.DoEvents();
+    ASSERT_GT(app.Sides[0].LastEntry, app.VisibleRows + 4);
+    QWidget* row = ws.WidgetOf(form.LRLine[2]);
+    ASSERT_NE(row, nullptr);
+    auto wheel = [&](int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent e(at, row->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &e);
+    };
+    wheel(-120);  // turned towards the user: down
+    EXPECT_EQ(app.Sides[0].TopLine, 2);
+    EXPECT_EQ(form.VerticalScroll[0].Value(), 2);
+    wheel(120);
+    EXPECT_EQ(app.Sides[0].TopLine, 0);
 }
 
 }  // namespace
