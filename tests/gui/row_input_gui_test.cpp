@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "commands/dispatcher.h"
 #include "dirwindows/read_directory.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
@@ -217,6 +218,40 @@ TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
     EXPECT_EQ(form.VerticalScroll[0].Value(), 2);
     wheel(120);
     EXPECT_EQ(app.Sides[0].TopLine, 0);
+}
+
+// "*!Tree" in the real window draws the branch lines in the rows, and a double click on a row
+// of the explorer tree opens that directory below it.
+TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
+    dir.mkdir("prog/subdir/deeper");
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings();
+    FormMain form(ws, app);
+    ConnectProviders(app, form);
+    form.Show();
+    ws.DoEvents();
+    ExecuteCommand(app, 74, 0);
+    ws.DoEvents();
+    EXPECT_EQ(form.LRLine[0].Caption().rfind("T:\\prog", 0), 0u);
+    EXPECT_EQ(form.LRLine[1].Caption().rfind("  +-subdir", 0), 0u);
+    EXPECT_EQ(form.LRLine[2].Caption().rfind("    +-deeper", 0), 0u);
+
+    ReadDirectory(app, "T:\\prog");
+    ExecuteCommand(app, 97, 0);
+    ws.DoEvents();
+    const int row = RowOf(form, "      +-subdir");
+    ASSERT_GT(row, 0);
+    QWidget* label = ws.WidgetOf(form.LRLine[row]);
+    ASSERT_NE(label, nullptr);
+    Send(label, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
+    Send(label, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
+    ws.DoEvents();
+    EXPECT_EQ(form.LRLine[row + 1].Caption().rfind("        +-deep", 0), 0u) << form.LRLine[row + 1].Caption();
+
+    app.Opt.ConfigChanged = 0;
+    form.UnloadForm(ui::UnloadMode::FormControlMenu);
 }
 
 }  // namespace
