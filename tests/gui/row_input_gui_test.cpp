@@ -62,6 +62,13 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
+    static void DoubleClick(QWidget* w) {
+        Send(w, QEvent::MouseButtonPress, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonDblClick, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
+    }
+
     test::TempDir dir;
     App app;
 };
@@ -90,10 +97,7 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     ASSERT_GE(row, 0);
     QWidget* label = ws.WidgetOf(form.LRLine[row]);
     ASSERT_NE(label, nullptr);
-    Send(label, QEvent::MouseButtonPress, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonDblClick, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
+    DoubleClick(label);
     ws.DoEvents();
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog\\subdir");
     EXPECT_EQ(RowOf(form, "inner.txt"), 0);
@@ -243,10 +247,7 @@ TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
     ASSERT_GT(row, 0);
     QWidget* label = ws.WidgetOf(form.LRLine[row]);
     ASSERT_NE(label, nullptr);
-    Send(label, QEvent::MouseButtonPress, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonDblClick, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
+    DoubleClick(label);
     ws.DoEvents();
     EXPECT_EQ(form.LRLine[row + 1].Caption().rfind("        +-deep", 0), 0u) << form.LRLine[row + 1].Caption();
 
