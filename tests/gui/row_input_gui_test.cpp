@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <functional>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QThread>
 #include <QWheelEvent>
@@ -62,6 +65,18 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
+    // 80 files in T:\\prog\\many, where both sides start: more than a window shows.
+    std::string ManyFiles() {
+        for (int i = 0; i < 80; ++i) dir.write("prog/many/f" + std::to_string(100 + i), "x");
+        return WriteSettings([](Options& o) { o.StartupDir = {"T:\\prog\\many", "T:\\prog\\many"}; });
+    }
+
+    void Start(gui::QtWindowSystem& ws, FormMain& form) {
+        ConnectProviders(app, form);
+        form.Show();
+        ws.DoEvents();
+    }
+
     static void DoubleClick(QWidget* w) {
         Send(w, QEvent::MouseButtonPress, Qt::LeftButton);
         Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -77,9 +92,7 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
     FormMain form(ws, app);
-    ConnectProviders(app, form);
-    form.Show();
-    ws.DoEvents();
+    Start(ws, form);
     ASSERT_TRUE(form.Visible());
     ASSERT_EQ(app.ActiveSide, 0);
 
@@ -201,13 +214,10 @@ TEST_F(RowInputWindow, ShiftClickSelectsARange) {
 // The wheel over a row scrolls the active listing: the first notch after a pause two rows,
 // a quick one after it two again.
 TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
-    for (int i = 0; i < 80; ++i) dir.write("prog/many/f" + std::to_string(100 + i), "x");
     gui::QtWindowSystem ws;
-    app.CommandLine = WriteSettings([](Options& o) { o.StartupDir = {"T:\\prog\\many", "T:\\prog\\many"}; });
+    app.CommandLine = ManyFiles();
     FormMain form(ws, app);
-    ConnectProviders(app, form);
-    form.Show();
-    ws.DoEvents();
+    Start(ws, form);
     ASSERT_GT(app.Sides[0].LastEntry, app.VisibleRows + 4);
     QWidget* row = ws.WidgetOf(form.LRLine[2]);
     ASSERT_NE(row, nullptr);
@@ -231,9 +241,7 @@ TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
     gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
     FormMain form(ws, app);
-    ConnectProviders(app, form);
-    form.Show();
-    ws.DoEvents();
+    Start(ws, form);
     ExecuteCommand(app, 74, 0);
     ws.DoEvents();
     EXPECT_EQ(form.LRLine[0].Caption().rfind("T:\\prog", 0), 0u);
@@ -253,6 +261,33 @@ TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// A drag moving over the last row scrolls the listing down, one over the first row back up.
+TEST_F(RowInputWindow, ADragOverTheEdgeRowsScrolls) {
+    gui::QtWindowSystem ws;
+    app.CommandLine = ManyFiles();
+    FormMain form(ws, app);
+    Start(ws, form);
+    ASSERT_GT(app.VisibleRows, 6);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir.path() / "prog/alpha.txt").string()))});
+    auto dragOver = [&](int row) {
+        QWidget* label = ws.WidgetOf(form.LRLine[row]);
+        ASSERT_NE(label, nullptr);
+        // The drag enters the row, then moves over it.
+        QDragEnterEvent enter(QPoint(5, 2), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &enter);
+        QDragMoveEvent move(QPoint(5, 3), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+    };
+    dragOver(app.VisibleRows - 1);
+    const int32_t down = app.Sides[0].TopLine;
+    EXPECT_GT(down, 0);
+    dragOver(3);
+    EXPECT_EQ(app.Sides[0].TopLine, down);
+    dragOver(0);
+    EXPECT_LT(app.Sides[0].TopLine, down);
 }
 
 }  // namespace
