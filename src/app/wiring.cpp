@@ -12,6 +12,7 @@
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
 #include "dirwindows/drive_table_provider.h"
+#include "dirwindows/trees.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -23,6 +24,7 @@ namespace zarvik {
 void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
     RegisterDriveTableCommands(rows);
+    RegisterTreeCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
@@ -33,6 +35,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.DriveTable = std::make_unique<DriveTableProvider>(app);
+    app.Trees = std::make_unique<TreesProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);

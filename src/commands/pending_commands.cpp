@@ -51,7 +51,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
     CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection},  // the button index
-    CommandRow{.Code = 74, .Name = "*!Tree", .Guard = G::PlainDirectory, .Provider = P::Trees},
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 78, .Name = "*!Requester", .Provider = P::RequesterDialogs},  // the button index
@@ -69,7 +68,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = P::Tools},
     CommandRow{.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations},
-    CommandRow{.Code = 97, .Name = "*!ExplorerLikeTree", .Guard = G::PlainDirectory, .Provider = P::Trees},  // the active path
     CommandRow{.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations},
     CommandRow{.Code = 99, .Name = "*!!CopyWithSystemcommand", .Guard = G::NoArchiveNorNetwork,
                .Provider = P::FileOperations},

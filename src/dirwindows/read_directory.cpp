@@ -8,6 +8,7 @@
 
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
+#include "dirwindows/trees.h"
 #include "app/app.h"
 #include "shared/window_services.h"
 #include "shared/companion/sort.h"
@@ -212,8 +213,10 @@ void FillWindowFromReadBuffer(App& app, int32_t first, int32_t last) {
     std::vector<uint32_t> from;
     from.reserve(n + 1);
     auto take = [&](int32_t j) { from.push_back(static_cast<uint32_t>(j)); };
+    // Tree rows were placed by their own order.
+    const int16_t placement = IsTreeMode(side.DirType) ? static_cast<int16_t>(kDirsMixed) : side.SortOrder;
     for (int32_t j = 1; j < first && j <= count; ++j) take(j);
-    switch (side.SortOrder) {
+    switch (placement) {
         case kDirsFirst:
             for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir != 0) take(j);
             for (int32_t j = first; j <= last; ++j) if (rb[j].IsDir == 0) take(j);
@@ -281,7 +284,11 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
     }
 
     const int32_t limit = app.Opt.SortLimit;
-    if (to - from >= 1 && (limit <= 0 || app.ReadCount < limit)) {
+    if (IsTreeMode(side.DirType)) {
+        // A tree is drawn right only when every node stands directly before its
+        // descendants: its rows always take the tree's own order, whatever the key or size.
+        SortTreeRows(app.ReadBuffer, from, to, side.SortOrder);
+    } else if (to - from >= 1 && (limit <= 0 || app.ReadCount < limit)) {
         std::span<DirEntry> rb(app.ReadBuffer);
         switch (side.SortKey) {
             case kSortByName:

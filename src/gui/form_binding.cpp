@@ -962,6 +962,13 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* de = static_cast<QDropEvent*>(event);
+            if (c->OLEDropEnabled()) {
+                // Every drag that passes over the control, also one it will not take.
+                QPoint p = de->position().toPoint();
+                if (QWidget* cw = WidgetOf(*c); cw != nullptr && cw != w) p = w->mapTo(cw, p);
+                const int state = event->type() == QEvent::DragEnter ? 0 : 2;
+                Guard([&] { c->UserDragOver(p.x() * TppX(), p.y() * TppY(), state); });
+            }
             if (!c->OLEDropEnabled() || !de->mimeData()->hasUrls()) return false;
             de->acceptProposedAction();
             return true;
@@ -981,7 +988,8 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::Wheel: {
-            if (!form_.MouseWheel || !(c == &form_ || IsGraphical(c->Kind()))) return false;
+            if (!form_.MouseWheel || !(c == &form_ || IsGraphical(c->Kind()) || c->Kind() == ControlKind::ListBox))
+                return false;
             bool up = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0;
             Guard([&] { form_.MouseWheel(up); });
             return true;

@@ -89,6 +89,7 @@ void MainViewProvider::SetControlText(std::string_view control, int element, Con
 }
 
 bool MainViewProvider::FilterChecked() const { return form_.CheckFilter.Value() == 1; }
+bool MainViewProvider::TreeFilesChecked() const { return form_.CheckTreeFiles.Value() == 1; }
 void MainViewProvider::SetFilterBox(int16_t value) { form_.CheckFilter.SetValue(value); }
 void MainViewProvider::SetAlwaysOnTop(int16_t value) { form_.CheckAlwaysOnTop.SetValue(value); }
 // Setting the value raises the box's click, as a user's click would.

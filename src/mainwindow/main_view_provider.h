@@ -31,6 +31,7 @@ public:
     void SetControlText(std::string_view control, int element, ControlTextProperty property,
                         const std::string& text) override;
     bool FilterChecked() const override;
+    bool TreeFilesChecked() const override;
     void SetFilterBox(int16_t value) override;
     void SetAlwaysOnTop(int16_t value) override;
     void ToggleTreeFiles() override;

@@ -35,6 +35,12 @@ struct RowInputState {
     double TypeAheadTime = 0;
     int16_t RequesterHasFocus = 0;  // -1 while an embedded requester's text or combo box has the focus
     int16_t TetrisKeyBusy = 0;      // a game key is being handled
+    // The wheel's acceleration and drag scrolling.
+    std::array<int32_t, 2> WheelSteps{};      // acceleration counter of each side
+    int32_t WheelLastTime = 0;                // time of day of the previous notch, whole seconds
+    int32_t WheelSide = 0;                    // side of the previous notch
+    std::array<int16_t, 2> DragPaintValue{};  // selection value a left drag paints: -1 select, 0 deselect
+    int16_t CursorWiggle = 1;                 // pixel offset of the next cursor nudge
 };
 
 

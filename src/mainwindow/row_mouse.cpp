@@ -205,7 +205,7 @@ void LRLineMouseMove(App& app, int index, int button, int shift, double x, doubl
     } else {
         return;
     }
-    app.Trees->DragSelectScroll(row, button, shift, x, y);
+    DragSelectScroll(app, row, button, shift, x, y);
 }
 
 void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, double y) {
@@ -342,6 +342,8 @@ void ConnectRowMouse(App& app, FormMain& form) {
     form.LRLine.MouseMove = [&app](int i, int b, int s, double x, double y) { LRLineMouseMove(app, i, b, s, x, y); };
     form.LRLine.MouseUp = [&app](int i, int b, int s, double x, double y) { LRLineMouseUp(app, i, b, s, x, y); };
     form.LRLine.DblClick = [&app](int i) { LRLineDblClick(app, i); };
+    form.LRLine.DragOver = [&app](int i, double x, double y, int) { RowDragOver(app, i, x, y); };
+    form.MouseWheel = [&app](bool up) { MouseWheelRolled(app, up); };
 }
 
 }  // namespace zarvik

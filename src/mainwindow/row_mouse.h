@@ -27,6 +27,20 @@ void ActivateEntry(App& app, int& row);
 // Gives the range from the active side's anchor to the row the anchor's value; the caller redraws.
 void SelectRange(App& app, int row);
 
+// One notch of the mouse wheel (up: turned away from the user): scrolls the active side, or
+// moves the output list's selected line while it is shown, farther for quick notches.
+void MouseWheelRolled(App& app, bool up);
+
+// A move with a button held on the rows, from the row the press was on: the left button
+// (mode 1) paints the selection over the rows passed, the right button (mode 2) only
+// scrolls; beyond the rows the window scrolls on. x and y (twips from the start row's
+// corner) come back in pixels.
+void DragSelectScroll(App& app, int row, int mode, int shift, double& x, double& y);
+
+// A drag passing over a row label: the window scrolls while it is over one of its first or
+// last three rows.
+void RowDragOver(App& app, int index, double x, double y);
+
 // Connects the row labels' mouse events, the listing's clearing of row input and the path
 // at the last row click.
 void ConnectRowMouse(App& app, FormMain& form);

@@ -119,16 +119,24 @@ uint32_t ComposeAttributes(bool directory, uint32_t mode, std::string_view name,
     return a;
 }
 
-bool CanListDirectory(std::string_view windowsDir) {
+namespace {
+
+// The directory opened for reading; nullptr when it cannot be listed.
+DIR* OpenDirectory(std::string_view windowsDir) {
     const auto host = ToHostPath(windowsDir);
-    if (!host) return false;
+    if (!host) return nullptr;
     const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
+    if (dirFd < 0) return nullptr;
     DIR* d = ::fdopendir(dirFd);
-    if (!d) {
-        ::close(dirFd);
-        return false;
-    }
+    if (!d) ::close(dirFd);
+    return d;
+}
+
+}  // namespace
+
+bool CanListDirectory(std::string_view windowsDir) {
+    DIR* d = OpenDirectory(windowsDir);
+    if (!d) return false;
     errno = 0;
     const bool readable = ::readdir(d) != nullptr || errno == 0;
     ::closedir(d);
@@ -210,6 +218,32 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         for (size_t i = 0; i < others.size(); ++i) jobs.push_back({others[i], &otherShorts[i]});
         AssignShortNames(jobs, taken);
     }
+    return true;
+}
+
+bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out) {
+    out.clear();
+    DIR* d = OpenDirectory(windowsDir);
+    if (!d) return false;
+    const int dirFd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        const bool link = type == DT_LNK;
+        if (link) {
+            if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+        } else if (type != DT_DIR) {
+            continue;
+        }
+        out.push_back({HostNameToProgram(name), link});
+    }
+    ::closedir(d);
     return true;
 }
 

@@ -74,6 +74,15 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // the time of a large directory, and most listings never show one.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
                bool shortNames = true);
+// One subdirectory as a walk over a tree meets it.
+struct SubdirectoryName {
+    std::string Name;   // as the program shows it
+    bool Link = false;  // a symbolic link to a directory: listed, never walked into
+};
+// The subdirectories of `windowsDir`, "." and ".." left out, read without a stat of each
+// name where the file system tells the kind of an entry itself. False when the directory
+// cannot be listed.
+bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.
 bool CanListDirectory(std::string_view windowsDir);

@@ -224,6 +224,10 @@ void Control::FireOLEDragDrop(const FileList& files, int button, int shift, doub
     Raise(OLEDragDrop, &IndexedEvents::OLEDragDrop, array_, index_, files, button, shift, x, y);
 }
 
+void Control::FireDragOver(double x, double y, int state) {
+    Raise(DragOver, &IndexedEvents::DragOver, array_, index_, x, y, state);
+}
+
 // -- user actions
 
 void Control::UserClick() { FireClick(); }
@@ -234,6 +238,7 @@ void Control::UserMouseUp(int button, int shift, double x, double y) { FireMouse
 void Control::UserDrop(const FileList& files, double x, double y, int button, int shift) {
     FireOLEDragDrop(files, button, shift, x, y);
 }
+void Control::UserDragOver(double x, double y, int state) { FireDragOver(x, y, state); }
 
 namespace {
 

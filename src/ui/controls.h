@@ -107,6 +107,7 @@ struct ControlEvents {
     Handler<int&, int> KeyDown, KeyUp;                                // key code, shift
     Handler<int&> KeyPress;                                           // character (code point)
     Handler<const FileList&, int, int, double, double> OLEDragDrop;   // files, button, shift, x, y
+    Handler<double, double, int> DragOver;  // x, y (twips) while a drag passes; state 0 enter, 2 over
 };
 // The same events for a control array: the handler receives the element's index first.
 struct IndexedEvents {
@@ -115,6 +116,7 @@ struct IndexedEvents {
     Handler<int, int&, int> KeyDown, KeyUp;
     Handler<int, int&> KeyPress;
     Handler<int, const FileList&, int, int, double, double> OLEDragDrop;
+    Handler<int, double, double, int> DragOver;
 };
 
 class ControlArrayBase : public IndexedEvents {
@@ -218,6 +220,8 @@ public:
     void UserType(std::string_view utf8);
     // Files dropped on the control.
     void UserDrop(const FileList& files, double x = 0, double y = 0, int button = kLeftButton, int shift = 0);
+    // A drag passing over the control (state 0 as it enters, 2 while it moves over it).
+    void UserDragOver(double x, double y, int state = 2);
 
     // -- raising events (the control's own handler, else its array's handler with the index)
     void FireClick();
@@ -233,6 +237,7 @@ public:
     void FireKeyUp(int& keyCode, int shift);
     void FireKeyPress(int& keyAscii);
     void FireOLEDragDrop(const FileList& files, int button, int shift, double x, double y);
+    void FireDragOver(double x, double y, int state);
 
     // -- for window systems: the changes since the last call, cleared
     uint32_t TakeDirty() {

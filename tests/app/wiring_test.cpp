@@ -28,7 +28,6 @@ namespace {
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
-    "Tree views and drag scrolling",
     "Histories, drive window and menu button",
     "File operations",
     "Archives and images",

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <functional>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include "commands/dispatcher.h"
 #include "dirwindows/read_directory.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
@@ -60,6 +65,25 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
+    // 80 files in T:\\prog\\many, where both sides start: more than a window shows.
+    std::string ManyFiles() {
+        for (int i = 0; i < 80; ++i) dir.write("prog/many/f" + std::to_string(100 + i), "x");
+        return WriteSettings([](Options& o) { o.StartupDir = {"T:\\prog\\many", "T:\\prog\\many"}; });
+    }
+
+    void Start(gui::QtWindowSystem& ws, FormMain& form) {
+        ConnectProviders(app, form);
+        form.Show();
+        ws.DoEvents();
+    }
+
+    static void DoubleClick(QWidget* w) {
+        Send(w, QEvent::MouseButtonPress, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonDblClick, Qt::LeftButton);
+        Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
+    }
+
     test::TempDir dir;
     App app;
 };
@@ -68,9 +92,7 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
     FormMain form(ws, app);
-    ConnectProviders(app, form);
-    form.Show();
-    ws.DoEvents();
+    Start(ws, form);
     ASSERT_TRUE(form.Visible());
     ASSERT_EQ(app.ActiveSide, 0);
 
@@ -88,10 +110,7 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
     ASSERT_GE(row, 0);
     QWidget* label = ws.WidgetOf(form.LRLine[row]);
     ASSERT_NE(label, nullptr);
-    Send(label, QEvent::MouseButtonPress, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonDblClick, Qt::LeftButton);
-    Send(label, QEvent::MouseButtonRelease, Qt::LeftButton);
+    DoubleClick(label);
     ws.DoEvents();
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\prog\\subdir");
     EXPECT_EQ(RowOf(form, "inner.txt"), 0);
@@ -190,6 +209,85 @@ TEST_F(RowInputWindow, ShiftClickSelectsARange) {
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// The wheel over a row scrolls the active listing: the first notch after a pause two rows,
+// a quick one after it two again.
+TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
+    gui::QtWindowSystem ws;
+    app.CommandLine = ManyFiles();
+    FormMain form(ws, app);
+    Start(ws, form);
+    ASSERT_GT(app.Sides[0].LastEntry, app.VisibleRows + 4);
+    QWidget* row = ws.WidgetOf(form.LRLine[2]);
+    ASSERT_NE(row, nullptr);
+    auto wheel = [&](int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent e(at, row->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &e);
+    };
+    wheel(-120);  // turned towards the user: down
+    EXPECT_EQ(app.Sides[0].TopLine, 2);
+    EXPECT_EQ(form.VerticalScroll[0].Value(), 2);
+    wheel(120);
+    EXPECT_EQ(app.Sides[0].TopLine, 0);
+}
+
+// "*!Tree" in the real window draws the branch lines in the rows, and a double click on a row
+// of the explorer tree opens that directory below it.
+TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
+    dir.mkdir("prog/subdir/deeper");
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings();
+    FormMain form(ws, app);
+    Start(ws, form);
+    ExecuteCommand(app, 74, 0);
+    ws.DoEvents();
+    EXPECT_EQ(form.LRLine[0].Caption().rfind("T:\\prog", 0), 0u);
+    EXPECT_EQ(form.LRLine[1].Caption().rfind("  +-subdir", 0), 0u);
+    EXPECT_EQ(form.LRLine[2].Caption().rfind("    +-deeper", 0), 0u);
+
+    ReadDirectory(app, "T:\\prog");
+    ExecuteCommand(app, 97, 0);
+    ws.DoEvents();
+    const int row = RowOf(form, "      +-subdir");
+    ASSERT_GT(row, 0);
+    QWidget* label = ws.WidgetOf(form.LRLine[row]);
+    ASSERT_NE(label, nullptr);
+    DoubleClick(label);
+    ws.DoEvents();
+    EXPECT_EQ(form.LRLine[row + 1].Caption().rfind("        +-deep", 0), 0u) << form.LRLine[row + 1].Caption();
+
+    app.Opt.ConfigChanged = 0;
+    form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// A drag moving over the last row scrolls the listing down, one over the first row back up.
+TEST_F(RowInputWindow, ADragOverTheEdgeRowsScrolls) {
+    gui::QtWindowSystem ws;
+    app.CommandLine = ManyFiles();
+    FormMain form(ws, app);
+    Start(ws, form);
+    ASSERT_GT(app.VisibleRows, 6);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir.path() / "prog/alpha.txt").string()))});
+    auto dragOver = [&](int row) {
+        QWidget* label = ws.WidgetOf(form.LRLine[row]);
+        ASSERT_NE(label, nullptr);
+        // The drag enters the row, then moves over it.
+        QDragEnterEvent enter(QPoint(5, 2), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &enter);
+        QDragMoveEvent move(QPoint(5, 3), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+    };
+    dragOver(app.VisibleRows - 1);
+    const int32_t down = app.Sides[0].TopLine;
+    EXPECT_GT(down, 0);
+    dragOver(3);
+    EXPECT_EQ(app.Sides[0].TopLine, down);
+    dragOver(0);
+    EXPECT_LT(app.Sides[0].TopLine, down);
 }
 
 }  // namespace

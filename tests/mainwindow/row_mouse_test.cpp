@@ -276,8 +276,6 @@ TEST_F(RowMouse, ARightClickTakenAsThePopupKeyDoesNotArmALaterDrag) {
 }
 
 TEST_F(RowMouse, MovingWithoutButtonsRearmsAndShiftDragExtendsTheRange) {
-    int painted = 0;
-    test::Install<test::ScriptedTrees>(app.Trees, app).On.DragSelectScroll = [&](int, int, int, double, double) { ++painted; };
     app.Sides[0].PaintSelecting = 0;
     app.Input.RangeDragArmed[0] = 0;
     LRLineMouseMove(app, 1, 0, 0, 300, 60);
@@ -287,15 +285,16 @@ TEST_F(RowMouse, MovingWithoutButtonsRearmsAndShiftDragExtendsTheRange) {
     Click(1);
     Later();
     LRLineMouseMove(app, 2, ui::kLeftButton, 0, 300, 60);
-    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(app.Sides[0].PaintSelecting, 0);
+    EXPECT_EQ(SelectedEntries(0), (std::vector<int>{1, 2}));
     app.ShiftHeld = 1;
     LRLineMouseMove(app, 4, ui::kLeftButton, 1, 300, 60);
     EXPECT_EQ(SelectedEntries(0), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(painted, 1);
     // Within a second after a double click moves are ignored.
+    app.ShiftHeld = 0;
     app.Input.LastRowClickTime = now;
-    LRLineMouseMove(app, 2, ui::kLeftButton, 0, 300, 60);
-    EXPECT_EQ(painted, 1);
+    LRLineMouseMove(app, 6, ui::kLeftButton, 0, 300, 60);
+    EXPECT_EQ(SelectedEntries(0), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(RowMouse, NothingWhileACommandRuns) {

@@ -26,6 +26,7 @@ public:
     std::array<std::string, 2> PathBoxes;
     std::array<ScrollBarState, 2> VScroll{}, HScroll{};
     bool Filter = false;
+    bool TreeFiles = false;  // `CheckTreeFiles` ticked
     int16_t FilterBox = 0;
     int16_t AlwaysOnTop = 0;
     int TreeFileToggles = 0;
@@ -83,6 +84,7 @@ public:
     void SetFilterBox(int16_t value) override { FilterBox = value; }
     void SetAlwaysOnTop(int16_t value) override { AlwaysOnTop = value; }
     void ToggleTreeFiles() override { ++TreeFileToggles; }
+    bool TreeFilesChecked() const override { return TreeFiles; }
     MainWindowState WindowState() const override { return State; }
     void SetWindowState(MainWindowState state) override { State = state; }
     void MoveMainWindow(std::optional<float> left, std::optional<float> top, std::optional<float> width,

@@ -62,6 +62,7 @@ public:
         std::function<void()> ClearRowInput;
         std::function<void(std::string_view, int, ControlTextProperty, const std::string&)> SetControlText;
         std::function<bool()> FilterChecked;
+        std::function<bool()> TreeFilesChecked;
         std::function<void(int16_t)> SetFilterBox;
         std::function<void(int16_t)> SetAlwaysOnTop;
         std::function<void()> ToggleTreeFiles;
@@ -187,6 +188,7 @@ public:
         if (On.FilterChecked) return On.FilterChecked();
         return bool{};
     }
+    bool TreeFilesChecked() const override { return On.TreeFilesChecked && On.TreeFilesChecked(); }
     void SetFilterBox(int16_t value) override {
         if (On.SetFilterBox) {
             On.SetFilterBox(value);
@@ -682,28 +684,12 @@ public:
     struct {
         std::function<void()> ShowTree;
         std::function<void(const std::string&)> ToggleExplorerTreeNode;
-        std::function<void(int, int, int, double, double)> DragSelectScroll;
     } On;
     void ShowTree() override {
-        if (On.ShowTree) {
-            On.ShowTree();
-            return;
-        }
-        TreesPort::ShowTree();
+        if (On.ShowTree) On.ShowTree();
     }
     void ToggleExplorerTreeNode(const std::string& path) override {
-        if (On.ToggleExplorerTreeNode) {
-            On.ToggleExplorerTreeNode(path);
-            return;
-        }
-        TreesPort::ToggleExplorerTreeNode(path);
-    }
-    void DragSelectScroll(int row, int button, int shift, double x, double y) override {
-        if (On.DragSelectScroll) {
-            On.DragSelectScroll(row, button, shift, x, y);
-            return;
-        }
-        TreesPort::DragSelectScroll(row, button, shift, x, y);
+        if (On.ToggleExplorerTreeNode) On.ToggleExplorerTreeNode(path);
     }
 };
 

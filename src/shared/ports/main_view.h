@@ -77,6 +77,7 @@ public:
     virtual void SetFilterBox(int16_t value) = 0;    // `CheckFilter`
     virtual void SetAlwaysOnTop(int16_t value) = 0;  // `CheckAlwaysOnTop`, runs its click
     virtual void ToggleTreeFiles() = 0;              // `CheckTreeFiles`, runs its click
+    virtual bool TreeFilesChecked() const = 0;       // `CheckTreeFiles`: trees list files too
 
     // ---- the window
     virtual MainWindowState WindowState() const = 0;
@@ -128,6 +129,7 @@ public:
     void SetFilterBox(int16_t /*value*/) override {}
     void SetAlwaysOnTop(int16_t /*value*/) override {}
     void ToggleTreeFiles() override {}
+    bool TreeFilesChecked() const override { return false; }
     void SetTimerInterval(int32_t /*interval*/) override {}
     void RedrawSide(int32_t /*top*/) override {}
     void ShowCursorLine(int /*side*/) override {}

@@ -1,10 +1,6 @@
 #pragma once
-// Tree views, the mouse wheel and drag scrolling.
-#include <cstdint>
-#include <optional>
+// Tree views of a directory window.
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "shared/ports/port.h"
 
@@ -12,19 +8,24 @@ namespace zarvik {
 
 class TreesPort : public Port {
 public:
-    explicit TreesPort(App& app, bool null = true) : Port("Tree views and drag scrolling", null), app_(app) {}
-    // "*!ShowTree": the tree list of the active side's drive.
-    virtual void ShowTree() {
-        NotAvailable(app_, "*!ShowTree");
-    }
-    // Opens or closes the node of an explorer tree.
-    virtual void ToggleExplorerTreeNode(const std::string& /*path*/) {
-        NotAvailable(app_, "The explorer tree");
-    }
-    // Drag painting of the selection and scrolling when the pointer leaves the rows.
-    virtual void DragSelectScroll(int /*row*/, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    explicit TreesPort(App& app, bool null = false) : Port("Tree views", null), app_(app) {}
+    // "*!Tree": every subdirectory below the active side's directory as a tree list; also
+    // rebuilds a tree list on a re-read.
+    virtual void ShowTree() = 0;
+    // Opens or closes the node of an explorer tree; outside one, builds the tree anew with
+    // the path as its root.
+    virtual void ToggleExplorerTreeNode(const std::string& path) = 0;
+
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullTrees final : public TreesPort {
+public:
+    explicit NullTrees(App& app) : TreesPort(app, true) {}
+    void ShowTree() override { NotAvailable(app_, "*!Tree"); }
+    void ToggleExplorerTreeNode(const std::string& /*path*/) override { NotAvailable(app_, "The explorer tree"); }
 };
 
 }  // namespace zarvik

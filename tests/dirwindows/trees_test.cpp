@@ -1,0 +1,192 @@
+// Tree lists and explorer trees read from real directories on drive T:.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "dirwindows/navigation_fixture.h"
+#include "dirwindows/trees.h"
+#include "shared/strings.h"
+#include "shared/wildcard.h"
+
+namespace zarvik {
+namespace {
+
+class Trees : public test::NavigationTest {
+protected:
+    Trees() { platform::SetDriveMap("C=/;T=" + tree.str()); }
+    ~Trees() override { platform::SetDriveMap(""); }
+
+    // Makes the directories (relative to T:\t, "/" between components) and shows T:\t.
+    void Make(const std::vector<std::string>& dirs) {
+        std::filesystem::remove_all(tree.path() / "t");
+        std::filesystem::create_directories(tree.path() / "t");
+        for (const std::string& d : dirs) std::filesystem::create_directories(tree.path() / "t" / d);
+        ReadDirectory(app, "T:\\t");
+    }
+    // Every row's line without its trailing blanks.
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        const SideState& s = Side();
+        for (int32_t i = 0; !IsSet(s.SideEmpty) && i <= s.LastEntry; ++i) {
+            std::string line = s.DirEntries[static_cast<size_t>(i)].Line;
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void Toggle(const std::string& path) { ToggleExplorerTreeNode(app, path); }
+};
+
+struct TreeCase {
+    const char* what;
+    std::vector<std::string> dirs;
+    std::vector<std::pair<std::string, std::string>> links;  // link, target (relative to T:\t)
+    int16_t sortKey;
+    std::vector<std::string> lines;  // below the path row
+};
+
+TEST_F(Trees, TreeListRowsAndConnectors) {
+    const TreeCase cases[] = {
+        {"two branches", {"A/A1", "A/A2", "B/B1"}, {}, kSortByName,
+         {"  +-A", "  | +-A1", "  | +-A2", "  +-B", "    +-B1"}},
+        {"the size key keeps the tree", {"A/A1", "A/A2", "B/B1"}, {}, kSortBySize,
+         {"  +-A", "  | +-A1", "  | +-A2", "  +-B", "    +-B1"}},
+        {"no sort key keeps the tree", {"B/B1/deep", "A/A1"}, {}, kSortNone,
+         {"  +-A", "  | +-A1", "  +-B", "    +-B1", "      +-deep"}},
+        {"names that sort before the separator", {"A/x", "A b/y", "A-c", "A.d", "A!e"}, {}, kSortByName,
+         {"  +-A", "  | +-x", "  +-A b", "  | +-y", "  +-A!e", "  +-A-c", "  +-A.d"}},
+        {"names holding + stay as they are", {"+ p/+ q/r", "z"}, {}, kSortByName,
+         {"  +-+ p", "  | +-+ q", "  |   +-r", "  +-z"}},
+        {"a link to a directory is a row and is not walked", {"A/A1"}, {{"A/loop", ".."}, {"L", "A"}}, kSortByName,
+         {"  +-A", "  | +-A1", "  | +-loop", "  +-L"}},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.dirs);
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_directory_symlink(target, tree.path() / "t" / link);
+        ReadDirectory(app, "T:\\t");
+        Side().SortKey = c.sortKey;
+        ShowTree(app);
+        EXPECT_EQ(Side().DirType, kDirTypeTreeList);
+        std::vector<std::string> want = {"T:\\t"};
+        want.insert(want.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(Lines(), want);
+        EXPECT_EQ(Side().DirEntries[0].Name, "");
+    }
+    // A row's name is its path below the window's directory, which entering it reads.
+    EXPECT_EQ(Side().DirEntries[2].Name, "A\\A1");
+    EXPECT_EQ(Side().CurrentPath, "T:\\t");
+}
+
+// Both commands act only on a plain directory listing.
+TEST_F(Trees, TheTreeCommandsRunOnPlainListingsOnly) {
+    Make({"A"});
+    ExecuteCommand(app, 74, 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "  +-A"}));
+    ExecuteCommand(app, 97, 0);
+    EXPECT_EQ(Side().DirType, kDirTypeTreeList);
+    ReadDirectory(app, "T:\\t");
+    ExecuteCommand(app, 97, 0);
+    EXPECT_EQ(Side().DirType, kDirTypeExplorerTree);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A"}));
+}
+
+TEST_F(Trees, ExplorerTreeOpensAndClosesNodes) {
+    Make({"A/A1/deep", "A/A2", "B/B1"});
+    Toggle("T:\\t");
+    EXPECT_EQ(Side().DirType, kDirTypeExplorerTree);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B"}));
+
+    Toggle("T:\\t\\A");
+    const std::vector<std::string> open = {"T:\\t", "      +-A", "      | +-A1", "      | +-A2", "      +-B"};
+    EXPECT_EQ(Lines(), open);
+    Toggle("T:\\t\\A\\A1");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      | +-A1", "      | | +-deep",
+                                                 "      | +-A2", "      +-B"}));
+    Toggle("T:\\t\\B");
+    // Closing A removes exactly its descendants, the deeper ones included; B and its child stay.
+    Toggle("T:\\t\\A");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B", "        +-B1"}));
+    EXPECT_EQ(Side().DirEntries[3].Name, "T:\\t\\B\\B1");
+
+    // B1 holds nothing: its mark becomes "\" until a subdirectory appears.
+    Toggle("T:\\t\\B\\B1");
+    EXPECT_EQ(Lines().back(), "        \\-B1");
+    EXPECT_EQ(view.PathBoxes[0], "T:\\t\\B\\B1");
+    std::filesystem::create_directory(tree.path() / "t/B/B1/new");
+    Toggle("T:\\t\\B\\B1");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B", "        +-B1", "          +-new"}));
+
+    // Closing the root leaves its row alone; opening it again builds the first level anew.
+    Toggle("T:\\t");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t"}));
+    Toggle("T:\\t");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B"}));
+}
+
+TEST_F(Trees, ExplorerTreeFilesFollowTheBoxesAndTheFilter) {
+    Make({"d"});
+    tree.write("t/a.txt", "123");
+    tree.write("t/b.log", "1");
+    auto& filter = test::Install<test::FakeFileOperations>(app, app.FileOps);
+    filter.Filter = [](std::string_view path, std::string_view pattern) {
+        return MatchesWildcard(FileNamePart(path), pattern);
+    };
+    app.Opt.FilterPattern = "*.txt";
+    struct Case {
+        bool files, filtered;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false, false, {"T:\\t", "      +-d"}},
+        {true, false, {"T:\\t", "      +-d", "      +-a.txt", "      +-b.log"}},
+        {true, true, {"T:\\t", "      +-d", "      +-a.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << c.filtered);
+        view.TreeFiles = c.files;
+        filterTicked = c.filtered;
+        ReadDirectory(app, "T:\\t");
+        Toggle("T:\\t");
+        EXPECT_EQ(Lines(), c.lines);
+    }
+    const DirEntry& file = Side().DirEntries[2];
+    EXPECT_EQ(file.IsDir, 0);
+    EXPECT_EQ(file.Size, 3);
+    EXPECT_EQ(file.SizeText, " 3");
+    EXPECT_EQ(file.Name, "T:\\t\\a.txt");
+}
+
+// Placement among siblings: directories or files first, never a node away from its parent.
+TEST_F(Trees, TreeOrderKeepsNodesBeforeTheirDescendants) {
+    auto row = [](std::string name, bool dir) {
+        DirEntry e;
+        e.UpperName = UpperCase(name);
+        e.Name = std::move(name);
+        e.IsDir = dir ? -1 : 0;
+        return e;
+    };
+    std::vector<DirEntry> rows = {row("", false),         row("T:\\r\\z.txt", false), row("T:\\r\\b", true),
+                                  row("T:\\r\\a.txt", false), row("T:\\r", true),     row("T:\\r\\b\\c", true)};
+    struct Case {
+        int16_t placement;
+        std::vector<std::string> names;
+    } cases[] = {
+        {kDirsFirst, {"T:\\r", "T:\\r\\b", "T:\\r\\b\\c", "T:\\r\\a.txt", "T:\\r\\z.txt"}},
+        {kFilesFirst, {"T:\\r", "T:\\r\\a.txt", "T:\\r\\z.txt", "T:\\r\\b", "T:\\r\\b\\c"}},
+        {kDirsMixed, {"T:\\r", "T:\\r\\a.txt", "T:\\r\\b", "T:\\r\\b\\c", "T:\\r\\z.txt"}},
+    };
+    for (const Case& c : cases) {
+        SortTreeRows(rows, 1, 5, c.placement);
+        std::vector<std::string> names;
+        for (size_t i = 1; i < rows.size(); ++i) names.push_back(rows[i].Name);
+        EXPECT_EQ(names, c.names) << c.placement;
+    }
+}
+
+}  // namespace
+}  // namespace zarvik
