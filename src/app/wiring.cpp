@@ -9,6 +9,7 @@
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
+#include "fileops/file_operations_provider.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -22,12 +23,14 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
+    RegisterFileOperationCommands(rows);
     RegisterPendingCommands(rows);
 }
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
+    app.FileOps = std::make_unique<FileOperationsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

@@ -17,7 +17,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-    CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     // `ViewOrEditFile`: 0 ASCII editor, 1 ASCII viewer, 2 hex editor, 3 hex viewer.
     CommandRow{.Code = 11, .Name = "*!ASCIIView", .ExtractsMembers = true, .Provider = P::Commands},
@@ -35,15 +34,10 @@ constexpr std::array kRows = {
     // 3 and 109 button 8; after 88 and 109 `CommandBusy` is set again.
     CommandRow{.Code = 28, .Name = "*!WindowMax", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 29, .Name = "*!WindowMin", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
-    CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
-               .Provider = P::FileOperations},
-    CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools},
     CommandRow{.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 37, .Name = "*!Review", .Provider = P::Commands},
-    CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
-               .Provider = P::FileOperations},
     CommandRow{.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::Tools},
     CommandRow{.Code = 41, .Name = "*!Join", .Guard = G::OtherNotArchive, .NeedsSelection = false,

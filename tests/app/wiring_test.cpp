@@ -28,7 +28,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Drive table and network view",
     "Tree views and drag scrolling",
     "Histories, drive window and menu button",
-    "File operations",
     "Archives and images",
     "Button bank",
     "External commands",
