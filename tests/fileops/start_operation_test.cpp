@@ -214,6 +214,22 @@ TEST_F(StartOperation, MoveOnOneDriveRenamesInPlace) {
     EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "kept");
 }
 
+// A row that cannot be renamed is asked about; Cancel leaves the later rows where they are.
+TEST_F(StartOperation, AFailedRenameAsksAndCancelStopsTheRest) {
+    for (const char* f : {"a1", "a2"}) tree.write(std::string("src/a/") + f, "x");
+    tree.mkdir("src/b");
+    ShowBoth("S:\\a", "S:\\b");
+    Select({"a1", "a2"});
+    fs::remove(tree.path() / "src/a/a1");  // gone since the listing was read
+    requester.Answers = {{kRequestCancel, ""}};
+    app.CopyCommand = "Move";
+    InternalMove(app);
+    EXPECT_EQ(requester.Types, std::vector<int16_t>{19});
+    EXPECT_EQ(requester.Asked, std::vector<std::string>{"S:\\a\\a1"});
+    EXPECT_TRUE(fs::exists(tree.path() / "src/a/a2"));
+    EXPECT_EQ(app.CancelAll, kTrue);
+}
+
 TEST_F(StartOperation, MoveAsAsksForEachNameUntilAll) {
     for (const char* f : {"a1", "a2", "a3"}) tree.write(std::string("src/a/") + f, "x");
     tree.mkdir("src/b");
