@@ -10,6 +10,7 @@
 
 #include "commands/commands_state.h"
 #include "dirwindows/dirwindows_state.h"
+#include "fileops/fileops_state.h"
 #include "mainwindow/mainwindow_state.h"
 #include "requesters/requesters_state.h"
 #include "shared/clock.h"
@@ -40,7 +41,7 @@ class WindowSystem;
 class Form;
 }  // namespace ui
 
-struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState {
+struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, FileOpsState {
     App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -56,7 +57,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<NullDriveTable>(*this);
     std::unique_ptr<TreesPort> Trees = std::make_unique<NullTrees>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
-    std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<FileOperationsPort>(*this);
+    std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<NullFileOperations>(*this);
     std::unique_ptr<ArchivesPort> Archives = std::make_unique<ArchivesPort>(*this);
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
     std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);

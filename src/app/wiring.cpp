@@ -13,6 +13,7 @@
 #include "dirwindows/drive_table.h"
 #include "dirwindows/drive_table_provider.h"
 #include "dirwindows/trees.h"
+#include "fileops/file_operations_provider.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -29,6 +30,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterProgramCommands(rows);
+    RegisterFileOperationCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -38,6 +40,7 @@ void ConnectCoreProviders(App& app) {
     app.Trees = std::make_unique<TreesProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
+    app.FileOps = std::make_unique<FileOperationsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

@@ -76,7 +76,8 @@ bool ProviderBuilt(const App& app, CommandProvider provider) {
         case CommandProvider::DriveTable: return !app.DriveTable->IsNull();
         case CommandProvider::Trees: return !app.Trees->IsNull();
         case CommandProvider::Histories: return !app.Histories->IsNull();
-        case CommandProvider::FileOperations: return !app.FileOps->IsNull();
+        case CommandProvider::FileOperations: return !app.FileOps->IsNull() && app.FileOps->ProgressWindowBuilt();
+        case CommandProvider::FileOperationStart: return !app.FileOps->IsNull();
         case CommandProvider::Archives: return !app.Archives->IsNull();
         case CommandProvider::ExternalCommands: return !app.ExternalCommands->IsNull();
         case CommandProvider::ButtonBank: return !app.Bank->IsNull();

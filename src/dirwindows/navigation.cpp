@@ -159,7 +159,7 @@ void CheckAndReRead(App& app, std::string_view filePath) {
     }
 }
 
-void ReBuildSource(App& app, std::span<const FinishedItem> workList) {
+void ReBuildSource(App& app, std::span<const CopyListEntry> workList) {
     Log(app, "ReBuildSource called ...");
     SideState& s = Active(app);
     s.NoWatch = kTrue;
@@ -184,7 +184,7 @@ void ReBuildSource(App& app, std::span<const FinishedItem> workList) {
     size_t i = 0;
     for (int32_t j = 0; j <= last;) {
         if (i < workList.size()) {
-            const FinishedItem& item = workList[i];
+            const CopyListEntry& item = workList[i];
             if (item.TopLevel == 0) {
                 ++i;
                 continue;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileops/fileops_state.h"
+
 namespace zarvik {
 
 struct App;
@@ -36,16 +38,10 @@ void ReReadOtherWindow(App& app);
 // Re-reads every window that shows the directory in which the file lies.
 void CheckAndReRead(App& app, std::string_view filePath);
 
-// One item of the work list of a finished operation, as far as rebuilding needs it.
-struct FinishedItem {
-    std::string_view Source;  // full path
-    int16_t State = 0;        // 0 done without error
-    int16_t TopLevel = 0;     // -1 taken from the selection, 0 added while expanding a directory
-};
-
-// After an operation that removed entries: drops the entries it finished from the active
-// listing instead of reading the disk again (or re-reads when that is the safer way).
-void ReBuildSource(App& app, std::span<const FinishedItem> workList);
+// After an operation that removed entries: drops the entries it finished (the work list's
+// entries 0..CopyListLast) from the active listing instead of reading the disk again (or
+// re-reads when that is the safer way).
+void ReBuildSource(App& app, std::span<const CopyListEntry> workList);
 
 // Copies the active listing to the other window when both show the same directory and
 // the option "ReRead if same" is on.

@@ -117,6 +117,9 @@ void MainViewProvider::MoveMainWindow(std::optional<float> left, std::optional<f
 
 void MainViewProvider::HideMainWindow() { form_.Hide(); }
 void MainViewProvider::SetTimerInterval(int32_t interval) { form_.ZarvTimer.SetInterval(interval); }
+bool MainViewProvider::TimerEnabled() const { return form_.ZarvTimer.Enabled(); }
+void MainViewProvider::SetTimerEnabled(bool enabled) { form_.ZarvTimer.SetEnabled(enabled); }
+bool MainViewProvider::ModalChecked() const { return form_.CheckModal.Value() == 1; }
 void MainViewProvider::ApplyRowFont() { zarvik::ApplyRowFont(app_); }
 void MainViewProvider::ApplyBackColors() { zarvik::ApplyBackColors(app_); }
 void MainViewProvider::FixSmallControlSizes() { zarvik::FixSmallControlSizes(app_); }

@@ -41,6 +41,9 @@ public:
                         std::optional<float> height) override;
     void HideMainWindow() override;
     void SetTimerInterval(int32_t interval) override;
+    bool TimerEnabled() const override;
+    void SetTimerEnabled(bool enabled) override;
+    bool ModalChecked() const override;
     void ApplyRowFont() override;
     void ApplyBackColors() override;
     void FixSmallControlSizes() override;

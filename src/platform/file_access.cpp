@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
@@ -184,6 +186,87 @@ bool DeleteFile(std::string_view windowsPath) {
     return ::unlink(host->c_str()) == 0;
 }
 
+namespace {
+
+// Copies a symbolic link as a link: what it names is not read.
+bool CopyHostLink(const std::string& from, const std::string& to) {
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<size_t>(n));
+    return ::symlink(target.c_str(), to.c_str()) == 0;
+}
+
+// Copies a directory with everything below it to a new host path (which must not exist).
+// Links are copied as links and never followed, so the copy holds exactly the tree; a
+// special file (device, pipe, socket) cannot be copied and fails the whole copy.
+bool CopyHostTree(const std::string& from, const std::string& to);
+
+// Fills the directory just made at `to` with the contents of `from`, then gives it the
+// source's permissions and times.
+bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const struct stat& st) {
+    DIR* d = ::opendir(from.c_str());
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        names.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const auto& n : names) {
+        if (!CopyHostTree(JoinHost(from, n), JoinHost(to, n))) return false;
+    }
+    ::chmod(to.c_str(), st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return true;
+}
+
+bool CopyHostTree(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return CopyHostLink(from, to);
+    if (S_ISREG(st.st_mode)) return CopyHostFile(from, to);
+    if (!S_ISDIR(st.st_mode) || ::mkdir(to.c_str(), S_IRWXU) != 0) return false;
+    return CopyHostDirectoryInto(from, to, st);
+}
+
+}  // namespace
+
+bool IsSymbolicLink(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
+    struct stat st;
+    return host && ::lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+namespace {
+
+// Across file systems a rename cannot work: the entry is copied, and the source removed only
+// once the copy is whole. A copy that fails leaves the source as it was and no target.
+bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src,
+                           const std::string& dst, mode_t mode) {
+    if (S_ISREG(mode) || S_ISLNK(mode)) {
+        if (!(S_ISREG(mode) ? CopyHostFile(src, dst) : CopyHostLink(src, dst))) return false;
+        if (::unlink(src.c_str()) != 0) {
+            ::unlink(dst.c_str());
+            return false;
+        }
+        return true;
+    }
+    struct stat st;
+    if (!S_ISDIR(mode) || ::lstat(src.c_str(), &st) != 0) return false;
+    // Only a directory made here is removed again when the copy fails.
+    if (::mkdir(dst.c_str(), S_IRWXU) != 0) return false;
+    if (!CopyHostDirectoryInto(src, dst, st)) {
+        DeleteTree(to);
+        return false;
+    }
+    return DeleteTree(from);
+}
+
+}  // namespace
+
 bool MoveFile(std::string_view from, std::string_view to) {
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, Leaf::Itself);
@@ -203,15 +286,7 @@ bool MoveFile(std::string_view from, std::string_view to) {
         if (::lstat(dst->c_str(), &s2) == 0) return false;
         if (::rename(src->c_str(), dst->c_str()) == 0) return true;
     }
-    // Across file systems a file is copied, and the source removed only once the copy is whole.
-    if (errno == EXDEV && S_ISREG(s1.st_mode)) {
-        if (!CopyHostFile(*src, *dst)) return false;
-        if (::unlink(src->c_str()) != 0) {
-            ::unlink(dst->c_str());
-            return false;
-        }
-        return true;
-    }
+    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1.st_mode);
     return false;
 }
 

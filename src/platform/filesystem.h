@@ -106,9 +106,12 @@ bool DeleteFile(std::string_view windowsPath);
 // nothing is read, changed or deleted through one, even when a directory is swapped for
 // a link while the deletion runs. False when anything stays.
 bool DeleteTree(std::string_view windowsDir);
-// Never replaces another file; a change of case only is allowed; across file systems a
-// file is copied and the source removed once the copy is complete.
+// Never replaces another file; a change of case only is allowed. Across file systems (one
+// drive letter may span several) a file, a link or a whole directory is copied, links as
+// links, and the source removed only once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);
+// True when the path's last component is a symbolic link (which listings follow).
+bool IsSymbolicLink(std::string_view windowsPath);
 
 // 64-bit file access.
 class File {

@@ -44,7 +44,8 @@ enum class CommandProvider {
     MainWindow,        // the main window's own commands: the cursor and top line
     MainControls,      // side buttons, parent bars, the output list
     WindowOrder,       // self-replace
-    FileOperations,
+    FileOperations,    // the operations of the progress window, built with it
+    FileOperationStart,  // the work list and the starters of copying and moving
     Archives,
     ExternalCommands,
     ButtonBank,        // file-type actions

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -29,7 +30,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
     "Histories, drive window and menu button",
-    "File operations",
     "Archives and images",
     "Button bank",
     "Scripted requesters",
@@ -156,6 +156,20 @@ TEST_F(Program, SetTogglesTheTreeFilesBox) {
     EXPECT_NE(form.CheckTreeFiles.Value(), before);
     ExecuteInternalCommand(app, "*!Set INCLUDEFILESINTREETOGGLE=1");
     EXPECT_EQ(form.CheckTreeFiles.Value(), before);
+}
+
+// "*!Move" between two directories of one drive letter renames the selected rows.
+TEST_F(Program, MoveOnOneDriveRenamesTheSelection) {
+    Start();
+    app.ActiveSide = 1;
+    ReadDirectory(app, "T:\\prog\\sub");
+    app.ActiveSide = 0;
+    ReadDirectory(app, "T:\\prog");
+    for (int32_t i = 0; i <= Active().LastEntry; ++i)
+        if (Active().DirEntries[static_cast<size_t>(i)].Name == "alpha.txt") Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    ExecuteCommand(app, 7, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "sub" / "alpha.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // vanished directories, both windows on one directory, and rebuilding after an operation.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -362,17 +361,19 @@ protected:
         TakeLog();
     }
     static std::string Two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
-    FinishedItem Item(const std::string& name, int16_t state, int16_t topLevel = kTrue) {
-        sources.push_back(JoinPath(dir, name));
-        return {sources.back(), state, topLevel};
+    CopyListEntry Item(const std::string& name, int16_t state, int16_t topLevel = kTrue) {
+        CopyListEntry item;
+        item.Source = JoinPath(dir, name);
+        item.State = state;
+        item.TopLevel = topLevel;
+        return item;
     }
-    std::deque<std::string> sources;  // the items look at these texts
     std::string dir;
 };
 
 TEST_F(Rebuild, DropsTheFinishedEntriesAndKeepsTheRest) {
     Side().DirEntries[10].Selected = kTrue;
-    const std::vector<FinishedItem> work = {Item("f03", 0), Item("f03\\inner", 0, 0), Item("F05", 0),
+    const std::vector<CopyListEntry> work = {Item("f03", 0), Item("f03\\inner", 0, 0), Item("F05", 0),
                                             Item("f07", 2)};
     ReBuildSource(app, work);
     EXPECT_FALSE(ReadFromDisk());
@@ -389,21 +390,21 @@ TEST_F(Rebuild, DropsTheFinishedEntriesAndKeepsTheRest) {
 }
 
 TEST_F(Rebuild, FailedEntryStaysAndALaterOneGoes) {
-    ReBuildSource(app, std::vector<FinishedItem>{Item("f01", 5), Item("f02", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f01", 5), Item("f02", 0)});
     EXPECT_EQ(IndexOf("f01"), 1);
     EXPECT_EQ(IndexOf("f02"), -1);
 }
 
 TEST_F(Rebuild, ClampsTheTopLineAndPullsTheCursorIn) {
     Side().TopLine = 19;
-    ReBuildSource(app, std::vector<FinishedItem>{Item("f00", 0), Item("f01", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f00", 0), Item("f01", 0)});
     EXPECT_EQ(Side().TopLine, 18);
 
     int32_t shownAt = -1;
     view.OnShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
     Side().TopLine = 0;
     Side().CursorRow = 37;
-    ReBuildSource(app, std::vector<FinishedItem>{Item("f38", 0), Item("f39", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f38", 0), Item("f39", 0)});
     EXPECT_EQ(Side().LastEntry, 35);
     EXPECT_EQ(Side().CursorRow, 35);
     EXPECT_EQ(shownAt, 35);
@@ -423,7 +424,7 @@ TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
         app.OperationFailed = c.failed;
         app.VisibleRows = c.rows;
         std::filesystem::remove(tree.path() / "root" / "w" / "f20");
-        ReBuildSource(app, std::vector<FinishedItem>{Item("f21", 0)});
+        ReBuildSource(app, std::vector<CopyListEntry>{Item("f21", 0)});
         EXPECT_TRUE(ReadFromDisk());
         EXPECT_EQ(IndexOf("f20"), -1);  // what the disk says, not the work list
         EXPECT_NE(IndexOf("f21"), -1);
@@ -433,7 +434,7 @@ TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
 
 TEST_F(Rebuild, EverythingFinishedInATreeLeavesAnEmptySide) {
     Side().DirType = kDirTypeTreeList;
-    std::vector<FinishedItem> work;
+    std::vector<CopyListEntry> work;
     for (int i = 0; i < 40; ++i) work.push_back(Item("f" + Two(i), 0));
     ReBuildSource(app, work);
     EXPECT_EQ(Side().SideEmpty, kTrue);

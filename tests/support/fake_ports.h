@@ -94,6 +94,9 @@ public:
     }
     void HideMainWindow() override { Calls.push_back("HideMainWindow"); }
     void SetTimerInterval(int32_t interval) override { Calls.push_back("SetTimerInterval " + std::to_string(interval)); }
+    bool TimerEnabled() const override { return false; }
+    void SetTimerEnabled(bool /*enabled*/) override {}
+    bool ModalChecked() const override { return false; }
     void ApplyRowFont() override { Calls.push_back("ApplyRowFont"); }
     void ApplyBackColors() override { Calls.push_back("ApplyBackColors"); }
     void FixSmallControlSizes() override { Calls.push_back("FixSmallControlSizes"); }
@@ -131,9 +134,9 @@ private:
 };
 
 // The file filter: answers with a test's function and logs what it was asked.
-class FakeFileOperations final : public FileOperationsPort {
+class FakeFileOperations final : public NullFileOperations {
 public:
-    explicit FakeFileOperations(App& app) : FileOperationsPort(app, false) {}
+    explicit FakeFileOperations(App& app) : NullFileOperations(app, false) {}
     std::function<bool(std::string_view path, std::string_view filter)> Filter;
     bool MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) override {
         return Filter ? Filter(path, filter) : true;
@@ -164,9 +167,10 @@ public:
     }
 };
 
-class FakeFileOps : public FileOperationsPort {
+class FakeFileOps : public NullFileOperations {
 public:
-    explicit FakeFileOps(App& app) : FileOperationsPort(app, /*null=*/false) {}
+    explicit FakeFileOps(App& app) : NullFileOperations(app, /*null=*/false) {}
+    bool ProgressWindowBuilt() const override { return true; }
     std::function<void()> OnShowCopyForm, OnShowOperationErrors, OnCompare, OnRename, OnCopy, OnMove;
     void ShowCopyForm() override { CallIfSet(OnShowCopyForm); }
     void ShowOperationErrors() override { CallIfSet(OnShowOperationErrors); }

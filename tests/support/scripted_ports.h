@@ -71,6 +71,9 @@ public:
         std::function<void(std::optional<float>, std::optional<float>, std::optional<float>, std::optional<float>)> MoveMainWindow;
         std::function<void()> HideMainWindow;
         std::function<void(int32_t)> SetTimerInterval;
+        std::function<bool()> TimerEnabled;
+        std::function<void(bool)> SetTimerEnabled;
+        std::function<bool()> ModalChecked;
         std::function<void()> ApplyRowFont;
         std::function<void()> ApplyBackColors;
         std::function<void()> FixSmallControlSizes;
@@ -235,6 +238,11 @@ public:
             return;
         }
     }
+    bool TimerEnabled() const override { return On.TimerEnabled ? On.TimerEnabled() : false; }
+    void SetTimerEnabled(bool enabled) override {
+        if (On.SetTimerEnabled) On.SetTimerEnabled(enabled);
+    }
+    bool ModalChecked() const override { return On.ModalChecked ? On.ModalChecked() : false; }
     void ApplyRowFont() override {
         if (On.ApplyRowFont) {
             On.ApplyRowFont();
@@ -740,9 +748,9 @@ public:
     }
 };
 
-class ScriptedFileOperations final : public FileOperationsPort {
+class ScriptedFileOperations final : public NullFileOperations {
 public:
-    explicit ScriptedFileOperations(App& app) : FileOperationsPort(app, false) {}
+    explicit ScriptedFileOperations(App& app) : NullFileOperations(app, false) {}
     struct {
         std::function<bool(std::string_view, std::string_view, int)> MatchesFilter;
         std::function<void()> ShowCopyForm;
@@ -754,49 +762,49 @@ public:
     } On;
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override {
         if (On.MatchesFilter) return On.MatchesFilter(path, filter, prefix);
-        return FileOperationsPort::MatchesFilter(path, filter, prefix);
+        return NullFileOperations::MatchesFilter(path, filter, prefix);
     }
     void ShowCopyForm() override {
         if (On.ShowCopyForm) {
             On.ShowCopyForm();
             return;
         }
-        FileOperationsPort::ShowCopyForm();
+        NullFileOperations::ShowCopyForm();
     }
     void ShowOperationErrors() override {
         if (On.ShowOperationErrors) {
             On.ShowOperationErrors();
             return;
         }
-        FileOperationsPort::ShowOperationErrors();
+        NullFileOperations::ShowOperationErrors();
     }
     void InternalCompare() override {
         if (On.InternalCompare) {
             On.InternalCompare();
             return;
         }
-        FileOperationsPort::InternalCompare();
+        NullFileOperations::InternalCompare();
     }
     void InternalRename() override {
         if (On.InternalRename) {
             On.InternalRename();
             return;
         }
-        FileOperationsPort::InternalRename();
+        NullFileOperations::InternalRename();
     }
     void InternalCopy() override {
         if (On.InternalCopy) {
             On.InternalCopy();
             return;
         }
-        FileOperationsPort::InternalCopy();
+        NullFileOperations::InternalCopy();
     }
     void InternalMove() override {
         if (On.InternalMove) {
             On.InternalMove();
             return;
         }
-        FileOperationsPort::InternalMove();
+        NullFileOperations::InternalMove();
     }
 };
 

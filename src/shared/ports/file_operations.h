@@ -1,10 +1,7 @@
 #pragma once
 // The work list, the file filter language and the file operations.
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "shared/ports/port.h"
 
@@ -12,34 +9,46 @@ namespace zarvik {
 
 class FileOperationsPort : public Port {
 public:
-    explicit FileOperationsPort(App& app, bool null = true) : Port("File operations", null), app_(app) {}
-    // The entry at path passes the filter; the stand-in lets everything pass.
-    virtual bool MatchesFilter(std::string_view /*path*/, std::string_view /*filter*/, int /*prefix*/) {
-        return true;
-    }
+    explicit FileOperationsPort(App& app, bool null = false) : Port("File operations", null), app_(app) {}
+    // The file at path passes the filter language (directories are not tested).
+    virtual bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) = 0;
+    // The bytes of the files below the directory that pass the filter, recursively; while
+    // `CollectIntoCopyList` is set, what it finds is appended to the work list with the row.
+    virtual double CountDirectory(std::string_view path, int32_t row) = 0;
+    // The progress window that carries out the operations is there.
+    virtual bool ProgressWindowBuilt() const = 0;
     // Settles an existing target: 0 goes ahead. The stand-in writes over nothing: an
     // existing file is kept (4, as Cancel).
     virtual int16_t CheckOverwrite(std::string_view path);
     // Runs the operation named by `CopyCommand` over the work list.
-    virtual void ShowCopyForm() {
-        NotAvailable(app_, "File operations");
-    }
+    virtual void ShowCopyForm() = 0;
     // Reports the operation that `ShowCopyForm` ran.
-    virtual void ShowOperationErrors() {}
-    virtual void InternalCompare() {
-        NotAvailable(app_, "*!Compare");
-    }
-    virtual void InternalRename() {
-        NotAvailable(app_, "*!Rename");
-    }
-    virtual void InternalCopy() {
-        NotAvailable(app_, "*!Copy");
-    }
-    virtual void InternalMove() {
-        NotAvailable(app_, "*!Move");
-    }
+    virtual void ShowOperationErrors() = 0;
+    virtual void InternalCompare() = 0;
+    virtual void InternalRename() = 0;
+    virtual void InternalCopy() = 0;
+    virtual void InternalMove() = 0;
+
 protected:
     App& app_;
+};
+
+// The stand-in while there are no file operations: every file passes, nothing is counted.
+// Test doubles derive from it (not null) to keep these answers for what they leave out.
+class NullFileOperations : public FileOperationsPort {
+public:
+    explicit NullFileOperations(App& app, bool null = true) : FileOperationsPort(app, null) {}
+    bool MatchesFilter(std::string_view /*path*/, std::string_view /*filter*/, int /*prefix*/) override {
+        return true;
+    }
+    double CountDirectory(std::string_view /*path*/, int32_t /*row*/) override { return 0; }
+    bool ProgressWindowBuilt() const override { return false; }
+    void ShowCopyForm() override { NotAvailable(app_, "File operations"); }
+    void ShowOperationErrors() override {}
+    void InternalCompare() override { NotAvailable(app_, "*!Compare"); }
+    void InternalRename() override { NotAvailable(app_, "*!Rename"); }
+    void InternalCopy() override { NotAvailable(app_, "*!Copy"); }
+    void InternalMove() override { NotAvailable(app_, "*!Move"); }
 };
 
 }  // namespace zarvik

@@ -87,6 +87,9 @@ public:
                                 std::optional<float> width, std::optional<float> height) = 0;
     virtual void HideMainWindow() = 0;
     virtual void SetTimerInterval(int32_t interval) = 0;  // `ZarvTimer`
+    virtual bool TimerEnabled() const = 0;                // `ZarvTimer`
+    virtual void SetTimerEnabled(bool enabled) = 0;
+    virtual bool ModalChecked() const = 0;                // `CheckModal` ("Copy in Multitasking")
     virtual void ApplyRowFont() = 0;
     virtual void ApplyBackColors() = 0;
     virtual void FixSmallControlSizes() = 0;
@@ -131,6 +134,9 @@ public:
     void ToggleTreeFiles() override {}
     bool TreeFilesChecked() const override { return false; }
     void SetTimerInterval(int32_t /*interval*/) override {}
+    bool TimerEnabled() const override { return false; }
+    void SetTimerEnabled(bool /*enabled*/) override {}
+    bool ModalChecked() const override { return false; }
     void RedrawSide(int32_t /*top*/) override {}
     void ShowCursorLine(int /*side*/) override {}
     void HideCursorLine(int /*side*/) override {}

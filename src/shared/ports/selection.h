@@ -23,6 +23,12 @@ public:
     }
     // Selects again the names selected when the command started.
     virtual void ReselectRememberedNames() {}
+    // Counts the selected directory row (every selected one for -1) through the work
+    // list's `CountDirectory` and shows its size; the stand-in leaves the row as it is.
+    virtual void CalculateDirSizes(int32_t /*index*/) {}
+    // Asks the user when the clusters counted for the work list do not fit on the
+    // destination; a declined question sets `OperationFailed`. The stand-in asks nothing.
+    virtual void CheckDestinationSpace(int /*sourceSide*/, int /*destSide*/, std::string_view /*destPath*/) {}
 protected:
     App& app_;
 };

@@ -1,0 +1,51 @@
+#include "fileops/file_operations_provider.h"
+
+#include <array>
+
+#include "fileops/file_filter.h"
+#include "fileops/start_operation.h"
+#include "fileops/work_list.h"
+
+namespace zarvik {
+
+FileOperationsProvider::FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window)
+    : FileOperationsPort(app), window_(window ? std::move(window) : std::make_unique<ProgressWindowStandIn>(app)) {}
+
+bool FileOperationsProvider::MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) {
+    return zarvik::MatchesFilter(app_, path, filter);
+}
+
+double FileOperationsProvider::CountDirectory(std::string_view path, int32_t row) {
+    return zarvik::CountDirectory(app_, path, row);
+}
+
+void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
+void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
+void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
+
+namespace {
+
+using G = CommandGuard;
+using P = CommandProvider;
+
+template <void (*F)(App&)>
+void Run(App& app, int16_t /*index*/) {
+    F(app);
+}
+
+constexpr std::array kRows = {
+    CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperationStart,
+               .Handler = Run<InternalClone>},
+    CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
+               .Provider = P::FileOperationStart, .Handler = Run<InternalCopyAs>},
+    CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperationStart,
+               .Handler = Run<InternalMoveAs>},
+    CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
+               .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+};
+
+}  // namespace
+
+void RegisterFileOperationCommands(CommandRegistry& rows) { rows.Register(kRows); }
+
+}  // namespace zarvik

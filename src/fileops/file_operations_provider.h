@@ -1,0 +1,33 @@
+#pragma once
+// The file operations as the rest of the program reaches them, and their command rows.
+#include <memory>
+
+#include "fileops/progress_window.h"
+#include "shared/command_row.h"
+#include "shared/ports/file_operations.h"
+
+namespace zarvik {
+
+class FileOperationsProvider final : public FileOperationsPort {
+public:
+    // Without a window the stand-in says that operations are not available.
+    explicit FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window = nullptr);
+    bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
+    double CountDirectory(std::string_view path, int32_t row) override;
+    bool ProgressWindowBuilt() const override { return window_->Built(); }
+    void ShowCopyForm() override;
+    // The result listing comes with the operations that produce results.
+    void ShowOperationErrors() override {}
+    void InternalCompare() override { NotAvailable(app_, "*!Compare"); }
+    void InternalRename() override { NotAvailable(app_, "*!Rename"); }
+    void InternalCopy() override;
+    void InternalMove() override;
+
+private:
+    std::unique_ptr<ProgressWindow> window_;
+};
+
+// The rows of the commands that build a work list and start copying or moving.
+void RegisterFileOperationCommands(CommandRegistry& rows);
+
+}  // namespace zarvik

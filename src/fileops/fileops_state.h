@@ -1,0 +1,67 @@
+#pragma once
+// The state of the file operations: the work list that the starters build from the
+// selection, and the operation that runs over a copy of it. Plain data.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/flag.h"
+
+namespace zarvik {
+
+// One job of a file operation.
+struct CopyListEntry {
+    std::string Source;       // full path the job reads (some operations: another operand)
+    std::string Target;       // full path of the destination, or a result text
+    double Size = 0;          // bytes; -1 a directory; -2 left out; or an operation's parameter
+    int16_t State = 0;        // 0 open or done; low byte the result code, 0x80 and 0x100 remarks
+    std::string Spare;
+    int16_t TopLevel = 0;     // -1 made from a selected row, 0 found below one
+    int32_t WindowIndex = -1; // the listing row the entry comes from; -1 none
+};
+
+// `Size` of a directory entry.
+inline constexpr double kDirectorySize = -1;
+
+// One running operation with everything it reads and changes, copied when it starts: a
+// command started while a modeless operation runs works on the App's values and cannot
+// change the running one's list, answers or counters.
+struct FileOperation {
+    std::string CopyCommand;                   // the operation's name
+    std::vector<CopyListEntry> RunningCopyList;  // entries 0..RunningCopyListLast and five empty
+    int32_t RunningCopyListLast = -1;
+    // The active side as the operation started.
+    std::string CopyImagePath;
+    std::string CopyImageType;
+    Flag CopyImageRaw = kFalse;                // the image's sectors are larger than 2048 bytes
+    std::array<int16_t, 2> CopyDirType{};
+    std::string CopySourcePath;
+    std::string CopyDestPath;
+    double CopyTotalBytes = 0;                 // the selected bytes, the overall progress's whole
+    Flag CopyMultitasking = kFalse;            // the window runs modeless
+    int16_t CopyModalChoice = 0;               // "Copy in Multitasking" at the start
+    Flag CopyFormActivated = kFalse;           // the window has started the operation
+    // Answers remembered for the rest of the operation, and its counters.
+    Flag CancelAll = kFalse;
+    Flag OverwriteAll = kFalse;
+    Flag DeleteAllReadOnly = kFalse;
+    Flag SkipAllReadOnly = kFalse;
+    Flag DeleteConfirmed = kFalse;
+    Flag BatchMode = kFalse;
+    int32_t ErrorCount = 0;
+};
+
+struct FileOpsState {
+    // The work list: entries 0..CopyListLast, indexes up to CopyListCapacity readable.
+    std::vector<CopyListEntry> CopyList;
+    int32_t CopyListCapacity = 0;
+    int32_t CopyListLast = -1;   // while collecting: where the next entry goes
+    int32_t CopyListCursor = 0;  // the entry the external-command interpreter works on
+    Flag CollectIntoCopyList = kFalse;  // counting a directory also fills the work list
+    // The operation the progress window runs, shared with the window while it runs.
+    std::shared_ptr<FileOperation> RunningOperation;
+};
+
+}  // namespace zarvik

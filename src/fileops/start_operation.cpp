@@ -1,0 +1,477 @@
+#include "fileops/start_operation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/drive_info.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "fileops/progress_window.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/network.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kDriveCdRom = 5;
+constexpr int16_t kRequestError = 19;
+constexpr int16_t kRequestNewName = 12;
+constexpr int16_t kRequestClone = 6;
+
+SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+SideState& Active(App& app) { return Side(app, app.ActiveSide); }
+int Other(const App& app) { return 1 - app.ActiveSide; }
+SideState& OtherSide(App& app) { return Side(app, Other(app)); }
+
+bool Named(const App& app, std::string_view operation) { return EqualsNoCase(app.CopyCommand, operation); }
+
+void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
+
+int32_t LastRow(App& app) {
+    const SideState& s = Active(app);
+    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+}
+
+const DirEntry& Row(App& app, int32_t i) { return Active(app).DirEntries[static_cast<size_t>(i)]; }
+
+// The row's job is a directory with contents (a link to one is a job of its own).
+bool RowIsDirectoryJob(App& app, int32_t i) {
+    return IsSet(Row(app, i).IsDir) && !platform::IsSymbolicLink(JoinPath(Active(app).CurrentPath, EntryName(app, i)));
+}
+
+std::span<const CopyListEntry> WorkList(const App& app) {
+    const auto n = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
+    return {app.CopyList.data(), std::min(n, app.CopyList.size())};
+}
+
+void RefuseCdRom(App& app, int text) {
+    MessageBox(app, app.Language.Text(text), ui::mb::Critical, app.Language.Text(8));
+}
+
+// The destination refuses writing: a CD-ROM without the option that allows it.
+bool DestinationIsReadOnlyCd(App& app, bool allowExceptions) {
+    if (OtherSide(app).DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD == 1) return false;
+    if (allowExceptions && (IsSet(app.CommandHasArgument) || Named(app, "CompareDelete"))) return false;
+    return true;
+}
+
+void CheckSpace(App& app) {
+    app.OperationFailed = kFalse;
+    app.Selection->CheckDestinationSpace(app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
+}
+
+// The part of a directory's path that the other side shows instead while a command with a
+// destination argument runs; the directory is made (with its parents) when it is missing.
+class DestinationArgument {
+public:
+    explicit DestinationArgument(App& app) : app_(app), saved_(OtherSide(app).CurrentPath) {
+        if (!IsSet(app.CommandHasArgument)) return;
+        active_ = true;
+        WithOtherSideActive([&] { StoreDirBuffer(app_); });
+        OtherSide(app).CurrentPath = app.CommandArgument;
+        MakeDirectories(app.CommandArgument);
+    }
+    ~DestinationArgument() {
+        OtherSide(app_).CurrentPath = saved_;
+        if (active_) WithOtherSideActive([&] { DirBufferChange(app_); });
+    }
+    DestinationArgument(const DestinationArgument&) = delete;
+    DestinationArgument& operator=(const DestinationArgument&) = delete;
+    const std::string& PathAtStart() const { return saved_; }
+
+private:
+    template <class F>
+    void WithOtherSideActive(F f) {
+        const int16_t before = app_.ActiveSide;
+        app_.ActiveSide = static_cast<int16_t>(1 - before);
+        f();
+        app_.ActiveSide = before;
+    }
+    static void MakeDirectories(const std::string& path) {
+        if (path.empty() || platform::IsDirectory(path)) return;
+        const std::string parent = ParentPath(path);
+        if (parent != path) MakeDirectories(parent);
+        platform::CreateDirectory(path);
+    }
+    App& app_;
+    std::string saved_;
+    bool active_ = false;
+};
+
+// Renames every selected row into the other directory ("MoveAs": asking for each name).
+void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
+    SetBusyPointer(app, true);
+    bool askNames = Named(app, "MoveAs");
+    bool ignoreErrors = false;
+    const std::string activePath = Active(app).CurrentPath;
+    const std::string otherPath = OtherSide(app).CurrentPath;
+    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+        if (!IsSet(Row(app, i).Selected)) continue;
+        const std::string name = EntryName(app, i);
+        const std::string source = JoinPath(activePath, name);
+        std::string newName = name;
+        if (askNames) {
+            app.RequestText = name;
+            ShowRequester(app, kRequestNewName);
+            if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) {
+                // Cancel moves nothing more, this row included.
+                app.CancelAll = kTrue;
+                break;
+            }
+            if (app.RequestResult == kRequestAll) askNames = false;
+            newName = app.RequestText;
+        }
+        const std::string destination = JoinPath(otherPath, newName);
+        // An existing destination is never replaced: the row stays where it is.
+        if (platform::PathExists(destination)) continue;
+        if (platform::MoveFile(source, destination)) continue;
+        const int error = errno;
+        if (ignoreErrors) continue;
+        app.RequestText = source;
+        app.RequestError = {75, std::string("Path/File access error (") + std::strerror(error) + ")"};
+        ShowRequester(app, kRequestError);
+        if (app.RequestResult == kRequestAll) ignoreErrors = true;
+        if (app.RequestResult == kRequestCancel) app.CancelAll = kTrue;
+    }
+    SetBusyPointer(app, false);
+    ReReadCurrentWindow(app);
+    if (EqualsNoCase(OtherSide(app).CurrentPath, otherPathAtStart)) ReReadOtherWindow(app);
+}
+
+// One clone: the row copied into its own directory under the new name.
+void CloneRow(App& app, int32_t i, const std::string& newName) {
+    SideState& a = Active(app);
+    app.CancelAll = kFalse;
+    StartCopyList(app);
+    a.SelectedBytes = Row(app, i).Size;
+    const std::string source = JoinPath(a.CurrentPath, EntryName(app, i));
+    const std::string target = JoinPath(a.CurrentPath, newName);
+    app.CopyList[0] = CopyListEntry{
+        .Source = source, .Target = target, .Size = 0, .State = 0, .Spare = {}, .TopLevel = kTrue, .WindowIndex = i};
+    if (RowIsDirectoryJob(app, i)) {
+        app.CopyList[0].Size = kDirectorySize;
+        app.CollectIntoCopyList = kTrue;
+        app.CopyListLast = 1;
+        a.SelectedBytes = CountDirectory(app, source, i);
+        if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+        --app.CopyListLast;
+        for (int32_t e = 0; e <= app.CopyListLast; ++e) {
+            CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
+            entry.Target = target + entry.Source.substr(std::min(source.size(), entry.Source.size()));
+        }
+    } else {
+        const double size = IsSet(Row(app, i).IsDir) ? 0 : Row(app, i).Size;
+        app.CopyList[0].Size = size;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t cluster = std::max(Side(app, side).ClusterSize, 1);
+            app.ClustersNeeded[static_cast<size_t>(side)] += std::floor((size - 1) / cluster) + 1;
+        }
+    }
+    UpdateDriveInfo(app, app.ActiveSide);
+    app.OperationFailed = kFalse;
+    app.Selection->CheckDestinationSpace(app.ActiveSide, app.ActiveSide, a.CurrentPath);
+    if (IsSet(app.OperationFailed)) return;
+    app.CopyCommand = "Copy";
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+}
+
+}  // namespace
+
+void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
+    ShowNotAvailable(app_, "File operations");
+    app_.OperationFailed = kTrue;
+}
+
+void ShowCopyForm(App& app, ProgressWindow& window) {
+    if (IsSet(app.CopyRunning)) {
+        MessageBox(app, app.Language.Text(499));
+        return;
+    }
+    auto op = std::make_shared<FileOperation>();
+    op->CopyCommand = app.CopyCommand;
+    op->RunningCopyListLast = app.CopyListLast;
+    const std::span<const CopyListEntry> list = WorkList(app);
+    op->RunningCopyList.assign(list.begin(), list.end());
+    const size_t count = list.size();
+    op->RunningCopyList.resize(count + 5);
+
+    const SideState& a = Active(app);
+    op->CopyImagePath = a.ArchiveFile;
+    op->CopyImageType = a.ArchiveType;
+    op->CopyImageRaw = a.SectorSize > 2048 ? kTrue : kFalse;
+    op->CopyDirType = {a.DirType, a.DirType};
+    op->CopySourcePath = a.CurrentPath;
+    op->CopyDestPath = OtherSide(app).CurrentPath;
+    op->CopyTotalBytes = a.SelectedBytes;
+    op->CancelAll = app.CancelAll;
+    op->OverwriteAll = app.OverwriteAll;
+    op->DeleteAllReadOnly = app.DeleteAllReadOnly;
+    op->SkipAllReadOnly = app.SkipAllReadOnly;
+    op->DeleteConfirmed = app.DeleteConfirmed;
+    op->BatchMode = app.BatchMode;
+    op->ErrorCount = app.ErrorCount;
+
+    const bool timerWasOn = app.Main->TimerEnabled();
+    app.Main->SetTimerEnabled(false);
+    op->CopyModalChoice = app.Main->ModalChecked() ? 1 : 0;
+    op->CopyMultitasking = op->CopyModalChoice == 1 ? kTrue : kFalse;
+    if (Named(app, "Split") || Named(app, "CopyToISO") || IsSet(app.ExternalCommandRunning)) {
+        op->CopyMultitasking = kFalse;
+    }
+    op->CopyFormActivated = kFalse;
+    app.RunningOperation = op;
+
+    window.Show(op);
+
+    if (!IsSet(op->CopyMultitasking)) {
+        // The modal run is over: its results and answers belong to the command again.
+        for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) app.CopyList[i] = op->RunningCopyList[i];
+        app.CancelAll = op->CancelAll;
+        app.OverwriteAll = op->OverwriteAll;
+        app.DeleteAllReadOnly = op->DeleteAllReadOnly;
+        app.SkipAllReadOnly = op->SkipAllReadOnly;
+        app.DeleteConfirmed = op->DeleteConfirmed;
+        app.ErrorCount = op->ErrorCount;
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        app.CopyRunning = kFalse;
+        app.RunningOperation.reset();
+    }
+    app.Main->SetTimerEnabled(timerWasOn);
+}
+
+void StartFileOperation(App& app) {
+    if (app.Main->PathBoxText(Other(app)).empty()) return;
+    app.CancelAll = kFalse;
+    if (DestinationIsReadOnlyCd(app, true)) {
+        RefuseCdRom(app, 7);
+        return;
+    }
+    CollectSelectionForOperation(app);
+    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    if (Named(app, "CompareDelete")) {
+        app.OperationFailed = kFalse;
+    } else {
+        CheckSpace(app);
+    }
+    if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
+    if (Named(app, "Join")) app.CopyList[0].Target = JoinPath(OtherSide(app).CurrentPath, app.RequestText);
+
+    RedrawActive(app);
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReReadOtherWindow(app);
+    if (Named(app, "Move") && IsSet(app.OperationFailed)) {
+        ReReadCurrentWindow(app);
+        return;
+    }
+    // "Copy", "Join" and "Encode" leave their sources: what was not done is selected again
+    // by the result listing. Every other operation takes its finished rows out.
+    if (!Named(app, "Copy") && !Named(app, "Join") && !Named(app, "Encode")) ReBuildSource(app, WorkList(app));
+    RedrawActive(app);
+}
+
+void CopyOrMoveAs(App& app) {
+    if (app.Main->PathBoxText(Other(app)).empty()) return;
+    app.CancelAll = kFalse;
+    if (DestinationIsReadOnlyCd(app, false)) {
+        RefuseCdRom(app, 7);
+        return;
+    }
+    CollectSelectionForOperation(app);
+    CheckSpace(app);
+    if (IsSet(app.UserAbort)) {
+        app.CancelAll = kTrue;
+        return;
+    }
+    if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
+    RedrawActive(app);
+
+    const std::string otherPath = OtherSide(app).CurrentPath;
+    for (int32_t i = 0; i <= LastRow(app); ++i) {
+        if (!IsSet(Row(app, i).Selected)) continue;
+        std::string name = EntryName(app, i);
+        if (Active(app).DirType == kDirTypeExplorerTree) name = FileNamePart(name);
+        app.RequestText = name;
+        const std::string oldTarget = JoinPath(otherPath, name);
+        ShowRequester(app, kRequestNewName);
+        if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) return;  // nothing runs
+        const std::string newTarget = JoinPath(otherPath, app.RequestText);
+        const bool directory = RowIsDirectoryJob(app, i);
+        int32_t e = 0;
+        for (; e <= app.CopyListLast; ++e) {
+            CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
+            if (entry.Target == oldTarget && (entry.Size == kDirectorySize) == directory) {
+                entry.Target = newTarget;
+                break;
+            }
+        }
+        if (directory) {
+            const std::string below = oldTarget + "\\";
+            for (++e; e <= app.CopyListLast; ++e) {
+                CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
+                if (entry.Target.starts_with(below)) entry.Target = newTarget + entry.Target.substr(oldTarget.size());
+            }
+        }
+        if (app.RequestResult == kRequestAll) break;  // the remaining rows keep their names
+    }
+
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReReadOtherWindow(app);
+    if (IsSet(app.OperationFailed)) return;
+    if (Named(app, "Move")) {
+        ReReadCurrentWindow(app);
+    } else if (Named(app, "Copy")) {
+        for (int32_t i = 0; i <= LastRow(app); ++i) Active(app).DirEntries[static_cast<size_t>(i)].Selected = kFalse;
+        app.SelectionChanged = kTrue;
+    }
+    RedrawActive(app);
+}
+
+void InternalCopy(App& app) {
+    DestinationArgument destination(app);
+    app.CopyCommand = "Copy";
+    StartFileOperation(app);
+}
+
+void InternalMove(App& app) {
+    DestinationArgument destination(app);
+    app.CancelAll = kFalse;
+    const SideState& a = Active(app);
+    const SideState& o = OtherSide(app);
+    const auto firstUpper = [](const std::string& p) { return p.empty() ? '\0' : UpperCase(p.substr(0, 1)).front(); };
+    const bool copyAndDelete =
+        firstUpper(a.CurrentPath) != firstUpper(o.CurrentPath) || app.Opt.RenameToMove == 0 ||
+        a.DirType == kDirTypeExplorerTree ||
+        (IsSet(IsUncPath(a.CurrentPath)) && IsSet(IsUncPath(o.CurrentPath)) &&
+         !EqualsNoCase(NetworkShare(a.CurrentPath), NetworkShare(o.CurrentPath)));
+    if (copyAndDelete) {
+        if (a.DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD != 0) {
+            const bool asking = Named(app, "MoveAs");
+            app.CopyCommand = "Move";
+            if (asking) {
+                CopyOrMoveAs(app);
+            } else {
+                StartFileOperation(app);
+            }
+        } else {
+            app.CopyCommand = "Copy";  // files on a CD-ROM are copied, not moved
+            StartFileOperation(app);
+        }
+        return;
+    }
+    if (a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
+        RefuseCdRom(app, 25);
+        return;
+    }
+    RenameSelectionInPlace(app, destination.PathAtStart());
+}
+
+void InternalCopyAs(App& app) {
+    app.CopyCommand = "Copy";
+    CopyOrMoveAs(app);
+}
+
+void InternalMoveAs(App& app) {
+    const SideState& a = Active(app);
+    const SideState& o = OtherSide(app);
+    app.CopyCommand = a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD == 0 ? "Copy" : "Move";
+    const bool sameDrive = !a.CurrentPath.empty() && !o.CurrentPath.empty() &&
+                           EqualsNoCase(a.CurrentPath.substr(0, 1), o.CurrentPath.substr(0, 1));
+    if (sameDrive && Named(app, "Move") && a.DirType != kDirTypeExplorerTree && app.Opt.RenameToMove == 1) {
+        app.CopyCommand = "MoveAs";
+        InternalMove(app);
+    } else {
+        CopyOrMoveAs(app);
+    }
+}
+
+void InternalMultiCopy(App& app) {
+    if (app.Main->PathBoxText(Other(app)).empty() || app.Opt.DisableDirectoryBuffering == 1) return;
+    app.CancelAll = kFalse;
+    const int16_t remembered = Active(app).CurrentBuffer;
+    if (DestinationIsReadOnlyCd(app, false)) {
+        RefuseCdRom(app, 7);
+        return;
+    }
+    StartCopyList(app);
+    app.CollectIntoCopyList = kTrue;
+    std::vector<std::string> lines;  // the output list, filled anew
+    StoreDirBuffer(app);
+
+    double total = 0;
+    for (int16_t slot = 0; slot <= app.Opt.BufferCount; ++slot) {
+        app.OperationFailed = kFalse;
+        RestoreDirBuffer(app, slot);
+        if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
+        AddSelectionToCopyList(app);
+        app.SelectionChanged = kTrue;
+        RedrawActive(app);
+        const double bytes = Active(app).SelectedBytes;
+        lines.push_back(Active(app).CurrentPath + " : " + FormatThousands(NumberText(bytes)) + " Bytes");
+        total += bytes;
+    }
+    --app.CopyListLast;
+
+    app.Main->ShowOutputList(lines);
+    const SideState& o = OtherSide(app);
+    const char* unit = app.Opt.ByteDisplay == 2 ? "Mega-" : app.Opt.ByteDisplay == 1 ? "Kilo-" : "";
+    const int answer = MessageBox(app,
+                                  app.Language.Text(11) + "\r" + FormatThousands(NumberText(total)) +
+                                      app.Language.Text(12) + o.CurrentPath + "\r" +
+                                      FormatThousands(NumberText(o.FreeBytes)) + "  " + unit + app.Language.Text(13),
+                                  ui::mb::OKCancel | ui::mb::Question, "Multi Copy");
+    app.RequestResult = answer;
+    app.Main->HideOutputList();
+    app.OperationFailed = kFalse;
+    RestoreDirBuffer(app, remembered);
+    RedrawActive(app);
+    if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
+
+    Active(app).SelectedBytes = total;
+    app.CopyCommand = "Copy";
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReReadOtherWindow(app);
+}
+
+void InternalClone(App& app) {
+    if (IsSet(app.CommandHasArgument)) {
+        CloneFileNamed(app);
+        return;
+    }
+    for (int32_t i = 0; i <= LastRow(app); ++i) {
+        if (!IsSet(Row(app, i).Selected)) continue;
+        app.RequestText = EntryName(app, i);
+        ShowRequester(app, kRequestClone);
+        if (app.RequestResult != kRequestOk) break;
+        CloneRow(app, i, app.RequestText);
+    }
+    ReReadCurrentWindow(app);
+}
+
+void CloneFileNamed(App& app) {
+    const int32_t first = FirstSelected(app, 0);
+    if (first < 0) return;
+    CloneRow(app, first, app.CommandArgument);
+    ReReadCurrentWindow(app);
+}
+
+}  // namespace zarvik

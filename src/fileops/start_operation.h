@@ -1,0 +1,28 @@
+#pragma once
+// Starting file operations: handing the work list to the progress window, the common start
+// of copy and move, the variant that asks for a new name per row, and the copying and moving
+// commands. Everything acts on the active side; the other side is the destination.
+#include <cstdint>
+
+namespace zarvik {
+
+struct App;
+class ProgressWindow;
+
+// Runs the operation named by `CopyCommand` over a copy of the work list in the window.
+void ShowCopyForm(App& app, ProgressWindow& window);
+
+// The common start of "Copy", "Move", "Join", "Encode", "CompareDelete", "CompareCopy".
+void StartFileOperation(App& app);
+// "Copy" or "Move" (set by the caller) with a new name asked for each selected row.
+void CopyOrMoveAs(App& app);
+
+void InternalCopy(App& app);       // "*!Copy" between plain directories
+void InternalMove(App& app);       // "*!Move": renames in place on one drive
+void InternalCopyAs(App& app);     // "*!!CopyAs"
+void InternalMoveAs(App& app);     // "*!!MoveAs"
+void InternalMultiCopy(App& app);  // "*!MultiCopy": the selections of every stored listing
+void InternalClone(App& app);      // "*!Clone": a copy in the same directory under a new name
+void CloneFileNamed(App& app);     // "*!Clone" with the new name as argument
+
+}  // namespace zarvik

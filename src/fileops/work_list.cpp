@@ -1,0 +1,161 @@
+#include "fileops/work_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "fileops/file_filter.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kStartCapacity = 100;
+constexpr int32_t kGrowth = 10000;
+
+SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+
+void LetEventsRun(App& app) {
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+}
+
+bool FilterOn(const App& app) { return app.Main->FilterChecked(); }
+
+// Clusters a file of this size takes on a drive: none for an empty file.
+double ClustersOf(double size, int32_t clusterSize) {
+    return std::floor((size - 1) / std::max(clusterSize, 1)) + 1;
+}
+
+}  // namespace
+
+void StartCopyList(App& app) {
+    app.CopyListCapacity = kStartCapacity;
+    app.CopyList.assign(static_cast<size_t>(kStartCapacity) + 1, CopyListEntry{});
+    app.CopyListLast = 0;
+}
+
+void CollectSelectionForOperation(App& app) {
+    SetBusyPointer(app, true);
+    app.CancelAll = kFalse;
+    StartCopyList(app);
+    app.CollectIntoCopyList = kTrue;
+    AddSelectionToCopyList(app);
+    --app.CopyListLast;
+    SetBusyPointer(app, false);
+}
+
+void AddSelectionToCopyList(App& app) {
+    app.ClustersNeeded = {0, 0};
+    SideState& s = Side(app, app.ActiveSide);
+    const int32_t last = IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        app.ListBasePath.clear();
+        if (i % 100 == 0) LetEventsRun(app);
+        if (IsSet(app.UserAbort)) break;
+        const DirEntry& row = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(row.Selected)) continue;
+        const std::string path = JoinPath(s.CurrentPath, EntryName(app, i));
+        // A link to a directory is a job of its own: what it points at is not the selection.
+        const bool directory = IsSet(row.IsDir) && !platform::IsSymbolicLink(path);
+        AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType);
+        if (!directory) continue;
+        app.ListBasePath = ParentPath(row.Name);
+        if (app.Selection->IsNull()) {
+            // Without the size column's provider the contents are still collected; the row
+            // keeps its "<DIR>".
+            CountDirectory(app, JoinPath(s.CurrentPath, row.Name), i);
+        } else {
+            app.Selection->CalculateDirSizes(i);
+        }
+    }
+    app.Main->RedrawSide(s.TopLine);
+    app.ListBasePath.clear();
+}
+
+void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode) {
+    const SideState& active = Side(app, app.ActiveSide);
+    std::string part;
+    if (mode == kDirTypeExplorerTree) {
+        if (!app.ListBasePath.empty() && app.ListBasePath.back() == '\\') app.ListBasePath.pop_back();
+        const std::string& base = app.ListBasePath;
+        part = !base.empty() && path.size() > base.size() + 1 ? path.substr(base.size() + 1) : FileNamePart(path);
+    } else if (path.size() >= active.CurrentPath.size()) {
+        part = path.substr(active.CurrentPath.size());
+        if (!part.empty() && part.front() == '\\') part.erase(0, 1);
+    }
+    const auto at = static_cast<size_t>(app.CopyListLast);
+    if (at >= app.CopyList.size()) app.CopyList.resize(at + 2);
+    app.CopyList[at] = CopyListEntry{.Source = path,
+                                     .Target = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, part),
+                                     .Size = size,
+                                     .State = 0,
+                                     .Spare = {},
+                                     .TopLevel = topLevel,
+                                     .WindowIndex = row};
+    if (FilterOn(app) && size != kDirectorySize && !MatchesFilter(app, path, app.Opt.FilterPattern)) return;
+
+    ++app.CopyListLast;
+    for (int side = 0; side < 2; ++side) {
+        app.ClustersNeeded[static_cast<size_t>(side)] +=
+            size == kDirectorySize ? 1 : ClustersOf(size, Side(app, side).ClusterSize);
+    }
+    if (app.CopyListCapacity - 2 < app.CopyListLast) {
+        app.CopyListCapacity += kGrowth;
+        app.CopyList.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
+    }
+}
+
+double CountDirectory(App& app, std::string_view path, int32_t row) {
+    app.Main->SetStatusText(app.Language.Text(62) + " : " + std::string(path));
+    LetEventsRun(app);
+    if (IsSet(app.UserAbort)) return 0;
+    const std::string dir = path.empty() ? platform::GetCurrentDirectory() : std::string(path);
+    const bool shortNames = app.Opt.UseDOS83Names == 1;
+    std::vector<platform::FindData> found;
+    if (!platform::FindFiles(dir, "*.*", found, shortNames)) return 0;
+
+    const int16_t mode = Side(app, app.ActiveSide).DirType;
+    const bool filterOn = FilterOn(app);
+    double total = 0;
+    std::vector<std::string> subdirectories;
+    subdirectories.reserve(21);
+    for (const platform::FindData& fd : found) {
+        const std::string full = JoinPath(dir, shortNames && !fd.ShortName.empty() ? fd.ShortName : fd.Name);
+        bool directory = (fd.Attributes & platform::kAttrDirectory) != 0;
+        double size = static_cast<double>(fd.Size);
+        if (directory && platform::IsSymbolicLink(full)) {
+            // Following it would count (and let operations act on) files outside the
+            // directory, and a link to a parent would never end.
+            directory = false;
+            size = 0;
+        }
+        if (directory) {
+            if (IsSet(app.CollectIntoCopyList)) AddToCopyList(app, full, kDirectorySize, kFalse, row, mode);
+            subdirectories.push_back(full);
+            continue;
+        }
+        if (filterOn && !MatchesFilter(app, full, app.Opt.FilterPattern)) continue;
+        if (IsSet(app.CollectIntoCopyList)) AddToCopyList(app, full, size, kFalse, row, mode);
+        total += size;
+    }
+    for (const std::string& sub : subdirectories) total += CountDirectory(app, sub, row);
+    return total;
+}
+
+int32_t NextFileInCopyList(App& app) {
+    if (app.CopyListCursor > app.CopyListLast) return -1;
+    while (app.CopyListCursor <= app.CopyListLast &&
+           app.CopyList[static_cast<size_t>(app.CopyListCursor)].Size == kDirectorySize) {
+        ++app.CopyListCursor;
+    }
+    return app.CopyListCursor > app.CopyListLast ? -1 : app.CopyListCursor;
+}
+
+}  // namespace zarvik

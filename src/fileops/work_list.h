@@ -1,0 +1,39 @@
+#pragma once
+// The work list of a file operation: the selection of the active side made into one flat
+// list of jobs, every selected directory followed by everything below it, with the clusters
+// the jobs will take on each side's drive. The list is also usable as a plain list of paths
+// (`Source` of entries 0..CopyListLast).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarvik {
+
+struct App;
+
+// A new, empty list with room for entries 0 to 100; `CopyListLast` 0, the next free index.
+void StartCopyList(App& app);
+
+// Builds the list from the active side's selection; afterwards `CopyListLast` is the last
+// index (-1 for an empty list).
+void CollectSelectionForOperation(App& app);
+
+// Appends the selected rows of the active side, each directory followed by its contents;
+// `CopyListLast` stays the next free index. Clears the cluster counts first.
+void AddSelectionToCopyList(App& app);
+
+// Writes the entry at `CopyListLast` (its target worked out against the other side's path)
+// and keeps it when it passes the filter, counting its clusters; grows the list as needed.
+void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode);
+
+// The bytes of the files below path that pass the filter, recursively. While
+// `CollectIntoCopyList` is set, every directory and counted file is appended as it is found:
+// each level's own entries first, then its subdirectories' contents one after another. A
+// symbolic link is an entry of its own, never descended into.
+double CountDirectory(App& app, std::string_view path, int32_t row);
+
+// The index of the next entry from `CopyListCursor` on that is not a directory (the cursor
+// is left on it), or -1 when none is left.
+int32_t NextFileInCopyList(App& app);
+
+}  // namespace zarvik

@@ -1,0 +1,125 @@
+#pragma once
+// A source and a destination directory mapped as the drives S: and D:, both sides showing
+// them, a main view whose filter box the test ticks, a standard requester that answers from
+// a script and a progress window that records what it is given.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "fileops/file_operations_provider.h"
+#include "fileops/progress_window.h"
+#include "platform/filesystem.h"
+#include "shared/language.h"
+#include "shared/requester_api.h"
+#include "support/scripted_ports.h"
+#include "support/temp_dir.h"
+#include "ui/headless.h"
+
+namespace zarvik::test {
+
+class ScriptedRequester final : public Requester {
+public:
+    // Answers in order; OK and All give the text as the typed name. Past the end: Cancel.
+    std::deque<std::pair<int16_t, std::string>> Answers;
+    std::vector<std::string> Asked;  // RequestText as each request was shown
+    std::vector<int16_t> Types;
+    void Show(App& app) override {
+        Asked.push_back(app.RequestText);
+        Types.push_back(app.RequestType);
+        if (Answers.empty()) {
+            app.RequestResult = kRequestCancel;
+            return;
+        }
+        auto [result, text] = Answers.front();
+        Answers.pop_front();
+        app.RequestResult = result;
+        if (result == kRequestOk || result == kRequestAll) app.RequestText = text;
+    }
+    void ClearBoxes() override {}
+};
+
+class RecordingWindow final : public ProgressWindow {
+public:
+    std::vector<std::shared_ptr<FileOperation>> Shown;
+    std::function<void(FileOperation&)> OnShow;
+    bool Built() const override { return true; }
+    void Show(std::shared_ptr<FileOperation> operation) override {
+        Shown.push_back(operation);
+        if (OnShow) OnShow(*operation);
+    }
+};
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.mkdir("src");
+        tree.mkdir("dst");
+        platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/dst");
+        InitListings(app);
+        SetDefaultTexts(app);
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        app.Windows = &ws;
+        view = &Install<ScriptedMainView>(app.Main, app);
+        view->On.FilterChecked = [this] { return filterOn; };
+        view->On.PathBoxText = [this](int side) { return app.Sides[static_cast<size_t>(side)].CurrentPath; };
+        view->On.TimerEnabled = [this] { return timerOn; };
+        view->On.SetTimerEnabled = [this](bool on) { timerOn = on; };
+        view->On.ModalChecked = [this] { return modeless; };
+        app.StandardRequester = &requester;
+        auto w = std::make_unique<RecordingWindow>();
+        window = w.get();
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+    }
+    void TearDown() override { platform::SetDriveMap(""); }
+
+    // Reads the directory into the side; the left side ends active.
+    void Show(int side, const std::string& path) {
+        app.ActiveSide = static_cast<int16_t>(side);
+        ReadDirectory(app, path);
+        app.ActiveSide = kLeftSide;
+    }
+    void ShowBoth(const std::string& left = "S:\\", const std::string& right = "D:\\") {
+        Show(kRightSide, right);
+        Show(kLeftSide, left);
+    }
+    void Select(std::initializer_list<std::string> names) {
+        SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+        for (const std::string& n : names) {
+            bool found = false;
+            for (int32_t i = 0; i <= s.LastEntry; ++i) {
+                if (s.DirEntries[static_cast<size_t>(i)].Name == n) {
+                    s.DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+                    found = true;
+                }
+            }
+            ASSERT_TRUE(found) << n;
+        }
+    }
+    // Sources and targets of the list, entries 0..CopyListLast.
+    std::vector<std::pair<std::string, std::string>> Jobs() const {
+        std::vector<std::pair<std::string, std::string>> jobs;
+        for (int32_t i = 0; i <= app.CopyListLast; ++i)
+            jobs.emplace_back(app.CopyList[static_cast<size_t>(i)].Source, app.CopyList[static_cast<size_t>(i)].Target);
+        return jobs;
+    }
+
+    TempDir tree;
+    ui::HeadlessWindowSystem ws;
+    App app;
+    ScriptedMainView* view = nullptr;
+    ScriptedRequester requester;
+    RecordingWindow* window = nullptr;
+    bool filterOn = false;
+    bool timerOn = true;
+    bool modeless = false;
+};
+
+}  // namespace zarvik::test

@@ -1,0 +1,277 @@
+// Starting operations: the hand-over to the progress window, the refusals, new names per
+// row, a destination argument, cloning, and moving by rename (across file systems too).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dirwindows/buffer_ring.h"
+#include "fileops/start_operation.h"
+#include "fileops/work_list.h"
+#include "fileops_fixture.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using StartOperation = FileOpsTest;
+
+std::vector<std::string> Targets(const FileOperation& op) {
+    std::vector<std::string> t;
+    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) t.push_back(op.RunningCopyList[static_cast<size_t>(i)].Target);
+    return t;
+}
+
+TEST_F(StartOperation, AModalRunWorksOnACopyAndItsResultsComeBack) {
+    tree.write("src/f", "x");
+    ShowBoth();
+    Select({"f"});
+    CollectSelectionForOperation(app);
+    app.CopyCommand = "Copy";
+    bool timerDuringRun = true;
+    window->OnShow = [&](FileOperation& op) {
+        timerDuringRun = timerOn;
+        EXPECT_EQ(op.RunningCopyList.size(), 6u);  // the list and five empty entries
+        op.RunningCopyList[0].State = 5;
+        op.ErrorCount = 1;
+        app.CopyRunning = kTrue;
+    };
+    app.FileOps->ShowCopyForm();
+    ASSERT_EQ(window->Shown.size(), 1u);
+    EXPECT_FALSE(timerDuringRun);
+    EXPECT_TRUE(timerOn);
+    EXPECT_EQ(app.CopyList[0].State, 5);
+    EXPECT_EQ(app.ErrorCount, 1);
+    EXPECT_EQ(app.CopyRunning, kFalse);
+}
+
+TEST_F(StartOperation, AModelessRunKeepsItsOwnListAndAnswers) {
+    tree.write("src/f", "x");
+    ShowBoth();
+    Select({"f"});
+    CollectSelectionForOperation(app);
+    app.CopyCommand = "Copy";
+    app.OverwriteAll = kTrue;
+    modeless = true;
+    window->OnShow = [&](FileOperation&) { app.CopyRunning = kTrue; };
+    app.FileOps->ShowCopyForm();
+    ASSERT_EQ(window->Shown.size(), 1u);
+    FileOperation& running = *window->Shown[0];
+    EXPECT_EQ(running.CopyMultitasking, kTrue);
+    EXPECT_EQ(app.CopyRunning, kTrue);  // cleared by the window when it ends
+
+    // A command started meanwhile changes the App's values, not the running operation's.
+    app.OverwriteAll = kFalse;
+    CollectSelectionForOperation(app);
+    app.CopyList[0].Source = "S:\\other";
+    running.RunningCopyList[0].State = 7;
+    EXPECT_EQ(running.OverwriteAll, kTrue);
+    EXPECT_EQ(running.RunningCopyList[0].Source, "S:\\f");
+    EXPECT_EQ(app.CopyList[0].State, 0);
+
+    // A second operation is refused while one runs.
+    app.FileOps->ShowCopyForm();
+    EXPECT_EQ(window->Shown.size(), 1u);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt, "Process running. Try later");
+}
+
+TEST_F(StartOperation, SplitAndCopyToIsoAndExternalCommandsRunModal) {
+    modeless = true;
+    struct Case {
+        const char* command;
+        Flag external;
+        Flag multitasking;
+    };
+    for (const Case& c : {Case{"Copy", kFalse, kTrue}, Case{"Split", kFalse, kFalse}, Case{"COPYTOISO", kFalse, kFalse},
+                          Case{"Copy", kTrue, kFalse}}) {
+        SCOPED_TRACE(c.command);
+        app.CopyRunning = kFalse;
+        app.CopyCommand = c.command;
+        app.ExternalCommandRunning = c.external;
+        app.FileOps->ShowCopyForm();
+        EXPECT_EQ(window->Shown.back()->CopyMultitasking, c.multitasking);
+    }
+}
+
+TEST_F(StartOperation, ACdRomDestinationIsRefused) {
+    tree.write("src/f", "x");
+    struct Case {
+        int16_t allowWrite;
+        bool runs;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.allowWrite);
+        ShowBoth();
+        Select({"f"});
+        app.Sides[1].DriveType = 5;
+        app.Opt.AllowWriteAccessOnCD = c.allowWrite;
+        const size_t before = window->Shown.size();
+        InternalCopy(app);
+        EXPECT_EQ(window->Shown.size() - before, c.runs ? 1u : 0u);
+        if (!c.runs) {
+            ASSERT_FALSE(ws.MessageBoxes().empty());
+            EXPECT_EQ(ws.MessageBoxes().back().Prompt, "Unable to copy files to CD-Rom !");
+            EXPECT_EQ(ws.MessageBoxes().back().Title, "Error");
+        }
+    }
+}
+
+TEST_F(StartOperation, CopyIntoANamedDirectoryMakesItAndLeavesTheOtherWindowAsItWas) {
+    tree.write("src/f", "x");
+    ShowBoth();
+    Select({"f"});
+    app.CommandHasArgument = kTrue;
+    app.CommandArgument = "D:\\new\\deeper";
+    InternalCopy(app);
+    EXPECT_TRUE(fs::is_directory(tree.path() / "dst" / "new" / "deeper"));
+    ASSERT_EQ(window->Shown.size(), 1u);
+    EXPECT_EQ(Targets(*window->Shown[0]), std::vector<std::string>{"D:\\new\\deeper\\f"});
+    EXPECT_EQ(window->Shown[0]->CopyCommand, "Copy");
+    EXPECT_EQ(app.Sides[1].CurrentPath, "D:\\");
+}
+
+TEST_F(StartOperation, CopyAsRenamesADirectoryWithEverythingBelowIt) {
+    tree.write("src/d/f", "x");
+    tree.write("src/d/s/g", "x");
+    tree.write("src/e.txt", "x");
+    tree.write("src/h.txt", "x");
+    ShowBoth();
+    Select({"d", "e.txt", "h.txt"});
+    requester.Answers = {{kRequestOk, "d2"}, {kRequestAll, "e2"}};
+    InternalCopyAs(app);
+    EXPECT_EQ(requester.Asked, (std::vector<std::string>{"d", "e.txt"}));  // All: no more questions
+    ASSERT_EQ(window->Shown.size(), 1u);
+    std::vector<std::string> targets = Targets(*window->Shown[0]);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"D:\\d2", "D:\\d2\\f", "D:\\d2\\s", "D:\\d2\\s\\g", "D:\\e2",
+                                                 "D:\\h.txt"}));
+
+    requester.Answers = {{kRequestCancel, ""}};
+    InternalCopyAs(app);
+    EXPECT_EQ(window->Shown.size(), 1u);  // Cancel: nothing runs
+}
+
+TEST_F(StartOperation, CloneCopiesIntoTheSameDirectoryUnderTheNewName) {
+    tree.write("src/f.txt", "abc");
+    ShowBoth();
+    Select({"f.txt"});
+    requester.Answers = {{kRequestOk, "copy.txt"}};
+    InternalClone(app);
+    ASSERT_EQ(window->Shown.size(), 1u);
+    const FileOperation& op = *window->Shown[0];
+    EXPECT_EQ(op.CopyCommand, "Copy");
+    ASSERT_EQ(op.RunningCopyListLast, 0);
+    EXPECT_EQ(op.RunningCopyList[0].Source, "S:\\f.txt");
+    EXPECT_EQ(op.RunningCopyList[0].Target, "S:\\copy.txt");
+    EXPECT_EQ(requester.Types, std::vector<int16_t>{6});
+}
+
+// Every stored listing's selection goes into one list, after one question.
+TEST_F(StartOperation, MultiCopyAsksOnceAndCopiesTheSelectionsOfTheStoredListings) {
+    tree.write("src/f", "x");
+    InitDirectoryBuffers(app);
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        ShowBoth();
+        if (selected) Select({"f"});
+        const size_t boxes = ws.MessageBoxes().size();
+        const size_t runs = window->Shown.size();
+        InternalMultiCopy(app);
+        ASSERT_EQ(ws.MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(ws.MessageBoxes().back().Title, "Multi Copy");
+        EXPECT_TRUE(ws.MessageBoxes().back().Prompt.starts_with("Are you sure you want to copy\r"));
+        ASSERT_EQ(window->Shown.size(), runs + (selected ? 1 : 0));
+        if (selected) {
+            EXPECT_EQ(Targets(*window->Shown.back()), std::vector<std::string>{"D:\\f"});
+        }
+    }
+}
+
+// Both directories on one drive letter: the rows are renamed, no window runs.
+TEST_F(StartOperation, MoveOnOneDriveRenamesInPlace) {
+    tree.write("src/a/f.txt", "x");
+    tree.write("src/a/dir/g", "x");
+    tree.write("src/a/kept", "old");
+    tree.write("src/b/kept", "new");
+    ShowBoth("S:\\a", "S:\\b");
+    Select({"f.txt", "dir", "kept"});
+    app.CopyCommand = "Move";
+    InternalMove(app);
+    EXPECT_TRUE(window->Shown.empty());
+    EXPECT_TRUE(fs::exists(tree.path() / "src/b/f.txt"));
+    EXPECT_TRUE(fs::exists(tree.path() / "src/b/dir/g"));
+    EXPECT_FALSE(fs::exists(tree.path() / "src/a/f.txt"));
+    EXPECT_TRUE(fs::exists(tree.path() / "src/a/kept"));  // an existing destination is not replaced
+    EXPECT_EQ(app.Sides[0].LastEntry, 0);                  // the re-read shows what is left
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "kept");
+}
+
+// A row that cannot be renamed is asked about; Cancel leaves the later rows where they are.
+TEST_F(StartOperation, AFailedRenameAsksAndCancelStopsTheRest) {
+    for (const char* f : {"a1", "a2"}) tree.write(std::string("src/a/") + f, "x");
+    tree.mkdir("src/b");
+    ShowBoth("S:\\a", "S:\\b");
+    Select({"a1", "a2"});
+    fs::remove(tree.path() / "src/a/a1");  // gone since the listing was read
+    requester.Answers = {{kRequestCancel, ""}};
+    app.CopyCommand = "Move";
+    InternalMove(app);
+    EXPECT_EQ(requester.Types, std::vector<int16_t>{19});
+    EXPECT_EQ(requester.Asked, std::vector<std::string>{"S:\\a\\a1"});
+    EXPECT_TRUE(fs::exists(tree.path() / "src/a/a2"));
+    EXPECT_EQ(app.CancelAll, kTrue);
+}
+
+TEST_F(StartOperation, MoveAsAsksForEachNameUntilAll) {
+    for (const char* f : {"a1", "a2", "a3"}) tree.write(std::string("src/a/") + f, "x");
+    tree.mkdir("src/b");
+    ShowBoth("S:\\a", "S:\\b");
+    Select({"a1", "a2", "a3"});
+    requester.Answers = {{kRequestOk, "n1"}, {kRequestAll, "n2"}};
+    InternalMoveAs(app);
+    std::set<std::string> moved;
+    for (const auto& e : fs::directory_iterator(tree.path() / "src/b")) moved.insert(e.path().filename().string());
+    EXPECT_EQ(moved, (std::set<std::string>{"n1", "n2", "a3"}));
+}
+
+// One drive letter over two file systems: the rename cannot work, the rows are copied and
+// then deleted, links as links.
+TEST_F(StartOperation, MoveAcrossFileSystemsOnOneDriveCopiesThenDeletes) {
+    std::string shm = "/dev/shm/zarvik-move-XXXXXX";
+    if (::mkdtemp(shm.data()) == nullptr) GTEST_SKIP() << "no /dev/shm to stand for a second file system";
+    struct stat a {}, b {};
+    ::stat(shm.c_str(), &a);
+    ::stat(tree.str().c_str(), &b);
+    if (a.st_dev == b.st_dev) {
+        fs::remove_all(shm);
+        GTEST_SKIP() << "/dev/shm and the temporary directory are one file system here";
+    }
+    platform::SetDriveMap("C=/");
+    tree.write("src/d/inner/f", "data");
+    fs::create_directory_symlink("/nonexistent-target", tree.path() / "src/d/link");
+    tree.write("src/top.txt", "top");
+    const auto program = [](const std::string& host) { return platform::FromHostPath(host).value_or(""); };
+    ShowBoth(program(tree.str() + "/src"), program(shm));
+    Select({"d", "top.txt"});
+    app.CopyCommand = "Move";
+    InternalMove(app);
+    EXPECT_TRUE(requester.Asked.empty()) << "an error was reported for " << requester.Asked[0];
+    EXPECT_EQ(fs::file_size(fs::path(shm) / "d/inner/f"), 4u);
+    EXPECT_TRUE(fs::is_symlink(fs::path(shm) / "d/link"));
+    EXPECT_EQ(fs::read_symlink(fs::path(shm) / "d/link"), "/nonexistent-target");
+    EXPECT_TRUE(fs::exists(fs::path(shm) / "top.txt"));
+    EXPECT_FALSE(fs::exists(tree.path() / "src/d"));
+    EXPECT_FALSE(fs::exists(tree.path() / "src/top.txt"));
+    fs::remove_all(shm);
+}
+
+}  // namespace
+}  // namespace zarvik::test
