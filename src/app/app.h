@@ -8,6 +8,7 @@
 // starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
 #include <memory>
 
+#include "archives/archives_state.h"
 #include "commands/commands_state.h"
 #include "dirwindows/dirwindows_state.h"
 #include "mainwindow/mainwindow_state.h"
@@ -40,7 +41,7 @@ class WindowSystem;
 class Form;
 }  // namespace ui
 
-struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState {
+struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, ArchivesState {
     App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -57,7 +58,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<TreesPort> Trees = std::make_unique<TreesPort>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
     std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<FileOperationsPort>(*this);
-    std::unique_ptr<ArchivesPort> Archives = std::make_unique<ArchivesPort>(*this);
+    std::unique_ptr<ArchivesPort> Archives = std::make_unique<NullArchives>(*this);
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
     std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);
     std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<ExternalCommandsPort>(*this);

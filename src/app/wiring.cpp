@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "archives/archives_provider.h"
 #include "commands/button_argument.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/pending_commands.h"
@@ -22,12 +23,14 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
+    RegisterArchiveCommands(rows);
     RegisterPendingCommands(rows);
 }
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
+    app.Archives = std::make_unique<ArchivesProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

@@ -26,7 +26,6 @@ constexpr std::array kRows = {
                .Provider = P::FileOperations},
     CommandRow{.Code = 14, .Name = "*!HexView", .ExtractsMembers = true, .Provider = P::Commands},
     CommandRow{.Code = 15, .Name = "*!HexEdit", .Guard = G::NotInArchive, .Provider = P::Commands},
-    CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives},
     CommandRow{.Code = 17, .Name = "*!VirusScan", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::Commands},
     CommandRow{.Code = 18, .Name = "*!DriveChange", .NeedsSelection = false, .Provider = P::DriveTable},
@@ -60,9 +59,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 49, .Name = "*!NetworkDisconnect", .Provider = P::DriveTable},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 51, .Name = "*!SaveOutputList", .Provider = P::Commands},  // the button index
-    // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
-    CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-    CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 56, .Name = "*!ASCIISort", .ExtractsMembers = true, .Provider = P::Commands},
     CommandRow{.Code = 58, .Name = "*!QuickView", .ExtractsMembers = true, .Provider = P::Commands},
@@ -80,7 +76,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations},
     CommandRow{.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},  // the button index
-    CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = P::Tools},
     CommandRow{.Code = 88, .Name = "*!ReDraw", .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 89, .Name = "*!SimulateDoubleClick", .Provider = P::Commands},
@@ -113,15 +108,11 @@ constexpr std::array kRows = {
     CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations},
     CommandRow{.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations},
-    // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
-    CommandRow{.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-    CommandRow{.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools},
     CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations},
-    CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives},
     CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations},
     CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 134, .Name = "*!ClearDriveCache", .Provider = P::DriveTable},  // the active path, not quiet

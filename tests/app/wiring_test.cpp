@@ -29,7 +29,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Tree views and drag scrolling",
     "Histories, drive window and menu button",
     "File operations",
-    "Archives and images",
     "Button bank",
     "External commands",
     "Scripted requesters",
