@@ -19,7 +19,26 @@ bool FileSource::Open(std::string_view windowsPath) {
 }
 
 size_t FileSource::ReadAt(int64_t position, void* buffer, size_t bytes) {
-    if (position < 0 || position >= size_ || !file_.Seek(position)) return 0;
+    constexpr size_t kBlock = 64 * 1024;
+    if (position < 0 || position >= size_) return 0;
+    if (bytes > kBlock / 2) return ReadDirect(position, buffer, bytes);
+    const auto inBlock = [&] {
+        return position >= blockStart_ && position + static_cast<int64_t>(bytes) <=
+                                               blockStart_ + static_cast<int64_t>(block_.size());
+    };
+    if (!inBlock()) {
+        block_.resize(kBlock);
+        block_.resize(ReadDirect(position, block_.data(), kBlock));
+        blockStart_ = position;
+    }
+    const size_t from = static_cast<size_t>(position - blockStart_);
+    const size_t n = std::min(bytes, block_.size() - std::min(from, block_.size()));
+    std::memcpy(buffer, block_.data() + from, n);
+    return n;
+}
+
+size_t FileSource::ReadDirect(int64_t position, void* buffer, size_t bytes) {
+    if (!file_.Seek(position)) return 0;
     size_t done = 0;
     while (done < bytes) {
         const int64_t n = file_.Read(static_cast<char*>(buffer) + done, bytes - done);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/filesystem.h"
 
@@ -35,8 +36,13 @@ public:
     size_t ReadAt(int64_t position, void* buffer, size_t bytes) override;
 
 private:
+    size_t ReadDirect(int64_t position, void* buffer, size_t bytes);
+
     platform::File file_;
     int64_t size_ = 0;
+    // Readers take small records one after another: they come from one block read ahead.
+    std::vector<char> block_;
+    int64_t blockStart_ = 0;
 };
 
 }  // namespace zarvik

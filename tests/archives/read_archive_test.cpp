@@ -122,6 +122,20 @@ TEST_F(ReadArchiveTest, ReadsATarIntoTheActiveSide) {
     EXPECT_EQ(s.ArchiveSizeTotal, 5000000003.0);
 }
 
+// Headers and data of many sizes run across the file's read blocks: every member is found.
+TEST_F(ReadArchiveTest, LongTarAcrossReadBlocks) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += test::TarMember("m" + std::to_string(i), static_cast<size_t>(i * 97));
+    dir.write("long.tar", bytes + test::TarEnd());
+    std::string name = "long.tar";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.Sides[0].ArchiveLast, 299);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(Entry(i).Name, "m" + std::to_string(i));
+        ASSERT_EQ(Entry(i).SizeLow, i * 97);
+    }
+}
+
 // Names that climb out, are absolute or hold control characters are listed and flagged.
 TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
     dir.write("u.tar", test::TarMember("../up", 0) + test::TarMember("/etc/x", 0) + test::TarMember("a\x01" "b", 0) +
