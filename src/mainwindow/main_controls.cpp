@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/navigation.h"
@@ -63,7 +64,7 @@ void ArchiveParent(App& app, SideState& s) {
     }
     // At the archive's top: an inner archive goes back to the one it was opened from.
     if (!app.NestedArchives[app.ActiveSide].empty()) {
-        app.Archives->CallArchiveNestingStack(app.ActiveSide, 3, "", "", "", s.ArchiveType);
+        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", s.ArchiveType);
         return;
     }
     if (app.Opt.UseParentInArchives != 0) return;
