@@ -60,7 +60,8 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
         const size_t slash = rest.find('/');
         // No folder part (or an empty one, as in an absolute name): a row of its own.
         if (slash == std::string_view::npos || slash == 0) {
-            e.ShownLength = static_cast<int32_t>(rest.size());
+            // A folder the reader flagged ("DOCS" of a ZIP) is one row with the folder its members imply.
+            if (e.IsDir == 0 || folders.insert(rest).second) e.ShownLength = static_cast<int32_t>(rest.size());
             continue;
         }
         if (!folders.insert(rest.substr(0, slash)).second) continue;

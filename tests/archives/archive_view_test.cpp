@@ -23,12 +23,14 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
+// Names ending in "|" stand for entries their reader flagged as folders.
 std::vector<Shown> Filter(const std::vector<std::string>& names, const std::string& folder) {
     std::vector<ArchiveEntry> entries;
     for (const std::string& n : names) {
         ArchiveEntry e;
-        e.Name = n;
-        e.UpperName = UpperCase(n);
+        e.IsDir = n.ends_with('|') ? kTrue : kFalse;
+        e.Name = n.substr(0, n.size() - (e.IsDir != 0 ? 1 : 0));
+        e.UpperName = UpperCase(e.Name);
         entries.push_back(e);
     }
     GetNameFromArchivePath(entries, static_cast<int32_t>(entries.size()) - 1, UpperCase(folder));
@@ -56,6 +58,7 @@ TEST(FolderFilter, EntriesOfAFolderAndTheFoldersBelowIt) {
         {"none/", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Filter(names, c.folder), c.rows) << c.folder;
+    EXPECT_EQ(Filter({"zip|", "zip/a", "b/x", "b|"}, ""), (std::vector<Shown>{{"zip", false}, {"b", true}}));
 }
 
 class ArchiveView : public ::testing::Test {
