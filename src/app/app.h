@@ -8,6 +8,7 @@
 // starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
 #include <memory>
 
+#include "archives/archives_state.h"
 #include "commands/commands_state.h"
 #include "dirwindows/dirwindows_state.h"
 #include "fileops/fileops_state.h"
@@ -41,7 +42,8 @@ class WindowSystem;
 class Form;
 }  // namespace ui
 
-struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, FileOpsState {
+struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, FileOpsState,
+             ArchivesState {
     App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -58,7 +60,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<TreesPort> Trees = std::make_unique<NullTrees>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
     std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<NullFileOperations>(*this);
-    std::unique_ptr<ArchivesPort> Archives = std::make_unique<ArchivesPort>(*this);
+    std::unique_ptr<ArchivesPort> Archives = std::make_unique<NullArchives>(*this);
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
     std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);
     std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<NullExternalCommands>(*this);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "archives/archives_provider.h"
 #include "commands/batch_files.h"
 #include "commands/button_argument.h"
 #include "commands/dispatcher_commands.h"
@@ -31,6 +32,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDispatcherCommands(rows);
     RegisterProgramCommands(rows);
     RegisterFileOperationCommands(rows);
+    RegisterArchiveCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -41,6 +43,7 @@ void ConnectCoreProviders(App& app) {
     app.Commands = std::make_unique<CommandsProvider>(app);
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
     app.FileOps = std::make_unique<FileOperationsProvider>(app);
+    app.Archives = std::make_unique<ArchivesProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

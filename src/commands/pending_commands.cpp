@@ -20,7 +20,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 13, .Name = "*!NewFile", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
-    CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives},
     // The menu line's buttons: 28 button 1, 29 button 2, 44 button 6, 47 button 4, 88 button
     // 3 and 109 button 8; after 88 and 109 `CommandBusy` is set again.
     CommandRow{.Code = 28, .Name = "*!WindowMax", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
@@ -39,9 +38,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
     CommandRow{.Code = 47, .Name = "*!SortOrder", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-    // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
-    CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-    CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
     CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection},  // the button index
@@ -53,7 +49,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations},
     CommandRow{.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},  // the button index
-    CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = P::Tools},
     CommandRow{.Code = 88, .Name = "*!ReDraw", .RunsFree = true, .Provider = P::Histories},
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
@@ -82,15 +77,11 @@ constexpr std::array kRows = {
     CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations},
     CommandRow{.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations},
-    // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
-    CommandRow{.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-    CommandRow{.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives},
     CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools},
     CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations},
-    CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives},
     CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations},
     CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools},  // `CommandArgument`

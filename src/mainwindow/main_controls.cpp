@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/navigation.h"
@@ -61,8 +62,11 @@ void ArchiveParent(App& app, SideState& s) {
         app.Archives->DisplayArchiveInWindow(s.ArchivePath);
         return;
     }
-    // At the archive's top; the outer level of a nested archive is the archive reader's to
-    // give back once archives are shown as directories.
+    // At the archive's top: an inner archive goes back to the one it was opened from.
+    if (!app.NestedArchives[app.ActiveSide].empty()) {
+        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", s.ArchiveType);
+        return;
+    }
     if (app.Opt.UseParentInArchives != 0) return;
     s.DirType = kDirTypeDirectory;
     DirBufferChange(app);

@@ -30,7 +30,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
     "Histories, drive window and menu button",
-    "Archives and images",
     "Button bank",
     "Scripted requesters",
     "Window order and tray icon",

@@ -176,7 +176,7 @@ TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
 }
 
 TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
-    app.Archives = std::make_unique<ArchivesPort>(app);  // the stand-in
+    app.Archives = std::make_unique<NullArchives>(app);  // the stand-in
     ExecuteCommand(app, 6, 0);
     EXPECT_TRUE(PathSeenByHandler.empty());
     ASSERT_EQ(Host.Status.size(), 1u);

@@ -2,10 +2,14 @@
 // list of the main window, on a headless window system with real directories.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "archives/archive_bytes.h"
+#include "archives/archives_provider.h"
 #include "commands/dispatcher.h"
 #include "mainwindow/controls_fixture.h"
 #include "mainwindow/main_controls.h"
@@ -87,6 +91,42 @@ TEST_F(MainControls, ParentBarClimbsArchiveFoldersOneLevelPerClick) {
         EXPECT_EQ(IndexOf(1, "file.txt") >= 0, c.directoryListedAfter);
         EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data");
     }
+}
+
+// At the top of an inner archive the parent bar goes back to the folder of the outer archive
+// that it was opened from, and deletes the extracted copy.
+TEST_F(MainControls, ParentBarAtTheTopOfAnInnerArchiveReturnsToTheOuterOne) {
+    app.Archives = std::make_unique<ArchivesProvider>(app);
+    app.Opt.TempDir = "T:\\tmp";
+    const std::string inner = test::TarMember("deep.txt", 4) + test::TarEnd();
+    disk.write("data/outer.tar", test::TarMember("docs/inner.tar", inner.size()) + test::TarEnd());
+    disk.write("tmp/docs/inner.tar", inner);
+    Read(1, "T:\\data");
+    SideState& s = app.Sides[1];
+    std::string file = "outer.tar";
+    app.Archives->ReadArchive(file);
+    s.ArchiveFile = file;
+    s.ArchivePath = "docs";
+    app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    app.Archives->CallArchiveNestingStack(1, 1, "", "", "", "TAR");
+    app.Archives->CallArchiveNestingStack(1, 2, "T:\\tmp\\docs\\inner.tar", s.ArchiveFile, s.ArchivePath, "TAR");
+    file = "T:\\tmp\\docs\\inner.tar";
+    app.Archives->ReadArchive(file);
+    s.ArchiveFile = file;
+    s.ArchivePath.clear();
+    app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    ASSERT_GE(IndexOf(1, "deep.txt"), 0);
+
+    form.LabelParent[1].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(s.DirType, kDirTypeArchive);
+    EXPECT_EQ(s.ArchiveFile, "T:\\data\\outer.tar");
+    EXPECT_EQ(s.ArchivePath, "docs");
+    EXPECT_GE(IndexOf(1, "inner.tar"), 0);
+    EXPECT_TRUE(app.NestedArchives[1].empty());
+    EXPECT_FALSE(std::filesystem::exists(disk.path() / "tmp/docs"));
+    form.LabelParent[1].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(s.ArchivePath, "");
+    EXPECT_GE(IndexOf(1, "docs"), 0);
 }
 
 // Image folders are read by the image reader: its parent folder, by name.

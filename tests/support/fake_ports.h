@@ -180,9 +180,14 @@ public:
     void InternalMove() override { CallIfSet(OnMove); }
 };
 
-class FakeArchives : public ArchivesPort {
+class FakeArchives : public PendingArchives {
 public:
-    explicit FakeArchives(App& app) : ArchivesPort(app, /*null=*/false) {}
+    explicit FakeArchives(App& app) : PendingArchives(app, /*null=*/false) {}
+    void ReadArchive(std::string& /*fileName*/) override {}
+    void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {}
+    void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
+                                 const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
+                                 const std::string& /*archiveType*/) override {}
     std::function<void(const std::string& base)> OnExtractSelected;
     std::function<void(const std::string& path, bool checkSpace)> OnCollectImageSelection;
     std::function<void()> OnRenameInside, OnAddToOtherSide, OnInvokeRequester, OnNullifyInISO;

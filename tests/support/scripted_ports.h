@@ -342,16 +342,18 @@ public:
     }
 };
 
-class ScriptedArchives final : public ArchivesPort {
+class ScriptedArchives final : public PendingArchives {
 public:
-    explicit ScriptedArchives(App& app) : ArchivesPort(app, false) {}
+    explicit ScriptedArchives(App& app) : PendingArchives(app, false) {}
     struct {
         std::function<void(int16_t)> SetArchiveWait;
         std::function<void(int16_t)> SetArchiveKeypress;
         std::function<void(int16_t)> SetArchiveForce;
         std::function<void(std::string_view)> SetArchiveOptionText;
         std::function<void(std::string_view)> SelectArchiver;
+        std::function<void(std::string&)> ReadArchive;
         std::function<void(const std::string&)> DisplayArchiveInWindow;
+        std::function<void(int, int)> CallArchiveNestingStack;
         std::function<void(const std::string&)> ReadImageDirectory;
         std::function<void(const std::string&)> ExtractSelectedFromArchive;
         std::function<void(const std::string&, bool)> CollectImageSelection;
@@ -366,98 +368,104 @@ public:
             On.SetArchiveWait(value);
             return;
         }
-        ArchivesPort::SetArchiveWait(value);
+        PendingArchives::SetArchiveWait(value);
     }
     void SetArchiveKeypress(int16_t value) override {
         if (On.SetArchiveKeypress) {
             On.SetArchiveKeypress(value);
             return;
         }
-        ArchivesPort::SetArchiveKeypress(value);
+        PendingArchives::SetArchiveKeypress(value);
     }
     void SetArchiveForce(int16_t value) override {
         if (On.SetArchiveForce) {
             On.SetArchiveForce(value);
             return;
         }
-        ArchivesPort::SetArchiveForce(value);
+        PendingArchives::SetArchiveForce(value);
     }
     void SetArchiveOptionText(std::string_view text) override {
         if (On.SetArchiveOptionText) {
             On.SetArchiveOptionText(text);
             return;
         }
-        ArchivesPort::SetArchiveOptionText(text);
+        PendingArchives::SetArchiveOptionText(text);
     }
     void SelectArchiver(std::string_view name) override {
         if (On.SelectArchiver) {
             On.SelectArchiver(name);
             return;
         }
-        ArchivesPort::SelectArchiver(name);
+        PendingArchives::SelectArchiver(name);
     }
     void DisplayArchiveInWindow(const std::string& archivePath) override {
         if (On.DisplayArchiveInWindow) {
             On.DisplayArchiveInWindow(archivePath);
-            return;
         }
-        ArchivesPort::DisplayArchiveInWindow(archivePath);
+    }
+    void ReadArchive(std::string& fileName) override {
+        if (On.ReadArchive) On.ReadArchive(fileName);
+    }
+    void CallArchiveNestingStack(int side, int operation, const std::string& /*extractedPath*/,
+                                 const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
+                                 const std::string& /*archiveType*/) override {
+        if (On.CallArchiveNestingStack) On.CallArchiveNestingStack(side, operation);
     }
     void ReadImageDirectory(const std::string& memberName) override {
         if (On.ReadImageDirectory) {
             On.ReadImageDirectory(memberName);
             return;
         }
-        ArchivesPort::ReadImageDirectory(memberName);
+        PendingArchives::ReadImageDirectory(memberName);
     }
     void ExtractSelectedFromArchive(const std::string& base) override {
         if (On.ExtractSelectedFromArchive) {
             On.ExtractSelectedFromArchive(base);
             return;
         }
-        ArchivesPort::ExtractSelectedFromArchive(base);
+        PendingArchives::ExtractSelectedFromArchive(base);
     }
     void CollectImageSelection(const std::string& path, bool checkSpace) override {
         if (On.CollectImageSelection) {
             On.CollectImageSelection(path, checkSpace);
             return;
         }
-        ArchivesPort::CollectImageSelection(path, checkSpace);
+        PendingArchives::CollectImageSelection(path, checkSpace);
     }
     void RenameInsideArchive() override {
         if (On.RenameInsideArchive) {
             On.RenameInsideArchive();
             return;
         }
-        ArchivesPort::RenameInsideArchive();
+        PendingArchives::RenameInsideArchive();
     }
     void AddToArchiveOnOtherSide() override {
         if (On.AddToArchiveOnOtherSide) {
             On.AddToArchiveOnOtherSide();
             return;
         }
-        ArchivesPort::AddToArchiveOnOtherSide();
+        PendingArchives::AddToArchiveOnOtherSide();
     }
     void ExtractContainerEntries(bool clear) override {
         if (On.ExtractContainerEntries) {
             On.ExtractContainerEntries(clear);
             return;
         }
-        ArchivesPort::ExtractContainerEntries(clear);
+        PendingArchives::ExtractContainerEntries(clear);
     }
     void InvokeArchiveRequester() override {
         if (On.InvokeArchiveRequester) {
             On.InvokeArchiveRequester();
             return;
         }
-        ArchivesPort::InvokeArchiveRequester();
+        PendingArchives::InvokeArchiveRequester();
     }
     void InternalNullifyFilesInISO() override {
         if (On.InternalNullifyFilesInISO) {
             On.InternalNullifyFilesInISO();
             return;
         }
-        ArchivesPort::InternalNullifyFilesInISO();
+        PendingArchives::InternalNullifyFilesInISO();
     }
 };
 

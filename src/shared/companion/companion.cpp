@@ -118,7 +118,8 @@ int16_t ArchiveCodeOfHeader(std::string_view h) {
     if (h.size() >= 7 && h[2] == '-' && h[3] == 'l' && (h[4] == 'h' || h[4] == 'z') && h[6] == '-') return kArchiveLha;
     if (StartsWith(h, "**ACE**", 7)) return kArchiveAce;
     if (StartsWith(h, "C64 tape image file") || StartsWith(h, "C64S tape")) return kArchiveT64;
-    if (StartsWith(h, "\x1F\x9D")) return kArchiveZ;
+    // InstallShield 3 archives; the "\x1F\x9D" of a Unix compress file is no archive of members.
+    if (StartsWith(h, "\x13\x5D\x65\x8C")) return kArchiveZ;
     if (StartsWith(h, "UHA")) return kArchiveUha;
     if (StartsWith(h, "7z\xBC\xAF\x27\x1C")) return kArchive7z;
     return kArchiveNone;

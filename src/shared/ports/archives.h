@@ -12,47 +12,73 @@ namespace zarvik {
 
 class ArchivesPort : public Port {
 public:
-    explicit ArchivesPort(App& app, bool null = true) : Port("Archives and images", null), app_(app) {}
+    explicit ArchivesPort(App& app, bool null = false) : Port("Archives and images", null), app_(app) {}
     // The archive requester's boxes `CheckWait`, `CheckKey`, `CheckForce`, `TextAH` and `ComboArchiver` (whose click runs).
-    virtual void SetArchiveWait(int16_t /*value*/) {}
-    virtual void SetArchiveKeypress(int16_t /*value*/) {}
-    virtual void SetArchiveForce(int16_t /*value*/) {}
-    virtual void SetArchiveOptionText(std::string_view /*text*/) {}
-    virtual void SelectArchiver(std::string_view /*name*/) {}
+    virtual void SetArchiveWait(int16_t value) = 0;
+    virtual void SetArchiveKeypress(int16_t value) = 0;
+    virtual void SetArchiveForce(int16_t value) = 0;
+    virtual void SetArchiveOptionText(std::string_view text) = 0;
+    virtual void SelectArchiver(std::string_view name) = 0;
+    // Reads an archive or image file (a name in the active side's directory, or a full
+    // path, which may be put in its place) into the active side's listing.
+    virtual void ReadArchive(std::string& fileName) = 0;
     // Shows the folder of the active side's archive or image listing.
-    virtual void DisplayArchiveInWindow(const std::string& /*archivePath*/) {
-        NotAvailable(app_, "Archive folders");
-    }
+    virtual void DisplayArchiveInWindow(const std::string& archivePath) = 0;
+    // The side's stack of nested archives: 1 push, 2 fill the top level, 3 pop back to the
+    // outer archive, 4 clear; the texts are used by 2 only.
+    virtual void CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
+                                         const std::string& archiveFile, const std::string& pathInside,
+                                         const std::string& archiveType) = 0;
     // ISO and FCD images: the directory of a member into the active side's listing.
-    virtual void ReadImageDirectory(const std::string& /*memberName*/) {
-        NotAvailable(app_, "Image folders");
-    }
+    virtual void ReadImageDirectory(const std::string& memberName) = 0;
     // Extracts the selected members below base and points the side at the copy (the former path in `SavedPath`).
-    virtual void ExtractSelectedFromArchive(const std::string& /*base*/) {
-        NotAvailable(app_, "Extracting archive members");
-    }
+    virtual void ExtractSelectedFromArchive(const std::string& base) = 0;
     // Puts the selection of an image listing into the work list against the path.
-    virtual void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
-        NotAvailable(app_, "Image members");
-    }
-    virtual void RenameInsideArchive() {
-        NotAvailable(app_, "Renaming archive members");
-    }
-    virtual void AddToArchiveOnOtherSide() {
-        NotAvailable(app_, "Adding to an archive");
-    }
-    virtual void ExtractContainerEntries(bool /*clear*/) {
-        NotAvailable(app_, "Container entries");
-    }
+    virtual void CollectImageSelection(const std::string& path, bool checkSpace) = 0;
+    virtual void RenameInsideArchive() = 0;
+    virtual void AddToArchiveOnOtherSide() = 0;
+    virtual void ExtractContainerEntries(bool clear) = 0;
     // The archive requester; runs `PresetAction` at once when it is set.
-    virtual void InvokeArchiveRequester() {
-        NotAvailable(app_, "*!Archive");
-    }
-    virtual void InternalNullifyFilesInISO() {
-        NotAvailable(app_, "*!NullifyFilesInISO");
-    }
+    virtual void InvokeArchiveRequester() = 0;
+    virtual void InternalNullifyFilesInISO() = 0;
 protected:
     App& app_;
+};
+
+// What the archive parts not built yet answer; the real provider inherits it for them.
+class PendingArchives : public ArchivesPort {
+public:
+    explicit PendingArchives(App& app, bool null) : ArchivesPort(app, null) {}
+    void SetArchiveWait(int16_t /*value*/) override {}
+    void SetArchiveKeypress(int16_t /*value*/) override {}
+    void SetArchiveForce(int16_t /*value*/) override {}
+    void SetArchiveOptionText(std::string_view /*text*/) override {}
+    void SelectArchiver(std::string_view /*name*/) override {}
+    void ReadImageDirectory(const std::string& /*memberName*/) override { NotAvailable(app_, "Image folders"); }
+    void ExtractSelectedFromArchive(const std::string& /*base*/) override {
+        NotAvailable(app_, "Extracting archive members");
+    }
+    void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) override {
+        NotAvailable(app_, "Image members");
+    }
+    void RenameInsideArchive() override { NotAvailable(app_, "Renaming archive members"); }
+    void AddToArchiveOnOtherSide() override { NotAvailable(app_, "Adding to an archive"); }
+    void ExtractContainerEntries(bool /*clear*/) override { NotAvailable(app_, "Container entries"); }
+    void InvokeArchiveRequester() override { NotAvailable(app_, "*!Archive"); }
+    void InternalNullifyFilesInISO() override { NotAvailable(app_, "*!NullifyFilesInISO"); }
+};
+
+// The stand-in while no archive provider is connected.
+class NullArchives final : public PendingArchives {
+public:
+    explicit NullArchives(App& app) : PendingArchives(app, true) {}
+    void ReadArchive(std::string& /*fileName*/) override { NotAvailable(app_, "Archives"); }
+    void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {
+        NotAvailable(app_, "Archive folders");
+    }
+    void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
+                                 const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
+                                 const std::string& /*archiveType*/) override {}
 };
 
 }  // namespace zarvik

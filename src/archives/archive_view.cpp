@@ -1,0 +1,212 @@
+#include "archives/archive_view.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/app.h"
+#include "archives/read_archive.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int kTextDisplayingArchive = 51;
+constexpr int32_t kFirstRows = 100;
+
+bool IsImage(std::string_view type) { return type == "ISO" || type == "FCD"; }
+
+// The first `count` characters of a UTF-8 text.
+std::string_view FirstCharacters(std::string_view text, int count) {
+    size_t i = 0;
+    for (int n = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == count) break;
+    }
+    return text.substr(0, i);
+}
+
+int CharacterCount(std::string_view text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Writes text into the line's columns from `column` (1-based, counted after the name part).
+void Put(std::string& tail, int column, std::string_view text) {
+    if (column < 1) {  // a number wider than its columns
+        text.remove_prefix(std::min(text.size(), static_cast<size_t>(1 - column)));
+        column = 1;
+    }
+    const size_t at = static_cast<size_t>(column - 1);
+    if (at >= tail.size()) return;
+    tail.replace(at, std::min(text.size(), tail.size() - at), text.substr(0, tail.size() - at));
+}
+
+}  // namespace
+
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder) {
+    std::unordered_set<std::string_view> folders;
+    const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    for (int32_t i = 0; i <= end; ++i) {
+        ArchiveEntry& e = entries[static_cast<size_t>(i)];
+        e.ShownLength = 0;
+        e.ShownAsFolder = false;
+        if (!e.UpperName.starts_with(upperFolder) || e.UpperName.size() == upperFolder.size()) continue;
+        const std::string_view rest = std::string_view(e.UpperName).substr(upperFolder.size());
+        const size_t slash = rest.find('/');
+        // No folder part (or an empty one, as in an absolute name): a row of its own.
+        if (slash == std::string_view::npos || slash == 0) {
+            // A folder the reader flagged ("DOCS" of a ZIP) is one row with the folder its members imply.
+            if (e.IsDir == 0 || folders.insert(rest).second) e.ShownLength = static_cast<int32_t>(rest.size());
+            continue;
+        }
+        if (!folders.insert(rest.substr(0, slash)).second) continue;
+        e.ShownLength = static_cast<int32_t>(slash);
+        e.ShownAsFolder = true;
+    }
+}
+
+void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
+                   std::string_view info) {
+    const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    EnsureReadBufferIndex(app, row);
+    DirEntry& r = app.ReadBuffer[static_cast<size_t>(row)];
+    r = DirEntry{};
+    r.FileType = kFileTypeUnknown;
+    r.Name = std::string(name);
+    r.ShortName = r.Name;
+    r.NameLength = CharacterCount(name);
+    r.UpperName = UpperCase(name);
+    app.LongestName = std::max(app.LongestName, r.NameLength);
+
+    const int w = s.DisplayWidth;
+    const int length = std::max({static_cast<int>(app.Sides[0].CharsPerRow), static_cast<int>(app.Sides[1].CharsPerRow), w}) + 40;
+    // Columns 1..w hold the name; the rest is built in `tail`, whose column 1 is column w + 1.
+    std::string tail(static_cast<size_t>(length - w), ' ');
+    // A size text longer than six characters reaches back into the name's columns.
+    std::string_view overflow;
+    if (isDir != 0) {
+        r.IsDir = kTrue;
+        r.SizeText = "<DIR>";
+        Put(tail, 1, " <DIR>");
+    } else {
+        r.Size = size;
+        r.SizeText = NumberText(size);
+        if (app.Opt.EnableKSeparators == 1) r.SizeText = FormatNumberText(r.SizeText);
+        const std::string_view sizeText = r.SizeText;
+        overflow = sizeText.substr(0, std::min<size_t>(sizeText.size() - std::min<size_t>(sizeText.size(), 6),
+                                                       static_cast<size_t>(w)));
+        Put(tail, 7 - static_cast<int>(sizeText.size() - overflow.size()), sizeText.substr(overflow.size()));
+        Put(tail, 8, "/");
+        const std::string packedText = NumberText(packed);
+        Put(tail, 20 - static_cast<int>(packedText.size()), packedText);
+        const std::string_view shown = FirstCharacters(info, 20);
+        tail.replace(20, static_cast<size_t>(CharacterCount(shown)), shown);
+    }
+    const int nameColumns = w - static_cast<int>(overflow.size());
+    const std::string_view cut = FirstCharacters(name, nameColumns);
+    r.Line = std::string(cut);
+    r.Line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
+    r.Line += overflow;
+    r.Line += tail;
+}
+
+void DisplayArchiveInWindow(App& app, std::string folder) {
+    if (!folder.empty() && !folder.ends_with('/')) folder += '/';
+    SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    const bool image = IsImage(s.ArchiveType);
+    if (image) folder.clear();
+    app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
+    SetBusyPointer(app, true);
+    StartReadBuffer(app, kFirstRows);
+    app.LongestName = s.DisplayWidth;
+    const std::string upperFolder = UpperCase(folder);
+    std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
+    GetNameFromArchivePath(table, s.ArchiveLast, upperFolder);
+    int32_t next = 1;
+    const int32_t end = std::min<int32_t>(s.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    for (int32_t i = 0; i <= end; ++i) {
+        ArchiveEntry& e = table[static_cast<size_t>(i)];
+        if (e.ShownLength <= 0) continue;
+        const std::string_view name = std::string_view(e.Name).substr(upperFolder.size(), static_cast<size_t>(e.ShownLength));
+        if (image) e.IsDir = e.Name.ends_with('/') ? kTrue : kFalse;
+        const bool folderRow = e.ShownAsFolder || e.IsDir != 0;
+        AddArchiveRow(app, next, name, folderRow ? kTrue : kFalse, Int64ToDouble(e.SizeLow, e.SizeHigh),
+                      Int64ToDouble(e.PackedLow, e.PackedHigh), e.Info);
+        ++next;
+    }
+    ShowNewDirectory(app, next, -1, -1);
+    s.DirType = kDirTypeArchive;
+    app.Main->HideCursorLine(app.ActiveSide);
+    s.CursorRow = 0;
+    SetBusyPointer(app, false);
+}
+
+void ArchiveNestingStack(App& app, int side, int operation, std::string_view extractedPath,
+                         std::string_view archiveFile, std::string_view pathInside) {
+    std::vector<ArchiveNestingLevel>& stack = app.NestedArchives[side == 0 ? 0 : 1];
+    SideState& s = app.Sides[side == 0 ? 0 : 1];
+    const std::string& temp = app.Opt.TempDir;
+    switch (operation) {
+        case kNestPush: stack.emplace_back(); break;
+        case kNestFill: {
+            if (stack.empty()) break;
+            ArchiveNestingLevel& top = stack.back();
+            top.ArchiveFile = std::string(archiveFile);
+            top.PathInside = std::string(pathInside);
+            top.ExtractedPath = std::string(extractedPath);
+            if (IsImage(s.ArchiveType)) {
+                // Image members are extracted without their folders: straight into the temporary directory.
+                const std::string prefix = SlashToBackslash(JoinPath(temp, pathInside));
+                const std::string_view path = extractedPath;
+                if (path.size() > prefix.size() && EqualsNoCase(path.substr(0, prefix.size()), prefix))
+                    top.ExtractedPath = JoinPath(temp, path.substr(prefix.size() + (prefix.ends_with('\\') ? 0 : 1)));
+            }
+            break;
+        }
+        case kNestPop: {
+            if (stack.empty()) break;
+            const ArchiveNestingLevel level = stack.back();
+            std::string file = level.ArchiveFile;
+            ReadArchive(app, file);
+            s.ArchivePath = IsImage(s.ArchiveType) ? std::string() : level.PathInside;
+            s.ArchiveFile = level.ArchiveFile;
+            DisplayArchiveInWindow(app, s.ArchivePath);
+            if (app.Opt.KeepExtracted == 0) DeleteDirectoryChain(level.ExtractedPath, temp);
+            stack.pop_back();
+            break;
+        }
+        case kNestClear:
+            if (app.Opt.KeepExtracted == 0)
+                for (const ArchiveNestingLevel& level : stack) DeleteDirectoryChain(level.ExtractedPath, temp);
+            stack.clear();
+            break;
+        default: break;
+    }
+}
+
+void DeleteDirectoryChain(std::string_view path, std::string_view base) {
+    std::string root(base);
+    if (!root.ends_with('\\')) root += '\\';
+    if (path.size() <= root.size() || !EqualsNoCase(path.substr(0, root.size()), root)) return;
+    const std::string_view relative = path.substr(root.size());
+    for (size_t start = 0; start <= relative.size();) {
+        size_t stop = relative.find('\\', start);
+        if (stop == std::string_view::npos) stop = relative.size();
+        const std::string_view part = relative.substr(start, stop - start);
+        if (part.empty() || part == "." || part == "..") return;
+        start = stop + 1;
+    }
+    // Deleting the folder nearest the base takes the folders below it and the file with it.
+    const size_t first = relative.find('\\');
+    if (first == std::string_view::npos)
+        platform::DeleteFile(path);
+    else
+        platform::DeleteTree(root + std::string(relative.substr(0, first)));
+}
+
+}  // namespace zarvik

@@ -1,0 +1,44 @@
+#pragma once
+// One folder of the active side's archive listing shown as a directory, and the stack of
+// nested archives that the parent bar climbs back through.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archives/archives_state.h"
+
+namespace zarvik {
+
+struct App;
+
+// Operations of the nesting stack.
+enum NestingOperation : int {
+    kNestPush = 1,
+    kNestFill = 2,
+    kNestPop = 3,
+    kNestClear = 4,
+};
+
+// Marks the entries 0..last that the folder (upper case, "" or ending in "/") shows: an entry
+// directly in it, an explicit folder in it ("DOCS/") and, once per name, the folder that a
+// deeper member lies in, so that every member can be reached. ShownLength counts the bytes
+// of the row's name after the folder prefix; 0 for entries not shown.
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder);
+
+// Shows the folder ("/" between folders, "" the root) of the active side's archive.
+void DisplayArchiveInWindow(App& app, std::string folder);
+
+// Fills read-buffer row `row` as a row of an archive listing.
+void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
+                   std::string_view info);
+
+// The nesting stack of a side; the texts are used by kNestFill only.
+void ArchiveNestingStack(App& app, int side, int operation, std::string_view extractedPath,
+                         std::string_view archiveFile, std::string_view pathInside);
+
+// Deletes an extracted copy below base with the folders between it and base; nothing that
+// does not lie below base.
+void DeleteDirectoryChain(std::string_view path, std::string_view base);
+
+}  // namespace zarvik

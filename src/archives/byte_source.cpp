@@ -1,0 +1,51 @@
+#include "archives/byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarvik {
+
+size_t MemorySource::ReadAt(int64_t position, void* buffer, size_t bytes) {
+    if (position < 0 || position >= Size()) return 0;
+    const size_t n = std::min(bytes, bytes_.size() - static_cast<size_t>(position));
+    std::memcpy(buffer, bytes_.data() + position, n);
+    return n;
+}
+
+bool FileSource::Open(std::string_view windowsPath) {
+    if (!file_.Open(windowsPath, platform::File::Mode::Read)) return false;
+    size_ = std::max<int64_t>(file_.Size(), 0);
+    return true;
+}
+
+size_t FileSource::ReadAt(int64_t position, void* buffer, size_t bytes) {
+    constexpr size_t kBlock = 64 * 1024;
+    if (position < 0 || position >= size_) return 0;
+    if (bytes > kBlock / 2) return ReadDirect(position, buffer, bytes);
+    const auto inBlock = [&] {
+        return position >= blockStart_ && position + static_cast<int64_t>(bytes) <=
+                                               blockStart_ + static_cast<int64_t>(block_.size());
+    };
+    if (!inBlock()) {
+        block_.resize(kBlock);
+        block_.resize(ReadDirect(position, block_.data(), kBlock));
+        blockStart_ = position;
+    }
+    const size_t from = static_cast<size_t>(position - blockStart_);
+    const size_t n = std::min(bytes, block_.size() - std::min(from, block_.size()));
+    std::memcpy(buffer, block_.data() + from, n);
+    return n;
+}
+
+size_t FileSource::ReadDirect(int64_t position, void* buffer, size_t bytes) {
+    if (!file_.Seek(position)) return 0;
+    size_t done = 0;
+    while (done < bytes) {
+        const int64_t n = file_.Read(static_cast<char*>(buffer) + done, bytes - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace zarvik

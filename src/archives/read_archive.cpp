@@ -1,0 +1,215 @@
+#include "archives/read_archive.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.h"
+#include "archives/own_readers.h"
+#include "shared/companion/companion.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kTableStep = 10000;
+constexpr int kTextFilesRead = 44;
+
+// In the order the types are tested; at most one row lists a type.
+constexpr ArchiveReader kReaders[] = {
+    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}},  // through the archiver libraries
+    {.Types = {"JAR"}},
+    {.Types = {"D64"}},
+    {.Types = {"T64"}},
+    {.Types = {"CAB"}, .Read = ReadCabDirectory},
+    {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
+    {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
+    {.Types = {"I5C"}, .Profile = 1},
+    {.Types = {"I6C"}, .Profile = 3},
+    {.Types = {"ADF"}, .Profile = 4},
+    {.Types = {"UHA"}, .Profile = 5},
+    {.Types = {"7Z"}, .Profile = 6},
+    {.Types = {"TAR"}, .Read = ReadTarDirectory},
+    {.Types = {"FCD", "ISO"}},  // disc images
+};
+
+constexpr std::string_view kWadTypes[] = {"BIG", "GRP", "PAK", "MTF", "DTA", "POD",
+                                          "SSA", "PBO", "SLF", "SYB", "RES", ".BM"};
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+std::vector<ArchiveEntry>& ActiveTable(App& app) {
+    return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
+}
+
+bool IsUnsafeMemberName(std::string_view name) {
+    if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t stop = name.find_first_of("/\\", start);
+        if (stop == std::string_view::npos) stop = name.size();
+        if (name.substr(start, stop - start) == "..") return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
+// The start of every own reader: the type, an empty table with capacity 0.
+void StartOwnReader(App& app, std::string_view type) {
+    SideState& s = Active(app);
+    s.ArchiveType = std::string(type);
+    s.ArchiveLast = 0;
+    app.OperationFailed = kFalse;
+}
+
+// Adds the members a reader finds, until the user cancels; returns the count.
+MemberSink Adder(App& app, int32_t& count) {
+    return [&app, &count](ListedMember&& m) {
+        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, 0);
+        ArchiveEntry& e = ActiveTable(app)[static_cast<size_t>(count - 1)];
+        e.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
+        return !IsSet(app.UserAbort);
+    };
+}
+
+void EmptyEntryZero(App& app) {
+    ArchiveEntry& e = ActiveTable(app).front();
+    e = ArchiveEntry{};
+}
+
+}  // namespace
+
+const ArchiveReader* FindArchiveReader(std::string_view type) {
+    for (const ArchiveReader& r : kReaders)
+        if (std::find(r.Types.begin(), r.Types.end(), type) != r.Types.end() && !type.empty()) return &r;
+    return nullptr;
+}
+
+std::string ArchiveTypeName(int16_t code) {
+    static constexpr std::string_view kNames[] = {"",    "ZIP", "CAB", "ARJ", "RAR",  "LHA",  "JAR", "ACE", "T64",
+                                                  "Z",   "I5C", "TCF", "I6C", "UHA", "VFS1", "VFS2", "7Z"};
+    if (code >= 910 && code <= 999) return "I5C";
+    if (code < 1 || code > 16) return "";
+    return std::string(kNames[code]);
+}
+
+std::string ArchiveTypeOfName(std::string_view fileName) {
+    return UpperCase(fileName.substr(fileName.size() - std::min<size_t>(fileName.size(), 3)));
+}
+
+std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
+    std::string type = ArchiveTypeOfName(fileName);
+    if (app.Opt.ArchiveAutoCheck == 1) {
+        const int16_t code = app.Companion->testArchive(JoinPath(Active(app).CurrentPath, fileName));
+        if (code > 0) type = ArchiveTypeName(code);
+    }
+    if (std::find(std::begin(kWadTypes), std::end(kWadTypes), type) != std::end(kWadTypes)) type = "WAD";
+    if (type == "BIN" || type == "NRG") type = "ISO";
+    if (type.ends_with(".J")) type = "JAR";
+    return type;
+}
+
+void SplitInt64(double q, int32_t& low, int32_t& high) {
+    const double h = std::floor(q / 4294967296.0);
+    high = static_cast<int32_t>(static_cast<int64_t>(h));
+    low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q - h * 4294967296.0)));
+}
+
+void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
+                     std::string_view info, int nameLength, int16_t isDir) {
+    SideState& s = Active(app);
+    std::vector<ArchiveEntry>& table = ActiveTable(app);
+    if (static_cast<size_t>(counter) >= table.size()) table.resize(static_cast<size_t>(counter) + 1);
+    ArchiveEntry& e = table[static_cast<size_t>(counter)];
+    e = ArchiveEntry{};
+    e.Name = std::string(name);
+    e.UpperName = UpperCase(name);
+    e.IsDir = isDir;
+    e.NameLength = static_cast<uint8_t>(std::clamp(nameLength, 0, 255));
+    e.UnsafeName = IsUnsafeMemberName(name);
+    SplitInt64(size, e.SizeLow, e.SizeHigh);
+    SplitInt64(packed, e.PackedLow, e.PackedHigh);
+    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD")
+        SplitInt64(NumberValue(info), e.ImageOffsetLow, e.ImageOffsetHigh);
+    else
+        e.Info = std::string(info);
+    s.ArchiveSizeTotal += size;
+    ++counter;
+    if (counter > s.ArchiveLast) {
+        s.ArchiveLast += kTableStep;
+        ShowReadProgress(app, counter);
+        if (table.size() < static_cast<size_t>(s.ArchiveLast) + 1) table.resize(static_cast<size_t>(s.ArchiveLast) + 1);
+    }
+}
+
+void ShowReadProgress(App& app, int32_t count) {
+    std::string text = app.Language.Text(kTextFilesRead) + NumberText(count);
+    if (!app.ArchiveStatusPrefix.empty()) text = app.ArchiveStatusPrefix + "  -  " + text;
+    app.Main->SetStatusText(text);
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+}
+
+void ReadArchive(App& app, std::string& fileName) {
+    SetBusyPointer(app, true);
+    SideState& s = Active(app);
+    const std::string type = ArchiveTypeOfFile(app, fileName);
+    s.ArchiveSizeTotal = 0;
+    // A type no reader lists must not leave the previous listing's entries on show.
+    s.ArchiveLast = -1;
+    if (const ArchiveReader* reader = FindArchiveReader(type); reader != nullptr && reader->Read != nullptr) {
+        // The game containers are told the type of their own name.
+        const std::string text = type == "WAD" ? ArchiveTypeOfName(fileName) : type;
+        reader->Read(app, fileName, *reader, text);
+    }
+    if (IsSet(app.UserAbort)) s.DirType = kDirTypeDirectory;
+    if (s.ArchiveLast < 0) {
+        s.SideEmpty = kTrue;
+        if (app.Opt.EnterInvalidArchives == 1) {
+            s.ArchiveLast = 0;
+            EmptyEntryZero(app);
+            s.DirType = kDirTypeArchive;
+        }
+    }
+    SetBusyPointer(app, false);
+}
+
+void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    StartOwnReader(app, "TAR");
+    SideState& s = Active(app);
+    fileName = JoinPath(s.CurrentPath, fileName);
+    int32_t count = 0;
+    if (FileSource file; file.Open(fileName)) ListTar(file, Adder(app, count));
+    s.DirType = kDirTypeArchive;
+    s.ArchiveLast = count - 1;
+    if (count == 0) EmptyEntryZero(app);
+}
+
+void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    StartOwnReader(app, "CAB");
+    SideState& s = Active(app);
+    int32_t count = 0;
+    FileSource file;
+    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) s.DirType = kDirTypeArchive;
+    // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
+    s.ArchiveLast = count - 1;
+}
+
+void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
+                                 std::string_view /*type*/) {
+    StartOwnReader(app, "Z");
+    SideState& s = Active(app);
+    const std::string path = JoinPath(s.CurrentPath, fileName);
+    int32_t count = 0;
+    if (app.Companion->testArchive(path) == companion::kArchiveZ) {
+        if (FileSource file; file.Open(path)) ListInstallShieldZ(file, Adder(app, count));
+    }
+    s.DirType = kDirTypeArchive;
+    s.ArchiveLast = count - 1;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,193 @@
+// Reading an archive into the active side: the type from the name and the signature, the
+// 64-bit halves, the table's growth with its progress, and empty archives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/archive_bytes.h"
+#include "archives/read_archive.h"
+#include "platform/filesystem.h"
+#include "shared/language.h"
+#include "shared/strings.h"
+#include "support/scripted_ports.h"
+#include "support/temp_dir.h"
+
+namespace zarvik {
+namespace {
+
+class ReadArchiveTest : public ::testing::Test {
+protected:
+    ReadArchiveTest() {
+        platform::SetDriveMap("T=" + dir.str());
+        SetDefaultTexts(app);
+        app.Sides[0].CurrentPath = "T:\\";
+        test::Install<test::ScriptedMainView>(app.Main, app).On.SetStatusText = [this](std::string_view t) {
+            status.emplace_back(t);
+        };
+    }
+    ~ReadArchiveTest() override { platform::SetDriveMap(""); }
+    const ArchiveEntry& Entry(int i) const { return app.ArchiveEntries[0][static_cast<size_t>(i)]; }
+
+    test::TempDir dir;
+    App app;
+    std::vector<std::string> status;
+};
+
+// The reader chosen by the name's last three characters and, with the automatic check on, by
+// the file's signature.
+TEST_F(ReadArchiveTest, TypeComesFromTheNameAndTheSignature) {
+    dir.write("data.7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8) + std::string(60, '\0'));
+    dir.write("text.tar", "no signature at all");
+    dir.write("setup.z", "\x13\x5D\x65\x8C" + std::string(60, '\0'));
+    dir.write("fake.cab", "MSCF" + std::string(60, '\0'));
+    struct Case {
+        const char* name;
+        int16_t autoCheck;
+        const char* type;
+        const char* reader;  // the first type of the reader row that lists it; "" none
+    };
+    const Case cases[] = {
+        {"GAME.PAK", 0, "WAD", "WAD"},  {"DISC.NRG", 0, "ISO", "FCD"}, {"IMAGE.BIN", 0, "ISO", "FCD"},
+        {"SETUP.J", 0, "JAR", "JAR"},   {"data.7z", 0, ".7Z", ""},     {"data.7z", 1, "7Z", "7Z"},
+        {"text.tar", 1, "TAR", "TAR"},  {"setup.z", 0, "P.Z", ""},     {"setup.z", 1, "Z", "Z"},
+        {"fake.cab", 1, "CAB", "CAB"},  {"MAP.BM", 0, "WAD", "WAD"},   {"missing.lzh", 1, "LZH", "ARJ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.autoCheck));
+        app.Opt.ArchiveAutoCheck = c.autoCheck;
+        EXPECT_EQ(ArchiveTypeOfFile(app, c.name), c.type);
+        const ArchiveReader* reader = FindArchiveReader(c.type);
+        EXPECT_EQ(reader == nullptr ? std::string_view() : reader->Types[0], c.reader);
+    }
+}
+
+TEST(ArchiveTypeNames, CompanionCodes) {
+    const std::pair<int16_t, const char*> cases[] = {{1, "ZIP"},  {2, "CAB"},   {9, "Z"},   {10, "I5C"}, {910, "I5C"},
+                                                     {999, "I5C"}, {14, "VFS1"}, {16, "7Z"}, {17, ""},    {0, ""}};
+    for (const auto& [code, name] : cases) EXPECT_EQ(ArchiveTypeName(code), name) << code;
+}
+
+// 64-bit sizes are kept as two halves, the low half's bits unsigned.
+TEST(SplitInt64Test, HalvesOfLargeSizes) {
+    struct Case {
+        double q;
+        int32_t low, high;
+    };
+    for (const Case& c : {Case{5000000000.0, 705032704, 1}, Case{3000000000.0, -1294967296, 0}, Case{0, 0, 0},
+                          Case{4294967296.0, 0, 1}}) {
+        int32_t low = 7, high = 7;
+        SplitInt64(c.q, low, high);
+        EXPECT_EQ(low, c.low) << c.q;
+        EXPECT_EQ(high, c.high) << c.q;
+        EXPECT_EQ(Int64ToDouble(low, high), c.q);
+    }
+}
+
+// Progress shows after the first entry and after entry 10001, nothing in between; two blanks
+// stand between the colon and the number; a prefix goes in front.
+TEST_F(ReadArchiveTest, ProgressAtEachGrowthOfTheTable) {
+    app.Sides[0].ArchiveLast = 0;
+    int32_t count = 0;
+    for (int i = 0; i < 10001; ++i) AddArchiveEntry(app, count, "m", 0, 1, "", 1, 0);
+    EXPECT_EQ(status, (std::vector<std::string>{"Files read :  1", "Files read :  10001"}));
+    EXPECT_EQ(app.Sides[0].ArchiveLast, 20000);
+    EXPECT_EQ(app.Sides[0].ArchiveSizeTotal, 10001);
+    status.clear();
+    app.ArchiveStatusPrefix = "Outer";
+    ShowReadProgress(app, 5);
+    EXPECT_EQ(status, (std::vector<std::string>{"Outer  -  Files read :  5"}));
+}
+
+// A TAR read through the table: the name becomes the full path, the members their entries,
+// and a 5 GB member keeps its size.
+TEST_F(ReadArchiveTest, ReadsATarIntoTheActiveSide) {
+    std::string big = test::TarHeader("big.iso", test::OctalField(5000000000ull));
+    dir.write("t.tar", test::TarMember("a/one.txt", 3) + big);
+    std::string name = "t.tar";
+    ReadArchive(app, name);
+    const SideState& s = app.Sides[0];
+    EXPECT_EQ(name, "T:\\t.tar");
+    EXPECT_EQ(s.ArchiveType, "TAR");
+    EXPECT_EQ(s.DirType, kDirTypeArchive);
+    ASSERT_EQ(s.ArchiveLast, 1);
+    EXPECT_EQ(Entry(0).Name, "a/one.txt");
+    EXPECT_EQ(Entry(0).UpperName, "A/ONE.TXT");
+    EXPECT_EQ(Entry(1).SizeHigh, 1);
+    EXPECT_EQ(Entry(1).SizeLow, 705032704);
+    EXPECT_EQ(Entry(1).PackedLow, 1536);
+    EXPECT_EQ(Entry(1).Info, " 1024");
+    EXPECT_EQ(Entry(1).EntryPos, 1024);
+    EXPECT_EQ(s.ArchiveSizeTotal, 5000000003.0);
+}
+
+// Headers and data of many sizes run across the file's read blocks: every member is found.
+TEST_F(ReadArchiveTest, LongTarAcrossReadBlocks) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += test::TarMember("m" + std::to_string(i), static_cast<size_t>(i * 97));
+    dir.write("long.tar", bytes + test::TarEnd());
+    std::string name = "long.tar";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.Sides[0].ArchiveLast, 299);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(Entry(i).Name, "m" + std::to_string(i));
+        ASSERT_EQ(Entry(i).SizeLow, i * 97);
+    }
+}
+
+// Names that climb out, are absolute or hold control characters are listed and flagged.
+TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
+    dir.write("u.tar", test::TarMember("../up", 0) + test::TarMember("/etc/x", 0) + test::TarMember("a\x01" "b", 0) +
+                           test::TarMember("a/..b/ok", 0) + test::TarEnd());
+    std::string name = "u.tar";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.Sides[0].ArchiveLast, 3);
+    const bool unsafe[] = {true, true, true, false};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Entry(i).UnsafeName, unsafe[i]) << Entry(i).Name;
+}
+
+// An empty or unreadable archive enters the archive view with one empty entry when invalid
+// archives are entered; otherwise the side is only marked empty. No entry of the previous
+// listing stays on show.
+TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
+    dir.write("full.tar", test::TarMember("old", 1) + test::TarEnd());
+    dir.write("empty.tar", test::TarEnd());
+    dir.write("bad.cab", "MSCX");
+    dir.write("plain.doc", "text");
+    for (const char* file : {"empty.tar", "bad.cab", "missing.tar", "plain.doc"}) {
+        for (int16_t enter : {1, 0}) {
+            SCOPED_TRACE(std::string(file) + " " + std::to_string(enter));
+            app.Opt.EnterInvalidArchives = enter;
+            std::string full = "full.tar";
+            ReadArchive(app, full);
+            app.Sides[0].DirType = kDirTypeDirectory;
+            app.Sides[0].SideEmpty = kFalse;
+            std::string name = file;
+            ReadArchive(app, name);
+            const SideState& s = app.Sides[0];
+            EXPECT_EQ(s.SideEmpty, kTrue);
+            if (enter == 1) {
+                EXPECT_EQ(s.DirType, kDirTypeArchive);
+                EXPECT_EQ(s.ArchiveLast, 0);
+                EXPECT_EQ(Entry(0).Name, "");
+                EXPECT_EQ(Entry(0).SizeLow, 0);
+            } else {
+                EXPECT_EQ(s.ArchiveLast, -1);
+            }
+        }
+    }
+}
+
+// A cancelled read leaves the side in directory mode.
+TEST_F(ReadArchiveTest, CancelledReadStaysADirectory) {
+    dir.write("c.tar", test::TarMember("a", 0) + test::TarMember("b", 0) + test::TarEnd());
+    app.UserAbort = kTrue;
+    std::string name = "c.tar";
+    ReadArchive(app, name);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+    EXPECT_EQ(app.Sides[0].ArchiveLast, 0);
+}
+
+}  // namespace
+}  // namespace zarvik
