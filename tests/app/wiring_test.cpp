@@ -27,7 +27,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
     "Drive table and network view",
     "Tree views and drag scrolling",
-    "Histories, drive window and menu button",
     "File operations",
     "Archives and images",
     "Button bank",

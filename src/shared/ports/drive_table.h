@@ -22,6 +22,14 @@ public:
     virtual void DriveChange() {
         NotAvailable(app_, "*!DriveChange");
     }
+    // "*!RefreshDriveDir": the drive table read again.
+    virtual void RefreshDriveDir() {
+        NotAvailable(app_, "*!RefreshDriveDir");
+    }
+    // Forgets what is cached of the drive that holds the path; messages when asked.
+    virtual void ClearDriveCacheOfPath(const std::string& /*path*/, bool /*messages*/) {
+        NotAvailable(app_, "*!ClearDriveCache");
+    }
     // The network view in the active window.
     virtual void ShowNetwork(int /*mode*/) {
         NotAvailable(app_, "*!ShowNetwork");
