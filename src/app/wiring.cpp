@@ -9,6 +9,7 @@
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
+#include "dirwindows/drive_table_provider.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -21,6 +22,7 @@ namespace zarvik {
 
 void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
+    RegisterDriveTableCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterMenuLineCommands(rows);
@@ -30,6 +32,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
+    app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }

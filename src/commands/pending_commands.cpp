@@ -29,8 +29,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives},
     CommandRow{.Code = 17, .Name = "*!VirusScan", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::Commands},
-    CommandRow{.Code = 18, .Name = "*!DriveChange", .NeedsSelection = false, .Provider = P::DriveTable},
-    CommandRow{.Code = 27, .Name = "*!RefreshDriveDir", .NeedsSelection = false, .Provider = P::DriveTable},
     CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
                .Provider = P::FileOperations},
     CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperations},
@@ -44,14 +42,10 @@ constexpr std::array kRows = {
                .Provider = P::Tools},
     CommandRow{.Code = 41, .Name = "*!Join", .Guard = G::OtherNotArchive, .NeedsSelection = false,
                .ExtractsMembers = true, .Provider = P::FileOperations},
-    CommandRow{.Code = 42, .Name = "*!Relabel", .Guard = G::NotInArchive, .NeedsSelection = false,
-               .Provider = P::DriveTable},
     CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
-    CommandRow{.Code = 48, .Name = "*!NetworkConnect", .Provider = P::DriveTable},
-    CommandRow{.Code = 49, .Name = "*!NetworkDisconnect", .Provider = P::DriveTable},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 51, .Name = "*!SaveOutputList", .Provider = P::Commands},  // the button index
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
@@ -66,7 +60,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 74, .Name = "*!Tree", .Guard = G::PlainDirectory, .Provider = P::Trees},
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
-    CommandRow{.Code = 76, .Name = "*!PathToDrivelist", .Guard = G::NotInArchive, .Provider = P::DriveTable},
     CommandRow{.Code = 77, .Name = "*!Message", .Provider = P::Commands},
     CommandRow{.Code = 78, .Name = "*!Requester", .Provider = P::RequesterDialogs},  // the button index
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations},
@@ -83,7 +76,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = P::Tools},
     CommandRow{.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations},
-    CommandRow{.Code = 96, .Name = "*!ShowNetwork", .Provider = P::DriveTable},  // mode 0
     CommandRow{.Code = 97, .Name = "*!ExplorerLikeTree", .Guard = G::PlainDirectory, .Provider = P::Trees},  // the active path
     CommandRow{.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations},
     CommandRow{.Code = 99, .Name = "*!!CopyWithSystemcommand", .Guard = G::NoArchiveNorNetwork,
@@ -116,7 +108,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives},
     CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations},
     CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-    CommandRow{.Code = 134, .Name = "*!ClearDriveCache", .Provider = P::DriveTable},  // the active path, not quiet
     CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools},  // `CommandArgument`
     CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
                .ExtractsMembers = true, .Provider = P::ExternalCommands},  // the button index

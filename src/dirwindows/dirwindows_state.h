@@ -148,6 +148,8 @@ struct DirWindowsState {
     Flag BufferListShown = kFalse;          // the output list shows the active side's ring
     Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
     Flag NetworkInfoRead2 = kFalse;
+    Flag NetworkRefresh = kFalse;           // the next network view scans anew, whatever the list's age
+    int32_t DriveDialogClosedTime = 0;      // whole seconds of the day the drive pop-up last closed
 };
 
 }  // namespace zarvik

@@ -1,11 +1,18 @@
 #include "dirwindows/drive_table.h"
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
 #include "platform/filesystem.h"
+#include "shared/companion/companion.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/text_util.h"
+#include "ui/types.h"
 
 namespace zarvik {
 
@@ -13,6 +20,13 @@ namespace {
 
 // The system's drive strings fill at most 240 characters: 60 drives.
 constexpr size_t kMostDrives = 60;
+// What a volume label holds at most.
+constexpr int kLabelLength = 11;
+constexpr int16_t kRequestRelabel = 16;
+constexpr int kTextRelabelFailed = 15;
+constexpr int kTextDriveListFull = 461;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 
 }  // namespace
 
@@ -21,15 +35,18 @@ std::string GetDriveName(std::string_view path) {
     return "[" + (info ? info->Label : std::string()) + "]";
 }
 
+bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root.substr(1) == ":\\"; }
+
 void ReadDrives(App& app) {
     Options& o = app.Opt;
     const std::vector<std::string> roots = platform::LogicalDrives();
-    const size_t count = std::min({roots.size(), kMostDrives, static_cast<size_t>(kDriveListMax)});
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& root = roots[i];
+    const size_t most = std::min(kMostDrives, static_cast<size_t>(kDriveListMax));
+    size_t count = 0;
+    for (const std::string& root : roots) {
+        if (count == most) break;
         if (root.empty()) continue;
         const char letter = UpperCase(root.substr(0, 1))[0];
-        DriveEntry& row = o.DriveList[i];
+        DriveEntry& row = o.DriveList[count++];
         row.Root = std::string(1, letter) + ":\\";
         if (letter == 'A' || letter == 'B') {
             row.Name.clear();  // no label is read for the floppy drives
@@ -44,6 +61,59 @@ void ReadDrives(App& app) {
         }
     }
     o.DriveListCount = static_cast<int16_t>(count);
+}
+
+void RefreshDriveDir(App& app) {
+    Options& o = app.Opt;
+    std::vector<DriveEntry> userRows;
+    const int count = std::clamp<int>(o.DriveListCount, 0, kDriveListRows);
+    for (int i = 0; i < count; ++i) {
+        const DriveEntry& row = o.DriveList[static_cast<size_t>(i)];
+        if (!row.Root.empty() && !IsDriveRoot(row.Root)) userRows.push_back(row);
+    }
+    ReadDrives(app);
+    for (DriveEntry& row : userRows) {
+        if (o.DriveListCount >= kDriveListMax) break;
+        o.DriveList[static_cast<size_t>(o.DriveListCount++)] = std::move(row);
+    }
+}
+
+void PathToDrivelist(App& app) {
+    Options& o = app.Opt;
+    if (o.DriveListCount >= kDriveListMax) {
+        o.DriveListCount = kDriveListMax - 1;
+        MessageBox(app, app.Language.Text(kTextDriveListFull), ui::mb::OKOnly);
+    }
+    if (o.DriveListCount < 0) o.DriveListCount = 0;
+    DriveEntry& row = o.DriveList[static_cast<size_t>(o.DriveListCount)];
+    row.Root = Active(app).CurrentPath;
+    row.Name = IsSet(app.CommandHasArgument) ? app.CommandArgument : std::string();
+    ++o.DriveListCount;
+}
+
+void RelabelDrive(App& app) {
+    const std::string path = Active(app).CurrentPath;
+    const std::string name = GetDriveName(path);
+    app.RequestText = name.substr(1, name.size() - 2);
+    ShowRequester(app, kRequestRelabel);
+    if (app.RequestResult != kRequestOk) return;
+    const std::string label = app.RequestText.substr(0, ui::ByteOffsetOf(app.RequestText, kLabelLength));
+    // A network path has no drive letter to relabel.
+    const bool letter = !path.empty() && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (letter && platform::SetVolumeLabel(path.substr(0, 1) + ":\\", label)) {
+        RefreshDriveDir(app);
+        return;
+    }
+    MessageBox(app, app.Language.Text(kTextRelabelFailed), ui::mb::OKOnly);
+}
+
+void ClearDriveCacheOfPath(App& app, std::string_view pathIn, int16_t quiet) {
+    std::string path(pathIn.empty() ? std::string_view(Active(app).CurrentPath) : pathIn);
+    if (path.empty()) return;
+    path = UpperCase(path);
+    if (path[0] < 'A' || path[0] > 'Z') return;
+    if (app.Companion->ClearDriveCache(path) < 0 && quiet == 0)
+        MessageBox(app, "Clear drive cache failed", ui::mb::OKCancel);
 }
 
 }  // namespace zarvik

@@ -16,9 +16,6 @@ namespace {
 
 constexpr double kNarrowestButton = 1470;  // twips, when only one column fits
 
-// "C:\" and the like: a drive root rather than a user-defined path.
-bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
-
 std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

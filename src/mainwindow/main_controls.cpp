@@ -190,6 +190,7 @@ void CommandReReadClick(App& app, int side) {
     app.ActiveSide = static_cast<int16_t>(side);
     if (app.Sides[side].DirType == kDirTypeNetworkList) {
         // A fresh scan instead of the stored list.
+        app.NetworkRefresh = kTrue;
         app.NetworkInfoRead = kFalse;
         app.DriveTable->ShowNetwork(0);
         return;

@@ -5,6 +5,7 @@
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/main_layout.h"
 #include "ui/text_util.h"
 #include "ui/window_system.h"
@@ -135,5 +136,7 @@ void MainViewProvider::GatherWindowValues(Options& o) const {
     o.MainWindowState = static_cast<int16_t>(form_.WindowState());
     o.AlwaysOnTop = static_cast<int16_t>(form_.CheckAlwaysOnTop.Value());
 }
+
+void MainViewProvider::PressKey(int keyCode, int shift) { MainFormKeyDown(app_, keyCode, shift); }
 
 }  // namespace zarvik

@@ -49,6 +49,7 @@ public:
     void LoadButtons() override;
     void SetSliderMain() override;
     void GatherWindowValues(Options& o) const override;
+    void PressKey(int keyCode, int shift) override;
 
 private:
     FormMain& form_;

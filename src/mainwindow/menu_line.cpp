@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/drive_info.h"
+#include "dirwindows/drive_table.h"
 #include "dirwindows/navigation.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
@@ -55,14 +56,14 @@ void ResizeHeight(App& app, FormMain& form, bool big) {
 }
 
 void Refresh(App& app, FormMain& form) {
-    app.DriveTable->RefreshDriveDir();
+    RefreshDriveDir(app);
     ReReadCurrentWindow(app);
     ReReadOtherWindow(app);
     if (!form.System().IsButtonDown(ui::kRightButton)) return;
     const std::string path = app.Sides[app.ActiveSide].CurrentPath;
     form.SetCaption("Clearing drive cache of " + GetRootOfPath(path));
     if (app.Windows != nullptr) app.Windows->DoEvents();
-    app.DriveTable->ClearDriveCacheOfPath(path, false);
+    ClearDriveCacheOfPath(app, path, kTrue);
 }
 
 void Quit(App& app, FormMain& form) {

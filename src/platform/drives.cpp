@@ -56,6 +56,32 @@ std::optional<std::string> RootHost(std::string_view root) {
     return ToHostPath(root);
 }
 
+// The mapping of a drive root "X:\" (or "X:"), if the letter is mapped.
+std::optional<DriveMapping> MappingOfRoot(std::string_view root) {
+    if (root.size() < 2 || root[1] != ':') return std::nullopt;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(root[0])));
+    for (const auto& m : DriveMap())
+        if (m.Letter == letter) return m;
+    return std::nullopt;
+}
+
+// A drive mapped below the network mount directory is a connected share.
+bool IsMappedShare(std::string_view root) {
+    const auto m = MappingOfRoot(root);
+    const std::string mount = NetworkMountDir();
+    return m && !mount.empty() && (m->HostRoot == mount || m->HostRoot.starts_with(mount + "/"));
+}
+
+std::optional<std::string> RecordedLabel(std::string_view root) {
+    const auto m = MappingOfRoot(root);
+    if (!m) return std::nullopt;
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    const auto it = s.DriveLabels.find(m->Letter);
+    if (it == s.DriveLabels.end() || it->second.first != m->HostRoot) return std::nullopt;
+    return it->second.second;
+}
+
 // The volume label of a block device, from the udev links in /dev/disk/by-label.
 std::string LabelOfDevice(const std::string& device) {
     char real[PATH_MAX];
@@ -145,6 +171,7 @@ DriveType GetDriveType(std::string_view root) {
     if (root.size() >= 2 && (root[0] == '\\' || root[0] == '/') && (root[1] == '\\' || root[1] == '/')) {
         return DriveType::Remote;
     }
+    if (IsMappedShare(root)) return DriveType::Remote;
     char real[PATH_MAX];
     const std::string path = ::realpath(host->c_str(), real) ? std::string(real) : *host;
     const auto mount = MountOf(ReadMountTable(), path);
@@ -172,7 +199,17 @@ std::optional<VolumeInfo> GetVolumeInformation(std::string_view root) {
         info.FileSystem = WindowsFileSystemName(mount->Type);
         info.Label = LabelOfDevice(mount->Device);
     }
+    if (auto label = RecordedLabel(root)) info.Label = std::move(*label);
     return info;
+}
+
+bool SetVolumeLabel(std::string_view root, std::string_view label) {
+    const auto m = MappingOfRoot(root);
+    if (!m || !RootHost(root)) return false;
+    auto& s = State();
+    std::lock_guard lock(s.Mutex);
+    s.DriveLabels[m->Letter] = {m->HostRoot, std::string(label)};
+    return true;
 }
 
 std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath) {

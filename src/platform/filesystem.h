@@ -161,6 +161,10 @@ struct VolumeInfo {
     uint32_t Serial = 0;
 };
 std::optional<VolumeInfo> GetVolumeInformation(std::string_view root);
+// Labels a mapped drive ("C:\"). The label is the drive map's own record for the letter
+// and its directory, kept for the process: the label of a host file system needs rights
+// that the program does not ask for. False for a root that is no mapped drive.
+bool SetVolumeLabel(std::string_view root, std::string_view label);
 struct DiskSpace {
     uint64_t FreeToCaller = 0;
     uint64_t Total = 0;

@@ -2,6 +2,7 @@
 // The few values the platform layer keeps for the whole process (the process itself
 // has one drive map, one environment and one current directory).
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct PlatformState {
     bool CpuPrimed = false;
     uint64_t CpuIdle = 0, CpuTotal = 0;
     NameIndexCache NameIndex;
+    // Labels given to mapped drives: letter to host directory and label.
+    std::map<char, std::pair<std::string, std::string>> DriveLabels;
 };
 
 PlatformState& State();

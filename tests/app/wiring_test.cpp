@@ -11,7 +11,10 @@
 #include "app/wiring.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "dirwindows/drive_table.h"
+#include "dirwindows/form_drives.h"
 #include "dirwindows/read_directory.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -25,7 +28,6 @@ namespace {
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
-    "Drive table and network view",
     "Tree views and drag scrolling",
     "File operations",
     "Archives and images",
@@ -124,6 +126,27 @@ TEST_F(Program, ReloadingTheSettingsKeepsOneCopyOfTheUserPaths) {
     ExecuteCommand(app, 91, 0);
     EXPECT_EQ(userRows(), 1);
     EXPECT_EQ(app.Opt.DriveListCount, count);
+}
+
+// Alt+F1 and Alt+F2 open the drive list of their side, and "*!DriveChange" the active
+// side's; the letter pressed on the list reads that drive there.
+TEST_F(Program, TheDriveListReadsTheChosenDriveIntoItsSide) {
+    app.Clock = std::make_unique<ManualClock>();  // the list's pauses pass at once
+    Start();
+    ReadDrives(app);
+    ws.OnModal("FormDrives", [](ui::Form& f) { static_cast<FormDrives&>(f).CommandDriveList[0].UserKey('E'); });
+    app.ActiveSide = 0;
+    app.Sides[1].CurrentPath = "T:\\prog";
+    int key = ui::vk::F(2);
+    int shift = 4;
+    MainFormKeyDown(app, key, shift);
+    EXPECT_EQ(app.Sides[1].CurrentPath, "E:\\");
+    EXPECT_EQ(app.ActiveSide, 0);
+
+    app.Sides[0].CurrentPath = "T:\\prog";
+    ExecuteCommand(app, 18, 0);
+    EXPECT_EQ(app.Sides[0].CurrentPath, "E:\\");
+    EXPECT_EQ(ws.ModalShows(), (std::vector<std::string>{"FormDrives", "FormDrives"}));
 }
 
 // "*!Set INCLUDEFILESINTREETOGGLE" ticks and unticks the main window's check box.

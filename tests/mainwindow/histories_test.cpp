@@ -258,18 +258,23 @@ TEST_F(MenuLine, EachButtonReachesItsAction) {
     selection.On.ShowSortDialog = [&] { calls.push_back("sort"); };
     selection.On.ReselectRememberedNames = [&] { calls.push_back("reselect"); };
     drives.On.DriveChange = [&] { calls.push_back("drives"); };
-    drives.On.RefreshDriveDir = [&] { calls.push_back("refresh"); };
-    drives.On.ClearDriveCacheOfPath = [&](const std::string& p, bool messages) {
-        calls.push_back("clear " + p + (messages ? " loud" : " quiet"));
-    };
+    Read(1, "T:\\c");
     Read(0, "T:\\data");
-    for (int i : {kMenuLineSortOrder, kMenuLineReselect, kMenuLineDrives, kMenuLineRefresh})
+    for (int i : {kMenuLineSortOrder, kMenuLineReselect, kMenuLineDrives})
         form.CommandMenuLine[i].UserClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"sort", "reselect", "drives"}));
+
+    // Refresh reads both windows again; with the right button held it also clears the cache.
+    disk.write("data/new.txt", "n");
+    disk.write("c/new.txt", "n");
+    const std::string caption = form.Caption();
+    form.CommandMenuLine[kMenuLineRefresh].UserClick();
+    EXPECT_TRUE(Listed(0, "new.txt"));
+    EXPECT_TRUE(Listed(1, "new.txt"));
+    EXPECT_EQ(form.Caption(), caption);
     ws.SetButtonDown(ui::kRightButton, true);
     form.CommandMenuLine[kMenuLineRefresh].UserClick();
     ws.SetButtonDown(ui::kRightButton, false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"sort", "reselect", "drives", "refresh", "refresh",
-                                               "clear T:\\data quiet"}));
     EXPECT_EQ(form.Caption(), "Clearing drive cache of T:\\");
 
     // Nothing while a command runs or the output list is shown.

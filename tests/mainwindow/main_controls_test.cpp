@@ -133,6 +133,7 @@ TEST_F(MainControls, RootAndReReadOnTheNetworkShowTheNetworkList) {
     form.CommandReRead[0].UserClick();
     EXPECT_EQ(networkShows, 2);
     EXPECT_EQ(app.NetworkInfoRead, kFalse);
+    EXPECT_EQ(app.NetworkRefresh, kTrue);  // whatever the list file's age
 }
 
 // "R" and "*!ReRead" on a directory read it again from the disk.

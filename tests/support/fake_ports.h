@@ -101,6 +101,7 @@ public:
     void LoadButtons() override { Calls.push_back("LoadButtons"); }
     void SetSliderMain() override { Calls.push_back("SetSliderMain"); }
     void GatherWindowValues(Options& /*o*/) const override {}
+    void PressKey(int /*keyCode*/, int /*shift*/) override {}
 
     bool Called(std::string_view line) const {
         for (const std::string& c : Calls)
@@ -223,6 +224,7 @@ public:
     explicit FakeDriveTable(App& app) : DriveTablePort(app, /*null=*/false) {}
     std::function<void()> OnDriveChange;
     std::function<void(int mode)> OnShowNetwork;
+    void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override {}
     void DriveChange() override { CallIfSet(OnDriveChange); }
     void ShowNetwork(int mode) override { CallIfSet(OnShowNetwork, mode); }
 };

@@ -79,6 +79,7 @@ public:
         std::function<void()> LoadButtons;
         std::function<void()> SetSliderMain;
         std::function<void(Options&)> GatherWindowValues;
+        std::function<void(int, int)> PressKey;
     } On;
     void SetStatusText(std::string_view text) override {
         if (On.SetStatusText) {
@@ -279,6 +280,9 @@ public:
             On.GatherWindowValues(o);
             return;
         }
+    }
+    void PressKey(int keyCode, int shift) override {
+        if (On.PressKey) On.PressKey(keyCode, shift);
     }
 };
 
@@ -548,35 +552,15 @@ public:
         std::function<void(int32_t, int32_t)> ShowDrivePopup;
         std::function<void()> DriveChange;
         std::function<void(int)> ShowNetwork;
-        std::function<void()> RefreshDriveDir;
-        std::function<void(const std::string&, bool)> ClearDriveCacheOfPath;
     } On;
-    void RefreshDriveDir() override {
-        if (On.RefreshDriveDir) On.RefreshDriveDir();
-    }
-    void ClearDriveCacheOfPath(const std::string& path, bool messages) override {
-        if (On.ClearDriveCacheOfPath) On.ClearDriveCacheOfPath(path, messages);
-    }
     void ShowDrivePopup(int32_t x, int32_t y) override {
-        if (On.ShowDrivePopup) {
-            On.ShowDrivePopup(x, y);
-            return;
-        }
-        DriveTablePort::ShowDrivePopup(x, y);
+        if (On.ShowDrivePopup) On.ShowDrivePopup(x, y);
     }
     void DriveChange() override {
-        if (On.DriveChange) {
-            On.DriveChange();
-            return;
-        }
-        DriveTablePort::DriveChange();
+        if (On.DriveChange) On.DriveChange();
     }
     void ShowNetwork(int mode) override {
-        if (On.ShowNetwork) {
-            On.ShowNetwork(mode);
-            return;
-        }
-        DriveTablePort::ShowNetwork(mode);
+        if (On.ShowNetwork) On.ShowNetwork(mode);
     }
 };
 

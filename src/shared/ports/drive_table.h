@@ -13,29 +13,25 @@ namespace zarvik {
 
 class DriveTablePort : public Port {
 public:
-    explicit DriveTablePort(App& app, bool null = true) : Port("Drive table and network view", null), app_(app) {}
+    explicit DriveTablePort(App& app, bool null = false) : Port("Drive table and network view", null), app_(app) {}
     // The drive pop-up `FormDrives` centred at (x, y) in screen twips, modal; leaves the chosen row in `RequestText`.
-    virtual void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) {
-        NotAvailable(app_, "The drive list");
-    }
+    virtual void ShowDrivePopup(int32_t x, int32_t y) = 0;
     // "*!DriveChange": the drive list in the active window.
-    virtual void DriveChange() {
-        NotAvailable(app_, "*!DriveChange");
-    }
-    // "*!RefreshDriveDir": the drive table read again.
-    virtual void RefreshDriveDir() {
-        NotAvailable(app_, "*!RefreshDriveDir");
-    }
-    // Forgets what is cached of the drive that holds the path; messages when asked.
-    virtual void ClearDriveCacheOfPath(const std::string& /*path*/, bool /*messages*/) {
-        NotAvailable(app_, "*!ClearDriveCache");
-    }
-    // The network view in the active window.
-    virtual void ShowNetwork(int /*mode*/) {
-        NotAvailable(app_, "*!ShowNetwork");
-    }
+    virtual void DriveChange() = 0;
+    // The network view in the active window: 0 the computers, -1 the shares of the computer
+    // in the active side's `CurrentPath`.
+    virtual void ShowNetwork(int mode) = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullDriveTable final : public DriveTablePort {
+public:
+    explicit NullDriveTable(App& app) : DriveTablePort(app, true) {}
+    void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override { NotAvailable(app_, "The drive list"); }
+    void DriveChange() override { NotAvailable(app_, "*!DriveChange"); }
+    void ShowNetwork(int /*mode*/) override { NotAvailable(app_, "*!ShowNetwork"); }
 };
 
 }  // namespace zarvik

@@ -101,6 +101,8 @@ public:
     // Copies the state of the windows the settings file carries into their mirrors in
     // `Options` (main window place and state, always on top) before the file is written.
     virtual void GatherWindowValues(Options& o) const = 0;
+    // A key pressed on the main window (its KeyDown), as commands simulate keys.
+    virtual void PressKey(int keyCode, int shift) = 0;
 
 protected:
     App& app_;
@@ -149,6 +151,7 @@ public:
     void LoadButtons() override {}
     void SetSliderMain() override {}
     void GatherWindowValues(Options& /*o*/) const override {}
+    void PressKey(int /*keyCode*/, int /*shift*/) override {}
 };
 
 }  // namespace zarvik
