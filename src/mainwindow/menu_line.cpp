@@ -160,7 +160,7 @@ void RunMenuButton(App& app, FormMain& form) {
     app.Bank->SetButtons();
     ApplyTimerOption(app);
     app.StartingUp = kFalse;
-    form.Show();
+    if (form.IsLoaded()) form.Show();  // loading it would start the program again
     app.WindowOrder->ConfineMouse(0);
     app.Main->FocusScrollBar(app.ActiveSide);
 }
