@@ -58,7 +58,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<SelectionPort> Selection = std::make_unique<SelectionPort>(*this);
     std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<NullDriveTable>(*this);
     std::unique_ptr<TreesPort> Trees = std::make_unique<NullTrees>(*this);
-    std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);
+    std::unique_ptr<HistoriesPort> Histories = std::make_unique<NullHistories>(*this);
     std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<NullFileOperations>(*this);
     std::unique_ptr<ArchivesPort> Archives = std::make_unique<NullArchives>(*this);
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);

@@ -18,6 +18,8 @@
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/histories_provider.h"
+#include "mainwindow/menu_line.h"
 #include "mainwindow/main_view_provider.h"
 #include "mainwindow/status_watch.h"
 
@@ -29,6 +31,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterTreeCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
+    RegisterMenuLineCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterProgramCommands(rows);
     RegisterFileOperationCommands(rows);
@@ -61,6 +64,7 @@ void ConnectProviders(App& app, FormMain& form) {
     app.Main = std::make_unique<MainViewProvider>(app, form);
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
     app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
+    app.Histories = std::make_unique<HistoriesProvider>(app, form);
 }
 
 }  // namespace zarvik

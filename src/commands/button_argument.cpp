@@ -1,6 +1,7 @@
 #include "commands/button_argument.h"
 
 #include "app/app.h"
+#include "commands/command_table.h"
 
 namespace zarvik {
 
@@ -13,6 +14,7 @@ std::string GetButtonArgument(const App& app, int16_t button) {
 }
 
 std::string CommandsProvider::GetButtonArgument(int16_t button) const { return zarvik::GetButtonArgument(app_, button); }
+void CommandsProvider::ExecuteInternalCommand(std::string_view text) { zarvik::ExecuteInternalCommand(app_, text); }
 
 
 }  // namespace zarvik

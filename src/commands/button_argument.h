@@ -19,6 +19,7 @@ class CommandsProvider final : public CommandsPort {
 public:
     explicit CommandsProvider(App& app) : CommandsPort(app) {}
     std::string GetButtonArgument(int16_t button) const override;
+    void ExecuteInternalCommand(std::string_view text) override;
 };
 
 

@@ -20,10 +20,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 13, .Name = "*!NewFile", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
-    // The menu line's buttons: 28 button 1, 29 button 2, 44 button 6, 47 button 4, 88 button
-    // 3 and 109 button 8; after 88 and 109 `CommandBusy` is set again.
-    CommandRow{.Code = 28, .Name = "*!WindowMax", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
-    CommandRow{.Code = 29, .Name = "*!WindowMin", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools},
     CommandRow{.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
@@ -32,11 +28,9 @@ constexpr std::array kRows = {
     CommandRow{.Code = 41, .Name = "*!Join", .Guard = G::OtherNotArchive, .NeedsSelection = false,
                .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-    CommandRow{.Code = 44, .Name = "*!Reselect", .RunsFree = true, .Provider = P::Histories},
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
     CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
-    CommandRow{.Code = 47, .Name = "*!SortOrder", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
@@ -50,7 +44,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations},
     CommandRow{.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},  // the button index
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = P::Tools},
-    CommandRow{.Code = 88, .Name = "*!ReDraw", .RunsFree = true, .Provider = P::Histories},
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     CommandRow{.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations},
@@ -67,7 +60,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations},
     CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations},
     CommandRow{.Code = 108, .Name = "*!CalculateCRC32", .Guard = G::NotInArchive, .Provider = P::Tools},
-    CommandRow{.Code = 109, .Name = "*!QuitZarvik", .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 110, .Name = "*!GetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 111, .Name = "*!RecursiveGetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 112, .Name = "*!CRC32Search", .Guard = G::NotInArchive, .Provider = P::Tools},

@@ -7,6 +7,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/main_controls.h"
+#include "mainwindow/menu_line.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/path_boxes.h"
 #include "mainwindow/row_mouse.h"
@@ -89,6 +90,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     ConnectMainControls(app, *this);
     ConnectPathBoxes(app, *this);
     ConnectDragDrop(app, *this);
+    ConnectMenuLine(app, *this);
 }
 
 FormMain::~FormMain() {

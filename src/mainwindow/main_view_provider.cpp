@@ -51,6 +51,11 @@ void MainViewProvider::SetPathBoxText(int side, std::string_view text) {
 
 void MainViewProvider::FocusPathBox(int side) { form_.TextCurDir[side].SetFocus(); }
 void MainViewProvider::ShowActualSide() { zarvik::ShowActualSide(app_); }
+void MainViewProvider::FocusScrollBar(int side) {
+    ui::VScrollBar& bar = form_.VerticalScroll[side == 1 ? 1 : 0];
+    if (form_.Visible() && bar.Visible()) bar.SetFocus();
+}
+bool MainViewProvider::MainWindowEnabled() const { return form_.Enabled(); }
 
 ScrollBarState MainViewProvider::Scroll(int side, ScrollBarKind kind) const {
     const ui::ScrollBar& bar = Bar(form_, side, kind);

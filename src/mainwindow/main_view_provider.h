@@ -19,6 +19,8 @@ public:
     void SetPathBoxText(int side, std::string_view text) override;
     void FocusPathBox(int side) override;
     void ShowActualSide() override;
+    void FocusScrollBar(int side) override;
+    bool MainWindowEnabled() const override;
     ScrollBarState Scroll(int side, ScrollBarKind kind) const override;
     void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override;
     void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override;

@@ -69,6 +69,11 @@ struct MainFormState {
     std::array<std::string, 2> WatchedPath; // the directory each side's change handle watches
     std::array<Flag, 2> WatchChecking{};    // the side is being checked; cleared when a change was handled
     std::array<int32_t, 2> WatchResult{};   // result of the last wait on the side's handle
+    // What the configuration menu and its editors changed, applied when the menu closes.
+    Flag DirFontChanged = kFalse;           // the row font must be applied again
+    Flag LayoutChanged = kFalse;            // the window must be laid out again
+    Flag ConfigReloaded = kFalse;           // a settings file was chosen in the menu
+    int16_t AutoNotification = 0;           // `AutoRefresh` kept while the menu is open
 };
 
 }  // namespace zarvik

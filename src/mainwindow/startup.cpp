@@ -65,8 +65,16 @@ void CloseNotifications(App& app) {
     app.StatusWatch->CloseChangeNotifications();
 }
 
-// The saved place, pulled back onto the screen: at most 5 pixels may lie beyond the left,
-// right and top edges, nothing beyond the bottom.
+// The save command of the configuration menu, or the settings file as it stands.
+SaveOutcome SaveSettings(App& app) {
+    const SaveOutcome outcome = app.ConfigEditor->MenuSaveConfig();
+    if (outcome != SaveOutcome::NotAvailable) return outcome;
+    SaveConfiguration(app);
+    return app.Opt.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+}  // namespace
+
 void ApplySavedWindowPosition(App& app, FormMain& form) {
     if (form.WindowState() != ui::WindowState::Normal || app.Opt.SaveWindowPosition != 1) return;
     const ui::WindowSystem& ws = form.System();
@@ -82,16 +90,6 @@ void ApplySavedWindowPosition(App& app, FormMain& form) {
     if (top < -5 * ty) top = -5 * ty;
     form.Move(left, top);
 }
-
-// The save command of the configuration menu, or the settings file as it stands.
-SaveOutcome SaveSettings(App& app) {
-    const SaveOutcome outcome = app.ConfigEditor->MenuSaveConfig();
-    if (outcome != SaveOutcome::NotAvailable) return outcome;
-    SaveConfiguration(app);
-    return app.Opt.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
-}
-
-}  // namespace
 
 std::string_view OperatingSystemTag(int16_t versionCode) {
     if (versionCode < 1 || versionCode > 10) return {};

@@ -31,6 +31,11 @@ void StartUp(App& app, FormMain& form);
 // Enables the status timer unless the option disables it; the caption shows the version.
 void ApplyTimerOption(App& app);
 
+// The saved place, pulled back onto the screen: at most 5 pixels may lie beyond the left,
+// right and top edges, nothing beyond the bottom. Only a normal window with the option to
+// save its position on.
+void ApplySavedWindowPosition(App& app, FormMain& form);
+
 // The QueryUnload event: decides whether the program ends, asking whether to save the
 // settings when they changed. Sets cancel when the program runs on.
 void QueryUnloadMain(App& app, FormMain& form, int& cancel, ui::UnloadMode mode);

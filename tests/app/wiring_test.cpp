@@ -29,7 +29,6 @@ namespace {
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
     "Sizes, sorting and selection",
-    "Histories, drive window and menu button",
     "Button bank",
     "Scripted requesters",
     "Window order and tray icon",

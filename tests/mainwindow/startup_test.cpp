@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/dispatcher.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/menu_line.h"
 #include "mainwindow/startup.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -311,6 +313,28 @@ TEST_F(Quit, CancelKeepsTheProgramRunning) {
     EXPECT_FALSE(form.UnloadForm(ui::UnloadMode::FormControlMenu));
     EXPECT_TRUE(form.IsLoaded());
     EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(Saved());
+}
+
+// The menu line's "&Quit" closes as the window's close box does, but not while a file
+// operation runs in its own window.
+TEST_F(Quit, TheMenuLinesQuitAsksAsTheCloseBoxUnlessAnOperationRuns) {
+    app.Opt.ConfigChanged = kTrue;
+    app.CopyRunning = kTrue;
+    answer = ui::mb::OK;
+    form.CommandMenuLine[kMenuLineQuit].UserClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Prompt, "Process must be finished !");
+    EXPECT_TRUE(form.IsLoaded());
+    app.CopyRunning = kFalse;
+    answer = ui::mb::Cancel;
+    form.CommandMenuLine[kMenuLineQuit].UserClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Prompt, "Quit Zarvik.\rDo you want to save the configuration ?");
+    EXPECT_TRUE(form.IsLoaded());
+    answer = ui::mb::No;
+    ExecuteCommand(app, 109, 0);  // "*!QuitZarvik"
+    EXPECT_EQ(ends, 1);
     EXPECT_FALSE(Saved());
 }
 

@@ -51,6 +51,8 @@ public:
     }
     void FocusPathBox(int side) override { Calls.push_back("FocusPathBox " + std::to_string(side)); }
     void ShowActualSide() override { Calls.push_back("ShowActualSide"); }
+    void FocusScrollBar(int /*side*/) override {}
+    bool MainWindowEnabled() const override { return true; }
     // What a test wants to look at while a step runs.
     std::function<void(int side)> OnShowCursorLine;
     std::function<void(int32_t& top, int16_t& force)> OnSetTopLine;
@@ -128,6 +130,15 @@ public:
     void AddToHistory(int side, std::string_view path) override {
         journal_.push_back("AddToHistory " + std::to_string(side) + " " + std::string(path));
     }
+    void RunMenuButton() override {}
+    WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override { return wanted; }
+    void ShowDriveWindow() override {}
+    bool DriveWindowIsVisible() override { return false; }
+    void UnloadDriveWindow() override {}
+    bool PathLogWindowVisible() override { return false; }
+    void ShowPathLogWindow(bool /*show*/) override {}
+    void ShowPathHistory(int /*side*/) override {}
+    void EditFileFilter(int /*button*/) override {}
 
 private:
     std::vector<std::string>& journal_;

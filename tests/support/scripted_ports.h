@@ -51,6 +51,8 @@ public:
         std::function<void(int, std::string_view)> SetPathBoxText;
         std::function<void(int)> FocusPathBox;
         std::function<void()> ShowActualSide;
+        std::function<void(int)> FocusScrollBar;
+        std::function<bool()> MainWindowEnabled;
         std::function<ScrollBarState(int, ScrollBarKind)> Scroll;
         std::function<void(int, ScrollBarKind, int32_t)> SetScrollMax;
         std::function<void(int, ScrollBarKind, int32_t)> SetScrollValue;
@@ -131,6 +133,10 @@ public:
             return;
         }
     }
+    void FocusScrollBar(int side) override {
+        if (On.FocusScrollBar) On.FocusScrollBar(side);
+    }
+    bool MainWindowEnabled() const override { return !On.MainWindowEnabled || On.MainWindowEnabled(); }
     ScrollBarState Scroll(int side, ScrollBarKind kind) const override {
         if (On.Scroll) return On.Scroll(side, kind);
         return ScrollBarState{};
@@ -481,53 +487,34 @@ public:
         std::function<void()> UnloadDriveWindow;
         std::function<bool()> PathLogWindowVisible;
         std::function<void(bool)> ShowPathLogWindow;
+        std::function<void(int)> ShowPathHistory;
+        std::function<void(int)> EditFileFilter;
     } On;
     void AddToHistory(int side, std::string_view path) override {
-        if (On.AddToHistory) {
-            On.AddToHistory(side, path);
-            return;
-        }
-        HistoriesPort::AddToHistory(side, path);
+        if (On.AddToHistory) On.AddToHistory(side, path);
     }
     void RunMenuButton() override {
-        if (On.RunMenuButton) {
-            On.RunMenuButton();
-            return;
-        }
-        HistoriesPort::RunMenuButton();
+        if (On.RunMenuButton) On.RunMenuButton();
     }
     WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override {
-        if (On.PlaceDriveWindow) return On.PlaceDriveWindow(wanted);
-        return HistoriesPort::PlaceDriveWindow(wanted);
+        return On.PlaceDriveWindow ? On.PlaceDriveWindow(wanted) : wanted;
     }
     void ShowDriveWindow() override {
-        if (On.ShowDriveWindow) {
-            On.ShowDriveWindow();
-            return;
-        }
-        HistoriesPort::ShowDriveWindow();
+        if (On.ShowDriveWindow) On.ShowDriveWindow();
     }
-    bool DriveWindowIsVisible() override {
-        if (On.DriveWindowIsVisible) return On.DriveWindowIsVisible();
-        return HistoriesPort::DriveWindowIsVisible();
-    }
+    bool DriveWindowIsVisible() override { return On.DriveWindowIsVisible && On.DriveWindowIsVisible(); }
     void UnloadDriveWindow() override {
-        if (On.UnloadDriveWindow) {
-            On.UnloadDriveWindow();
-            return;
-        }
-        HistoriesPort::UnloadDriveWindow();
+        if (On.UnloadDriveWindow) On.UnloadDriveWindow();
     }
-    bool PathLogWindowVisible() override {
-        if (On.PathLogWindowVisible) return On.PathLogWindowVisible();
-        return HistoriesPort::PathLogWindowVisible();
-    }
+    bool PathLogWindowVisible() override { return On.PathLogWindowVisible && On.PathLogWindowVisible(); }
     void ShowPathLogWindow(bool show) override {
-        if (On.ShowPathLogWindow) {
-            On.ShowPathLogWindow(show);
-            return;
-        }
-        HistoriesPort::ShowPathLogWindow(show);
+        if (On.ShowPathLogWindow) On.ShowPathLogWindow(show);
+    }
+    void ShowPathHistory(int side) override {
+        if (On.ShowPathHistory) On.ShowPathHistory(side);
+    }
+    void EditFileFilter(int button) override {
+        if (On.EditFileFilter) On.EditFileFilter(button);
     }
 };
 
@@ -540,7 +527,11 @@ public:
         std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
         std::function<void(float, float)> SizePopupWindow;
         std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
+        std::function<void()> ShowConfigMenu;
     } On;
+    void ShowConfigMenu() override {
+        if (On.ShowConfigMenu) On.ShowConfigMenu();
+    }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
         return ConfigEditorPort::MenuSaveConfig();
@@ -823,7 +814,11 @@ public:
         std::function<void()> ShowSelectDialog;
         std::function<void()> ByteCount;
         std::function<void()> ReselectRememberedNames;
+        std::function<void()> ShowSortDialog;
     } On;
+    void ShowSortDialog() override {
+        if (On.ShowSortDialog) On.ShowSortDialog();
+    }
     void ShowSelectDialog() override {
         if (On.ShowSelectDialog) {
             On.ShowSelectDialog();

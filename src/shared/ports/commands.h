@@ -2,6 +2,7 @@
 // What the command subsystem offers the shared services below it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "shared/ports/port.h"
 
@@ -14,6 +15,8 @@ public:
     // The text a command works on when run from a bank button: its argument when one was
     // given and is not empty, else command line 0 of the button in the clicked layer.
     virtual std::string GetButtonArgument(int16_t button) const = 0;
+    // Runs a command given as its name and argument ("*!gotodir C:\\Temp").
+    virtual void ExecuteInternalCommand(std::string_view text) = 0;
 
 protected:
     App& app_;
@@ -24,6 +27,7 @@ class NullCommands final : public CommandsPort {
 public:
     explicit NullCommands(App& app) : CommandsPort(app, true) {}
     std::string GetButtonArgument(int16_t /*button*/) const override { return {}; }
+    void ExecuteInternalCommand(std::string_view /*text*/) override {}
 };
 
 }  // namespace zarvik

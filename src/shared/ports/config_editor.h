@@ -19,6 +19,10 @@ enum class SaveOutcome { Saved, NotChosen, Failed, NotAvailable };
 class ConfigEditorPort : public Port {
 public:
     explicit ConfigEditorPort(App& app, bool null = true) : Port("Configuration editors", null), app_(app) {}
+    // The configuration menu `FormMenue`, modal and centred on the main window.
+    virtual void ShowConfigMenu() {
+        NotAvailable(app_, "The configuration menu");
+    }
     // The configuration menu's save command.
     virtual SaveOutcome MenuSaveConfig() {
         return SaveOutcome::NotAvailable;

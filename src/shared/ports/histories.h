@@ -1,10 +1,8 @@
 #pragma once
 // Path and filter histories, the path log, the drive window, the menu button and the menu line.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "shared/ports/port.h"
 
@@ -14,34 +12,42 @@ namespace zarvik {
 
 class HistoriesPort : public Port {
 public:
-    explicit HistoriesPort(App& app, bool null = true) : Port("Histories, drive window and menu button", null), app_(app) {}
+    explicit HistoriesPort(App& app, bool null = false) : Port("Histories, drive window and menu button", null), app_(app) {}
     // The side's path history.
-    virtual void AddToHistory(int /*side*/, std::string_view /*path*/) {}
+    virtual void AddToHistory(int side, std::string_view path) = 0;
     // The menu button's click: the configuration menu, which sees `ReloadPending`.
-    virtual void RunMenuButton() {
-        NotAvailable(app_, "The menu button");
-    }
+    virtual void RunMenuButton() = 0;
     // Moves and sizes the drive window `FormDrives2`; gives back the place it took.
-    virtual WindowPlace PlaceDriveWindow(const WindowPlace& wanted) {
-        return wanted;
-    }
+    virtual WindowPlace PlaceDriveWindow(const WindowPlace& wanted) = 0;
     // The drive window `FormDrives2`, modeless at its own place.
-    virtual void ShowDriveWindow() {
-        NotAvailable(app_, "The drive window");
-    }
-    virtual bool DriveWindowIsVisible() {
-        return false;
-    }
-    virtual void UnloadDriveWindow() {}
+    virtual void ShowDriveWindow() = 0;
+    virtual bool DriveWindowIsVisible() = 0;
+    virtual void UnloadDriveWindow() = 0;
     // The path log window `FormLogPath`.
-    virtual bool PathLogWindowVisible() {
-        return false;
-    }
-    virtual void ShowPathLogWindow(bool /*show*/) {
-        NotAvailable(app_, "The path log");
-    }
+    virtual bool PathLogWindowVisible() = 0;
+    virtual void ShowPathLogWindow(bool show) = 0;
+    // The "O" button of the side: the history window.
+    virtual void ShowPathHistory(int side) = 0;
+    // A mouse button released on the filter box `CheckFilter`.
+    virtual void EditFileFilter(int button) = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none): nothing is remembered.
+class NullHistories final : public HistoriesPort {
+public:
+    explicit NullHistories(App& app) : HistoriesPort(app, true) {}
+    void AddToHistory(int /*side*/, std::string_view /*path*/) override {}
+    void RunMenuButton() override { NotAvailable(app_, "The menu button"); }
+    WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override { return wanted; }
+    void ShowDriveWindow() override { NotAvailable(app_, "The drive window"); }
+    bool DriveWindowIsVisible() override { return false; }
+    void UnloadDriveWindow() override {}
+    bool PathLogWindowVisible() override { return false; }
+    void ShowPathLogWindow(bool /*show*/) override { NotAvailable(app_, "The path log"); }
+    void ShowPathHistory(int /*side*/) override { NotAvailable(app_, "The path history"); }
+    void EditFileFilter(int /*button*/) override {}
 };
 
 }  // namespace zarvik

@@ -48,6 +48,10 @@ public:
     virtual void FocusPathBox(int side) = 0;
     // Gives the active side's path box the focus and locks it.
     virtual void ShowActualSide() = 0;
+    // The side's vertical scroll bar takes the keyboard focus.
+    virtual void FocusScrollBar(int side) = 0;
+    // False while a modal window of the program keeps the main window from input.
+    virtual bool MainWindowEnabled() const = 0;
 
     // ---- scroll bars `VerticalScroll`(side) and `HorizontalScroll`(side)
     virtual ScrollBarState Scroll(int side, ScrollBarKind kind) const = 0;
@@ -121,6 +125,8 @@ public:
     void SetPathBoxText(int /*side*/, std::string_view /*text*/) override {}
     void FocusPathBox(int /*side*/) override {}
     void ShowActualSide() override {}
+    void FocusScrollBar(int /*side*/) override {}
+    bool MainWindowEnabled() const override { return true; }
     ScrollBarState Scroll(int /*side*/, ScrollBarKind /*kind*/) const override { return {}; }
     void SetScrollMax(int /*side*/, ScrollBarKind /*kind*/, int32_t /*max*/) override {}
     void SetScrollValue(int /*side*/, ScrollBarKind /*kind*/, int32_t /*value*/) override {}

@@ -21,6 +21,10 @@ public:
     virtual void ByteCount() {
         NotAvailable(app_, "*!ByteCount");
     }
+    // The sort-order window `FormSort`.
+    virtual void ShowSortDialog() {
+        NotAvailable(app_, "*!SortOrder");
+    }
     // Selects again the names selected when the command started.
     virtual void ReselectRememberedNames() {}
     // Counts the selected directory row (every selected one for -1) through the work
