@@ -52,7 +52,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
 
     // ---- providers, lowest floor first
     std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<NullDirWindows>(*this);
-    std::unique_ptr<SelectionPort> Selection = std::make_unique<SelectionPort>(*this);
+    std::unique_ptr<SelectionPort> Selection = std::make_unique<NullSelection>(*this);
     std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<DriveTablePort>(*this);
     std::unique_ptr<TreesPort> Trees = std::make_unique<TreesPort>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<HistoriesPort>(*this);

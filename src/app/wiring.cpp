@@ -9,6 +9,7 @@
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
+#include "dirwindows/selection_provider.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -19,6 +20,7 @@ namespace zarvik {
 
 void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
+    RegisterSelectionCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
@@ -27,6 +29,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
 
 void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
+    app.Selection = std::make_unique<SelectionProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }

@@ -13,7 +13,6 @@ using P = CommandProvider;
 // A provider, once built, registers its rows itself and they leave this table. The notes
 // say what each handler is given, so that the provider's row passes it on.
 constexpr std::array kRows = {
-    CommandRow{.Code = 1, .Name = "*!Select", .NeedsSelection = false, .Provider = P::Selection},
     CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations},
@@ -51,11 +50,8 @@ constexpr std::array kRows = {
     CommandRow{.Code = 42, .Name = "*!Relabel", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::DriveTable},
     CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-    CommandRow{.Code = 44, .Name = "*!Reselect", .RunsFree = true, .Provider = P::Histories},
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
-    CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
-    CommandRow{.Code = 47, .Name = "*!SortOrder", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories},
     CommandRow{.Code = 48, .Name = "*!NetworkConnect", .Provider = P::DriveTable},
     CommandRow{.Code = 49, .Name = "*!NetworkDisconnect", .Provider = P::DriveTable},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
@@ -67,7 +63,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 56, .Name = "*!ASCIISort", .ExtractsMembers = true, .Provider = P::Commands},
     CommandRow{.Code = 58, .Name = "*!QuickView", .ExtractsMembers = true, .Provider = P::Commands},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
-    CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection},  // the button index
     CommandRow{.Code = 73, .Name = "*!EnterCommandline", .Guard = G::NotInArchive, .Provider = P::Commands},
     CommandRow{.Code = 74, .Name = "*!Tree", .Guard = G::PlainDirectory, .Provider = P::Trees},
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.

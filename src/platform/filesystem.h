@@ -74,6 +74,23 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // the time of a large directory, and most listings never show one.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
                bool shortNames = true);
+// One entry of a directory as a size count sees it. A symbolic link is never followed: it
+// counts as itself (the length of its target text) and is never a directory, so a walk
+// over links that lead back up ends.
+struct SizeEntry {
+    std::string Name;  // as the program shows it
+    uint64_t Size = 0; // 0 for a directory
+    bool IsDirectory = false;
+};
+// The identity of a directory on the host, so that a walk can tell one it is already in.
+struct DirectoryIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+// Lists `windowsDir` for a size count ("." and ".." left out) and gives its identity.
+// False when it cannot be listed.
+bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.
 bool CanListDirectory(std::string_view windowsDir);

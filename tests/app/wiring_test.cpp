@@ -24,7 +24,6 @@ namespace {
 
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
-    "Sizes, sorting and selection",
     "Drive table and network view",
     "Tree views and drag scrolling",
     "Histories, drive window and menu button",

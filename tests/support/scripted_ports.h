@@ -829,27 +829,16 @@ public:
         std::function<void()> ShowSelectDialog;
         std::function<void()> ByteCount;
         std::function<void()> ReselectRememberedNames;
+        std::function<void()> ShowSortDialog;
     } On;
-    void ShowSelectDialog() override {
-        if (On.ShowSelectDialog) {
-            On.ShowSelectDialog();
-            return;
-        }
-        SelectionPort::ShowSelectDialog();
-    }
-    void ByteCount() override {
-        if (On.ByteCount) {
-            On.ByteCount();
-            return;
-        }
-        SelectionPort::ByteCount();
-    }
-    void ReselectRememberedNames() override {
-        if (On.ReselectRememberedNames) {
-            On.ReselectRememberedNames();
-            return;
-        }
-        SelectionPort::ReselectRememberedNames();
+    void ShowSelectDialog() override { Run(On.ShowSelectDialog); }
+    void ByteCount() override { Run(On.ByteCount); }
+    void ReselectRememberedNames() override { Run(On.ReselectRememberedNames); }
+    void ShowSortDialog() override { Run(On.ShowSortDialog); }
+
+private:
+    static void Run(const std::function<void()>& f) {
+        if (f) f();
     }
 };
 
