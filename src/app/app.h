@@ -55,7 +55,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
 
     // ---- providers, lowest floor first
     std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<NullDirWindows>(*this);
-    std::unique_ptr<SelectionPort> Selection = std::make_unique<SelectionPort>(*this);
+    std::unique_ptr<SelectionPort> Selection = std::make_unique<NullSelection>(*this);
     std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<NullDriveTable>(*this);
     std::unique_ptr<TreesPort> Trees = std::make_unique<NullTrees>(*this);
     std::unique_ptr<HistoriesPort> Histories = std::make_unique<NullHistories>(*this);

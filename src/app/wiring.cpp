@@ -15,6 +15,7 @@
 #include "dirwindows/drive_table_provider.h"
 #include "dirwindows/trees.h"
 #include "fileops/file_operations_provider.h"
+#include "dirwindows/selection_provider.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -29,6 +30,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
     RegisterDriveTableCommands(rows);
     RegisterTreeCommands(rows);
+    RegisterSelectionCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterMenuLineCommands(rows);
@@ -43,6 +45,7 @@ void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Trees = std::make_unique<TreesProvider>(app);
+    app.Selection = std::make_unique<SelectionProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
     app.FileOps = std::make_unique<FileOperationsProvider>(app);

@@ -13,7 +13,6 @@ using P = CommandProvider;
 // A provider, once built, registers its rows itself and they leave this table. The notes
 // say what each handler is given, so that the provider's row passes it on.
 constexpr std::array kRows = {
-    CommandRow{.Code = 1, .Name = "*!Select", .NeedsSelection = false, .Provider = P::Selection},
     CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations},
@@ -30,11 +29,9 @@ constexpr std::array kRows = {
     CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
-    CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection},  // the button index
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
-    CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection},  // the button index
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 78, .Name = "*!Requester", .Provider = P::RequesterDialogs},  // the button index

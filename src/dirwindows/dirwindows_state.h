@@ -141,6 +141,12 @@ struct DirWindowsState {
     Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
     int32_t LongestName = 0;                // characters of the longest name read
     Flag DisplayFilterActive = kFalse;      // a display-only filter hides entries
+    int16_t DisplayFilterSide = kLeftSide;  // the side whose unfiltered listing is kept
+    int32_t DisplayFilterLast = 0;          // LastEntry of that listing
+    std::string DisplayFilterWords;         // the last filter line
+    // The kept unfiltered listing. Apart from the read buffer, which every reader refills, so
+    // that a filter never brings back another listing's entries.
+    std::vector<DirEntry> DisplayFilterKept;
     int32_t DirShownTime = 0;               // seconds of the day the last listing was shown
     Flag ScrollSyncing = kFalse;            // -1 while code sets a scroll bar itself
     // The buffer ring of each side: slots 0 to the ring's size - 1 (`BufferCount` + 1 slots).

@@ -267,6 +267,8 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
 
+    // The side shows another listing now: a filter starts from it next time.
+    if (app.DisplayFilterSide == s) app.DisplayFilterActive = kFalse;
     app.Main->ClearRowInput();
     side.SelectedBytes = 0;
     app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "dirwindows/dir_sizes.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
@@ -73,7 +74,7 @@ bool DestinationIsReadOnlyCd(App& app, bool allowExceptions) {
 
 void CheckSpace(App& app) {
     app.OperationFailed = kFalse;
-    app.Selection->CheckDestinationSpace(app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
+    zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
 }
 
 // The part of a directory's path that the other side shows instead while a command with a
@@ -185,7 +186,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
     }
     UpdateDriveInfo(app, app.ActiveSide);
     app.OperationFailed = kFalse;
-    app.Selection->CheckDestinationSpace(app.ActiveSide, app.ActiveSide, a.CurrentPath);
+    zarvik::CheckDestinationSpace(app, app.ActiveSide, app.ActiveSide, a.CurrentPath);
     if (IsSet(app.OperationFailed)) return;
     app.CopyCommand = "Copy";
     app.FileOps->ShowCopyForm();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/file_filter.h"
 #include "platform/environment.h"
@@ -67,13 +68,11 @@ void AddSelectionToCopyList(App& app) {
         AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType);
         if (!directory) continue;
         app.ListBasePath = ParentPath(row.Name);
-        if (app.Selection->IsNull()) {
-            // Without the size column's provider the contents are still collected; the row
-            // keeps its "<DIR>".
-            CountDirectory(app, JoinPath(s.CurrentPath, row.Name), i);
-        } else {
-            app.Selection->CalculateDirSizes(i);
-        }
+        // The row shows the size the count found; the work list takes what it found.
+        const CountVisitor collect = [&app, &s](const std::string& full, double size, int32_t r) {
+            AddToCopyList(app, full, size, kFalse, r, s.DirType);
+        };
+        zarvik::CalculateDirSizes(app, i, IsSet(app.CollectIntoCopyList) ? &collect : nullptr);
     }
     app.Main->RedrawSide(s.TopLine);
     app.ListBasePath.clear();
@@ -113,40 +112,12 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 }
 
 double CountDirectory(App& app, std::string_view path, int32_t row) {
-    app.Main->SetStatusText(app.Language.Text(62) + " : " + std::string(path));
-    LetEventsRun(app);
-    if (IsSet(app.UserAbort)) return 0;
-    const std::string dir = path.empty() ? platform::GetCurrentDirectory() : std::string(path);
-    const bool shortNames = app.Opt.UseDOS83Names == 1;
-    std::vector<platform::FindData> found;
-    if (!platform::FindFiles(dir, "*.*", found, shortNames)) return 0;
-
+    if (!IsSet(app.CollectIntoCopyList)) return CountDirectoryBytes(app, path, row);
     const int16_t mode = Side(app, app.ActiveSide).DirType;
-    const bool filterOn = FilterOn(app);
-    double total = 0;
-    std::vector<std::string> subdirectories;
-    subdirectories.reserve(21);
-    for (const platform::FindData& fd : found) {
-        const std::string full = JoinPath(dir, shortNames && !fd.ShortName.empty() ? fd.ShortName : fd.Name);
-        bool directory = (fd.Attributes & platform::kAttrDirectory) != 0;
-        double size = static_cast<double>(fd.Size);
-        if (directory && platform::IsSymbolicLink(full)) {
-            // Following it would count (and let operations act on) files outside the
-            // directory, and a link to a parent would never end.
-            directory = false;
-            size = 0;
-        }
-        if (directory) {
-            if (IsSet(app.CollectIntoCopyList)) AddToCopyList(app, full, kDirectorySize, kFalse, row, mode);
-            subdirectories.push_back(full);
-            continue;
-        }
-        if (filterOn && !MatchesFilter(app, full, app.Opt.FilterPattern)) continue;
-        if (IsSet(app.CollectIntoCopyList)) AddToCopyList(app, full, size, kFalse, row, mode);
-        total += size;
-    }
-    for (const std::string& sub : subdirectories) total += CountDirectory(app, sub, row);
-    return total;
+    const CountVisitor collect = [&app, mode](const std::string& full, double size, int32_t r) {
+        AddToCopyList(app, full, size, kFalse, r, mode);
+    };
+    return CountDirectoryBytes(app, path, row, &collect);
 }
 
 int32_t NextFileInCopyList(App& app) {

@@ -83,6 +83,23 @@ struct SubdirectoryName {
 // name where the file system tells the kind of an entry itself. False when the directory
 // cannot be listed.
 bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out);
+// One entry of a directory as a size count sees it. A symbolic link is never followed: it
+// counts as itself (the length of its target text) and is never a directory, so a walk
+// over links that lead back up ends.
+struct SizeEntry {
+    std::string Name;  // as the program shows it
+    uint64_t Size = 0; // 0 for a directory
+    bool IsDirectory = false;
+};
+// The identity of a directory on the host, so that a walk can tell one it is already in.
+struct DirectoryIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+// Lists `windowsDir` for a size count ("." and ".." left out) and gives its identity.
+// False when it cannot be listed.
+bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.
 bool CanListDirectory(std::string_view windowsDir);

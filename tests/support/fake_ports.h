@@ -217,8 +217,9 @@ public:
 class FakeSelection : public SelectionPort {
 public:
     explicit FakeSelection(App& app) : SelectionPort(app, /*null=*/false) {}
-    std::function<void()> OnShowSelectDialog, OnByteCount, OnReselect;
+    std::function<void()> OnShowSelectDialog, OnByteCount, OnReselect, OnShowSortDialog;
     void ShowSelectDialog() override { CallIfSet(OnShowSelectDialog); }
+    void ShowSortDialog() override { CallIfSet(OnShowSortDialog); }
     void ByteCount() override { CallIfSet(OnByteCount); }
     void ReselectRememberedNames() override { CallIfSet(OnReselect); }
 };

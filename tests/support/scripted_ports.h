@@ -816,29 +816,14 @@ public:
         std::function<void()> ReselectRememberedNames;
         std::function<void()> ShowSortDialog;
     } On;
-    void ShowSortDialog() override {
-        if (On.ShowSortDialog) On.ShowSortDialog();
-    }
-    void ShowSelectDialog() override {
-        if (On.ShowSelectDialog) {
-            On.ShowSelectDialog();
-            return;
-        }
-        SelectionPort::ShowSelectDialog();
-    }
-    void ByteCount() override {
-        if (On.ByteCount) {
-            On.ByteCount();
-            return;
-        }
-        SelectionPort::ByteCount();
-    }
-    void ReselectRememberedNames() override {
-        if (On.ReselectRememberedNames) {
-            On.ReselectRememberedNames();
-            return;
-        }
-        SelectionPort::ReselectRememberedNames();
+    void ShowSelectDialog() override { Run(On.ShowSelectDialog); }
+    void ByteCount() override { Run(On.ByteCount); }
+    void ReselectRememberedNames() override { Run(On.ReselectRememberedNames); }
+    void ShowSortDialog() override { Run(On.ShowSortDialog); }
+
+private:
+    static void Run(const std::function<void()>& f) {
+        if (f) f();
     }
 };
 

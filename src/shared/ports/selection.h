@@ -1,40 +1,32 @@
 #pragma once
 // Directory sizes and free space, the sort dialog, the selection window, batch select, reselect and the display filter.
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "shared/ports/port.h"
 
 namespace zarvik {
 
 class SelectionPort : public Port {
 public:
-    explicit SelectionPort(App& app, bool null = true) : Port("Sizes, sorting and selection", null), app_(app) {}
+    explicit SelectionPort(App& app, bool null = false) : Port("Sizes, sorting and selection", null), app_(app) {}
     // The selection window; runs `PresetAction` at once when it is set.
-    virtual void ShowSelectDialog() {
-        NotAvailable(app_, "*!Select");
-    }
+    virtual void ShowSelectDialog() = 0;
     // "*!ByteCount": the sizes of the selected directories.
-    virtual void ByteCount() {
-        NotAvailable(app_, "*!ByteCount");
-    }
-    // The sort-order window `FormSort`.
-    virtual void ShowSortDialog() {
-        NotAvailable(app_, "*!SortOrder");
-    }
+    virtual void ByteCount() = 0;
     // Selects again the names selected when the command started.
-    virtual void ReselectRememberedNames() {}
-    // Counts the selected directory row (every selected one for -1) through the work
-    // list's `CountDirectory` and shows its size; the stand-in leaves the row as it is.
-    virtual void CalculateDirSizes(int32_t /*index*/) {}
-    // Asks the user when the clusters counted for the work list do not fit on the
-    // destination; a declined question sets `OperationFailed`. The stand-in asks nothing.
-    virtual void CheckDestinationSpace(int /*sourceSide*/, int /*destSide*/, std::string_view /*destPath*/) {}
+    virtual void ReselectRememberedNames() = 0;
+    // The sort order dialog of the active side.
+    virtual void ShowSortDialog() = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullSelection final : public SelectionPort {
+public:
+    explicit NullSelection(App& app) : SelectionPort(app, true) {}
+    void ShowSelectDialog() override { NotAvailable(app_, "*!Select"); }
+    void ByteCount() override { NotAvailable(app_, "*!ByteCount"); }
+    void ReselectRememberedNames() override {}
+    void ShowSortDialog() override { NotAvailable(app_, "*!SortOrder"); }
 };
 
 }  // namespace zarvik

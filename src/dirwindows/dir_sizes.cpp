@@ -1,0 +1,210 @@
+#include "dirwindows/dir_sizes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/drive_info.h"
+#include "dirwindows/listing_access.h"
+#include "platform/filesystem.h"
+#include "shared/debuglog.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/text_util.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int kTextCounting = 62;
+constexpr int kTextSpaceTitle = 3;
+constexpr int kTextSpaceSelected = 431;
+constexpr int kTextSpaceFree = 1;
+constexpr int kTextSpaceBytesFree = 2;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+struct Walk {
+    App& app;
+    int32_t row;
+    const CountVisitor* collect;
+    bool filtered;
+    std::vector<platform::DirectoryIdentity> inside;  // the directories the walk is in
+};
+
+double CountInto(Walk& w, const std::string& path) {
+    App& app = w.app;
+    app.Main->SetStatusText(app.Language.Text(kTextCounting) + " : " + path);
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+    if (IsSet(app.UserAbort)) return 0;
+
+    std::vector<platform::SizeEntry> entries;
+    platform::DirectoryIdentity self;
+    if (!platform::ListSizes(path, entries, self)) return 0;
+    // A bind mount can lead back into a directory the walk is already in.
+    if (std::find(w.inside.begin(), w.inside.end(), self) != w.inside.end()) return 0;
+
+    double total = 0;
+    std::string entryPath;
+    for (const platform::SizeEntry& e : entries) {
+        if (e.IsDirectory) {
+            if (w.collect != nullptr) (*w.collect)(JoinPath(path, e.Name), -1, w.row);
+            continue;
+        }
+        const double size = static_cast<double>(e.Size);
+        if (w.filtered || w.collect != nullptr) {
+            entryPath = JoinPath(path, e.Name);
+            if (w.filtered && !app.FileOps->MatchesFilter(entryPath, app.Opt.FilterPattern, 0)) continue;
+            if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row);
+        }
+        total += size;
+    }
+    w.inside.push_back(self);
+    for (const platform::SizeEntry& e : entries) {
+        if (!e.IsDirectory) continue;
+        total += CountInto(w, JoinPath(path, e.Name));
+        if (IsSet(app.UserAbort)) break;
+    }
+    w.inside.pop_back();
+    return total;
+}
+
+// Puts text into a fixed-column line so that it begins at 0-based column `at`; a wide
+// character cut by either edge becomes blanks.
+void Overwrite(std::string& line, int32_t at, std::string_view text) {
+    at = std::max(at, 0);
+    std::string out;
+    size_t pos = 0;
+    int32_t col = 0;
+    while (pos < line.size()) {
+        const size_t start = pos;
+        const int32_t width = ui::ColumnsOf(ui::DecodeUtf8(line, pos));
+        if (col + width > at) {
+            pos = start;
+            break;
+        }
+        out.append(line, start, pos - start);
+        col += width;
+    }
+    int32_t covered = col;
+    out.append(static_cast<size_t>(at - col), ' ');
+    const int32_t end = at + ui::DisplayColumns(text);
+    while (pos < line.size() && covered < end) covered += ui::ColumnsOf(ui::DecodeUtf8(line, pos));
+    out.append(text);
+    out.append(static_cast<size_t>(std::max(0, covered - end)), ' ');
+    out.append(line, pos, std::string::npos);
+    line = std::move(out);
+}
+
+// The first `columns` columns of a name.
+std::string_view NameColumns(std::string_view name, int32_t columns) {
+    size_t pos = 0;
+    int32_t col = 0;
+    while (pos < name.size()) {
+        size_t next = pos;
+        col += ui::ColumnsOf(ui::DecodeUtf8(name, next));
+        if (col > columns) break;
+        pos = next;
+    }
+    return name.substr(0, pos);
+}
+
+}  // namespace
+
+double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect) {
+    Walk w{app, row, collect, app.Main->FilterChecked(), {}};
+    return CountInto(w, std::string(path));
+}
+
+void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
+    const int s = app.ActiveSide;
+    SideState& side = Active(app);
+    int32_t w = side.NameColumn;
+    if (side.NameColumn > side.DisplayWidth && app.Opt.AutoSenseNameLength == 1) w += 4;
+    const bool tree = side.DirType == kDirTypeTreeList || side.DirType == kDirTypeExplorerTree;
+    const int32_t e = tree ? std::max<int32_t>(side.CharsPerRow, w + 7) : w + 7;
+
+    app.Main->HideCursorLine(s);
+    SetBusyPointer(app, true);
+    int32_t first = index;
+    int32_t last = index;
+    if (index < 0) {
+        first = 0;
+        last = IsSet(side.SideEmpty) ? -1 : side.LastEntry;
+    }
+    last = std::min<int32_t>(last, static_cast<int32_t>(side.DirEntries.size()) - 1);
+    for (int32_t i = std::max(first, 0); i <= last; ++i) {
+        DirEntry& entry = side.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(entry.IsDir) || !IsSet(entry.Selected)) continue;
+        // The row being counted comes into view first.
+        int32_t top = side.TopLine;
+        if (i < top || i >= top + app.VisibleRows) top = std::max(0, i - app.VisibleRows / 2);
+        app.Main->RedrawSide(top);
+
+        const double bytes = CountDirectoryBytes(app, JoinPath(side.CurrentPath, entry.Name), index, collect);
+        entry.Size = bytes;
+        // Plain digits, as a read leaves them; the digit groups are only shown.
+        entry.SizeText = NumberText(static_cast<int64_t>(bytes));
+        if (entry.SizeText.starts_with(' ')) entry.SizeText.erase(0, 1);
+        const std::string shown =
+            app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
+        if (!tree) {
+            Overwrite(entry.Line, 0, std::string(static_cast<size_t>(w + 5), ' '));
+            Overwrite(entry.Line, 0, NameColumns(EntryName(app, i), w));
+        }
+        Overwrite(entry.Line, e - 1 - ui::DisplayColumns(shown), shown);
+        if (IsSet(app.UserAbort)) break;
+    }
+    side.TotalBytes = SumEntrySizes(app);
+    app.SelectionChanged = kTrue;
+    if (index == -1) app.Main->RedrawSide(side.TopLine);
+    SetBusyPointer(app, false);
+    if (app.Opt.KeyLineToClick == 1) app.Main->ShowCursorLine(s);
+}
+
+void ByteCount(App& app) { CalculateDirSizes(app, -1); }
+
+double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double& freeBytes) {
+    const std::string root = GetRootOfPath(path);
+    double cluster = 1;
+    freeBytes = 0;
+    if (const auto space = platform::GetDiskFreeSpace(root)) {
+        if (space->ClusterSize != 0) cluster = space->ClusterSize;
+        freeBytes = static_cast<double>(space->Free);
+    }
+    const companion::Companion& c = *app.Companion;
+    if (IsSet(app.UseDllDiskFree) && c.CDriveIsFat32(root) == companion::kFsFat32) {
+        double toCaller = 0, total = 0, free = 0;
+        freeBytes = c.MyGetDiskFreeSpace(path, toCaller, total, free) != 0 ? toCaller : 0;
+    }
+    return cluster * app.ClustersNeeded[static_cast<size_t>(side)];
+}
+
+void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath) {
+    double freeDest = 0;
+    const double needed = GetFreeSpaceAndOverhead(app, destinationPath, destinationSide, freeDest);
+    app.OperationFailed = kFalse;
+    UpdateDriveInfo(app, destinationSide);
+    const SideState& src = app.Sides[static_cast<size_t>(sourceSide)];
+    const SideState& dst = app.Sides[static_cast<size_t>(destinationSide)];
+    const bool applies = IsSet(app.IsNT) || destinationPath.substr(0, 2) != "\\\\";
+    if (!applies || dst.FreeBytes >= needed) return;
+
+    const std::string text = app.Language.Text(kTextSpaceSelected) + FormatThousands(NumberText(src.SelectedBytes)) +
+                             ")\r" + app.Language.Text(kTextSpaceFree) + FormatThousands(NumberText(dst.FreeBytes)) +
+                             " " + app.Language.Text(kTextSpaceBytesFree);
+    const int answer = MessageBox(app, text, ui::mb::Critical | ui::mb::OKCancel, app.Language.Text(kTextSpaceTitle));
+    if (answer != ui::mb::OK) app.OperationFailed = kTrue;
+    if (app.Opt.TestMode == 1) {
+        DebugLog(app, "Files-Overhead Source:" + NumberText(app.ClustersNeeded[static_cast<size_t>(sourceSide)]) +
+                     "  Blocksize S:" + NumberText(src.ClusterSize) + "   Files-Overhead Dest:" +
+                     NumberText(app.ClustersNeeded[static_cast<size_t>(destinationSide)]) +
+                     "  Blocksize D:" + NumberText(dst.ClusterSize) + "   FreeDest:" + NumberText(freeDest) +
+                     "/DiskFree:" + NumberText(dst.FreeBytes) + "   NeededDest:" + NumberText(needed), 0);
+    }
+}
+
+}  // namespace zarvik

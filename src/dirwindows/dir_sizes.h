@@ -1,0 +1,38 @@
+#pragma once
+// Recursive sizes of directories written into their rows, and whether the destination
+// drive has room for a work list.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zarvik {
+
+struct App;
+
+// Sees every directory (size -1) and every counted file a size count finds, with the row
+// it counts for; a work list is built this way while the sizes are counted.
+using CountVisitor = std::function<void(const std::string& path, double size, int32_t row)>;
+
+// Bytes of the files below the directory, recursively; only files that pass the file
+// filter count while the filter box is ticked. Symbolic links are counted as themselves and
+// never followed; a directory that cannot be listed, or that the walk is already inside,
+// counts 0. Lets pending events run at every directory and returns 0 once `UserAbort` is set.
+double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect = nullptr);
+
+// Counts the selected directory at entry index of the active side (or, for a negative
+// index, every selected directory) and writes the size into its row.
+void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect = nullptr);
+
+// "*!ByteCount".
+void ByteCount(App& app);
+
+// The bytes the work list needs on the drive of path (its clusters on that side times the
+// drive's cluster size); sets freeBytes to the drive's free bytes.
+double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double& freeBytes);
+
+// Asks the user when the destination drive lacks room for the work list; `OperationFailed`
+// is -1 when the user declines.
+void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath);
+
+}  // namespace zarvik
