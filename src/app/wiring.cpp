@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "commands/button_argument.h"
+#include "commands/button_bank.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/pending_commands.h"
 #include "dirwindows/dir_windows_provider.h"
@@ -22,6 +23,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
+    RegisterButtonBankCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -45,6 +47,9 @@ void ConnectProviders(App& app, FormMain& form) {
     app.Main = std::make_unique<MainViewProvider>(app, form);
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
     app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
+    app.Bank = std::make_unique<ButtonBankProvider>(
+        app, BankControls{form, form.LabelCommand, form.ImageLabel, form.VSlider, form.CommandDragAdd,
+                          form.CommandMenuLine[0]});
 }
 
 }  // namespace zarvik

@@ -128,7 +128,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools},  // `CommandArgument`
     CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
                .ExtractsMembers = true, .Provider = P::ExternalCommands},  // the button index
-    CommandRow{.Code = kFileTypeActionCode, .Name = "Filetype", .ExtractsMembers = true, .Provider = P::ButtonBank},
 };
 
 }  // namespace

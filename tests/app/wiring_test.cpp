@@ -30,7 +30,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Histories, drive window and menu button",
     "File operations",
     "Archives and images",
-    "Button bank",
     "External commands",
     "Scripted requesters",
     "Window order and tray icon",
