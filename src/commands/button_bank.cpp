@@ -146,12 +146,12 @@ void ButtonBankProvider::ShowPicture(int k, const ButtonDef& def) {
             image.SetStretch(true);
             image.SetPicture(path);
             image.SetTag(def.Picture);
-            image.ZOrder(1);  // behind its label, whose caption shows over the picture
         }
         // A picture that could not be read leaves the cell as if it had none.
         const bool shown = !image.Picture().empty();
         label.SetTransparent(shown);
         image.SetVisible(shown);
+        if (shown) label.ZOrder(0);  // the caption stands over the picture
         app_.ButtonPicturesShown = 1;
     } else if (app_.ButtonPicturesShown == 1) {
         label.SetTransparent(false);
