@@ -511,5 +511,20 @@ TEST_F(Bank, TheArgumentComesFromTheCommandElseFromTheButtonsFirstLine) {
     }
 }
 
+TEST_F(Bank, WithoutFramesTheLabelUnderTheMouseGetsABorder) {
+    form.LabelCommand[1].UserMouseMove(0, 0, 15, 15);
+    EXPECT_EQ(form.LabelCommand[1].BorderStyle(), 0);  // the frames are on: no hover border
+
+    app.Opt.DrawBorder = 0;
+    form.LabelCommand[1].UserMouseMove(0, 0, 15, 15);
+    form.LabelCommand[2].UserMouseMove(0, 0, 15, 15);
+    EXPECT_EQ(form.LabelCommand[1].BorderStyle(), 0);
+    EXPECT_EQ(form.LabelCommand[2].BorderStyle(), 1);
+    EXPECT_EQ(app.HoveredButton, 2);
+    bank->ClearHoveredButton();
+    EXPECT_EQ(form.LabelCommand[2].BorderStyle(), 0);
+    EXPECT_EQ(app.HoveredButton, -1);
+}
+
 }  // namespace
 }  // namespace zarvik::test
