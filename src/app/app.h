@@ -62,7 +62,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<NullFileOperations>(*this);
     std::unique_ptr<ArchivesPort> Archives = std::make_unique<NullArchives>(*this);
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
-    std::unique_ptr<ButtonBankPort> Bank = std::make_unique<ButtonBankPort>(*this);
+    std::unique_ptr<ButtonBankPort> Bank = std::make_unique<NullButtonBank>(*this);
     std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<NullExternalCommands>(*this);
     std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<RequesterDialogsPort>(*this);
     std::unique_ptr<MainView> Main = std::make_unique<NullMainView>(*this);

@@ -6,6 +6,7 @@
 #include "archives/archives_provider.h"
 #include "commands/batch_files.h"
 #include "commands/button_argument.h"
+#include "commands/button_bank.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/pending_commands.h"
 #include "commands/program_commands.h"
@@ -38,6 +39,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterProgramCommands(rows);
     RegisterFileOperationCommands(rows);
     RegisterArchiveCommands(rows);
+    RegisterButtonBankCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -68,6 +70,9 @@ void ConnectProviders(App& app, FormMain& form) {
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
     app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
     app.Histories = std::make_unique<HistoriesProvider>(app, form);
+    app.Bank = std::make_unique<ButtonBankProvider>(
+        app, BankControls{form, form.LabelCommand, form.ImageLabel, form.VSlider, form.CommandDragAdd,
+                          form.CommandMenuLine[0]});
 }
 
 }  // namespace zarvik

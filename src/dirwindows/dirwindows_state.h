@@ -138,6 +138,7 @@ struct DirWindowsState {
     int32_t ReadBufferCapacity = 0;         // highest index a reader may fill before it grows
     int32_t ReadCount = 0;                  // read-buffer entries being shown
     int32_t VisibleRows = 0;                // rows per window, set by the layout
+    int32_t DriveDialogClosedTime = 0;      // time of day (whole seconds) the drive pop-up closed
     Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
     int32_t LongestName = 0;                // characters of the longest name read
     Flag DisplayFilterActive = kFalse;      // a display-only filter hides entries
@@ -155,7 +156,6 @@ struct DirWindowsState {
     Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
     Flag NetworkInfoRead2 = kFalse;
     Flag NetworkRefresh = kFalse;           // the next network view scans anew, whatever the list's age
-    int32_t DriveDialogClosedTime = 0;      // whole seconds of the day the drive pop-up last closed
 };
 
 }  // namespace zarvik

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -376,6 +377,11 @@ double QtWindowSystem::TextHeightPx(const ui::Font& font, std::string_view text)
 // the font asked for (the rows then fall back to "Courier").
 bool QtWindowSystem::FontAvailable(std::string_view name) const {
     return QFontDatabase::families().contains(ToQString(name), Qt::CaseSensitive);
+}
+
+bool QtWindowSystem::PictureReadable(std::string_view path) const {
+    QImageReader reader(ToHostQPath(path));
+    return !reader.read().isNull();
 }
 
 // ---------------------------------------------------------------- window order

@@ -64,6 +64,7 @@ public:
     double TextWidthPx(const ui::Font& font, std::string_view text) const override;
     double TextHeightPx(const ui::Font& font, std::string_view text) const override;
     bool FontAvailable(std::string_view name) const override;
+    bool PictureReadable(std::string_view path) const override;
     void SetTopMost(ui::Form& f, bool topMost) override;
     void SendToBack(ui::Form& f) override;
     void BringToFront(ui::Form& f) override;

@@ -68,6 +68,7 @@ void MainViewProvider::SetScrollValue(int side, ScrollBarKind kind, int32_t valu
 }
 
 void MainViewProvider::RedrawSide(int32_t top) { zarvik::RedrawSide(app_, top); }
+void MainViewProvider::RedrawBothSides() { zarvik::RedrawBothSides(app_); }
 void MainViewProvider::ShowCursorLine(int side) { zarvik::ShowCursorLine(app_, side); }
 void MainViewProvider::HideCursorLine(int side) { zarvik::HideCursorLine(app_, side); }
 void MainViewProvider::SetTopLine(int32_t& top, int16_t& force) { zarvik::SetTopLine(app_, top, force); }

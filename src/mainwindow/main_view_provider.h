@@ -25,6 +25,7 @@ public:
     void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override;
     void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override;
     void RedrawSide(int32_t top) override;
+    void RedrawBothSides() override;
     void ShowCursorLine(int side) override;
     void HideCursorLine(int side) override;
     void SetTopLine(int32_t& top, int16_t& force) override;

@@ -1,12 +1,28 @@
 #include "ui/window_system.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "platform/filesystem.h"
 
 namespace zarvik::ui {
 
 namespace {
 void Erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 }  // namespace
+
+bool WindowSystem::PictureReadable(std::string_view path) const {
+    const auto host = platform::ToHostPath(path);
+    if (!host) return false;
+    std::ifstream in(*host, std::ios::binary);
+    std::array<char, 8> head{};
+    if (!in.read(head.data(), head.size())) return false;
+    const std::string_view h(head.data(), head.size());
+    return h.starts_with("BM") || h.starts_with("GIF8") || h.starts_with("\x89PNG\r\n\x1a\n") ||
+           h.starts_with("\xff\xd8\xff");
+}
 
 void WindowSystem::FormDestroyed(Form& f) {
     Erase(loaded_, &f);

@@ -107,6 +107,11 @@ public:
     virtual double TextHeightPx(const Font& font, std::string_view text) const = 0;
     virtual bool FontAvailable(std::string_view name) const = 0;
 
+    // -- pictures (BMP, JPEG, GIF, PNG), named by a program path
+    // Whether the file can be shown as a picture. Without a window system's image readers
+    // the file's leading signature decides.
+    virtual bool PictureReadable(std::string_view path) const;
+
     // -- window order
     virtual void SetTopMost(Form& f, bool topMost) = 0;
     virtual void SendToBack(Form& f) = 0;

@@ -67,6 +67,7 @@ public:
         Redraws.push_back(top);
         Calls.push_back("RedrawSide " + std::to_string(top));
     }
+    void RedrawBothSides() override { Calls.push_back("RedrawBothSides"); }
     void ShowCursorLine(int side) override {
         Calls.push_back("ShowCursorLine " + std::to_string(side));
         if (OnShowCursorLine) OnShowCursorLine(side);

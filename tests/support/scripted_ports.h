@@ -57,6 +57,7 @@ public:
         std::function<void(int, ScrollBarKind, int32_t)> SetScrollMax;
         std::function<void(int, ScrollBarKind, int32_t)> SetScrollValue;
         std::function<void(int32_t)> RedrawSide;
+        std::function<void()> RedrawBothSides;
         std::function<void(int)> ShowCursorLine;
         std::function<void(int)> HideCursorLine;
         std::function<void(int32_t&, int16_t&)> SetTopLine;
@@ -158,6 +159,9 @@ public:
             On.RedrawSide(top);
             return;
         }
+    }
+    void RedrawBothSides() override {
+        if (On.RedrawBothSides) On.RedrawBothSides();
     }
     void ShowCursorLine(int side) override {
         if (On.ShowCursorLine) {
@@ -593,29 +597,17 @@ public:
         std::function<void()> OpenByFileType;
     } On;
     void SetButtons() override {
-        if (On.SetButtons) {
-            On.SetButtons();
-            return;
-        }
-        ButtonBankPort::SetButtons();
+        if (On.SetButtons) On.SetButtons();
     }
     void ExecuteHotkey(int shift, int keyCode) override {
-        if (On.ExecuteHotkey) {
-            On.ExecuteHotkey(shift, keyCode);
-            return;
-        }
-        ButtonBankPort::ExecuteHotkey(shift, keyCode);
+        if (On.ExecuteHotkey) On.ExecuteHotkey(shift, keyCode);
     }
     bool FileTypeMatches(int type, std::string_view name, std::string_view directory, int16_t noContentCheck) override {
         if (On.FileTypeMatches) return On.FileTypeMatches(type, name, directory, noContentCheck);
         return ButtonBankPort::FileTypeMatches(type, name, directory, noContentCheck);
     }
     void ClearHoveredButton() override {
-        if (On.ClearHoveredButton) {
-            On.ClearHoveredButton();
-            return;
-        }
-        ButtonBankPort::ClearHoveredButton();
+        if (On.ClearHoveredButton) On.ClearHoveredButton();
     }
     void OpenByFileType() override {
         if (On.OpenByFileType) {
@@ -856,7 +848,23 @@ public:
     struct {
         std::function<void(int, double, double, double, double)> PlaceEmbeddedRequester;
         std::function<void()> ShowRequesterDesign;
+        std::function<void(int)> CreateEmbeddedRequester;
+        std::function<void(int, int16_t, const std::string&)> InitializeEmbeddedRequester;
+        std::function<void(int)> RemoveEmbeddedRequester;
+        std::function<bool(int, std::string_view)> EmbeddedRequesterShortcut;
     } On;
+    void CreateEmbeddedRequester(int cell) override {
+        if (On.CreateEmbeddedRequester) On.CreateEmbeddedRequester(cell);
+    }
+    void InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) override {
+        if (On.InitializeEmbeddedRequester) On.InitializeEmbeddedRequester(cell, button, path);
+    }
+    void RemoveEmbeddedRequester(int cell) override {
+        if (On.RemoveEmbeddedRequester) On.RemoveEmbeddedRequester(cell);
+    }
+    bool EmbeddedRequesterShortcut(int cell, std::string_view keyName) override {
+        return On.EmbeddedRequesterShortcut && On.EmbeddedRequesterShortcut(cell, keyName);
+    }
     void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override {
         if (On.PlaceEmbeddedRequester) {
             On.PlaceEmbeddedRequester(cell, left, top, width, height);

@@ -12,23 +12,33 @@ namespace zarvik {
 
 class ButtonBankPort : public Port {
 public:
-    explicit ButtonBankPort(App& app, bool null = true) : Port("Button bank", null), app_(app) {}
+    explicit ButtonBankPort(App& app, bool null = false) : Port("Button bank", null), app_(app) {}
     // Fills the visible bank cells.
-    virtual void SetButtons() {}
+    virtual void SetButtons() = 0;
     // The first button whose shortcut names this key with this shift state runs.
-    virtual void ExecuteHotkey(int /*shift*/, int /*keyCode*/) {}
+    virtual void ExecuteHotkey(int shift, int keyCode) = 0;
     // The entry (name in directory) belongs to file type `type`.
     virtual bool FileTypeMatches(int /*type*/, std::string_view /*name*/, std::string_view /*directory*/, int16_t /*noContentCheck*/) {
         return false;
     }
     // Removes the border of a highlighted bank button, if any.
-    virtual void ClearHoveredButton() {}
+    virtual void ClearHoveredButton() = 0;
     // Opens `OpenedEntry` of the active side with the file-type action of `FileTypeAction`.
     virtual void OpenByFileType() {
         NotAvailable(app_, "Filetype");
     }
 protected:
     App& app_;
+};
+
+// The stand-in while there is no bank (a test that builds none): no cells to fill, no
+// shortcut runs anything.
+class NullButtonBank final : public ButtonBankPort {
+public:
+    explicit NullButtonBank(App& app) : ButtonBankPort(app, true) {}
+    void SetButtons() override {}
+    void ExecuteHotkey(int /*shift*/, int /*keyCode*/) override {}
+    void ClearHoveredButton() override {}
 };
 
 }  // namespace zarvik

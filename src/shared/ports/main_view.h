@@ -61,6 +61,8 @@ public:
     // ---- rows
     // The redraw entry point: drive figures, rows, the active path box, an immediate repaint.
     virtual void RedrawSide(int32_t top) = 0;
+    // Both windows at their top lines, the inactive one first, with a recount of the drives.
+    virtual void RedrawBothSides() = 0;
     // The cursor frame on the side's cursor row (none on an empty side), and off again.
     virtual void ShowCursorLine(int side) = 0;
     virtual void HideCursorLine(int side) = 0;
@@ -144,6 +146,7 @@ public:
     void SetTimerEnabled(bool /*enabled*/) override {}
     bool ModalChecked() const override { return false; }
     void RedrawSide(int32_t /*top*/) override {}
+    void RedrawBothSides() override {}
     void ShowCursorLine(int /*side*/) override {}
     void HideCursorLine(int /*side*/) override {}
     void SetTopLine(int32_t& /*top*/, int16_t& /*force*/) override {}

@@ -15,6 +15,15 @@ public:
     explicit RequesterDialogsPort(App& app, bool null = true) : Port("Scripted requesters", null), app_(app) {}
     // Lays the embedded requester of a bank cell over the cell (pixels of the main window).
     virtual void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/, double /*height*/) {}
+    // A requester control on the bank cell, hidden and in front of the cell's label.
+    virtual void CreateEmbeddedRequester(int /*cell*/) {}
+    // Loads the requester file for button `button` into the cell's control (a file already
+    // loaded is not loaded again); the control is visible exactly when the file is valid.
+    virtual void InitializeEmbeddedRequester(int /*cell*/, int16_t /*button*/, const std::string& /*path*/) {}
+    // Hides the cell's control, forgets its file and removes it.
+    virtual void RemoveEmbeddedRequester(int /*cell*/) {}
+    // The cell's requester clicks, toggles or focuses its control with this shortcut.
+    virtual bool EmbeddedRequesterShortcut(int /*cell*/, std::string_view /*keyName*/) { return false; }
     // Modal; edits the requester file named by `RequestText`.
     virtual void ShowRequesterDesign() {
         NotAvailable(app_, "*!RequesterDesign");
