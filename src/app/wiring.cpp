@@ -14,6 +14,7 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
 #include "mainwindow/status_watch.h"
+#include "mainwindow/window_order.h"
 
 namespace zarvik {
 
@@ -21,6 +22,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterDirWindowCommands(rows);
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
+    RegisterWindowOrderCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterPendingCommands(rows);
 }
@@ -45,6 +47,7 @@ void ConnectProviders(App& app, FormMain& form) {
     app.Main = std::make_unique<MainViewProvider>(app, form);
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
     app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
+    app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
 }
 
 }  // namespace zarvik

@@ -33,7 +33,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Button bank",
     "External commands",
     "Scripted requesters",
-    "Window order and tray icon",
     "Configuration editors",
     "Tools",
 };

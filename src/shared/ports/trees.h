@@ -23,6 +23,8 @@ public:
     }
     // Drag painting of the selection and scrolling when the pointer leaves the rows.
     virtual void DragSelectScroll(int /*row*/, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    // The wheel over the main window (up: turned away from the user).
+    virtual void MouseWheelRolled(bool /*up*/) {}
 protected:
     App& app_;
 };
