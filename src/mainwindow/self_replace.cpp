@@ -22,6 +22,13 @@ namespace {
 
 constexpr const char* kCompanionFile = "zarvik.dll";
 
+// One word for /bin/sh, whatever blanks, quotes, "$" or "%" it holds.
+std::string ShellQuote(std::string_view word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 std::string HostJoin(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -34,7 +41,6 @@ std::string WithoutTrailingBackslash(std::string path) {
 }  // namespace
 
 std::string SelfReplaceScript(const SelfReplaceJob& job) {
-    using platform::ShellQuote;
     std::vector<std::string> names = {job.ExeName};
     if (job.WithCompanion) names.emplace_back(kCompanionFile);
     std::string s = "#!/bin/sh\nset -e\n";

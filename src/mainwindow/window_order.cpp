@@ -73,7 +73,9 @@ WindowOrderProvider::WindowOrderProvider(App& app, FormMain& form) : WindowOrder
 void WindowOrderProvider::ApplyAlwaysOnTop() { form_.SetTopMost(form_.CheckAlwaysOnTop.Value() != 0); }
 
 void WindowOrderProvider::KeepWindowInBack() {
-    if (form_.CheckAlwaysInBack.Value() == 1 && !IsSet(app_.DialogShown)) form_.System().SendToBack(form_);
+    const bool inBack = form_.CheckAlwaysInBack.Value() == 1;
+    form_.SetBottomMost(inBack);
+    if (inBack && !IsSet(app_.DialogShown)) form_.System().SendToBack(form_);
 }
 
 void WindowOrderProvider::ConfineMouse(int release) {

@@ -1,6 +1,5 @@
 #pragma once
-// The running program's own executable: its name, starting another copy of it, and the words
-// a script needs to name files safely.
+// The running program's own executable: its name, its process and starting another copy of it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +14,5 @@ long CurrentProcessId();
 // Starts a host program (argv[0] a host path) as a process of its own that outlives this one,
 // without waiting for it. False when it could not be started.
 bool StartDetached(const std::vector<std::string>& argv);
-
-// The word for /bin/sh that stays one argument, whatever blanks, quotes, "$" or "%" it holds.
-std::string ShellQuote(std::string_view word);
 
 }  // namespace zarvik::platform

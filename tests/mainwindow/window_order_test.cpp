@@ -72,6 +72,7 @@ TEST_F(WindowOrder, TickingOneOrderBoxClearsTheOther) {
         EXPECT_EQ(form.CheckAlwaysOnTop.Value(), c.expectOnTop);
         EXPECT_EQ(form.CheckAlwaysInBack.Value(), c.expectInBack);
         EXPECT_EQ(ws.IsTopMost(form), c.topMost);
+        EXPECT_EQ(form.BottomMost(), c.expectInBack == 1);
         EXPECT_EQ(ws.SentToBack(form) > sentBefore, c.sentToBack);
     }
 }
