@@ -24,6 +24,7 @@
 #include "mainwindow/menu_line.h"
 #include "mainwindow/main_view_provider.h"
 #include "mainwindow/status_watch.h"
+#include "mainwindow/window_order.h"
 
 namespace zarvik {
 
@@ -35,6 +36,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterMenuLineCommands(rows);
+    RegisterWindowOrderCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterProgramCommands(rows);
     RegisterFileOperationCommands(rows);
@@ -73,6 +75,7 @@ void ConnectProviders(App& app, FormMain& form) {
     app.Bank = std::make_unique<ButtonBankProvider>(
         app, BankControls{form, form.LabelCommand, form.ImageLabel, form.VSlider, form.CommandDragAdd,
                           form.CommandMenuLine[0]});
+    app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
 }
 
 }  // namespace zarvik

@@ -51,7 +51,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 99, .Name = "*!!CopyWithSystemcommand", .Guard = G::NoArchiveNorNetwork,
                .Provider = P::FileOperations},
     CommandRow{.Code = 100, .Name = "*!WaitWinStandard", .Provider = P::FileOperations},
-    CommandRow{.Code = 102, .Name = "*!!CopyMainExe", .Guard = G::NotInArchive, .Provider = P::WindowOrder},
     CommandRow{.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = P::Tools},
     CommandRow{.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = P::Tools},
     CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations},

@@ -626,6 +626,7 @@ void FormBinding::ApplyWindowFlags() {
         if (form_.ControlBox() && form_.MaxButton()) f |= Qt::WindowMaximizeButtonHint;
     }
     if (form_.TopMost()) f |= Qt::WindowStaysOnTopHint;
+    if (form_.BottomMost()) f |= Qt::WindowStaysOnBottomHint;
     if (f == window_->windowFlags()) return;
     bool visible = window_->isVisible();
     window_->setWindowFlags(f);

@@ -404,7 +404,10 @@ void QtWindowSystem::BringToFront(ui::Form& f) {
 
 std::optional<ui::Color> QtWindowSystem::ColorDialog(ui::Form* owner, ui::Color initial) {
     FlushAll();
-    QColor c = QColorDialog::getColor(ToQColor(initial), owner ? WidgetOf(*owner) : nullptr);
+    // Every call starts with 16 white custom colours, whatever the user defined before.
+    for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
+    QColor c = QColorDialog::getColor(ToQColor(initial), owner ? WidgetOf(*owner) : nullptr, QString(),
+                                      QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return std::nullopt;
     return FromQColor(c);
 }
@@ -412,14 +415,18 @@ std::optional<ui::Color> QtWindowSystem::ColorDialog(ui::Form* owner, ui::Color 
 std::optional<ui::Font> QtWindowSystem::FontDialog(ui::Form* owner, const ui::Font& initial) {
     FlushAll();
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, ToQFont(initial), owner ? WidgetOf(*owner) : nullptr);
+    QFont f = QFontDialog::getFont(&ok, ToQFont(initial), owner ? WidgetOf(*owner) : nullptr, QString(),
+                                   QFontDialog::DontUseNativeDialog);
     if (!ok) return std::nullopt;
-    return FromQFont(f);
+    ui::Font chosen = FromQFont(f);
+    chosen.Bold = f.weight() >= QFont::Medium;  // a medium weight already counts as bold
+    return chosen;
 }
 
 std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui::FileDialogRequest& r) {
     FlushAll();
     QFileDialog d(owner ? WidgetOf(*owner) : nullptr, ToQString(r.Title));
+    d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(r.Save ? QFileDialog::AnyFile : (r.Flags & 4096) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // "Description|*.a;*.b|..." becomes Qt's "Description (*.a *.b)".

@@ -200,6 +200,14 @@ void FormMain::PlaceDesign() {
     TabStopControl.Move(0, 0, 0, 0);
     Picture1.SetVisible(false);
     ListSorted.SetVisible(false);
+    ZarvikPopUp.SetVisible(false);
+    static constexpr const char* kTrayItems[] = {"Quit", "Spawn", "Restore"};
+    for (int i = 0; i < 3; ++i) {
+        RestoreFromTray[i].SetParentMenu(&ZarvikPopUp);
+        RestoreFromTray[i].SetCaption(kTrayItems[i]);
+    }
+    RestoreFromTray[0].SetVisible(false);
+    RestoreFromTray[0].SetEnabled(false);
     ListSorted.SetSorted(true);
 }
 

@@ -64,6 +64,9 @@ public:
     ui::ListBox ListSorted{*this, "ListSorted"};
     ui::Timer ZarvTimer{*this, "ZarvTimer"};
     ui::Timer TetrisTimer{*this, "TetrisTimer"};
+    // The tray icon's menu: "Quit" (hidden), "Spawn", "Restore".
+    ui::Menu ZarvikPopUp{*this, "ZarvikPopUp"};
+    ui::ControlArray<ui::Menu> RestoreFromTray{*this, "RestoreFromTray", 3};
 
     // The splash window while start-up runs.
     std::unique_ptr<FormStartup> Splash;

@@ -42,8 +42,9 @@ void MinimisedPass(App& app, FormMain& form) {
     if (form.CheckHoldMouse.Value() == 1) ws.ClipCursor(std::nullopt);
     if (IsSet(app.InTray) || app.Opt.UseTrayWhenMinimized != 1) return;
     app.WindowOrder->HookWindow();
+    // Without an icon the hidden window could not be reached again.
+    if (!ws.TrayAdd(app.VersionCaption, form.Icon())) return;
     app.InTray = kTrue;
-    ws.TrayAdd(app.VersionCaption, form.Icon());
     form.Hide();
 }
 
@@ -53,7 +54,7 @@ void PlaceRows(App& app, FormMain& form, const MainLayout& L) {
         for (int label : {i, i + kRowsPerSide})
             if (form.LRLine.Exists(label)) form.LRLine[label].SetVisible(shown);
     }
-    if (form.CheckAlwaysOnTop.Value() == 1) form.System().SetTopMost(form, true);
+    if (form.CheckAlwaysOnTop.Value() == 1) form.SetTopMost(true);
     app.VisibleRows = L.VisibleRows;
     if (form.LRLine.Exists(0)) Place(form.LRLine[0], PlacePx{std::nullopt, L.LeftRows.Top, std::nullopt, std::nullopt});
     if (form.LRLine.Exists(kRowsPerSide))

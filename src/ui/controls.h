@@ -774,6 +774,9 @@ public:
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     bool TopMost() const { return topMost_; }
     void SetTopMost(bool v);
+    // Kept below the other windows, where the window manager allows it.
+    bool BottomMost() const { return bottomMost_; }
+    void SetBottomMost(bool v) { Assign(bottomMost_, v, dirty::Style); }
     const std::string& Icon() const { return icon_; }
     void SetIcon(std::string_view path);
     ui::ScaleMode ScaleMode() const { return scaleMode_; }
@@ -858,6 +861,7 @@ private:
     std::string icon_;
     bool controlBox_ = true, minButton_ = true, maxButton_ = true, showInTaskbar_ = true, moveable_ = true;
     bool keyPreview_ = false, topMost_ = false, redraw_ = true;
+    bool bottomMost_ = false;
     bool loaded_ = false, loading_ = false, modal_ = false, unloading_ = false, shownSinceLoad_ = false;
 };
 

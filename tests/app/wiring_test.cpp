@@ -29,7 +29,6 @@ namespace {
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
     "Scripted requesters",
-    "Window order and tray icon",
     "Configuration editors",
     "Tools",
 };

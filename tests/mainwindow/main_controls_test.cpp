@@ -57,6 +57,7 @@ TEST_F(MainControls, RightPressOnAParentBarLetsThePointerOutOverThatEdge) {
         int side, button, hold, dx;
     };
     const int step = static_cast<int>(300 / ws.TwipsPerPixelX());
+    test::Install<test::ScriptedWindowOrder>(app.WindowOrder, app);  // the pointer alone, no clip
     for (const Case& c : {Case{0, ui::kRightButton, 1, -step}, Case{1, ui::kRightButton, 1, step},
                           Case{0, ui::kLeftButton, 1, 0}, Case{1, ui::kRightButton, 0, 0}}) {
         SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.button) + " " + std::to_string(c.hold));

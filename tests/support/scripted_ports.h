@@ -703,39 +703,19 @@ public:
         std::function<void()> UnhookWindow;
     } On;
     void ApplyAlwaysOnTop() override {
-        if (On.ApplyAlwaysOnTop) {
-            On.ApplyAlwaysOnTop();
-            return;
-        }
-        WindowOrderPort::ApplyAlwaysOnTop();
+        if (On.ApplyAlwaysOnTop) On.ApplyAlwaysOnTop();
     }
     void KeepWindowInBack() override {
-        if (On.KeepWindowInBack) {
-            On.KeepWindowInBack();
-            return;
-        }
-        WindowOrderPort::KeepWindowInBack();
+        if (On.KeepWindowInBack) On.KeepWindowInBack();
     }
     void ConfineMouse(int flag) override {
-        if (On.ConfineMouse) {
-            On.ConfineMouse(flag);
-            return;
-        }
-        WindowOrderPort::ConfineMouse(flag);
+        if (On.ConfineMouse) On.ConfineMouse(flag);
     }
     void HookWindow() override {
-        if (On.HookWindow) {
-            On.HookWindow();
-            return;
-        }
-        WindowOrderPort::HookWindow();
+        if (On.HookWindow) On.HookWindow();
     }
     void UnhookWindow() override {
-        if (On.UnhookWindow) {
-            On.UnhookWindow();
-            return;
-        }
-        WindowOrderPort::UnhookWindow();
+        if (On.UnhookWindow) On.UnhookWindow();
     }
 };
 

@@ -1,27 +1,36 @@
 #pragma once
 // Window order and mouse confinement, the tray icon and the window hook.
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "shared/ports/port.h"
 
 namespace zarvik {
 
 class WindowOrderPort : public Port {
 public:
-    explicit WindowOrderPort(App& app, bool null = true) : Port("Window order and tray icon", null), app_(app) {}
-    virtual void ApplyAlwaysOnTop() {}
+    explicit WindowOrderPort(App& app, bool null = false) : Port("Window order and tray icon", null), app_(app) {}
+    // The main window is topmost while "always on top" is ticked, else not.
+    virtual void ApplyAlwaysOnTop() = 0;
     // Puts the main window at the bottom of the window order when "always in back" is ticked.
-    virtual void KeepWindowInBack() {}
-    virtual void ConfineMouse(int /*flag*/) {}
+    virtual void KeepWindowInBack() = 0;
+    // release non-zero: hold or release the mouse as the box says; zero: hold it again only
+    // when the box is ticked.
+    virtual void ConfineMouse(int release) = 0;
     // Mouse wheel and tray messages.
-    virtual void HookWindow() {}
-    virtual void UnhookWindow() {}
+    virtual void HookWindow() = 0;
+    virtual void UnhookWindow() = 0;
+
 protected:
     App& app_;
+};
+
+// The stand-in while there is no main window: the window stays where it is.
+class NullWindowOrder final : public WindowOrderPort {
+public:
+    explicit NullWindowOrder(App& app) : WindowOrderPort(app, true) {}
+    void ApplyAlwaysOnTop() override {}
+    void KeepWindowInBack() override {}
+    void ConfineMouse(int /*release*/) override {}
+    void HookWindow() override {}
+    void UnhookWindow() override {}
 };
 
 }  // namespace zarvik
