@@ -15,6 +15,7 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_view_provider.h"
 #include "mainwindow/status_watch.h"
+#include "requesters/requester_dialogs_provider.h"
 
 namespace zarvik {
 
@@ -24,6 +25,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainWindowCommands(rows);
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
+    RegisterRequesterCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -31,6 +33,7 @@ void ConnectCoreProviders(App& app) {
     app.Dirs = std::make_unique<DirWindowsProvider>(app);
     app.DriveTable = std::make_unique<DriveTableProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
+    app.RequesterDialogs = std::make_unique<RequesterDialogsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

@@ -994,6 +994,7 @@ void PictureBox::CopyPropertiesFrom(const Control& other) {
     autoRedraw_ = o.autoRedraw_;
     borderStyle_ = o.borderStyle_;
     picture_ = o.picture_;
+    stretchPicture_ = o.stretchPicture_;
 }
 void PictureBox::SetScaleMode(ui::ScaleMode m) { scaleMode_ = m; }
 double PictureBox::ScaleWidth() const {
@@ -1014,6 +1015,7 @@ double PictureBox::TextHeight(std::string_view text) const {
 }
 void PictureBox::SetBorderStyle(int v) { Assign(borderStyle_, v, dirty::Style); }
 void PictureBox::SetPicture(std::string_view path) { Assign(picture_, path, dirty::Picture); }
+void PictureBox::SetStretchPicture(bool v) { Assign(stretchPicture_, v, dirty::Picture); }
 
 Image::Image(Form& form, std::string name) : Control(form, ControlKind::Image, std::move(name)) { tabStop_ = false; }
 void Image::CopyPropertiesFrom(const Control& other) {

@@ -34,7 +34,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Archives and images",
     "Button bank",
     "External commands",
-    "Scripted requesters",
     "Window order and tray icon",
     "Configuration editors",
     "Tools",

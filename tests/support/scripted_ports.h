@@ -876,19 +876,13 @@ public:
         std::function<void()> ShowRequesterDesign;
     } On;
     void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override {
-        if (On.PlaceEmbeddedRequester) {
-            On.PlaceEmbeddedRequester(cell, left, top, width, height);
-            return;
-        }
-        RequesterDialogsPort::PlaceEmbeddedRequester(cell, left, top, width, height);
+        if (On.PlaceEmbeddedRequester) On.PlaceEmbeddedRequester(cell, left, top, width, height);
     }
     void ShowRequesterDesign() override {
-        if (On.ShowRequesterDesign) {
-            On.ShowRequesterDesign();
-            return;
-        }
-        RequesterDialogsPort::ShowRequesterDesign();
+        if (On.ShowRequesterDesign) On.ShowRequesterDesign();
     }
+    void RunRequester(int16_t /*button*/) override {}
+    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class ScriptedExternalCommands final : public ExternalCommandsPort {
@@ -896,10 +890,14 @@ public:
     explicit ScriptedExternalCommands(App& app) : ExternalCommandsPort(app, false) {}
     struct {
         std::function<std::string(std::string_view)> ShortPath;
+        std::function<void(int16_t)> ExecuteExternalCommand;
     } On;
     std::string ShortPath(std::string_view path) override {
         if (On.ShortPath) return On.ShortPath(path);
         return ExternalCommandsPort::ShortPath(path);
+    }
+    void ExecuteExternalCommand(int16_t button) override {
+        if (On.ExecuteExternalCommand) On.ExecuteExternalCommand(button);
     }
 };
 

@@ -17,6 +17,10 @@ public:
     virtual std::string ShortPath(std::string_view path) {
         return std::string(path);
     }
+    // Expands and runs the command lines of button `button` in layer `ExecBank`.
+    virtual void ExecuteExternalCommand(int16_t /*button*/) {
+        NotAvailable(app_, "External command");
+    }
 protected:
     App& app_;
 };
