@@ -17,6 +17,7 @@ namespace zarvik::requesters {
 namespace {
 
 constexpr double kMinWindowTwips = 100;
+constexpr double kComboHeight = 315;  // twips
 
 ui::Color ToColor(int32_t colour) { return static_cast<ui::Color>(colour) & 0xFFFFFFu; }
 
@@ -73,6 +74,8 @@ T& ControlRequester::Ensure(std::vector<std::unique_ptr<T>>& items, int i) {
         if constexpr (std::is_same_v<T, ui::CommandButton>) {
             slot->Click = [this, i] { Clicked(i); };
         }
+        // A combo box has the height its font gives it; the requester never sets one.
+        if constexpr (std::is_same_v<T, ui::ComboBox>) slot->SetHeight(kComboHeight);
     }
     return *slot;
 }

@@ -64,6 +64,8 @@ TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
         EXPECT_EQ(static_cast<QLineEdit*>(ws.WidgetOf(control->Text(0)))->text(), "typed");
         EXPECT_EQ(static_cast<QCheckBox*>(ws.WidgetOf(control->Check(0)))->checkState(), Qt::PartiallyChecked);
         auto* combo = static_cast<QComboBox*>(ws.WidgetOf(control->Combo(0)));
+        EXPECT_TRUE(combo->isVisible());
+        EXPECT_GT(combo->height(), 15);
         EXPECT_EQ(combo->count(), 2);
         EXPECT_EQ(combo->currentText(), "two");
         QWidget* cancel = ws.WidgetOf(control->Command(0));
