@@ -43,7 +43,7 @@ Control::Control(Form& form, ControlKind kind, std::string name) : form_(&form),
 }
 
 Control::~Control() {
-    if (kind_ != ControlKind::Form) form_->Unregister(this);
+    if (kind_ != ControlKind::Form && form_ != nullptr) form_->Unregister(this);
 }
 
 void Control::Changed(uint32_t bits) {

@@ -137,6 +137,28 @@ TEST_F(RequesterControl, EveryElementTypeBecomesItsControl) {
     EXPECT_EQ(control.Model.Loading, 0);
 }
 
+TEST_F(RequesterControl, OnlyAPictureAfterStretchBgPicIsStretchedOverWhatWasDrawn) {
+    tmp_.write("back.png", "not read here");
+    struct Case {
+        const char* body;
+        bool stretched;
+        size_t linesLeft;
+    } cases[] = {
+        {"LINE 1,1,9,9\r\nSTRETCHBGPIC\r\nPICTURE T:\\back.png\r\nLINE 2,2,8,8\r\n", true, 1},
+        {"LINE 1,1,9,9\r\nPICTURE T:\\back.png\r\nSTRETCHBGPIC\r\nLINE 2,2,8,8\r\n", false, 2},
+        {"LINE 1,1,9,9\r\nPICTURE T:\\nowhere.png\r\n", false, 1},
+    };
+    for (const Case& c : cases) {
+        ControlRequester control(app_, window_, &window_);
+        control.MyInitialize(Write("pic.req", c.body), kModalHost);
+        EXPECT_EQ(control.Surface().StretchPicture(), c.stretched) << c.body;
+        EXPECT_EQ(control.Surface().Draw.Ops().size(), c.linesLeft) << c.body;
+        const bool found = std::string(c.body).find("back.png") != std::string::npos;
+        EXPECT_EQ(control.Surface().Picture(), found ? "T:\\back.png" : "") << c.body;
+        EXPECT_EQ(control.Model.BGPicturePath, found ? "T:\\back.png" : "") << c.body;
+    }
+}
+
 TEST_F(RequesterControl, AModalRequesterWithoutButtonsKeepsItsCancelButton) {
     ControlRequester control(app_, window_, &window_);
     control.MyInitialize(Write("none.req", "SIZE 100,40\r\nLABEL\r\nCAPTION Only text\r\nEND\r\n"), kModalHost);
