@@ -64,7 +64,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
     std::unique_ptr<ButtonBankPort> Bank = std::make_unique<NullButtonBank>(*this);
     std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<NullExternalCommands>(*this);
-    std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<RequesterDialogsPort>(*this);
+    std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<NullRequesterDialogs>(*this);
     std::unique_ptr<MainView> Main = std::make_unique<NullMainView>(*this);
     std::unique_ptr<MainControlsPort> MainControls = std::make_unique<NullMainControls>(*this);
     std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<NullStatusWatch>(*this);

@@ -25,6 +25,7 @@
 #include "mainwindow/main_view_provider.h"
 #include "mainwindow/status_watch.h"
 #include "mainwindow/window_order.h"
+#include "requesters/requester_dialogs_provider.h"
 
 namespace zarvik {
 
@@ -42,6 +43,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterFileOperationCommands(rows);
     RegisterArchiveCommands(rows);
     RegisterButtonBankCommands(rows);
+    RegisterRequesterCommands(rows);
     RegisterPendingCommands(rows);
 }
 
@@ -54,6 +56,7 @@ void ConnectCoreProviders(App& app) {
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
     app.FileOps = std::make_unique<FileOperationsProvider>(app);
     app.Archives = std::make_unique<ArchivesProvider>(app);
+    app.RequesterDialogs = std::make_unique<RequesterDialogsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
 }
 

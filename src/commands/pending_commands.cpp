@@ -34,7 +34,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools},
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
-    CommandRow{.Code = 78, .Name = "*!Requester", .Provider = P::RequesterDialogs},  // the button index
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations},
     CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools},
     CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations},

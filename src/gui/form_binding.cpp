@@ -164,7 +164,12 @@ private:
     }
     void PaintPicture(QPainter& p, const ui::PictureBox& pb) {
         p.fillRect(rect(), ToQColor(pb.BackColor()));
-        if (!pix_.isNull()) p.drawPixmap(0, 0, pix_);
+        if (!pix_.isNull()) {
+            if (pb.StretchPicture())
+                p.drawPixmap(rect(), pix_);
+            else
+                p.drawPixmap(0, 0, pix_);
+        }
         double k = pb.ScaleMode() == ui::ScaleMode::Pixels ? 1.0 : 1.0 / b_.TppX();
         double ky = pb.ScaleMode() == ui::ScaleMode::Pixels ? 1.0 : 1.0 / b_.TppY();
         PaintOps(p, pb.Draw, k, ky);

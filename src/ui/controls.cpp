@@ -43,7 +43,7 @@ Control::Control(Form& form, ControlKind kind, std::string name) : form_(&form),
 }
 
 Control::~Control() {
-    if (kind_ != ControlKind::Form) form_->Unregister(this);
+    if (kind_ != ControlKind::Form && form_ != nullptr) form_->Unregister(this);
 }
 
 void Control::Changed(uint32_t bits) {
@@ -999,6 +999,7 @@ void PictureBox::CopyPropertiesFrom(const Control& other) {
     autoRedraw_ = o.autoRedraw_;
     borderStyle_ = o.borderStyle_;
     picture_ = o.picture_;
+    stretchPicture_ = o.stretchPicture_;
 }
 void PictureBox::SetScaleMode(ui::ScaleMode m) { scaleMode_ = m; }
 double PictureBox::ScaleWidth() const {
@@ -1019,6 +1020,7 @@ double PictureBox::TextHeight(std::string_view text) const {
 }
 void PictureBox::SetBorderStyle(int v) { Assign(borderStyle_, v, dirty::Style); }
 void PictureBox::SetPicture(std::string_view path) { Assign(picture_, path, dirty::Picture); }
+void PictureBox::SetStretchPicture(bool v) { Assign(stretchPicture_, v, dirty::Picture); }
 
 Image::Image(Form& form, std::string name) : Control(form, ControlKind::Image, std::move(name)) { tabStop_ = false; }
 void Image::CopyPropertiesFrom(const Control& other) {

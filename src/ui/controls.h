@@ -601,11 +601,15 @@ public:
     void SetBorderStyle(int v);
     const std::string& Picture() const { return picture_; }
     void SetPicture(std::string_view path);
+    // The picture painted over the whole box instead of at its natural size.
+    bool StretchPicture() const { return stretchPicture_; }
+    void SetStretchPicture(bool v);
 
 protected:
     void CopyPropertiesFrom(const Control& other) override;
 
 private:
+    bool stretchPicture_ = false;
     ui::ScaleMode scaleMode_ = ui::ScaleMode::Twips;
     bool autoRedraw_ = false;
     int borderStyle_ = 1;

@@ -11,7 +11,11 @@ Form::Form(WindowSystem& ws, std::string name) : Control(*this, ControlKind::For
     height_ = 3600;
 }
 
-Form::~Form() { ws_->FormDestroyed(*this); }
+Form::~Form() {
+    // Controls made at run time and owned elsewhere may outlive the form: they forget it.
+    for (Control* c : controls_) c->form_ = nullptr;
+    ws_->FormDestroyed(*this);
+}
 
 void Form::Register(Control* c) {
     // Controls take their tab places in the order they are made.

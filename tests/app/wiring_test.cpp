@@ -28,7 +28,6 @@ namespace {
 
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
-    "Scripted requesters",
     "Configuration editors",
     "Tools",
 };

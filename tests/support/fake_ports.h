@@ -230,6 +230,10 @@ public:
     explicit FakeRequesterDialogs(App& app) : RequesterDialogsPort(app, /*null=*/false) {}
     std::function<void()> OnShowDesign;
     void ShowRequesterDesign() override { CallIfSet(OnShowDesign); }
+    void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
+                                double /*height*/) override {}
+    void RunRequester(int16_t /*button*/) override {}
+    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class FakeDriveTable : public DriveTablePort {

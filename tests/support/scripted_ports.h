@@ -846,19 +846,13 @@ public:
         return On.EmbeddedRequesterShortcut && On.EmbeddedRequesterShortcut(cell, keyName);
     }
     void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override {
-        if (On.PlaceEmbeddedRequester) {
-            On.PlaceEmbeddedRequester(cell, left, top, width, height);
-            return;
-        }
-        RequesterDialogsPort::PlaceEmbeddedRequester(cell, left, top, width, height);
+        if (On.PlaceEmbeddedRequester) On.PlaceEmbeddedRequester(cell, left, top, width, height);
     }
     void ShowRequesterDesign() override {
-        if (On.ShowRequesterDesign) {
-            On.ShowRequesterDesign();
-            return;
-        }
-        RequesterDialogsPort::ShowRequesterDesign();
+        if (On.ShowRequesterDesign) On.ShowRequesterDesign();
     }
+    void RunRequester(int16_t /*button*/) override {}
+    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class ScriptedExternalCommands final : public ExternalCommandsPort {
@@ -868,6 +862,7 @@ public:
         std::function<std::string(std::string_view)> ShortPath;
         std::function<int16_t(std::string_view, int16_t)> RunProgram;
         std::function<void(std::string&, int16_t)> RunAndWait;
+        std::function<void(int16_t)> ExecuteExternalCommand;
     } On;
     std::string ShortPath(std::string_view path) override {
         if (On.ShortPath) return On.ShortPath(path);
@@ -885,6 +880,9 @@ public:
     }
     void RunCommandBatch(int16_t, int16_t) override {}
     void AddTextToList(std::string_view) override {}
+    void ExecuteExternalCommand(int16_t button) override {
+        if (On.ExecuteExternalCommand) On.ExecuteExternalCommand(button);
+    }
 };
 
 }  // namespace zarvik::test

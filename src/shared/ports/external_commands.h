@@ -37,6 +37,10 @@ public:
     virtual void RunCommandBatch(int16_t button, int16_t pause) = 0;
     // Adds a text to the output list, one list line per line of text.
     virtual void AddTextToList(std::string_view text) = 0;
+    // Expands and runs the command lines of button `button` in layer `ExecBank`.
+    virtual void ExecuteExternalCommand(int16_t /*button*/) {
+        NotAvailable(app_, "External command");
+    }
 protected:
     App& app_;
 };

@@ -2,6 +2,7 @@
 // Scripted requesters on screen: hosting, embedding in bank cells and the designer.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,9 @@ namespace zarvik {
 
 class RequesterDialogsPort : public Port {
 public:
-    explicit RequesterDialogsPort(App& app, bool null = true) : Port("Scripted requesters", null), app_(app) {}
+    explicit RequesterDialogsPort(App& app, bool null = false) : Port("Scripted requesters", null), app_(app) {}
     // Lays the embedded requester of a bank cell over the cell (pixels of the main window).
-    virtual void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/, double /*height*/) {}
+    virtual void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) = 0;
     // A requester control on the bank cell, hidden and in front of the cell's label.
     virtual void CreateEmbeddedRequester(int /*cell*/) {}
     // Loads the requester file for button `button` into the cell's control (a file already
@@ -25,11 +26,28 @@ public:
     // The cell's requester clicks, toggles or focuses its control with this shortcut.
     virtual bool EmbeddedRequesterShortcut(int /*cell*/, std::string_view /*keyName*/) { return false; }
     // Modal; edits the requester file named by `RequestText`.
-    virtual void ShowRequesterDesign() {
-        NotAvailable(app_, "*!RequesterDesign");
-    }
+    virtual void ShowRequesterDesign() = 0;
+    // "*!Requester" from button `button` (0 from a requester line of a command): shows the
+    // requester file modally and runs its answer, or leaves it in `RequestText` while
+    // `RequesterInCommand` is set.
+    virtual void RunRequester(int16_t button) = 0;
+    // The embedded requesters of the bank after the bank was filled: cellButtons[k] is the
+    // button shown by bank cell k. While the bank is being scrolled nothing is created or
+    // destroyed.
+    virtual void KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) = 0;
 protected:
     App& app_;
+};
+
+// The stand-in while there is no provider (a test that builds none).
+class NullRequesterDialogs final : public RequesterDialogsPort {
+public:
+    explicit NullRequesterDialogs(App& app) : RequesterDialogsPort(app, true) {}
+    void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
+                                double /*height*/) override {}
+    void ShowRequesterDesign() override { NotAvailable(app_, "*!RequesterDesign"); }
+    void RunRequester(int16_t /*button*/) override { NotAvailable(app_, "*!Requester"); }
+    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 }  // namespace zarvik

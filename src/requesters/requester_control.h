@@ -1,0 +1,113 @@
+#pragma once
+// The requester control: a surface on a host form on which a requester file is built as
+// real controls. The modal window, a bank cell and the editor each host one; `MyInitialize`
+// loads a file into the model and builds, places, colours and fills the controls.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "requesters/requester_model.h"
+#include "requesters/requester_reader.h"
+#include "ui/controls.h"
+
+namespace zarvik {
+struct App;
+}
+
+namespace zarvik::requesters {
+
+// The host indexes of `MyInitialize`; any other value is the bank button of a cell.
+inline constexpr int16_t kModalHost = -999;
+inline constexpr int16_t kDesignHost = -666;
+
+class ControlRequester final : public RequesterBuildHooks {
+public:
+    // The surface stands on `host` (inside `container` when given). `window` is the modal
+    // requester window, whose caption TITLE sets and whose size SIZE sets when the control
+    // is hosted by it; it may be null where there is none.
+    ControlRequester(App& app, ui::Form& host, ui::Form* window, ui::Control* container = nullptr);
+    ~ControlRequester() override;
+    ControlRequester(const ControlRequester&) = delete;
+    ControlRequester& operator=(const ControlRequester&) = delete;
+
+    void MyInitialize(const std::string& path, int16_t index);
+    void Init() { Model.Init(); }
+    int16_t IsValid() const { return Model.IsValid(); }
+
+    // The surface of the control (its place in the host's scale) and its controls, element i
+    // of a type shown by item i of the array of that type.
+    ui::PictureBox& Surface() { return *surface_; }
+    // Throws std::out_of_range for an item that does not exist.
+    ui::CommandButton& Command(int i) const { return At(command_, i); }
+    ui::Label& Label(int i) const { return At(label_, i); }
+    ui::TextBox& Text(int i) const { return At(text_, i); }
+    ui::CheckBox& Check(int i) const { return At(check_, i); }
+    ui::ComboBox& Combo(int i) const { return At(combo_, i); }
+    // Whether item i of the array of that type exists (Geometry and Variable have none).
+    bool Has(ElementType type, int i) const;
+
+    // A press of button item i that is not the Cancel button (item 0).
+    std::function<void(int)> ButtonPressed;
+
+    RequesterModel Model;
+
+    // The element-building routines, for element i of their type.
+    void BuildButton(int i);
+    void BuildLabel(int i);
+    void BuildText(int i);
+    void BuildCheck(int i);
+    void BuildCombo(int i);
+    void PlaceCancelButton();
+
+    // ---- RequesterBuildHooks
+    void SetTitle(const std::string& title) override;
+    void ApplySize(RequesterModel& model, int16_t width, int16_t height) override;
+    void SetBackColor(int32_t colour) override;
+    void SetForeColor(int32_t colour) override;
+    void DrawGeometry(const RequesterElement& element) override;
+    void ShowBackgroundPicture(RequesterModel& model, const std::string& name) override;
+    void PrepareCombo(int16_t index, bool clearList) override;
+    void AddComboItem(int16_t index, const std::string& item) override;
+    void BuildElement(ElementType type, int16_t index) override;
+
+private:
+    template <class T>
+    static T* Item(const std::vector<std::unique_ptr<T>>& items, int i) {
+        return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<size_t>(i)].get() : nullptr;
+    }
+    template <class T>
+    static T& At(const std::vector<std::unique_ptr<T>>& items, int i) {
+        T* item = Item(items, i);
+        if (item == nullptr) throw std::out_of_range("ControlRequester(" + std::to_string(i) + ") does not exist");
+        return *item;
+    }
+    template <class T>
+    T& Ensure(std::vector<std::unique_ptr<T>>& items, int i);
+    void Announce(ui::Control& c);
+    void PrepareForLoad();
+    void RemoveSurplus();
+    void Failed();
+    void HideElementControls();
+    double SurfaceWidthTwips() const;
+    double SurfaceHeightTwips() const;
+    // A picture name as given when it names a file, else in the program directory; "" when
+    // found in neither place.
+    std::string FindPicture(const std::string& name);
+    void Clicked(int i);
+
+    App& app_;
+    ui::Form& host_;
+    ui::Form* window_;
+    std::unique_ptr<ui::PictureBox> surface_;
+    // Items are created on demand and kept for later loads of the same control.
+    std::vector<std::unique_ptr<ui::CommandButton>> command_;
+    std::vector<std::unique_ptr<ui::Label>> label_;
+    std::vector<std::unique_ptr<ui::TextBox>> text_;
+    std::vector<std::unique_ptr<ui::CheckBox>> check_;
+    std::vector<std::unique_ptr<ui::ComboBox>> combo_;
+};
+
+}  // namespace zarvik::requesters

@@ -1,0 +1,190 @@
+#include "requesters/requester_dialogs_provider.h"
+
+#include <array>
+
+#include "app/app.h"
+#include "platform/environment.h"
+#include "shared/form_placement.h"
+#include "shared/paths.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+using requesters::ControlRequester;
+
+// Starts the command's programs directly instead of through a batch file.
+constexpr int32_t kDirectStartFlag = 1024;
+constexpr std::string_view kEmbeddedMark = "*??*";
+
+bool HostsEmbeddedRequester(const ButtonDef& b) {
+    return b.Lines[0].starts_with(kEmbeddedMark) && b.Lines[0].size() > 5;
+}
+
+// The file-type option "start directly" holds only while a file-type action runs.
+bool DirectStartAsked(const App& app) {
+    const int type = app.MatchedFileType;
+    const int kind = app.Input.FileTypeAction;
+    if (type < 0 || static_cast<size_t>(type) >= app.Opt.FileTypes.size()) return false;
+    if (kind < 0 || kind >= kClickKinds) return false;
+    return app.Opt.FileTypes[static_cast<size_t>(type)].UseOptions[static_cast<size_t>(kind)] == 1;
+}
+
+void RunRequesterCommand(App& app, int16_t index) { app.RequesterDialogs->RunRequester(index); }
+
+constexpr std::array kRows = {
+    CommandRow{.Code = 78, .Name = "*!Requester", .Provider = CommandProvider::RequesterDialogs,
+               .Handler = RunRequesterCommand},
+};
+
+}  // namespace
+
+FormRequester::FormRequester(App& app, ui::WindowSystem& ws) : Form(ws, "FormRequester"), app_(app) {
+    SetBorderStyle(ui::BorderStyle::FixedSingle);
+    SetControlBox(false);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetKeyPreview(true);
+    Move(15, 15, 3600, 1905);
+    Activate = [this] {
+        if (control_) return;
+        SetCaption("");
+        control_ = std::make_unique<requesters::ControlRequester>(app_, *this, this);
+        control_->Surface().SetVisible(true);
+        control_->MyInitialize(app_.RequestText, requesters::kModalHost);
+        // Without a caption the window has no title bar.
+        SetBorderStyle(Caption().empty() ? ui::BorderStyle::None : ui::BorderStyle::FixedSingle);
+    };
+    Deactivate = [this] { Hide(); };
+    KeyPress = [this](int& /*key*/) { app_.RequestText.clear(); };
+    // Escape and the window manager's close both leave the requester as Cancel does.
+    KeyDown = [this](int& key, int /*shift*/) {
+        if (key == ui::vk::Escape) Cancel();
+    };
+    QueryUnload = [this](int& cancel, ui::UnloadMode mode) {
+        if (mode != ui::UnloadMode::FormControlMenu) return;
+        cancel = 1;
+        Cancel();
+    };
+}
+
+void FormRequester::Cancel() {
+    app_.RequestText.clear();
+    Hide();
+}
+
+FormRequester& RequesterDialogsProvider::Window() {
+    if (!window_) window_ = std::make_unique<FormRequester>(app_, *app_.Windows);
+    return *window_;
+}
+
+std::string RequesterFileFor(App& app, int16_t button) {
+    std::string name = app.Commands->GetButtonArgument(button);
+    if (name.empty()) name = app.Dirs->FirstSelectedFilePath();
+    name = ResolvePath(app, name);
+    if (name.empty()) return {};
+    if (name.size() >= 2 && name[1] == ':') return name;
+    for (const std::string& dir : {app.Sides[static_cast<size_t>(app.ActiveSide)].CurrentPath,
+                                   platform::ProgramDirectory()}) {
+        std::string path = JoinPath(dir, name);
+        if (IsSet(FileExists(app, path))) return path;
+    }
+    return {};
+}
+
+void RequesterDialogsProvider::RunRequester(int16_t button) {
+    const std::string path = RequesterFileFor(app_, button);
+    if (path.empty()) return;
+    app_.RequestText = path;
+    FormRequester& window = Window();
+    ShowFormAt(app_, window, 1, kPlaceOnMainWindow);
+    window.Release();
+    if (app_.RequestText.empty() || IsSet(app_.RequesterInCommand)) return;
+    auto& buttons = app_.Opt.Buttons;
+    if (buttons.empty()) return;
+    ButtonDef& carrier = buttons[0][app_.ExecBank == 1 ? 1 : 0];
+    carrier.Lines[0] = app_.RequestText;
+    if (DirectStartAsked(app_)) carrier.Flags = kDirectStartFlag;
+    app_.ExternalCommands->ExecuteExternalCommand(0);
+    carrier.Lines[0].clear();
+    carrier.Flags = 0;
+}
+
+void RequesterDialogsProvider::ShowRequesterDesign() { NotAvailable(app_, "*!RequesterDesign"); }
+
+ControlRequester* RequesterDialogsProvider::Embedded(int cell) const {
+    const auto it = embedded_.find(cell);
+    return it == embedded_.end() ? nullptr : it->second.get();
+}
+
+void RequesterDialogsProvider::PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) {
+    ControlRequester* control = Embedded(cell);
+    if (control == nullptr) return;
+    ui::PictureBox& surface = control->Surface();
+    const double kx = app_.Windows->TwipsPerPixelX() / surface.TwipsPerUnitX();
+    const double ky = app_.Windows->TwipsPerPixelY() / surface.TwipsPerUnitY();
+    surface.Move(left * kx, top * ky, width * kx, height * ky);
+}
+
+void RequesterDialogsProvider::RemoveEmbedded(int cell) {
+    embedded_.erase(cell);
+    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
+}
+
+void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
+    if (app_.MainForm == nullptr || Embedded(cell) != nullptr) return;
+    auto made = std::make_unique<ControlRequester>(app_, *app_.MainForm, window_.get());
+    made->Surface().SetVisible(false);
+    made->Surface().ZOrder(0);
+    embedded_[cell] = std::move(made);
+}
+
+void RequesterDialogsProvider::InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) {
+    ControlRequester* control = Embedded(cell);
+    if (control == nullptr) return;
+    control->MyInitialize(path, button);
+    control->Surface().SetVisible(IsSet(control->IsValid()));
+}
+
+void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) { RemoveEmbedded(cell); }
+
+void RequesterDialogsProvider::KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) {
+    if (scrolling || app_.MainForm == nullptr) return;
+    const auto& buttons = app_.Opt.Buttons;
+    for (size_t k = 0; k < cellButtons.size() && k < app_.ButtonCells.size(); ++k) {
+        const int cell = static_cast<int>(k);
+        const int32_t b = cellButtons[k];
+        const bool qualifies = b >= 0 && static_cast<size_t>(b) < buttons.size() &&
+                               HostsEmbeddedRequester(buttons[static_cast<size_t>(b)][0]);
+        ControlRequester* control = Embedded(cell);
+        if (!qualifies) {
+            if (control != nullptr) RemoveEmbedded(cell);
+            continue;
+        }
+        if (control == nullptr) {
+            if (EmbeddedRequesterCount() >= kMaxEmbeddedRequesters) continue;
+            auto made = std::make_unique<ControlRequester>(app_, *app_.MainForm, window_.get());
+            control = made.get();
+            embedded_[cell] = std::move(made);
+            ButtonCell& place = app_.ButtonCells[k];
+            place.HasRequester = -1;
+            control->Surface().ZOrder(0);
+            PlaceEmbeddedRequester(cell, place.Left, place.Top, place.Width, place.Height);
+        }
+        const std::string& line = buttons[static_cast<size_t>(b)][0].Lines[0];
+        control->MyInitialize(ResolvePath(app_, line.substr(kEmbeddedMark.size())), static_cast<int16_t>(b));
+        control->Surface().SetVisible(IsSet(control->IsValid()));
+    }
+    // Cells past the visible ones lose theirs.
+    for (auto it = embedded_.lower_bound(static_cast<int>(cellButtons.size())); it != embedded_.end();) {
+        const int cell = it->first;
+        ++it;
+        RemoveEmbedded(cell);
+    }
+}
+
+bool RegisterRequesterCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+
+}  // namespace zarvik

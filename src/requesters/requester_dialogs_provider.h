@@ -1,0 +1,61 @@
+#pragma once
+// The hosts of the scripted requesters: the modal window `FormRequester` behind
+// "*!Requester", and the requesters laid over bank cells.
+#include <map>
+#include <memory>
+
+#include "requesters/requester_control.h"
+#include "shared/command_row.h"
+#include "shared/ports/requester_dialogs.h"
+#include "ui/controls.h"
+
+namespace zarvik {
+
+// At most this many requesters stand over bank cells at a time.
+inline constexpr int kMaxEmbeddedRequesters = 100;
+
+class FormRequester final : public ui::Form {
+public:
+    FormRequester(App& app, ui::WindowSystem& ws);
+    // The control of the current show; null between shows.
+    requesters::ControlRequester* ControlRequester() const { return control_.get(); }
+    // Drops the control of the show that ended.
+    void Release() { control_.reset(); }
+
+private:
+    void Cancel();
+    App& app_;
+    std::unique_ptr<requesters::ControlRequester> control_;
+};
+
+class RequesterDialogsProvider final : public RequesterDialogsPort {
+public:
+    explicit RequesterDialogsProvider(App& app) : RequesterDialogsPort(app) {}
+    void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override;
+    void ShowRequesterDesign() override;
+    void RunRequester(int16_t button) override;
+    void KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) override;
+    // The bank's cell by cell calls, as its redraw meets each cell.
+    void CreateEmbeddedRequester(int cell) override;
+    void InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) override;
+    void RemoveEmbeddedRequester(int cell) override;
+
+    FormRequester& Window();
+    // The requester over bank cell k, or null.
+    requesters::ControlRequester* Embedded(int cell) const;
+    int EmbeddedRequesterCount() const { return static_cast<int>(embedded_.size()); }
+
+private:
+    void RemoveEmbedded(int cell);
+    std::unique_ptr<FormRequester> window_;
+    std::map<int, std::unique_ptr<requesters::ControlRequester>> embedded_;
+};
+
+// The file "*!Requester" shows for button `button`: its argument, else its first command
+// line, else the first selected file; a name without a drive letter is looked for in the
+// active directory, then in the program directory. "" when there is none.
+std::string RequesterFileFor(App& app, int16_t button);
+
+bool RegisterRequesterCommands(CommandRegistry& rows);
+
+}  // namespace zarvik
