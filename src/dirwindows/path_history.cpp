@@ -44,6 +44,8 @@ FormAdditional::FormAdditional(ui::WindowSystem& ws) : ui::Form(ws, "FormAdditio
     ComboFilters.SetText("*");
     CheckFilters.Move(60, 540, 1335, 375);
     CheckFilters.SetCaption("Activate Filter");
+    // The box's width was set for a narrower system font than the ones found here.
+    CheckFilters.SetFontSize(7);
     CommandClearFilter.Move(1440, 540, 1260, 375);
     CommandClearFilter.SetCaption("Clear &Filters");
 }
