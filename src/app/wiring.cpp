@@ -6,6 +6,7 @@
 #include "commands/batch_files.h"
 #include "commands/button_argument.h"
 #include "commands/dispatcher_commands.h"
+#include "commands/external_command.h"
 #include "commands/pending_commands.h"
 #include "commands/program_commands.h"
 #include "dirwindows/dir_windows_provider.h"
@@ -27,6 +28,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterMainControlsCommands(rows);
     RegisterDispatcherCommands(rows);
     RegisterProgramCommands(rows);
+    RegisterExternalCommandRows(rows);
     RegisterPendingCommands(rows);
 }
 

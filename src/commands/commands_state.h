@@ -43,6 +43,9 @@ struct CommandsState {
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker
     std::string WaitForFile;                    // an output file the batch wait looks out for
     uint32_t BatchCounter = 0;                  // batches made by this run of the program
+    // External commands.
+    Flag CmdDirectCalls = kFalse;               // "*!WinStandard" lines start programs directly
+    std::vector<std::string> ListArguments;     // the output list with its file arguments marked
 };
 
 }  // namespace zarvik

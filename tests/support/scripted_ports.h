@@ -915,6 +915,7 @@ public:
     }
     void RunCommandBatch(int16_t, int16_t) override {}
     void AddTextToList(std::string_view) override {}
+    void ExecuteExternalCommand(int16_t) override {}
 };
 
 }  // namespace zarvik::test

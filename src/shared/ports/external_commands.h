@@ -37,6 +37,8 @@ public:
     virtual void RunCommandBatch(int16_t button, int16_t pause) = 0;
     // Adds a text to the output list, one list line per line of text.
     virtual void AddTextToList(std::string_view text) = 0;
+    // Runs the external command lines of a button.
+    virtual void ExecuteExternalCommand(int16_t button) = 0;
 protected:
     App& app_;
 };
@@ -65,6 +67,9 @@ public:
         NotAvailable(app_, "External Command");
     }
     void AddTextToList(std::string_view /*text*/) override {}
+    void ExecuteExternalCommand(int16_t /*button*/) override {
+        NotAvailable(app_, "External Command");
+    }
 };
 
 }  // namespace zarvik
