@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "commands/external_command.h"
 #include "commands/placeholders.h"
@@ -140,6 +141,20 @@ TEST_F(ExternalCommand, ButtonLinesExpandPassByPassOverTheSelection) {
     EXPECT_EQ(ListLines[0], "echo off");
     EXPECT_EQ(ListLines[1], TempPath.substr(0, 1) + ":");
     EXPECT_EQ(ListLines[2], "CD " + TempPath + "\\left");
+}
+
+TEST_F(ExternalCommand, DirectoryTokensGiveADriveRootAsLetterAndColon) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"C:\\", "{d}|{dn}|{dl}", "C:||C"},
+        {"C:\\a\\b", "{d}|{dn}|{dp}", "C:\\a\\b|b|C:\\a"},
+        {"C:\\a", "{dp}|{dn}", "C:|a"},
+    };
+    for (const auto& [other, line, expected] : cases) {
+        SetPath(1, other);
+        SetButton({line}, kShortNames);
+        ExecuteExternalCommand(app, 1);
+        EXPECT_EQ(Commands(), std::vector<std::string>{expected}) << other << " " << line;
+    }
 }
 
 TEST_F(ExternalCommand, RecursiveDirectoriesWalkTheFilesBelowTheSelection) {
