@@ -230,7 +230,7 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
         std::string tail = cut < line.size() ? line.substr(cut) : std::string();
         while (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);
         while (!tail.empty() && tail.back() == ' ') tail.pop_back();
-        return WithoutMarks(tail);
+        return Argument(tail);  // the column may hold the end of a long name
     }
     if (token.size() < 3) return {};
     const std::string parameter = token.substr(2, token.size() - 3);
