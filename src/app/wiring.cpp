@@ -8,6 +8,7 @@
 #include "commands/button_argument.h"
 #include "commands/button_bank.h"
 #include "commands/dispatcher_commands.h"
+#include "commands/external_command.h"
 #include "commands/pending_commands.h"
 #include "commands/program_commands.h"
 #include "dirwindows/dir_windows_provider.h"
@@ -44,6 +45,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterArchiveCommands(rows);
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
+    RegisterExternalCommandRows(rows);
     RegisterPendingCommands(rows);
 }
 

@@ -7,9 +7,12 @@
 #include "app/app.h"
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
+#include "commands/external_command.h"
+#include "commands/placeholders.h"
 #include "commands/form_force.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "platform/process.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -37,6 +40,72 @@ std::string HostWord(std::string_view path) {
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     const auto host = platform::ToHostPath(path);
     return platform::ShellQuote(host ? *host : std::string(path));
+}
+
+// A file argument as the host names it: its quotes dropped, a full path on its drive, a
+// relative name with "/" between its parts; a name that begins with "-" is given as
+// "./-..." so that no program reads it as an option.
+std::string HostArgument(std::string_view argument) {
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+        argument = argument.substr(1, argument.size() - 2);
+    if ((argument.size() > 1 && argument[1] == ':') || argument.starts_with("\\\\")) {
+        if (const auto host = platform::ToHostPath(argument)) return *host;
+    }
+    std::string host;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = argument.find('\\', start);
+        host += platform::ProgramNameToHost(argument.substr(start, slash - start));
+        if (slash == std::string_view::npos) break;
+        host += '/';
+        start = slash + 1;
+    }
+    if (host.starts_with('-')) host.insert(0, "./");
+    return host;
+}
+
+// A user's line with its file arguments spliced in as quoted words. The argument is quoted
+// for the place where it stands: between the user's own double or single quotes it is
+// escaped for them, elsewhere it becomes one single-quoted word.
+std::string SpliceArguments(std::string_view marked) {
+    enum class Quote { None, Single, Double } quote = Quote::None;
+    bool escaped = false;
+    std::string out;
+    ForEachSegment(marked, [&](std::string_view text, bool argument) {
+        if (!argument) {
+            for (char c : text) {
+                out += c;
+                if (escaped) {
+                    escaped = false;
+                } else if (quote == Quote::Single) {
+                    if (c == '\'') quote = Quote::None;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '\'' && quote == Quote::None) {
+                    quote = Quote::Single;
+                } else if (c == '"') {
+                    quote = quote == Quote::Double ? Quote::None : Quote::Double;
+                }
+            }
+            return;
+        }
+        const std::string host = HostArgument(text);
+        if (escaped) {  // the user's backslash before the argument stays a backslash
+            out += '\\';
+            escaped = false;
+        }
+        if (quote == Quote::None) {
+            out += platform::ShellQuote(host);
+        } else if (quote == Quote::Single) {
+            for (char c : host) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        } else {
+            for (char c : host) {
+                if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
+                out += c;
+            }
+        }
+    });
+    return out;
 }
 
 // Clears the marker's hidden attribute; where no attribute can be cleared the marker goes,
@@ -98,7 +167,9 @@ int32_t BatchNumberAt(double timeOfDay) {
     return static_cast<int32_t>((day - std::floor(day)) * kBatchNumbers) % kBatchNumbers;
 }
 
-std::string ShellLineOf(std::string_view batchLine) {
+std::string ShellLineOf(std::string_view markedLine) {
+    const std::string plain = UnmarkedText(markedLine);
+    const std::string_view batchLine = plain;
     const std::string_view line = Trim(batchLine);
     const std::string upper = UpperCase(line);
     if (upper == "ECHO OFF" || upper == "@ECHO OFF") return {};
@@ -106,7 +177,7 @@ std::string ShellLineOf(std::string_view batchLine) {
     if (upper == "PAUSE") return "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer";
     if (StartsWithNoCase(line, "CD ")) return "cd -- " + HostWord(line.substr(3));
     if (StartsWithNoCase(line, "ATTRIB -H ")) return "zarvik_unhide " + HostWord(line.substr(10));
-    return std::string(batchLine);
+    return SpliceArguments(markedLine);
 }
 
 std::string BatchScriptOf(const std::vector<std::string>& batchLines) {
@@ -296,8 +367,13 @@ void ExternalCommandsProvider::AddTextToList(std::string_view text) {
 }
 
 void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
-    const std::vector<std::string> list = app_.Main->OutputListLines();
+    // The lines that the interpreter expanded carry their file arguments marked; a line
+    // changed since then is taken as it stands.
+    std::vector<std::string> list = app_.Main->OutputListLines();
     if (list.size() <= 3) return;
+    const std::vector<std::string> marked = app_.ListArguments;
+    for (size_t i = 0; i < list.size() && i < marked.size(); ++i)
+        if (UnmarkedText(marked[i]) == list[i]) list[i] = marked[i];
     const int32_t flags =
         button >= 0 && static_cast<size_t>(button) < app_.Opt.Buttons.size()
             ? app_.Opt.Buttons[static_cast<size_t>(button)][static_cast<size_t>(app_.ExecBank & 1)].Flags
@@ -333,11 +409,13 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
         app_.CommandHasArgument = kTrue;
         app_.CommandArgument.clear();
         app_.CommandBusy = kFalse;
-        ExecuteInternalCommand(app_, step.Lines.front());
+        ExecuteInternalCommand(app_, UnmarkedText(step.Lines.front()));
         app_.CommandBusy = kTrue;
         if (app_.Windows != nullptr) app_.Windows->DoEvents();
         app_.CommandHasArgument = kFalse;
     }
 }
+
+void ExternalCommandsProvider::ExecuteExternalCommand(int16_t button) { zarvik::ExecuteExternalCommand(app_, button); }
 
 }  // namespace zarvik

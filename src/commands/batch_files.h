@@ -20,8 +20,9 @@ int32_t BatchNumberAt(double timeOfDay);
 // One line of a batch as the command interpreter runs it. The lines the program writes in
 // the form the batch scheme defines are translated ("echo off" and drive lines vanish,
 // "CD", "PAUSE" and the marker's "attrib -h" become their shell forms); every other line is
-// the user's shell code and passes unchanged. Empty for a line that vanishes.
-std::string ShellLineOf(std::string_view batchLine);
+// the user's shell code and passes unchanged, but for its marked file arguments, which
+// become quoted words. Empty for a line that vanishes.
+std::string ShellLineOf(std::string_view markedLine);
 
 // The whole script: a short preamble and the translated lines, each ended by a line feed.
 std::string BatchScriptOf(const std::vector<std::string>& batchLines);
@@ -48,6 +49,7 @@ public:
     int16_t RunProgram(std::string_view command, int16_t style) override;
     void RunCommandBatch(int16_t button, int16_t pause) override;
     void AddTextToList(std::string_view text) override;
+    void ExecuteExternalCommand(int16_t button) override;
 
     // The waiting window, made on first use.
     FormForce* Force() { return force_.get(); }

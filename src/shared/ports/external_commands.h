@@ -38,9 +38,7 @@ public:
     // Adds a text to the output list, one list line per line of text.
     virtual void AddTextToList(std::string_view text) = 0;
     // Expands and runs the command lines of button `button` in layer `ExecBank`.
-    virtual void ExecuteExternalCommand(int16_t /*button*/) {
-        NotAvailable(app_, "External command");
-    }
+    virtual void ExecuteExternalCommand(int16_t button) = 0;
 protected:
     App& app_;
 };
@@ -69,6 +67,9 @@ public:
         NotAvailable(app_, "External Command");
     }
     void AddTextToList(std::string_view /*text*/) override {}
+    void ExecuteExternalCommand(int16_t /*button*/) override {
+        NotAvailable(app_, "External Command");
+    }
 };
 
 }  // namespace zarvik

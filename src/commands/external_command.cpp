@@ -1,0 +1,267 @@
+#include "commands/external_command.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "commands/dispatch_steps.h"
+#include "commands/placeholders.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "platform/filesystem.h"
+#include "shared/debuglog.h"
+#include "shared/network.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kFlagShortNames = 0x1;
+constexpr int32_t kFlagWait = 0x2;
+constexpr int32_t kFlagPause = 0x4;
+constexpr int32_t kFlagReReadSource = 0x8;
+constexpr int32_t kFlagReReadDestination = 0x10;
+constexpr int32_t kFlagCdDestination = 0x20;
+constexpr int32_t kFlagDoAllFiles = 0x40;
+constexpr int32_t kFlagRecursive = 0x100;
+constexpr int32_t kFlagDirectCalls = 0x400;
+constexpr size_t kMaxListLines = 30000;
+constexpr int kUserAbortedText = 519;
+
+// Files below a directory, depth first; directories themselves are not items.
+void CollectFiles(const std::string& directory, std::vector<WorkItem>& out) {
+    std::vector<platform::FindData> found;
+    if (!platform::FindFiles(directory, "*", found, false)) return;
+    for (const platform::FindData& f : found) {
+        const std::string path = JoinPath(directory, f.Name);
+        if (f.Attributes & platform::kAttrDirectory)
+            CollectFiles(path, out);
+        else
+            out.push_back({path, static_cast<double>(f.Size)});
+    }
+}
+
+std::vector<WorkItem> WorkListOfSelection(const App& app) {
+    std::vector<WorkItem> items;
+    const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    if (IsSet(s.SideEmpty)) return items;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(e.Selected)) continue;
+        const std::string path = JoinPath(s.CurrentPath, e.Name);
+        if (IsSet(e.IsDir))
+            CollectFiles(path, items);
+        else
+            items.push_back({path, e.Size});
+    }
+    return items;
+}
+
+// Cuts the first occurrence of a marker out of the text; true when there was one.
+bool CutMarker(std::string& text, std::string_view marker) {
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return false;
+    text.erase(at, marker.size());
+    return true;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The output list of one run, kept in marked form beside the lines the user sees.
+class RunList {
+public:
+    explicit RunList(App& app) : app_(app) {}
+    void Add(std::string_view markedText) {
+        for (std::string& line : SplitMarkedLines(markedText)) marked_.push_back(std::move(line));
+    }
+    size_t Size() const { return marked_.size(); }
+    // Shows the lines in the output list and hands their marked form to the batch runner.
+    void Publish() {
+        std::vector<std::string> plain;
+        plain.reserve(marked_.size());
+        for (const std::string& line : marked_) plain.push_back(UnmarkedText(line));
+        app_.ListArguments = marked_;
+        app_.Main->ShowOutputList(plain);
+    }
+private:
+    App& app_;
+    std::vector<std::string> marked_;
+};
+
+// A requester line: the answer of its requester, or the one given in the first pass.
+std::string RequesterAnswer(App& app, const ButtonDef& def, std::string_view line, std::string& lineResult) {
+    if (!lineResult.empty()) {
+        app.RequestText = lineResult;
+        return app.RequestText;
+    }
+    app.CommandHasArgument = -1;
+    app.RequesterInCommand = -1;
+    // "*!REQUESTER " names the requester file; "*??*" marks a requester of the bank.
+    app.CommandArgument = std::string(line.substr(std::min<size_t>(line.starts_with("*??*") ? 4 : 12, line.size())));
+    if (!def.Lines[0].starts_with("*??*")) {
+        app.RequestText.clear();
+        app.RequesterDialogs->RunRequester(0);
+        lineResult = app.RequestText;
+    } else {
+        lineResult = app.RequesterResult;
+        app.RequestText = app.RequesterResult;
+    }
+    app.CommandHasArgument = 0;
+    app.RequesterInCommand = 0;
+    return app.RequestText;
+}
+
+}  // namespace
+
+void ExecuteExternalCommand(App& app, int16_t button) {
+    const size_t index = static_cast<size_t>(std::max<int16_t>(button, 0));
+    if (index >= app.Opt.Buttons.size()) return;
+    const ButtonDef def = app.Opt.Buttons[index][static_cast<size_t>(app.ExecBank & 1)];
+
+    // 1. The state of the run.
+    app.ExternalCommandRunning = -1;
+    app.CancelAll = 0;
+    PlaceholderRun run;
+    run.Button = button;
+    run.Flags = def.Flags;
+    std::array<std::string, kButtonLines> lineResults;
+    bool doAll = (def.Flags & kFlagDoAllFiles) != 0;
+    Flag pause = (def.Flags & kFlagPause) != 0 ? kTrue : kFalse;
+    bool dryRun = false;
+    app.CmdDirectCalls = (def.Flags & kFlagDirectCalls) != 0 ? kTrue : kFalse;
+    const int16_t savedShortNames = app.Opt.UseDOS83Names;
+    app.Opt.UseDOS83Names = (def.Flags & kFlagShortNames) != 0 ? 1 : 0;
+    run.Recursive = (def.Flags & kFlagRecursive) != 0;
+    if (run.Recursive) run.WorkList = WorkListOfSelection(app);
+    const bool listWasShown = app.Main->OutputListVisible();
+
+    // 2. The header: drive and directory.
+    RunList list(app);
+    run.EmitLine = [&list](const std::string& line) { list.Add(line); };
+    list.Add("echo off");
+    const int16_t workSide = (def.Flags & kFlagCdDestination) != 0 ? static_cast<int16_t>(1 - app.ActiveSide)
+                                                                     : app.ActiveSide;
+    const std::string workDir = app.Sides[static_cast<size_t>(workSide)].CurrentPath;
+    ChangeDirectory(workDir);
+    std::string uncPath = workDir;
+    std::string uncDrive = "  ";
+    bool uncMapped = false;
+    if (workDir.starts_with("\\\\")) uncMapped = MapNetworkDrive(app, uncPath, uncDrive, 0) != 0;
+    if (uncMapped) {
+        const std::string letter = UpperCase(uncDrive.substr(0, 1));
+        list.Add(letter + ":");
+        list.Add("cd " + letter + ":\\" + (uncPath.starts_with("\\") ? uncPath.substr(1) : uncPath));
+    } else {
+        list.Add(workDir.substr(0, 1) + ":");
+        std::string shortDir = WithoutMarks(app.ExternalCommands->ShortPath(workDir));
+        list.Add("CD " + QuoteIfBlank(shortDir));
+    }
+
+    // 3. The passes.
+    const int watchButton = static_cast<int>(std::floor(NumberValue(app.Opt.WatchButton)));
+    bool more = false;
+    do {
+        const int32_t firstSelected = FirstSelected(app, 0);
+        const size_t cursor = run.Cursor;
+        for (size_t n = 0; n < kButtonLines; ++n) {
+            std::string line = def.Lines[n];
+            if (watchButton == button && (StartsWithNoCase(line, "***FILTER:") || StartsWithNoCase(line, "***REMOTE")))
+                line.clear();
+            if (line.starts_with("*??*") || StartsWithNoCase(line, "*!REQUESTER")) {
+                std::string answer = RequesterAnswer(app, def, line, lineResults[n]);
+                if (CutMarker(answer, "*DOALLFILES*")) doAll = true;
+                if (CutMarker(answer, "*PAUSE*")) pause = kTrue;
+                if (CutMarker(answer, "*TESTMODE*")) dryRun = true;
+                app.RequestText = answer;
+                if (answer.empty()) app.UserAbort = -1;
+                ReplaceAll(answer, "*!*", "\r\n");
+                line = answer;
+            }
+            if (line.empty()) continue;
+            list.Add(ResolvePath(app, ExpandBraces(app, run, line)));
+        }
+        if (run.FileMark) {
+            if (run.Recursive) {
+                if (run.Cursor == cursor) ++run.Cursor;
+            } else if (firstSelected >= 0 && FirstSelected(app, 0) == firstSelected) {
+                app.Sides[static_cast<size_t>(app.ActiveSide)].DirEntries[static_cast<size_t>(firstSelected)].Selected =
+                    0;
+                app.SelectionChanged = -1;
+            }
+        }
+        more = run.Recursive ? run.Cursor < run.WorkList.size() : FirstSelected(app, 0) >= 0;
+        if (list.Size() > kMaxListLines) {
+            MessageBox(app, "Too many commands\rPlease repeat command after checking unprocessed files.\r"
+                            "Sorry for inconvenience!");
+            more = false;
+        }
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+    } while (more && doAll && !IsSet(app.UserAbort) && run.FileMark);
+    list.Publish();
+
+    const bool aborted = IsSet(app.UserAbort);
+    bool batchRan = false;
+    if (aborted) {
+        // 4. An empty requester answer: nothing runs.
+        app.Main->SetStatusText(app.Language.Text(kUserAbortedText));
+        RedrawActiveSide(app);
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+    } else {
+        // 5. The windows show the changed selections.
+        if (run.Recursive) UnselectActiveSide(app);
+        if (run.DestinationMark) {
+            app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+            RedrawActiveSide(app);
+            app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+        }
+        RedrawActiveSide(app);
+        // 6. Whether the runner waits.
+        app.CommandWaits = (def.Flags & kFlagWait) != 0 ? kTrue : kFalse;
+        if (IsArchiveView(app, app.ActiveSide) && app.Opt.KeepExtracted == 0) app.CommandWaits = kTrue;
+        // 7. The run.
+        if (!IsSet(app.CancelAll) && !dryRun) {
+            if (app.Opt.TestMode == 1) {
+                DebugLog(app, "Executing external command:", 0);
+                for (const std::string& line : app.Main->OutputListLines()) DebugLog(app, line, 1);
+            }
+            app.ExternalCommands->RunCommandBatch(button, pause);
+            batchRan = true;
+            if (app.CommandWaits == kTrue) RedrawActiveSide(app);
+        }
+        if (!dryRun && !listWasShown) app.Main->HideOutputList();
+    }
+
+    // 8. Options back; the windows re-read.
+    app.Opt.UseDOS83Names = savedShortNames;
+    if (!aborted) {
+        if ((def.Flags & kFlagReReadSource) != 0) ReReadCurrentWindow(app);
+        if ((def.Flags & kFlagReReadDestination) != 0) ReReadOtherWindow(app);
+    }
+    if (uncMapped && !batchRan) MapNetworkDrive(app, uncPath, uncDrive, 1);
+
+    // 9.
+    ChangeDirectory(ResolvePath(app, "ZARVIK:\\"));
+    app.ExternalCommandRunning = 0;
+}
+
+namespace {
+
+void ExternalCommandRow(App& app, int16_t index) { app.ExternalCommands->ExecuteExternalCommand(index); }
+
+const CommandRow kRows[] = {
+    CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
+               .ExtractsMembers = true, .Provider = CommandProvider::ExternalCommands,
+               .Handler = ExternalCommandRow},  // the button index
+};
+
+}  // namespace
+
+bool RegisterExternalCommandRows(CommandRegistry& rows) { return rows.Register(kRows); }
+
+}  // namespace zarvik

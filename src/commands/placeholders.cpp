@@ -1,0 +1,394 @@
+#include "commands/placeholders.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "platform/host_names.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kFlagShortNames = 0x1;
+constexpr int32_t kFlagQuoteNames = 0x80;
+constexpr int32_t kFlagAlwaysAsk = 0x1000;
+constexpr int16_t kRequestPrompt = 11;
+constexpr size_t kLineLimit = 126;
+constexpr std::string_view kHex = "0123456789abcdef";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string Decode(std::string_view hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = HexValue(hex[i]);
+        const int low = HexValue(hex[i + 1]);
+        if (high >= 0 && low >= 0) out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+// An expansion that names a file or directory becomes an argument; an empty one stays
+// nothing, as the line shows it.
+std::string Argument(std::string_view text) { return text.empty() ? std::string() : MarkArgument(text); }
+
+SideState& SideOf(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+
+// A drive root ("X:\") as the letter and the colon; in 8.3 form with the option on.
+std::string DirectoryText(App& app, std::string path) {
+    if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return path.substr(0, 2);
+    if (app.Opt.UseDOS83Names != 0) path = app.ExternalCommands->ShortPath(path);
+    return path;
+}
+
+bool IsDriveRoot(std::string_view path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
+
+// The next file: the first selected entry of the active side, or the work-list item at
+// the cursor.
+struct NextFile {
+    bool Found = false;
+    int32_t Entry = -1;
+    std::string Full, Name, Size;
+};
+
+NextFile FindNextFile(App& app, const PlaceholderRun& run) {
+    NextFile next;
+    if (run.Recursive) {
+        if (run.Cursor >= run.WorkList.size()) return next;
+        next.Found = true;
+        next.Full = WorkListItemName(app, run, run.Cursor, 0);
+        next.Name = WorkListItemName(app, run, run.Cursor, 1);
+        next.Size = " " + RemoveSpaces(NumberText(run.WorkList[run.Cursor].Size));
+        return next;
+    }
+    const int32_t entry = FirstSelected(app, 0);
+    if (entry < 0) return next;
+    const SideState& s = SideOf(app, app.ActiveSide);
+    next.Found = true;
+    next.Entry = entry;
+    next.Name = EntryName(app, entry);
+    next.Full = JoinPath(s.CurrentPath, next.Name);
+    next.Size = s.DirEntries[static_cast<size_t>(entry)].SizeText;
+    return next;
+}
+
+// Moves past the next file: unselects the entry, or advances the work list.
+void Consume(App& app, PlaceholderRun& run, const NextFile& next, bool markChanged) {
+    if (!next.Found) return;
+    if (run.Recursive) {
+        ++run.Cursor;
+        return;
+    }
+    SideOf(app, app.ActiveSide).DirEntries[static_cast<size_t>(next.Entry)].Selected = 0;
+    if (markChanged) app.SelectionChanged = -1;
+}
+
+std::string CounterText(App& app) {
+    std::string text = RemoveSpaces(NumberText(app.Opt.Counter));
+    const size_t digits = static_cast<size_t>(std::max<int16_t>(app.Opt.CounterDigits, 0));
+    return text.size() < digits ? std::string(digits - text.size(), '0') + text : text;
+}
+
+std::string CharacterOf(std::string_view number) {
+    const double code = std::round(NumberValue(number));
+    if (code < 0 || code > 255) return {};  // no character of the table
+    std::string out;
+    platform::AppendUtf8(out, static_cast<char32_t>(code));
+    return out;
+}
+
+std::string Ask(App& app, PlaceholderRun& run, const std::string& token) {
+    if (app.CancelAll != 0) return {};
+    const std::string prompt = token.substr(2, token.size() - 3);
+    const std::string key = UpperCase(token);
+    std::string answer;
+    bool answered = false;
+    if ((run.Flags & kFlagAlwaysAsk) == 0) {
+        for (size_t i = 0; i < run.AnswerRows; ++i) {
+            if (UpperCase(run.Answers[i].first) != key) continue;
+            answer += run.Answers[i].second;
+            answered = true;
+        }
+    }
+    if (answered) return answer;
+    const size_t row = std::min(run.AnswerRows, run.Answers.size() - 1);
+    run.AnswerRows = std::min(run.AnswerRows + 1, run.Answers.size());
+    run.Answers[row].first = token;
+    app.RequestText = prompt;
+    ShowRequester(app, kRequestPrompt);
+    if (app.RequestResult == kRequestCancel) app.CancelAll = -1;
+    run.Answers[row].second = app.RequestText;
+    return app.RequestText;
+}
+
+// "{F}" and "{O}": every remaining name, the line broken before it reaches 126 characters;
+// each broken line repeats the text before the token.
+void AddAllSelectedNames(App& app, PlaceholderRun& run, std::string& batchLine, bool full) {
+    const std::string lineStart = batchLine;
+    for (NextFile next = FindNextFile(app, run); next.Found; next = FindNextFile(app, run)) {
+        const std::string name = PrepareFileArgument(app, run, full ? next.Full : next.Name);
+        if (UnmarkedText(batchLine).size() + name.size() < kLineLimit) {
+            batchLine += Argument(name) + " ";
+        } else {
+            if (run.EmitLine) run.EmitLine(batchLine);
+            batchLine = lineStart + Argument(name) + " ";
+        }
+        Consume(app, run, next, true);
+    }
+}
+
+// The first selected entry of the other side; the active side is switched for the lookup.
+std::string OtherSideName(App& app, bool full, bool unselect) {
+    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    std::string name;
+    if (const int32_t entry = FirstSelected(app, 0); entry >= 0) {
+        name = EntryName(app, entry);
+        if (full) name = JoinPath(SideOf(app, app.ActiveSide).CurrentPath, name);
+        if (unselect) SideOf(app, app.ActiveSide).DirEntries[static_cast<size_t>(entry)].Selected = 0;
+    }
+    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    return name;
+}
+
+std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std::string& batchLine) {
+    const int active = app.ActiveSide;
+    const int other = 1 - active;
+    const auto path = [&](int side) { return SideOf(app, side).CurrentPath; };
+    const auto lastComponent = [&](int side) {
+        const std::string p = path(side);
+        return IsDriveRoot(p) || (p.size() == 3 && p[1] == ':') ? std::string() : FileNamePart(p);
+    };
+    const auto fileToken = [&](bool full, bool consume) {
+        run.FileMark = true;
+        const NextFile next = FindNextFile(app, run);
+        if (!next.Found) return std::string();
+        const std::string name = PrepareFileArgument(app, run, full ? next.Full : next.Name);
+        if (consume) Consume(app, run, next, true);
+        return Argument(name);
+    };
+    const auto otherToken = [&](bool full, bool unselect) {
+        run.DestinationMark = true;
+        return Argument(PrepareFileArgument(app, run, OtherSideName(app, full, unselect)));
+    };
+    const auto sizeToken = [&](bool consume) {
+        const NextFile next = FindNextFile(app, run);
+        if (consume) Consume(app, run, next, false);
+        return next.Size;
+    };
+
+    if (token == "{f}") return fileToken(true, true);
+    if (token == "{fu}") return fileToken(true, false);
+    if (token == "{o}") return fileToken(false, true);
+    if (token == "{ou}") return fileToken(false, false);
+    if (token == "{F}" || token == "{O}") {
+        run.FileMark = true;
+        AddAllSelectedNames(app, run, batchLine, token == "{F}");
+        return {};
+    }
+    if (token == "{xf}") return otherToken(true, true);
+    if (token == "{xo}") return otherToken(false, true);
+    if (token == "{xfu}") return otherToken(true, false);
+    if (token == "{xou}") return otherToken(false, false);
+    if (token == "{d}") return Argument(DirectoryText(app, path(other)));
+    if (token == "{s}") return Argument(DirectoryText(app, path(active)));
+    if (token == "{dp}") return Argument(DirectoryText(app, ParentPath(path(other))));
+    if (token == "{sp}") return Argument(DirectoryText(app, ParentPath(path(active))));
+    if (token == "{dn}") return Argument(lastComponent(other));
+    if (token == "{sn}") return Argument(lastComponent(active));
+    if (token == "{dl}") return WithoutMarks(path(other).substr(0, 1));
+    if (token == "{sl}") return WithoutMarks(path(active).substr(0, 1));
+    if (token == "{c}" || token == "{c+}" || token == "{c-}") {
+        const std::string text = CounterText(app);
+        if (token == "{c+}") app.Opt.Counter += app.Opt.CounterIncrement;
+        if (token == "{c-}") app.Opt.Counter -= app.Opt.CounterIncrement;
+        return text;
+    }
+    if (token == "{filesize}") return sizeToken(true);
+    if (token == "{filesizeu}") return sizeToken(false);
+    if (token == "{tmp}") return Argument(app.Opt.TempDir);
+    if (token == "{H}") return WithoutMarks(ResolvePath(app, "ZARVIK:\\").substr(0, 1));
+    if (token == "{h}") return Argument(ResolvePath(app, "ZARVIK:\\"));
+    if (token == "{Archive0}") return Argument(SideOf(app, active).ArchiveFile);
+    if (token == "{Archive1}") return Argument(SideOf(app, other).ArchiveFile);
+    if (token == "{wf}") return Argument(PrepareFileArgument(app, run, app.WatchedFileName));
+    if (token == "{_CRC}") {
+        if (run.Recursive) return "0";
+        const int32_t entry = FirstSelected(app, 0);
+        if (entry < 0) return {};
+        run.FileMark = true;
+        const SideState& s = SideOf(app, active);
+        const std::string& line = s.DirEntries[static_cast<size_t>(entry)].Line;
+        const size_t cut = static_cast<size_t>(std::max(0, s.DisplayWidth + 18));
+        std::string tail = cut < line.size() ? line.substr(cut) : std::string();
+        while (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);
+        while (!tail.empty() && tail.back() == ' ') tail.pop_back();
+        return Argument(tail);  // the column may hold the end of a long name
+    }
+    if (token.size() < 3) return {};
+    const std::string parameter = token.substr(2, token.size() - 3);
+    switch (token[1]) {
+        case 'a': return WithoutMarks(Ask(app, run, token));
+        case '\\': return CharacterOf(parameter);
+        case 'r':
+        case 'R': {
+            std::string key = parameter;
+            return WithoutMarks(RegistryPlaceholder(std::string(1, token[1]), key));
+        }
+        case 'P': return Argument(ResolvePath(app, parameter + ":\\"));
+        default: return {};
+    }
+}
+
+void UpdateModifiers(PlaceholderRun& run, std::string_view token) {
+    if (!token.starts_with("{ne}")) run.Short83 = false;
+    if (token.starts_with("{83}")) run.Short83 = true;
+    run.ExtensionOnly = token.starts_with("{e}");
+    if (!token.starts_with("{83}")) run.NoExtension = false;
+    if (token.starts_with("{ne}")) run.NoExtension = true;
+}
+
+}  // namespace
+
+std::string MarkArgument(std::string_view argument) {
+    std::string out(1, kArgumentBegin);
+    for (unsigned char c : argument) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    out += kArgumentEnd;
+    return out;
+}
+
+void ForEachSegment(std::string_view marked, const std::function<void(std::string_view, bool)>& visit) {
+    size_t at = 0;
+    while (at < marked.size()) {
+        const size_t begin = marked.find(kArgumentBegin, at);
+        if (begin == std::string_view::npos) {
+            visit(marked.substr(at), false);
+            return;
+        }
+        if (begin > at) visit(marked.substr(at, begin - at), false);
+        const size_t end = marked.find(kArgumentEnd, begin);
+        const size_t stop = end == std::string_view::npos ? marked.size() : end;
+        visit(Decode(marked.substr(begin + 1, stop - begin - 1)), true);
+        at = stop == marked.size() ? stop : stop + 1;
+    }
+}
+
+std::string UnmarkedText(std::string_view marked) {
+    std::string out;
+    ForEachSegment(marked, [&](std::string_view text, bool) { out += text; });
+    return out;
+}
+
+std::string WithoutMarks(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != kArgumentBegin && c != kArgumentEnd) out += c;
+    return out;
+}
+
+std::vector<std::string> SplitMarkedLines(std::string_view marked) {
+    std::vector<std::string> lines(1);
+    bool skipNext = false;
+    ForEachSegment(marked, [&](std::string_view text, bool argument) {
+        std::string piece;
+        const auto flush = [&] {
+            if (!piece.empty()) lines.back() += argument ? MarkArgument(piece) : piece;
+            piece.clear();
+        };
+        for (char c : text) {
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
+            if (c == '\r') {
+                flush();
+                lines.emplace_back();
+                skipNext = true;
+                continue;
+            }
+            piece += c;
+        }
+        flush();
+    });
+    return lines;
+}
+
+std::string NextBraceToken(std::string_view text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}') --depth;
+        if (depth == 0) return std::string(text.substr(0, i + 1));
+    }
+    return "{}";
+}
+
+std::string QuoteIfBlank(std::string& text) {
+    if (text.find(' ') != std::string::npos && !text.starts_with('"')) text = "\"" + text + "\"";
+    return text;
+}
+
+std::string WorkListItemName(const App& app, const PlaceholderRun& run, size_t item, int mode) {
+    if (item >= run.WorkList.size()) return {};
+    const std::string& source = run.WorkList[item].Source;
+    if (mode != 1) return source;
+    const std::string& current = app.Sides[static_cast<size_t>(app.ActiveSide)].CurrentPath;
+    const size_t cut = current.size() > 3 ? current.size() + 1 : current.size();
+    return cut < source.size() ? source.substr(cut) : std::string();
+}
+
+std::string PrepareFileArgument(App& app, const PlaceholderRun& run, std::string_view name) {
+    std::string result(name);
+    if (run.NoExtension || run.ExtensionOnly) {
+        size_t stem = result.size();
+        for (size_t i = result.size(); i-- > 0;) {
+            if (result[i] == '\\') break;
+            if (result[i] == '.') {
+                if (i > 0) stem = i;
+                break;
+            }
+        }
+        result = run.ExtensionOnly ? result.substr(stem) : result.substr(0, stem);
+    } else if ((run.Flags & kFlagShortNames) != 0 &&
+               ((result.size() > 1 && result[1] == ':') || result.starts_with("\\\\"))) {
+        result = app.ExternalCommands->ShortPath(result);
+    }
+    // The host keeps long names only, so a name is its own short form; nothing is probed.
+    if (run.Short83) result = app.ExternalCommands->ShortPath(result);
+    if ((run.Flags & kFlagQuoteNames) != 0) result = "\"" + result + "\"";
+    return result;
+}
+
+std::string ExpandBraces(App& app, PlaceholderRun& run, std::string_view line) {
+    std::string batchLine;
+    std::string rest = WithoutMarks(line);
+    for (;;) {
+        const size_t open = rest.find('{');
+        if (open == std::string::npos) {
+            batchLine += rest;
+            rest.clear();
+            break;
+        }
+        batchLine += rest.substr(0, open);
+        rest.erase(0, open);
+        if (rest.find('}') == std::string::npos) break;
+        const std::string token = NextBraceToken(rest);
+        rest.erase(0, token == "{}" ? std::min<size_t>(2, rest.size()) : token.size());
+        const std::string expansion = Expand(app, run, token, batchLine);
+        batchLine += expansion;
+        UpdateModifiers(run, token);
+    }
+    return batchLine + rest;
+}
+
+}  // namespace zarvik

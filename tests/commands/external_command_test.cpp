@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+#include "commands/external_command.h"
+#include "commands/placeholders.h"
+#include "platform/host_names.h"
+#include "shared/form_multi.h"
+#include "program_fixture.h"
+#include "support/hang_guard.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kShortNames = 0x1, kWait = 0x2, kQuote = 0x80, kDoAll = 0x40, kRecursive = 0x100,
+                  kInvisible = 0x200;
+
+// The real runner, but a batch run is only counted.
+class CountingRunner final : public ExternalCommandsProvider {
+public:
+    using ExternalCommandsProvider::ExternalCommandsProvider;
+    int Runs = 0;
+    void RunCommandBatch(int16_t, int16_t) override { ++Runs; }
+};
+
+// A requester file that answers with the next text of a list.
+class AnsweringRequesters final : public RequesterDialogsPort {
+public:
+    explicit AnsweringRequesters(App& app) : RequesterDialogsPort(app, false) {}
+    std::vector<std::string> Answers;
+    int Asked = 0;
+    void RunRequester() override {
+        app_.RequestText = static_cast<size_t>(Asked) < Answers.size() ? Answers[static_cast<size_t>(Asked)] : "";
+        ++Asked;
+    }
+};
+
+class ExternalCommand : public ProgramFixture {
+protected:
+    CountingRunner* Counting = nullptr;
+    AnsweringRequesters* Requesters = nullptr;
+
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        app.Opt.CounterDigits = 4;
+        app.Opt.CounterIncrement = 1;
+        auto runner = std::make_unique<CountingRunner>(app);
+        Counting = runner.get();
+        app.ExternalCommands = std::move(runner);
+        auto requesters = std::make_unique<AnsweringRequesters>(app);
+        Requesters = requesters.get();
+        app.RequesterDialogs = std::move(requesters);
+    }
+
+    void SetButton(std::vector<std::string> lines, int32_t flags) {
+        ButtonDef& def = app.Opt.Buttons[1][0];
+        def = {};
+        for (size_t i = 0; i < lines.size(); ++i) def.Lines[i] = lines[i];
+        def.Flags = flags;
+        def.Command = kExternalCommandCode;
+    }
+    // The expanded command lines, the header left out.
+    std::vector<std::string> Commands() const {
+        return ListLines.size() > 3 ? std::vector<std::string>(ListLines.begin() + 3, ListLines.end())
+                                    : std::vector<std::string>{};
+    }
+    std::string Selected(int side) const {
+        std::string names;
+        for (const DirEntry& e : app.Sides[static_cast<size_t>(side)].DirEntries)
+            if (IsSet(e.Selected)) names += (names.empty() ? "" : ",") + e.Name;
+        return names;
+    }
+    std::string L(const std::string& name) const { return TempPath + "\\left\\" + name; }
+};
+
+TEST_F(ExternalCommand, ButtonLinesExpandPassByPassOverTheSelection) {
+    struct Case {
+        std::vector<std::string> Lines;
+        std::vector<Row> Left;
+        int32_t Flags;
+        int32_t Counter;
+        std::vector<std::string> Expected;  // after the header; "L:" stands for the left path
+        std::string SelectedAfter;
+    };
+    const std::vector<Case> cases = {
+        // No file placeholder: one pass, whatever Do all files says; nothing unselected.
+        {{"echo hello"}, {{"a.txt", true}, {"b.txt", true}}, kDoAll, 1, {"echo hello"}, "a.txt,b.txt"},
+        {{"copy {f} {d}"}, {{"a.txt", true}, {"b.txt", true}, {"c.txt"}}, kDoAll, 1,
+         {"copy L:a.txt R:", "copy L:b.txt R:"}, ""},
+        // Without Do all files one pass and one file.
+        {{"copy {f} {d}"}, {{"a.txt", true}, {"b.txt", true}}, 0, 1, {"copy L:a.txt R:"}, "b.txt"},
+        // The "u" forms leave the file selected during the pass; it goes at the pass end.
+        {{"view {fu}", "again {fu}"}, {{"a.txt", true}, {"b.txt", true}}, kDoAll, 1,
+         {"view L:a.txt", "again L:a.txt", "view L:b.txt", "again L:b.txt"}, ""},
+        // "{F}" takes every name in the first pass; no second pass follows.
+        {{"zip x {O}", "echo {f}"}, {{"a.txt", true}, {"b.txt", true}}, kDoAll, 1, {"zip x a.txt b.txt ", "echo "}, ""},
+        {{"{ne}{fu}.bak {e}{f}", "[{e}{f}]"}, {{"report.txt", true}, {"noext", true}}, 0, 1,
+         {"L:report.bak .txt", "[]"}, ""},
+        {{"{ou}-{ne}{83}{ou}-{83}{ne}{o}"}, {{"a.b.txt", true}}, 0, 1, {"a.b.txt-a.b-a.b"}, ""},
+        {{"cat {o} {dn}{sn}/{sl}"}, {{"a b.txt", true}}, kQuote, 1, {"cat \"a b.txt\" rightleft/" + TempPath.substr(0, 1)}, ""},
+        {{"{c} {c+}{c+}{c-}"}, {}, 0, 7, {"0007 000700080009"}, ""},
+        {{"{filesizeu}|{xou}|{filesize}"}, {{"a.txt", true}}, 0, 1, {"12|b.txt|12"}, ""},
+        // A token that names nothing gives nothing; a brace without its closing one stays.
+        {{"x {nothing} y {f", "a {{b} c", "{\\65}{\\9}{\\300}"}, {}, 0, 1, {"x  y {f", "a b} c", "A\t"}, ""},
+    };
+    for (const Case& c : cases) {
+        SetListing(0, std::initializer_list<Row>{});
+        auto& entries = app.Sides[0].DirEntries;
+        for (const Row& r : c.Left) {
+            DirEntry e;
+            e.Name = e.ShortName = r.Name;
+            e.Selected = r.Selected ? kTrue : kFalse;
+            e.SizeText = "12";
+            entries.push_back(e);
+        }
+        app.Sides[0].LastEntry = std::max<int32_t>(0, static_cast<int32_t>(entries.size()) - 1);
+        app.Sides[0].SideEmpty = entries.empty() ? kTrue : kFalse;
+        SetListing(1, {{"b.txt", true}});
+        app.Opt.Counter = c.Counter;
+        SetButton(c.Lines, c.Flags);
+        ListLines.clear();
+        ExecuteExternalCommand(app, 1);
+
+        std::vector<std::string> expected;
+        for (std::string line : c.Expected) {
+            for (size_t at = line.find("L:"); at != std::string::npos; at = line.find("L:"))
+                line.replace(at, 2, TempPath + "\\left\\");
+            for (size_t at = line.find("R:"); at != std::string::npos; at = line.find("R:"))
+                line.replace(at, 2, TempPath + "\\right");
+            expected.push_back(line);
+        }
+        EXPECT_EQ(Commands(), expected) << c.Lines[0];
+        EXPECT_EQ(Selected(0), c.SelectedAfter) << c.Lines[0];
+        EXPECT_EQ(Counting->Runs, 1);
+        Counting->Runs = 0;
+    }
+    ASSERT_GE(ListLines.size(), 3u);
+    EXPECT_EQ(ListLines[0], "echo off");
+    EXPECT_EQ(ListLines[1], TempPath.substr(0, 1) + ":");
+    EXPECT_EQ(ListLines[2], "CD " + TempPath + "\\left");
+}
+
+TEST_F(ExternalCommand, DirectoryTokensGiveADriveRootAsLetterAndColon) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"C:\\", "{d}|{dn}|{dl}", "C:||C"},
+        {"C:\\a\\b", "{d}|{dn}|{dp}", "C:\\a\\b|b|C:\\a"},
+        {"C:\\a", "{dp}|{dn}", "C:|a"},
+    };
+    for (const auto& [other, line, expected] : cases) {
+        SetPath(1, other);
+        SetButton({line}, kShortNames);
+        ExecuteExternalCommand(app, 1);
+        EXPECT_EQ(Commands(), std::vector<std::string>{expected}) << other << " " << line;
+    }
+}
+
+TEST_F(ExternalCommand, RecursiveDirectoriesWalkTheFilesBelowTheSelection) {
+    Tmp.mkdir("left/sub");
+    Tmp.write("left/sub/inner.txt", "123");
+    Tmp.write("left/top.txt", "1");
+    SetListing(0, {{"sub", true, true}, {"top.txt", true}, {"other.txt"}});
+    SetButton({"echo {ou} {filesize}"}, kDoAll | kRecursive);
+    ExecuteExternalCommand(app, 1);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"echo sub\\inner.txt  3", "echo top.txt  0"}));
+    EXPECT_EQ(Selected(0), "");
+}
+
+TEST_F(ExternalCommand, LongNameListsBreakIntoLinesThatRepeatTheTextBeforeTheToken) {
+    std::vector<std::string> names;
+    SetListing(0, std::initializer_list<Row>{});
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("name" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+        DirEntry e;
+        e.Name = e.ShortName = names.back();
+        e.Selected = kTrue;
+        app.Sides[0].DirEntries.push_back(e);
+    }
+    app.Sides[0].LastEntry = 39;
+    app.Sides[0].SideEmpty = kFalse;
+    SetButton({"zip -r out.zip {O}"}, 0);
+    ExecuteExternalCommand(app, 1);
+
+    const std::vector<std::string> lines = Commands();
+    ASSERT_GT(lines.size(), 1u);
+    std::string all;
+    for (const std::string& line : lines) {
+        EXPECT_LT(line.size(), 126u) << line;
+        ASSERT_TRUE(line.starts_with("zip -r out.zip ")) << line;
+        all += line.substr(15);
+    }
+    std::string expected;
+    for (const std::string& n : names) expected += n + " ";
+    EXPECT_EQ(all, expected);
+}
+
+TEST_F(ExternalCommand, RequesterAnswersAreAskedOnceAndCarryTheirMarks) {
+    SetListing(0, {{"a.txt", true}, {"b.txt", true}});
+    struct Case {
+        std::string Answer;
+        int32_t Flags;
+        std::vector<std::string> Expected;
+        int Runs;
+        std::string Status;
+    };
+    const std::vector<Case> cases = {
+        // One answer, two command lines per pass; the second pass reuses it.
+        {"echo {f}*!*echo done", 0 | kDoAll, {"echo L:a.txt", "echo done", "echo L:b.txt", "echo done"}, 1, ""},
+        {"*DOALLFILES*echo {f}", 0, {"echo L:a.txt", "echo L:b.txt"}, 1, ""},
+        // A dry run leaves the lines in the list and runs nothing.
+        {"*TESTMODE*echo {f}", 0, {"echo L:a.txt"}, 0, ""},
+        // An empty answer aborts: nothing runs, and the 8.3 option is back.
+        {"*PAUSE*", kShortNames, {}, 0, "User aborted external command !"},
+    };
+    for (const Case& c : cases) {
+        SetListing(0, {{"a.txt", true}, {"b.txt", true}});
+        SetButton({"*!Requester choose.req"}, c.Flags);
+        Requesters->Answers = {c.Answer};
+        Requesters->Asked = 0;
+        Host.Status.clear();
+        ListLines.clear();
+        Counting->Runs = 0;
+        app.Opt.UseDOS83Names = 0;
+        app.UserAbort = kFalse;
+        ExecuteExternalCommand(app, 1);
+
+        std::vector<std::string> expected;
+        for (std::string line : c.Expected) {
+            if (line.find("L:") != std::string::npos) line.replace(line.find("L:"), 2, TempPath + "\\left\\");
+            expected.push_back(line);
+        }
+        EXPECT_EQ(Commands(), expected) << c.Answer;
+        EXPECT_EQ(Requesters->Asked, 1) << c.Answer;
+        EXPECT_EQ(app.CommandArgument, "choose.req") << c.Answer;
+        EXPECT_EQ(Counting->Runs, c.Runs) << c.Answer;
+        EXPECT_EQ(app.Opt.UseDOS83Names, 0) << c.Answer;
+        EXPECT_EQ(Host.Status.empty() ? "" : Host.Status.back(), c.Status) << c.Answer;
+    }
+}
+
+TEST_F(ExternalCommand, RequesterLinesNameTheirFileOrTakeTheBankRequestersAnswer) {
+    struct Case {
+        std::vector<std::string> Lines;
+        std::string Argument;  // the requester file asked for
+        int Asked;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> cases = {
+        {{"echo first", "*??*file.req"}, "file.req", 1, {"echo first", "echo asked"}},
+        {{"echo first", "*!REQUESTER other.req"}, "other.req", 1, {"echo first", "echo asked"}},
+        // A requester embedded in the bank has answered already.
+        {{"*??*bank.req", "echo then"}, "bank.req", 0, {"echo pressed", "echo then"}},
+    };
+    for (const Case& c : cases) {
+        SetButton(c.Lines, 0);
+        Requesters->Answers = {"echo asked"};
+        Requesters->Asked = 0;
+        app.RequesterResult = "echo pressed";
+        app.CommandArgument.clear();
+        ExecuteExternalCommand(app, 1);
+        EXPECT_EQ(app.CommandArgument, c.Argument) << c.Lines[1];
+        EXPECT_EQ(Requesters->Asked, c.Asked) << c.Lines[1];
+        EXPECT_EQ(Commands(), c.Expected) << c.Lines[1];
+    }
+}
+
+TEST_F(ExternalCommand, AQuestionIsAskedOnceWithItsDefaultAndCancelRunsNothing) {
+    for (const bool cancel : {false, true}) {
+        SetListing(0, {{"a.txt", true}, {"b.txt", true}});
+        SetButton({"mv {f} {a New name*!copy}", "echo {a NEW NAME*!copy}"}, kDoAll);
+        std::vector<std::string> defaults;
+        Windows.OnModal("FormMulti", [&](ui::Form& f) {
+            auto& m = static_cast<FormMulti&>(f);
+            defaults.push_back(m.TextMulti.Text());
+            m.TextMulti.SetText("x");
+            m.CommandMulti[cancel ? kButtonCancel : kButtonOk].UserClick();
+        });
+        Counting->Runs = 0;
+        ExecuteExternalCommand(app, 1);
+        EXPECT_EQ(defaults, std::vector<std::string>{"copy"});
+        EXPECT_EQ(Counting->Runs, cancel ? 0 : 1);
+        // A cancelled question still expands the remaining passes, without asking again.
+        const std::vector<std::string> lines = Commands();
+        ASSERT_EQ(lines.size(), 4u);
+        const std::string answer = cancel ? "" : "x";
+        EXPECT_EQ(lines[1], "echo " + answer);
+        EXPECT_EQ(lines[2], "mv " + L("b.txt") + " " + answer);
+        EXPECT_EQ(lines[3], "echo " + answer);
+    }
+}
+
+TEST_F(ExternalCommand, TheWatchButtonRunByHandSkipsItsFilterLine) {
+    SetButton({"***FILTER:*.txt", "echo run"}, 0);
+    app.Opt.WatchButton = "1";
+    ExecuteExternalCommand(app, 1);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"echo run"});
+    app.Opt.WatchButton = "2.5";
+    ExecuteExternalCommand(app, 1);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"***FILTER:*.txt", "echo run"}));
+}
+
+// File arguments reach the shell as quoted words wherever they stand in the user's line.
+TEST(FileArguments, AreQuotedForThePlaceWhereTheyStand) {
+    const std::string a = MarkArgument("it's $(x)");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cat " + a + " | wc", "cat 'it'\\''s $(x)' | wc"},
+        {"cat \"" + a + "\"", "cat \"it's \\$(x)\""},
+        {"cat '" + a + "'", "cat 'it'\\''s $(x)'"},
+        {"echo \\\"" + a, "echo \\\"'it'\\''s $(x)'"},
+        {"cp " + MarkArgument("-rf") + " " + MarkArgument("C:\\tmp\\d") + "/", "cp './-rf' '/tmp/d'/"},
+        {"cat " + MarkArgument("\"sub\\a b\""), "cat 'sub/a b'"},
+        {"CD " + MarkArgument("C:\\tmp"), "cd -- '/tmp'"},
+    };
+    for (const auto& [line, shell] : cases) EXPECT_EQ(ShellLineOf(line), shell) << UnmarkedText(line);
+    EXPECT_EQ(UnmarkedText("x " + a + " y"), "x it's $(x) y");
+    EXPECT_EQ(SplitMarkedLines("a" + MarkArgument("b\r\nc") + "d\r\ne"),
+              (std::vector<std::string>{"a" + MarkArgument("b"), MarkArgument("c") + "d", "e"}));
+}
+
+// Names that hold shell syntax are run for real through /bin/sh: each arrives as one
+// argument, and none of them runs.
+TEST_F(ExternalCommand, HostileNamesNeverRunAsShellCode) {
+    const HangGuard guard;  // a quote opened by a name would swallow the batch's end marker
+    app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
+    const std::vector<std::string> hostNames = {
+        "a;touch PWNED",    "$(touch PWNED)", "`touch PWNED`", "x' ; touch PWNED ; '", "q\" ; touch PWNED ; \"",
+        "p | touch PWNED",  "b & touch PWNED", "c > PWNED",     "n\ntouch PWNED",        "-n",
+        "d\\$(touch PWNED)",
+    };
+    std::vector<std::string> shown;
+    std::string expected;
+    for (const std::string& name : hostNames) {
+        std::ofstream(HostOf("left/" + name)) << "x";
+        shown.push_back(platform::HostNameToProgram(name));
+    }
+    const std::string log = HostOf("log");
+    for (const std::string& line : {std::string("printf '%s\\n' {fu} >> '") + log + "'",
+                                    std::string("printf '%s\\n' \"{ou}\" >> '") + log + "'",
+                                    std::string("printf '%s\\n' '{ou}' >> '") + log + "'"}) {
+        SetListing(0, std::initializer_list<Row>{});
+        for (const std::string& name : shown) {
+            DirEntry e;
+            e.Name = e.ShortName = name;
+            e.Selected = kTrue;
+            app.Sides[0].DirEntries.push_back(e);
+        }
+        app.Sides[0].LastEntry = static_cast<int32_t>(shown.size()) - 1;
+        app.Sides[0].SideEmpty = kFalse;
+        SetButton({line}, kDoAll | kWait | kInvisible);
+        ExecuteExternalCommand(app, 1);
+        for (const std::string& name : hostNames)
+            expected += (line.find("{fu}") != std::string::npos ? HostOf("left/" + name)
+                         : name.starts_with('-')                 ? "./" + name
+                                                                 : name) +
+                        "\n";
+    }
+    EXPECT_EQ(Read(log), expected);
+    EXPECT_FALSE(fs::exists(HostOf("left/PWNED")));
+    EXPECT_FALSE(fs::exists(HostOf("PWNED")));
+    // The list shows the names as the program does.
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands()[0], "printf '%s\\n' '" + shown[0] + "' >> '" + log + "'");
+}
+
+}  // namespace
+}  // namespace zarvik::test
