@@ -27,12 +27,12 @@ public:
 };
 
 // A requester file that answers with the next text of a list.
-class AnsweringRequesters final : public RequesterDialogsPort {
+class AnsweringRequesters final : public NullRequesterDialogs {
 public:
-    explicit AnsweringRequesters(App& app) : RequesterDialogsPort(app, false) {}
+    explicit AnsweringRequesters(App& app) : NullRequesterDialogs(app, false) {}
     std::vector<std::string> Answers;
     int Asked = 0;
-    void RunRequester() override {
+    void RunRequester(int16_t /*button*/) override {
         app_.RequestText = static_cast<size_t>(Asked) < Answers.size() ? Answers[static_cast<size_t>(Asked)] : "";
         ++Asked;
     }

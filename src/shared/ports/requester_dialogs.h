@@ -40,9 +40,10 @@ protected:
 };
 
 // The stand-in while there is no provider (a test that builds none).
-class NullRequesterDialogs final : public RequesterDialogsPort {
+class NullRequesterDialogs : public RequesterDialogsPort {
 public:
-    explicit NullRequesterDialogs(App& app) : RequesterDialogsPort(app, true) {}
+    // Test doubles derive from it (not null) to keep these answers for what they leave out.
+    explicit NullRequesterDialogs(App& app, bool null = true) : RequesterDialogsPort(app, null) {}
     void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
                                 double /*height*/) override {}
     void ShowRequesterDesign() override { NotAvailable(app_, "*!RequesterDesign"); }
