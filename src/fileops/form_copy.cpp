@@ -356,8 +356,8 @@ void FormCopy::HandleRes(int32_t result, int32_t index, int32_t status, int16_t&
 }
 
 std::string FormCopy::ShortenPathForRequester(std::string_view path) const {
-    // The width of the standard requester's description.
-    constexpr double kDescriptionWidth = 6255;
+    // The width of the standard requester's description label as it is laid out.
+    constexpr double kDescriptionWidth = 7575;
     ui::WindowSystem& ws = System();
     const ui::Font font;
     return ShortenPath([&](std::string_view t) { return ws.TextWidthPx(font, t); }, path,
