@@ -114,6 +114,27 @@ TEST_F(ProgressTest, SpeedLimitPausesAtMostFiveSecondsInPiecesWithEventsBetween)
     EXPECT_EQ(events, 6);  // one after each of the five pieces, one at the end of the update
 }
 
+TEST_F(ProgressTest, DynamicRateFollowsTheLastSixUpdates) {
+    app.Opt.ShowBytesPerSec = 1;
+    app.Opt.ShowDynamicRate = 1;
+    app.Opt.DoNotUseDllToAccessFiles = 1;
+    std::vector<std::string> captions;
+    int32_t lowest = 0;
+    Run("Copy", {1024000}, [&](FormCopy& w) {
+        w.ResetProgress();
+        for (int k = 1; k <= 6; ++k) {
+            clock->Advance(1);
+            w.ShowTotalProgress(102400.0 * k);
+            captions.push_back(w.Caption());
+        }
+        lowest = w.MinRateKB;
+    });
+    EXPECT_EQ(captions[4], "Copy  -102,400 B/Sec - Left:0:05 /0:10  (0:05)");
+    EXPECT_EQ(captions[5], "Copy  -102,400 B/Sec (100K:100-100) - Left:0:04 /0:10  (0:06)");
+    EXPECT_EQ(lowest, 100);
+    EXPECT_NE(app.RequestText2.find(",100K-100K"), std::string::npos);
+}
+
 TEST_F(ProgressTest, ModelessRunListsTheFirstFiftyFailures) {
     modeless = true;
     std::vector<ui::MessageBoxRequest> boxes;
