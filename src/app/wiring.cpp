@@ -16,8 +16,9 @@
 #include "dirwindows/drive_table.h"
 #include "dirwindows/drive_table_provider.h"
 #include "dirwindows/trees.h"
-#include "fileops/file_operations_provider.h"
 #include "dirwindows/selection_provider.h"
+#include "fileops/file_operations_provider.h"
+#include "fileops/form_copy.h"
 #include "mainwindow/main_commands.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/form_main.h"
@@ -56,7 +57,7 @@ void ConnectCoreProviders(App& app) {
     app.Selection = std::make_unique<SelectionProvider>(app);
     app.Commands = std::make_unique<CommandsProvider>(app);
     app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
-    app.FileOps = std::make_unique<FileOperationsProvider>(app);
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
     app.Archives = std::make_unique<ArchivesProvider>(app);
     app.RequesterDialogs = std::make_unique<RequesterDialogsProvider>(app);
     if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fileops/conflicts.h"
 #include "fileops/file_filter.h"
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
@@ -17,6 +18,15 @@ bool FileOperationsProvider::MatchesFilter(std::string_view path, std::string_vi
 
 double FileOperationsProvider::CountDirectory(std::string_view path, int32_t row) {
     return zarvik::CountDirectory(app_, path, row);
+}
+
+int16_t FileOperationsProvider::CheckOverwrite(std::string_view path) {
+    FileOperation context = CommandContext(app_);
+    std::string target(path);
+    const int16_t result = zarvik::CheckOverwrite(app_, context, target, "", false);
+    KeepAnswers(app_, context);
+    // A name the user typed instead is not what the caller will write.
+    return result == 0 && target == path ? 0 : -1;
 }
 
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }

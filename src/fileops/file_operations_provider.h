@@ -15,6 +15,8 @@ public:
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
     double CountDirectory(std::string_view path, int32_t row) override;
     bool ProgressWindowBuilt() const override { return window_->Built(); }
+    // Outside any operation: asks as a command does, with no operation's name or listing.
+    int16_t CheckOverwrite(std::string_view path) override;
     void ShowCopyForm() override;
     // The result listing comes with the operations that produce results.
     void ShowOperationErrors() override {}

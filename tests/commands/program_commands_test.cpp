@@ -135,7 +135,14 @@ TEST_F(ProgramCommands, SaveOutputListWritesExactlyTheLines) {
     EXPECT_EQ(Read(HostOf("left/out.txt")), "one\r\n\r\ntwo words\r\n");
 
     ListLines = {"changed"};
-    RunWith(51, "out.txt");  // an existing file is not written over unasked
+    int16_t askedType = 0;
+    Windows.OnModal("FormMulti", [&](ui::Form& f) {
+        askedType = app.RequestType;
+        f.Hide();
+        app.RequestResult = kRequestNo;
+    });
+    RunWith(51, "out.txt");  // an existing file is written over only when the user agrees
+    EXPECT_EQ(askedType, 21);
     EXPECT_EQ(Read(HostOf("left/out.txt")), "one\r\n\r\ntwo words\r\n");
 
     std::optional<ui::FileDialogRequest> asked;

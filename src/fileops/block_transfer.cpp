@@ -1,0 +1,203 @@
+#include "fileops/block_transfer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <span>
+#include <vector>
+
+#include "app/app.h"
+#include "fileops/form_copy.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestReadError = 34;
+constexpr int kCacheClearBlocks = 50;
+
+int BlockSize(const App& app) { return app.Opt.Chunk > 0 ? app.Opt.Chunk : 65536; }
+
+// The frame every loop shares. The pass gets the block (empty for the pass behind a length
+// that is a multiple of the block size) and answers whether the loop goes on.
+template <class Pass>
+void BlockLoop(FormCopy& window, double length, Pass pass) {
+    App& app = window.Application();
+    window.RedrawFileBar();
+    window.CopyFileSizeText = " / " + FormatSizeUnit(length);
+    if (length <= 0) return;
+    const int block = BlockSize(app);
+    std::vector<uint8_t> buffer(static_cast<size_t>(block));
+    for (double position = 0; position <= length; position += block) {
+        const double left = length - position;
+        if (left <= 0) {
+            pass(std::span<uint8_t>());
+            continue;
+        }
+        if (left < block) buffer.assign(static_cast<size_t>(left), 0);
+        window.ShowFileProgress(position, length);
+        if (IsSet(app.SkipCurrent)) return;
+        if (!pass(std::span<uint8_t>(buffer))) return;
+    }
+}
+
+// Writes all of the bytes, a partial write followed by the rest: the bytes written, or -1
+// when nothing could be written at all.
+int64_t WriteAll(BlockFile& file, std::span<const uint8_t> bytes) {
+    int64_t w = file.Write(bytes.data(), bytes.size());
+    if (w <= 0 || static_cast<size_t>(w) >= bytes.size()) return w;
+    int64_t total = w;
+    while (w > 0 && static_cast<size_t>(total) < bytes.size()) {
+        w = file.Write(bytes.data() + total, bytes.size() - static_cast<size_t>(total));
+        if (w > 0) total += w;
+    }
+    return total;
+}
+
+bool Stopped(FormCopy& window, const App& app) {
+    return IsSet(window.Operation().CancelAll) || IsSet(window.UserSkipped) || IsSet(app.SkipCurrent);
+}
+
+}  // namespace
+
+std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::File::Mode mode) {
+    auto file = std::make_unique<PlatformBlockFile>();
+    if (!file->Open(path, mode)) return nullptr;
+    return file;
+}
+
+int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                      std::string_view driveRoot) {
+    App& app = window.Application();
+    int32_t result = 0;
+    bool salvaged = false;
+    int32_t counter = 0;
+    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+        ++counter;
+        if (buffer.empty()) return true;
+        const auto b = static_cast<int64_t>(buffer.size());
+        int64_t n = source.Read(buffer.data(), buffer.size());
+        if (n < b) {
+            const int32_t cluster = app.Sides[static_cast<size_t>(app.ActiveSide)].ClusterSize;
+            const int64_t piece = std::clamp<int64_t>(cluster, 1, b);
+            if (n == -1) {
+                if (window.IgnoreReadErrors != 1) {
+                    ShowRequester(app, kRequestReadError);
+                    if (app.RequestResult == kRequestAll) window.IgnoreReadErrors = 1;
+                    if (app.RequestResult == kRequestCancel) window.Operation().CancelAll = kTrue;
+                    if (app.RequestResult == kRequestNo) app.SkipCurrent = kTrue;
+                }
+                if (IsSet(window.Operation().CancelAll) || IsSet(app.SkipCurrent)) {
+                    result = kShortRead;
+                } else {
+                    bool lost = false;
+                    for (int64_t p = 0; p < b; p += piece) {
+                        const int64_t size = std::min(piece, b - p);
+                        window.SetCaption("Reading erroneous data:" + NumberText(p));
+                        window.System().DoEvents();
+                        std::fill_n(buffer.begin() + p, size, kUnreadableFiller);
+                        const int64_t got = source.Read(buffer.data() + p, static_cast<size_t>(size));
+                        if (got == -1) {
+                            source.Seek(source.Position() + piece);
+                            lost = true;
+                        }
+                        if (Stopped(window, app)) {
+                            result = kShortRead;
+                            break;
+                        }
+                    }
+                    if (Stopped(window, app)) {
+                        n = -1;
+                    } else {
+                        n = b;
+                        salvaged = salvaged || lost;
+                    }
+                }
+            } else {
+                result = kShortRead;
+            }
+        }
+        int64_t w = -1;
+        const bool wrote = n >= 0;
+        if (wrote) w = destination.Write(buffer.data(), static_cast<size_t>(n));
+        if (!driveRoot.empty() && counter % kCacheClearBlocks == 0) {
+            platform::SyncFileSystem(driveRoot);
+            window.System().DoEvents();
+            app.Clock->Sleep(100);
+        }
+        if (wrote && w == -1 && !window.OpenDestinationPath.empty()) {
+            const std::string text = "Fehler beim Schreiben:" + NumberText(w) + " von" + NumberText(b) + " geschrieben";
+            if (MessageBox(app, text, ui::mb::RetryCancel) == ui::mb::Retry) {
+                platform::SetFileAttributes(window.OpenDestinationPath, platform::kAttrArchive);
+                if (destination.Reopen(window.OpenDestinationPath) && destination.Seek(source.Position() - n)) {
+                    w = destination.Write(buffer.data(), static_cast<size_t>(n));
+                }
+            } else {
+                result = kShortWrite;
+            }
+        }
+        if (w > 0 && w < n) {
+            const int64_t rest = WriteAll(destination, buffer.subspan(static_cast<size_t>(w), static_cast<size_t>(n - w)));
+            if (rest > 0) w += rest;
+        }
+        if (w < b && result == 0) result = kShortWrite;
+        return result >= 0;
+    });
+    if (result == 0 && salvaged) return kSalvagedCopy;
+    return result;
+}
+
+int32_t ReadBlocksDLL(FormCopy& window, double length, BlockFile& source) {
+    App& app = window.Application();
+    int32_t result = 0;
+    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+        if (buffer.empty()) return true;
+        if (source.Read(buffer.data(), buffer.size()) < static_cast<int64_t>(buffer.size())) {
+            app.SkipCurrent = kTrue;
+            result = kShortRead;
+            return false;
+        }
+        return true;
+    });
+    return result;
+}
+
+namespace {
+
+std::optional<RunTimeError> Get(BlockFile& file, std::span<uint8_t> buffer) {
+    const int64_t n = file.Read(buffer.data(), buffer.size());
+    if (n < 0) return ErrorFromErrno(errno);
+    // A source shorter than it was would put zeros in the copy without a word.
+    if (static_cast<size_t>(n) < buffer.size()) return RunTimeError{57, "Device I/O error (the file ended early)"};
+    return std::nullopt;
+}
+
+std::optional<RunTimeError> Put(BlockFile& file, std::span<const uint8_t> buffer) {
+    const int64_t w = WriteAll(file, buffer);
+    if (w < 0 || static_cast<size_t>(w) < buffer.size()) return ErrorFromErrno(w < 0 ? errno : ENOSPC);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
+    return ReadWriteBlocks(window, length, &source, &destination);
+}
+
+std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,
+                                            BlockFile* destination) {
+    std::optional<RunTimeError> error;
+    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+        if (buffer.empty()) return true;
+        if (source != nullptr) error = Get(*source, buffer);
+        if (!error && destination != nullptr) error = Put(*destination, buffer);
+        return !error;
+    });
+    return error;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,69 @@
+#pragma once
+// The block loops that move file data for the progress window's operations: cut a length
+// into blocks, update the file's progress before each, stop when the file is skipped.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fileops/conflicts.h"
+#include "platform/filesystem.h"
+
+namespace zarvik {
+
+class FormCopy;
+
+// An open file as the loops see it. Failures return -1 or false and leave errno set.
+class BlockFile {
+public:
+    virtual ~BlockFile() = default;
+    virtual int64_t Read(void* buffer, size_t bytes) = 0;
+    virtual int64_t Write(const void* buffer, size_t bytes) = 0;
+    virtual bool Seek(int64_t position) = 0;
+    virtual int64_t Position() const = 0;
+    // Closes the file and opens it again for reading and writing.
+    virtual bool Reopen(std::string_view path) = 0;
+};
+
+// The platform layer's 64-bit file.
+class PlatformBlockFile final : public BlockFile {
+public:
+    bool Open(std::string_view path, platform::File::Mode mode) { return file_.Open(path, mode); }
+    void Close() { file_.Close(); }
+    int64_t Read(void* buffer, size_t bytes) override { return file_.Read(buffer, bytes); }
+    int64_t Write(const void* buffer, size_t bytes) override { return file_.Write(buffer, bytes); }
+    bool Seek(int64_t position) override { return file_.Seek(position); }
+    int64_t Position() const override { return file_.Position(); }
+    bool Reopen(std::string_view path) override { return file_.Open(path, platform::File::Mode::ReadWrite); }
+
+private:
+    platform::File file_;
+};
+
+// How the operations open their files; tests put in one that fails on purpose.
+using BlockFileOpener = std::function<std::unique_ptr<BlockFile>(std::string_view path, platform::File::Mode mode)>;
+// Opens a platform file; nullptr when it cannot be opened (errno tells why).
+std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::File::Mode mode);
+
+// The byte the recovery writes where the source could not be read.
+inline constexpr uint8_t kUnreadableFiller = 0xAA;
+
+// Copies through the 64-bit files, recovering unreadable blocks piece by piece, completing
+// partial writes and offering a retry of a failed write. 0, kShortRead, kShortWrite, or
+// kSalvagedCopy when filler stands in the copy for data that could not be read. With a drive
+// root, the drive's cache is written out every 50 blocks.
+int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                      std::string_view driveRoot);
+// Reads without writing: 0, or kShortRead with the file skipped.
+int32_t ReadBlocksDLL(FormCopy& window, double length, BlockFile& source);
+// The plain copy: a failed call ends the loop and comes back for `HandleFileError`.
+std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination);
+// Reads from the source and writes to the destination, each when given; a destination alone
+// gets zeros.
+std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,
+                                            BlockFile* destination);
+
+}  // namespace zarvik

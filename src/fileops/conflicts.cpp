@@ -1,0 +1,218 @@
+#include "fileops/conflicts.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/app.h"
+#include "fileops/form_copy.h"
+#include "platform/filesystem.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestError = 2;
+constexpr int16_t kRequestDiskNotReady = 4;
+constexpr int16_t kRequestOverwrite = 21;
+constexpr int16_t kRequestReadOnly = 23;
+constexpr int16_t kRequestErrorRetry = 24;
+
+bool SamePath(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+
+std::string Shortened(FormCopy* window, std::string_view path) {
+    return window != nullptr ? window->ShortenPathForRequester(path) : std::string(path);
+}
+
+}  // namespace
+
+RunTimeError ErrorFromErrno(int error) {
+    const std::string host = std::strerror(error);
+    switch (error) {
+        case EINVAL:
+        case EBADF: return {5, "Invalid procedure call or argument (" + host + ")"};
+        case ENOENT: return {53, "File not found"};
+        case EBUSY:
+        case ETXTBSY: return {55, "File already open (" + host + ")"};
+        case EIO: return {57, "Device I/O error"};
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return {61, "Disk full (" + host + ")"};
+        case ENXIO:
+        case ENODEV: return {68, "Device unavailable"};
+        case EACCES:
+        case EPERM:
+        case EROFS: return {70, "Permission denied (" + host + ")"};
+        case ENOMEDIUM: return {71, "Disk not ready"};
+        case ENOTDIR: return {76, "Path not found"};
+        default: return {75, "Path/File access error (" + host + ")"};
+    }
+}
+
+FileOperation CommandContext(const App& app) {
+    FileOperation context;
+    context.CancelAll = app.CancelAll;
+    context.OverwriteAll = app.OverwriteAll;
+    context.DeleteAllReadOnly = app.DeleteAllReadOnly;
+    context.SkipAllReadOnly = app.SkipAllReadOnly;
+    context.DeleteConfirmed = app.DeleteConfirmed;
+    context.BatchMode = app.BatchMode;
+    return context;
+}
+
+void KeepAnswers(App& app, const FileOperation& context) {
+    app.CancelAll = context.CancelAll;
+    app.OverwriteAll = context.OverwriteAll;
+    app.DeleteAllReadOnly = context.DeleteAllReadOnly;
+    app.SkipAllReadOnly = context.SkipAllReadOnly;
+}
+
+int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
+                       bool skipSelf, FormCopy* window) {
+    for (;;) {
+        if (!platform::GetFileInfo(target)) return 0;
+        int32_t answer = kRequestOk;
+        bool changed = false;
+        if (!IsSet(context.OverwriteAll)) {
+            app.RequestText = target;
+            ShowRequester(app, kRequestOverwrite);
+            answer = app.RequestResult;
+            if (answer == kRequestOk || answer == kRequestAll) {
+                changed = !SamePath(app.RequestText, target);
+                target = app.RequestText;
+            }
+        }
+        if (answer == kRequestAll) {
+            context.OverwriteAll = kTrue;
+            answer = kRequestOk;
+        }
+        if (answer == kRequestCancel) context.CancelAll = kTrue;
+        if (changed) continue;
+        if (answer != kRequestOk) return -1;
+
+        const auto existing = platform::GetFileInfo(target);
+        if (!existing) return 0;
+        const bool same = SamePath(target, source);
+        if ((existing->Attributes & platform::kAttrDirectory) != 0 && (!same || skipSelf)) {
+            MessageBox(app, app.Language.Text(500), ui::mb::OKOnly);
+            return -1;
+        }
+        if (same) return skipSelf ? -1 : 0;
+        KillFile(app, context, target, window);
+        return 0;
+    }
+}
+
+int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window) {
+    const auto info = platform::GetFileInfo(path);
+    if (!info) return 999;
+    const bool archiveListing = context.CopyDirType[0] == 1;
+    if ((info->Attributes & platform::kAttrReadOnly) != 0 && !archiveListing) {
+        if (IsSet(context.SkipAllReadOnly)) return 0;
+        if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
+            app.RequestText = Shortened(window, path);
+            ShowRequester(app, kRequestReadOnly);
+            const int32_t answer = app.RequestResult;
+            if (answer == kRequestAll) context.DeleteAllReadOnly = kTrue;
+            if (answer == kRequestNone) context.SkipAllReadOnly = kTrue;
+            // Only Yes and All give the file up; any other answer keeps it.
+            if (answer != kRequestYes && answer != kRequestAll) return 0;
+        }
+    }
+    platform::SetFileAttributes(path, platform::kAttrArchive);
+    if (!platform::DeleteFile(path)) {
+        const RunTimeError error = ErrorFromErrno(errno);
+        if (window != nullptr) {
+            HandleFileError(*window, error);
+        } else {
+            app.SkipCurrent = kTrue;
+            MessageBox(app, app.Language.Text(240) + NumberText(error.Number) + ": " + error.Description + "\r" + path);
+        }
+    }
+    return 1;
+}
+
+void HandleFileError(FormCopy& window, const RunTimeError& error) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    window.CopyLastError = error.Number;
+    app.RequestError = {error.Number, error.Description};
+    const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(window.CopyIndex)];
+
+    if (error.Number == 57 && window.IgnoreReadErrors == 0) {
+        app.RequestText = window.ShortenPathForRequester(entry.Source);
+        ShowRequester(app, kRequestError);
+        if (app.RequestResult == kRequestAll) window.IgnoreReadErrors = 1;
+        if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
+        app.SkipCurrent = kTrue;
+        return;
+    }
+    if (IsSet(window.IgnoreFurtherErrors) || IsSet(app.SkipCurrent)) {
+        app.SkipCurrent = kTrue;
+        return;
+    }
+    switch (error.Number) {
+        case 5:
+        case 53:
+        case 55:
+        case 61:
+        case 68:
+        case 76:
+            app.RequestText = window.ShortenPathForRequester(entry.Target);
+            ShowRequester(app, kRequestError);
+            if (app.RequestResult == kRequestAll) window.IgnoreFurtherErrors = kTrue;
+            if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
+            app.SkipCurrent = kTrue;
+            return;
+        case 70:
+        case 75:
+            app.RequestText = window.ShortenPathForRequester(op.CopyCommand == "Delete" ? entry.Source : entry.Target);
+            ShowRequester(app, kRequestErrorRetry);
+            if (app.RequestResult == kRequestAll) window.IgnoreFurtherErrors = kTrue;
+            if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
+            if (app.RequestResult == kRequestYes) {
+                window.RetryRequested = kTrue;
+            } else {
+                app.SkipCurrent = kTrue;
+            }
+            return;
+        case 71:
+            ShowRequester(app, kRequestDiskNotReady);
+            if (app.RequestResult == kRequestNo) {
+                app.SkipCurrent = kTrue;
+                op.CancelAll = kTrue;
+            }
+            return;
+        case 57: app.SkipCurrent = kTrue; return;
+        default: {
+            const LanguageTable& text = app.Language;
+            MessageBox(app,
+                       text.Text(186) + NumberText(error.Number) + " : " + error.Description + text.Text(187) +
+                           text.Text(188),
+                       ui::mb::OKOnly, text.Text(186));
+            app.SkipCurrent = kTrue;
+            op.CancelAll = kTrue;
+        }
+    }
+}
+
+std::string MakeValidDosName(App& app, std::string_view name) {
+    std::string result(name);
+    for (std::string_view device : {"AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"}) {
+        const std::string upper = UpperCase(result);
+        if (upper == device || (upper.starts_with(device) && upper.size() > device.size() && upper[device.size()] == '.'))
+            result = "_" + result;
+    }
+    for (char& c : result) {
+        if (std::strchr("\"?*<>|", c) != nullptr && c != '\0') c = '#';
+    }
+    if (result != name) {
+        MessageBox(app, std::string(name) + " contained special chars !\rName will be " + result, ui::mb::OKOnly);
+    }
+    return result;
+}
+
+}  // namespace zarvik

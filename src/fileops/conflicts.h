@@ -1,0 +1,45 @@
+#pragma once
+// Settling what goes wrong between a file operation and the disk: an existing target, a
+// failed file call, a member name Windows would refuse.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fileops/fileops_state.h"
+
+namespace zarvik {
+
+struct App;
+class FormCopy;
+
+// A failed file call as the handler classifies it: the classic error number and its text.
+struct RunTimeError {
+    int16_t Number = 0;
+    std::string Description;
+};
+// The error class of a failed host call.
+RunTimeError ErrorFromErrno(int error);
+
+// The answers and the kind of work a question belongs to. A running operation passes its own;
+// a command outside any operation passes this neutral one, so that nothing of an earlier
+// operation (its name, the kind of listing it ran over) decides what happens to a file.
+FileOperation CommandContext(const App& app);
+// The remembered answers of a neutral context go back to the command.
+void KeepAnswers(App& app, const FileOperation& context);
+
+// Settles an existing target before something is written under its name: 0 go on (target may
+// have been renamed by the user), -1 skip this item.
+int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
+                       bool skipSelf, FormCopy* window = nullptr);
+// Deletes one file, asking about a read-only one: 1 deleted (or its failure handled),
+// 0 a read-only file was kept, 999 nothing exists under path.
+int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr);
+
+// The error handler of the progress window's routines: asks, and leaves its decision in
+// `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.
+void HandleFileError(FormCopy& window, const RunTimeError& error);
+
+// A name Windows would accept: device names get a leading "_", forbidden characters "#".
+std::string MakeValidDosName(App& app, std::string_view name);
+
+}  // namespace zarvik

@@ -1,0 +1,389 @@
+#include "fileops/form_copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/app.h"
+#include "shared/debuglog.h"
+#include "shared/network.h"
+#include "shared/ports/main_view.h"
+#include "shared/ports/port.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+// How a row's caption is made and which routines it may run.
+enum class Access { Both, PlainOnly, CompanionOnly };
+
+struct OperationDef {
+    std::string_view Name;
+    int CaptionText;               // language text, or 0
+    std::string_view Caption;      // literal caption when there is no text; "" with text 0: the name
+    std::string_view Companion;    // caption of the companion variant, "" when there is none
+    bool NoLimit = false;          // the speed limit does not apply
+    bool Hidden = false;           // the activation hides the window after the routine
+    Access Variants = Access::PlainOnly;
+};
+
+constexpr std::array<OperationDef, kOperationCount> kOperations = {{
+    {"COPY", 190, " ", "DLLCopy ", false, true, Access::Both},
+    {"ISOCOPY", 190, " ", "", false, true, Access::CompanionOnly},
+    {"ENCODE", 471, " ", "DLLDeEncode ", false, true, Access::Both},
+    {"DELETE", 191, " ", "", true},
+    {"SECUREDELETEI", 191, " ", ""},
+    {"SECUREDELETEII", 191, " ", ""},
+    {"COMPARE", 0, "", "DLLCompare ", false, false, Access::Both},
+    {"FIND", 0, "", "DLLCompare ", false, false, Access::Both},
+    {"ISOCOMPARE", 0, "", "", false, false, Access::CompanionOnly},
+    {"ATTRIB", 192, " ", "", true},
+    {"MOVE", 193, " ", "", true},
+    {"SEARCH", 194, " ", "DLLSearch ", false, false, Access::Both},
+    {"JOIN", 0, "Join ", "DLLJoin ", false, false, Access::Both},
+    {"SPLIT", 0, "Split ", "DLLSplit ", false, false, Access::Both},
+    {"TOUCH", 0, "Touch ", "", true},
+    {"FCDTOISO", 197, " ", ""},
+    {"ISOTOFCD", 198, " ", ""},
+    {"INSERT", 201, " ", ""},
+    {"FILL", 0, "Fill ", ""},
+    {"EXTRACT", 202, " ", "DLLExtract ", false, false, Access::Both},
+    {"COPYTOISO", 190, " ", "", false, false, Access::CompanionOnly},
+    {"SPEEDTEST", 0, "Speed test ", "", true},
+    {"FILLHD", 0, "Filling HD ", ""},
+    {"CLEARINISO", 0, "Clear ", ""},
+    {"CLEARINWAD", 0, "Clear", ""},
+    {"COMPAREDELETE", 0, "Compare / Delete", ""},
+    {"COMPARECOPY", 0, "Compare / Copy", ""},
+    {"NRGTOISO", 0, "NRG2ISO ", ""},
+    {"ISOTONRG", 0, "ISO2NRG ", ""},
+    {"CDXACONVERT", 0, "CDXAConvert ", ""},
+    {"READONLY", 0, "Reading files ", ""},
+    {"INFLATE", 0, "Inflate ", ""},
+    {"FINDMISSINGDELETE", 0, "Delete missing ", "", true},
+}};
+
+// Grouped digits without the blank of the number text: these lines join numbers directly.
+std::string Grouped(double value) { return FormatThousands(std::to_string(static_cast<int64_t>(value))); }
+
+}  // namespace
+
+int OperationRow(std::string_view name) {
+    const std::string upper = UpperCase(name);
+    for (size_t i = 0; i < kOperations.size(); ++i) {
+        if (kOperations[i].Name == upper) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool OperationRoutines::Set(std::string_view name, OperationRoutine plain, OperationRoutine companion) {
+    const int row = OperationRow(name);
+    if (row < 0) return false;
+    rows_[static_cast<size_t>(row)] = {plain, companion};
+    return true;
+}
+
+std::string FormatMinSec(int32_t seconds) {
+    const int32_t minutes = seconds / 60;
+    const int32_t rest = seconds - 60 * minutes;
+    std::string text = std::to_string(minutes) + ":";
+    if (rest < 10) text += "0";
+    return text + std::to_string(rest);
+}
+
+std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSeconds, int32_t minRateKB,
+                           int32_t maxRateKB) {
+    const double elapsed = std::max(elapsedSeconds, 0.1);
+    std::string line = Grouped(totalBytes) + " Bytes," + Grouped(files) + " Files, " +
+                       FormatMinSec(static_cast<int32_t>(std::nearbyint(elapsed))) + ", " +
+                       Grouped(std::floor(totalBytes / elapsed)) + " Bytes/Sec";
+    if (minRateKB >= 0) line += "," + Grouped(minRateKB) + "K-" + Grouped(maxRateKB) + "K";
+    return line;
+}
+
+void CopyBar::SetValue(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    percent_.SetCaption(std::to_string(percent) + "%");
+    if (percent == value_) return;
+    value_ = percent;
+    Redraw();
+}
+
+void CopyBar::Redraw() {
+    picture_.Draw.Cls();
+    const double width = picture_.ScaleWidth() * value_ / 100.0;
+    if (width > 0) picture_.Draw.Line(0, 0, width, picture_.ScaleHeight(), ui::Color{0x800000}, true, true);
+}
+
+FormCopy::FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& routines)
+    : ui::Form(ws, "FormCopy"),
+      app_(app),
+      routines_(routines),
+      bars_{CopyBar(PictureCopyBar[0], Label1[0]), CopyBar(PictureCopyBar[1], Label1[1])} {
+    SetCaption("Copy");
+    SetBorderStyle(ui::BorderStyle::FixedSingle);
+    SetControlBox(false);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    Move(0, 0, 9855, 2130);
+    LabelCopy[2].Move(120, 60, 600, 255);
+    LabelCopy[0].Move(780, 60, 8900, 255);
+    LabelCopy[3].Move(120, 330, 600, 255);
+    LabelCopy[1].Move(780, 330, 8900, 255);
+    for (int i = 0; i < 2; ++i) {
+        LabelCopy[i].SetUseMnemonic(false);
+        PictureCopyBar[i].Move(120, 660.0 + 330 * i, 6000, 270);
+        PictureCopyBar[i].SetAutoRedraw(true);
+        Label1[i].Move(6240, 660.0 + 330 * i, 800, 270);
+    }
+    Label1[1].SetFontBold(true);
+    for (int i = 4; i < 7; ++i) {
+        LabelCopy[i].Move(7100, 660.0 + 300 * (i - 4), 2600, 255);
+        LabelCopy[i].SetAlignment(ui::Alignment::Right);
+        LabelCopy[i].SetVisible(true);
+    }
+    for (int i = 2; i < 4; ++i) LabelCopy[i].SetVisible(true);
+    CommandCopyCancel.Move(120, 1290, 1800, 375);
+    CommandSkip.Move(2040, 1290, 1800, 375);
+    CommandCopyCancel.SetCaption("Cancel");
+    CommandSkip.SetCaption("Skip File");
+    Activate = [this] { Activated(); };
+    Paint = [this] {
+        for (CopyBar& bar : bars_) bar.Redraw();
+    };
+    CommandCopyCancel.Click = [this] { CancelClicked(); };
+    CommandSkip.Click = [this] { SkipClicked(); };
+}
+
+void FormCopy::Run(std::shared_ptr<FileOperation> operation) {
+    op_ = std::move(operation);
+    SetTopMost(IsSet(op_->CopyMultitasking));
+    Show(!IsSet(op_->CopyMultitasking));
+}
+
+void FormCopy::Activated() {
+    SpeedLimitApplies = 1;
+    OpenDestinationPath.clear();
+    if (op_ == nullptr) return;
+    const bool testMode = IsSet(app_.Opt.TestMode);
+    if (testMode) {
+        DebugLog(app_, "CopyForm activated. Command: " + op_->CopyCommand + ". CopyProgress is " +
+                           (IsSet(app_.CopyRunning) ? "1" : "0"), 0);
+    }
+    if (IsSet(app_.CopyRunning) || IsSet(op_->CopyFormActivated)) return;
+
+    CopyRateSamples = {};
+    op_->CopyFormActivated = kTrue;
+    app_.CopyRunning = kTrue;
+    op_->ErrorCount = 0;
+    CopyStartTime = app_.Clock->Seconds();
+    BytesAtLastRate = 0;
+    MinRateKB = -1;
+    MaxRateKB = 0;
+    LastFileProgressTime = 0;
+    LastTotalProgressTime = 0;
+
+    const LanguageTable& text = app_.Language;
+    LabelCopy[2].SetCaption(text.Text(183));
+    LabelCopy[3].SetCaption(text.Text(184));
+    CommandCopyCancel.SetCaption(text.Text(185));
+    CommandSkip.SetCaption(text.Text(445));
+    LabelCopy[4].SetToolTipText(text.Text(360));
+    LabelCopy[5].SetToolTipText(text.Text(361));
+    LabelCopy[6].SetToolTipText(text.Text(362));
+    CommandCopyCancel.SetToolTipText(text.Text(363));
+    CommandSkip.SetToolTipText(text.Text(446));
+    CopyCountText = std::to_string(op_->RunningCopyListLast + 1);
+    for (int i : {0, 1, 4, 5, 6}) LabelCopy[i].SetCaption(" ");
+    if (testMode) DebugLog(app_, "Executing " + op_->CopyCommand, 0);
+
+    RunOperation();
+
+    const FileOperation& op = *op_;
+    if (IsSet(op.CopyMultitasking)) {
+        std::string failed;
+        int listed = 0;
+        for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
+            const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
+            if (entry.State == 0) continue;
+            failed += entry.Source + "\r";
+            ++listed;
+        }
+        if (listed > 0) MessageBox(app_, "Errors:\r" + failed);
+        app_.CopyRunning = kFalse;
+    }
+    app_.RequestText2 = StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
+                                       app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB);
+}
+
+void FormCopy::RunOperation() {
+    const int row = OperationRow(op_->CopyCommand);
+    OperationRoutine routine = nullptr;
+    if (row >= 0) {
+        const OperationDef& def = kOperations[static_cast<size_t>(row)];
+        std::string caption = def.CaptionText != 0 ? app_.Language.Text(def.CaptionText) + std::string(def.Caption)
+                              : def.Caption.empty() ? op_->CopyCommand + " "
+                                                    : std::string(def.Caption);
+        if (def.NoLimit) SpeedLimitApplies = 0;
+        routine = routines_.Plain(row);
+        if (def.Variants == Access::CompanionOnly) {
+            routine = routines_.Companion(row);
+        } else if (def.Variants == Access::Both && !IsSet(app_.Opt.DoNotUseDllToAccessFiles)) {
+            caption = std::string(def.Companion);
+            routine = routines_.Companion(row);
+        }
+        SetCaption(caption);
+    }
+    if (routine != nullptr) {
+        routine(*this);
+    } else {
+        // Nothing would hide the window: a modal one would stay open for good.
+        ShowNotAvailable(app_, "The operation \"" + op_->CopyCommand + "\"");
+        app_.OperationFailed = kTrue;
+    }
+    if (Visible()) Hide();
+}
+
+void FormCopy::ResetProgress() {
+    for (CopyBar& bar : bars_) {
+        bar.SetValue(0);
+        bar.Redraw();
+    }
+    for (int i : {4, 5, 1}) LabelCopy[i].SetCaption(" ");
+    CopyBytesDone = 0;
+    IgnoreFurtherErrors = kFalse;
+    OperationCancelled = kFalse;
+    IgnoreReadErrors = 0;
+    SkipAllExisting = kFalse;
+    SkipDisabled = kFalse;
+    OverwriteAllExisting = app_.Opt.ReplaceAll != 0 ? kTrue : kFalse;
+    if (op_->CopyTotalBytes == 0) op_->CopyTotalBytes = 1;
+    if (IsSet(op_->BatchMode)) IgnoreFurtherErrors = kTrue;
+}
+
+void FormCopy::ShowFileProgress(double position, double length) {
+    const double now = app_.Clock->Seconds();
+    if (now - LastFileProgressTime <= 0.02) return;
+    const int percent = length > 0 ? static_cast<int>(std::nearbyint(100 * position / length)) : 0;
+    if (percent != bars_[0].Value()) bars_[0].SetValue(percent);
+    LastFileProgressTime = now;
+    LabelCopy[4].SetCaption(FormatSizeUnit(position) + CopyFileSizeText);
+    if (now - LastTotalProgressTime > 1.0) {
+        LastTotalProgressTime = now;
+        ShowTotalProgress(position);
+    } else {
+        System().DoEvents();
+    }
+}
+
+void FormCopy::ShowTotalProgress(double position) {
+    const bool finished = position <= -5;
+    if (finished) {
+        CopyBytesDone += op_->RunningCopyList[static_cast<size_t>(CopyIndex)].Size;
+        position = 0;
+    }
+    if (op_->CopyTotalBytes <= 0) op_->CopyTotalBytes = 1;
+    const double done = CopyBytesDone + position;
+    CopyPercent = std::min(std::floor(100 * done / op_->CopyTotalBytes), 100.0);
+    if (static_cast<int>(CopyPercent) != bars_[1].Value()) bars_[1].SetValue(static_cast<int>(CopyPercent));
+    LabelCopy[5].SetCaption(FormatSizeUnit(done) + " / " + FormatSizeUnit(op_->CopyTotalBytes));
+    std::string count = std::to_string(CopyIndex + 1) + " /" + CopyCountText;
+    if (op_->ErrorCount > 0) count += "  (" + std::to_string(op_->ErrorCount) + ")";
+    LabelCopy[6].SetCaption(count);
+    if (app_.Opt.ShowBytesPerSec == 1 && !IsSet(op_->CancelAll) &&
+        (!finished || done - BytesAtLastRate > 1900000)) {
+        RateDisplay(done);
+    }
+    System().DoEvents();
+}
+
+void FormCopy::RateDisplay(double done) {
+    const std::string& caption = Caption();
+    const size_t blank = caption.find(' ');
+    const std::string firstWord = blank == std::string::npos ? caption : caption.substr(0, blank + 1);
+    const double elapsed = std::max(app_.Clock->Seconds() - CopyStartTime, 0.1);
+    const double rate = std::floor(done / elapsed);
+    // Nothing measurable yet: the display keeps what it showed.
+    if (rate <= 0) return;
+    const double left = std::floor((op_->CopyTotalBytes - done) / rate);
+
+    std::string dynamic;
+    if (IsSet(app_.Opt.ShowDynamicRate)) {
+        if (SpeedLimitApplies > 0 && app_.Opt.SpeedLimit > 0) {
+            const double allowance = app_.Opt.SpeedLimit * 1024.0;
+            const double excess = done - BytesAtLastRate - allowance;
+            if (excess > 0) {
+                int pause = static_cast<int>(std::min(excess / allowance, 5.0) * 1000);
+                for (; pause >= 1000; pause -= 1000) {
+                    app_.Clock->Sleep(1000);
+                    System().DoEvents();
+                }
+                if (pause > 0) app_.Clock->Sleep(pause);
+            }
+        }
+        for (int k = 0; k < RateRingSize; ++k) CopyRateSamples[static_cast<size_t>(k)] = CopyRateSamples[static_cast<size_t>(k) + 1];
+        CopyRateSamples[RateRingSize] = {done, elapsed};
+        const auto& first = CopyRateSamples[0];
+        const auto& last = CopyRateSamples[RateRingSize];
+        if (first[0] > 0) {
+            const double seconds = last[1] == first[1] ? 0.1 : last[1] - first[1];
+            const auto kb = static_cast<int32_t>(std::nearbyint(std::abs((last[0] - first[0]) / seconds / 1024)));
+            MaxRateKB = std::max(MaxRateKB, kb);
+            MinRateKB = MinRateKB < 0 ? kb : std::min(MinRateKB, kb);
+            dynamic = "(" + Grouped(kb) + "K:" + Grouped(MinRateKB) + "-" + Grouped(MaxRateKB) + ") ";
+        }
+    }
+    SetCaption(firstWord + " -" + Grouped(rate) + " B/Sec " + dynamic + "- Left:" +
+               FormatMinSec(static_cast<int32_t>(left)) + " /" +
+               FormatMinSec(static_cast<int32_t>(std::floor(op_->CopyTotalBytes / rate))) + "  (" +
+               FormatMinSec(static_cast<int32_t>(std::nearbyint(elapsed))) + ")");
+    BytesAtLastRate = done;
+}
+
+void FormCopy::HandleRes(int32_t result, int32_t index, int32_t status, int16_t& skip) {
+    if (result >= 0) return;
+    skip = kTrue;
+    int32_t state = status;
+    if (status == kShortRead) state = 23;
+    if (status == kShortWrite) state = 24;
+    if (status == kDestinationUnreadable) state = 25;
+    if (status == kSalvagedCopy) state = kStateKeptDefective | kStateDefectiveKeptBit;
+    op_->RunningCopyList[static_cast<size_t>(index)].State = static_cast<int16_t>(state);
+}
+
+std::string FormCopy::ShortenPathForRequester(std::string_view path) const {
+    // The width of the standard requester's description label as it is laid out.
+    constexpr double kDescriptionWidth = 7575;
+    ui::WindowSystem& ws = System();
+    const ui::Font font;
+    return ShortenPath([&](std::string_view t) { return ws.TextWidthPx(font, t); }, path,
+                       kDescriptionWidth / ws.TwipsPerPixelX());
+}
+
+void FormCopy::CancelClicked() {
+    const std::string& title = app_.Language.Text(196);
+    if (MessageBox(app_, app_.Language.Text(195), ui::mb::YesNo | ui::mb::Question, title) != ui::mb::Yes) return;
+    if (op_ != nullptr) op_->CancelAll = kTrue;
+    app_.SkipCurrent = kTrue;
+}
+
+void FormCopy::SkipClicked() {
+    if (IsSet(SkipDisabled)) return;
+    const std::string& title = app_.Language.Text(444);
+    if (MessageBox(app_, app_.Language.Text(443), ui::mb::YesNo | ui::mb::Question, title) != ui::mb::Yes) return;
+    UserSkipped = kTrue;
+    app_.SkipCurrent = kTrue;
+}
+
+FormCopy& CopyFormWindow::Form() {
+    if (form_ == nullptr) form_ = std::make_unique<FormCopy>(app_, *app_.Windows, Routines);
+    return *form_;
+}
+
+void CopyFormWindow::Show(std::shared_ptr<FileOperation> operation) { Form().Run(std::move(operation)); }
+
+}  // namespace zarvik

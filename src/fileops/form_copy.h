@@ -1,0 +1,151 @@
+#pragma once
+// The progress window in which every file operation runs: two bars, the byte and count
+// labels, the rate in the caption, Cancel and Skip, and the recorder of failed calls. An
+// operation routine gets the window and reads and writes the running operation through it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fileops/block_transfer.h"
+#include "fileops/fileops_state.h"
+#include "fileops/progress_window.h"
+#include "ui/controls.h"
+
+namespace zarvik {
+
+class FormCopy;
+
+// A routine of the operation table: walks the running list and writes a state into each entry.
+using OperationRoutine = void (*)(FormCopy&);
+
+// The operations the window knows, by the upper-case name that selects them.
+inline constexpr int kOperationCount = 33;
+// The row of an operation name (compared upper-cased); -1 when the window does not know it.
+int OperationRow(std::string_view name);
+
+// The routines of the operations, set by the subsystems that provide them: per row the plain
+// routine (positions up to 2 GB) and the one over the companion library's 64-bit files.
+class OperationRoutines {
+public:
+    // The companion routine is taken unless plain file access is chosen; a row that has only
+    // one runs it. False for a name the window does not know.
+    bool Set(std::string_view name, OperationRoutine plain, OperationRoutine companion = nullptr);
+    OperationRoutine Plain(int row) const { return rows_[static_cast<size_t>(row)][0]; }
+    OperationRoutine Companion(int row) const { return rows_[static_cast<size_t>(row)][1]; }
+
+private:
+    std::array<std::array<OperationRoutine, 2>, kOperationCount> rows_{};
+};
+
+// The stand-in for the progress-bar control: fills its picture box to the fraction done and
+// shows the percent in its label. Switch to the shared progress bar once it is there.
+class CopyBar {
+public:
+    CopyBar(ui::PictureBox& picture, ui::Label& percent) : picture_(picture), percent_(percent) {}
+    int Value() const { return value_; }
+    void SetValue(int percent);
+    void Redraw();
+
+private:
+    ui::PictureBox& picture_;
+    ui::Label& percent_;
+    int value_ = 0;
+};
+
+// Minutes and seconds, "1:15"; minutes are not turned into hours.
+std::string FormatMinSec(int32_t seconds);
+// The line that sums up an operation: bytes, files, time, mean rate and, once sampled, the
+// lowest and highest rate in KB per second.
+std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSeconds, int32_t minRateKB,
+                           int32_t maxRateKB);
+
+// Results of the block loops and of the companion-library calls as `HandleRes` takes them.
+inline constexpr int32_t kShortRead = -10;
+inline constexpr int32_t kShortWrite = -11;
+inline constexpr int32_t kDestinationUnreadable = -12;
+// Unreadable parts of the source were written as filler on the user's word: the copy is
+// kept, but it is not the source, so it must never count as a finished copy.
+inline constexpr int32_t kSalvagedCopy = -13;
+// The state of an entry whose destination was kept damaged on demand.
+inline constexpr int16_t kStateKeptDefective = 7;
+inline constexpr int16_t kStateDefectiveKeptBit = 0x100;
+
+class FormCopy : public ui::Form {
+public:
+    FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& routines);
+
+    ui::ControlArray<ui::Label> LabelCopy{*this, "LabelCopy", 7};
+    ui::ControlArray<ui::PictureBox> PictureCopyBar{*this, "PictureCopyBar", 2};
+    ui::ControlArray<ui::Label> Label1{*this, "Label1", 2};
+    ui::CommandButton CommandCopyCancel{*this, "CommandCopyCancel"};
+    ui::CommandButton CommandSkip{*this, "CommandSkip"};
+
+    // Takes the operation and shows the window; a modal show returns when it has ended.
+    void Run(std::shared_ptr<FileOperation> operation);
+
+    // -- what the operation routines use
+    App& Application() { return app_; }
+    FileOperation& Operation() { return *op_; }
+    void ResetProgress();
+    void ShowFileProgress(double position, double length);
+    void ShowTotalProgress(double position);
+    void HandleRes(int32_t result, int32_t index, int32_t status, int16_t& skip);
+    std::string ShortenPathForRequester(std::string_view path) const;
+    void RedrawFileBar() { bars_[0].Redraw(); }
+
+    int32_t CopyIndex = 0;
+    double CopyBytesDone = 0;
+    double CopyPercent = 0;
+    std::string CopyCountText;
+    double CopyStartTime = 0;
+    double BytesAtLastRate = 0;
+    static constexpr int RateRingSize = 5;
+    std::array<std::array<double, 2>, RateRingSize + 1> CopyRateSamples{};
+    int32_t MinRateKB = -1;
+    int32_t MaxRateKB = 0;
+    double LastFileProgressTime = 0;
+    double LastTotalProgressTime = 0;
+    std::string CopyFileSizeText;
+    int32_t SpeedLimitApplies = 1;
+    Flag OperationCancelled = kFalse;
+    Flag OverwriteAllExisting = kFalse;
+    Flag SkipAllExisting = kFalse;
+    Flag RetryRequested = kFalse;
+    Flag UserSkipped = kFalse;
+    Flag SkipDisabled = kFalse;
+    int16_t CopyLastError = 0;
+    Flag IgnoreFurtherErrors = kFalse;
+    int16_t IgnoreReadErrors = 0;
+    std::string OpenDestinationPath;
+    BlockFileOpener OpenFile = OpenPlatformFile;
+
+private:
+    void Activated();
+    void RunOperation();
+    void RateDisplay(double done);
+    void CancelClicked();
+    void SkipClicked();
+
+    App& app_;
+    std::shared_ptr<FileOperation> op_;
+    const OperationRoutines& routines_;
+    std::array<CopyBar, 2> bars_;
+};
+
+// The progress window as the starters reach it: made on first use.
+class CopyFormWindow final : public ProgressWindow {
+public:
+    explicit CopyFormWindow(App& app) : app_(app) {}
+    bool Built() const override { return true; }
+    void Show(std::shared_ptr<FileOperation> operation) override;
+    FormCopy& Form();
+    OperationRoutines Routines;
+
+private:
+    App& app_;
+    std::unique_ptr<FormCopy> form_;
+};
+
+}  // namespace zarvik

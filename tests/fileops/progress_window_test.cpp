@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "progress_fixture.h"
+
+namespace zarvik::test {
+namespace {
+
+TEST(FormatMinSec, MinutesAndTwoDigitSeconds) {
+    const std::pair<int32_t, std::string> cases[] = {{75, "1:15"}, {5, "0:05"}, {3600, "60:00"}, {0, "0:00"}, {59, "0:59"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatMinSec(seconds), text) << seconds;
+}
+
+TEST(StatisticsLine, ShortRunsCountAsATenthOfASecondAndRatesFollowOnceSampled) {
+    EXPECT_EQ(StatisticsLine(1000, 3, 0.05, -1, 0), "1,000 Bytes,3 Files, 0:00, 10,000 Bytes/Sec");
+    EXPECT_EQ(StatisticsLine(2048000, 2, 2.0, 900, 1100),
+              "2,048,000 Bytes,2 Files, 0:02, 1,024,000 Bytes/Sec,900K-1,100K");
+}
+
+TEST_F(ProgressTest, CaptionFollowsTheAccessVariant) {
+    struct Case {
+        std::string Name;
+        int16_t PlainAccess;
+        std::string Caption;
+        int32_t SpeedLimitApplies;
+    };
+    const Case cases[] = {{"Copy", 0, "DLLCopy ", 1},    {"Copy", 1, "Copy ", 1},
+                          {"Delete", 0, "Delete ", 0},   {"Compare", 1, "Compare ", 1},
+                          {"ISOCopy", 1, "Copy ", 1},    {"ClearInWad", 0, "Clear", 1}};
+    for (const Case& c : cases) {
+        app.Opt.DoNotUseDllToAccessFiles = c.PlainAccess;
+        std::string seen;
+        Run(c.Name, {1}, [&](FormCopy& w) { seen = w.Caption(); });
+        EXPECT_EQ(seen, c.Caption) << c.Name;
+        EXPECT_EQ(window.Form().SpeedLimitApplies, c.SpeedLimitApplies) << c.Name;
+        EXPECT_FALSE(window.Form().Visible());
+    }
+}
+
+TEST_F(ProgressTest, AnUnknownOperationClosesTheWindowAndSaysSo) {
+    std::string status;
+    view->On.SetStatusText = [&](std::string_view t) { status = t; };
+    auto op = Operation("Frobnicate", {10});
+    window.Show(op);
+    EXPECT_FALSE(window.Form().Visible());
+    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_NE(status.find("Frobnicate"), std::string::npos);
+    EXPECT_FALSE(IsSet(app.CopyRunning) && IsSet(op->CopyMultitasking));
+}
+
+TEST_F(ProgressTest, ASecondActivationRunsNothingAndTheStatisticsLineIsWritten) {
+    int runs = 0;
+    Run("Copy", {1000, 0}, [&](FormCopy& w) {
+        ++runs;
+        w.ResetProgress();
+        clock->Advance(0.05);
+        w.Activate();
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(app.RequestText2, "1,000 Bytes,2 Files, 0:00, 10,000 Bytes/Sec");
+}
+
+TEST_F(ProgressTest, CountLabelPercentAndErrors) {
+    std::vector<std::string> counts;
+    std::string percentAfterEmpty;
+    Run("Copy", std::vector<double>(10, 1), [&](FormCopy& w) {
+        w.Operation().CopyTotalBytes = 0;  // nothing selected: the whole counts as 1 byte
+        w.ResetProgress();
+        w.CopyIndex = 3;
+        w.ShowTotalProgress(-5);
+        counts.push_back(w.LabelCopy[6].Caption());
+        percentAfterEmpty = w.Label1[1].Caption();
+        w.Operation().ErrorCount = 2;
+        w.ShowTotalProgress(-6);
+        counts.push_back(w.LabelCopy[6].Caption());
+    });
+    EXPECT_EQ(counts, (std::vector<std::string>{"4 /10", "4 /10  (2)"}));
+    EXPECT_EQ(percentAfterEmpty, "100%");
+}
+
+TEST_F(ProgressTest, RateInTheCaptionOnlyWhenShown) {
+    for (int16_t shown : {0, 1}) {
+        app.Opt.ShowBytesPerSec = shown;
+        app.Opt.ShowDynamicRate = 0;
+        std::string caption;
+        app.Opt.DoNotUseDllToAccessFiles = 1;
+        Run("Copy", {4000}, [&](FormCopy& w) {
+            w.ResetProgress();
+            clock->Advance(2);
+            w.ShowFileProgress(2000, 4000);
+            caption = w.Caption();
+        });
+        EXPECT_EQ(caption, shown ? "Copy  -1,000 B/Sec - Left:0:02 /0:04  (0:02)" : "Copy ") << shown;
+    }
+}
+
+TEST_F(ProgressTest, SpeedLimitPausesAtMostFiveSecondsInPiecesWithEventsBetween) {
+    app.Opt.ShowBytesPerSec = 1;
+    app.Opt.ShowDynamicRate = 1;
+    app.Opt.SpeedLimit = 100;
+    double paused = 0;
+    int events = 0;
+    Run("Copy", {4 << 20}, [&](FormCopy& w) {
+        w.ResetProgress();
+        clock->Advance(1.5);
+        const double before = clock->Seconds();
+        ws.OnDoEvents([&] { ++events; });
+        w.ShowTotalProgress(1 << 20);
+        ws.OnDoEvents(nullptr);
+        paused = clock->Seconds() - before;
+    });
+    EXPECT_DOUBLE_EQ(paused, 5.0);
+    EXPECT_EQ(events, 6);  // one after each of the five pieces, one at the end of the update
+}
+
+TEST_F(ProgressTest, DynamicRateFollowsTheLastSixUpdates) {
+    app.Opt.ShowBytesPerSec = 1;
+    app.Opt.ShowDynamicRate = 1;
+    app.Opt.DoNotUseDllToAccessFiles = 1;
+    std::vector<std::string> captions;
+    int32_t lowest = 0;
+    Run("Copy", {1024000}, [&](FormCopy& w) {
+        w.ResetProgress();
+        for (int k = 1; k <= 6; ++k) {
+            clock->Advance(1);
+            w.ShowTotalProgress(102400.0 * k);
+            captions.push_back(w.Caption());
+        }
+        lowest = w.MinRateKB;
+    });
+    EXPECT_EQ(captions[4], "Copy  -102,400 B/Sec - Left:0:05 /0:10  (0:05)");
+    EXPECT_EQ(captions[5], "Copy  -102,400 B/Sec (100K:100-100) - Left:0:04 /0:10  (0:06)");
+    EXPECT_EQ(lowest, 100);
+    EXPECT_NE(app.RequestText2.find(",100K-100K"), std::string::npos);
+}
+
+TEST_F(ProgressTest, ModelessRunListsTheFirstFiftyFailures) {
+    modeless = true;
+    std::vector<ui::MessageBoxRequest> boxes;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return ui::mb::OK;
+    });
+    auto op = Operation("Copy", std::vector<double>(60, 1));
+    op->CopyMultitasking = kTrue;
+    Body() = [](FormCopy& w) {
+        for (int32_t i = 0; i <= w.Operation().RunningCopyListLast; ++i)
+            w.Operation().RunningCopyList[static_cast<size_t>(i)].State = 1;
+    };
+    window.Routines.Set("Copy", &Routine, &Routine);
+    window.Show(op);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& text = boxes[0].Prompt;
+    EXPECT_EQ(text.rfind("Errors:\r", 0), 0u);
+    EXPECT_NE(text.find("S:\\f49\r"), std::string::npos);
+    EXPECT_EQ(text.find("S:\\f50\r"), std::string::npos);
+    EXPECT_FALSE(IsSet(app.CopyRunning));
+}
+
+TEST_F(ProgressTest, HandleResRecordsFailedCalls) {
+    struct Case {
+        int32_t Result, Status;
+        int16_t State, Skip;
+    };
+    const Case cases[] = {{0, kShortRead, 0, 0},          {5, kShortRead, 0, 0},
+                          {kShortRead, kShortRead, 23, -1}, {-1, kShortWrite, 24, -1},
+                          {-1, kDestinationUnreadable, 25, -1}, {-1, 3, 3, -1},
+                          {kSalvagedCopy, kSalvagedCopy, 0x107, -1}};
+    for (const Case& c : cases) {
+        int16_t skip = 0;
+        int16_t state = -99;
+        Run("Copy", {1}, [&](FormCopy& w) {
+            w.HandleRes(c.Result, 0, c.Status, skip);
+            state = w.Operation().RunningCopyList[0].State;
+        });
+        EXPECT_EQ(state, c.State) << c.Status;
+        EXPECT_EQ(skip, c.Skip) << c.Status;
+    }
+}
+
+TEST_F(ProgressTest, CancelAndSkipButtonsSetTheFlagsOnYes) {
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    Flag cancel = kFalse;
+    Run("Copy", {1}, [&](FormCopy& w) {
+        w.ResetProgress();
+        w.SkipDisabled = kTrue;
+        w.CommandSkip.Click();
+        EXPECT_FALSE(IsSet(app.SkipCurrent));
+        w.SkipDisabled = kFalse;
+        w.CommandSkip.Click();
+        EXPECT_TRUE(IsSet(w.UserSkipped));
+        EXPECT_TRUE(IsSet(app.SkipCurrent));
+        w.CommandCopyCancel.Click();
+        cancel = w.Operation().CancelAll;
+    });
+    EXPECT_TRUE(IsSet(cancel));
+}
+
+}  // namespace
+}  // namespace zarvik::test

@@ -1,0 +1,90 @@
+#pragma once
+// A file that fails where a test says: unreadable bytes, writes cut short, a disk that fills
+// up, an open that is refused. It reads and writes a real file otherwise.
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "fileops/block_transfer.h"
+
+namespace zarvik::test {
+
+struct Faults {
+    std::optional<std::pair<int64_t, int64_t>> Unreadable;  // [from, to): a read touching it fails (EIO)
+    std::optional<size_t> WriteAtMost;                     // each write stores at most this many bytes
+    std::optional<int64_t> DiskFullAt;                      // no byte is stored at or behind this position
+    bool DenyOpen = false;                                  // opening fails with EACCES
+    std::function<void(int64_t position)> OnRead;           // before every read
+
+    static Faults UnreadableAt(int64_t from, int64_t to) {
+        Faults f;
+        f.Unreadable = std::make_pair(from, to);
+        return f;
+    }
+    static Faults ShortWrites(size_t atMost) {
+        Faults f;
+        f.WriteAtMost = atMost;
+        return f;
+    }
+    static Faults DiskFull(int64_t at) {
+        Faults f;
+        f.DiskFullAt = at;
+        return f;
+    }
+};
+
+class FaultyFile final : public BlockFile {
+public:
+    explicit FaultyFile(Faults faults) : faults_(std::move(faults)) {}
+    bool Open(std::string_view path, platform::File::Mode mode) {
+        if (faults_.DenyOpen) {
+            errno = EACCES;
+            return false;
+        }
+        return file_.Open(path, mode);
+    }
+    int64_t Read(void* buffer, size_t bytes) override {
+        const int64_t at = file_.Position();
+        if (faults_.OnRead) faults_.OnRead(at);
+        if (faults_.Unreadable && at < faults_.Unreadable->second &&
+            at + static_cast<int64_t>(bytes) > faults_.Unreadable->first) {
+            errno = EIO;
+            return -1;
+        }
+        return file_.Read(buffer, bytes);
+    }
+    int64_t Write(const void* buffer, size_t bytes) override {
+        if (faults_.WriteAtMost) bytes = std::min(bytes, *faults_.WriteAtMost);
+        if (faults_.DiskFullAt) {
+            const int64_t room = *faults_.DiskFullAt - file_.Position();
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            bytes = std::min(bytes, static_cast<size_t>(room));
+        }
+        return file_.Write(buffer, bytes);
+    }
+    bool Seek(int64_t position) override { return file_.Seek(position); }
+    int64_t Position() const override { return file_.Position(); }
+    bool Reopen(std::string_view path) override { return Open(path, platform::File::Mode::ReadWrite); }
+
+private:
+    Faults faults_;
+    PlatformBlockFile file_;
+};
+
+// An opener that gives every file opened under a path the faults of that path.
+inline BlockFileOpener FaultyOpener(std::function<Faults(std::string_view path)> faultsOf) {
+    return [faultsOf = std::move(faultsOf)](std::string_view path, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
+        auto file = std::make_unique<FaultyFile>(faultsOf(path));
+        if (!file->Open(path, mode)) return nullptr;
+        return file;
+    };
+}
+
+}  // namespace zarvik::test
