@@ -25,7 +25,6 @@ struct BankControls {
 };
 
 // No requester is embedded into a further cell while this many are.
-inline constexpr int32_t kMaxEmbeddedRequesters = 100;
 
 // -1 when the active side has a selected entry; otherwise selects the entry under the
 // cursor, marks the selection changed and returns that entry's index (-1 on an empty side).

@@ -44,6 +44,16 @@ struct CommandsState {
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker
     std::string WaitForFile;                    // an output file the batch wait looks out for
     uint32_t BatchCounter = 0;                  // batches made by this run of the program
+    // ---- the button bank between redraws
+    int16_t FirstVisibleButton = 0;             // label k shows button FirstVisibleButton + k + 1
+    int32_t EmbeddedRequesterCount = 0;         // requesters loaded into bank cells
+    int16_t ButtonPicturesShown = 0;            // 1 while the cells showed their pictures
+    Flag BankScrollRedraw = kFalse;             // the bank is redrawn because a slider moved
+    Flag BankScrolling = kFalse;                // a slider's thumb is being dragged
+    Flag SlidersSynced = kFalse;                // both sliders agree since the last redraw
+    int16_t ButtonPressed = 0;                  // mouse button of the last press on a bank label
+    int32_t CmdDirectCalls = 0;                 // the running button's "start programs directly" bit
+    // External commands.
     std::vector<std::string> ListArguments;     // the output list with its file arguments marked
 };
 

@@ -12,7 +12,6 @@
 namespace zarvik {
 
 // At most this many requesters stand over bank cells at a time.
-inline constexpr int kMaxEmbeddedRequesters = 100;
 
 class FormRequester final : public ui::Form {
 public:

@@ -11,6 +11,9 @@
 
 namespace zarvik {
 
+// Requesters that bank cells may hold at once.
+inline constexpr int kMaxEmbeddedRequesters = 100;
+
 class RequesterDialogsPort : public Port {
 public:
     explicit RequesterDialogsPort(App& app, bool null = false) : Port("Scripted requesters", null), app_(app) {}
