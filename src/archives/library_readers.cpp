@@ -55,20 +55,6 @@ std::string_view Mid(std::string_view line, int column, int length) {
     return length < 0 ? rest : rest.substr(0, std::min(rest.size(), static_cast<size_t>(length)));
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = text.substr(pos, eol - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = eol + 1;
-    }
-    return lines;
-}
-
 std::string Trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -141,7 +127,7 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, int profile) {
     std::vector<ListedMember> members;
     const ListerProfile* p = FindListerProfile(profile);
     if (p == nullptr) return members;
-    const std::vector<std::string_view> lines = Lines(text);
+    const std::vector<std::string> lines = SplitLines(text);
     size_t at = 0;
     if (!p->HeaderText.empty() || p->SkipCount > 0) {
         const std::string header = UpperCase(p->HeaderText);
@@ -201,7 +187,7 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, int profile) {
 std::vector<ListedMember> ParseJarListing(std::string_view text) {
     std::vector<ListedMember> members;
     std::string name, size;
-    for (const std::string_view line : Lines(text)) {
+    for (const std::string& line : SplitLines(text)) {
         if (line.starts_with("File=")) {
             name = std::string(line.substr(5));
         } else if (line.starts_with("  Size=")) {
@@ -325,9 +311,9 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& re
         count = AddMembers(app, ParseListerFile(*text, reader.Profile));
         // A lister that stopped early (a locked or damaged archive) says why in its last line.
         if (count == 0) {
-            const std::vector<std::string_view> lines = Lines(*text);
+            const std::vector<std::string> lines = SplitLines(*text);
             const auto last = std::find_if(lines.rbegin(), lines.rend(),
-                                           [](std::string_view l) { return !Trimmed(l).empty(); });
+                                           [](const std::string& l) { return !Trimmed(l).empty(); });
             if (last != lines.rend()) app.Main->SetStatusText(std::string(p->Type) + ": " + Trimmed(*last));
         }
     }

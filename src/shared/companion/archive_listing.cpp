@@ -81,13 +81,8 @@ std::vector<ListedArchiveMember> ParseArjListing(std::string_view text) {
     size_t sizeStart = 0, sizeEnd = 0, packedStart = 0, packedEnd = 0;
     bool inMembers = false;
     std::optional<std::string> pending;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string& whole : SplitLines(text)) {
+        const std::string_view line = whole;
         if (line.starts_with("------------ ")) {
             if (inMembers) break;
             // The spans are the runs of dashes: the second run is the original size, the third the compressed.
