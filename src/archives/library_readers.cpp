@@ -193,9 +193,11 @@ std::vector<ListedMember> ParseJarListing(std::string_view text) {
         } else if (line.starts_with("  Size=")) {
             size = std::string(line.substr(7));
         } else if (line.starts_with("  Attributes=")) {
-            const auto attributes = static_cast<int64_t>(NumberValue(line.substr(13)));
+            // A value out of the attribute word's range ("3D20" reads as 3E20) marks no folder.
+            const double attributes = NumberValue(line.substr(13));
+            const bool folder = attributes >= 0 && attributes < 65536 && (static_cast<int>(attributes) & 0x10) != 0;
             ListedMember m;
-            m.Name = ArchiveNameText(name + ((attributes & 0x10) != 0 ? "/" : ""));
+            m.Name = ArchiveNameText(name + (folder ? "/" : ""));
             m.Size = NumberValue(size);
             m.Info = " ";
             m.NameLength = static_cast<int>(std::min<size_t>(m.Name.size(), 255));

@@ -101,9 +101,11 @@ TEST(ListerProfiles, ListFilesAsTheProgramsWriteThem) {
 TEST(JarListing, AttributesMarkFolders) {
     const std::string text =
         "File=docs\\guide.txt\r\n  Size=1500\r\n  Attributes=32\r\n"
-        "File=docs\\old\r\n  Size=0\r\n  Attributes=16\r\n";
-    EXPECT_EQ(Members(ParseJarListing(text)),
-              (std::vector<Member>{{"docs/guide.txt", 0, 1500, " "}, {"docs/old/", 0, 0, " "}}));
+        "File=docs\\old\r\n  Size=0\r\n  Attributes=16\r\n"
+        "File=odd\r\n  Size=1\r\n  Attributes=3D20\r\n";
+    EXPECT_EQ(Members(ParseJarListing(text)), (std::vector<Member>{{"docs/guide.txt", 0, 1500, " "},
+                                                                   {"docs/old/", 0, 0, " "},
+                                                                   {"odd", 0, 1, " "}}));
 }
 
 // "arj v" of Debian's arj 3.10, with a member comment between the name and its sizes.
