@@ -10,6 +10,7 @@ PACKAGES=(
   libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr
   fonts-dejavu-core xvfb xauth
   zip unzip p7zip-full arj lhasa gcab cabextract genisoimage libarchive-tools
+  unadf jlha-utils
 )
 
 missing=()

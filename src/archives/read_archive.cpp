@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archives/library_readers.h"
 #include "archives/own_readers.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
@@ -20,18 +21,18 @@ constexpr int kTextFilesRead = 44;
 
 // In the order the types are tested; at most one row lists a type.
 constexpr ArchiveReader kReaders[] = {
-    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}},  // through the archiver libraries
-    {.Types = {"JAR"}},
+    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}, .Read = ReadArchiveViaLibrary},
+    {.Types = {"JAR"}, .Read = ReadJarDirectory},
     {.Types = {"D64"}},
     {.Types = {"T64"}},
     {.Types = {"CAB"}, .Read = ReadCabDirectory},
     {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
     {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
-    {.Types = {"I5C"}, .Profile = 1},
-    {.Types = {"I6C"}, .Profile = 3},
-    {.Types = {"ADF"}, .Profile = 4},
-    {.Types = {"UHA"}, .Profile = 5},
-    {.Types = {"7Z"}, .Profile = 6},
+    {.Types = {"I5C"}, .Read = ReadArchiveViaTool, .Profile = 1},
+    {.Types = {"I6C"}, .Read = ReadArchiveViaTool, .Profile = 3},
+    {.Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4},
+    {.Types = {"UHA"}, .Read = ReadArchiveViaTool, .Profile = 5},
+    {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
     {.Types = {"TAR"}, .Read = ReadTarDirectory},
     {.Types = {"FCD", "ISO"}},  // disc images
 };

@@ -25,6 +25,10 @@ std::optional<int> ProcessExitCode(int pid);
 // The host path of a program as the shell would find it; nullopt when there is none.
 std::optional<std::string> FindProgram(std::string_view name);
 
+// Runs a program to its end with no input and gives what it wrote to standard output
+// (standard error is dropped); nullopt when it could not be started.
+std::optional<std::string> RunAndCapture(const std::vector<std::string>& argv);
+
 // The text as one word of POSIX shell code, single-quoted.
 std::string ShellQuote(std::string_view text);
 

@@ -1,0 +1,60 @@
+// Listing a ZIP of 100,000 members into a side's archive table through the archive library,
+// next to `unzip -l` on the same file in the same run. The file is made once under /tmp (by
+// Python's zipfile, which writes the ZIP64 records that so many members need) and reused.
+//
+// Counter: members per second; compare the two benchmarks' times.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/app.h"
+#include "archives/read_archive.h"
+#include "platform/filesystem.h"
+
+namespace {
+
+constexpr int kMembers = 100000;
+
+const std::string& ZipFile() {
+    static const std::string path = [] {
+        const std::string p = "/tmp/zarvik_bench_100k.zip";
+        if (!std::filesystem::exists(p)) {
+            const std::string script =
+                "import zipfile\n"
+                "with zipfile.ZipFile('" + p + ".part', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                "    for i in range(" + std::to_string(kMembers) + "):\n"
+                "        z.writestr('dir%d/member%d.txt' % (i % 100, i), 'd' * (700 if i % 3 == 0 else 0))\n";
+            const std::string command = "python3 -c \"" + script + "\"";
+            if (std::system(command.c_str()) == 0) std::filesystem::rename(p + ".part", p);
+        }
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadZipDirectory(benchmark::State& state) {
+    zarvik::platform::SetDriveMap("C=/");
+    zarvik::App app;
+    app.Opt.ArchiveAutoCheck = 1;
+    app.Sides[0].CurrentPath = "C:\\tmp";
+    const std::string name = std::filesystem::path(ZipFile()).filename().string();
+    for (auto _ : state) {
+        std::string file = name;
+        zarvik::ReadArchive(app, file);
+        if (app.Sides[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
+    }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+BENCHMARK(BM_ReadZipDirectory)->Unit(benchmark::kMillisecond);
+
+void BM_UnzipList(benchmark::State& state) {
+    const std::string command = "unzip -l '" + ZipFile() + "' >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+BENCHMARK(BM_UnzipList)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "shared/companion/archive_listing.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "archives/archives_state.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/textfile.h"
+
+namespace zarvik::companion {
+
+struct ArchiveLister::Reader {
+    int16_t Code = 0;
+    struct archive* Library = nullptr;
+    std::vector<ListedArchiveMember> Members;  // of a listing program
+    size_t Next = 0;
+
+    ~Reader() {
+        if (Library != nullptr) archive_read_free(Library);
+    }
+};
+
+namespace {
+
+// libarchive's reader for a companion code; nullptr where it has none.
+using FormatSupport = int (*)(struct archive*);
+FormatSupport LibarchiveFormat(int16_t code) {
+    switch (code) {
+        case kArchiveZip: return archive_read_support_format_zip;
+        case kArchiveRar: return archive_read_support_format_rar;
+        case kArchiveLha: return archive_read_support_format_lha;
+        default: return nullptr;
+    }
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A whole number of digits only; nullopt for anything else.
+std::optional<double> Digits(std::string_view s) {
+    s = TrimBlanks(s);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    double v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+std::string_view Column(std::string_view line, size_t start, size_t end) {
+    if (start >= line.size()) return {};
+    return line.substr(start, std::min(end, line.size()) - start);
+}
+
+void SetHalves(int64_t value, int32_t& low, int32_t& high) {
+    const auto v = static_cast<uint64_t>(std::max<int64_t>(value, 0));
+    low = static_cast<int32_t>(static_cast<uint32_t>(v & 0xFFFFFFFFu));
+    high = static_cast<int32_t>(static_cast<uint32_t>(v >> 32));
+}
+
+void FillRecord(ArchiveEntry& entry, std::string& name, std::string_view text, bool dir, int64_t size, int64_t packed) {
+    name = IsValidUtf8(text) ? std::string(text) : Windows1252ToUtf8(text);
+    entry.IsDir = dir ? 1 : 0;
+    SetHalves(size, entry.SizeLow, entry.SizeHigh);
+    SetHalves(packed, entry.PackedLow, entry.PackedHigh);
+    entry.NameLength = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
+    entry.Info.clear();
+    entry.EntryPos = 0;
+}
+
+}  // namespace
+
+std::vector<ListedArchiveMember> ParseArjListing(std::string_view text) {
+    std::vector<ListedArchiveMember> members;
+    // Column spans of the original and the compressed size, from the first dashed line.
+    size_t sizeStart = 0, sizeEnd = 0, packedStart = 0, packedEnd = 0;
+    bool inMembers = false;
+    std::optional<std::string> pending;
+    for (const std::string& whole : SplitLines(text)) {
+        const std::string_view line = whole;
+        if (line.starts_with("------------ ")) {
+            if (inMembers) break;
+            // The spans are the runs of dashes: the second run is the original size, the third the compressed.
+            std::vector<std::pair<size_t, size_t>> runs;
+            for (size_t i = 0; i < line.size();) {
+                if (line[i] != '-') {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < line.size() && line[j] == '-') ++j;
+                runs.emplace_back(i, j);
+                i = j;
+            }
+            if (runs.size() < 3) break;
+            sizeStart = runs[1].first;
+            sizeEnd = runs[1].second;
+            packedStart = runs[2].first;
+            packedEnd = runs[2].second;
+            inMembers = true;
+            continue;
+        }
+        if (!inMembers) continue;
+        // "001) name": the sequence number, a parenthesis and a blank.
+        const size_t paren = line.find(") ");
+        if (paren != std::string_view::npos && paren > 0 &&
+            std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(paren),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            pending = std::string(line.substr(paren + 2));
+            continue;
+        }
+        if (!pending) continue;
+        // The first line below the name whose size columns hold numbers; comment lines come before it.
+        const auto size = Digits(Column(line, sizeStart, sizeEnd));
+        const auto packed = Digits(Column(line, packedStart, packedEnd));
+        if (!size || !packed) continue;
+        ListedArchiveMember m;
+        m.Name = std::move(*pending);
+        pending.reset();
+        m.Size = *size;
+        m.Packed = *packed;
+        const std::string_view rest = TrimBlanks(Column(line, packedEnd, line.size()));
+        // After the ratio, date and time comes the attribute text; a Unix directory's begins with "d".
+        size_t field = 0, i = 0;
+        std::string_view attributes;
+        while (i < rest.size() && field < 4) {
+            while (i < rest.size() && rest[i] == ' ') ++i;
+            const size_t start = i;
+            while (i < rest.size() && rest[i] != ' ') ++i;
+            if (++field == 4) attributes = rest.substr(start, i - start);
+        }
+        m.IsDir = attributes.starts_with('d') || m.Name.ends_with('/');
+        members.push_back(std::move(m));
+    }
+    return members;
+}
+
+ArchiveLister::ArchiveLister() = default;
+ArchiveLister::~ArchiveLister() = default;
+
+int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
+    closeArchive();
+    error_.clear();
+    auto reader = std::make_unique<Reader>();
+    reader->Code = code;
+    const auto host = platform::ToHostPath(path);
+    if (!host) {
+        error_ = "cannot be reached";
+        return -1;
+    }
+    if (const FormatSupport support = LibarchiveFormat(code)) {
+        reader->Library = archive_read_new();
+        if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK) {
+            error_ = "no reader on this system";
+            return -1;
+        }
+        if (archive_read_open_filename(reader->Library, host->c_str(), 65536) != ARCHIVE_OK) {
+            const char* why = archive_error_string(reader->Library);
+            error_ = why != nullptr ? why : "cannot be opened";
+            return -1;
+        }
+    } else if (code == kArchiveArj) {
+        const auto text = platform::RunAndCapture({"arj", "v", "-y", *host});
+        if (!text) {
+            error_ = "arj: program not found";
+            return -1;
+        }
+        reader->Members = ParseArjListing(*text);
+        if (reader->Members.empty() && text->find("------------ ") == std::string::npos)
+            error_ = "arj could not list the archive";
+    } else {
+        error_ = "no reader on this system";
+        return -1;
+    }
+    reader_ = std::move(reader);
+    return 0;
+}
+
+int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::string& name) {
+    Reader* r = reader_.get();
+    if (r == nullptr || r->Code != code) return -1;
+    if (r->Library != nullptr) {
+        struct archive_entry* e = nullptr;
+        const int result = archive_read_next_header(r->Library, &e);
+        if (result == ARCHIVE_EOF) return -1;
+        if (result < ARCHIVE_WARN || e == nullptr) {
+            const char* why = archive_error_string(r->Library);
+            error_ = why != nullptr ? why : "damaged archive";
+            // A reader that failed once cannot be trusted to move on.
+            reader_.reset();
+            return -1;
+        }
+        const char* path = archive_entry_pathname(e);
+        const int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        const bool dir = archive_entry_filetype(e) == AE_IFDIR;
+        FillRecord(entry, name, path != nullptr ? path : "", dir, size, 0);
+        return dir ? 1 : 0;
+    }
+    if (r->Next >= r->Members.size()) return -1;
+    const ListedArchiveMember& m = r->Members[r->Next++];
+    FillRecord(entry, name, m.Name, m.IsDir, static_cast<int64_t>(m.Size), static_cast<int64_t>(m.Packed));
+    return m.IsDir ? 1 : 0;
+}
+
+void ArchiveLister::closeArchive() { reader_.reset(); }
+
+}  // namespace zarvik::companion

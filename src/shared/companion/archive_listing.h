@@ -1,0 +1,65 @@
+#pragma once
+// The companion's listing of archives member by member, from their headers only: ZIP, RAR
+// and LHA through libarchive, ARJ from the listing of Debian's arj program. ACE and TCF have
+// no reader on this system and list nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/companion/companion.h"
+
+namespace zarvik {
+struct ArchiveEntry;
+}
+
+namespace zarvik::companion {
+
+// The type code of TCF archives, which nothing recognises by their contents.
+inline constexpr int16_t kArchiveTcf = 11;
+
+// One archive open at a time, as the library keeps it.
+class ArchiveLister {
+public:
+    ArchiveLister();
+    ~ArchiveLister();
+    ArchiveLister(const ArchiveLister&) = delete;
+    ArchiveLister& operator=(const ArchiveLister&) = delete;
+
+    // 0 or more when the archive (a program path) is open for the type code.
+    int16_t openArchive(std::string_view path, int16_t code);
+    // Each fills the record's IsDir, size halves, NameLength, Info and EntryPos and the name
+    // with the next member, and gives 0 for a file, 1 for a directory and -1 when there is no
+    // further member (or the archive open is of another type).
+    int16_t readNextZipEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveZip, entry, name); }
+    int16_t readNextArjEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveArj, entry, name); }
+    int16_t readNextRarEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveRar, entry, name); }
+    int16_t readNextLhaEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveLha, entry, name); }
+    int16_t readNextAceEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveAce, entry, name); }
+    int16_t readNextTCFEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveTcf, entry, name); }
+    void closeArchive();
+    // Why the listing stopped early or could not start (a damaged or truncated archive,
+    // encrypted headers, a missing program); empty when nothing failed.
+    const std::string& ListingError() const { return error_; }
+
+private:
+    struct Reader;
+    int16_t ReadNextEntry(int16_t code, ArchiveEntry& entry, std::string& name);
+    std::unique_ptr<Reader> reader_;
+    std::string error_;
+};
+
+// One member as a listing program reports it.
+struct ListedArchiveMember {
+    std::string Name;
+    double Size = 0;
+    double Packed = 0;
+    bool IsDir = false;
+};
+// The members of the verbose listing of the arj program ("arj v"): a line "NNN) name" and,
+// below it, the line with the original and the compressed size in the columns that the
+// dashed line above the members marks out.
+std::vector<ListedArchiveMember> ParseArjListing(std::string_view text);
+
+}  // namespace zarvik::companion
