@@ -9,6 +9,7 @@
 #include "commands/dispatcher_commands.h"
 #include "commands/pending_commands.h"
 #include "commands/program_commands.h"
+#include "configedit/config_editor_provider.h"
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
@@ -65,6 +66,7 @@ void ConnectProviders(App& app, FormMain& form) {
     app.MainControls = std::make_unique<MainControlsProvider>(app, form);
     app.StatusWatch = std::make_unique<StatusWatchProvider>(app, form);
     app.Histories = std::make_unique<HistoriesProvider>(app, form);
+    app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
 }
 
 }  // namespace zarvik

@@ -32,7 +32,6 @@ const std::set<std::string> kNotBuiltYet = {
     "Button bank",
     "Scripted requesters",
     "Window order and tray icon",
-    "Configuration editors",
     "Tools",
 };
 
@@ -46,6 +45,8 @@ protected:
         platform::SetDriveMap("C=/;T=" + dir.str() + ";E=" + dir.str() + "/e");
         platform::SetProgramDirectory("T:\\prog");
         ws.AnswerMessageBoxes(ui::mb::OK);
+        // "*!LoadConfig" has the configuration menu reload at once; it closes itself.
+        ws.OnModal("FormMenue", [](ui::Form&) {});
     }
     void TearDown() override {
         platform::SetDriveMap("");
