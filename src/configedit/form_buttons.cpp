@@ -49,7 +49,8 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetCaption("Configure Buttons");
-    Move(0, 0, 7770, 6405);
+    // Wider than the design so that the row buttons and the flag captions fit their texts.
+    Move(0, 0, 8100, 6405);
 
     ui::Label& first = LabelButton[0];
     first.Move(kGridLeft, kGridTop, 1000, 280);
@@ -58,10 +59,10 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     first.SetBorderStyle(1);
     first.SetFont({.Name = "Arial", .Size = 8});
     VScroll1.Move(6720, kGridTop, 375, kGridHeight);
-    CommandAddLine.Move(7200, 120, 495, 495);
-    CommandRemLine.Move(7200, 660, 495, 495);
-    CommandLeftRightButton.Move(7200, 1200, 495, 375);
-    Line1.SetX1(120); Line1.SetX2(7680); Line1.SetY1(1680); Line1.SetY2(1680);
+    CommandAddLine.Move(7200, 120, 780, 495);
+    CommandRemLine.Move(7200, 660, 780, 495);
+    CommandLeftRightButton.Move(7200, 1200, 780, 375);
+    Line1.SetX1(120); Line1.SetX2(7980); Line1.SetY1(1680); Line1.SetY2(1680);
 
     TextConfigButtons.Move(120, 1800, 2400, 315);
     ComboButtons.Move(2640, 1800, 2800, 315);
@@ -69,15 +70,15 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     ComboButtons.SetSorted(true);
     LabelCBShortCut.Move(5520, 1830, 700, 255);
     TextCBShortcut.Move(6240, 1800, 960, 315);
-    CheckShortcut.Move(7230, 1800, 480, 315);
+    CheckShortcut.Move(7260, 1800, 720, 315);
 
     CommandCBUpdate.Move(120, 2220, 1200, 330);
     CommandCBDelete.Move(1440, 2220, 1200, 330);
     CheckAffectBoth.Move(2800, 2250, 255, 255);
     CommandCBDrag.Move(3180, 2235, 1950, 300);
-    CommandButtonsExit.Move(6000, 2220, 1575, 330);
+    CommandButtonsExit.Move(6240, 2220, 1575, 330);
     CommandButtonsExit.SetCancel(true);
-    Line5.SetX1(120); Line5.SetX2(7680); Line5.SetY1(2640); Line5.SetY2(2640);
+    Line5.SetX1(120); Line5.SetX2(7980); Line5.SetY1(2640); Line5.SetY2(2640);
 
     LabelFont.Move(120, 2790, 600, 255);
     LabelFont.SetCaption("Font");
@@ -102,30 +103,30 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     LabelFontEx.Move(kPreviewLeft, kPreviewTop, kPreviewMaxWidth, kPreviewMaxHeight);
     LabelFontEx.SetAlignment(ui::Alignment::Center);
     LabelFontEx.SetBorderStyle(1);
-    Line2.SetX1(120); Line2.SetX2(7680); Line2.SetY1(4080); Line2.SetY2(4080);
+    Line2.SetX1(120); Line2.SetX2(7980); Line2.SetY1(4080); Line2.SetY2(4080);
 
-    ListButtonsExternal.Move(120, 4160, 5400, 1200);
-    TextButtonsExternal.Move(120, 5420, 5000, 315);
-    CommandCBFile.Move(5160, 5420, 360, 315);
+    ListButtonsExternal.Move(120, 4160, 5400, 960);
+    TextButtonsExternal.Move(120, 5180, 5000, 315);
+    CommandCBFile.Move(5160, 5180, 360, 315);
     CommandCBFile.SetCaption("...");
-    CommandCBLineUp.Move(5640, 4160, 1000, 285);
-    CommandCBLineDown.Move(5640, 4460, 1000, 285);
-    CommandCBLineDelete.Move(5640, 4760, 1000, 285);
-    CommandCBLineInsert.Move(5640, 5060, 1000, 285);
-    CommandCBKlammer.Move(6720, 4160, 900, 285);
+    CommandCBLineUp.Move(5640, 4160, 1000, 240);
+    CommandCBLineDown.Move(5640, 4410, 1000, 240);
+    CommandCBLineDelete.Move(5640, 4660, 1000, 240);
+    CommandCBLineInsert.Move(5640, 4910, 1000, 240);
+    CommandCBKlammer.Move(6720, 4160, 900, 240);
     CommandCBKlammer.SetCaption("{...}");
-    CommandCBInternal.Move(6720, 4460, 900, 285);
+    CommandCBInternal.Move(6720, 4410, 900, 240);
     CommandCBInternal.SetCaption("*!...");
-    ComboBrackets.Move(5640, 5420, 2040, 315);
+    ComboBrackets.Move(5640, 5180, 2280, 315);
     ComboBrackets.SetStyle(2);
     ComboBrackets.SetSorted(true);
     ComboBrackets.SetVisible(false);
-    ComboInternal.Move(5640, 5420, 2040, 315);
+    ComboInternal.Move(5640, 5180, 2280, 315);
     ComboInternal.SetStyle(2);
     ComboInternal.SetSorted(true);
     ComboInternal.SetVisible(false);
     for (int i = 0; i < kFlagBoxes; ++i) {
-        CheckButtons[i].Move(120 + (i % 7) * 1080, 5800 + (i / 7) * 280, 1060, 255);
+        CheckButtons[i].Move(120 + (i % 5) * 1560, 5560 + (i / 5) * 260, 1540, 255);
         if (kFlagCaptions[i] == 0) CheckButtons[i].SetCaption(kFixedFlagCaptions[i]);
     }
 
