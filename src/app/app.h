@@ -69,7 +69,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<MainControlsPort> MainControls = std::make_unique<NullMainControls>(*this);
     std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<NullStatusWatch>(*this);
     std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<NullWindowOrder>(*this);
-    std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<ConfigEditorPort>(*this);
+    std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<NullConfigEditor>(*this);
     std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
 
 };

@@ -11,6 +11,7 @@
 #include "commands/external_command.h"
 #include "commands/pending_commands.h"
 #include "commands/program_commands.h"
+#include "configedit/config_editor_provider.h"
 #include "dirwindows/dir_windows_provider.h"
 #include "dirwindows/dirwindow_commands.h"
 #include "dirwindows/drive_table.h"
@@ -82,6 +83,7 @@ void ConnectProviders(App& app, FormMain& form) {
         app, BankControls{form, form.LabelCommand, form.ImageLabel, form.VSlider, form.CommandDragAdd,
                           form.CommandMenuLine[0]});
     app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
+    app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
 }
 
 }  // namespace zarvik

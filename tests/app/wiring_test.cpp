@@ -28,7 +28,6 @@ namespace {
 
 // The providers whose windows and commands are not built yet.
 const std::set<std::string> kNotBuiltYet = {
-    "Configuration editors",
     "Tools",
 };
 
@@ -42,6 +41,8 @@ protected:
         platform::SetDriveMap("C=/;T=" + dir.str() + ";E=" + dir.str() + "/e");
         platform::SetProgramDirectory("T:\\prog");
         ws.AnswerMessageBoxes(ui::mb::OK);
+        // "*!LoadConfig" has the configuration menu reload at once; it closes itself.
+        ws.OnModal("FormMenue", [](ui::Form&) {});
     }
     void TearDown() override {
         platform::SetDriveMap("");

@@ -336,6 +336,7 @@ TEST_F(MenuLine, AChangedBankFitLaysTheWindowOutAndAppliesTheRowFont) {
 }
 
 TEST_F(MenuLine, LoadConfigReloadsThroughTheMenuButtonWithoutTheEditors) {
+    app.ConfigEditor = std::make_unique<NullConfigEditor>(app);
     app.Opt.ConfigFile = "T:\\data\\again.cfg";
     SaveConfiguration(app);
     app.Opt.ConfigFile = "T:\\data\\first.cfg";

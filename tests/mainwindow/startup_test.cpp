@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "commands/dispatcher.h"
@@ -273,6 +274,8 @@ protected:
         form.Show();
         ASSERT_TRUE(boxes.empty());
         std::filesystem::remove(dir.path() / "prog" / "Zarvik.cfg");
+        // The save dialog of the configuration menu: the user takes the proposed name.
+        ws.OnFileDialog([](const ui::FileDialogRequest& r) { return std::optional<std::string>(r.FileName); });
     }
     bool Saved() { return std::filesystem::exists(dir.path() / "prog" / "Zarvik.cfg"); }
 };

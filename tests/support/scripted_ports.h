@@ -542,32 +542,26 @@ public:
     }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
-        return ConfigEditorPort::MenuSaveConfig();
+        return SaveOutcome::NotAvailable;
     }
     void HideForbidDllBox(int box) override {
         if (On.HideForbidDllBox) {
             On.HideForbidDllBox(box);
-            return;
         }
-        ConfigEditorPort::HideForbidDllBox(box);
     }
     void SetPopupLabels(const std::vector<PopupLabel>& labels) override {
         if (On.SetPopupLabels) {
             On.SetPopupLabels(labels);
-            return;
         }
-        ConfigEditorPort::SetPopupLabels(labels);
     }
     void SizePopupWindow(float width, float height) override {
         if (On.SizePopupWindow) {
             On.SizePopupWindow(width, height);
-            return;
         }
-        ConfigEditorPort::SizePopupWindow(width, height);
     }
     std::string ShowPopupMenu(int32_t x, int32_t y) override {
         if (On.ShowPopupMenu) return On.ShowPopupMenu(x, y);
-        return ConfigEditorPort::ShowPopupMenu(x, y);
+        return {};
     }
 };
 

@@ -18,27 +18,35 @@ enum class SaveOutcome { Saved, NotChosen, Failed, NotAvailable };
 
 class ConfigEditorPort : public Port {
 public:
-    explicit ConfigEditorPort(App& app, bool null = true) : Port("Configuration editors", null), app_(app) {}
+    explicit ConfigEditorPort(App& app, bool null = false) : Port("Configuration editors", null), app_(app) {}
     // The configuration menu `FormMenue`, modal and centred on the main window.
-    virtual void ShowConfigMenu() {
-        NotAvailable(app_, "The configuration menu");
-    }
+    virtual void ShowConfigMenu() = 0;
     // The configuration menu's save command.
-    virtual SaveOutcome MenuSaveConfig() {
-        return SaveOutcome::NotAvailable;
-    }
+    virtual SaveOutcome MenuSaveConfig() = 0;
     // `CheckAllowDLL`(box) of the options window.
-    virtual void HideForbidDllBox(int /*box*/) {}
+    virtual void HideForbidDllBox(int box) = 0;
     // The labels `LabelContext` of the pop-up menu window.
-    virtual void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {}
-    virtual void SizePopupWindow(float /*width*/, float /*height*/) {}
+    virtual void SetPopupLabels(const std::vector<PopupLabel>& labels) = 0;
+    virtual void SizePopupWindow(float width, float height) = 0;
     // The user's pop-up menu for the pointer at (x, y) in screen twips, modal; its tag ("" no choice, a command number, or "+" and a button number with ".5" for the right-button layer).
-    virtual std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) {
+    virtual std::string ShowPopupMenu(int32_t x, int32_t y) = 0;
+protected:
+    App& app_;
+};
+
+// The stand-in while there are no configuration editors.
+class NullConfigEditor final : public ConfigEditorPort {
+public:
+    explicit NullConfigEditor(App& app) : ConfigEditorPort(app, true) {}
+    void ShowConfigMenu() override { NotAvailable(app_, "The configuration menu"); }
+    SaveOutcome MenuSaveConfig() override { return SaveOutcome::NotAvailable; }
+    void HideForbidDllBox(int /*box*/) override {}
+    void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) override {}
+    void SizePopupWindow(float /*width*/, float /*height*/) override {}
+    std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) override {
         NotAvailable(app_, "The pop-up menu");
         return {};
     }
-protected:
-    App& app_;
 };
 
 }  // namespace zarvik

@@ -1,0 +1,35 @@
+#include "configedit/config_editor_provider.h"
+
+#include "app/app.h"
+#include "configedit/form_menue.h"
+#include "shared/form_placement.h"
+
+namespace zarvik {
+
+ConfigEditorProvider::ConfigEditorProvider(App& app, ui::WindowSystem& ws) : ConfigEditorPort(app, false), ws_(ws) {}
+
+ConfigEditorProvider::~ConfigEditorProvider() = default;
+
+FormMenue& ConfigEditorProvider::Menu() {
+    if (!menu_) menu_ = std::make_unique<FormMenue>(app_, ws_);
+    return *menu_;
+}
+
+void ConfigEditorProvider::ShowConfigMenu() { ShowFormAt(app_, Menu(), 1, kPlaceOnMainWindow); }
+
+SaveOutcome ConfigEditorProvider::MenuSaveConfig() { return Menu().MenuSaveConfig_Click(); }
+
+// The options window and the pop-up menu window are not built yet: their boxes and labels
+// are left alone, and the pop-up menu chooses nothing.
+void ConfigEditorProvider::HideForbidDllBox(int /*box*/) {}
+
+void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {}
+
+void ConfigEditorProvider::SizePopupWindow(float /*width*/, float /*height*/) {}
+
+std::string ConfigEditorProvider::ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) {
+    NotAvailable(app_, "The pop-up menu");
+    return {};
+}
+
+}  // namespace zarvik

@@ -1,0 +1,34 @@
+#pragma once
+// The configuration editors behind their interface: the configuration menu and the button
+// editor it opens. The options window and the pop-up menu window are not built yet.
+#include <memory>
+
+#include "shared/ports/config_editor.h"
+
+namespace zarvik {
+
+namespace ui {
+class WindowSystem;
+}
+class FormMenue;
+
+class ConfigEditorProvider final : public ConfigEditorPort {
+public:
+    ConfigEditorProvider(App& app, ui::WindowSystem& ws);
+    ~ConfigEditorProvider() override;
+    void ShowConfigMenu() override;
+    SaveOutcome MenuSaveConfig() override;
+    void HideForbidDllBox(int box) override;
+    void SetPopupLabels(const std::vector<PopupLabel>& labels) override;
+    void SizePopupWindow(float width, float height) override;
+    std::string ShowPopupMenu(int32_t x, int32_t y) override;
+
+    // The menu, made on first use.
+    FormMenue& Menu();
+
+private:
+    ui::WindowSystem& ws_;
+    std::unique_ptr<FormMenue> menu_;
+};
+
+}  // namespace zarvik

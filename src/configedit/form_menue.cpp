@@ -1,0 +1,144 @@
+#include "configedit/form_menue.h"
+
+#include "app/app.h"
+#include "configedit/form_buttons.h"
+#include "dirwindows/navigation.h"
+#include "shared/form_placement.h"
+#include "shared/language.h"
+#include "shared/paths.h"
+#include "shared/settings_file.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr const char* kConfigFilter = "Config Files (*.cfg)|*.cfg|All Files (*.*)|*.*";
+constexpr int kMustExist = 0x1000;
+
+void Place(ui::CommandButton& b, double top) { b.Move(120, top, 2775, 375); }
+
+// Both file dialogs propose the settings file in use.
+ui::FileDialogRequest ConfigFileRequest(const App& app, int title, bool save) {
+    ui::FileDialogRequest request;
+    request.Title = app.Language.Text(title);
+    request.InitialDir = ParentPath(app.Opt.ConfigFile);
+    request.FileName = app.Opt.ConfigFile;
+    request.Filter = kConfigFilter;
+    request.Flags = save ? 0 : kMustExist;
+    request.Save = save;
+    return request;
+}
+
+void PlaceLine(ui::LineControl& l, double y) {
+    l.SetX1(120);
+    l.SetX2(2880);
+    l.SetY1(y);
+    l.SetY2(y);
+}
+
+}  // namespace
+
+FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), app_(app) {
+    SetBorderStyle(ui::BorderStyle::FixedSingle);
+    SetControlBox(false);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetCaption("Zarvik Menu");
+    Move(0, 0, 3015, 4200);
+    const ui::Font font{.Name = "MS Sans Serif", .Size = 9.75};
+    Place(MenuAbout, 120);
+    PlaceLine(Line1, 600);
+    Label1.Move(120, 720, 2775, 255);
+    Label1.SetAlignment(ui::Alignment::Center);
+    Place(MenuConfiguration, 1080);
+    Place(MenuButtons, 1560);
+    Place(MenuFiletypes, 2040);
+    PlaceLine(Line2, 2520);
+    Place(MenuLoadConfig, 2640);
+    Place(MenuSaveConfig, 3120);
+    PlaceLine(Line3, 3600);
+    MenuExit.Move(600, 3720, 1815, 375);
+    MenuExit.SetCancel(true);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&MenuAbout, &Label1, &MenuConfiguration, &MenuButtons,
+                                                              &MenuFiletypes, &MenuLoadConfig, &MenuSaveConfig,
+                                                              &MenuExit})
+        c->SetFont(font);
+
+    Activate = [this] { FormActivate(); };
+    // The windows behind these entries are not built yet.
+    MenuAbout.Click = [this] { ShowNotAvailable(app_, "The About window"); };
+    MenuConfiguration.Click = [this] { ShowNotAvailable(app_, "The options window"); };
+    MenuFiletypes.Click = [this] { ShowNotAvailable(app_, "The file-type editor"); };
+    MenuButtons.Click = [this] { ButtonsClick(); };
+    MenuLoadConfig.Click = [this] { LoadConfigClick(); };
+    MenuSaveConfig.Click = [this] { MenuSaveConfig_Click(); };
+    MenuExit.Click = [this] { Hide(); };
+}
+
+FormMenue::~FormMenue() = default;
+
+FormButtons& FormMenue::Buttons() {
+    if (!buttons_) buttons_ = std::make_unique<FormButtons>(app_, System());
+    return *buttons_;
+}
+
+void FormMenue::FormActivate() {
+    const LanguageTable& l = app_.Language;
+    SetCaption(l.Text(115));
+    MenuAbout.SetCaption(l.Text(116));
+    Label1.SetCaption(l.Text(117));
+    MenuConfiguration.SetCaption(l.Text(118));
+    MenuButtons.SetCaption(l.Text(119));
+    MenuFiletypes.SetCaption(l.Text(120));
+    MenuLoadConfig.SetCaption(l.Text(123));
+    MenuSaveConfig.SetCaption(l.Text(124));
+    MenuExit.SetCaption(l.Text(125));
+    app_.ConfigReloaded = kFalse;
+    if (IsSet(app_.Opt.ReloadPending)) LoadConfigClick();
+}
+
+void FormMenue::ButtonsClick() {
+    ShowFormAt(app_, Buttons(), 1, kPlaceOnMainWindow);
+    app_.Bank->SetButtons();
+    app_.Opt.ConfigChanged = kTrue;
+}
+
+void FormMenue::LoadConfigClick() {
+    Options& o = app_.Opt;
+    std::string path;
+    if (IsSet(o.ReloadPending)) {
+        path = app_.CommandArgument;
+    } else {
+        path = System().FileDialog(this, ConfigFileRequest(app_, 45, false)).value_or("");
+    }
+    if (!path.empty()) {
+        o.ConfigFile = path;
+        app_.ConfigReloaded = kTrue;
+    }
+    o.ReloadPending = kFalse;
+    Hide();
+}
+
+SaveOutcome FormMenue::MenuSaveConfig_Click() {
+    Options& o = app_.Opt;
+    app_.OverwriteAll = kFalse;
+    const std::string path = System().FileDialog(this, ConfigFileRequest(app_, 46, true)).value_or("");
+    if (path.empty()) return SaveOutcome::NotChosen;
+    o.ConfigFile = path;
+    SaveOutcome outcome = SaveOutcome::NotChosen;
+    if (app_.FileOps->CheckOverwrite(o.ConfigFile) == 0) {
+        // Saving clears the flag only when the file was written; a failure must not pass for
+        // a save because nothing had changed.
+        const Flag before = o.ConfigChanged;
+        o.ConfigChanged = kTrue;
+        SaveConfiguration(app_);
+        outcome = o.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
+        if (outcome == SaveOutcome::Failed) o.ConfigChanged = before;
+    }
+    CheckAndReRead(app_, o.ConfigFile);
+    return outcome;
+}
+
+}  // namespace zarvik

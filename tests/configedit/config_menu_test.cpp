@@ -1,0 +1,106 @@
+// The configuration menu: saving the settings file under a chosen name and loading it back,
+// a save that may not replace a file, and a reload asked for by "*!LoadConfig".
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "configedit/config_editor_provider.h"
+#include "configedit/form_menue.h"
+#include "platform/filesystem.h"
+#include "shared/language.h"
+#include "shared/settings_file.h"
+#include "support/temp_dir.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+class ConfigMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetDriveMap("C=/;T=" + dir.str());
+        SetDefaultTexts(app);
+        app.Windows = &ws;
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        app.Opt.ConfigFile = "T:\\Zarvik.cfg";
+        app.Opt.Buttons.resize(130);
+        ws.OnFileDialog([this](const ui::FileDialogRequest& r) -> std::optional<std::string> {
+            requests.push_back(r);
+            return chosen;
+        });
+    }
+    void TearDown() override { platform::SetDriveMap(""); }
+    void OnMenu(void (*act)(FormMenue&)) {
+        ws.OnModal("FormMenue", [act](ui::Form& f) {
+            auto& menu = static_cast<FormMenue&>(f);
+            act(menu);
+            if (menu.Visible()) menu.MenuExit.UserClick();
+        });
+    }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    App app;
+    ConfigEditorProvider editor{app, ws};
+    std::optional<std::string> chosen;
+    std::vector<ui::FileDialogRequest> requests;
+};
+
+TEST_F(ConfigMenu, SettingsSavedUnderANewNameLoadBack) {
+    app.Opt.Buttons[4][1].Caption = "saved";
+    app.Opt.ConfigChanged = kTrue;
+    chosen = "T:\\mine.cfg";
+    EXPECT_EQ(editor.MenuSaveConfig(), SaveOutcome::Saved);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].Save);
+    EXPECT_EQ(requests[0].FileName, "T:\\Zarvik.cfg");
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\mine.cfg");
+    EXPECT_EQ(app.Opt.ConfigChanged, 0);
+    EXPECT_TRUE(platform::PathExists("T:\\mine.cfg"));
+
+    app.Opt.Buttons[4][1].Caption = "changed";
+    app.Opt.ConfigFile = "T:\\Zarvik.cfg";
+    OnMenu([](FormMenue& m) { m.MenuLoadConfig.UserClick(); });
+    editor.ShowConfigMenu();
+    EXPECT_EQ(requests.back().Flags, 0x1000);
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\mine.cfg");
+    ASSERT_EQ(app.ConfigReloaded, kTrue);
+    LoadConfiguration(app);
+    EXPECT_EQ(app.Opt.Buttons[4][1].Caption, "saved");
+}
+
+TEST_F(ConfigMenu, AFileThatMayNotBeReplacedIsKeptButItsNameIsRemembered) {
+    dir.write("old.cfg", "keep");
+    chosen = "T:\\old.cfg";
+    EXPECT_EQ(editor.MenuSaveConfig(), SaveOutcome::NotChosen);
+    EXPECT_EQ(*platform::ReadWholeFile("T:\\old.cfg"), "keep");
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\old.cfg");
+
+    chosen.reset();
+    EXPECT_EQ(editor.MenuSaveConfig(), SaveOutcome::NotChosen);
+}
+
+TEST_F(ConfigMenu, APendingReloadTakesTheArgumentWithoutADialog) {
+    app.Opt.ReloadPending = kTrue;
+    app.CommandArgument = "T:\\other.cfg";
+    OnMenu([](FormMenue&) {});
+    editor.ShowConfigMenu();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\other.cfg");
+    EXPECT_EQ(app.ConfigReloaded, kTrue);
+    EXPECT_EQ(app.Opt.ReloadPending, kFalse);
+}
+
+TEST_F(ConfigMenu, EntriesOfWindowsNotBuiltSaySoAndTheMenuStaysOpen) {
+    OnMenu([](FormMenue& m) {
+        m.MenuFiletypes.UserClick();
+        EXPECT_TRUE(m.Visible());
+    });
+    editor.ShowConfigMenu();
+    EXPECT_EQ(app.Opt.ConfigChanged, 0);
+}
+
+}  // namespace
+}  // namespace zarvik
