@@ -74,6 +74,7 @@ constexpr std::array kRows = {
     CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
     CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools},  // `CommandArgument`
     CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
+               .ExtractsMembers = true, .Provider = P::ButtonBank},  // the button index; the interpreter's row
 };
 
 }  // namespace
