@@ -266,7 +266,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_EQ(app->CommandBusy, kTrue);
 
     // Without it the load runs here; a changed bank position re-applies the row font.
-    app->Histories = std::make_unique<HistoriesPort>(*app);
+    app->Histories = std::make_unique<NullHistories>(*app);
     View(*app).On.ApplyRowFont = [this] { calls.push_back("row font"); };
     dirs.On.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);

@@ -345,10 +345,14 @@ public:
     explicit ScriptedCommands(App& app) : CommandsPort(app, false) {}
     struct {
         std::function<std::string(int16_t)> GetButtonArgument;
+        std::function<void(std::string_view)> ExecuteInternalCommand;
     } On;
     std::string GetButtonArgument(int16_t button) const override {
         if (On.GetButtonArgument) return On.GetButtonArgument(button);
         return std::string{};
+    }
+    void ExecuteInternalCommand(std::string_view text) override {
+        if (On.ExecuteInternalCommand) On.ExecuteInternalCommand(text);
     }
 };
 
