@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
 #include "commands/dispatcher.h"
+#include "commands/file_types.h"
 #include "dirwindows/listing_access.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
@@ -42,11 +43,9 @@ bool AsksForRequester(const std::string& line0) {
 
 int GridCells(const App& app) { return app.Opt.ButtonColumns * app.Opt.ButtonRows; }
 
-void HandleOpenByFileType(App& app, int16_t /*index*/) { app.Bank->OpenByFileType(); }
-
 const CommandRow kRows[] = {
     CommandRow{.Code = kFileTypeActionCode, .Name = "Filetype", .ExtractsMembers = true,
-               .Provider = CommandProvider::ButtonBank, .Handler = HandleOpenByFileType},
+               .Provider = CommandProvider::ButtonBank, .Handler = RunFileTypeProgram},
 };
 
 }  // namespace
@@ -328,6 +327,13 @@ void ButtonBankProvider::LabelCommandMouseMove(int k, int /*button*/, int /*shif
     if (c_.LabelCommand.Exists(k)) c_.LabelCommand[k].SetBorderStyle(1);
     app_.HoveredButton = static_cast<int16_t>(k);
 }
+
+bool ButtonBankProvider::FileTypeMatches(int type, std::string_view name, std::string_view directory,
+                                         int16_t noContentCheck) {
+    return zarvik::FileTypeMatches(app_, type, name, directory, noContentCheck);
+}
+
+void ButtonBankProvider::OpenByFileType() { zarvik::OpenByFileType(app_); }
 
 void ButtonBankProvider::ClearHoveredButton() {
     if (c_.LabelCommand.Exists(app_.HoveredButton)) c_.LabelCommand[app_.HoveredButton].SetBorderStyle(0);

@@ -4,6 +4,7 @@
 // the splitter that changes its height, clicks on the labels and the buttons' shortcuts.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "shared/button_def.h"
 #include "shared/command_row.h"
@@ -44,6 +45,8 @@ public:
     void SetButtons() override;
     void ExecuteHotkey(int shift, int keyCode) override;
     void ClearHoveredButton() override;
+    bool FileTypeMatches(int type, std::string_view name, std::string_view directory, int16_t noContentCheck) override;
+    void OpenByFileType() override;
 
     // The frame of one label and the mark of a right layer with a command.
     void DrawButtonBorder(int label);

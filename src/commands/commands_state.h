@@ -27,7 +27,8 @@ struct CommandsState {
     Flag BatchMode = kFalse;                    // file-operation errors are ignored
     Flag DialogShown = kFalse;                  // a dialog placed itself; keeps "always in back" off
     int16_t OpenedEntry = 0;                    // the entry opened by a double click or Enter
-    int16_t MatchedFileType = -1;               // the file type whose action runs now; -1 none
+    int16_t MatchedFileType = -1;               // the file type of the entry being opened; -1 none
+    Flag FileTypeCommandIsInternal = kFalse;    // its action begins "*!" or "#"
     std::string CopyCommand;                    // the operation the progress window runs
     // Answers remembered for the rest of one command; cleared when a command starts.
     Flag OverwriteAll = kFalse;

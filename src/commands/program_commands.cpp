@@ -33,20 +33,10 @@ SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSid
 
 std::string Number(int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); }
 
-// A path as one word of shell code for an outside program.
-std::string HostArgument(std::string_view path) {
-    const auto host = platform::ToHostPath(path);
-    return platform::ShellQuote(host ? *host : std::string(path));
-}
-
-// The configured program: a path of the program's own form becomes the host's, anything
-// else (a name on the search path, with its options) is taken as written.
+// The configured program, or the fallback when none is configured.
 std::string ProgramCommand(App& app, int slot, std::string_view fallback) {
-    std::string program = ResolvePath(app, app.Opt.CommandPaths[static_cast<size_t>(slot)]);
-    if (program.empty()) return std::string(fallback);
-    if (const auto host = platform::ToHostPath(program); host && platform::PathExists(program))
-        return platform::ShellQuote(*host);
-    return program;
+    std::string program = HostProgram(app, app.Opt.CommandPaths[static_cast<size_t>(slot)]);
+    return program.empty() ? std::string(fallback) : program;
 }
 
 // The first selected file of the active side, unselected; -1 when there is none.
@@ -336,6 +326,18 @@ constexpr std::array kRows = {
 }  // namespace
 
 bool RegisterProgramCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+
+std::string HostArgument(std::string_view path) {
+    const auto host = platform::ToHostPath(path);
+    return platform::ShellQuote(host ? *host : std::string(path));
+}
+
+std::string HostProgram(App& app, std::string_view program) {
+    std::string resolved = ResolvePath(app, program);
+    if (const auto host = platform::ToHostPath(resolved); host && platform::PathExists(resolved))
+        return platform::ShellQuote(*host);
+    return resolved;
+}
 
 std::vector<std::string> WrappedListLines(std::string_view text, int32_t width) {
     std::vector<std::string> lines;

@@ -11,6 +11,16 @@
 
 namespace zarvik {
 
+struct App;
+
+// A path as one word of shell code for an outside program.
+std::string HostArgument(std::string_view path);
+
+// A program text (placeholders allowed) for a command line: a path of the program's own
+// form that exists becomes the host's, quoted; anything else (a name on the search path,
+// with its options) is taken as written.
+std::string HostProgram(App& app, std::string_view program);
+
 // Adds the rows of these commands; false when one is registered already.
 bool RegisterProgramCommands(CommandRegistry& rows);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "archives/archive_bytes.h"
 #include "app/wiring.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
@@ -16,6 +17,7 @@
 #include "dirwindows/form_drives.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/row_mouse.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -167,6 +169,27 @@ TEST_F(Program, MoveOnOneDriveRenamesTheSelection) {
     ExecuteCommand(app, 7, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "sub" / "alpha.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
+}
+
+// A double click on a row whose file type opens archives shows the archive's members.
+TEST_F(Program, OpeningATarRowShowsItsMembers) {
+    dir.write("prog/t.tar", test::TarMember("readme.txt", 3) + test::TarEnd());
+    Start();
+    FileTypeDef& tar = app.Opt.FileTypes[2];
+    tar.Pattern = ".TAR";
+    tar.Caption = ".TAR: Archives";
+    tar.Actions[0] = "<Generic Archive>";
+    app.Opt.FileTypeCount = 3;
+    app.ActiveSide = 0;
+    ReadDirectory(app, "T:\\prog");
+    int row = -1;
+    for (int32_t i = 0; i <= Active().LastEntry; ++i)
+        if (Active().DirEntries[static_cast<size_t>(i)].Name == "t.tar") row = i - Active().TopLine;
+    ASSERT_GE(row, 0);
+    app.Input.RowMouseButton = ui::kLeftButton;
+    LRLineDblClick(app, row);
+    EXPECT_EQ(Active().DirType, kDirTypeArchive);
+    EXPECT_EQ(Active().DirEntries[0].Name, "readme.txt");
 }
 
 }  // namespace

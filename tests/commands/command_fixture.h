@@ -21,6 +21,7 @@
 #include "app/app.h"
 #include "app/wiring.h"
 #include "shared/language.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "support/command_rows.h"
 #include "support/fake_ports.h"
@@ -71,6 +72,19 @@ inline void InstallCommandHost(App& app, FakeCommandHost& host) {
     windows.ShowDriveWindow = [&host] { ++host.DriveWindowShown; };
     Install<ScriptedWindowOrder>(app.WindowOrder, app).On.KeepWindowInBack = [&host] { ++host.KeptInBack; };
 }
+
+// Answers each request with the next text of a script; an empty one cancels.
+class ScriptedRequester : public Requester {
+public:
+    std::vector<std::string> Answers;
+    std::vector<int16_t> Types;
+    void Show(App& a) override {
+        Types.push_back(a.RequestType);
+        a.RequestText = Answers.at(Types.size() - 1);
+        a.RequestResult = a.RequestText.empty() ? kRequestCancel : kRequestOk;
+    }
+    void ClearBoxes() override {}
+};
 
 struct Row {
     std::string Name;

@@ -235,19 +235,6 @@ TEST_F(Dispatcher, LoadConfigLaysTheWindowOutAnewUnlessMaximizedOrMinimized) {
     EXPECT_TRUE(Host.StateChanges.empty());
 }
 
-// Answers each request with the next text of a script.
-class ScriptedRequester : public Requester {
-public:
-    std::vector<std::string> Answers;
-    std::vector<int16_t> Types;
-    void Show(App& a) override {
-        Types.push_back(a.RequestType);
-        a.RequestText = Answers.at(Types.size() - 1);
-        a.RequestResult = a.RequestText.empty() ? kRequestCancel : kRequestOk;
-    }
-    void ClearBoxes() override {}
-};
-
 TEST_F(Dispatcher, RequesterDesignerTakesTheFirstSelectedFileOrAsks) {
     std::vector<std::string> designed;
     ScriptedRequester requester;

@@ -602,17 +602,13 @@ public:
     }
     bool FileTypeMatches(int type, std::string_view name, std::string_view directory, int16_t noContentCheck) override {
         if (On.FileTypeMatches) return On.FileTypeMatches(type, name, directory, noContentCheck);
-        return ButtonBankPort::FileTypeMatches(type, name, directory, noContentCheck);
+        return false;
     }
     void ClearHoveredButton() override {
         if (On.ClearHoveredButton) On.ClearHoveredButton();
     }
     void OpenByFileType() override {
-        if (On.OpenByFileType) {
-            On.OpenByFileType();
-            return;
-        }
-        ButtonBankPort::OpenByFileType();
+        if (On.OpenByFileType) On.OpenByFileType();
     }
 };
 

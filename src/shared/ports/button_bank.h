@@ -18,15 +18,11 @@ public:
     // The first button whose shortcut names this key with this shift state runs.
     virtual void ExecuteHotkey(int shift, int keyCode) = 0;
     // The entry (name in directory) belongs to file type `type`.
-    virtual bool FileTypeMatches(int /*type*/, std::string_view /*name*/, std::string_view /*directory*/, int16_t /*noContentCheck*/) {
-        return false;
-    }
+    virtual bool FileTypeMatches(int type, std::string_view name, std::string_view directory, int16_t noContentCheck) = 0;
     // Removes the border of a highlighted bank button, if any.
     virtual void ClearHoveredButton() = 0;
     // Opens `OpenedEntry` of the active side with the file-type action of `FileTypeAction`.
-    virtual void OpenByFileType() {
-        NotAvailable(app_, "Filetype");
-    }
+    virtual void OpenByFileType() = 0;
 protected:
     App& app_;
 };
@@ -39,6 +35,11 @@ public:
     void SetButtons() override {}
     void ExecuteHotkey(int /*shift*/, int /*keyCode*/) override {}
     void ClearHoveredButton() override {}
+    bool FileTypeMatches(int /*type*/, std::string_view /*name*/, std::string_view /*directory*/,
+                         int16_t /*noContentCheck*/) override {
+        return false;
+    }
+    void OpenByFileType() override { NotAvailable(app_, "Filetype"); }
 };
 
 }  // namespace zarvik

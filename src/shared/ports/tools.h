@@ -20,6 +20,10 @@ public:
     }
     // The decimal and hexadecimal converter.
     virtual void HideConverterWindow() {}
+    // The directory tree of a backup catalogue file.
+    virtual void ShowCPBackupDirectory(const std::string& /*path*/) {
+        NotAvailable(app_, "<CPBACKUP DIR>");
+    }
 protected:
     App& app_;
 };

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archives/archive_bytes.h"
+#include "commands/file_types.h"
+#include "program_fixture.h"
+
+namespace zarvik::test {
+namespace {
+
+struct TypeRow {
+    std::string Pattern;
+    std::string Action;  // for every click kind but those the case leaves empty
+    int Kind = 0;        // the click kind that has the action
+};
+
+class FileTypes : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Tmp.write("left/pk.bin", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
+        Tmp.write("left/one", "P");
+    }
+
+    void SetTypes(const std::vector<TypeRow>& rows) {
+        app.Opt.FileTypes.assign(rows.size() + 1, FileTypeDef{});
+        for (size_t i = 0; i < rows.size(); ++i) {
+            FileTypeDef& t = app.Opt.FileTypes[i];
+            t.Pattern = rows[i].Pattern;
+            t.Caption = rows[i].Pattern + ": test";
+            t.Actions[static_cast<size_t>(rows[i].Kind)] = rows[i].Action;
+        }
+        app.Opt.FileTypeCount = static_cast<int32_t>(rows.size());
+    }
+
+    // Opens the row with the click kind, as the directory rows do.
+    void Open(int16_t entry, int16_t kind = 0) {
+        app.OpenedEntry = entry;
+        app.Input.FileTypeAction = kind;
+        OpenByFileType(app);
+    }
+};
+
+TEST_F(FileTypes, NamesMatchByTheirEndingAndSignaturesByTheFilesBytes) {
+    struct Case {
+        std::string Pattern;
+        std::string Name;
+        int16_t NoContentCheck;
+        int16_t DirType;
+        bool Matches;
+    };
+    const std::vector<Case> cases = {
+        {".bat", "RUN.BAT", 0, kDirTypeDirectory, true},
+        {".TAR.GZ", "a.tar.gz", 0, kDirTypeDirectory, true},
+        {".TAR.GZ", "a.gz", 0, kDirTypeDirectory, false},
+        {"", "anything", 0, kDirTypeDirectory, true},
+        {"#0-50,1-4B,", "pk.bin", 0, kDirTypeDirectory, true},
+        {"#0-50, 1-4b,3-04,", "pk.bin", 0, kDirTypeDirectory, true},
+        {"#0-50,1-4C,", "pk.bin", 0, kDirTypeDirectory, false},
+        {"#0-50,1-4C", "pk.bin", 0, kDirTypeDirectory, true},  // the unclosed pair is not tested
+        {"#", "pk.bin", 0, kDirTypeDirectory, true},
+        {"#", "missing.bin", 0, kDirTypeDirectory, false},
+        {"#0-50,1-4B,", "one", 0, kDirTypeDirectory, false},  // offset 1 lies past the end
+        {"#0-50,", "pk.bin", -1, kDirTypeDirectory, false},
+        {"#0-50,", "pk.bin", 0, kDirTypeArchive, false},
+    };
+    for (const Case& c : cases) {
+        SetTypes({{c.Pattern, "x"}});
+        app.Sides[0].DirType = c.DirType;
+        EXPECT_EQ(FileTypeMatches(app, 0, c.Name, TempPath + "\\left", c.NoContentCheck), c.Matches)
+            << c.Pattern << " " << c.Name;
+    }
+    EXPECT_FALSE(FileTypeMatches(app, 1, "a", TempPath, 0));  // no such type
+}
+
+// Codes 3, 8, 10 and 13 stand for the actions; the value is the code that ran, 0 none.
+TEST_F(FileTypes, TheOpenedEntryTakesTheTypeItsPassesFind) {
+    for (int16_t code : {3, 8, 10, 13})
+        Rows.Set(code, [this, code](App&, int16_t) { Calls.push_back(std::to_string(code)); });
+    struct Case {
+        std::string What;
+        std::vector<TypeRow> Types;
+        Row Entry;
+        int16_t Kind;
+        std::string Ran;
+    };
+    const std::vector<Case> cases = {
+        {"the later of two name types", {{".GZ", "*!MakeDir"}, {".TAR.GZ", "*!Delete"}}, {"a.tar.gz"}, 0, "8"},
+        {"the later of two, reversed", {{".TAR.GZ", "*!Delete"}, {".GZ", "*!MakeDir"}}, {"a.tar.gz"}, 0, "3"},
+        {"a signature before a name", {{"#0-50,", "*!Attributes"}, {".BIN", "*!MakeDir"}}, {"pk.bin"}, 0, "10"},
+        {"an empty action is passed over",
+         {{"*!f", "*!NewFile"}, {".BIN", "*!MakeDir", 1}}, {"pk.bin"}, 0, "13"},
+        {"the contents name a ZIP", {{".ZIP", "*!Delete"}, {"*!F", "*!NewFile"}}, {"pk.bin"}, 0, "8"},
+        {"a directory uses the directory type",
+         {{"", "*!MakeDir", 1}, {"*!D", "*!Delete", 1}}, {"sub", false, true}, 1, "8"},
+        {"a directory without one", {{"", "*!MakeDir", 1}, {"*!F", "*!Delete", 1}}, {"sub", false, true}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        Calls.clear();
+        SetTypes(c.Types);
+        SetListing(0, {c.Entry});
+        Open(0, c.Kind);
+        EXPECT_EQ(Calls, c.Ran.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Ran}) << c.What;
+        EXPECT_EQ(app.MatchedFileType, -1) << c.What;
+    }
+    app.Opt.ArchiveAutoCheck = 0;  // without the content test the ZIP type is not found
+    Calls.clear();
+    SetTypes({{".ZIP", "*!Delete"}, {"*!F", "*!NewFile"}});
+    SetListing(0, {{"pk.bin"}});
+    Open(0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"13"}));
+}
+
+TEST_F(FileTypes, AButtonActionRunsWithOnlyTheOpenedEntrySelectedAndTheSelectionComesBack) {
+    app.Opt.Buttons.resize(13);
+    app.Opt.Buttons[12][1].Command = 8;
+    std::vector<std::string> seen;
+    int16_t button = -1;
+    Rows.Set(8, [&](App& a, int16_t index) {
+        button = index;
+        for (const DirEntry& e : a.Sides[0].DirEntries)
+            if (IsSet(e.Selected)) seen.push_back(e.Name);
+    });
+    SetTypes({{".TXT", "#12.5"}});
+    SetListing(0, {{"a.txt", true}, {"b.txt"}, {"c.txt", true}});
+    Open(1);
+    EXPECT_EQ(button, 12);
+    EXPECT_EQ(app.ExecBank, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
+    EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse);
+    EXPECT_EQ(app.Sides[0].DirEntries[2].Selected, kTrue);
+
+    // A command that went elsewhere gets no selection back.
+    Rows.Set(8, [this](App& a, int16_t) {
+        a.Sides[0].CurrentPath = TempPath + "\\right";
+        Calls.push_back("moved");
+    });
+    SetListing(0, {{"a.txt", true}, {"b.txt"}});
+    Open(1);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"moved"}));
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse);
+}
+
+TEST_F(FileTypes, AProgramActionGetsTheFilesHostPathAndAMissingOneIsReported) {
+    const std::string viewer = RecordingScript("viewer.sh", "args.txt");
+    Tmp.write("left/my notes.txt", "x");
+    SetTypes({{".TXT", *platform::FromHostPath(viewer)}});
+    SetListing(0, {{"my notes.txt"}});
+    Open(0);
+    ASSERT_TRUE(AppearsSoon(HostOf("args.txt")));
+    EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/my notes.txt") + "\n");
+    EXPECT_TRUE(Host.Messages.empty());
+
+    SetTypes({{".TXT", "no-such-program-here"}});
+    Open(0);
+    EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
+}
+
+TEST_F(FileTypes, TheStartTypesRunABatchWithTheArgumentsAskedFor) {
+    ScriptedRequester answers;
+    answers.Answers = {"", "one 'two three'"};
+    app.StandardRequester = &answers;
+    Tmp.write("left/run me.bat", "printf '%s\\n' \"$@\" > '" + HostOf("out.txt") + "'\n");
+    SetListing(0, {{"run me.bat"}});
+    Open(0);  // cancelled: nothing runs
+    Open(0);
+    EXPECT_EQ(answers.Types, (std::vector<int16_t>{10, 10}));
+    ASSERT_TRUE(AppearsSoon(HostOf("out.txt")));
+    EXPECT_EQ(Read(HostOf("out.txt")), "one\ntwo three\n");
+    EXPECT_TRUE(Host.Messages.empty());
+}
+
+TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
+    Tmp.write("left/t.tar", TarMember("docs/readme.txt", 10) + TarMember("top.txt", 1) + TarEnd());
+    Tmp.write("left/bad.cab", "not an archive at all");
+    SetTypes({{".TAR", "<Generic Archive>"}});
+    SetListing(0, {{"bad.cab"}, {"t.tar"}});
+    Open(1);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"docs", "top.txt"}));
+    EXPECT_EQ(app.Sides[0].ArchiveFile, TempPath + "\\left\\t.tar");
+
+    // Inside an archive the image markers and running a file are refused.
+    for (const char* marker : {"<Executable>", "<ISO9660 IMAGE>"}) {
+        Host.Messages.clear();
+        SetTypes({{".TXT", marker}});
+        app.Sides[0].DirEntries[1].Selected = kTrue;
+        Open(1);
+        EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(73)})) << marker;
+        EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse) << marker;
+    }
+
+    app.Sides[0].DirType = kDirTypeDirectory;
+    app.Sides[0].ArchiveType.clear();
+    SetTypes({{".CAB", "<Generic Archive>"}});
+    app.Opt.EnterInvalidArchives = 0;
+    SetListing(0, {{"bad.cab"}, {"t.tar"}});
+    Open(0);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);  // the directory is shown again
+    const std::vector<std::string> shown = Shown(0);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "bad.cab"), shown.end());
+}
+
+}  // namespace
+}  // namespace zarvik::test
