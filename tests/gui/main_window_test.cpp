@@ -231,7 +231,9 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
 
     pid_t child = -1;
     std::string text;
-    for (int attempt = 0; attempt < 3 && text.find("Side:  0") == std::string::npos; ++attempt) {
+    // The left side is read last; its display line is the last start-up line to wait for.
+    const std::string leftShown = "New Directory displayed (Path is T:\\work)  Side:  0";
+    for (int attempt = 0; attempt < 3 && text.find(leftShown) == std::string::npos; ++attempt) {
         fs::remove(pidFile);
         child = start(attempt);
         ASSERT_GE(child, 0);
@@ -239,7 +241,7 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             text = logText();
-            if (text.find("Side:  0") != std::string::npos) break;
+            if (text.find(leftShown) != std::string::npos) break;
             // A display that could not be had ends the attempt early.
             if (::waitpid(child, &status, WNOHANG) == child) {
                 child = -1;
