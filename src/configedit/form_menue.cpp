@@ -46,7 +46,8 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetCaption("Zarvik Menu");
-    Move(0, 0, 3015, 4200);
+    // Tall enough that the caption bar leaves room for "Exit" at the bottom.
+    Move(0, 0, 3015, 4590);
     const ui::Font font{.Name = "MS Sans Serif", .Size = 9.75};
     Place(MenuAbout, 120);
     PlaceLine(Line1, 600);
