@@ -55,11 +55,7 @@ std::string_view Mid(std::string_view line, int column, int length) {
     return length < 0 ? rest : rest.substr(0, std::min(rest.size(), static_cast<size_t>(length)));
 }
 
-std::string Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // The start of the three readers: an empty table with capacity 0, the type.
 void StartReader(App& app, std::string_view type) {

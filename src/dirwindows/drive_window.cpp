@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
+#include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
 
@@ -15,13 +16,6 @@ namespace zarvik {
 namespace {
 
 constexpr double kNarrowestButton = 1470;  // twips, when only one column fits
-
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -148,7 +142,7 @@ void DriveWindow::ButtonUp(FormDrives2& f, int index, int button) {
     app_.ActiveSide = button == ui::kRightButton ? 1 : 0;
     DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
     if (row.Name == "~Remote~") row.Name = GetDriveName(row.Root);
-    app_.Commands->ExecuteInternalCommand("*!gotodir " + Trimmed(row.Root));
+    app_.Commands->ExecuteInternalCommand("*!gotodir " + std::string(TrimBlanks(row.Root)));
     f.SetMousePointer(ui::pointer::Default);
 }
 

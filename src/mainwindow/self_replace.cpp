@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/program_file.h"
+#include "platform/process.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -21,13 +22,6 @@ namespace zarvik {
 namespace {
 
 constexpr const char* kCompanionFile = "zarvik.dll";
-
-// One word for /bin/sh, whatever blanks, quotes, "$" or "%" it holds.
-std::string ShellQuote(std::string_view word) {
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string HostJoin(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -45,10 +39,10 @@ std::string SelfReplaceScript(const SelfReplaceJob& job) {
     if (job.WithCompanion) names.emplace_back(kCompanionFile);
     std::string s = "#!/bin/sh\nset -e\n";
     s += "while kill -0 " + std::to_string(job.WaitForPid) + " 2>/dev/null; do sleep 1; done\n";
-    s += "cd " + ShellQuote(job.ProgramDir) + "\n";
+    s += "cd " + platform::ShellQuote(job.ProgramDir) + "\n";
     for (const std::string& n : names)
-        s += "cp " + ShellQuote(HostJoin(job.NewDir, n)) + " " + ShellQuote(n + ".new") + "\n";
-    for (const std::string& n : names) s += "mv -f " + ShellQuote(n + ".new") + " " + ShellQuote(n) + "\n";
+        s += "cp " + platform::ShellQuote(HostJoin(job.NewDir, n)) + " " + platform::ShellQuote(n + ".new") + "\n";
+    for (const std::string& n : names) s += "mv -f " + platform::ShellQuote(n + ".new") + " " + platform::ShellQuote(n) + "\n";
     return s;
 }
 

@@ -124,12 +124,6 @@ struct FieldReading {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 int VersionOfHeader(std::string_view line) {
     const std::string_view t = TrimBlanks(line);
     if (t == kSettingsHeaderV1) return 1;

@@ -14,6 +14,8 @@ namespace zarvik {
 std::string StripNull(std::string_view text);
 // The text with every blank removed.
 std::string RemoveSpaces(std::string_view text);
+// The text without its leading and trailing blanks.
+std::string_view TrimBlanks(std::string_view text);
 
 // Upper case as the program compares names "in any case": ASCII letters and the Latin
 // letters of the Windows ANSI code page (UTF-8 inside); every other character unchanged.
