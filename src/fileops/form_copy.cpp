@@ -104,25 +104,16 @@ std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSecon
     return line;
 }
 
-void CopyBar::SetValue(int percent) {
-    percent = std::clamp(percent, 0, 100);
-    percent_.SetCaption(std::to_string(percent) + "%");
-    if (percent == value_) return;
-    value_ = percent;
-    Redraw();
-}
-
-void CopyBar::Redraw() {
-    picture_.Draw.Cls();
-    const double width = picture_.ScaleWidth() * value_ / 100.0;
-    if (width > 0) picture_.Draw.Line(0, 0, width, picture_.ScaleHeight(), ui::Color{0x800000}, true, true);
+void FormCopy::SetBar(int index, int percent) {
+    CProgressBar& bar = bars_[static_cast<size_t>(index)];
+    bar.SetValue(percent);
+    Label1[index].SetCaption(std::to_string(bar.Value()) + "%");
 }
 
 FormCopy::FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& routines)
     : ui::Form(ws, "FormCopy"),
       app_(app),
-      routines_(routines),
-      bars_{CopyBar(PictureCopyBar[0], Label1[0]), CopyBar(PictureCopyBar[1], Label1[1])} {
+      routines_(routines) {
     SetCaption("Copy");
     SetBorderStyle(ui::BorderStyle::FixedSingle);
     SetControlBox(false);
@@ -138,6 +129,7 @@ FormCopy::FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& rout
         LabelCopy[i].SetUseMnemonic(false);
         PictureCopyBar[i].Move(120, 660.0 + 330 * i, 6000, 270);
         PictureCopyBar[i].SetAutoRedraw(true);
+        bars_[static_cast<size_t>(i)].SetCanvas(&PictureCopyBar[i]);
         Label1[i].Move(6240, 660.0 + 330 * i, 800, 270);
     }
     Label1[1].SetFontBold(true);
@@ -153,7 +145,7 @@ FormCopy::FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& rout
     CommandSkip.SetCaption("Skip File");
     Activate = [this] { Activated(); };
     Paint = [this] {
-        for (CopyBar& bar : bars_) bar.Redraw();
+        for (CProgressBar& bar : bars_) bar.Refresh(true);
     };
     CommandCopyCancel.Click = [this] { CancelClicked(); };
     CommandSkip.Click = [this] { SkipClicked(); };
@@ -249,9 +241,9 @@ void FormCopy::RunOperation() {
 }
 
 void FormCopy::ResetProgress() {
-    for (CopyBar& bar : bars_) {
-        bar.SetValue(0);
-        bar.Redraw();
+    for (int i = 0; i < 2; ++i) {
+        bars_[static_cast<size_t>(i)].FullRedraw();
+        SetBar(i, 0);
     }
     for (int i : {4, 5, 1}) LabelCopy[i].SetCaption(" ");
     CopyBytesDone = 0;
@@ -269,7 +261,7 @@ void FormCopy::ShowFileProgress(double position, double length) {
     const double now = app_.Clock->Seconds();
     if (now - LastFileProgressTime <= 0.02) return;
     const int percent = length > 0 ? static_cast<int>(std::nearbyint(100 * position / length)) : 0;
-    if (percent != bars_[0].Value()) bars_[0].SetValue(percent);
+    if (percent != bars_[0].Value()) SetBar(0, percent);
     LastFileProgressTime = now;
     LabelCopy[4].SetCaption(FormatSizeUnit(position) + CopyFileSizeText);
     if (now - LastTotalProgressTime > 1.0) {
@@ -289,7 +281,7 @@ void FormCopy::ShowTotalProgress(double position) {
     if (op_->CopyTotalBytes <= 0) op_->CopyTotalBytes = 1;
     const double done = CopyBytesDone + position;
     CopyPercent = std::min(std::floor(100 * done / op_->CopyTotalBytes), 100.0);
-    if (static_cast<int>(CopyPercent) != bars_[1].Value()) bars_[1].SetValue(static_cast<int>(CopyPercent));
+    if (static_cast<int>(CopyPercent) != bars_[1].Value()) SetBar(1, static_cast<int>(CopyPercent));
     LabelCopy[5].SetCaption(FormatSizeUnit(done) + " / " + FormatSizeUnit(op_->CopyTotalBytes));
     std::string count = std::to_string(CopyIndex + 1) + " /" + CopyCountText;
     if (op_->ErrorCount > 0) count += "  (" + std::to_string(op_->ErrorCount) + ")";

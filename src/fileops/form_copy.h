@@ -11,6 +11,7 @@
 #include "fileops/block_transfer.h"
 #include "fileops/fileops_state.h"
 #include "fileops/progress_window.h"
+#include "shared/progress_bar.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -37,21 +38,6 @@ public:
 
 private:
     std::array<std::array<OperationRoutine, 2>, kOperationCount> rows_{};
-};
-
-// The stand-in for the progress-bar control: fills its picture box to the fraction done and
-// shows the percent in its label. Switch to the shared progress bar once it is there.
-class CopyBar {
-public:
-    CopyBar(ui::PictureBox& picture, ui::Label& percent) : picture_(picture), percent_(percent) {}
-    int Value() const { return value_; }
-    void SetValue(int percent);
-    void Redraw();
-
-private:
-    ui::PictureBox& picture_;
-    ui::Label& percent_;
-    int value_ = 0;
 };
 
 // Minutes and seconds, "1:15"; minutes are not turned into hours.
@@ -93,7 +79,7 @@ public:
     void ShowTotalProgress(double position);
     void HandleRes(int32_t result, int32_t index, int32_t status, int16_t& skip);
     std::string ShortenPathForRequester(std::string_view path) const;
-    void RedrawFileBar() { bars_[0].Redraw(); }
+    void RedrawFileBar() { bars_[0].FullRedraw(); }
 
     int32_t CopyIndex = 0;
     double CopyBytesDone = 0;
@@ -131,7 +117,9 @@ private:
     App& app_;
     std::shared_ptr<FileOperation> op_;
     const OperationRoutines& routines_;
-    std::array<CopyBar, 2> bars_;
+    // Bound to PictureCopyBar(0) (the current file) and (1) (the whole operation).
+    std::array<CProgressBar, 2> bars_;
+    void SetBar(int index, int percent);
 };
 
 // The progress window as the starters reach it: made on first use.

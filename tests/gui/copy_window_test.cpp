@@ -16,11 +16,12 @@
 namespace zarvik::gui {
 namespace {
 
-// The share of the columns of the middle row that the bar's colour fills.
+// The share of the columns of the middle row that differ from the empty end of the bar.
 double Filled(const QImage& shot) {
     int filled = 0;
     const int y = shot.height() / 2;
-    for (int x = 0; x < shot.width(); ++x) filled += QColor(shot.pixel(x, y)) == QColor(0, 0, 0x80) ? 1 : 0;
+    const QColor empty(shot.pixel(shot.width() - 2, y));
+    for (int x = 0; x < shot.width(); ++x) filled += QColor(shot.pixel(x, y)) != empty ? 1 : 0;
     return static_cast<double>(filled) / shot.width();
 }
 
