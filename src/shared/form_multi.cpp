@@ -151,7 +151,8 @@ FormMulti::FormMulti(App& app, ui::WindowSystem& ws) : Form(ws, "FormMulti"), ap
     SetMinButton(false);
     SetMaxButton(false);
     SetShowInTaskbar(false);
-    Move(0, 0, 8010, 3690);
+    // Tall enough that the caption bar leaves room for the buttons below the entry frame.
+    Move(0, 0, 8010, 4110);
 
     for (ui::Control* c : Controls()) c->SetFont(font);
     Frame2.Move(120, 0, 7815, 1970);

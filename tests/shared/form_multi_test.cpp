@@ -109,6 +109,7 @@ struct Seen {
     std::vector<double> centres;
     bool masked = false, checks = false;
     double innerWidth = 0;
+    bool buttonsInside = true;
 };
 
 Seen Look(const FormMulti& f) {
@@ -121,6 +122,7 @@ Seen Look(const FormMulti& f) {
         if (!b.Visible()) continue;
         s.buttons += (s.buttons.empty() ? "" : " ") + Plain(b.Caption());
         s.centres.push_back(b.Left() + b.Width() / 2);
+        s.buttonsInside = s.buttonsInside && b.Top() + b.Height() <= f.ScaleHeight();
     }
     const ui::Control* focus = f.ActiveControl();
     s.focus = focus == &f.TextMulti    ? "L"
@@ -180,6 +182,7 @@ TEST_F(RequesterTest, EveryRequestTypeShowsItsLayoutAndAnswersOkOnAnEmptyBoxAsIt
         }
         EXPECT_EQ(seen.masked, row.type == 33);
         EXPECT_EQ(seen.checks, row.type == 26);
+        EXPECT_TRUE(seen.buttonsInside) << "a button reaches below the window";
         // The visible buttons divide the inner width into equal parts.
         const double parts = static_cast<double>(seen.centres.size() + 1);
         for (size_t k = 0; k < seen.centres.size(); ++k)
@@ -423,7 +426,7 @@ TEST_F(RequesterTest, TheRequesterIsCentredOnTheMainWindow) {
     app_.MainForm = &main;
     Ask(7, [](FormMulti& f) {
         EXPECT_EQ(f.Left(), 6000 - 4005);
-        EXPECT_EQ(f.Top(), 4500 - 1845);
+        EXPECT_EQ(f.Top(), 4500 - 4110 / 2);
         f.CommandMulti[kButtonYes].UserClick();
     });
     EXPECT_EQ(app_.RequestResult, kRequestYes);
