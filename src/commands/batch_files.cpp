@@ -70,9 +70,21 @@ std::string HostArgument(std::string_view argument) {
 std::string SpliceArguments(std::string_view marked) {
     enum class Quote { None, Single, Double } quote = Quote::None;
     bool escaped = false;
+    bool afterArgument = false;
     std::string out;
     ForEachSegment(marked, [&](std::string_view text, bool argument) {
         if (!argument) {
+            // "{d}\pack.zip": a backslash right after an unquoted path argument goes on with
+            // that path, as it did on Windows; for the shell it would only escape the next letter.
+            if (afterArgument && quote != Quote::Single && text.starts_with('\\')) {
+                // Unquoted the path ends at a blank or shell syntax, quoted at the closing quote.
+                const std::string_view ends = quote == Quote::None ? " \t;|&<>()\"'`" : "\"";
+                size_t i = 0;
+                for (; i < text.size() && ends.find(text[i]) == std::string_view::npos; ++i)
+                    out += text[i] == '\\' ? '/' : text[i];
+                text.remove_prefix(i);
+            }
+            afterArgument = false;
             for (char c : text) {
                 out += c;
                 if (escaped) {
@@ -90,6 +102,7 @@ std::string SpliceArguments(std::string_view marked) {
             return;
         }
         const std::string host = HostArgument(text);
+        afterArgument = true;
         if (escaped) {  // the user's backslash before the argument stays a backslash
             out += '\\';
             escaped = false;

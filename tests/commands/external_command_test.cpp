@@ -312,6 +312,10 @@ TEST(FileArguments, AreQuotedForThePlaceWhereTheyStand) {
         {"cp " + MarkArgument("-rf") + " " + MarkArgument("C:\\tmp\\d") + "/", "cp './-rf' '/tmp/d'/"},
         {"cat " + MarkArgument("\"sub\\a b\""), "cat 'sub/a b'"},
         {"CD " + MarkArgument("C:\\tmp"), "cd -- '/tmp'"},
+        // A Windows path going on after a directory argument stays one path.
+        {"zip -r " + MarkArgument("C:\\tmp\\d") + "\\sub\\pack.zip x", "zip -r '/tmp/d'/sub/pack.zip x"},
+        {"copy " + MarkArgument("C:\\tmp\\d") + "\\ " + MarkArgument("C:\\e"), "copy '/tmp/d'/ '/e'"},
+        {"cat \"" + MarkArgument("C:\\tmp") + "\\a b\" | wc", "cat \"/tmp/a b\" | wc"},
     };
     for (const auto& [line, shell] : cases) EXPECT_EQ(ShellLineOf(line), shell) << UnmarkedText(line);
     EXPECT_EQ(UnmarkedText("x " + a + " y"), "x it's $(x) y");
