@@ -89,6 +89,7 @@ public:
         setFocusPolicy(c.Kind() == ControlKind::PictureBox ? Qt::StrongFocus : Qt::NoFocus);
     }
     void Detach() { c_ = nullptr; }
+    bool Graphical() const { return c_ != nullptr && IsGraphical(c_->Kind()); }
     void SetText(const QString& t) {
         text_ = t;
         staticReady_ = false;
@@ -535,19 +536,26 @@ void FormBinding::Connect(ui::Control& c, QWidget* w) {
     }
 }
 
+// Graphical controls (labels, images, lines, shapes) have no window of their own: they lie
+// under every windowed sibling, so that a list or box shown over them is never hidden.
+// Raising one puts it above the other graphical ones only.
+static void RaiseInLayer(ui::Control& c, QWidget* w) {
+    w->raise();
+    if (!IsGraphical(c.Kind()) || w->parentWidget() == nullptr) return;
+    for (QObject* o : w->parentWidget()->children()) {
+        auto* sib = qobject_cast<QWidget*>(o);
+        if (sib == nullptr || sib == w || sib->isWindow()) continue;
+        const auto* painted = dynamic_cast<PaintedWidget*>(sib);
+        if (painted == nullptr || !painted->Graphical()) {
+            w->stackUnder(sib);
+            return;
+        }
+    }
+}
+
 void FormBinding::ControlCreated(ui::Control& c) {
     QWidget* w = CreateWidget(c);
     if (w == nullptr) return;
-    if (IsGraphical(c.Kind())) {
-        // Under the first windowed sibling, above the other graphical ones.
-        for (QObject* o : w->parentWidget()->children()) {
-            auto* sib = qobject_cast<QWidget*>(o);
-            if (sib != nullptr && sib != w && dynamic_cast<PaintedWidget*>(sib) == nullptr) {
-                w->stackUnder(sib);
-                break;
-            }
-        }
-    }
     c.TakeDirty();
     Sync(c, ui::dirty::All);
 }
@@ -704,7 +712,7 @@ void FormBinding::Sync(ui::Control& c, uint32_t bits) {
         else
             w->setCursor(CursorShapeOf(c.MousePointer()));
     }
-    if (bits & ui::dirty::ZOrder) w->raise();
+    if (bits & ui::dirty::ZOrder) RaiseInLayer(c, w);
     if (bits & ui::dirty::Visible) w->setVisible(c.Visible());
     if (dynamic_cast<PaintedWidget*>(w) != nullptr &&
         (bits & (ui::dirty::Text | ui::dirty::Colors | ui::dirty::Style | ui::dirty::Font | ui::dirty::Drawing |

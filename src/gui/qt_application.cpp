@@ -1,8 +1,12 @@
 #include "gui/qt_application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,17 +25,36 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
+void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end, int tries) {
+    const int nested = QThread::currentThread()->loopLevel() - (mainLoopRunning() ? 1 : 0);
+    if (nested > 0 && tries > 0) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(25, QCoreApplication::instance(),
+                           [mainLoopRunning, end, tries] { EndOutsideModalLoops(mainLoopRunning, end, tries - 1); });
+        return;
+    }
+    end();
+}
+
 struct QtApplication::Impl {
     Impl(int& argc, char** argv) : app(argc, argv) {}
     QApplication app;
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void()> systemEnd;
     bool ending = false;
+    bool running = false;  // the main event loop has started
 
     void SystemEnd() {
         if (ending) return;
         ending = true;
-        if (systemEnd) systemEnd();
+        EndOutsideModalLoops([this] { return running; }, [this] {
+            if (systemEnd) systemEnd();
+        });
     }
 };
 
@@ -72,7 +95,10 @@ std::string QtApplication::CommandLine() const {
 
 void QtApplication::OnSystemEnd(std::function<void()> handler) { impl_->systemEnd = std::move(handler); }
 
-int QtApplication::Run() { return QApplication::exec(); }
+int QtApplication::Run() {
+    impl_->running = true;
+    return QApplication::exec();
+}
 
 void QtApplication::Quit(int code) { QCoreApplication::exit(code); }
 

@@ -8,6 +8,13 @@
 
 namespace zarvik::gui {
 
+// Runs end once no modal window's event loop runs any more. A modal window runs a loop of
+// its own inside the handler that showed it; ending the program in there would destroy the
+// windows that handler still works on when the loop returns. So the modal windows are closed
+// first and end comes after the handlers have returned (or after tries attempts, 25 ms apart).
+void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end,
+                          int tries = 400);
+
 class QtApplication {
 public:
     QtApplication(int& argc, char** argv);

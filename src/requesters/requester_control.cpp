@@ -247,6 +247,42 @@ void ControlRequester::Clicked(int i) {
 
 // ---- statements of the file
 
+void ControlRequester::MyResize(int level) {
+    RequesterModel& m = Model;
+    if (m.PrevWidth == 0 || m.PrevHeight == 0) return;
+    surface_->Draw.Cls();
+    const double width = SurfaceWidthTwips();
+    const double height = SurfaceHeightTwips();
+    const double rx = IsSet(m.NoResize) ? 1.0 : width / m.PrevWidth;
+    const double ry = IsSet(m.NoResize) ? 1.0 : height / m.PrevHeight;
+    m.PrevWidth = static_cast<int32_t>(std::lround(width));
+    m.PrevHeight = static_cast<int32_t>(std::lround(height));
+    if (level <= 0) {
+        auto scale = [&](auto& items, bool keepHeight) {
+            for (auto& item : items) {
+                if (!item) continue;
+                item->SetTop(item->Top() * ry);
+                item->SetWidth(item->Width() * rx);
+                if (!keepHeight) item->SetHeight(item->Height() * ry);
+                item->SetLeft(item->Left() * rx);
+            }
+        };
+        scale(command_, false);
+        scale(label_, false);
+        scale(check_, false);
+        scale(text_, false);
+        scale(combo_, true);
+    }
+    for (int i = 0; i < m.NumGeometry && static_cast<size_t>(i) < m.GeometryElements.size(); ++i) {
+        RequesterElement& e = m.GeometryElements[static_cast<size_t>(i)];
+        e.Left *= rx;
+        e.Width *= rx;
+        e.Top *= ry;
+        e.Height *= ry;
+        DrawGeometry(e);
+    }
+}
+
 void ControlRequester::SetTitle(const std::string& title) {
     if (window_ != nullptr) window_->SetCaption(title);
 }

@@ -34,6 +34,10 @@ public:
     ControlRequester& operator=(const ControlRequester&) = delete;
 
     void MyInitialize(const std::string& path, int16_t index);
+    // After the surface changed size: every control and line is scaled by the change since
+    // the last call (level 0 or below; above 0 only the lines are drawn again), unless the
+    // requester keeps its pixel sizes.
+    void MyResize(int level);
     void Init() { Model.Init(); }
     int16_t IsValid() const { return Model.IsValid(); }
 

@@ -125,7 +125,18 @@ void RequesterDialogsProvider::PlaceEmbeddedRequester(int cell, double left, dou
     ui::PictureBox& surface = control->Surface();
     const double kx = app_.Windows->TwipsPerPixelX() / surface.TwipsPerUnitX();
     const double ky = app_.Windows->TwipsPerPixelY() / surface.TwipsPerUnitY();
+    const bool builtUnsized =
+        IsSet(control->IsValid()) && (control->Model.PrevWidth == 0 || control->Model.PrevHeight == 0);
     surface.Move(left * kx, top * ky, width * kx, height * ky);
+    if (builtUnsized && width > 0 && height > 0) {
+        // Read while its cell had no size yet, it has no scale to grow from: read it again.
+        const std::string path = control->Model.LoadedPath;
+        const int16_t index = control->Model.HostIndex;
+        control->Model.LoadedPath.clear();
+        control->MyInitialize(path, index);
+    } else {
+        control->MyResize(0);
+    }
 }
 
 void RequesterDialogsProvider::RemoveEmbedded(int cell) {

@@ -131,6 +131,26 @@ TEST_F(Binder, ArrayElementsLoadedAtRunTimeGetWidgets) {
     EXPECT_EQ(form.LabelRow.Count(), 1);
 }
 
+// A list shown over rows of labels covers them, whether the labels were loaded later or
+// raised among themselves.
+TEST_F(Binder, WindowedControlsStayAboveLabelsLoadedOrRaisedLater) {
+    form.ListItems.Move(120, 2000, 3000, 900);
+    form.ListItems.SetVisible(true);
+    form.LabelRow.Load(1);
+    form.LabelRow[1].Move(120, 2300, 2000, 255);
+    form.LabelRow[1].SetVisible(true);
+    form.LabelRow[0].ZOrder(0);
+    ws.DoEvents();
+    QWidget* list = W(form.ListItems);
+    for (int i : {0, 1}) {
+        QWidget* row = W(form.LabelRow[i]);
+        const QPoint inRow = row->geometry().center();
+        ASSERT_TRUE(list->geometry().contains(inRow)) << i;
+        QWidget* top = list->parentWidget()->childAt(inRow);
+        EXPECT_TRUE(top == list || list->isAncestorOf(top)) << "row " << i << " covers the list";
+    }
+}
+
 TEST_F(Binder, GrabbedWindowShowsTheLabelText) {
     QRect title = W(form.LabelTitle)->geometry();
     QImage shot = W(form)->grab().toImage();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/app.h"
@@ -79,6 +80,52 @@ TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(app.RequestText, "");
     EXPECT_FALSE(ws.WidgetOf(provider.Window())->isVisible());
+    platform::SetDriveMap("");
+}
+
+}  // namespace
+}  // namespace zarvik::gui
+
+namespace zarvik::gui {
+namespace {
+
+// A requester embedded over a bank cell of a window already on screen shows its elements.
+TEST(RequesterDialog, AnEmbeddedRequesterShowsItsElementsInTheCell) {
+    test::TempDir tmp;
+    std::filesystem::copy_file(std::filesystem::path(ZARVIK_TEST_DATA_DIR) / "requesters" / "every_element.req",
+                               tmp.path() / "every.req");
+    platform::SetDriveMap("C=/;T=" + tmp.str());
+    platform::SetProgramDirectory("T:\\");
+
+    QtWindowSystem ws;
+    App app;
+    app.Windows = &ws;
+    app.Opt.TempDir = "T:\\";
+    app.Opt.Buttons.resize(2);
+    app.Commands = std::make_unique<CommandsProvider>(app);
+    ui::Form main(ws, "FormMain");
+    main.Move(0, 0, 9000, 7000);
+    app.MainForm = &main;
+    main.Show();
+    ws.DoEvents();
+    RequesterDialogsProvider provider(app);
+    // In the order the bank takes at start-up: made, placed over a cell that has no size
+    // yet, read, and placed again once the layout gave the cell its size.
+    provider.CreateEmbeddedRequester(0);
+    provider.PlaceEmbeddedRequester(0, 0, 0, 0, 0);
+    provider.InitializeEmbeddedRequester(0, 1, "T:\\every.req");
+    provider.PlaceEmbeddedRequester(0, 10, 10, 400, 250);
+    ws.DoEvents();
+    ws.Refresh(main);
+    if (const char* dir = std::getenv("ZARVIK_SHOTS"))
+        ws.WidgetOf(main)->grab().save(QString(dir) + "/embedded.png");
+    QLineEdit* text = nullptr;
+    for (QLineEdit* e : ws.WidgetOf(main)->findChildren<QLineEdit*>())
+        if (e->text() == "typed") text = e;
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    // Stretched over the cell: 400 pixels for the requester's 300, so its 90 become 120.
+    EXPECT_NEAR(text->width(), 120, 1);
     platform::SetDriveMap("");
 }
 

@@ -84,6 +84,42 @@ TEST_F(RequesterControl, AnEmbeddedRequesterIsStretchedOverItsCell) {
     }
 }
 
+TEST_F(RequesterControl, ASurfaceThatChangesSizeScalesItsControlsAndLines) {
+    const std::string body =
+        "SIZE 100,50\r\nBUTTON\r\nEND\r\nBUTTON\r\nLEFT 10\r\nTOP 5\r\nWIDTH 20\r\nHEIGHT 10\r\nEND\r\n"
+        "COMBOBOX\r\nLEFT 10\r\nTOP 20\r\nWIDTH 40\r\nEND\r\nLINE 10,10,90,40\r\n";
+    ui::Form main(ws_, "FormMain");
+    for (const bool keepPixels : {false, true}) {
+        SCOPED_TRACE(keepPixels ? "NORESIZE" : "stretched");
+        ControlRequester control(app_, main, nullptr);
+        control.Surface().Move(0, 0, 3000, 1500);
+        control.MyInitialize(Write("grow.req", (keepPixels ? "NORESIZE\r\n" : "") + body), 7);
+        ASSERT_EQ(control.IsValid(), -1);
+        const ui::CommandButton& button = control.Command(1);
+        const double left = button.Left(), top = button.Top(), width = button.Width(), height = button.Height();
+        const double comboTop = control.Combo(0).Top(), comboHeight = control.Combo(0).Height();
+        ASSERT_EQ(control.Model.NumGeometry, 1);
+        const RequesterElement line = control.Model.GeometryElements[0];
+
+        control.Surface().Move(0, 0, 6000, 4500);
+        control.MyResize(0);
+        const double rx = keepPixels ? 1 : 2, ry = keepPixels ? 1 : 3;
+        EXPECT_DOUBLE_EQ(button.Left(), left * rx);
+        EXPECT_DOUBLE_EQ(button.Top(), top * ry);
+        EXPECT_DOUBLE_EQ(button.Width(), width * rx);
+        EXPECT_DOUBLE_EQ(button.Height(), height * ry);
+        EXPECT_DOUBLE_EQ(control.Combo(0).Top(), comboTop * ry);
+        EXPECT_DOUBLE_EQ(control.Combo(0).Height(), comboHeight);  // a combo box keeps its height
+        const RequesterElement& now = control.Model.GeometryElements[0];
+        EXPECT_DOUBLE_EQ(now.Left, line.Left * rx);
+        EXPECT_DOUBLE_EQ(now.Height, line.Height * ry);
+
+        // A repaint without a change of size changes nothing.
+        control.MyResize(0);
+        EXPECT_DOUBLE_EQ(button.Width(), width * rx);
+    }
+}
+
 TEST_F(RequesterControl, TheSamePathBuildsOnceUntilInit) {
     ControlRequester control(app_, window_, &window_);
     const std::string path = Write("same.req", "LABEL\r\nCAPTION first\r\nEND\r\n");
