@@ -21,21 +21,35 @@
 namespace zarvik::gui {
 namespace {
 
-TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
-    test::TempDir tmp;
+// The requester file with every element as "T:\every.req", with T: the temporary directory
+// and the program's own.
+void MapEveryElementFile(const test::TempDir& tmp) {
     std::filesystem::copy_file(std::filesystem::path(ZARVIK_TEST_DATA_DIR) / "requesters" / "every_element.req",
                                tmp.path() / "every.req");
+    platform::SetDriveMap("C=/;T=" + tmp.str());
+    platform::SetProgramDirectory("T:\\");
+}
+
+// A window system and the program state a requester needs.
+struct RequesterWorld {
+    QtWindowSystem ws;
+    App app;
+    RequesterWorld() {
+        app.Windows = &ws;
+        app.Opt.TempDir = "T:\\";
+        app.Opt.Buttons.resize(2);
+    }
+};
+
+TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
+    test::TempDir tmp;
+    MapEveryElementFile(tmp);
     QImage dot(8, 8, QImage::Format_RGB32);
     dot.fill(Qt::yellow);
     ASSERT_TRUE(dot.save(QString::fromStdString((tmp.path() / "dot.png").string())));
-    platform::SetDriveMap("C=/;T=" + tmp.str());
-    platform::SetProgramDirectory("T:\\");
-
-    QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
-    app.Opt.TempDir = "T:\\";
-    app.Opt.Buttons.resize(2);
+    RequesterWorld world;
+    QtWindowSystem& ws = world.ws;
+    App& app = world.app;
     app.CommandArgument = "T:\\every.req";
     app.CommandHasArgument = kTrue;
     app.Commands = std::make_unique<CommandsProvider>(app);
@@ -83,25 +97,13 @@ TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
     platform::SetDriveMap("");
 }
 
-}  // namespace
-}  // namespace zarvik::gui
-
-namespace zarvik::gui {
-namespace {
-
 // A requester embedded over a bank cell of a window already on screen shows its elements.
 TEST(RequesterDialog, AnEmbeddedRequesterShowsItsElementsInTheCell) {
     test::TempDir tmp;
-    std::filesystem::copy_file(std::filesystem::path(ZARVIK_TEST_DATA_DIR) / "requesters" / "every_element.req",
-                               tmp.path() / "every.req");
-    platform::SetDriveMap("C=/;T=" + tmp.str());
-    platform::SetProgramDirectory("T:\\");
-
-    QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
-    app.Opt.TempDir = "T:\\";
-    app.Opt.Buttons.resize(2);
+    MapEveryElementFile(tmp);
+    RequesterWorld world;
+    QtWindowSystem& ws = world.ws;
+    App& app = world.app;
     app.Commands = std::make_unique<CommandsProvider>(app);
     ui::Form main(ws, "FormMain");
     main.Move(0, 0, 9000, 7000);
