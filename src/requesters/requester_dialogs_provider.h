@@ -11,8 +11,6 @@
 
 namespace zarvik {
 
-// At most this many requesters stand over bank cells at a time.
-
 class FormRequester final : public ui::Form {
 public:
     FormRequester(App& app, ui::WindowSystem& ws);
@@ -33,7 +31,6 @@ public:
     void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override;
     void ShowRequesterDesign() override;
     void RunRequester(int16_t button) override;
-    void KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) override;
     // The bank's cell by cell calls, as its redraw meets each cell.
     void CreateEmbeddedRequester(int cell) override;
     void InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) override;

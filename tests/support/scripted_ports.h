@@ -846,7 +846,6 @@ public:
         if (On.ShowRequesterDesign) On.ShowRequesterDesign();
     }
     void RunRequester(int16_t /*button*/) override {}
-    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class ScriptedExternalCommands final : public ExternalCommandsPort {
