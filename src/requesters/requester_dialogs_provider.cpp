@@ -122,12 +122,24 @@ void RequesterDialogsProvider::PlaceEmbeddedRequester(int cell, double left, dou
     surface.Move(left * kx, top * ky, width * kx, height * ky);
 }
 
+void RequesterDialogsProvider::DropRetired() {
+    std::erase_if(retired_, [](const auto& control) { return !control->Busy(); });
+}
+
 void RequesterDialogsProvider::RemoveEmbedded(int cell) {
-    embedded_.erase(cell);
+    DropRetired();
+    if (const auto it = embedded_.find(cell); it != embedded_.end()) {
+        if (it->second->Busy()) {
+            it->second->Surface().SetVisible(false);
+            retired_.push_back(std::move(it->second));
+        }
+        embedded_.erase(it);
+    }
     if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
 }
 
 void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
+    DropRetired();
     if (app_.MainForm == nullptr || Embedded(cell) != nullptr) return;
     auto made = std::make_unique<ControlRequester>(app_, *app_.MainForm, window_.get());
     made->Surface().SetVisible(false);
@@ -143,6 +155,11 @@ void RequesterDialogsProvider::InitializeEmbeddedRequester(int cell, int16_t but
 }
 
 void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) { RemoveEmbedded(cell); }
+
+bool RequesterDialogsProvider::EmbeddedRequesterShortcut(int cell, std::string_view keyName) {
+    ControlRequester* control = Embedded(cell);
+    return control != nullptr && control->CheckForShortcut(keyName);
+}
 
 bool RegisterRequesterCommands(CommandRegistry& rows) { return rows.Register(kRows); }
 

@@ -3,6 +3,8 @@
 // "*!Requester", and the requesters laid over bank cells.
 #include <map>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "requesters/requester_control.h"
 #include "shared/command_row.h"
@@ -35,6 +37,7 @@ public:
     void CreateEmbeddedRequester(int cell) override;
     void InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) override;
     void RemoveEmbeddedRequester(int cell) override;
+    bool EmbeddedRequesterShortcut(int cell, std::string_view keyName) override;
 
     FormRequester& Window();
     // The requester over bank cell k, or null.
@@ -43,8 +46,11 @@ public:
 
 private:
     void RemoveEmbedded(int cell);
+    void DropRetired();
     std::unique_ptr<FormRequester> window_;
     std::map<int, std::unique_ptr<requesters::ControlRequester>> embedded_;
+    // Removed while their own button ran the command that removed them; they go once it ends.
+    std::vector<std::unique_ptr<requesters::ControlRequester>> retired_;
 };
 
 // The file "*!Requester" shows for button `button`: its argument, else its first command

@@ -144,6 +144,24 @@ TEST_F(RequesterHosting, TheAnswerRunsThroughButtonRecordZeroAndLeavesNoTrace) {
     }
 }
 
+TEST_F(RequesterHosting, ACommandButtonsAnswerRunsAsACommandLine) {
+    tmp_.write("work/ask.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nFUNCTION del {T1}\r\n"
+                               "END\r\nTEXT\r\nID 1\r\nEND\r\n");
+    app_.CommandArgument = "ask.req";
+    app_.CommandHasArgument = kTrue;
+    ws_.OnModal("FormRequester", [](ui::Form& f) {
+        ControlRequester* control = static_cast<FormRequester&>(f).ControlRequester();
+        ASSERT_NE(control, nullptr);
+        control->Text(0).UserType("x.txt");
+        control->Command(1).UserClick();
+    });
+    std::string ran;
+    external_->On.ExecuteExternalCommand = [&](int16_t) { ran = app_.Opt.Buttons[0][0].Lines[0]; };
+    provider_->RunRequester(1);
+    EXPECT_EQ(ran, "del x.txt");
+    EXPECT_FALSE(provider_->Window().Visible());
+}
+
 TEST_F(RequesterHosting, CancelAndEscapeRunNothing) {
     Write("work/ask.req");
     app_.CommandArgument = "ask.req";
@@ -255,6 +273,38 @@ TEST_F(EmbeddedRequesters, AMissingFileStaysHidden) {
     provider_->InitializeEmbeddedRequester(0, 0, "T:\\work\\cell.req");
     EXPECT_TRUE(provider_->Embedded(0)->Surface().Visible());
     EXPECT_EQ(provider_->EmbeddedRequesterCount(), 1);
+}
+
+TEST_F(EmbeddedRequesters, TheBanksShortcutsReachTheCellsRequester) {
+    tmp_.write("work/keys.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nCHECK\r\nSHORTCUT Ctrl K\r\nEND\r\n");
+    provider_->CreateEmbeddedRequester(2);
+    provider_->InitializeEmbeddedRequester(2, 7, "T:\\work\\keys.req");
+    EXPECT_TRUE(provider_->EmbeddedRequesterShortcut(2, "CTRLK"));
+    EXPECT_EQ(provider_->Embedded(2)->Check(0).Value(), 1);
+    EXPECT_FALSE(provider_->EmbeddedRequesterShortcut(2, "CTRLL"));
+    EXPECT_FALSE(provider_->EmbeddedRequesterShortcut(3, "CTRLK"));
+}
+
+// A requester's command may reload the bank and take the requester away while its button
+// is still being pressed.
+TEST_F(EmbeddedRequesters, ACommandThatRemovesItsOwnRequesterLetsItFinish) {
+    tmp_.write("work/run.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nFUNCTION go\r\nEND\r\n");
+    auto commands = std::make_unique<test::ScriptedCommands>(app_);
+    int runs = 0;
+    commands->On.ExecuteCommand = [&](int16_t, int16_t) {
+        ++runs;
+        provider_->RemoveEmbeddedRequester(4);
+    };
+    app_.Commands = std::move(commands);
+    provider_->CreateEmbeddedRequester(4);
+    provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\run.req");
+    ControlRequester* control = provider_->Embedded(4);
+    ASSERT_NE(control, nullptr);
+    control->Command(1).UserClick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(provider_->Embedded(4), nullptr);
+    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
+    EXPECT_EQ(app_.RequesterResult, "go");
 }
 
 }  // namespace
