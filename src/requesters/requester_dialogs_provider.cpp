@@ -128,14 +128,13 @@ void RequesterDialogsProvider::DropRetired() {
 
 void RequesterDialogsProvider::RemoveEmbedded(int cell) {
     DropRetired();
-    if (const auto it = embedded_.find(cell); it != embedded_.end()) {
-        if (it->second->Busy()) {
-            it->second->Surface().SetVisible(false);
-            retired_.push_back(std::move(it->second));
-        }
-        embedded_.erase(it);
+    const auto it = embedded_.find(cell);
+    if (it == embedded_.end()) return;
+    if (it->second->Busy()) {
+        it->second->Surface().SetVisible(false);
+        retired_.push_back(std::move(it->second));
     }
-    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
+    embedded_.erase(it);
 }
 
 void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
@@ -150,11 +149,25 @@ void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
 void RequesterDialogsProvider::InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) {
     ControlRequester* control = Embedded(cell);
     if (control == nullptr) return;
+    if (control->Busy() && path != control->Model.LoadedPath) {
+        // Another file for the requester whose button runs this command: it is built on a
+        // fresh control in the same place, since rebuilding would remove the pressed button.
+        const ui::PictureBox& old = control->Surface();
+        const double left = old.Left(), top = old.Top(), width = old.Width(), height = old.Height();
+        RemoveEmbedded(cell);
+        CreateEmbeddedRequester(cell);
+        control = Embedded(cell);
+        if (control == nullptr) return;
+        control->Surface().Move(left, top, width, height);
+    }
     control->MyInitialize(path, button);
     control->Surface().SetVisible(IsSet(control->IsValid()));
 }
 
-void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) { RemoveEmbedded(cell); }
+void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) {
+    RemoveEmbedded(cell);
+    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
+}
 
 bool RequesterDialogsProvider::EmbeddedRequesterShortcut(int cell, std::string_view keyName) {
     ControlRequester* control = Embedded(cell);

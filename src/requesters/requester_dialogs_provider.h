@@ -45,6 +45,7 @@ public:
     int EmbeddedRequesterCount() const { return static_cast<int>(embedded_.size()); }
 
 private:
+    // Takes the cell's control away; one whose button runs a command waits in `retired_`.
     void RemoveEmbedded(int cell);
     void DropRetired();
     std::unique_ptr<FormRequester> window_;

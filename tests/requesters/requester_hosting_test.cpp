@@ -285,26 +285,42 @@ TEST_F(EmbeddedRequesters, TheBanksShortcutsReachTheCellsRequester) {
     EXPECT_FALSE(provider_->EmbeddedRequesterShortcut(3, "CTRLK"));
 }
 
-// A requester's command may reload the bank and take the requester away while its button
-// is still being pressed.
-TEST_F(EmbeddedRequesters, ACommandThatRemovesItsOwnRequesterLetsItFinish) {
+// A requester's command may reload the bank and take the requester away, or give its cell
+// another file, while its button is still being pressed.
+TEST_F(EmbeddedRequesters, ACommandThatChangesItsOwnCellLetsThePressFinish) {
     tmp_.write("work/run.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nFUNCTION go\r\nEND\r\n");
-    auto commands = std::make_unique<test::ScriptedCommands>(app_);
-    int runs = 0;
-    commands->On.ExecuteCommand = [&](int16_t, int16_t) {
-        ++runs;
-        provider_->RemoveEmbeddedRequester(4);
-    };
-    app_.Commands = std::move(commands);
-    provider_->CreateEmbeddedRequester(4);
-    provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\run.req");
-    ControlRequester* control = provider_->Embedded(4);
-    ASSERT_NE(control, nullptr);
-    control->Command(1).UserClick();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(provider_->Embedded(4), nullptr);
-    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
-    EXPECT_EQ(app_.RequesterResult, "go");
+    for (const bool removes : {true, false}) {
+        auto commands = std::make_unique<test::ScriptedCommands>(app_);
+        int runs = 0;
+        commands->On.ExecuteCommand = [&](int16_t, int16_t) {
+            ++runs;
+            if (removes) {
+                provider_->RemoveEmbeddedRequester(4);
+            } else {
+                provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\cell.req");
+            }
+        };
+        app_.Commands = std::move(commands);
+        provider_->CreateEmbeddedRequester(4);
+        provider_->PlaceEmbeddedRequester(4, 10, 40, 200, 100);
+        provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\run.req");
+        ControlRequester* control = provider_->Embedded(4);
+        ASSERT_NE(control, nullptr);
+        control->Command(1).UserClick();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(app_.RequesterResult, "go");
+        if (removes) {
+            EXPECT_EQ(provider_->Embedded(4), nullptr);
+            EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
+        } else {
+            ControlRequester* rebuilt = provider_->Embedded(4);
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_EQ(rebuilt->Model.LoadedPath, "T:\\work\\cell.req");
+            EXPECT_DOUBLE_EQ(rebuilt->Surface().Width(), 200);
+            EXPECT_TRUE(rebuilt->Surface().Visible());
+            provider_->RemoveEmbeddedRequester(4);
+        }
+    }
 }
 
 }  // namespace
