@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "commands/command_table.h"
+#include "commands/dispatcher.h"
 
 namespace zarvik {
 
@@ -15,6 +16,7 @@ std::string GetButtonArgument(const App& app, int16_t button) {
 
 std::string CommandsProvider::GetButtonArgument(int16_t button) const { return zarvik::GetButtonArgument(app_, button); }
 void CommandsProvider::ExecuteInternalCommand(std::string_view text) { zarvik::ExecuteInternalCommand(app_, text); }
+void CommandsProvider::ExecuteCommand(int16_t code, int16_t index) { zarvik::ExecuteCommand(app_, code, index); }
 
 
 }  // namespace zarvik

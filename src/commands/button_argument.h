@@ -20,6 +20,7 @@ public:
     explicit CommandsProvider(App& app) : CommandsPort(app) {}
     std::string GetButtonArgument(int16_t button) const override;
     void ExecuteInternalCommand(std::string_view text) override;
+    void ExecuteCommand(int16_t code, int16_t index) override;
 };
 
 

@@ -72,10 +72,20 @@ T& ControlRequester::Ensure(std::vector<std::unique_ptr<T>>& items, int i) {
         slot->SetVisible(false);
         Announce(*slot);
         if constexpr (std::is_same_v<T, ui::CommandButton>) {
-            slot->Click = [this, i] { Clicked(i); };
+            slot->Click = [this, i] { CommandClick(i); };
         }
-        // A combo box has the height its font gives it; the requester never sets one.
-        if constexpr (std::is_same_v<T, ui::ComboBox>) slot->SetHeight(kComboHeight);
+        if constexpr (std::is_same_v<T, ui::CheckBox>) slot->Click = [this, i] { CheckClick(i); };
+        if constexpr (std::is_same_v<T, ui::TextBox>) {
+            slot->GotFocus = [this] { app_.Input.RequesterHasFocus = -1; };
+            slot->KeyDown = [this, i](int& key, int shift) { TextKeyDown(i, key, shift); };
+            slot->DblClick = [this, i] { TextDblClick(i); };
+            slot->LostFocus = [this, i] { ClampText(i); };
+        }
+        if constexpr (std::is_same_v<T, ui::ComboBox>) {
+            // A combo box has the height its font gives it; the requester never sets one.
+            slot->SetHeight(kComboHeight);
+            slot->GotFocus = [this] { app_.Input.RequesterHasFocus = -1; };
+        }
     }
     return *slot;
 }
@@ -152,6 +162,7 @@ void ControlRequester::MyInitialize(const std::string& path, int16_t index) {
     RemoveSurplus();
     m.Loading = 0;
     PlaceCancelButton();
+    LoadSaveState(true);
     m.Valid = -1;
     m.HostIndex = index;
     surface_->SetVisible(true);
@@ -233,16 +244,6 @@ void ControlRequester::PlaceCancelButton() {
     const double innerHeight = window_->ScaleHeight();
     if (cancel->Top() + cancel->Height() > innerHeight) cancel->SetTop(innerHeight - cancel->Height());
     if (cancel->Left() + cancel->Width() > innerWidth) cancel->SetLeft(innerWidth - cancel->Width());
-}
-
-void ControlRequester::Clicked(int i) {
-    if (i == 0) {
-        app_.RequesterResult.clear();
-        app_.RequestText.clear();
-        if (window_ != nullptr) window_->Hide();
-        return;
-    }
-    if (ButtonPressed) ButtonPressed(i);
 }
 
 // ---- statements of the file

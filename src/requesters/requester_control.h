@@ -11,6 +11,7 @@
 
 #include "requesters/requester_model.h"
 #include "requesters/requester_reader.h"
+#include "requesters/requester_result.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -53,10 +54,31 @@ public:
     // Whether item i of the array of that type exists (Geometry and Variable have none).
     bool Has(ElementType type, int i) const;
 
-    // A press of button item i that is not the Cancel button (item 0).
-    std::function<void(int)> ButtonPressed;
-
     RequesterModel Model;
+
+    // ---- what the user does to the built requester
+    // Cancel (item 0) closes the modal window, a CYCLE button steps to its next item, a
+    // COMMAND button expands its FUNCTION and hands the answer to its host.
+    void CommandClick(int i);
+    // EXCLUDE: ticking a box unticks the boxes its list names; the state file is written.
+    void CheckClick(int i);
+    // F1 / F2 insert the names of the active / other side's entries at the caret.
+    void TextKeyDown(int i, int keyCode, int shift);
+    // The file dialog; a chosen file replaces the box's text.
+    void TextDblClick(int i);
+    // A box with MIN or MAX holds a whole number within them once editing ends.
+    void ClampText(int i);
+    // The first element whose shortcut is this key name (blanks removed, in capitals) acts
+    // as if clicked or focused; false when none has it or nothing is loaded.
+    bool CheckForShortcut(std::string_view keyText);
+    // The value of an element named by its kind letter and ID ("C1", "T12"); "" for none.
+    std::string GetControlValue(std::string_view name) const;
+    FunctionExpansion Expand(std::string_view function) const;
+    // Restores (load true) or writes the state file named by FILE; nothing without one.
+    void LoadSaveState(bool load);
+    // True while a COMMAND button runs its host button's command: the host must not
+    // destroy the control under it.
+    bool Busy() const { return busy_; }
 
     // The element-building routines, for element i of their type.
     void BuildButton(int i);
@@ -100,7 +122,10 @@ private:
     // A picture name as given when it names a file, else in the program directory; "" when
     // found in neither place.
     std::string FindPicture(const std::string& name);
-    void Clicked(int i);
+    void HandOver(const FunctionExpansion& expansion);
+    void RunHostCommand();
+    void LoadState(const std::vector<std::string>& lines);
+    std::string SaveState() const;
 
     App& app_;
     ui::Form& host_;
@@ -112,6 +137,16 @@ private:
     std::vector<std::unique_ptr<ui::TextBox>> text_;
     std::vector<std::unique_ptr<ui::CheckBox>> check_;
     std::vector<std::unique_ptr<ui::ComboBox>> combo_;
+    bool busy_ = false;
+
+    // Name completion of the text boxes, shared by all of them.
+    bool CompletionActive = false;  // from the first F1/F2 until another typing key
+    bool CompletionFound = false;   // a name was inserted in this box from this side
+    std::string CompletionText;     // the box's text before the first F1/F2
+    int CompletionCaret = 0;        // characters before the caret at the first F1/F2
+    int32_t CompletionEntry = -1;   // the entry inserted last
+    int CompletionSide = 0;
+    int CompletionBox = 0;
 };
 
 }  // namespace zarvik::requesters

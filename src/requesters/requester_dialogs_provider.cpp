@@ -16,12 +16,6 @@ using requesters::ControlRequester;
 
 // Starts the command's programs directly instead of through a batch file.
 constexpr int32_t kDirectStartFlag = 1024;
-constexpr std::string_view kEmbeddedMark = "*??*";
-
-bool HostsEmbeddedRequester(const ButtonDef& b) {
-    return b.Lines[0].starts_with(kEmbeddedMark) && b.Lines[0].size() > 5;
-}
-
 // The file-type option "start directly" holds only while a file-type action runs.
 bool DirectStartAsked(const App& app) {
     const int type = app.MatchedFileType;
@@ -139,12 +133,23 @@ void RequesterDialogsProvider::PlaceEmbeddedRequester(int cell, double left, dou
     }
 }
 
+void RequesterDialogsProvider::DropRetired() {
+    std::erase_if(retired_, [](const auto& control) { return !control->Busy(); });
+}
+
 void RequesterDialogsProvider::RemoveEmbedded(int cell) {
-    embedded_.erase(cell);
-    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
+    DropRetired();
+    const auto it = embedded_.find(cell);
+    if (it == embedded_.end()) return;
+    if (it->second->Busy()) {
+        it->second->Surface().SetVisible(false);
+        retired_.push_back(std::move(it->second));
+    }
+    embedded_.erase(it);
 }
 
 void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
+    DropRetired();
     if (app_.MainForm == nullptr || Embedded(cell) != nullptr) return;
     auto made = std::make_unique<ControlRequester>(app_, *app_.MainForm, window_.get());
     made->Surface().SetVisible(false);
@@ -155,45 +160,29 @@ void RequesterDialogsProvider::CreateEmbeddedRequester(int cell) {
 void RequesterDialogsProvider::InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) {
     ControlRequester* control = Embedded(cell);
     if (control == nullptr) return;
+    if (control->Busy() && path != control->Model.LoadedPath) {
+        // Another file for the requester whose button runs this command: it is built on a
+        // fresh control in the same place, since rebuilding would remove the pressed button.
+        const ui::PictureBox& old = control->Surface();
+        const double left = old.Left(), top = old.Top(), width = old.Width(), height = old.Height();
+        RemoveEmbedded(cell);
+        CreateEmbeddedRequester(cell);
+        control = Embedded(cell);
+        if (control == nullptr) return;
+        control->Surface().Move(left, top, width, height);
+    }
     control->MyInitialize(path, button);
     control->Surface().SetVisible(IsSet(control->IsValid()));
 }
 
-void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) { RemoveEmbedded(cell); }
+void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) {
+    RemoveEmbedded(cell);
+    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
+}
 
-void RequesterDialogsProvider::KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) {
-    if (scrolling || app_.MainForm == nullptr) return;
-    const auto& buttons = app_.Opt.Buttons;
-    for (size_t k = 0; k < cellButtons.size() && k < app_.ButtonCells.size(); ++k) {
-        const int cell = static_cast<int>(k);
-        const int32_t b = cellButtons[k];
-        const bool qualifies = b >= 0 && static_cast<size_t>(b) < buttons.size() &&
-                               HostsEmbeddedRequester(buttons[static_cast<size_t>(b)][0]);
-        ControlRequester* control = Embedded(cell);
-        if (!qualifies) {
-            if (control != nullptr) RemoveEmbedded(cell);
-            continue;
-        }
-        if (control == nullptr) {
-            if (EmbeddedRequesterCount() >= kMaxEmbeddedRequesters) continue;
-            auto made = std::make_unique<ControlRequester>(app_, *app_.MainForm, window_.get());
-            control = made.get();
-            embedded_[cell] = std::move(made);
-            ButtonCell& place = app_.ButtonCells[k];
-            place.HasRequester = -1;
-            control->Surface().ZOrder(0);
-            PlaceEmbeddedRequester(cell, place.Left, place.Top, place.Width, place.Height);
-        }
-        const std::string& line = buttons[static_cast<size_t>(b)][0].Lines[0];
-        control->MyInitialize(ResolvePath(app_, line.substr(kEmbeddedMark.size())), static_cast<int16_t>(b));
-        control->Surface().SetVisible(IsSet(control->IsValid()));
-    }
-    // Cells past the visible ones lose theirs.
-    for (auto it = embedded_.lower_bound(static_cast<int>(cellButtons.size())); it != embedded_.end();) {
-        const int cell = it->first;
-        ++it;
-        RemoveEmbedded(cell);
-    }
+bool RequesterDialogsProvider::EmbeddedRequesterShortcut(int cell, std::string_view keyName) {
+    ControlRequester* control = Embedded(cell);
+    return control != nullptr && control->CheckForShortcut(keyName);
 }
 
 bool RegisterRequesterCommands(CommandRegistry& rows) { return rows.Register(kRows); }

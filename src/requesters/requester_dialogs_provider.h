@@ -3,6 +3,8 @@
 // "*!Requester", and the requesters laid over bank cells.
 #include <map>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "requesters/requester_control.h"
 #include "shared/command_row.h"
@@ -10,8 +12,6 @@
 #include "ui/controls.h"
 
 namespace zarvik {
-
-// At most this many requesters stand over bank cells at a time.
 
 class FormRequester final : public ui::Form {
 public:
@@ -33,11 +33,11 @@ public:
     void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) override;
     void ShowRequesterDesign() override;
     void RunRequester(int16_t button) override;
-    void KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) override;
     // The bank's cell by cell calls, as its redraw meets each cell.
     void CreateEmbeddedRequester(int cell) override;
     void InitializeEmbeddedRequester(int cell, int16_t button, const std::string& path) override;
     void RemoveEmbeddedRequester(int cell) override;
+    bool EmbeddedRequesterShortcut(int cell, std::string_view keyName) override;
 
     FormRequester& Window();
     // The requester over bank cell k, or null.
@@ -45,9 +45,13 @@ public:
     int EmbeddedRequesterCount() const { return static_cast<int>(embedded_.size()); }
 
 private:
+    // Takes the cell's control away; one whose button runs a command waits in `retired_`.
     void RemoveEmbedded(int cell);
+    void DropRetired();
     std::unique_ptr<FormRequester> window_;
     std::map<int, std::unique_ptr<requesters::ControlRequester>> embedded_;
+    // Removed while their own button ran the command that removed them; they go once it ends.
+    std::vector<std::unique_ptr<requesters::ControlRequester>> retired_;
 };
 
 // The file "*!Requester" shows for button `button`: its argument, else its first command

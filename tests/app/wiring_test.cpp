@@ -192,5 +192,27 @@ TEST_F(Program, OpeningATarRowShowsItsMembers) {
     EXPECT_EQ(Active().DirEntries[0].Name, "readme.txt");
 }
 
+// A requester over a bank cell answers through its host button: a key the requester claims
+// presses its COMMAND button, and the host button's command lines take the answer.
+TEST_F(Program, AnEmbeddedRequestersCommandButtonRunsItsHostButton) {
+    dir.write("prog/cell.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nSHORTCUT F9\r\n"
+                               "FUNCTION *TESTMODE*echo {T1}\r\nEND\r\nTEXT\r\nID 1\r\nTEXT x.txt\r\nEND\r\n");
+    Start();
+    ButtonDef& host = app.Opt.Buttons[1][0];
+    host.Command = 255;
+    host.Lines[0] = "*??*T:\\prog\\cell.req";
+    app.Bank->SetButtons();
+    ASSERT_TRUE(IsSet(app.ButtonCells[0].HasRequester));
+    auto shown = [&] {
+        const std::vector<std::string> lines = app.Main->OutputListLines();
+        return std::count(lines.begin(), lines.end(), "echo x.txt");
+    };
+    int key = ui::vk::F(9);
+    int shift = 0;
+    MainFormKeyDown(app, key, shift);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(app.RequesterResult, "*TESTMODE*echo x.txt");
+}
+
 }  // namespace
 }  // namespace zarvik

@@ -144,6 +144,24 @@ TEST_F(RequesterHosting, TheAnswerRunsThroughButtonRecordZeroAndLeavesNoTrace) {
     }
 }
 
+TEST_F(RequesterHosting, ACommandButtonsAnswerRunsAsACommandLine) {
+    tmp_.write("work/ask.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nFUNCTION del {T1}\r\n"
+                               "END\r\nTEXT\r\nID 1\r\nEND\r\n");
+    app_.CommandArgument = "ask.req";
+    app_.CommandHasArgument = kTrue;
+    ws_.OnModal("FormRequester", [](ui::Form& f) {
+        ControlRequester* control = static_cast<FormRequester&>(f).ControlRequester();
+        ASSERT_NE(control, nullptr);
+        control->Text(0).UserType("x.txt");
+        control->Command(1).UserClick();
+    });
+    std::string ran;
+    external_->On.ExecuteExternalCommand = [&](int16_t) { ran = app_.Opt.Buttons[0][0].Lines[0]; };
+    provider_->RunRequester(1);
+    EXPECT_EQ(ran, "del x.txt");
+    EXPECT_FALSE(provider_->Window().Visible());
+}
+
 TEST_F(RequesterHosting, CancelAndEscapeRunNothing) {
     Write("work/ask.req");
     app_.CommandArgument = "ask.req";
@@ -212,20 +230,19 @@ protected:
         main_.SetScaleMode(ui::ScaleMode::Pixels);
         app_.MainForm = &main_;
         tmp_.write("work/cell.req", "ZARVIK REQUESTER\r\nSIZE 100,50\r\nBUTTON\r\nEND\r\nBUTTON\r\nLEFT 10\r\nEND\r\n");
-        app_.Opt.Buttons.resize(130);
-        for (size_t k = 0; k < app_.ButtonCells.size(); ++k) app_.ButtonCells[k] = {10, 200, 40, 100, 0};
     }
     ui::Form main_{ws_, "FormMain"};
 };
 
 TEST_F(EmbeddedRequesters, ARequesterLiesOverItsCellAndGoesWithItsButton) {
-    app_.Opt.Buttons[7][0].Lines[0] = "*??*T:\\work\\cell.req";
-    const std::vector<int32_t> cells = {3, 7};
-    provider_->KeepEmbeddedRequesters(cells, false);
+    // The bank's calls as its redraw meets a cell whose button names a requester file.
+    provider_->CreateEmbeddedRequester(1);
     ControlRequester* control = provider_->Embedded(1);
     ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->Surface().Visible());
+    provider_->PlaceEmbeddedRequester(1, 10, 40, 200, 100);
+    provider_->InitializeEmbeddedRequester(1, 7, "T:\\work\\cell.req");
     EXPECT_EQ(provider_->Embedded(0), nullptr);
-    EXPECT_EQ(app_.ButtonCells[1].HasRequester, -1);
     EXPECT_TRUE(control->Surface().Visible());
     EXPECT_EQ(control->Model.HostIndex, 7);
     // The cell's pixels are the surface's place; the requester is stretched over 3000 twips.
@@ -237,29 +254,73 @@ TEST_F(EmbeddedRequesters, ARequesterLiesOverItsCellAndGoesWithItsButton) {
 
     provider_->PlaceEmbeddedRequester(1, 50, 60, 100, 40);
     EXPECT_DOUBLE_EQ(control->Surface().Top(), 60);
-
-    app_.Opt.Buttons[7][0].Lines[0] = "*!Copy";
-    provider_->KeepEmbeddedRequesters(cells, true);  // scrolling: nothing changes
+    // A second create on the same cell keeps the requester it has.
+    provider_->CreateEmbeddedRequester(1);
     EXPECT_EQ(provider_->Embedded(1), control);
-    provider_->KeepEmbeddedRequesters(cells, false);
+
+    app_.ButtonCells[1].HasRequester = -1;
+    provider_->RemoveEmbeddedRequester(1);
     EXPECT_EQ(provider_->Embedded(1), nullptr);
     EXPECT_EQ(app_.ButtonCells[1].HasRequester, 0);
+    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
 }
 
-TEST_F(EmbeddedRequesters, AtMostAHundredAndAMissingFileStaysHidden) {
-    std::vector<int32_t> cells;
-    for (int b = 0; b < 120; ++b) {
-        app_.Opt.Buttons[static_cast<size_t>(b)][0].Lines[0] = b == 0 ? "*??*T:\\work\\gone.req" : "*??*T:\\work\\cell.req";
-        cells.push_back(b);
-    }
-    provider_->KeepEmbeddedRequesters(cells, false);
-    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 100);
-    EXPECT_EQ(provider_->Embedded(100), nullptr);
+TEST_F(EmbeddedRequesters, AMissingFileStaysHidden) {
+    provider_->CreateEmbeddedRequester(0);
+    provider_->InitializeEmbeddedRequester(0, 0, "T:\\work\\gone.req");
     ASSERT_NE(provider_->Embedded(0), nullptr);
     EXPECT_FALSE(provider_->Embedded(0)->Surface().Visible());
-    // Cells past the visible ones lose theirs.
-    provider_->KeepEmbeddedRequesters(std::span(cells).first(10), false);
-    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 10);
+    provider_->InitializeEmbeddedRequester(0, 0, "T:\\work\\cell.req");
+    EXPECT_TRUE(provider_->Embedded(0)->Surface().Visible());
+    EXPECT_EQ(provider_->EmbeddedRequesterCount(), 1);
+}
+
+TEST_F(EmbeddedRequesters, TheBanksShortcutsReachTheCellsRequester) {
+    tmp_.write("work/keys.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nCHECK\r\nSHORTCUT Ctrl K\r\nEND\r\n");
+    provider_->CreateEmbeddedRequester(2);
+    provider_->InitializeEmbeddedRequester(2, 7, "T:\\work\\keys.req");
+    EXPECT_TRUE(provider_->EmbeddedRequesterShortcut(2, "CTRLK"));
+    EXPECT_EQ(provider_->Embedded(2)->Check(0).Value(), 1);
+    EXPECT_FALSE(provider_->EmbeddedRequesterShortcut(2, "CTRLL"));
+    EXPECT_FALSE(provider_->EmbeddedRequesterShortcut(3, "CTRLK"));
+}
+
+// A requester's command may reload the bank and take the requester away, or give its cell
+// another file, while its button is still being pressed.
+TEST_F(EmbeddedRequesters, ACommandThatChangesItsOwnCellLetsThePressFinish) {
+    tmp_.write("work/run.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nTYPE COMMAND\r\nFUNCTION go\r\nEND\r\n");
+    for (const bool removes : {true, false}) {
+        auto commands = std::make_unique<test::ScriptedCommands>(app_);
+        int runs = 0;
+        commands->On.ExecuteCommand = [&](int16_t, int16_t) {
+            ++runs;
+            if (removes) {
+                provider_->RemoveEmbeddedRequester(4);
+            } else {
+                provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\cell.req");
+            }
+        };
+        app_.Commands = std::move(commands);
+        provider_->CreateEmbeddedRequester(4);
+        provider_->PlaceEmbeddedRequester(4, 10, 40, 200, 100);
+        provider_->InitializeEmbeddedRequester(4, 7, "T:\\work\\run.req");
+        ControlRequester* control = provider_->Embedded(4);
+        ASSERT_NE(control, nullptr);
+        control->Command(1).UserClick();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(app_.RequesterResult, "go");
+        if (removes) {
+            EXPECT_EQ(provider_->Embedded(4), nullptr);
+            EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
+        } else {
+            ControlRequester* rebuilt = provider_->Embedded(4);
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_EQ(rebuilt->Model.LoadedPath, "T:\\work\\cell.req");
+            EXPECT_DOUBLE_EQ(rebuilt->Surface().Width(), 200);
+            EXPECT_TRUE(rebuilt->Surface().Visible());
+            provider_->RemoveEmbeddedRequester(4);
+        }
+    }
 }
 
 }  // namespace

@@ -233,7 +233,6 @@ public:
     void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
                                 double /*height*/) override {}
     void RunRequester(int16_t /*button*/) override {}
-    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class FakeDriveTable : public DriveTablePort {

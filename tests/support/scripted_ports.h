@@ -346,6 +346,7 @@ public:
     struct {
         std::function<std::string(int16_t)> GetButtonArgument;
         std::function<void(std::string_view)> ExecuteInternalCommand;
+        std::function<void(int16_t, int16_t)> ExecuteCommand;
     } On;
     std::string GetButtonArgument(int16_t button) const override {
         if (On.GetButtonArgument) return On.GetButtonArgument(button);
@@ -353,6 +354,9 @@ public:
     }
     void ExecuteInternalCommand(std::string_view text) override {
         if (On.ExecuteInternalCommand) On.ExecuteInternalCommand(text);
+    }
+    void ExecuteCommand(int16_t code, int16_t index) override {
+        if (On.ExecuteCommand) On.ExecuteCommand(code, index);
     }
 };
 
@@ -846,7 +850,6 @@ public:
         if (On.ShowRequesterDesign) On.ShowRequesterDesign();
     }
     void RunRequester(int16_t /*button*/) override {}
-    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 class ScriptedExternalCommands final : public ExternalCommandsPort {

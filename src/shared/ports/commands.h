@@ -17,6 +17,8 @@ public:
     virtual std::string GetButtonArgument(int16_t button) const = 0;
     // Runs a command given as its name and argument ("*!gotodir C:\\Temp").
     virtual void ExecuteInternalCommand(std::string_view text) = 0;
+    // Runs command `code` as bank button `index` would (255: the button's command lines).
+    virtual void ExecuteCommand(int16_t code, int16_t index) = 0;
 
 protected:
     App& app_;
@@ -28,6 +30,7 @@ public:
     explicit NullCommands(App& app) : CommandsPort(app, true) {}
     std::string GetButtonArgument(int16_t /*button*/) const override { return {}; }
     void ExecuteInternalCommand(std::string_view /*text*/) override {}
+    void ExecuteCommand(int16_t /*code*/, int16_t /*index*/) override {}
 };
 
 }  // namespace zarvik

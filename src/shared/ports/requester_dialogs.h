@@ -2,7 +2,6 @@
 // Scripted requesters on screen: hosting, embedding in bank cells and the designer.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +33,6 @@ public:
     // requester file modally and runs its answer, or leaves it in `RequestText` while
     // `RequesterInCommand` is set.
     virtual void RunRequester(int16_t button) = 0;
-    // The embedded requesters of the bank after the bank was filled: cellButtons[k] is the
-    // button shown by bank cell k. While the bank is being scrolled nothing is created or
-    // destroyed.
-    virtual void KeepEmbeddedRequesters(std::span<const int32_t> cellButtons, bool scrolling) = 0;
 protected:
     App& app_;
 };
@@ -51,7 +46,6 @@ public:
                                 double /*height*/) override {}
     void ShowRequesterDesign() override { NotAvailable(app_, "*!RequesterDesign"); }
     void RunRequester(int16_t /*button*/) override { NotAvailable(app_, "*!Requester"); }
-    void KeepEmbeddedRequesters(std::span<const int32_t> /*cellButtons*/, bool /*scrolling*/) override {}
 };
 
 }  // namespace zarvik
