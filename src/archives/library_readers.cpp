@@ -242,6 +242,7 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
             work.Name = name;
             if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
             work.UpperName = UpperCase(work.Name);
+            work.UnsafeName = IsUnsafeMemberName(work.Name);
             s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
             if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
             table[static_cast<size_t>(count)] = work;

@@ -309,6 +309,16 @@ TEST_F(ArchiveListingTest, ZipCentralDirectories) {
     EXPECT_EQ(status.back(), "ZIP: damaged central directory");
 }
 
+// Names that climb out or are absolute are listed and flagged, as the own readers flag them.
+TEST_F(ArchiveListingTest, UnsafeZipMemberNamesAreFlagged) {
+    dir.write("u.zip", HandMadeZip({{"../up", 1, ""}, {"/etc/x", 1, ""}, {"a/..b/ok", 1, ""}}, false, 3));
+    std::string name = "u.zip";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.Sides[0].ArchiveLast, 2);
+    const bool unsafe[] = {true, true, false};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.ArchiveEntries[0][i].UnsafeName, unsafe[i]) << i;
+}
+
 // A 7z whose names are locked too cannot be listed without the password: the lister's
 // question ends at once and its last words are shown.
 TEST_F(ArchiveListingTest, LockedSevenZipSaysWhy) {
