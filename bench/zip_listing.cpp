@@ -2,8 +2,9 @@
 // next to `unzip -l` on the same file in the same run. The file is made once under /tmp (by
 // Python's zipfile, which writes the ZIP64 records that so many members need) and reused.
 //
-// Each iteration lists the file into an empty table (a side's first archive) and then runs
-// `unzip -l` on it, so that both meet the same load of the machine. The time is ours; the
+// Each iteration lists the file into an empty table (a side's first archive) and shows its
+// top folder, as Enter on the file does, and then runs `unzip -l` on it, so that both meet
+// the same load of the machine. The time is ours; the
 // counters show both times in milliseconds and ours divided by unzip's (the goal: 1 or less).
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "archives/read_archive.h"
 #include "platform/filesystem.h"
 
@@ -54,6 +56,7 @@ void BM_ZipListingAgainstUnzip(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         std::string file = name;
         zarvik::ReadArchive(app, file);
+        zarvik::DisplayArchiveInWindow(app, "");
         const double listed = Seconds(start);
         if (app.Sides[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
         const auto unzipStart = std::chrono::steady_clock::now();
