@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -138,8 +139,9 @@ bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& m
     if (end >= 20 && std::string_view(tail).substr(end - 20, 4) == kZip64Locator) {
         const uint64_t at = Le64(tail, end - 20 + 8);
         std::string record;
-        if (fileSize < 56 || at > static_cast<uint64_t>(fileSize) - 56 || !ReadAt(f, static_cast<int64_t>(at), record, 56) ||
-            !record.starts_with(kZip64End) || Le32(record, 16) != 0 || Le32(record, 20) != 0)
+        if (fileSize < 56 || at > static_cast<uint64_t>(fileSize) - 56 ||
+            !ReadAt(f, static_cast<int64_t>(at), record, 56) || !record.starts_with(kZip64End) ||
+            Le32(record, 16) != 0 || Le32(record, 20) != 0)
             return false;
         members = Le64(record, 32);
         size = Le64(record, 40);
@@ -154,16 +156,29 @@ bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& m
     return members == 0 || directory.starts_with(kZipMember);
 }
 
-// The ZIP64 extra field's 64-bit original size, for a member whose 32-bit field is full.
-uint64_t Zip64Size(std::string_view extra, uint64_t size) {
+// What a member's extra fields add: the 64-bit original size of a member whose 32-bit field
+// is full, and the UTF-8 name that Windows archivers put next to a name in their OEM code
+// page, kept only while its check value matches the name (a tool that renamed the member
+// without knowing the field leaves it stale).
+struct ZipExtras {
+    uint64_t Size = 0;
+    std::string_view Utf8Name;
+};
+ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size) {
+    ZipExtras out;
+    out.Size = size;
     for (size_t at = 0; at + 4 <= extra.size();) {
         const uint16_t id = Le16(extra, at);
         const size_t length = Le16(extra, at + 2);
         if (at + 4 + length > extra.size()) break;
-        if (id == 0x0001 && length >= 8) return Le64(extra, at + 4);
+        const std::string_view field = extra.substr(at + 4, length);
+        if (id == 0x0001 && size == 0xFFFFFFFFu && length >= 8) out.Size = Le64(field, 0);
+        if (id == 0x7075 && length >= 5 && field[0] == 1 &&
+            Le32(field, 1) == crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())))
+            out.Utf8Name = field.substr(5);
         at += 4 + length;
     }
-    return size;
+    return out;
 }
 
 }  // namespace
@@ -300,11 +315,12 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
         const size_t extraLength = Le16(d, at + 30);
         r->ZipAt = at + kZipMemberSize + nameLength + extraLength + Le16(d, at + 32);
         ++r->ZipListed;
-        const std::string_view text = d.substr(at + kZipMemberSize, nameLength);
-        uint64_t size = Le32(d, at + 24);
-        if (size == 0xFFFFFFFFu) size = Zip64Size(d.substr(at + kZipMemberSize + nameLength, extraLength), size);
+        std::string_view text = d.substr(at + kZipMemberSize, nameLength);
+        const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
+        const ZipExtras extras = ReadZipExtras(extra, text, Le32(d, at + 24));
+        if (!extras.Utf8Name.empty()) text = extras.Utf8Name;
         const bool dir = text.ends_with('/');
-        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX)), 0);
+        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)), 0);
         return dir ? 1 : 0;
     }
     if (r->Library != nullptr) {
