@@ -4,8 +4,8 @@
 //
 // Each iteration lists the file into an empty table (a side's first archive) and shows its
 // top folder, as Enter on the file does, and then runs `unzip -l` on it, so that both meet
-// the same load of the machine. The time is ours; the
-// counters show both times in milliseconds and ours divided by unzip's (the goal: 1 or less).
+// the same load of the machine. The time is ours; the counters show both times in
+// milliseconds and ours divided by unzip's (the goal: 1 or less).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
