@@ -44,6 +44,7 @@ constexpr ListerProfile kProfiles[] = {
      .SizeLength = 12},
 };
 constexpr int kProfileNumbers[] = {1, 3, 4, 5, 6};
+constexpr uint64_t kMaxReservedMembers = 1000000;
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 std::vector<ArchiveEntry>& ActiveTable(App& app) { return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)]; }
@@ -225,6 +226,9 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
     std::vector<ArchiveEntry>& table = ActiveTable(app);
     companion::ArchiveLister library;
     if (next != nullptr && library.openArchive(fileName, code) >= 0) {
+        // Room for the members the archive announces, so that the table is not moved as it
+        // grows; an announcement beyond all reason gets no more than a large archive's room.
+        table.reserve(static_cast<size_t>(std::min<uint64_t>(library.MemberCount(), kMaxReservedMembers)) + 1);
         ArchiveEntry work;
         std::string name;
         int32_t capacity = 0;
@@ -238,14 +242,15 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
             work.Name = name;
             if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
             work.UpperName = UpperCase(work.Name);
+            work.UnsafeName = IsUnsafeMemberName(work.Name);
             s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
             if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
             table[static_cast<size_t>(count)] = work;
             ++count;
+            // The table grows with the members stored (above); the steps pace the progress shown.
             if (count >= capacity) {
                 capacity += capacity > 50000 ? 50000 : capacity > 10000 ? 10000 : capacity > 1000 ? 1000 : 100;
                 ShowReadProgress(app, count);
-                if (table.size() < static_cast<size_t>(capacity) + 1) table.resize(static_cast<size_t>(capacity) + 1);
             }
         }
         library.closeArchive();

@@ -45,21 +45,6 @@ std::vector<ArchiveEntry>& ActiveTable(App& app) {
     return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
 }
 
-bool IsUnsafeMemberName(std::string_view name) {
-    if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t stop = name.find_first_of("/\\", start);
-        if (stop == std::string_view::npos) stop = name.size();
-        if (name.substr(start, stop - start) == "..") return true;
-        start = stop + 1;
-    }
-    return false;
-}
-
 // The start of every own reader: the type, an empty table with capacity 0.
 void StartOwnReader(App& app, std::string_view type) {
     SideState& s = Active(app);
@@ -113,6 +98,21 @@ std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
     if (type == "BIN" || type == "NRG") type = "ISO";
     if (type.ends_with(".J")) type = "JAR";
     return type;
+}
+
+bool IsUnsafeMemberName(std::string_view name) {
+    if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t stop = name.find_first_of("/\\", start);
+        if (stop == std::string_view::npos) stop = name.size();
+        if (name.substr(start, stop - start) == "..") return true;
+        start = stop + 1;
+    }
+    return false;
 }
 
 void SplitInt64(double q, int32_t& low, int32_t& high) {

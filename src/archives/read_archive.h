@@ -49,6 +49,9 @@ void ReadArchive(App& app, std::string& fileName);
 void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
                      std::string_view info, int nameLength, int16_t isDir);
 
+// The member name climbs out of a folder (".."), is absolute or holds control characters.
+bool IsUnsafeMemberName(std::string_view name);
+
 // "Files read : " and the count in the status line, then the pending window events.
 void ShowReadProgress(App& app, int32_t count);
 

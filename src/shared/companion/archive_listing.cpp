@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,13 @@ struct ArchiveLister::Reader {
     struct archive* Library = nullptr;
     std::vector<ListedArchiveMember> Members;  // of a listing program
     size_t Next = 0;
+    // A ZIP's central directory, read whole: the members' records one after the other, and
+    // how many its end record announces.
+    bool FromZipDirectory = false;
+    std::string ZipDirectory;
+    size_t ZipAt = 0;
+    uint64_t ZipAnnounced = 0;
+    uint64_t ZipListed = 0;
 
     ~Reader() {
         if (Library != nullptr) archive_read_free(Library);
@@ -64,13 +72,113 @@ void SetHalves(int64_t value, int32_t& low, int32_t& high) {
 }
 
 void FillRecord(ArchiveEntry& entry, std::string& name, std::string_view text, bool dir, int64_t size, int64_t packed) {
-    name = IsValidUtf8(text) ? std::string(text) : Windows1252ToUtf8(text);
+    // The buffer keeps its room from member to member.
+    if (IsValidUtf8(text))
+        name.assign(text);
+    else
+        name = Windows1252ToUtf8(text);
     entry.IsDir = dir ? 1 : 0;
     SetHalves(size, entry.SizeLow, entry.SizeHigh);
     SetHalves(packed, entry.PackedLow, entry.PackedHigh);
     entry.NameLength = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
     entry.Info.clear();
     entry.EntryPos = 0;
+}
+
+uint16_t Le16(std::string_view b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+uint32_t Le32(std::string_view b, size_t at) { return Le16(b, at) | static_cast<uint32_t>(Le16(b, at + 2)) << 16; }
+uint64_t Le64(std::string_view b, size_t at) { return Le32(b, at) | static_cast<uint64_t>(Le32(b, at + 4)) << 32; }
+
+bool ReadAt(platform::File& f, int64_t position, std::string& bytes, uint64_t count) {
+    bytes.resize(static_cast<size_t>(count));
+    if (!f.Seek(position)) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const int64_t n = f.Read(bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+constexpr std::string_view kZipEnd = "PK\x05\x06";
+constexpr std::string_view kZip64End = "PK\x06\x06";
+constexpr std::string_view kZip64Locator = "PK\x06\x07";
+constexpr std::string_view kZipMember = "PK\x01\x02";
+constexpr size_t kZipEndSize = 22;
+constexpr size_t kZipMemberSize = 46;
+constexpr uint64_t kMaxZipDirectory = uint64_t{1} << 30;
+
+// The central directory at the end of a ZIP file, the way `unzip -l` lists: the one table
+// of all members, with no member data to step over. False when the file has no sound one
+// (cut short, split over disks, ...); the members are then read from the front instead.
+bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& members) {
+    platform::File f;
+    if (!f.Open(path, platform::File::Mode::Read)) return false;
+    const int64_t fileSize = f.Size();
+    if (fileSize < static_cast<int64_t>(kZipEndSize)) return false;
+    // The end record is followed by a comment of at most 65535 bytes.
+    const int64_t tailStart = std::max<int64_t>(0, fileSize - static_cast<int64_t>(kZipEndSize + 65535));
+    std::string tail;
+    if (!ReadAt(f, tailStart, tail, static_cast<uint64_t>(fileSize - tailStart))) return false;
+    size_t end = tail.size() - kZipEndSize + 1;
+    for (;;) {
+        end = tail.rfind(kZipEnd, end - 1);
+        if (end == std::string::npos) return false;
+        if (end + kZipEndSize + Le16(tail, end + 20) <= tail.size()) break;
+        if (end == 0) return false;
+    }
+    if (Le16(tail, end + 4) != 0 || Le16(tail, end + 6) != 0) return false;
+    members = Le16(tail, end + 10);
+    uint64_t size = Le32(tail, end + 12);
+    uint64_t offset = Le32(tail, end + 16);
+    // Where the directory ends: at the end record, or at the ZIP64 end record before it.
+    int64_t directoryEnd = tailStart + static_cast<int64_t>(end);
+    if (end >= 20 && std::string_view(tail).substr(end - 20, 4) == kZip64Locator) {
+        const uint64_t at = Le64(tail, end - 20 + 8);
+        std::string record;
+        if (fileSize < 56 || at > static_cast<uint64_t>(fileSize) - 56 ||
+            !ReadAt(f, static_cast<int64_t>(at), record, 56) || !record.starts_with(kZip64End) ||
+            Le32(record, 16) != 0 || Le32(record, 20) != 0)
+            return false;
+        members = Le64(record, 32);
+        size = Le64(record, 40);
+        offset = Le64(record, 48);
+        directoryEnd = static_cast<int64_t>(at);
+    }
+    if (size > static_cast<uint64_t>(directoryEnd) || size > kMaxZipDirectory || members > size / kZipMemberSize)
+        return false;
+    if (offset > static_cast<uint64_t>(directoryEnd) - size ||
+        !ReadAt(f, static_cast<int64_t>(offset), directory, size))
+        return false;
+    return members == 0 || directory.starts_with(kZipMember);
+}
+
+// What a member's extra fields add: the 64-bit original size of a member whose 32-bit field
+// is full, and the UTF-8 name that Windows archivers put next to a name in their OEM code
+// page, kept only while its check value matches the name (a tool that renamed the member
+// without knowing the field leaves it stale).
+struct ZipExtras {
+    uint64_t Size = 0;
+    std::string_view Utf8Name;
+};
+ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size) {
+    ZipExtras out;
+    out.Size = size;
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        const uint16_t id = Le16(extra, at);
+        const size_t length = Le16(extra, at + 2);
+        if (at + 4 + length > extra.size()) break;
+        const std::string_view field = extra.substr(at + 4, length);
+        if (id == 0x0001 && size == 0xFFFFFFFFu && length >= 8) out.Size = Le64(field, 0);
+        if (id == 0x7075 && length >= 5 && field[0] == 1 &&
+            Le32(field, 1) == crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())))
+            out.Utf8Name = field.substr(5);
+        at += 4 + length;
+    }
+    return out;
 }
 
 }  // namespace
@@ -153,6 +261,11 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
         error_ = "cannot be reached";
         return -1;
     }
+    if (code == kArchiveZip && ReadZipDirectory(path, reader->ZipDirectory, reader->ZipAnnounced)) {
+        reader->FromZipDirectory = true;
+        reader_ = std::move(reader);
+        return 0;
+    }
     if (const FormatSupport support = LibarchiveFormat(code)) {
         reader->Library = archive_read_new();
         if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK) {
@@ -184,6 +297,32 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
 int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::string& name) {
     Reader* r = reader_.get();
     if (r == nullptr || r->Code != code) return -1;
+    if (r->FromZipDirectory) {
+        const std::string_view d = r->ZipDirectory;
+        const size_t at = r->ZipAt;
+        // The records run to the directory's end, or to a record of another kind (a
+        // signature) once the announced members are there. Writers that count only to 65535
+        // announce too few, so the count does not cut the listing short.
+        const bool record = d.substr(std::min(at, d.size()), 4) == kZipMember;
+        if (!record && r->ZipListed >= r->ZipAnnounced) return -1;
+        if (!record || at + kZipMemberSize > d.size() ||
+            at + kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32) > d.size()) {
+            error_ = "damaged central directory";
+            reader_.reset();
+            return -1;
+        }
+        const size_t nameLength = Le16(d, at + 28);
+        const size_t extraLength = Le16(d, at + 30);
+        r->ZipAt = at + kZipMemberSize + nameLength + extraLength + Le16(d, at + 32);
+        ++r->ZipListed;
+        std::string_view text = d.substr(at + kZipMemberSize, nameLength);
+        const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
+        const ZipExtras extras = ReadZipExtras(extra, text, Le32(d, at + 24));
+        if (!extras.Utf8Name.empty()) text = extras.Utf8Name;
+        const bool dir = text.ends_with('/');
+        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)), 0);
+        return dir ? 1 : 0;
+    }
     if (r->Library != nullptr) {
         struct archive_entry* e = nullptr;
         const int result = archive_read_next_header(r->Library, &e);
@@ -205,6 +344,12 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
     const ListedArchiveMember& m = r->Members[r->Next++];
     FillRecord(entry, name, m.Name, m.IsDir, static_cast<int64_t>(m.Size), static_cast<int64_t>(m.Packed));
     return m.IsDir ? 1 : 0;
+}
+
+uint64_t ArchiveLister::MemberCount() const {
+    if (reader_ == nullptr) return 0;
+    const Reader& r = *reader_;
+    return (r.ZipAnnounced > r.ZipListed ? r.ZipAnnounced - r.ZipListed : 0) + (r.Members.size() - r.Next);
 }
 
 void ArchiveLister::closeArchive() { reader_.reset(); }

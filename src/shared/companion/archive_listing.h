@@ -1,7 +1,8 @@
 #pragma once
-// The companion's listing of archives member by member, from their headers only: ZIP, RAR
-// and LHA through libarchive, ARJ from the listing of Debian's arj program. ACE and TCF have
-// no reader on this system and list nothing.
+// The companion's listing of archives member by member, from their headers only: ZIP from
+// its central directory (through libarchive when it has no sound one), RAR and LHA through
+// libarchive, ARJ from the listing of Debian's arj program. ACE and TCF have no reader on
+// this system and list nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
     int16_t readNextAceEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveAce, entry, name); }
     int16_t readNextTCFEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveTcf, entry, name); }
     void closeArchive();
+    // How many members are still to come, as far as the open archive tells; 0 when it does not.
+    uint64_t MemberCount() const;
     // Why the listing stopped early or could not start (a damaged or truncated archive,
     // encrypted headers, a missing program); empty when nothing failed.
     const std::string& ListingError() const { return error_; }
