@@ -173,7 +173,8 @@ void NormalPass(App& app, FormMain& form) {
     app.ActiveSide = active;
     RedrawBothSides(app, false);
     app.Bank->SetButtons();
-    form.Refresh();
+    // No synchronous repaint here: every control the pass changed asks the window system
+    // for its own repaint, and those merge into one paint once the pass returns.
 
     if (app.Histories->DriveWindowIsVisible()) return;
     if (app.Opt.DriveWindowVisible == 1) {
