@@ -97,7 +97,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
         e.IsDir = 0;
         e.SizeText = std::to_string(findData.Size);
     }
-    BuildDisplayLine(app, e, app.Sides[app.ActiveSide].DisplayWidth, e.Line);
+    std::string().swap(e.Line);
+    e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
         (findData.Attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) {
         return;  // not advanced: the next entry overwrites this one
@@ -184,13 +185,18 @@ void WidenNameColumn(App& app) {
         return;
     }
     const int32_t last = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
+    const LineLayout widened = WidenedLineLayout(app, app.LongestName);
     for (int32_t i = 1; i <= last; ++i) {
         DirEntry& e = app.ReadBuffer[i];
-        BuildWidenedLine(app, e, app.LongestName, e.Line);
+        if (e.Layout.Form == LineForm::Kept) {
+            BuildWidenedLine(app, e, app.LongestName, e.Line);
+        } else {
+            e.Layout = widened;
+        }
     }
     app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
     if (last >= 1) {
-        const int32_t lineChars = CharCount(app.ReadBuffer[1].Line);
+        const int32_t lineChars = CharCount(EntryLine(app.ReadBuffer[1]));
         app.Main->SetScrollMax(s, ScrollBarKind::Horizontal, std::max(0, lineChars - side.CharsPerRow));
     }
     side.NameColumn = app.LongestName;
