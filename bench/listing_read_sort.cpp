@@ -5,9 +5,13 @@
 // Counters: entries per second; the peak heap bytes per entry while a read runs (the find
 // results, the read buffer and the listing together) and the bytes per entry the listing
 // keeps afterwards; the read's time as a multiple of that of `ls -l` and `ls -lU`.
+// The peak is set beside that of `ls -l` on the same directory and the 250 bytes aimed at.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -107,6 +111,33 @@ double LsSeconds(int64_t count, const std::string& options) {
     return best;
 }
 
+// Peak resident bytes per entry of `ls -l` on the directory of `count` files, over those of
+// `ls -l` on an empty directory (what the program itself takes); once per count.
+double LsPeakBytesPerEntry(int64_t count) {
+    static std::map<int64_t, double> measured;
+    auto [it, fresh] = measured.try_emplace(count, 0.0);
+    if (!fresh) return it->second;
+    auto peakKib = [](const std::string& dir) -> long {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("ls", "ls", "-l", dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage use{};
+        if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid) return 0;
+        return use.ru_maxrss;
+    };
+    const std::filesystem::path empty = kRoot / "empty";
+    std::filesystem::create_directories(empty);
+    const long bytes = (peakKib(MakeDirectory(count).string()) - peakKib(empty.string())) * 1024;
+    it->second = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(count, 1));
+    return it->second;
+}
+
 std::string ProgramPath(const std::filesystem::path& host) {
     return zarvik::platform::FromHostPath(host.string()).value_or(host.string());
 }
@@ -115,6 +146,9 @@ void ReadAndSort(benchmark::State& state) {
     const int64_t count = state.range(0);
     const auto key = static_cast<int16_t>(state.range(1));
     const std::string path = ProgramPath(MakeDirectory(count));
+    // The `ls` runs first: they also bring the directory into the caches, as they find it.
+    const double lsL = LsSeconds(count, "-l");
+    const double lsLU = LsSeconds(count, "-lU");
     int64_t peakPerEntry = 0;
     int64_t keptPerEntry = 0;
     int64_t entries = 0;
@@ -142,11 +176,17 @@ void ReadAndSort(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_bytes_per_entry"] = static_cast<double>(peakPerEntry);
     state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
+    // Beside the peak of `ls -l` on the same directory (its resident memory, as it keeps
+    // every entry to sort them) and the 250 bytes aimed at.
+    const double lsPeak = LsPeakBytesPerEntry(count);
+    state.counters["ls_l_peak_bytes_per_entry"] = lsPeak;
+    state.counters["x_ls_l_peak"] = lsPeak > 0 ? static_cast<double>(peakPerEntry) / lsPeak : 0;
+    state.counters["x_250_bytes"] = static_cast<double>(peakPerEntry) / 250;
     // The read's wall time over that of `ls -l` (which stats every name as the read does,
     // and sorts by name) and of `ls -lU` (the same without the sort); below 1 is faster.
     const double perRead = readSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["x_ls_l"] = perRead / LsSeconds(count, "-l");
-    state.counters["x_ls_lU"] = perRead / LsSeconds(count, "-lU");
+    state.counters["x_ls_l"] = perRead / lsL;
+    state.counters["x_ls_lU"] = perRead / lsLU;
 }
 
 double ChildCpuSeconds() {

@@ -125,24 +125,34 @@ void ReadDirectory(App& app, std::string_view path) {
     if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
 
     // Names and file facts come in one pass; a directory that cannot be listed leaves
-    // `found` empty and the side shows an empty listing under the requested path.
-    std::vector<platform::FindData> found;
+    // the read buffer empty and the side shows an empty listing under the requested path.
     const bool shortNames = app.Opt.UseDOS83Names != 0;
-    platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
-    // The records stay while the read buffer fills: without the room the vector grew into.
-    found.shrink_to_fit();
-    StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
     const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
-    for (platform::FindData& fd : found) {
-        if (fd.Name == "." || fd.Name == "..") continue;
+    auto take = [&](platform::FindData&& fd) {
+        if (fd.Name == "." || fd.Name == "..") return;
         if (filtered && (fd.Attributes & platform::kAttrDirectory) == 0 &&
             !app.FileOps->MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
-            continue;
+            return;
         }
         AddFindDataEntry(app, std::move(fd), next, shortNames);
+    };
+    auto start = [&](size_t expected) {
+        StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(expected, INT32_MAX - kCapacityStep)));
+    };
+    if (shortNames) {
+        // Short names are told apart across the whole directory: every record first.
+        std::vector<platform::FindData> found;
+        platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
+        // The records stay while the read buffer fills: without the room the vector grew into.
+        found.shrink_to_fit();
+        start(found.size());
+        for (platform::FindData& fd : found) take(std::move(fd));
+    } else {
+        // One record at a time into the read buffer, sized from the count of names.
+        start(0);
+        platform::EachFile(side.CurrentPath, start, take);
     }
-    std::vector<platform::FindData>().swap(found);
     ShowNewDirectory(app, next, -1, -1);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
@@ -178,30 +179,30 @@ bool CanListDirectory(std::string_view windowsDir) {
     return readable;
 }
 
-bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
-               bool shortNames) {
-    out.clear();
+namespace {
+
+// Reads the directory's entries that match `pattern` and hands each to `take` with whether
+// its name is in 8.3 form already (always so without shortNames). With shortNames, names
+// the pattern leaves out still go to `others` (long) or `taken` (8.3 with a tilde): they
+// hold short names too. `expect`, when given, first learns how many names the directory
+// holds, from a pass over the names alone.
+bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool shortNames,
+                   std::vector<std::string>& others, std::vector<std::string>& taken,
+                   const std::function<void(size_t)>& expect, const std::function<void(FindData&&, bool)>& take) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
-        // One name asked for: look it up instead of reading the whole directory.
-        struct stat st;
-        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
-        std::string path(windowsDir);
-        if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
-        path.append(pattern);
-        const auto file = ToHostPath(path);
-        if (!file) return true;
-        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
-        return true;
-    }
     const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
     DIR* d = ::fdopendir(dirFd);
     if (!d) {
         ::close(dirFd);
         return false;
+    }
+    if (expect) {
+        size_t names = 0;
+        while (::readdir(d) != nullptr) ++names;
+        ::rewinddir(d);
+        expect(names);
     }
     // One probe tells whether this file system keeps user attributes at all.
     char probe[64];
@@ -213,9 +214,6 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
     if (path.back() != '/') path.push_back('/');
     const size_t dirLen = path.size();
 
-    std::vector<size_t> needShort;
-    std::vector<std::string> others;  // names left out by the pattern that still take short names
-    std::vector<std::string> taken;
     FindData fd;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
@@ -238,13 +236,43 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
             dos = ReadDosAttribute(path.c_str());
         }
         FillFindData(st, dos, fd);
-        if (!is83) needShort.push_back(out.size());
-        else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
-        out.push_back(std::move(fd));
+        take(std::move(fd), is83);
         fd = FindData{};
     }
     ::closedir(d);
+    return true;
+}
 
+}  // namespace
+
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
+               bool shortNames) {
+    out.clear();
+    if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
+        // One name asked for: look it up instead of reading the whole directory.
+        const auto host = ToHostPath(windowsDir);
+        if (!host) return false;
+        struct stat st;
+        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
+        std::string path(windowsDir);
+        if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
+        path.append(pattern);
+        const auto file = ToHostPath(path);
+        if (!file) return true;
+        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
+        return true;
+    }
+    std::vector<size_t> needShort;
+    std::vector<std::string> others;  // names left out by the pattern that still take short names
+    std::vector<std::string> taken;
+    const bool listed = WalkDirectory(windowsDir, pattern, shortNames, others, taken, nullptr,
+                                      [&](FindData&& fd, bool is83) {
+                                          if (!is83) needShort.push_back(out.size());
+                                          else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
+                                          out.push_back(std::move(fd));
+                                      });
+    if (!listed) return false;
     if (!needShort.empty()) {
         std::vector<std::string> otherShorts(others.size());
         std::vector<ShortNameJob> jobs;
@@ -254,6 +282,13 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         AssignShortNames(jobs, taken);
     }
     return true;
+}
+
+bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
+              const std::function<void(FindData&&)>& take) {
+    std::vector<std::string> others, taken;  // stay empty: no short names are worked out
+    return WalkDirectory(windowsDir, "*", false, others, taken, expect,
+                         [&](FindData&& fd, bool) { take(std::move(fd)); });
 }
 
 bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out) {
