@@ -91,24 +91,14 @@ std::filesystem::path MakeDirectory(int64_t count) {
     return dir;
 }
 
-// Wall seconds of one `ls` run on the directory of `count` files, the better of two; once
-// per count and options, so that every listing row can print its ratio to it.
+// Wall seconds of one `ls` run with `options` on the directory of `count` files.
 double LsSeconds(int64_t count, const std::string& options) {
-    static std::map<std::pair<int64_t, std::string>, double> measured;
-    auto [it, fresh] = measured.try_emplace({count, options}, 0.0);
-    if (!fresh) return it->second;
     const std::string command =
         "ls " + options + " '" + MakeDirectory(count).string() + "' >/dev/null 2>&1";
-    double best = 0;
-    for (int run = 0; run < 2; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        int rc = std::system(command.c_str());
-        benchmark::DoNotOptimize(rc);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run == 0 || s < best) best = s;
-    }
-    it->second = best;
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    benchmark::DoNotOptimize(rc);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Peak resident bytes per entry of `ls -l` on the directory of `count` files, over those of
@@ -146,14 +136,21 @@ void ReadAndSort(benchmark::State& state) {
     const int64_t count = state.range(0);
     const auto key = static_cast<int16_t>(state.range(1));
     const std::string path = ProgramPath(MakeDirectory(count));
-    // The `ls` runs first: they also bring the directory into the caches, as they find it.
-    const double lsL = LsSeconds(count, "-l");
-    const double lsLU = LsSeconds(count, "-lU");
+    // An `ls` first brings the directory into the caches, as every later run finds it.
+    LsSeconds(count, "-l");
+    double lsL = 0;
+    double lsLU = 0;
     int64_t peakPerEntry = 0;
     int64_t keptPerEntry = 0;
     int64_t entries = 0;
     double readSeconds = 0;
     for (auto _ : state) {
+        // `ls -l` and `ls -lU` run beside every read, so that the ratios compare runs made
+        // under the same load of the machine.
+        state.PauseTiming();
+        lsL += LsSeconds(count, "-l");
+        lsLU += LsSeconds(count, "-lU");
+        state.ResumeTiming();
         auto app = std::make_unique<zarvik::App>();
         zarvik::InitListings(*app);
         app->Sides[0].SortKey = key;
@@ -184,9 +181,11 @@ void ReadAndSort(benchmark::State& state) {
     state.counters["x_250_bytes"] = static_cast<double>(peakPerEntry) / 250;
     // The read's wall time over that of `ls -l` (which stats every name as the read does,
     // and sorts by name) and of `ls -lU` (the same without the sort); below 1 is faster.
-    const double perRead = readSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["x_ls_l"] = perRead / lsL;
-    state.counters["x_ls_lU"] = perRead / lsLU;
+    const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["read_ms"] = readSeconds * 1000 / runs;
+    state.counters["ls_l_ms"] = lsL * 1000 / runs;
+    state.counters["x_ls_l"] = readSeconds / lsL;
+    state.counters["x_ls_lU"] = readSeconds / lsLU;
 }
 
 double ChildCpuSeconds() {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -181,6 +182,37 @@ bool CanListDirectory(std::string_view windowsDir) {
 
 namespace {
 
+#if defined(__linux__)
+// getxattrat(2) came with Linux 6.13; the C library may not name it yet.
+constexpr long kGetXattrAt = 464;
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+#endif
+
+// The stored DOS bits of `name` inside the open directory, looked up from the directory's
+// descriptor instead of the whole path where the kernel can; `hostPath` (the same file)
+// serves where it cannot, and `atWorks` remembers that for the rest of the walk.
+std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const char* hostPath, bool& atWorks) {
+#if defined(__linux__)
+    if (atWorks) {
+        char buf[256];
+        XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
+        const long n = ::syscall(kGetXattrAt, dirFd, name, 0, kDosAttribName, &args, sizeof args);
+        if (n > 0) return ParseDosAttribute(std::string_view(buf, static_cast<size_t>(n)));
+        if (n == 0 || (errno != ENOSYS && errno != EINVAL)) return std::nullopt;
+        atWorks = false;
+    }
+#else
+    (void)dirFd;
+    (void)name;
+    atWorks = false;
+#endif
+    return ReadDosAttribute(hostPath);
+}
+
 // Reads the directory's entries that match `pattern` and hands each to `take` with whether
 // its name is in 8.3 form already (always so without shortNames). With shortNames, names
 // the pattern leaves out still go to `others` (long) or `taken` (8.3 with a tilde): they
@@ -214,6 +246,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     if (path.back() != '/') path.push_back('/');
     const size_t dirLen = path.size();
 
+    bool atWorks = true;
     FindData fd;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
@@ -233,7 +266,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
         if (xattrs) {
             path.resize(dirLen);
             path.append(name);
-            dos = ReadDosAttribute(path.c_str());
+            dos = ReadDosAttributeAt(dirFd, name, path.c_str(), atWorks);
         }
         FillFindData(st, dos, fd);
         take(std::move(fd), is83);
