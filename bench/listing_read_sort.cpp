@@ -1,6 +1,6 @@
 // Reading and sorting a directory into a side's listing, by each sort key, on directories
 // of 1,000, 100,000 and 1,000,000 files, next to `ls -f`, `ls -l` and `ls -lU` on the same
-// directories. The directories are made once under /tmp and reused by later runs.
+// directories. The directories are made once under /tmp (or $ZARVIK_BENCH_DIR) and reused.
 //
 // Counters: entries per second; the peak heap bytes per entry while a read runs (the find
 // results, the read buffer and the listing together) and the bytes per entry the listing
@@ -65,7 +65,10 @@ void operator delete(void* p, size_t, std::align_val_t) noexcept { Untrack(p); }
 
 namespace {
 
-const std::filesystem::path kRoot = "/tmp/zarvik_bench_listing";
+// ZARVIK_BENCH_DIR puts the directories elsewhere (on a tmpfs such as /dev/shm, say).
+const std::filesystem::path kRoot =
+    std::filesystem::path(std::getenv("ZARVIK_BENCH_DIR") ? std::getenv("ZARVIK_BENCH_DIR") : "/tmp") /
+    "zarvik_bench_listing";
 
 // A directory of `count` files with names of mixed length, case and extension and a few
 // sizes; made once, then reused (a marker file records that it is complete).
