@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
 #include "app/wiring.h"
+#include "platform/filesystem.h"
 
 namespace zarvik {
 namespace {
@@ -30,6 +32,8 @@ void FillSide(SideState& side, int entries) {
         e.Size = 1000 + i * 37;
         e.Line = e.Name + std::string(30 - e.Name.size(), ' ') + e.SizeText + "  01.02.2024 10:11  ----A";
     }
+    // A real directory, as a side always shows: the status line looks its drive up.
+    side.CurrentPath = platform::FromHostPath("/tmp").value_or("");
     side.LastEntry = entries - 1;
     side.SideEmpty = 0;
 }
@@ -75,18 +79,27 @@ void BM_LayoutAndRedraw(benchmark::State& state) {
     window->installEventFilter(&windowPaints);
     ws.WidgetOf(form.LRLine[0])->installEventFilter(&rowPaints);
     int16_t divider = 0;
+    double wallSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         // A divider that moves by one percent changes every place, as a resize would.
         divider = static_cast<int16_t>(divider == 0 ? 1 : 0);
         app.Opt.DividerPercent = divider;
         LayoutMainWindow(app);
-        ws.FlushAll();
-        window->repaint();
+        // The repaints the pass asked for run here, merged, as the event loop runs them
+        // after a resize.
+        QCoreApplication::processEvents();
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["rows"] = app.VisibleRows * 2;
     const double passes = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["window_paints_per_pass"] = windowPaints.Paints / passes;
     state.counters["row_paints_per_pass"] = rowPaints.Paints / passes;
+    // Against the 16 ms of one frame at 60 Hz: at or below 1 the window follows a resize
+    // without dropping frames.
+    state.counters["pass_ms"] = wallSeconds * 1000 / passes;
+    state.counters["frame_ms"] = 16;
+    state.counters["x_frame"] = wallSeconds * 1000 / passes / 16;
     window->removeEventFilter(&windowPaints);
     ws.WidgetOf(form.LRLine[0])->removeEventFilter(&rowPaints);
 }

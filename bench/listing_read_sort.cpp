@@ -1,13 +1,17 @@
 // Reading and sorting a directory into a side's listing, by each sort key, on directories
 // of 1,000, 100,000 and 1,000,000 files, next to `ls -f`, `ls -l` and `ls -lU` on the same
-// directories. The directories are made once under /tmp and reused by later runs.
+// directories. The directories are made once under /tmp (or $ZARVIK_BENCH_DIR) and reused.
 //
 // Counters: entries per second; the peak heap bytes per entry while a read runs (the find
 // results, the read buffer and the listing together) and the bytes per entry the listing
 // keeps afterwards; the read's time as a multiple of that of `ls -l` and `ls -lU`.
+// The peak is set beside that of `ls -l` on the same directory and the 250 bytes aimed at.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +65,10 @@ void operator delete(void* p, size_t, std::align_val_t) noexcept { Untrack(p); }
 
 namespace {
 
-const std::filesystem::path kRoot = "/tmp/zarvik_bench_listing";
+// ZARVIK_BENCH_DIR puts the directories elsewhere (on a tmpfs such as /dev/shm, say).
+const std::filesystem::path kRoot =
+    std::filesystem::path(std::getenv("ZARVIK_BENCH_DIR") ? std::getenv("ZARVIK_BENCH_DIR") : "/tmp") /
+    "zarvik_bench_listing";
 
 // A directory of `count` files with names of mixed length, case and extension and a few
 // sizes; made once, then reused (a marker file records that it is complete).
@@ -87,24 +94,41 @@ std::filesystem::path MakeDirectory(int64_t count) {
     return dir;
 }
 
-// Wall seconds of one `ls` run on the directory of `count` files, the better of two; once
-// per count and options, so that every listing row can print its ratio to it.
+// Wall seconds of one `ls` run with `options` on the directory of `count` files.
 double LsSeconds(int64_t count, const std::string& options) {
-    static std::map<std::pair<int64_t, std::string>, double> measured;
-    auto [it, fresh] = measured.try_emplace({count, options}, 0.0);
-    if (!fresh) return it->second;
     const std::string command =
         "ls " + options + " '" + MakeDirectory(count).string() + "' >/dev/null 2>&1";
-    double best = 0;
-    for (int run = 0; run < 2; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        int rc = std::system(command.c_str());
-        benchmark::DoNotOptimize(rc);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run == 0 || s < best) best = s;
-    }
-    it->second = best;
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    benchmark::DoNotOptimize(rc);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Peak resident bytes per entry of `ls -l` on the directory of `count` files, over those of
+// `ls -l` on an empty directory (what the program itself takes); once per count.
+double LsPeakBytesPerEntry(int64_t count) {
+    static std::map<int64_t, double> measured;
+    auto [it, fresh] = measured.try_emplace(count, 0.0);
+    if (!fresh) return it->second;
+    auto peakKib = [](const std::string& dir) -> long {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("ls", "ls", "-l", dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage use{};
+        if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid) return 0;
+        return use.ru_maxrss;
+    };
+    const std::filesystem::path empty = kRoot / "empty";
+    std::filesystem::create_directories(empty);
+    const long bytes = (peakKib(MakeDirectory(count).string()) - peakKib(empty.string())) * 1024;
+    it->second = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(count, 1));
+    return it->second;
 }
 
 std::string ProgramPath(const std::filesystem::path& host) {
@@ -115,11 +139,21 @@ void ReadAndSort(benchmark::State& state) {
     const int64_t count = state.range(0);
     const auto key = static_cast<int16_t>(state.range(1));
     const std::string path = ProgramPath(MakeDirectory(count));
+    // An `ls` first brings the directory into the caches, as every later run finds it.
+    LsSeconds(count, "-l");
+    double lsL = 0;
+    double lsLU = 0;
     int64_t peakPerEntry = 0;
     int64_t keptPerEntry = 0;
     int64_t entries = 0;
     double readSeconds = 0;
     for (auto _ : state) {
+        // `ls -l` and `ls -lU` run beside every read, so that the ratios compare runs made
+        // under the same load of the machine.
+        state.PauseTiming();
+        lsL += LsSeconds(count, "-l");
+        lsLU += LsSeconds(count, "-lU");
+        state.ResumeTiming();
         auto app = std::make_unique<zarvik::App>();
         zarvik::InitListings(*app);
         app->Sides[0].SortKey = key;
@@ -142,11 +176,19 @@ void ReadAndSort(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_bytes_per_entry"] = static_cast<double>(peakPerEntry);
     state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
+    // Beside the peak of `ls -l` on the same directory (its resident memory, as it keeps
+    // every entry to sort them) and the 250 bytes aimed at.
+    const double lsPeak = LsPeakBytesPerEntry(count);
+    state.counters["ls_l_peak_bytes_per_entry"] = lsPeak;
+    state.counters["x_ls_l_peak"] = lsPeak > 0 ? static_cast<double>(peakPerEntry) / lsPeak : 0;
+    state.counters["x_250_bytes"] = static_cast<double>(peakPerEntry) / 250;
     // The read's wall time over that of `ls -l` (which stats every name as the read does,
     // and sorts by name) and of `ls -lU` (the same without the sort); below 1 is faster.
-    const double perRead = readSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["x_ls_l"] = perRead / LsSeconds(count, "-l");
-    state.counters["x_ls_lU"] = perRead / LsSeconds(count, "-lU");
+    const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["read_ms"] = readSeconds * 1000 / runs;
+    state.counters["ls_l_ms"] = lsL * 1000 / runs;
+    state.counters["x_ls_l"] = readSeconds / lsL;
+    state.counters["x_ls_lU"] = readSeconds / lsLU;
 }
 
 double ChildCpuSeconds() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
 #include "shared/paths.h"
@@ -225,7 +226,7 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
         if (entry < 0) return {};
         run.FileMark = true;
         const SideState& s = SideOf(app, active);
-        const std::string& line = s.DirEntries[static_cast<size_t>(entry)].Line;
+        const std::string line = EntryLine(s.DirEntries[static_cast<size_t>(entry)]);
         const size_t cut = static_cast<size_t>(std::max(0, s.DisplayWidth + 18));
         std::string tail = cut < line.size() ? line.substr(cut) : std::string();
         while (!tail.empty() && tail.front() == ' ') tail.erase(0, 1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "dirwindows/display_line.h"
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
@@ -144,6 +145,8 @@ void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
         if (i < top || i >= top + app.VisibleRows) top = std::max(0, i - app.VisibleRows / 2);
         app.Main->RedrawSide(top);
 
+        // The line keeps what it shows; only the columns written below change.
+        KeepLine(entry);
         const double bytes = CountDirectoryBytes(app, JoinPath(side.CurrentPath, entry.Name), index, collect);
         entry.Size = bytes;
         // Plain digits, as a read leaves them; the digit groups are only shown.

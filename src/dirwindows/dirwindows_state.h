@@ -45,6 +45,19 @@ enum SortOrderCode : int16_t {
 inline constexpr int16_t kFileTypeUnknown = -1;    // not looked up yet
 inline constexpr int16_t kFileTypeNoMatch = 9999;  // no file type matches
 
+// How a row's display line is had. A listing read from a directory keeps no line per
+// entry (a large one would hold a second copy of every name): the line is composed from
+// the record, with the columns the read chose, when the row is drawn. Rows whose line
+// differs from that (tree and archive rows, rows a size count wrote into) keep it in `Line`.
+enum class LineForm : uint8_t { Kept, Normal, Widened };
+struct LineLayout {
+    int32_t Columns = 0;   // name column: the configured width, or the longest name when widened
+    int32_t RowChars = 0;  // the wider side's characters per row when the line was laid out
+    LineForm Form = LineForm::Kept;
+    bool GroupDigits = false;  // size shown in digit groups
+    bool ShortNames = false;   // the 8.3 name shown instead of the long one
+};
+
 // One row of a listing. Our sorts are C++ and take the records as they are, so this is an
 // ordinary record with owned strings rather than a fixed byte layout shared with a DLL.
 struct DirEntry {
@@ -58,7 +71,8 @@ struct DirEntry {
     // The read left ShortName out (the 8.3 option was off); the first request fills it.
     bool ShortNamePending = false;
     std::string SizeText;   // "<DIR>" or the size in plain digits
-    std::string Line;       // display line in fixed columns
+    std::string Line;       // display line in fixed columns, when kept (see LineLayout)
+    LineLayout Layout;
     int16_t FileType = kFileTypeUnknown;
     std::string UpperName;  // Name in upper case; every case-insensitive comparison uses it
     int32_t NameLength = 0; // characters (code points) of Name

@@ -64,7 +64,7 @@ size_t FormatDateTime(double oleDate, char (&buf)[19]) {
 }
 
 // Columns of one layout, 1-based as the rows count them.
-struct Layout {
+struct Columns {
     int32_t nameWidth;    // columns 1..nameWidth hold the name
     int32_t sizeEnd;      // the size text ends in this column
     int32_t attribStart;  // first column of the attribute letters
@@ -73,12 +73,21 @@ struct Layout {
     int32_t length;       // length of the whole line
 };
 
-void Compose(const App& app, const DirEntry& e, const Layout& lay, bool groupDigits,
-             std::string& line) {
-    const std::string& name = app.Opt.UseDOS83Names == 1 ? e.ShortName : e.Name;
+Columns ColumnsOf(const LineLayout& layout) {
+    const int32_t w = layout.Columns;
+    if (layout.Form == LineForm::Widened) {
+        // The compressed mark is not shown here, and the date may be cut at the line's end.
+        return {w, w + 10, w + 13, 4, w + 18, std::max(layout.RowChars, w) + 34};
+    }
+    return {w, w + 6, w + 8, 5, w + 14, std::max(layout.RowChars, w) + 50};
+}
+
+void Compose(const DirEntry& e, const LineLayout& layout, std::string& line) {
+    const Columns lay = ColumnsOf(layout);
+    const std::string& name = layout.ShortNames ? e.ShortName : e.Name;
     std::string grouped;
     std::string_view size = e.SizeText;
-    if (groupDigits) {
+    if (layout.GroupDigits) {
         grouped = FormatNumberText(e.SizeText);
         size = grouped;
     }
@@ -122,19 +131,34 @@ std::string DateTimeText(double oleDate) {
     return std::string(buf, FormatDateTime(oleDate, buf));
 }
 
+LineLayout NormalLineLayout(const App& app, int32_t width) {
+    return {std::max(width, 0), WidestRow(app), LineForm::Normal, app.Opt.EnableKSeparators == 1,
+            app.Opt.UseDOS83Names == 1};
+}
+
+LineLayout WidenedLineLayout(const App& app, int32_t longest) {
+    return {std::max(longest, 0), WidestRow(app), LineForm::Widened, false, app.Opt.UseDOS83Names == 1};
+}
+
 void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line) {
-    width = std::max(width, 0);
-    const Layout lay{width, width + 6, width + 8, 5, width + 14,
-                     std::max(WidestRow(app), width) + 50};
-    Compose(app, entry, lay, app.Opt.EnableKSeparators == 1, line);
+    Compose(entry, NormalLineLayout(app, width), line);
 }
 
 void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, std::string& line) {
-    longest = std::max(longest, 0);
-    // The compressed mark is not shown here, and the date may be cut at the line's end.
-    const Layout lay{longest, longest + 10, longest + 13, 4, longest + 18,
-                     std::max(WidestRow(app), longest) + 34};
-    Compose(app, entry, lay, false, line);
+    Compose(entry, WidenedLineLayout(app, longest), line);
+}
+
+std::string EntryLine(const DirEntry& entry) {
+    if (entry.Layout.Form == LineForm::Kept) return entry.Line;
+    std::string line;
+    Compose(entry, entry.Layout, line);
+    return line;
+}
+
+void KeepLine(DirEntry& entry) {
+    if (entry.Layout.Form == LineForm::Kept) return;
+    Compose(entry, entry.Layout, entry.Line);
+    entry.Layout = LineLayout{};
 }
 
 }  // namespace zarvik

@@ -17,9 +17,19 @@ std::string DateTimeText(double oleDate);
 // Columns a UTF-8 text takes in a fixed-pitch row (wide characters two, combining marks none).
 int32_t CharCount(std::string_view text);
 
-// Builds the entry's line into `line` (reusing its storage) for the active side: the
-// normal layout with name column `width`, or the widened one with name column `longest`.
+// The columns of a line for the active side as things stand: the normal layout with name
+// column `width`, or the widened one with name column `longest`.
+LineLayout NormalLineLayout(const App& app, int32_t width);
+LineLayout WidenedLineLayout(const App& app, int32_t longest);
+
+// Builds the entry's line into `line` (reusing its storage) in one of those layouts.
 void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line);
 void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, std::string& line);
+
+// The entry's display line: the kept one, or composed from the record in its layout.
+std::string EntryLine(const DirEntry& entry);
+// Makes the entry keep its line as it shows now, for code that writes into the line or
+// changes a field the line was composed from without meaning to show the change.
+void KeepLine(DirEntry& entry);
 
 }  // namespace zarvik

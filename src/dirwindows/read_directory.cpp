@@ -97,7 +97,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
         e.IsDir = 0;
         e.SizeText = std::to_string(findData.Size);
     }
-    BuildDisplayLine(app, e, app.Sides[app.ActiveSide].DisplayWidth, e.Line);
+    std::string().swap(e.Line);
+    e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
         (findData.Attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) {
         return;  // not advanced: the next entry overwrites this one
@@ -124,24 +125,34 @@ void ReadDirectory(App& app, std::string_view path) {
     if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
 
     // Names and file facts come in one pass; a directory that cannot be listed leaves
-    // `found` empty and the side shows an empty listing under the requested path.
-    std::vector<platform::FindData> found;
+    // the read buffer empty and the side shows an empty listing under the requested path.
     const bool shortNames = app.Opt.UseDOS83Names != 0;
-    platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
-    // The records stay while the read buffer fills: without the room the vector grew into.
-    found.shrink_to_fit();
-    StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(found.size(), INT32_MAX - kCapacityStep)));
     const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
-    for (platform::FindData& fd : found) {
-        if (fd.Name == "." || fd.Name == "..") continue;
+    auto take = [&](platform::FindData&& fd) {
+        if (fd.Name == "." || fd.Name == "..") return;
         if (filtered && (fd.Attributes & platform::kAttrDirectory) == 0 &&
             !app.FileOps->MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {
-            continue;
+            return;
         }
         AddFindDataEntry(app, std::move(fd), next, shortNames);
+    };
+    auto start = [&](size_t expected) {
+        StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(expected, INT32_MAX - kCapacityStep)));
+    };
+    if (shortNames) {
+        // Short names are told apart across the whole directory: every record first.
+        std::vector<platform::FindData> found;
+        platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
+        // The records stay while the read buffer fills: without the room the vector grew into.
+        found.shrink_to_fit();
+        start(found.size());
+        for (platform::FindData& fd : found) take(std::move(fd));
+    } else {
+        // One record at a time into the read buffer, sized from the count of names.
+        start(0);
+        platform::EachFile(side.CurrentPath, start, take);
     }
-    std::vector<platform::FindData>().swap(found);
     ShowNewDirectory(app, next, -1, -1);
 }
 
@@ -184,13 +195,18 @@ void WidenNameColumn(App& app) {
         return;
     }
     const int32_t last = std::min<int32_t>(app.ReadCount, static_cast<int32_t>(app.ReadBuffer.size()) - 1);
+    const LineLayout widened = WidenedLineLayout(app, app.LongestName);
     for (int32_t i = 1; i <= last; ++i) {
         DirEntry& e = app.ReadBuffer[i];
-        BuildWidenedLine(app, e, app.LongestName, e.Line);
+        if (e.Layout.Form == LineForm::Kept) {
+            BuildWidenedLine(app, e, app.LongestName, e.Line);
+        } else {
+            e.Layout = widened;
+        }
     }
     app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
     if (last >= 1) {
-        const int32_t lineChars = CharCount(app.ReadBuffer[1].Line);
+        const int32_t lineChars = CharCount(EntryLine(app.ReadBuffer[1]));
         app.Main->SetScrollMax(s, ScrollBarKind::Horizontal, std::max(0, lineChars - side.CharsPerRow));
     }
     side.NameColumn = app.LongestName;

@@ -179,13 +179,13 @@ void DrawRows(App& app, int32_t top) {
         const std::string size = o.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
-                label.SetCaption(FitProportionalLine(app, entry.Line, " ", " ", s.HScrollPos, blankWidth));
+                label.SetCaption(FitProportionalLine(app, EntryLine(entry), " ", " ", s.HScrollPos, blankWidth));
             else
                 label.SetCaption(FitProportionalLine(app, entry.Name, size,
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
                                                      s.HScrollPos, blankWidth));
         } else {
-            label.SetCaption(TakeFront(DropFront(entry.Line, s.HScrollPos), s.CharsPerRow));
+            label.SetCaption(TakeFront(DropFront(EntryLine(entry), s.HScrollPos), s.CharsPerRow));
         }
         label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
 

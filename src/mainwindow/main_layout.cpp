@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dirwindows/display_line.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
@@ -173,7 +174,8 @@ void NormalPass(App& app, FormMain& form) {
     app.ActiveSide = active;
     RedrawBothSides(app, false);
     app.Bank->SetButtons();
-    form.Refresh();
+    // No synchronous repaint here: every control the pass changed asks the window system
+    // for its own repaint, and those merge into one paint once the pass returns.
 
     if (app.Histories->DriveWindowIsVisible()) return;
     if (app.Opt.DriveWindowVisible == 1) {
@@ -214,7 +216,7 @@ MainLayoutInput GatherLayoutInput(App& app, FormMain& form) {
     for (int s = 0; s < 2; ++s) {
         const SideState& side = app.Sides[s];
         in.LastEntry[s] = side.LastEntry;
-        in.FirstLineLength[s] = side.DirEntries.empty() ? 0 : ui::CodePointCount(side.DirEntries[0].Line);
+        in.FirstLineLength[s] = side.DirEntries.empty() ? 0 : ui::CodePointCount(EntryLine(side.DirEntries[0]));
         in.DisplayWidth[s] = side.DisplayWidth;
         in.CharsPerRow[s] = side.CharsPerRow;
     }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "commands/dispatcher.h"
+#include "dirwindows/display_line.h"
 #include "dirwindows/drive_info.h"
 #include "dirwindows/drive_table.h"
 #include "dirwindows/navigation.h"
@@ -149,7 +150,7 @@ void RunMenuButton(App& app, FormMain& form) {
     }
     for (int s = 0; s < 2; ++s) {
         const SideState& side = app.Sides[static_cast<size_t>(s)];
-        const int first = side.DirEntries.empty() ? 0 : ui::CodePointCount(side.DirEntries[0].Line);
+        const int first = side.DirEntries.empty() ? 0 : ui::CodePointCount(EntryLine(side.DirEntries[0]));
         ui::HScrollBar& bar = form.HorizontalScroll[s];
         bar.SetValue(0);
         bar.SetMax(std::max(0, first - side.CharsPerRow));

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
@@ -178,30 +180,61 @@ bool CanListDirectory(std::string_view windowsDir) {
     return readable;
 }
 
-bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
-               bool shortNames) {
-    out.clear();
+namespace {
+
+#if defined(__linux__)
+// getxattrat(2) came with Linux 6.13; the C library may not name it yet.
+constexpr long kGetXattrAt = 464;
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+#endif
+
+// The stored DOS bits of `name` inside the open directory, looked up from the directory's
+// descriptor instead of the whole path where the kernel can; `hostPath` (the same file)
+// serves where it cannot, and `atWorks` remembers that for the rest of the walk.
+std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const char* hostPath, bool& atWorks) {
+#if defined(__linux__)
+    if (atWorks) {
+        char buf[256];
+        XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
+        const long n = ::syscall(kGetXattrAt, dirFd, name, 0, kDosAttribName, &args, sizeof args);
+        if (n > 0) return ParseDosAttribute(std::string_view(buf, static_cast<size_t>(n)));
+        if (n == 0 || (errno != ENOSYS && errno != EINVAL)) return std::nullopt;
+        atWorks = false;
+    }
+#else
+    (void)dirFd;
+    (void)name;
+    atWorks = false;
+#endif
+    return ReadDosAttribute(hostPath);
+}
+
+// Reads the directory's entries that match `pattern` and hands each to `take` with whether
+// its name is in 8.3 form already (always so without shortNames). With shortNames, names
+// the pattern leaves out still go to `others` (long) or `taken` (8.3 with a tilde): they
+// hold short names too. `expect`, when given, first learns how many names the directory
+// holds, from a pass over the names alone.
+bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool shortNames,
+                   std::vector<std::string>& others, std::vector<std::string>& taken,
+                   const std::function<void(size_t)>& expect, const std::function<void(FindData&&, bool)>& take) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
-        // One name asked for: look it up instead of reading the whole directory.
-        struct stat st;
-        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
-        std::string path(windowsDir);
-        if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
-        path.append(pattern);
-        const auto file = ToHostPath(path);
-        if (!file) return true;
-        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
-        return true;
-    }
     const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
     DIR* d = ::fdopendir(dirFd);
     if (!d) {
         ::close(dirFd);
         return false;
+    }
+    if (expect) {
+        size_t names = 0;
+        while (::readdir(d) != nullptr) ++names;
+        ::rewinddir(d);
+        expect(names);
     }
     // One probe tells whether this file system keeps user attributes at all.
     char probe[64];
@@ -213,9 +246,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
     if (path.back() != '/') path.push_back('/');
     const size_t dirLen = path.size();
 
-    std::vector<size_t> needShort;
-    std::vector<std::string> others;  // names left out by the pattern that still take short names
-    std::vector<std::string> taken;
+    bool atWorks = true;
     FindData fd;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
@@ -235,16 +266,46 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         if (xattrs) {
             path.resize(dirLen);
             path.append(name);
-            dos = ReadDosAttribute(path.c_str());
+            dos = ReadDosAttributeAt(dirFd, name, path.c_str(), atWorks);
         }
         FillFindData(st, dos, fd);
-        if (!is83) needShort.push_back(out.size());
-        else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
-        out.push_back(std::move(fd));
+        take(std::move(fd), is83);
         fd = FindData{};
     }
     ::closedir(d);
+    return true;
+}
 
+}  // namespace
+
+bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
+               bool shortNames) {
+    out.clear();
+    if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
+        // One name asked for: look it up instead of reading the whole directory.
+        const auto host = ToHostPath(windowsDir);
+        if (!host) return false;
+        struct stat st;
+        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
+        std::string path(windowsDir);
+        if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
+        path.append(pattern);
+        const auto file = ToHostPath(path);
+        if (!file) return true;
+        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
+        return true;
+    }
+    std::vector<size_t> needShort;
+    std::vector<std::string> others;  // names left out by the pattern that still take short names
+    std::vector<std::string> taken;
+    const bool listed = WalkDirectory(windowsDir, pattern, shortNames, others, taken, nullptr,
+                                      [&](FindData&& fd, bool is83) {
+                                          if (!is83) needShort.push_back(out.size());
+                                          else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
+                                          out.push_back(std::move(fd));
+                                      });
+    if (!listed) return false;
     if (!needShort.empty()) {
         std::vector<std::string> otherShorts(others.size());
         std::vector<ShortNameJob> jobs;
@@ -254,6 +315,13 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         AssignShortNames(jobs, taken);
     }
     return true;
+}
+
+bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
+              const std::function<void(FindData&&)>& take) {
+    std::vector<std::string> others, taken;  // stay empty: no short names are worked out
+    return WalkDirectory(windowsDir, "*", false, others, taken, expect,
+                         [&](FindData&& fd, bool) { take(std::move(fd)); });
 }
 
 bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out) {

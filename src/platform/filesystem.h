@@ -3,6 +3,7 @@
 // Windows form ("C:\dir\file.txt", "\\server\share\dir"); the drive map turns them
 // into host paths at this edge and nowhere else.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,12 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // the time of a large directory, and most listings never show one.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
                bool shortNames = true);
+// Every entry of `windowsDir` as FindFiles gives it for "*.*" without short names, handed
+// over one at a time so that no list of them is held; `expect` first learns how many names
+// the directory holds (from the names alone, before any is looked at). False when the
+// directory cannot be listed.
+bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
+              const std::function<void(FindData&&)>& take);
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it

@@ -325,7 +325,7 @@ TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
     ASSERT_EQ(app.Sides[0].SideEmpty, kFalse);
     const DirEntry& e = app.Sides[0].DirEntries[0];
     EXPECT_TRUE(ValidUtf8(e.Name)) << e.Name;
-    EXPECT_TRUE(ValidUtf8(e.Line));
+    EXPECT_TRUE(ValidUtf8(EntryLine(e)));
     EXPECT_EQ(e.SizeText, "4");
     EXPECT_TRUE(platform::PathExists(app.Sides[0].CurrentPath + "\\" + e.Name));
 }
@@ -345,7 +345,7 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     ASSERT_EQ(Shown(app), (std::vector<std::string>{longName, "name.txt"}));
     {
         const DirEntry& e = app.Sides[0].DirEntries[1];
-        const std::string& line = e.Line;
+        const std::string line = EntryLine(e);
         const std::string size = FormatNumberText("1234567");
         EXPECT_EQ(line.size(), 85u);  // widest row (35) + 50
         EXPECT_EQ(line.substr(0, 8), "name.txt");
@@ -355,8 +355,20 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
         EXPECT_EQ(date.size(), 19u);
         EXPECT_EQ(line.substr(38, 19), date);
         // A long name is cut to the column.
-        EXPECT_EQ(app.Sides[0].DirEntries[0].Line.substr(0, 26), std::string(25, 'L') + " ");
+        EXPECT_EQ(EntryLine(app.Sides[0].DirEntries[0]).substr(0, 26), std::string(25, 'L') + " ");
         EXPECT_EQ(app.Sides[0].NameColumn, 25);
+
+        // Lines are composed when drawn, but with the columns and options of the read:
+        // what changes afterwards shows only after the next read.
+        const std::string before = line;
+        app.Opt.EnableKSeparators = 0;
+        app.Opt.UseDOS83Names = 1;
+        app.Sides[0].DisplayWidth = 12;
+        app.Sides[0].CharsPerRow = 80;
+        EXPECT_EQ(EntryLine(e), before);
+        app.Opt.UseDOS83Names = 0;
+        app.Sides[0].DisplayWidth = 25;
+        app.Sides[0].CharsPerRow = 35;
     }
 
     app.Opt.AutoSenseNameLength = 1;
@@ -364,14 +376,14 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     EXPECT_EQ(app.Sides[0].NameColumn, 40);
     {
         const DirEntry& e = app.Sides[0].DirEntries[1];
-        const std::string& line = e.Line;
+        const std::string line = EntryLine(e);
         EXPECT_EQ(line.size(), 74u);  // longest name (40) + 34
         EXPECT_EQ(line.substr(0, 9), "name.txt ");
         EXPECT_EQ(line.substr(43, 7), "1234567");  // no separators, ends in column 50
         EXPECT_EQ(line.substr(52, 4), std::string(e.AttribText().substr(0, 4)));
         // The date starts in column 58 and is cut where the line ends.
         EXPECT_EQ(line.substr(57), DateTimeText(e.Date).substr(0, 17));
-        EXPECT_EQ(app.Sides[0].DirEntries[0].Line.substr(0, 40), longName);
+        EXPECT_EQ(EntryLine(app.Sides[0].DirEntries[0]).substr(0, 40), longName);
     }
 }
 

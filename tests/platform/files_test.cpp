@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
@@ -209,6 +210,15 @@ TEST_F(AttributeTest, DosBitsInExtendedAttribute) {
     dir.mkdir("d");
     ASSERT_TRUE(SetFileAttributes(T("d"), kAttrDirectory | kAttrSystem));
     EXPECT_EQ(*GetFileAttributes(T("d")), kAttrDirectory | kAttrSystem);
+    // Listings read the same stored bits, whether they gather the records or take them one by one.
+    const std::map<std::string, uint32_t> expected{{"f.txt", kAttrHidden | kAttrArchive},
+                                                   {"d", kAttrDirectory | kAttrSystem}};
+    std::map<std::string, uint32_t> found, each;
+    ASSERT_TRUE(FindFiles(T(""), "*", list));
+    for (const FindData& fd : list) found[fd.Name] = fd.Attributes;
+    ASSERT_TRUE(EachFile(T(""), nullptr, [&](FindData&& fd) { each[fd.Name] = fd.Attributes; }));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(each, expected);
 }
 
 TEST_F(AttributeTest, WithoutExtendedAttributes) {

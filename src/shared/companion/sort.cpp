@@ -1,6 +1,7 @@
 #include "shared/companion/sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -26,19 +27,31 @@ std::string_view ExtensionOf(std::string_view upperName) {
     return dot == std::string_view::npos ? std::string_view{} : upperName.substr(dot + 1);
 }
 
-// One record's precomputed sort key. `primary` holds the size or date (as a number) or
-// the extension prefix; `name` the first sixteen bytes of the upper-case name and `upper`
-// the whole of it, so that names sharing a long start (numbered series) are told apart
-// without a visit to the records; `index` the record's place before the sort, which also
-// makes the order stable.
+// One record's precomputed sort key, small because a large listing holds one per entry
+// while it sorts. `primary` holds the size or date (as a number whose unsigned order is
+// that of the value) or the extension prefix; `name` the first sixteen bytes of the
+// upper-case name and `upper` the whole of it, so that names sharing a long start
+// (numbered series) are told apart without a visit to the records; `index` the record's
+// place before the sort, which also makes the order stable.
 struct Key {
-    double number;
     uint64_t primary;
     uint64_t name[2];
-    std::string_view upper;
+    const char* upper;
     uint32_t index;
-    uint32_t extLength;
+    uint16_t upperLength;  // names are at most a few hundred bytes
+    uint16_t extLength;
+
+    std::string_view Upper() const { return {upper, upperLength}; }
 };
+
+// The bits of a double as an unsigned number in the same order: negative values have all
+// bits flipped, others only the sign bit.
+uint64_t OrderedBits(double value) {
+    if (value == 0) value = 0;  // -0 and 0 are one value
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & (uint64_t{1} << 63)) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
 
 enum class Order { Name, Size, Date, Extension };
 
@@ -73,35 +86,36 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
     keys.reserve(static_cast<size_t>(last - first + 1));
     for (int32_t i = first; i <= last; ++i) {
         const DirEntry& e = array[i];
-        Key k{0, 0, {Prefix8(e.UpperName), Prefix8(e.UpperName, 8)}, e.UpperName, static_cast<uint32_t>(i), 0};
+        const std::string_view upper = e.UpperName;
+        Key k{0, {Prefix8(upper), Prefix8(upper, 8)}, upper.data(),
+              static_cast<uint32_t>(i), static_cast<uint16_t>(std::min<size_t>(upper.size(), UINT16_MAX)), 0};
         switch (order) {
             case Order::Name: break;
-            case Order::Size: k.number = e.Size; break;
-            case Order::Date: k.number = e.Date; break;
+            case Order::Size: k.primary = OrderedBits(e.Size); break;
+            case Order::Date: k.primary = OrderedBits(e.Date); break;
             case Order::Extension: {
-                const std::string_view ext = ExtensionOf(e.UpperName);
+                const std::string_view ext = ExtensionOf(upper);
                 k.primary = Prefix8(ext);
-                k.extLength = static_cast<uint32_t>(ext.size());
+                k.extLength = static_cast<uint16_t>(std::min<size_t>(ext.size(), UINT16_MAX));
                 break;
             }
         }
         keys.push_back(k);
     }
     auto less = [&](const Key& a, const Key& b) {
-        if (a.number != b.number) return a.number < b.number;
         if (a.primary != b.primary) return a.primary < b.primary;
         // Equal prefixes of extensions up to eight bytes are equal extensions.
         if (order == Order::Extension && (a.extLength > 8 || b.extLength > 8)) {
-            if (int c = ExtensionOf(a.upper).compare(ExtensionOf(b.upper))) return c < 0;
+            if (int c = ExtensionOf(a.Upper()).compare(ExtensionOf(b.Upper()))) return c < 0;
         }
         if (a.name[0] != b.name[0]) return a.name[0] < b.name[0];
         if (a.name[1] != b.name[1]) return a.name[1] < b.name[1];
-        if (a.upper.size() > 16 || b.upper.size() > 16) {
-            if (int c = a.upper.substr(std::min<size_t>(16, a.upper.size()))
-                            .compare(b.upper.substr(std::min<size_t>(16, b.upper.size()))))
+        if (a.upperLength > 16 || b.upperLength > 16) {
+            const std::string_view au = a.Upper(), bu = b.Upper();
+            if (int c = au.substr(std::min<size_t>(16, au.size())).compare(bu.substr(std::min<size_t>(16, bu.size()))))
                 return c < 0;
         }
-        if (a.upper.size() != b.upper.size()) return a.upper.size() < b.upper.size();
+        if (a.upperLength != b.upperLength) return a.upperLength < b.upperLength;
         if (int c = array[a.index].Name.compare(array[b.index].Name)) return c < 0;
         return a.index < b.index;
     };
