@@ -65,7 +65,8 @@ void MakeSmallFiles(const fs::path& dir) {
 // Runs an operation of the progress window, as the program does, over the entries.
 class Operations {
 public:
-    Operations() {
+    explicit Operations(int32_t chunk = 65536) {
+        app_.Opt.Chunk = chunk;
         app_.Windows = &ws_;
         ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});
     }
@@ -125,7 +126,7 @@ void Report(benchmark::State& state, double ours, double theirs, double units, c
 void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
     Scratch scratch("big");
     WriteFile(scratch.Path() / "big.bin", kBigBytes);
-    Operations ops;
+    Operations ops(static_cast<int32_t>(state.range(0)));
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         fs::remove(scratch.Path() / "ours.bin");
@@ -138,7 +139,8 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
     }
     Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(state.iterations()) / 1e6, "MB/s");
 }
-BENCHMARK(BM_Copy1GiBFileAgainstCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The argument is the block size (the option `Chunk`, 65536 by default).
+BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(65536)->Arg(1 << 20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Copy10000FilesAgainstCpR(benchmark::State& state) {
     Scratch scratch("small");

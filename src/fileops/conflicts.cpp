@@ -172,7 +172,9 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
             }
         }
         if (!link) {
-            platform::SetFileAttributes(path, platform::kAttrArchive);
+            // Only a file with a bit that stands in the way is changed before it goes.
+            constexpr uint32_t kInTheWay = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
+            if ((info->Attributes & kInTheWay) != 0) platform::SetFileAttributes(path, platform::kAttrArchive);
             const bool secure = context.CopyCommand == "SecureDeleteI";
             if (secure || context.CopyCommand == "SecureDeleteII") {
                 OverwriteWithZeros(app, path, static_cast<double>(info->Size), !secure, window);

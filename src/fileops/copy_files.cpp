@@ -85,9 +85,12 @@ private:
         app_.SkipCurrent = kFalse;
         w_.LabelCopy[0].SetCaption(e.Source);
         w_.LabelCopy[1].SetCaption(e.Target);
+        // Looked up once: finding that a name is missing reads its whole directory.
+        std::optional<platform::FindData> target;
+        if (e.Size != kDirectorySize) target = platform::GetFileInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy.
-        if (e.Size != kDirectorySize && (EqualsNoCase(e.Target, e.Source) || platform::SameFile(e.Target, e.Source))) {
+        if (e.Size != kDirectorySize && (EqualsNoCase(e.Target, e.Source) || (target && platform::SameFile(e.Target, e.Source)))) {
             if (MessageBox(app_, Text(33), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
                 op_.CancelAll = kTrue;
             }
@@ -98,7 +101,7 @@ private:
             if (e.Size == kDirectorySize) {
                 Directory(i);
             } else {
-                File(i);
+                File(i, target);
             }
         }
         if (Skipping() && e.State == 0) e.State = kStateSkipped;
@@ -151,7 +154,7 @@ private:
 
     // -- files
 
-    void File(int32_t i) {
+    void File(int32_t i, const std::optional<platform::FindData>& target) {
         CopyListEntry& e = Item(i);
         const auto found = platform::GetFileInfo(e.Source);
         if (!found) {
@@ -163,7 +166,7 @@ private:
         source_ = Open(i, e.Source, platform::File::Mode::Read, 20);
         if (!Skipping()) {
             appendFrom_.reset();
-            SettleExisting(i, *found);
+            if (target) SettleExisting(i, *found, *target);
             if (!Skipping()) Transfer(i, *found);
         }
         source_.reset();
@@ -198,11 +201,8 @@ private:
 
     // An existing target: a directory is never written over; a file is replaced, skipped or,
     // with the companion access, appended to, as the user answers.
-    void SettleExisting(int32_t i, const platform::FindData& source) {
-        CopyListEntry& e = Item(i);
-        const auto existing = platform::GetFileInfo(e.Target);
-        if (!existing) return;
-        if ((existing->Attributes & platform::kAttrDirectory) != 0) {
+    void SettleExisting(int32_t i, const platform::FindData& source, const platform::FindData& existing) {
+        if ((existing.Attributes & platform::kAttrDirectory) != 0) {
             if (MessageBox(app_, Text(35), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
                 op_.CancelAll = kTrue;
             }
@@ -217,7 +217,7 @@ private:
             ReplaceTarget(i);
             return;
         }
-        int32_t answer = AskFileExists(i, source, *existing);
+        int32_t answer = AskFileExists(i, source, existing);
         if (answer == 0) answer = kRequestNo;
         if (answer == kRequestCancel) {
             Skip();
