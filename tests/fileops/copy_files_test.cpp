@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,15 +180,17 @@ TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
     EXPECT_FALSE(Exists("src/c2"));
 }
 
-// Whatever goes wrong while a file is copied, the source keeps every byte, a move keeps
-// the source, and an unfinished copy does not stay under the target's name.
+// Whatever goes wrong while a file is copied, with either kind of file access, the source
+// keeps every byte, a move keeps the source, and an unfinished copy does not stay under the
+// target's name.
 TEST_F(CopyTest, NoFaultLosesAByte) {
     const std::string content = Pattern(1000);
     struct Case {
         const char* Name;
         Faults Source;
         Faults Destination;
-        int16_t State;
+        int16_t State;       // 64-bit access
+        int16_t PlainState;  // plain access
         bool TargetStays;
     };
     Faults denied;
@@ -198,33 +201,61 @@ TEST_F(CopyTest, NoFaultLosesAByte) {
         if (at >= 64) std::filesystem::resize_file(source, 100);
     };
     const Case cases[] = {
-        {"read error", Faults::UnreadableAt(300, 310), {}, 23 | kStateDefectiveDeletedBit, false},
-        {"short writes", {}, Faults::ShortWrites(7), 0, true},
-        {"disk full", {}, Faults::DiskFull(500), 24 | kStateDefectiveDeletedBit, false},
-        {"target refused", {}, denied, 22, false},
-        {"source shrinks", vanishing, {}, 23 | kStateDefectiveDeletedBit, false},
+        {"read error", Faults::UnreadableAt(300, 310), {}, 23 | kStateDefectiveDeletedBit, 2, false},
+        {"short writes", {}, Faults::ShortWrites(7), 0, 0, true},
+        {"disk full", {}, Faults::DiskFull(500), 24 | kStateDefectiveDeletedBit, 2, false},
+        {"target refused", {}, denied, 22, 1, false},
+        {"source shrinks", vanishing, {}, 23 | kStateDefectiveDeletedBit, 2, false},
     };
-    for (const char* operation : {"Copy", "Move"}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(operation) + ": " + c.Name);
-            tree.write("src/a", content);
-            std::filesystem::remove(tree.path() / "dst/a");
-            window.Form().OpenFile = FaultyOpener([&](std::string_view path) {
-                return path.starts_with("S:") ? c.Source : c.Destination;
-            });
-            requester.Answers.clear();  // the read-error question: Cancel
-            auto op = RunJobs(operation, {File("a")});
-            EXPECT_EQ(op->RunningCopyList[0].State, c.State);
-            EXPECT_EQ(Exists("dst/a"), c.TargetStays);
-            if (c.State == 0) {
-                EXPECT_EQ(Read("dst/a"), content);
-                EXPECT_EQ(Exists("src/a"), std::string(operation) == "Copy");
-            } else if (std::string(c.Name) == "source shrinks") {
-                EXPECT_TRUE(Exists("src/a"));
-            } else {
-                EXPECT_EQ(Read("src/a"), content);
+    for (int plain : {0, 1}) {
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        for (const char* operation : {"Copy", "Move"}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(operation) + ": " + c.Name + (plain != 0 ? " (plain)" : ""));
+                tree.write("src/a", content);
+                std::filesystem::remove(tree.path() / "dst/a");
+                window.Form().OpenFile = FaultyOpener([&](std::string_view path) {
+                    return path.starts_with("S:") ? c.Source : c.Destination;
+                });
+                requester.Answers.clear();  // every question: Cancel
+                auto op = RunJobs(operation, {File("a")});
+                const int16_t state = plain != 0 ? c.PlainState : c.State;
+                EXPECT_EQ(op->RunningCopyList[0].State, state);
+                EXPECT_EQ(Exists("dst/a"), c.TargetStays);
+                if (state == 0) {
+                    EXPECT_EQ(Read("dst/a"), content);
+                    EXPECT_EQ(Exists("src/a"), std::string(operation) == "Copy");
+                } else if (std::string(c.Name) == "source shrinks") {
+                    EXPECT_TRUE(Exists("src/a"));
+                } else {
+                    EXPECT_EQ(Read("src/a"), content);
+                }
             }
         }
+    }
+}
+
+// A destination file system that fills up in the middle of the file: the move keeps its
+// source whole and leaves nothing half written behind.
+TEST_F(CopyTest, AFullFileSystemLosesNothing) {
+    const std::filesystem::path small = tree.path() / "dst/small";
+    std::filesystem::create_directories(small);
+    const std::string mount = "mount -t tmpfs -o size=128k tmpfs '" + small.string() + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        std::string Path;
+        ~Unmount() { std::system(("umount '" + Path + "'").c_str()); }
+    } unmount{small.string()};
+    const std::string content = Pattern(1 << 20);
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        tree.write("src/big", content);
+        requester.Answers.clear();
+        auto op = RunJobs("Move", {{"big", "small\\big", 0, kTrue}});
+        EXPECT_NE(op->RunningCopyList[0].State, 0);
+        EXPECT_EQ(Read("src/big"), content);
+        EXPECT_FALSE(Exists("dst/small/big"));
     }
 }
 
