@@ -96,6 +96,8 @@ std::vector<std::string> BreakResultLine(std::string line, int32_t width) {
 }
 
 void ShowOperationErrors(App& app) {
+    // A modeless run is still going: it keeps its results and reports them itself.
+    if (app.RunningOperation != nullptr && IsSet(app.RunningOperation->CopyMultitasking)) return;
     if (app.ErrorCount <= 0) {
         std::vector<std::string> lines = app.Main->OutputListLines();
         lines.push_back(app.RequestText2);

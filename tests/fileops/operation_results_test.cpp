@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,16 @@ TEST_F(ResultsTest, FailuresAreOfferedInTheOutputList) {
                                               "S:\\c: Could not write to destination file D:\\t, destination file deleted"}));
     EXPECT_EQ(app.CopyList[2].State, 24);
     EXPECT_TRUE(IsSet(app.OperationFailed));
+}
+
+// A modeless operation reports its own failures when it ends: nothing is listed meanwhile.
+TEST_F(ResultsTest, AModelessRunIsNotReportedHere) {
+    Entries({Entry("S:\\a", 1)});
+    app.RunningOperation = std::make_shared<FileOperation>();
+    app.RunningOperation->CopyMultitasking = kTrue;
+    ShowOperationErrors(app);
+    EXPECT_TRUE(ws.MessageBoxes().empty());
+    EXPECT_TRUE(list.empty());
 }
 
 // A failure below a selected directory makes the directory unfinished, and only that one:
