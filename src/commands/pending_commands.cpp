@@ -15,7 +15,6 @@ using P = CommandProvider;
 constexpr std::array kRows = {
     CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
-    CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
     CommandRow{.Code = 13, .Name = "*!NewFile", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations},
@@ -36,8 +35,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations},
     CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools},
-    CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations},
-    CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations},
     CommandRow{.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},  // the button index
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = P::Tools},
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
@@ -62,7 +59,6 @@ constexpr std::array kRows = {
     CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = P::Tools},
     CommandRow{.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations},
     CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools},
-    CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations},
     CommandRow{.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations},
     CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},

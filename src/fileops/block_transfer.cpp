@@ -76,10 +76,32 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
     int32_t result = 0;
     bool salvaged = false;
     int32_t counter = 0;
+    const auto clearCache = [&] {
+        if (driveRoot.empty() || counter % kCacheClearBlocks != 0) return;
+        platform::SyncFileSystem(driveRoot);
+        window.System().DoEvents();
+        app.Clock->Sleep(100);
+    };
+    bool kernelCopy = true;
     BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
         ++counter;
         if (buffer.empty()) return true;
         const auto b = static_cast<int64_t>(buffer.size());
+        if (kernelCopy) {
+            const int64_t sourceAt = source.Position();
+            const int64_t destinationAt = destination.Position();
+            if (destination.CopyFrom(source, buffer.size()) == b) {
+                clearCache();
+                return true;
+            }
+            // The block is read and written instead, so that a fault meets its questions;
+            // the rest of the file goes the same way.
+            kernelCopy = false;
+            if (!source.Seek(sourceAt) || !destination.Seek(destinationAt)) {
+                result = kShortRead;
+                return false;
+            }
+        }
         int64_t n = source.Read(buffer.data(), buffer.size());
         if (n < b) {
             const int32_t cluster = app.Sides[static_cast<size_t>(app.ActiveSide)].ClusterSize;
@@ -124,11 +146,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         int64_t w = -1;
         const bool wrote = n >= 0;
         if (wrote) w = destination.Write(buffer.data(), static_cast<size_t>(n));
-        if (!driveRoot.empty() && counter % kCacheClearBlocks == 0) {
-            platform::SyncFileSystem(driveRoot);
-            window.System().DoEvents();
-            app.Clock->Sleep(100);
-        }
+        clearCache();
         if (wrote && w == -1 && !window.OpenDestinationPath.empty()) {
             const std::string text = "Fehler beim Schreiben:" + NumberText(w) + " von" + NumberText(b) + " geschrieben";
             if (MessageBox(app, text, ui::mb::RetryCancel) == ui::mb::Retry) {

@@ -26,6 +26,9 @@ public:
     virtual int64_t Position() const = 0;
     // Closes the file and opens it again for reading and writing.
     virtual bool Reopen(std::string_view path) = 0;
+    // Copies from the source's position to this file's inside the kernel: the bytes copied,
+    // or -1 where the two files do not allow it (then the loops read and write).
+    virtual int64_t CopyFrom(BlockFile& /*source*/, size_t /*bytes*/) { return -1; }
 };
 
 // The platform layer's 64-bit file.
@@ -38,6 +41,11 @@ public:
     bool Seek(int64_t position) override { return file_.Seek(position); }
     int64_t Position() const override { return file_.Position(); }
     bool Reopen(std::string_view path) override { return file_.Open(path, platform::File::Mode::ReadWrite); }
+    int64_t CopyFrom(BlockFile& source, size_t bytes) override {
+        auto* platformSource = dynamic_cast<PlatformBlockFile*>(&source);
+        return platformSource != nullptr ? file_.CopyFrom(platformSource->file_, bytes) : -1;
+    }
+    int64_t Size() const { return file_.Size(); }
 
 private:
     platform::File file_;

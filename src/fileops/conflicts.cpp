@@ -1,11 +1,15 @@
 #include "fileops/conflicts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/app.h"
+#include "fileops/block_transfer.h"
 #include "fileops/form_copy.h"
 #include "platform/filesystem.h"
+#include "shared/network.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -106,33 +110,82 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
     }
 }
 
+namespace {
+
+constexpr size_t kSecureBlock = 32768;
+
+// A file call failed: the window's handler decides, or outside an operation the user is told
+// and the file skipped.
+void FileCallFailed(App& app, FormCopy* window, std::string_view path, const RunTimeError& error) {
+    if (window != nullptr) {
+        HandleFileError(*window, error);
+        return;
+    }
+    app.SkipCurrent = kTrue;
+    MessageBox(app, app.Language.Text(240) + NumberText(error.Number) + ": " + error.Description + "\r" +
+                        std::string(path));
+}
+
+// Zeros over the file, all of it or only its first block.
+void OverwriteWithZeros(App& app, std::string_view path, double length, bool firstBlockOnly, FormCopy* window) {
+    const BlockFileOpener& open = window != nullptr ? window->OpenFile : BlockFileOpener(OpenPlatformFile);
+    auto file = open(path, platform::File::Mode::ReadWrite);
+    if (file == nullptr) {
+        FileCallFailed(app, window, path, ErrorFromErrno(errno));
+        return;
+    }
+    if (length <= 0) return;
+    const std::vector<uint8_t> zeros(kSecureBlock, 0);
+    if (window != nullptr) window->CopyFileSizeText = " / " + FormatSizeUnit(length);
+    for (double position = 0; position < length; position += kSecureBlock) {
+        const size_t bytes = static_cast<size_t>(std::min<double>(kSecureBlock, length - position));
+        if (window != nullptr) window->ShowFileProgress(position, length);
+        if (IsSet(app.SkipCurrent)) return;
+        if (file->Write(zeros.data(), bytes) != static_cast<int64_t>(bytes)) {
+            FileCallFailed(app, window, path, ErrorFromErrno(errno));
+            return;
+        }
+        if (firstBlockOnly) return;
+    }
+}
+
+}  // namespace
+
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window) {
-    const auto info = platform::GetFileInfo(path);
-    if (!info) return 999;
-    const bool archiveListing = context.CopyDirType[0] == 1;
-    if ((info->Attributes & platform::kAttrReadOnly) != 0 && !archiveListing) {
-        if (IsSet(context.SkipAllReadOnly)) return 0;
-        if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
-            app.RequestText = Shortened(window, path);
-            ShowRequester(app, kRequestReadOnly);
-            const int32_t answer = app.RequestResult;
-            if (answer == kRequestAll) context.DeleteAllReadOnly = kTrue;
-            if (answer == kRequestNone) context.SkipAllReadOnly = kTrue;
-            // Only Yes and All give the file up; any other answer keeps it.
-            if (answer != kRequestYes && answer != kRequestAll) return 0;
+    for (;;) {
+        if (window != nullptr) window->RetryRequested = kFalse;
+        // A link goes as a link: what it names is neither asked about, changed nor overwritten.
+        const bool link = platform::IsSymbolicLink(path);
+        const auto info = platform::GetFileInfo(path);
+        if (!info && !link) return kKillNotFound;
+        const bool archiveListing = context.CopyDirType[0] == 1;
+        if (!link && (info->Attributes & platform::kAttrReadOnly) != 0 && !archiveListing) {
+            if (IsSet(context.SkipAllReadOnly)) return kKillKeptReadOnly;
+            if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
+                app.RequestText = Shortened(window, path);
+                ShowRequester(app, kRequestReadOnly);
+                const int32_t answer = app.RequestResult;
+                if (answer == kRequestAll) context.DeleteAllReadOnly = kTrue;
+                if (answer == kRequestNone) context.SkipAllReadOnly = kTrue;
+                // Only Yes and All give the file up; any other answer keeps it.
+                if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
+            }
         }
-    }
-    platform::SetFileAttributes(path, platform::kAttrArchive);
-    if (!platform::DeleteFile(path)) {
-        const RunTimeError error = ErrorFromErrno(errno);
-        if (window != nullptr) {
-            HandleFileError(*window, error);
-        } else {
-            app.SkipCurrent = kTrue;
-            MessageBox(app, app.Language.Text(240) + NumberText(error.Number) + ": " + error.Description + "\r" + path);
+        if (!link) {
+            // Only a file with a bit that stands in the way is changed before it goes.
+            constexpr uint32_t kInTheWay = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
+            if ((info->Attributes & kInTheWay) != 0) platform::SetFileAttributes(path, platform::kAttrArchive);
+            const bool secure = context.CopyCommand == "SecureDeleteI";
+            if (secure || context.CopyCommand == "SecureDeleteII") {
+                OverwriteWithZeros(app, path, static_cast<double>(info->Size), !secure, window);
+            }
         }
+        errno = 0;
+        if (platform::DeleteFile(path)) return kKillDeleted;
+        const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
+        FileCallFailed(app, window, path, error);
+        if (window == nullptr || !IsSet(window->RetryRequested) || error.Number != 75) return kKillFailed;
     }
-    return 1;
 }
 
 void HandleFileError(FormCopy& window, const RunTimeError& error) {

@@ -31,8 +31,14 @@ void KeepAnswers(App& app, const FileOperation& context);
 // have been renamed by the user), -1 skip this item.
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
                        bool skipSelf, FormCopy* window = nullptr);
-// Deletes one file, asking about a read-only one: 1 deleted (or its failure handled),
-// 0 a read-only file was kept, 999 nothing exists under path.
+// What `KillFile` did.
+inline constexpr int16_t kKillDeleted = 1;
+inline constexpr int16_t kKillKeptReadOnly = 0;
+inline constexpr int16_t kKillNotFound = 999;
+inline constexpr int16_t kKillFailed = -1;  // the file is still there; the error was handled
+// Deletes one file, asking about a read-only one; in the secure-delete operations it is
+// overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
+// with kKillDeleted.
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr);
 
 // The error handler of the progress window's routines: asks, and leaves its decision in

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "fileops/conflicts.h"
+#include "fileops/delete_files.h"
 #include "fileops/file_filter.h"
+#include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 
@@ -30,6 +32,7 @@ int16_t FileOperationsProvider::CheckOverwrite(std::string_view path) {
 }
 
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
+void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
 
@@ -44,6 +47,8 @@ void Run(App& app, int16_t /*index*/) {
 }
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations,
+               .Handler = Run<InternalDelete>},
     CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperationStart,
                .Handler = Run<InternalClone>},
     CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
@@ -52,6 +57,12 @@ constexpr std::array kRows = {
                .Handler = Run<InternalMoveAs>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+    CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteSecure>},
+    CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteSecureFast>},
+    CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteQuick>},
 };
 
 }  // namespace

@@ -18,8 +18,7 @@ public:
     // Outside any operation: asks as a command does, with no operation's name or listing.
     int16_t CheckOverwrite(std::string_view path) override;
     void ShowCopyForm() override;
-    // The result listing comes with the operations that produce results.
-    void ShowOperationErrors() override {}
+    void ShowOperationErrors() override;
     void InternalCompare() override { NotAvailable(app_, "*!Compare"); }
     void InternalRename() override { NotAvailable(app_, "*!Rename"); }
     void InternalCopy() override;
@@ -29,7 +28,7 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
-// The rows of the commands that build a work list and start copying or moving.
+// The rows of the commands that build a work list and start copying, moving or deleting.
 void RegisterFileOperationCommands(CommandRegistry& rows);
 
 }  // namespace zarvik

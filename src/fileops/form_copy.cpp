@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "fileops/operation_routines.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/ports/main_view.h"
@@ -347,14 +348,15 @@ void FormCopy::HandleRes(int32_t result, int32_t index, int32_t status, int16_t&
     op_->RunningCopyList[static_cast<size_t>(index)].State = static_cast<int16_t>(state);
 }
 
-std::string FormCopy::ShortenPathForRequester(std::string_view path) const {
+std::string ShortenForRequester(ui::WindowSystem& ws, std::string_view path) {
     // The width of the standard requester's description label as it is laid out.
     constexpr double kDescriptionWidth = 7575;
-    ui::WindowSystem& ws = System();
     const ui::Font font;
     return ShortenPath([&](std::string_view t) { return ws.TextWidthPx(font, t); }, path,
                        kDescriptionWidth / ws.TwipsPerPixelX());
 }
+
+std::string FormCopy::ShortenPathForRequester(std::string_view path) const { return ShortenForRequester(System(), path); }
 
 void FormCopy::CancelClicked() {
     const std::string& title = app_.Language.Text(196);
@@ -370,6 +372,8 @@ void FormCopy::SkipClicked() {
     UserSkipped = kTrue;
     app_.SkipCurrent = kTrue;
 }
+
+CopyFormWindow::CopyFormWindow(App& app) : app_(app) { SetOperationRoutines(Routines); }
 
 FormCopy& CopyFormWindow::Form() {
     if (form_ == nullptr) form_ = std::make_unique<FormCopy>(app_, *app_.Windows, Routines);

@@ -47,6 +47,9 @@ std::string FormatMinSec(int32_t seconds);
 std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSeconds, int32_t minRateKB,
                            int32_t maxRateKB);
 
+// The path shortened to the width of the standard requester's description.
+std::string ShortenForRequester(ui::WindowSystem& ws, std::string_view path);
+
 // Results of the block loops and of the companion-library calls as `HandleRes` takes them.
 inline constexpr int32_t kShortRead = -10;
 inline constexpr int32_t kShortWrite = -11;
@@ -125,7 +128,8 @@ private:
 // The progress window as the starters reach it: made on first use.
 class CopyFormWindow final : public ProgressWindow {
 public:
-    explicit CopyFormWindow(App& app) : app_(app) {}
+    // Holds the routines of every operation that is built.
+    explicit CopyFormWindow(App& app);
     bool Built() const override { return true; }
     void Show(std::shared_ptr<FileOperation> operation) override;
     FormCopy& Form();

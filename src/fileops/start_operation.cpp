@@ -15,6 +15,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/operation_results.h"
 #include "fileops/progress_window.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
@@ -282,9 +283,13 @@ void StartFileOperation(App& app) {
         ReReadCurrentWindow(app);
         return;
     }
-    // "Copy", "Join" and "Encode" leave their sources: what was not done is selected again
-    // by the result listing. Every other operation takes its finished rows out.
-    if (!Named(app, "Copy") && !Named(app, "Join") && !Named(app, "Encode")) ReBuildSource(app, WorkList(app));
+    // "Copy", "Join" and "Encode" leave their sources: what was not done is selected again.
+    // Every other operation takes its finished rows out.
+    if (Named(app, "Copy") || Named(app, "Join") || Named(app, "Encode")) {
+        ReselectUnprocessed(app);
+    } else {
+        ReBuildSource(app, WorkList(app));
+    }
     RedrawActive(app);
 }
 

@@ -176,6 +176,14 @@ bool RemoveDirectory(std::string_view windowsPath) {
     return host && ::rmdir(host->c_str()) == 0;
 }
 
+bool SameFile(std::string_view a, std::string_view b) {
+    const auto hostA = ToHostPath(a);
+    const auto hostB = ToHostPath(b);
+    struct stat sa, sb;
+    if (!hostA || !hostB || ::stat(hostA->c_str(), &sa) != 0 || ::stat(hostB->c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool DeleteFile(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     if (!host) return false;
@@ -380,6 +388,24 @@ int64_t File::Write(const void* buffer, size_t bytes) {
     if (fd_ < 0) return -1;
     if (!WriteAll(fd_, static_cast<const char*>(buffer), bytes)) return -1;
     return static_cast<int64_t>(bytes);
+}
+
+int64_t File::CopyFrom(File& source, size_t bytes) {
+    if (fd_ < 0 || source.fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, bytes - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
 }
 
 bool File::Seek(int64_t position) {

@@ -136,6 +136,9 @@ bool DeleteTree(std::string_view windowsDir);
 bool MoveFile(std::string_view from, std::string_view to);
 // True when the path's last component is a symbolic link (which listings follow).
 bool IsSymbolicLink(std::string_view windowsPath);
+// True when both paths exist and name one file on the host (links followed): two spellings,
+// two drive letters over one directory, or a hard link.
+bool SameFile(std::string_view a, std::string_view b);
 
 // 64-bit file access.
 class File {
@@ -161,6 +164,11 @@ public:
     // Bytes read or written; -1 on error.
     int64_t Read(void* buffer, size_t bytes);
     int64_t Write(const void* buffer, size_t bytes);
+    // Copies bytes from the source's position to this file's position inside the kernel
+    // (copy_file_range), both positions moving on: the bytes copied, short at the source's
+    // end; -1 with errno when nothing could be copied (EXDEV, EINVAL or ENOSYS where the
+    // two files do not allow it).
+    int64_t CopyFrom(File& source, size_t bytes);
     bool Seek(int64_t position);
     int64_t Position() const;
     int64_t Size() const;

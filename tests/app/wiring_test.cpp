@@ -56,6 +56,15 @@ protected:
         ASSERT_TRUE(form.Visible());
     }
     SideState& Active() { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+    // Shows sub on the right and prog on the left, with the named row selected.
+    void SelectInProg(const std::string& name) {
+        app.ActiveSide = 1;
+        ReadDirectory(app, "T:\\prog\\sub");
+        app.ActiveSide = 0;
+        ReadDirectory(app, "T:\\prog");
+        for (int32_t i = 0; i <= Active().LastEntry; ++i)
+            if (Active().DirEntries[static_cast<size_t>(i)].Name == name) Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    }
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
@@ -160,15 +169,22 @@ TEST_F(Program, SetTogglesTheTreeFilesBox) {
 // "*!Move" between two directories of one drive letter renames the selected rows.
 TEST_F(Program, MoveOnOneDriveRenamesTheSelection) {
     Start();
-    app.ActiveSide = 1;
-    ReadDirectory(app, "T:\\prog\\sub");
-    app.ActiveSide = 0;
-    ReadDirectory(app, "T:\\prog");
-    for (int32_t i = 0; i <= Active().LastEntry; ++i)
-        if (Active().DirEntries[static_cast<size_t>(i)].Name == "alpha.txt") Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    SelectInProg("alpha.txt");
     ExecuteCommand(app, 7, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "sub" / "alpha.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
+}
+
+// "*!Copy" reaches the copy routine of the progress window: the file arrives, the source stays.
+TEST_F(Program, CopyRunsInTheProgressWindow) {
+    dir.write("prog/beta.txt", "beta");
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    Start();
+    SelectInProg("beta.txt");
+    ExecuteCommand(app, 6, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "sub" / "beta.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "beta.txt"));
+    EXPECT_EQ(app.ErrorCount, 0);
 }
 
 // A double click on a row whose file type opens archives shows the archive's members.

@@ -1,0 +1,407 @@
+#include "fileops/copy_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/display_line.h"
+#include "fileops/block_transfer.h"
+#include "fileops/conflicts.h"
+#include "fileops/delete_files.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "platform/filesystem.h"
+#include "requesters/requester_reader.h"
+#include "shared/fileinfo.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestFileExists = 3;
+constexpr int16_t kDriveRemovable = 2;
+constexpr double kLeftOut = -2;
+
+// One run of the walk over the running list.
+class CopyWalk {
+public:
+    CopyWalk(FormCopy& window, bool companion)
+        : w_(window), app_(window.Application()), op_(window.Operation()), companion_(companion) {}
+
+    void Run() {
+        w_.ResetProgress();
+        if (companion_) SetCacheRoot();
+        for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
+            w_.CopyIndex = i;
+            Entry(i);
+            if (Item(i).State != 0) ++op_.ErrorCount;
+        }
+        if (!cacheRoot_.empty()) {
+            platform::SyncFileSystem(cacheRoot_);
+            w_.System().DoEvents();
+        }
+    }
+
+private:
+    CopyListEntry& Item(int32_t i) { return op_.RunningCopyList[static_cast<size_t>(i)]; }
+    bool Skipping() const { return IsSet(app_.SkipCurrent); }
+    void Skip() { app_.SkipCurrent = kTrue; }
+    const std::string& Text(int number) const { return app_.Language.Text(number); }
+
+    // A removable destination drive has its cache written out while the copy runs.
+    void SetCacheRoot() {
+        if (op_.RunningCopyListLast < 0) return;
+        const CopyListEntry& first = Item(0);
+        const SideState& active = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
+        const SideState& other = app_.Sides[static_cast<size_t>(1 - app_.ActiveSide)];
+        if (other.DriveType != kDriveRemovable || first.Target.size() <= 2 || first.Source.size() <= 2 ||
+            first.Target[1] != ':')
+            return;
+        if (first.Target.substr(0, 2) != first.Source.substr(0, 2) || active.DriveType == kDriveRemovable) {
+            cacheRoot_ = first.Target.substr(0, 1) + ":\\";
+        }
+    }
+
+    void Entry(int32_t i) {
+        CopyListEntry& e = Item(i);
+        if (IsSet(w_.OperationCancelled)) {
+            e.State = kStateSkipped;
+            return;
+        }
+        w_.UserSkipped = kFalse;
+        if (e.Size == kLeftOut) {
+            e.State = IsSet(e.TopLevel) ? kStateSourceMissing : kStateSkipped;
+            return;
+        }
+        app_.SkipCurrent = kFalse;
+        w_.LabelCopy[0].SetCaption(e.Source);
+        w_.LabelCopy[1].SetCaption(e.Target);
+        // Looked up once: finding that a name is missing reads its whole directory.
+        std::optional<platform::FindData> target;
+        if (e.Size != kDirectorySize) target = platform::GetFileInfo(e.Target);
+        // The same file under two names counts as itself too: copying it would truncate the
+        // source, and a move would then delete the only copy.
+        if (e.Size != kDirectorySize && (EqualsNoCase(e.Target, e.Source) || (target && platform::SameFile(e.Target, e.Source)))) {
+            if (MessageBox(app_, Text(33), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
+                op_.CancelAll = kTrue;
+            }
+            Skip();
+            e.State = kStateSkipped;
+        }
+        if (!Skipping()) {
+            if (e.Size == kDirectorySize) {
+                Directory(i);
+            } else {
+                File(i, target);
+            }
+        }
+        if (Skipping() && e.State == 0) e.State = kStateSkipped;
+        if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
+    }
+
+    // -- directories
+
+    void Directory(int32_t i) {
+        CopyListEntry& e = Item(i);
+        const auto existing = platform::GetFileInfo(e.Target);
+        if (!existing) {
+            MakeDirectory(e.Target);
+            return;
+        }
+        if ((existing->Attributes & platform::kAttrDirectory) != 0) return;
+        const int answer = MessageBox(app_, Text(34), ui::mb::YesNoCancel | ui::mb::Critical, Text(8));
+        if (answer == ui::mb::Cancel) {
+            op_.CancelAll = kTrue;
+            return;
+        }
+        if (answer == ui::mb::Yes && KillFile(app_, op_, e.Target, &w_) == kKillDeleted) {
+            // The file is gone: the directory takes its place, so that its contents have one.
+            MakeDirectory(e.Target);
+            return;
+        }
+        LeaveOut(i);
+    }
+
+    void MakeDirectory(const std::string& path) {
+        const int16_t mode = op_.CopyDirType[0];
+        if (mode == kDirTypeTreeList || mode == kDirTypeExplorerTree) {
+            requesters::MakeSureDirectoryPathExists(path + "\\");
+        } else {
+            platform::CreateDirectory(path);
+        }
+    }
+
+    // The directory and everything below it stay where they are.
+    void LeaveOut(int32_t i) {
+        const std::string dir = Item(i).Source;
+        const std::string below = dir + "\\";
+        for (int32_t k = i; k <= op_.RunningCopyListLast; ++k) {
+            CopyListEntry& e = Item(k);
+            if (e.Source != dir && !e.Source.starts_with(below)) continue;
+            e.Size = kLeftOut;
+            e.State = kStateSkipped;
+        }
+    }
+
+    // -- files
+
+    void File(int32_t i, const std::optional<platform::FindData>& target) {
+        CopyListEntry& e = Item(i);
+        const auto found = platform::GetFileInfo(e.Source);
+        if (!found) {
+            Skip();
+            e.State = kStateSourceMissing;
+            return;
+        }
+        e.Size = static_cast<double>(found->Size);
+        source_ = Open(i, e.Source, platform::File::Mode::Read, 20);
+        if (!Skipping()) {
+            appendFrom_.reset();
+            if (target) SettleExisting(i, *found, *target);
+            if (!Skipping()) Transfer(i, *found);
+        }
+        source_.reset();
+        w_.ShowTotalProgress(-5);
+    }
+
+    // Opens a file of the entry: a companion failure becomes the state given, a plain one
+    // goes to the error handler, and is tried again where the user asked for it.
+    std::unique_ptr<BlockFile> Open(int32_t i, const std::string& path, platform::File::Mode mode, int32_t state) {
+        for (;;) {
+            w_.RetryRequested = kFalse;
+            errno = 0;
+            auto file = w_.OpenFile(path, mode);
+            if (file != nullptr) return file;
+            if (companion_) {
+                w_.HandleRes(-1, i, state, app_.SkipCurrent);
+                return nullptr;
+            }
+            const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
+            HandleFileError(w_, error);
+            if (!RetryAfter(error)) {
+                Skip();
+                return nullptr;
+            }
+        }
+    }
+
+    bool RetryAfter(const RunTimeError& error) const {
+        if (error.Number == 75) return IsSet(w_.RetryRequested);
+        return error.Number == 71 && !IsSet(op_.CancelAll) && !Skipping();
+    }
+
+    // An existing target: a directory is never written over; a file is replaced, skipped or,
+    // with the companion access, appended to, as the user answers.
+    void SettleExisting(int32_t i, const platform::FindData& source, const platform::FindData& existing) {
+        if ((existing.Attributes & platform::kAttrDirectory) != 0) {
+            if (MessageBox(app_, Text(35), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
+                op_.CancelAll = kTrue;
+            }
+            Skip();
+            return;
+        }
+        if (IsSet(w_.SkipAllExisting)) {
+            Skip();
+            return;
+        }
+        if (IsSet(w_.OverwriteAllExisting)) {
+            ReplaceTarget(i);
+            return;
+        }
+        int32_t answer = AskFileExists(i, source, existing);
+        if (answer == 0) answer = kRequestNo;
+        if (answer == kRequestCancel) {
+            Skip();
+            op_.CancelAll = kTrue;
+        } else if (answer == kRequestAll) {
+            w_.OverwriteAllExisting = kTrue;
+            answer = kRequestYes;
+        } else if (answer == kRequestNone) {
+            w_.SkipAllExisting = kTrue;
+            Skip();
+        }
+        if (answer == kRequestYes) ReplaceTarget(i);
+        if (answer == kRequestNo) OfferAppend(i);
+    }
+
+    void ReplaceTarget(int32_t i) {
+        CopyListEntry& e = Item(i);
+        const int16_t killed = KillFile(app_, op_, e.Target, &w_);
+        if (killed == kKillKeptReadOnly && !Skipping()) {
+            Skip();
+            e.State = kStateReadOnlySkipped;
+        }
+        // A target that could not be deleted is not written over either.
+        if (killed == kKillFailed) Skip();
+    }
+
+    int32_t AskFileExists(int32_t i, const platform::FindData& source, const platform::FindData& existing) {
+        const CopyListEntry& e = Item(i);
+        const std::string targetVersion = VersionOf(e.Target);
+        const std::string sourceVersion = VersionOf(e.Source);
+        const std::string targetDetails = Details(existing);
+        const std::string sourceDetails = Details(source);
+        std::string text = "\r" + e.Target + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
+                           e.Source + "\r" + sourceDetails + VersionNote(sourceVersion);
+        if (targetDetails == sourceDetails) text += Text(200);
+        if (targetVersion > sourceVersion) text += "\r" + Text(515);
+        app_.RequestText = text;
+        ShowRequester(app_, kRequestFileExists);
+        return app_.RequestResult;
+    }
+
+    static std::string Details(const platform::FindData& file) {
+        return "(" + FormatThousands(std::to_string(file.Size)) + " Bytes, " +
+               DateTimeText(FileTimeToLocalDate(file.LastWriteTime)) + ")";
+    }
+    static std::string VersionOf(const std::string& path) {
+        FileVersionResult version;
+        GetVersionString(path, version);
+        return IsSet(version.Found) ? version.Text : std::string();
+    }
+    static std::string VersionNote(const std::string& version) {
+        return version.empty() ? std::string() : "  (Version " + version + ")";
+    }
+
+    // No to "File exists": a shorter target may get the missing tail of the source.
+    void OfferAppend(int32_t i) {
+        CopyListEntry& e = Item(i);
+        const auto existing = platform::GetFileInfo(e.Target);
+        const double have = existing ? static_cast<double>(existing->Size) : 0;
+        if (!companion_ || !existing || e.Size - have <= 0 ||
+            MessageBox(app_, "Append?", ui::mb::YesNo | ui::mb::Question, "Append") != ui::mb::Yes) {
+            Skip();
+            return;
+        }
+        e.Size -= have;
+        appendFrom_ = static_cast<int64_t>(have);
+        if (!source_->Seek(*appendFrom_)) w_.HandleRes(-1, i, 21, app_.SkipCurrent);
+        platform::SetFileAttributes(e.Target, platform::kAttrArchive);
+    }
+
+    void Transfer(int32_t i, const platform::FindData& source) {
+        CopyListEntry& e = Item(i);
+        std::unique_ptr<BlockFile> destination =
+            Open(i, e.Target, appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways, 22);
+        if (companion_) w_.OpenDestinationPath = e.Target;
+        // Nothing was written: whatever stands under the target's name stays as it was.
+        if (destination == nullptr) return;
+        if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
+
+        int32_t result = 0;
+        if (!Skipping()) {
+            if (companion_) {
+                result = CopyBlocksDLL(w_, e.Size, *source_, *destination, cacheRoot_);
+                w_.HandleRes(result, i, result, app_.SkipCurrent);
+            } else if (const auto error = CopyBlocks(w_, e.Size, *source_, *destination)) {
+                HandleFileError(w_, *error);
+                Skip();  // the copy is short by the failed block whatever was answered
+                if (app_.Opt.KeepDefectiveFiles == 1 && !IsSet(w_.UserSkipped) && !IsSet(op_.CancelAll)) {
+                    SalvageByBytes(e, *destination);
+                }
+            }
+        }
+        destination.reset();
+
+        if (Skipping()) {
+            Defective(e, result == kSalvagedCopy);
+            return;
+        }
+        if (appendFrom_ && !PrefixMatches(e.Source, e.Target, *appendFrom_)) {
+            // The old part of the target is not the source's: the file is kept, but it is no
+            // copy, and a move must not take the source away for it.
+            e.State = kStateKeptDefective | kStateDefectiveKeptBit;
+            return;
+        }
+        CarryOver(e, source);
+    }
+
+    // Plain access keeping defective files: what can still be read after the failure is
+    // copied byte by byte. The file stays defective: a block is missing from it.
+    void SalvageByBytes(const CopyListEntry& e, BlockFile& destination) {
+        const auto length = static_cast<int64_t>(e.Size);
+        uint8_t byte = 0;
+        for (int64_t at = source_->Position(); at >= 0 && at < length; ++at) {
+            if (source_->Read(&byte, 1) != 1 || destination.Write(&byte, 1) != 1) break;
+        }
+    }
+
+    // A transfer that did not finish left a defective target: it is kept when the user keeps
+    // such files (or chose to fill unreadable parts), else deleted.
+    void Defective(CopyListEntry& e, bool salvaged) {
+        const bool keep = salvaged || app_.Opt.KeepDefectiveFiles == 1;
+        if (!keep) {
+            platform::SetFileAttributes(e.Target, 0);
+            platform::DeleteFile(e.Target);
+        }
+        if (companion_) {
+            e.State = static_cast<int16_t>(e.State | (keep ? kStateDefectiveKeptBit : kStateDefectiveDeletedBit));
+        } else {
+            e.State = keep ? kStateKeptDefective : kStateDestinationDeleted;
+        }
+    }
+
+    // The times go first: a read-only copy could not be opened for them afterwards.
+    void CarryOver(const CopyListEntry& e, const platform::FindData& source) const {
+        uint32_t attributes = source.Attributes & 0xFFFF;
+        if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
+        platform::SetFileTimes(e.Target, source.CreationTime, source.LastAccessTime, source.LastWriteTime);
+        platform::SetFileAttributes(e.Target, attributes & 0x3F);
+    }
+
+    static bool PrefixMatches(const std::string& a, const std::string& b, int64_t length) {
+        auto first = OpenPlatformFile(a, platform::File::Mode::Read);
+        auto second = OpenPlatformFile(b, platform::File::Mode::Read);
+        if (first == nullptr || second == nullptr) return false;
+        std::vector<uint8_t> x(65536), y(65536);
+        for (int64_t at = 0; at < length;) {
+            const auto n = static_cast<size_t>(std::min<int64_t>(65536, length - at));
+            if (first->Read(x.data(), n) != static_cast<int64_t>(n) || second->Read(y.data(), n) != static_cast<int64_t>(n) ||
+                !std::equal(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), y.begin()))
+                return false;
+            at += static_cast<int64_t>(n);
+        }
+        return true;
+    }
+
+    FormCopy& w_;
+    App& app_;
+    FileOperation& op_;
+    bool companion_;
+    std::string cacheRoot_;
+    std::unique_ptr<BlockFile> source_;
+    std::optional<int64_t> appendFrom_;
+};
+
+}  // namespace
+
+void CopyFiles(FormCopy& window) { CopyWalk(window, false).Run(); }
+
+void CopyFilesDLL(FormCopy& window) { CopyWalk(window, true).Run(); }
+
+void MoveFiles(FormCopy& window) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    if (app.Opt.DoNotUseDllToAccessFiles != 0) {
+        CopyFiles(window);
+    } else {
+        CopyFilesDLL(window);
+    }
+    window.CopyStartTime = app.Clock->Seconds();
+    window.BytesAtLastRate = 0;
+    const int32_t copyErrors = op.ErrorCount;
+    op.ErrorCount = 0;
+    DeleteFiles(window);
+    if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,245 @@
+#include "fileops/delete_files.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestNotEmpty = 22;
+constexpr int16_t kRequestReadOnly = 23;
+constexpr int16_t kRequestConfirm = 27;
+constexpr int16_t kDriveCdRom = 5;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+int32_t LastRow(App& app) {
+    const SideState& s = Active(app);
+    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+}
+
+// The confirmation of every delete: OK goes on, All also for the rest of the command.
+int32_t ConfirmDelete(App& app) {
+    const SideState& s = Active(app);
+    app.RequestText = app.Language.Text(20) + "\r" + app.Language.Text(21) + NumberText(s.SelectedCount) +
+                      app.Language.Text(22) + FormatThousands(NumberText(s.SelectedBytes)) + " Bytes)";
+    ShowRequester(app, kRequestConfirm);
+    return app.RequestResult;
+}
+
+std::span<CopyListEntry> WorkList(App& app) {
+    const auto n = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
+    return {app.CopyList.data(), std::min(n, app.CopyList.size())};
+}
+
+// Selected directories that are not empty are asked about; the contents of one the user
+// keeps are marked, and with them the directory, which cannot go while it holds anything.
+void AskAboutNonEmptyDirectories(App& app) {
+    const std::string path = Active(app).CurrentPath;
+    std::span<CopyListEntry> list = WorkList(app);
+    size_t from = 0;
+    bool keepAll = false;
+    bool deleteAll = false;
+    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+        const DirEntry& row = Active(app).DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(row.Selected) || !IsSet(row.IsDir)) continue;
+        const std::string directory = JoinPath(path, EntryName(app, i));
+        if (platform::IsSymbolicLink(directory)) continue;  // a link goes as a link
+        const std::string prefix = directory + "\\";
+        const auto found = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(),
+                                        [&](const CopyListEntry& e) { return e.Source.starts_with(prefix); });
+        if (found == list.end()) continue;
+        int32_t answer = kRequestYes;
+        if (!keepAll && !deleteAll) {
+            app.RequestText = row.Name;
+            ShowRequester(app, kRequestNotEmpty);
+            answer = app.RequestResult;
+            if (answer == kRequestCancel) app.CancelAll = kTrue;
+            if (answer == kRequestNone) keepAll = true;
+            if (answer == kRequestAll) deleteAll = true;
+        }
+        // A closed window keeps the directory, as No does.
+        const bool keep = !deleteAll && (keepAll || answer == kRequestNo || answer == 0);
+        if (keep) {
+            for (CopyListEntry& e : list) {
+                if (e.Source.starts_with(prefix)) e.State = kStateDestinationDeleted;
+            }
+        }
+        from = static_cast<size_t>(found - list.begin());
+    }
+}
+
+bool Deleting(const FileOperation& op) {
+    return op.CopyCommand == "Delete" || op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
+}
+
+// The read-only question of the quick delete: true when the file may go.
+bool MayDeleteReadOnly(App& app, const std::string& path) {
+    if (IsSet(app.DeleteAllReadOnly)) return true;
+    if (IsSet(app.SkipAllReadOnly)) return false;
+    app.RequestText = app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path;
+    ShowRequester(app, kRequestReadOnly);
+    if (app.RequestResult == kRequestAll) app.DeleteAllReadOnly = kTrue;
+    if (app.RequestResult == kRequestNone) app.SkipAllReadOnly = kTrue;
+    return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;
+}
+
+void RemoveFile(const std::string& path) {
+    platform::SetFileAttributes(path, platform::kAttrArchive);
+    platform::DeleteFile(path);
+}
+
+void RemoveDirectory(const std::string& path) {
+    platform::SetFileAttributes(path, 0);
+    platform::RemoveDirectory(path);
+}
+
+}  // namespace
+
+void StartDeleteOperation(App& app) {
+    if (FirstSelected(app, 0) < 0) return;
+    const bool archiveListing = Active(app).DirType == kDirTypeArchive;
+    if (!archiveListing && !IsSet(app.DeleteConfirmed)) {
+        const int32_t answer = ConfirmDelete(app);
+        if (answer == kRequestAll) app.DeleteConfirmed = kTrue;
+        if (answer != kRequestOk && answer != kRequestAll) return;
+    }
+    app.CancelAll = kFalse;
+    if (!archiveListing && Active(app).DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
+        MessageBox(app, app.Language.Text(23), ui::mb::Critical, app.Language.Text(8));
+        return;
+    }
+    CollectSelectionForOperation(app);
+    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    app.Main->RedrawSide(Active(app).TopLine);
+    if (!archiveListing && app.Opt.DeleteNotEmptyDirs != 1) AskAboutNonEmptyDirectories(app);
+    if (IsSet(app.CancelAll)) return;
+    app.FileOps->ShowCopyForm();
+    if (archiveListing) return;
+    app.OperationFailed = kTrue;
+    app.FileOps->ShowOperationErrors();
+    ReBuildSource(app, WorkList(app));
+}
+
+void DeleteFiles(FormCopy& window) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    window.ResetProgress();
+    window.SkipDisabled = kTrue;
+    if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
+    const bool filtered = app.Main->FilterChecked();
+    const bool deleting = Deleting(op);
+    for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
+        window.CopyIndex = i;
+        CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+        if (e.State == 0 && e.Size != -2 && !IsSet(window.OperationCancelled)) {
+            app.SkipCurrent = kFalse;
+            window.LabelCopy[0].SetCaption(e.Source);
+            if (e.Size == kDirectorySize) {
+                // A filtered delete takes only the files that passed the filter.
+                if (!filtered) RemoveDirectory(e.Source);
+            } else {
+                const int16_t killed = KillFile(app, op, e.Source, &window);
+                if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
+                if (killed == kKillNotFound) e.State = kStateSourceMissing;
+                if (killed == kKillFailed) app.SkipCurrent = kTrue;
+            }
+            window.ShowTotalProgress(-6);
+            if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
+            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
+        } else if (e.State == 0 || (deleting && e.State == kStateDestinationDeleted)) {
+            // Kept contents and everything after a cancel are reported as skipped. A state
+            // the copy of a move wrote stays: it says why the source was kept.
+            e.State = e.Size == -2 ? kStateSourceMissing : kStateSkipped;
+        }
+        if (e.State != 0) ++op.ErrorCount;
+    }
+    if (window.Visible()) window.Hide();
+}
+
+void InternalDelete(App& app) {
+    app.CopyCommand = "Delete";
+    StartDeleteOperation(app);
+}
+
+void InternalDeleteSecure(App& app) {
+    app.CopyCommand = "SecureDeleteI";
+    StartDeleteOperation(app);
+}
+
+void InternalDeleteSecureFast(App& app) {
+    app.CopyCommand = "SecureDeleteII";
+    StartDeleteOperation(app);
+}
+
+void InternalDeleteQuick(App& app) {
+    app.DeleteAllReadOnly = app.Opt.AlwaysIgnoreReadOnly != 0 ? kTrue : kFalse;
+    app.SkipAllReadOnly = kFalse;
+    if (FirstSelected(app, 0) < 0) return;
+    const int32_t answer = ConfirmDelete(app);
+    if (answer != kRequestOk && answer != kRequestAll) return;
+    SetBusyPointer(app, true);
+    const std::string path = Active(app).CurrentPath;
+    for (int32_t i = 0; i <= LastRow(app); ++i) {
+        if (IsSet(Active(app).DirEntries[static_cast<size_t>(i)].Selected)) {
+            InternalDeleteQuickSub(app, JoinPath(path, Active(app).DirEntries[static_cast<size_t>(i)].Name));
+        }
+    }
+    SetBusyPointer(app, false);
+    ReReadCurrentWindow(app);
+}
+
+void InternalDeleteQuickSub(App& app, std::string_view pathView) {
+    const std::string path(pathView);
+    app.Main->SetStatusText(path);
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+    if (IsSet(app.UserAbort)) return;
+    // Never through a link: what it names is not part of the selection.
+    if (platform::IsSymbolicLink(path)) {
+        platform::DeleteFile(path);
+        return;
+    }
+    std::vector<platform::FindData> found;
+    platform::FindFiles(path, "*.*", found, false);
+    if (found.empty()) {
+        if (platform::PathExists(path) && !platform::IsDirectory(path)) {
+            RemoveFile(path);
+        } else {
+            RemoveDirectory(path);
+        }
+        return;
+    }
+    for (const platform::FindData& f : found) {
+        if (IsSet(app.UserAbort)) break;
+        const std::string full = JoinPath(path, f.Name);
+        if ((f.Attributes & platform::kAttrDirectory) != 0 && !platform::IsSymbolicLink(full)) {
+            InternalDeleteQuickSub(app, full);
+            RemoveDirectory(full);
+        } else if (platform::IsSymbolicLink(full)) {
+            platform::DeleteFile(full);
+        } else if ((f.Attributes & platform::kAttrReadOnly) == 0 || MayDeleteReadOnly(app, full)) {
+            RemoveFile(full);
+        }
+    }
+    RemoveDirectory(path);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,25 @@
+#pragma once
+// Deleting: the confirmation, the question about directories that are not empty, the delete
+// operations of the progress window, and the quick delete without a work list.
+#include <string_view>
+
+namespace zarvik {
+
+struct App;
+class FormCopy;
+
+// Confirms, collects the work list, asks about non-empty directories and runs the operation
+// named by `CopyCommand` ("Delete", "SecureDeleteI" or "SecureDeleteII").
+void StartDeleteOperation(App& app);
+// The progress window's routine of the delete operations (and of the second half of "MOVE"):
+// walks the list backwards, so that a directory's contents go before the directory.
+void DeleteFiles(FormCopy& window);
+
+void InternalDelete(App& app);            // "*!Delete"
+void InternalDeleteSecure(App& app);      // "*!!!DeleteSecure": zeros over every file first
+void InternalDeleteSecureFast(App& app);  // "*!!DeleteSecureFast": zeros over the first block
+void InternalDeleteQuick(App& app);       // "*!!DeleteQuick": no work list, no window
+// Deletes a file or a directory with everything below it; a link goes as a link.
+void InternalDeleteQuickSub(App& app, std::string_view path);
+
+}  // namespace zarvik

@@ -1,0 +1,150 @@
+#include "fileops/operation_results.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "fileops/form_copy.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+struct CodeText {
+    int16_t Code;
+    int Number;            // language text, or 0
+    std::string_view Fixed;  // the text when there is no language text
+    bool WithTarget;
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {1, 52, "", false},
+    {2, 53, "", false},
+    {3, 54, "", true},
+    {4, 55, "", true},
+    {5, 56, "", false},
+    {6, 57, "", false},
+    {7, 71, "", false},
+    {8, 438, "", false},
+    {9, 522, "", false},
+    {10, 539, "", true},
+    {11, 540, "", false},
+    {20, 0, ": Could not open source file", false},
+    {21, 0, ": Could not seek required position in source file", false},
+    {22, 0, ": Could not open destination file ", true},
+    {23, 0, ": Could not read from source file", false},
+    {24, 0, ": Could not write to destination file ", true},
+    {25, 0, ": Could not read from destination file ", true},
+    {98, 58, "", false},
+    {99, 59, "", true},
+};
+
+// Bytes of the first `chars` characters of a UTF-8 text.
+size_t PrefixBytes(std::string_view text, int32_t chars) {
+    size_t bytes = 0;
+    for (int32_t n = 0; bytes < text.size() && n < chars; ++n) {
+        ++bytes;
+        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    return bytes;
+}
+
+// The directory entry holds the other entry: its path followed by a separator. A plain
+// prefix would take "C:\dir" for the parent of "C:\dir2\x".
+bool Holds(std::string_view directory, std::string_view path) {
+    return path.size() > directory.size() && path.starts_with(directory) &&
+           (path[directory.size()] == '\\' || directory.ends_with('\\'));
+}
+
+}  // namespace
+
+std::string ResultLine(const App& app, const CopyListEntry& entry) {
+    std::string line = entry.Source;
+    const auto code = static_cast<int16_t>(entry.State & kStateCodeMask);
+    for (const CodeText& c : kCodeTexts) {
+        if (c.Code != code) continue;
+        line += c.Number != 0 ? app.Language.Text(c.Number) : std::string(c.Fixed);
+        if (c.WithTarget) line += entry.Target;
+    }
+    if ((entry.State & kStateDefectiveDeletedBit) != 0) line += ", destination file deleted";
+    if ((entry.State & kStateDefectiveKeptBit) != 0) line += ", destination file defective, kept on demand";
+    return line;
+}
+
+std::vector<std::string> BreakResultLine(std::string line, int32_t width) {
+    std::vector<std::string> lines;
+    // A width of two or less would never shorten a line that each cut continues behind "- ".
+    while (width > 2 && PrefixBytes(line, width) < line.size()) {
+        const size_t cut = PrefixBytes(line, width);
+        std::string rest;
+        if (line.find(',') == std::string::npos) {
+            lines.push_back(line.substr(0, cut));
+            rest = "- " + line.substr(cut);
+        } else {
+            const size_t comma = line.rfind(',', cut - 1);
+            const size_t end = comma == std::string::npos ? cut : comma + 1;
+            lines.push_back(line.substr(0, end));
+            rest = "-" + line.substr(end);
+        }
+        line = std::move(rest);
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+void ShowOperationErrors(App& app) {
+    // A modeless run is still going: it keeps its results and reports them itself.
+    if (app.RunningOperation != nullptr && IsSet(app.RunningOperation->CopyMultitasking)) return;
+    if (app.ErrorCount <= 0) {
+        std::vector<std::string> lines = app.Main->OutputListLines();
+        lines.push_back(app.RequestText2);
+        const bool shown = app.Main->OutputListVisible();
+        app.Main->ShowOutputList(lines);
+        if (!shown) app.Main->HideOutputList();
+        return;
+    }
+    const std::string question = app.RequestText2 + "\r" + app.Language.Text(4) + "\r(" +
+                                 std::to_string(app.ErrorCount) + " items !)";
+    if (MessageBox(app, question, ui::mb::OKCancel | ui::mb::Critical, app.Language.Text(5)) != ui::mb::OK) return;
+
+    SetBusyPointer(app, true);
+    std::vector<std::string> lines{app.RequestText2};
+    app.OperationFailed = kFalse;
+    const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
+    for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
+        CopyListEntry& entry = app.CopyList[i];
+        if (entry.State == 0) continue;
+        if (entry.TopLevel == 0) {
+            // The selected directory that holds a failed entry is not finished either.
+            for (size_t k = 0; k < count && k < app.CopyList.size(); ++k) {
+                CopyListEntry& top = app.CopyList[k];
+                if (IsSet(top.TopLevel) && Holds(top.Source, entry.Source)) top.State = kStateSkipped;
+            }
+        }
+        app.OperationFailed = kTrue;
+        const std::string line = ResultLine(app, entry);
+        entry.State = static_cast<int16_t>(entry.State & kStateCodeMask);
+        for (std::string& piece : BreakResultLine(line, app.ListWidthChars)) lines.push_back(std::move(piece));
+    }
+    SetBusyPointer(app, false);
+    app.Main->ShowOutputList(lines);
+}
+
+void ReselectUnprocessed(App& app) {
+    SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    for (DirEntry& row : side.DirEntries) row.Selected = kFalse;
+    const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
+    for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
+        const CopyListEntry& entry = app.CopyList[i];
+        if (entry.WindowIndex < 0 || entry.State == 0) continue;
+        if (static_cast<size_t>(entry.WindowIndex) < side.DirEntries.size()) {
+            side.DirEntries[static_cast<size_t>(entry.WindowIndex)].Selected = kTrue;
+        }
+    }
+    app.SelectionChanged = kTrue;
+}
+
+}  // namespace zarvik

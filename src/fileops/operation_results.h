@@ -1,0 +1,36 @@
+#pragma once
+// The results of a file operation: the state each routine leaves in an entry it could not
+// finish cleanly, the lines that tell the user why, and the rows selected again afterwards.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileops/fileops_state.h"
+
+namespace zarvik {
+
+struct App;
+
+// Result codes (the low byte of `State`) that the routines write.
+inline constexpr int16_t kStateSkipped = 1;
+inline constexpr int16_t kStateDestinationDeleted = 2;  // the delete start's mark for contents kept
+inline constexpr int16_t kStateSourceMissing = 6;
+inline constexpr int16_t kStateReadOnlySkipped = 8;
+// The result code without the remark bits (every code is below 0x80).
+inline constexpr int16_t kStateCodeMask = 0x7F;
+// The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).
+inline constexpr int16_t kStateDefectiveDeletedBit = 0x80;
+
+// The entry's result line: its source, the reason for its code, and the remarks of its bits.
+std::string ResultLine(const App& app, const CopyListEntry& entry);
+// A result line cut to the output list's width: after the last comma within the width and
+// continued behind "-", or, in a line without any comma, at the width and behind "- ".
+std::vector<std::string> BreakResultLine(std::string line, int32_t width);
+
+// Reports the last operation: with failures, offers them in the output list.
+void ShowOperationErrors(App& app);
+// Selects the rows of the active side whose entries failed, and only those.
+void ReselectUnprocessed(App& app);
+
+}  // namespace zarvik

@@ -1,0 +1,17 @@
+#include "fileops/operation_routines.h"
+
+#include "fileops/copy_files.h"
+#include "fileops/delete_files.h"
+#include "fileops/form_copy.h"
+
+namespace zarvik {
+
+void SetOperationRoutines(OperationRoutines& routines) {
+    routines.Set("Copy", &CopyFiles, &CopyFilesDLL);
+    routines.Set("Move", &MoveFiles);
+    routines.Set("Delete", &DeleteFiles);
+    routines.Set("SecureDeleteI", &DeleteFiles);
+    routines.Set("SecureDeleteII", &DeleteFiles);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fileops/operation_results.h"
+#include "operation_fixture.h"
+#include "platform/filesystem.h"
+#include "support/faulty_file.h"
+
+namespace zarvik::test {
+namespace {
+
+using CopyTest = OperationTest;
+
+// Every answer to "File exists", with both kinds of file access. The existing targets are
+// longer than their sources, so that No offers no append.
+TEST_F(CopyTest, FileExistsAnswers) {
+    struct Case {
+        int16_t Answer;
+        size_t Asked;
+        bool Replaced;               // a and b hold the source's bytes
+        std::vector<int16_t> States;  // a, b, c
+    };
+    const Case cases[] = {
+        {kRequestAll, 1, true, {0, 0, 0}},
+        {kRequestNone, 1, false, {1, 1, 0}},
+        {kRequestCancel, 1, false, {1, 1, 1}},
+        {kRequestYes, 2, true, {0, 0, 0}},
+        {kRequestNo, 2, false, {1, 1, 0}},
+        {0, 2, false, {1, 1, 0}},  // the window closed
+    };
+    for (int plain : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "answer " << c.Answer << " plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            for (const char* name : {"a", "b", "c"}) tree.write(std::string("src/") + name, Pattern(40, *name));
+            for (const char* name : {"a", "b"}) tree.write(std::string("dst/") + name, "an older and longer text, kept");
+            std::filesystem::remove(tree.path() / "dst/c");
+            requester.Answers = {{c.Answer, ""}, {c.Answer, ""}};
+            requester.Asked.clear();
+            requester.Types.clear();
+            auto op = RunJobs("Copy", {File("a"), File("b"), File("c")});
+            EXPECT_EQ(requester.Types, std::vector<int16_t>(c.Asked, 3));
+            EXPECT_EQ(States(*op), c.States);
+            for (const char* name : {"a", "b"}) {
+                EXPECT_EQ(Read(std::string("dst/") + name) == Pattern(40, *name), c.Replaced) << name;
+            }
+            EXPECT_EQ(Exists("dst/c"), c.Answer != kRequestCancel);
+            EXPECT_EQ(op->ErrorCount, static_cast<int32_t>(std::count_if(c.States.begin(), c.States.end(),
+                                                                         [](int16_t s) { return s != 0; })));
+        }
+    }
+}
+
+// The question shows both files' sizes and dates, and notes files that look identical.
+TEST_F(CopyTest, FileExistsTellsSizesAndSameLooks) {
+    tree.write("src/a", "same");
+    tree.write("dst/a", "same");
+    const platform::FileTime when = 133000000000000000;
+    ASSERT_TRUE(platform::SetFileTimes("S:\\a", std::nullopt, std::nullopt, when));
+    ASSERT_TRUE(platform::SetFileTimes("D:\\a", std::nullopt, std::nullopt, when));
+    requester.Answers = {{kRequestNo, ""}};
+    RunJobs("Copy", {File("a")});
+    ASSERT_EQ(requester.Asked.size(), 1u);
+    const std::string& text = requester.Asked[0];
+    EXPECT_TRUE(text.starts_with("\rD:\\a\r(4 Bytes, ")) << text;
+    EXPECT_NE(text.find("will be replaced with :  S:\\a\r(4 Bytes, "), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(") - probably identical !")) << text;
+}
+
+// No on a shorter target offers its missing tail; the next entry is written, not appended.
+TEST_F(CopyTest, AppendCopiesOnlyTheMissingTail) {
+    const std::string whole = Pattern(100000);
+    tree.write("src/a", whole);
+    tree.write("dst/a", whole.substr(0, 30000));
+    tree.write("src/b", "bbbb");
+    tree.write("dst/b", "longer than the source");
+    requester.Answers = {{kRequestNo, ""}, {kRequestYes, ""}};
+    std::vector<std::string> boxes;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    auto op = RunJobs("Copy", {File("a"), File("b")});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Append?"});
+    EXPECT_EQ(Read("dst/a"), whole);
+    EXPECT_EQ(Read("dst/b"), "bbbb");
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0}));
+}
+
+// A move that appends to a target whose old part is not the source's keeps the source.
+TEST_F(CopyTest, MoveKeepsTheSourceOfAnAppendToAForeignFile) {
+    tree.write("src/a", "0123456789");
+    tree.write("dst/a", "xyz");
+    requester.Answers = {{kRequestNo, ""}};
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    auto op = RunJobs("Move", {File("a")});
+    EXPECT_EQ(Read("src/a"), "0123456789");
+    EXPECT_EQ(Read("dst/a"), "xyz3456789");
+    EXPECT_EQ(op->RunningCopyList[0].State, kStateKeptDefective | kStateDefectiveKeptBit);
+}
+
+// A file where a directory goes, and a directory where a file goes; a sibling whose name
+// begins with the same letters is copied whatever happens to the other.
+TEST_F(CopyTest, FilesAndDirectoriesInEachOthersWay) {
+    for (int answer : {ui::mb::No, ui::mb::Yes}) {
+        SCOPED_TRACE(answer);
+        tree.write("src/d/x", "x");
+        tree.write("src/d2/y", "y");
+        tree.write("src/f", "f");
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.write("dst/d", "a file");
+        tree.mkdir("dst/f");
+        std::vector<std::string> boxes;
+        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.Prompt);
+            return r.Prompt == app.Language.Text(34) ? answer : ui::mb::No;
+        });
+        auto op = RunJobs("Copy", {{"d", "d", -1, kTrue},
+                                   {"d\\x", "d\\x", 0, kFalse},
+                                   {"d2", "d2", -1, kTrue},
+                                   {"d2\\y", "d2\\y", 0, kFalse},
+                                   File("f")});
+        EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(35)}));
+        EXPECT_EQ(Read("dst/d2/y"), "y");
+        EXPECT_TRUE(std::filesystem::is_directory(tree.path() / "dst/f"));
+        if (answer == ui::mb::No) {
+            EXPECT_EQ(Read("dst/d"), "a file");
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1, 0, 0, 1}));
+        } else {
+            EXPECT_EQ(Read("dst/d/x"), "x");
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, 1}));
+        }
+    }
+}
+
+// Times and the read-only attribute come over: the times are written first, or a read-only
+// copy would keep the time of its making.
+TEST_F(CopyTest, AttributesAndTimesAreCarriedOver) {
+    for (int plain : {0, 1}) {
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        tree.write("src/ro", "read only");
+        std::filesystem::remove(tree.path() / "dst/ro");
+        const platform::FileTime written = 130000000000000000;
+        const platform::FileTime accessed = 131000000000000000;
+        ASSERT_TRUE(platform::SetFileTimes("S:\\ro", std::nullopt, accessed, written));
+        ASSERT_TRUE(platform::SetFileAttributes("S:\\ro", platform::kAttrReadOnly));
+        auto op = RunJobs("Copy", {File("ro")});
+        EXPECT_EQ(op->RunningCopyList[0].State, 0);
+        const auto copy = platform::GetFileInfo("D:\\ro");
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->LastWriteTime, written);
+        EXPECT_EQ(copy->LastAccessTime, accessed);
+        EXPECT_NE(copy->Attributes & platform::kAttrReadOnly, 0u);
+        ASSERT_TRUE(platform::SetFileAttributes("S:\\ro", 0));
+        ASSERT_TRUE(platform::SetFileAttributes("D:\\ro", 0));
+    }
+}
+
+// The same file under another spelling or through another drive letter is never copied
+// onto itself; Yes to the question cancels the rest.
+TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/src");
+    tree.write("src/a", "keep");
+    tree.write("src/b", "keep too");
+    ws.AnswerMessageBoxes(ui::mb::No);
+    auto op = RunJobs("Move", {{"a", "A", 0, kTrue}, File("b")});
+    EXPECT_EQ(ws.MessageBoxes().size(), 2u);
+    EXPECT_EQ(Read("src/a"), "keep");
+    EXPECT_EQ(Read("src/b"), "keep too");
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1}));
+
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    tree.write("src/c", "c");
+    op = RunJobs("Copy", {File("a"), {"c", "c2", 0, kTrue}});
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1}));
+    EXPECT_FALSE(Exists("src/c2"));
+}
+
+// Whatever goes wrong while a file is copied, with either kind of file access, the source
+// keeps every byte, a move keeps the source, and an unfinished copy does not stay under the
+// target's name.
+TEST_F(CopyTest, NoFaultLosesAByte) {
+    const std::string content = Pattern(1000);
+    struct Case {
+        const char* Name;
+        Faults Source;
+        Faults Destination;
+        int16_t State;       // 64-bit access
+        int16_t PlainState;  // plain access
+        bool TargetStays;
+    };
+    Faults denied;
+    denied.DenyOpen = true;
+    Faults vanishing;
+    const std::filesystem::path source = tree.path() / "src/a";
+    vanishing.OnRead = [source](int64_t at) {
+        if (at >= 64) std::filesystem::resize_file(source, 100);
+    };
+    const Case cases[] = {
+        {"read error", Faults::UnreadableAt(300, 310), {}, 23 | kStateDefectiveDeletedBit, 2, false},
+        {"short writes", {}, Faults::ShortWrites(7), 0, 0, true},
+        {"disk full", {}, Faults::DiskFull(500), 24 | kStateDefectiveDeletedBit, 2, false},
+        {"target refused", {}, denied, 22, 1, false},
+        {"source shrinks", vanishing, {}, 23 | kStateDefectiveDeletedBit, 2, false},
+    };
+    for (int plain : {0, 1}) {
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        for (const char* operation : {"Copy", "Move"}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(operation) + ": " + c.Name + (plain != 0 ? " (plain)" : ""));
+                tree.write("src/a", content);
+                std::filesystem::remove(tree.path() / "dst/a");
+                window.Form().OpenFile = FaultyOpener([&](std::string_view path) {
+                    return path.starts_with("S:") ? c.Source : c.Destination;
+                });
+                requester.Answers.clear();  // every question: Cancel
+                auto op = RunJobs(operation, {File("a")});
+                const int16_t state = plain != 0 ? c.PlainState : c.State;
+                EXPECT_EQ(op->RunningCopyList[0].State, state);
+                EXPECT_EQ(Exists("dst/a"), c.TargetStays);
+                if (state == 0) {
+                    EXPECT_EQ(Read("dst/a"), content);
+                    EXPECT_EQ(Exists("src/a"), std::string(operation) == "Copy");
+                } else if (std::string(c.Name) == "source shrinks") {
+                    EXPECT_TRUE(Exists("src/a"));
+                } else {
+                    EXPECT_EQ(Read("src/a"), content);
+                }
+            }
+        }
+    }
+}
+
+// A destination file system that fills up in the middle of the file: the move keeps its
+// source whole and leaves nothing half written behind.
+TEST_F(CopyTest, AFullFileSystemLosesNothing) {
+    const std::filesystem::path small = tree.path() / "dst/small";
+    std::filesystem::create_directories(small);
+    const std::string mount = "mount -t tmpfs -o size=128k tmpfs '" + small.string() + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        std::string Path;
+        ~Unmount() { std::system(("umount '" + Path + "'").c_str()); }
+    } unmount{small.string()};
+    const std::string content = Pattern(1 << 20);
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        tree.write("src/big", content);
+        requester.Answers.clear();
+        auto op = RunJobs("Move", {{"big", "small\\big", 0, kTrue}});
+        EXPECT_NE(op->RunningCopyList[0].State, 0);
+        EXPECT_EQ(Read("src/big"), content);
+        EXPECT_FALSE(Exists("dst/small/big"));
+    }
+}
+
+// A move deletes the sources copied cleanly, keeps the others with the copy's reason, and
+// removes a directory only once it is empty.
+TEST_F(CopyTest, MoveDeletesOnlyCleanSources) {
+    tree.write("src/d/a", "a");
+    tree.write("src/d/b", "b");
+    tree.write("src/d/c", "c");
+    Faults denied;
+    denied.DenyOpen = true;
+    window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "D:\\d\\b" ? denied : Faults{}; });
+    auto op = RunJobs("Move", {{"d", "d", -1, kTrue},
+                               {"d\\a", "d\\a", 0, kFalse},
+                               {"d\\b", "d\\b", 0, kFalse},
+                               {"d\\c", "d\\c", 0, kFalse}});
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 22, 0}));
+    EXPECT_EQ(op->ErrorCount, 1);
+    EXPECT_FALSE(Exists("src/d/a"));
+    EXPECT_EQ(Read("src/d/b"), "b");
+    EXPECT_FALSE(Exists("src/d/c"));
+    EXPECT_EQ(Read("dst/d/a"), "a");
+    EXPECT_EQ(Read("dst/d/c"), "c");
+}
+
+// A cancelled or skipped copy is deleted, or kept when defective files are kept.
+TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
+    for (int16_t keep : {0, 1}) {
+        app.Opt.KeepDefectiveFiles = keep;
+        tree.write("src/a", Pattern(5000));
+        std::filesystem::remove(tree.path() / "dst/a");
+        Faults skipping;
+        skipping.OnRead = [&](int64_t at) {
+            if (at >= 32) app.SkipCurrent = kTrue;
+        };
+        window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path.starts_with("S:") ? skipping : Faults{}; });
+        auto op = RunJobs("Move", {File("a")});
+        EXPECT_EQ(op->RunningCopyList[0].State, keep != 0 ? kStateDefectiveKeptBit : kStateDefectiveDeletedBit);
+        EXPECT_EQ(Exists("dst/a"), keep != 0);
+        EXPECT_EQ(Read("src/a"), Pattern(5000));
+    }
+}
+
+}  // namespace
+}  // namespace zarvik::test

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileops/conflicts.h"
+#include "fileops/delete_files.h"
+#include "fileops/operation_results.h"
+#include "operation_fixture.h"
+#include "platform/filesystem.h"
+#include "support/faulty_file.h"
+
+namespace zarvik::test {
+namespace {
+
+// Deleting through the commands, with the real progress window.
+class DeleteTest : public OperationTest {
+protected:
+    void SetUp() override {
+        OperationTest::SetUp();
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+    }
+    // Shows S: on the left, selects the names and runs the command.
+    void DeleteSelected(void (*command)(App&), std::initializer_list<std::string> names) {
+        ShowBoth();
+        Select(names);
+        command(app);
+    }
+    // A progress window whose files run the callback once they are closed.
+    std::unique_ptr<CopyFormWindow> MakeWindow(std::function<void()> onClose) {
+        class ClosingFile final : public BlockFile {
+        public:
+            explicit ClosingFile(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+            ~ClosingFile() override {
+                file_.Close();
+                onClose_();
+            }
+            bool Open(std::string_view path, platform::File::Mode mode) { return file_.Open(path, mode); }
+            int64_t Read(void* buffer, size_t bytes) override { return file_.Read(buffer, bytes); }
+            int64_t Write(const void* buffer, size_t bytes) override { return file_.Write(buffer, bytes); }
+            bool Seek(int64_t position) override { return file_.Seek(position); }
+            int64_t Position() const override { return file_.Position(); }
+            bool Reopen(std::string_view path) override { return file_.Reopen(path); }
+
+        private:
+            std::function<void()> onClose_;
+            PlatformBlockFile file_;
+        };
+        auto w = std::make_unique<CopyFormWindow>(app);
+        w->Form().OpenFile = [onClose](std::string_view path, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
+            auto file = std::make_unique<ClosingFile>(onClose);
+            if (!file->Open(path, mode)) return nullptr;
+            return file;
+        };
+        return w;
+    }
+    // The state of the work-list entry of the source.
+    int16_t StateOf(const std::string& source) const {
+        for (int32_t i = 0; i <= app.CopyListLast; ++i) {
+            if (app.CopyList[static_cast<size_t>(i)].Source == source) return app.CopyList[static_cast<size_t>(i)].State;
+        }
+        ADD_FAILURE() << source << " is not in the work list";
+        return -1;
+    }
+};
+
+// The whole tree goes, files before their directories; a read-only file the user keeps
+// keeps its directories too, and nothing else.
+TEST_F(DeleteTest, ATreeGoesDeepestFirst) {
+    tree.write("src/t/a", "a");
+    tree.write("src/t/s/b", "b");
+    tree.write("src/t/s/u/c", "c");
+    tree.write("src/t/k/ro", "ro");
+    ASSERT_TRUE(platform::SetFileAttributes("S:\\t\\k\\ro", platform::kAttrReadOnly));
+    requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {kRequestNo, ""}};  // confirm, not empty, read-only
+    DeleteSelected(&InternalDelete, {"t"});
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 22, 23}));
+    EXPECT_TRUE(requester.Asked[0].starts_with(app.Language.Text(20) + "\r(Selected: "));
+    EXPECT_EQ(Read("src/t/k/ro"), "ro");
+    EXPECT_FALSE(Exists("src/t/a"));
+    EXPECT_FALSE(Exists("src/t/s"));
+    EXPECT_EQ(StateOf("S:\\t\\k\\ro"), kStateReadOnlySkipped);
+    EXPECT_EQ(StateOf("S:\\t\\s\\u\\c"), 0);
+}
+
+// No keeps a non-empty directory with its contents and the next one is asked again; None
+// keeps every further one; the confirmation's No deletes nothing.
+TEST_F(DeleteTest, NonEmptyDirectoriesAreAskedAbout) {
+    struct Case {
+        std::vector<int16_t> Answers;  // after the confirmation
+        bool FirstStays, SecondStays;
+        size_t Asked;
+    };
+    const Case cases[] = {
+        {{kRequestNo, kRequestYes}, true, false, 2},
+        {{kRequestNone}, true, true, 1},
+        {{kRequestAll}, false, false, 1},
+        {{kRequestCancel}, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        tree.write("src/d1/f", "1");
+        tree.write("src/d2/g", "2");
+        requester.Answers = {{kRequestOk, ""}};
+        for (int16_t a : c.Answers) requester.Answers.emplace_back(a, "");
+        requester.Types.clear();
+        DeleteSelected(&InternalDelete, {"d1", "d2"});
+        EXPECT_EQ(requester.Types.size(), 1 + c.Asked);
+        EXPECT_EQ(Exists("src/d1/f"), c.FirstStays);
+        EXPECT_EQ(Exists("src/d2/g"), c.SecondStays);
+    }
+    requester.Answers = {{kRequestNo, ""}};
+    DeleteSelected(&InternalDelete, {"d1"});
+    EXPECT_TRUE(Exists("src/d1/f"));
+}
+
+// With the filter box ticked, a selected directory loses the matching files and keeps
+// every directory.
+TEST_F(DeleteTest, TheFilterKeepsDirectories) {
+    tree.write("src/d/x.txt", "x");
+    tree.write("src/d/y.bin", "y");
+    tree.write("src/d/s/z.txt", "z");
+    app.Opt.FilterPattern = "*.txt";
+    filterOn = true;
+    app.Opt.DeleteNotEmptyDirs = 1;
+    requester.Answers = {{kRequestOk, ""}};
+    DeleteSelected(&InternalDelete, {"d"});
+    EXPECT_FALSE(Exists("src/d/x.txt"));
+    EXPECT_FALSE(Exists("src/d/s/z.txt"));
+    EXPECT_TRUE(Exists("src/d/y.bin"));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path() / "src/d/s"));
+}
+
+// The secure deletes write zeros over the whole file or its first 32768 bytes; the file is
+// looked at when it is closed, just before it is deleted.
+TEST_F(DeleteTest, SecureDeleteOverwritesBeforeTheUnlink) {
+    const std::string original = Pattern(100000);
+    for (void (*command)(App&) : {&InternalDeleteSecure, &InternalDeleteSecureFast}) {
+        tree.write("src/s", original);
+        std::string seen;
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, MakeWindow([&] { seen = Read("src/s"); }));
+        requester.Answers = {{kRequestOk, ""}};
+        DeleteSelected(command, {"s"});
+        EXPECT_FALSE(Exists("src/s"));
+        ASSERT_EQ(seen.size(), original.size());
+        const size_t zeros = command == &InternalDeleteSecure ? original.size() : 32768;
+        EXPECT_EQ(seen.substr(0, zeros), std::string(zeros, '\0'));
+        EXPECT_EQ(seen.substr(zeros), original.substr(zeros));
+    }
+}
+
+// None to the read-only question keeps this file and every later read-only one without
+// asking again; the option to ignore read-only flags asks nothing.
+TEST_F(DeleteTest, ReadOnlyNoneKeepsEveryReadOnlyFile) {
+    for (int16_t ignore : {0, 1}) {
+        app.Opt.AlwaysIgnoreReadOnly = ignore;
+        for (const char* name : {"r1", "r2"}) {
+            tree.write(std::string("src/") + name, name);
+            ASSERT_TRUE(platform::SetFileAttributes(std::string("S:\\") + name, platform::kAttrReadOnly));
+        }
+        tree.write("src/w", "w");
+        requester.Answers = {{kRequestOk, ""}, {kRequestNone, ""}};
+        requester.Types.clear();
+        app.SkipAllReadOnly = kFalse;
+        DeleteSelected(&InternalDelete, {"r1", "r2", "w"});
+        EXPECT_FALSE(Exists("src/w"));
+        if (ignore == 0) {
+            EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 23}));
+            EXPECT_TRUE(Exists("src/r1") && Exists("src/r2"));
+            EXPECT_EQ(StateOf("S:\\r1"), kStateReadOnlySkipped);
+            EXPECT_EQ(StateOf("S:\\r2"), kStateReadOnlySkipped);
+        } else {
+            EXPECT_EQ(requester.Types, (std::vector<int16_t>{27}));
+            EXPECT_FALSE(Exists("src/r1") || Exists("src/r2"));
+        }
+    }
+}
+
+// A link to a directory goes as a link: nothing it leads to is touched, by the delete
+// operation and by the quick delete.
+TEST_F(DeleteTest, LinksToDirectoriesAreNeverFollowed) {
+    tree.write("outside/keep", "keep");
+    for (void (*command)(App&) : {&InternalDelete, &InternalDeleteQuick}) {
+        tree.mkdir("src/d");
+        std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "src/link");
+        std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "src/d/inner");
+        requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};
+        DeleteSelected(command, {"link", "d"});
+        EXPECT_FALSE(Exists("src/link"));
+        EXPECT_FALSE(Exists("src/d"));
+        EXPECT_EQ(Read("outside/keep"), "keep");
+    }
+}
+
+// A file that cannot be unlinked is reported as kept, never as deleted.
+TEST_F(DeleteTest, AFailedUnlinkIsAFailure) {
+    tree.mkdir("src/dir");
+    FileOperation context = CommandContext(app);
+    std::string path = "S:\\dir";
+    EXPECT_EQ(KillFile(app, context, path), kKillFailed);
+    EXPECT_TRUE(IsSet(app.SkipCurrent));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path() / "src/dir"));
+}
+
+// The quick delete asks about read-only files only, answers living for the command.
+TEST_F(DeleteTest, QuickDeleteAsksAboutReadOnlyFiles) {
+    tree.write("src/q/a", "a");
+    tree.write("src/q/ro1", "1");
+    tree.write("src/q/s/ro2", "2");
+    ASSERT_TRUE(platform::SetFileAttributes("S:\\q\\ro1", platform::kAttrReadOnly));
+    ASSERT_TRUE(platform::SetFileAttributes("S:\\q\\s\\ro2", platform::kAttrReadOnly));
+    requester.Answers = {{kRequestOk, ""}, {kRequestNone, ""}};
+    DeleteSelected(&InternalDeleteQuick, {"q"});
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 23}));
+    EXPECT_FALSE(Exists("src/q/a"));
+    EXPECT_TRUE(Exists("src/q/ro1"));
+    EXPECT_TRUE(Exists("src/q/s/ro2"));
+}
+
+}  // namespace
+}  // namespace zarvik::test

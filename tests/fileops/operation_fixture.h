@@ -1,0 +1,68 @@
+#pragma once
+// Real operations on real files: the progress window with the program's own routines, a
+// running list made from (source, target) pairs below S: and D:, and the bytes read back.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fileops/form_copy.h"
+#include "progress_fixture.h"
+
+namespace zarvik::test {
+
+// Text of a given length that differs from block to block.
+inline std::string Pattern(size_t n, char seed = 'a') {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 13) % 26);
+    return s;
+}
+
+class OperationTest : public ProgressTest {
+protected:
+    struct Job {
+        std::string Source;  // below S:, "" for none
+        std::string Target;  // below D:
+        double Size = 0;     // -1 for a directory
+        int16_t TopLevel = kTrue;
+    };
+
+    std::shared_ptr<FileOperation> RunJobs(const std::string& name, const std::vector<Job>& jobs) {
+        auto op = std::make_shared<FileOperation>();
+        op->CopyCommand = name;
+        for (const Job& j : jobs) {
+            CopyListEntry e;
+            e.Source = "S:\\" + j.Source;
+            e.Target = "D:\\" + j.Target;
+            e.Size = j.Size;
+            e.TopLevel = j.TopLevel;
+            op->RunningCopyList.push_back(e);
+        }
+        op->RunningCopyListLast = static_cast<int32_t>(jobs.size()) - 1;
+        op->RunningCopyList.resize(jobs.size() + 5);
+        op->CopyTotalBytes = 1;
+        window.Show(op);
+        app.CopyRunning = kFalse;
+        return op;
+    }
+    static Job File(const std::string& name) { return {name, name, 0, kTrue}; }
+
+    std::vector<int16_t> States(const FileOperation& op) const {
+        std::vector<int16_t> states;
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) states.push_back(op.RunningCopyList[static_cast<size_t>(i)].State);
+        return states;
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(tree.path() / relative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(std::filesystem::symlink_status(tree.path() / relative));
+    }
+};
+
+}  // namespace zarvik::test
