@@ -185,11 +185,9 @@ struct NoCaseMatch {
 
 // The host name in `dir` that equals `name` without case; the smallest of several.
 std::optional<NoCaseMatch> FindNoCase(const std::string& dir, std::string_view name) {
-    const auto names = NamesOf(dir);
-    if (!names) return std::nullopt;
-    const auto matches = names->MatchNoCase(name);
-    if (matches.empty()) return std::nullopt;
-    return NoCaseMatch{names->HostNames[matches.front()], matches.size() == 1};
+    const auto matches = MatchNamesNoCase(dir, name);
+    if (!matches || matches->empty()) return std::nullopt;
+    return NoCaseMatch{matches->front(), matches->size() == 1};
 }
 
 struct Resolution {

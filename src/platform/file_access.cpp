@@ -16,6 +16,7 @@
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
+#include "platform/name_index.h"
 #include "platform/platform_state.h"
 
 namespace zarvik::platform {
@@ -168,7 +169,9 @@ bool IsDirectory(std::string_view windowsPath) {
 
 bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
-    return host && ::mkdir(host->c_str(), 0777) == 0;
+    if (!host || ::mkdir(host->c_str(), 0777) != 0) return false;
+    NoteNewDirectory(*host);
+    return true;
 }
 
 bool RemoveDirectory(std::string_view windowsPath) {
@@ -358,6 +361,7 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    if ((flags & O_CREAT) != 0) NoteCreated(*host);
     return true;
 }
 

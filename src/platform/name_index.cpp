@@ -23,6 +23,15 @@ constexpr int64_t kQuietNs = int64_t{2} * 1000000000;
 
 int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
+int64_t MonotonicNs() {
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return Nanoseconds(now);
+}
+
+// How long after the index was last found current a change of ours may be added to it.
+constexpr int64_t kNoteWindowNs = int64_t{100} * 1000000;
+
 std::shared_ptr<DirectoryNames> ReadNames(const std::string& hostDir) {
     DIR* d = ::opendir(hostDir.c_str());
     if (!d) return nullptr;
@@ -51,6 +60,17 @@ void DirectoryNames::BuildFoldedIndex() {
     }
 }
 
+void DirectoryNames::Add(std::string hostName) {
+    const auto index = static_cast<uint32_t>(HostNames.size());
+    ShownNames.push_back(HostNameToProgram(hostName));
+    HostNames.push_back(std::move(hostName));
+    auto& list = byFolded_[UpperName(ShownNames.back())];
+    list.push_back(index);
+    if (list.size() > 1) {
+        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return HostNames[a] < HostNames[b]; });
+    }
+}
+
 std::vector<uint32_t> DirectoryNames::MatchNoCase(std::string_view name) const {
     const auto it = byFolded_.find(UpperName(name));
     return it == byFolded_.end() ? std::vector<uint32_t>{} : it->second;
@@ -70,6 +90,7 @@ const std::vector<std::string>& DirectoryNames::ShortNames() const {
             }
         }
         AssignShortNames(jobs, taken);
+        shortsWorkedOut_ = true;
         byShort_.reserve(jobs.size());
         for (uint32_t i = 0; i < shorts_.size(); ++i) {
             if (!shorts_[i].empty()) byShort_.emplace(shorts_[i], i);
@@ -86,25 +107,42 @@ std::optional<uint32_t> DirectoryNames::MatchShortName(std::string_view shortNam
     return it->second;
 }
 
-std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
-    struct stat st;
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    const int64_t changed = Nanoseconds(st.st_ctim);
-    auto& cache = State().NameIndex;
-    {
-        std::lock_guard lock(cache.Mutex);
-        for (auto& e : cache.Entries) {
-            if (e.Dir == hostDir && e.Device == st.st_dev && e.Inode == st.st_ino && e.ChangedNs == changed) {
-                e.LastUse = ++cache.Clock;
-                return e.Names;
-            }
-        }
-    }
-    std::shared_ptr<const DirectoryNames> names = ReadNames(hostDir);
+namespace {
+
+bool ChangedRecently(int64_t changedNs) {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (!names || changed > Nanoseconds(now) - kQuietNs) return names;
+    return changedNs > Nanoseconds(now) - kQuietNs;
+}
 
+// One pass over the directory without building an index: a copy writing thousands of
+// files into a directory looks up each new name there, and indexing the whole directory
+// for each of them would make the copy quadratic.
+std::optional<std::vector<std::string>> ScanNoCase(const std::string& hostDir, std::string_view name) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> found;
+    std::string shown;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        shown.clear();
+        HostNameToProgram(n, shown);
+        if (NamesEqualNoCase(shown, name)) found.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+
+namespace {
+
+void Keep(const std::string& hostDir, const struct stat& st, std::shared_ptr<DirectoryNames> names,
+          bool provisional = false) {
+    auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
     std::erase_if(cache.Entries, [&](const auto& e) { return e.Dir == hostDir; });
     auto total = [&] {
@@ -117,9 +155,96 @@ std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
                                              [](const auto& a, const auto& b) { return a.LastUse < b.LastUse; }));
     }
     if (names->HostNames.size() <= kMaxCachedNames) {
-        cache.Entries.push_back({hostDir, st.st_dev, st.st_ino, changed, ++cache.Clock, names});
+        cache.Entries.push_back(
+            {hostDir, st.st_dev, st.st_ino, Nanoseconds(st.st_ctim), ++cache.Clock, MonotonicNs(), std::move(names),
+             provisional});
     }
+}
+
+// The kept index of `hostDir` when it is current; one that is not goes, so that no change
+// of ours is ever added to an index that missed someone else's.
+std::shared_ptr<DirectoryNames> CurrentIndex(const std::string& hostDir, const struct stat& st) {
+    auto& cache = State().NameIndex;
+    std::lock_guard lock(cache.Mutex);
+    const auto it =
+        std::find_if(cache.Entries.begin(), cache.Entries.end(), [&](const auto& e) { return e.Dir == hostDir; });
+    if (it == cache.Entries.end()) return nullptr;
+    if (it->Device != st.st_dev || it->Inode != st.st_ino || it->ChangedNs != Nanoseconds(st.st_ctim) ||
+        (it->Provisional && !ChangedRecently(it->ChangedNs))) {
+        cache.Entries.erase(it);
+        return nullptr;
+    }
+    it->LastUse = ++cache.Clock;
+    it->CheckedNs = MonotonicNs();
+    return it->Names;
+}
+
+std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return {slash == 0 ? "/" : hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
+    struct stat st;
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (auto kept = CurrentIndex(hostDir, st)) return kept;
+    std::shared_ptr<DirectoryNames> names = ReadNames(hostDir);
+    if (!names || ChangedRecently(Nanoseconds(st.st_ctim))) return names;
+    Keep(hostDir, st, names);
     return names;
+}
+
+
+void NoteCreated(const std::string& hostPath) {
+    const auto [dir, leaf] = SplitHostPath(hostPath);
+    if (dir.empty() || leaf.empty()) return;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return;
+    auto& cache = State().NameIndex;
+    std::lock_guard lock(cache.Mutex);
+    const auto it = std::find_if(cache.Entries.begin(), cache.Entries.end(), [&](const auto& e) { return e.Dir == dir; });
+    if (it == cache.Entries.end()) return;
+    NameIndexCache::Entry& e = *it;
+    const int64_t changed = Nanoseconds(st.st_ctim);
+    if (e.ChangedNs == changed) return;  // the name was there already
+    // Another directory in its place, an index not checked just before, short names worked
+    // out for the old names, or an index someone still reads: read it again when needed.
+    if (e.Device != st.st_dev || e.Inode != st.st_ino || MonotonicNs() - e.CheckedNs > kNoteWindowNs ||
+        e.Names->ShortNamesWorkedOut() || e.Names.use_count() > 1) {
+        cache.Entries.erase(it);
+        return;
+    }
+    const auto same = e.Names->MatchNoCase(HostNameToProgram(leaf));
+    if (std::none_of(same.begin(), same.end(), [&](uint32_t k) { return e.Names->HostNames[k] == leaf; }))
+        e.Names->Add(leaf);
+    e.ChangedNs = changed;
+    e.CheckedNs = MonotonicNs();
+    e.Provisional = true;
+}
+
+void NoteNewDirectory(const std::string& hostDir) {
+    NoteCreated(hostDir);
+    struct stat st;
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    auto names = std::make_shared<DirectoryNames>();
+    names->BuildFoldedIndex();
+    Keep(hostDir, st, std::move(names), true);
+}
+
+std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name) {
+    struct stat st;
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    std::shared_ptr<const DirectoryNames> names = CurrentIndex(hostDir, st);
+    // A directory that changed a moment ago would not be kept: one pass finds the name.
+    if (!names && ChangedRecently(Nanoseconds(st.st_ctim))) return ScanNoCase(hostDir, name);
+    if (!names) names = NamesOf(hostDir);
+    if (!names) return std::nullopt;
+    std::vector<std::string> found;
+    for (const uint32_t i : names->MatchNoCase(name)) found.push_back(names->HostNames[i]);
+    return found;
 }
 
 }  // namespace zarvik::platform

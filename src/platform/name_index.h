@@ -30,10 +30,14 @@ public:
     const std::vector<std::string>& ShortNames() const;
 
     void BuildFoldedIndex();
+    // One more name, as this program just made it.
+    void Add(std::string hostName);
+    bool ShortNamesWorkedOut() const { return shortsWorkedOut_; }
 
 private:
     std::unordered_map<std::string, std::vector<uint32_t>> byFolded_;
     mutable std::once_flag shortsOnce_;
+    mutable bool shortsWorkedOut_ = false;
     mutable std::vector<std::string> shorts_;
     mutable std::unordered_map<std::string, uint32_t> byShort_;
 };
@@ -48,7 +52,11 @@ struct NameIndexCache {
         ino_t Inode = 0;
         int64_t ChangedNs = 0;
         uint64_t LastUse = 0;
-        std::shared_ptr<const DirectoryNames> Names;
+        int64_t CheckedNs = 0;  // monotonic time the index was last found current
+        std::shared_ptr<DirectoryNames> Names;
+        // Grown by changes of ours rather than read: someone else's change within the same
+        // tick of the change time would be missed, so it is read afresh once things are quiet.
+        bool Provisional = false;
     };
     std::mutex Mutex;
     std::vector<Entry> Entries;
@@ -57,5 +65,18 @@ struct NameIndexCache {
 
 // The names of `hostDir`; nullptr when it cannot be read.
 std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir);
+
+// This program made `hostPath` (a file or a directory): the kept index of its directory
+// takes the name instead of being read again, as a copy into a directory would otherwise
+// read the whole directory again for each file. Taken only when the index was found current
+// a moment before.
+void NoteCreated(const std::string& hostPath);
+// This program made the directory `hostDir`: its index, empty, is kept from the start.
+void NoteNewDirectory(const std::string& hostDir);
+
+// The host names in `hostDir` whose shown name equals `name` without case, the smallest
+// first; nullopt when the directory cannot be read. A directory that is being written to
+// (so that its index could not be kept) is scanned instead of indexed.
+std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name);
 
 }  // namespace zarvik::platform

@@ -260,6 +260,33 @@ TEST_F(CaseLookupTest, LookupsSeeEveryChangeOfAQuietDirectory) {
     EXPECT_TRUE(std::filesystem::exists(sub / "file.txt"));
 }
 
+TEST_F(CaseLookupTest, ADirectoryTheProgramWritesIntoFindsEveryNameWithoutCase) {
+    // The names of a directory made here are kept and grow with the files made in it; a
+    // change from outside must still be seen at once.
+    ASSERT_TRUE(CreateDirectory(T("Fresh")));
+    for (const char* name : {"Alpha.txt", "beta.TXT", "Gamma"}) {
+        ASSERT_FALSE(PathExists(T(std::string("fresh\\") + name)));
+        File f;
+        ASSERT_TRUE(f.Open(T(std::string("FRESH\\") + name), File::Mode::CreateNew)) << name;
+    }
+    EXPECT_EQ(ToHostPath(T("fresh\\ALPHA.TXT")).value_or(""), dir.str() + "/Fresh/Alpha.txt");
+    EXPECT_EQ(ToHostPath(T("fresh\\Beta.txt")).value_or(""), dir.str() + "/Fresh/beta.TXT");
+
+    dir.write("Fresh/Outside.txt", "o");  // not made through the program
+    EXPECT_EQ(ReadWholeFile(T("fresh\\OUTSIDE.TXT")).value_or(""), "o");
+    {
+        File f;
+        ASSERT_TRUE(f.Open(T("fresh\\delta"), File::Mode::CreateNew));
+    }
+    dir.write("Fresh/Epsilon", "e");
+    EXPECT_EQ(ReadWholeFile(T("fresh\\OUTSIDE.TXT")).value_or(""), "o");
+    EXPECT_EQ(ReadWholeFile(T("fresh\\EPSILON")).value_or(""), "e");
+    EXPECT_EQ(ToHostPath(T("fresh\\DELTA")).value_or(""), dir.str() + "/Fresh/delta");
+    // A case twin made outside makes the spelling ambiguous again.
+    dir.write("Fresh/ALPHA.txt", "twin");
+    EXPECT_FALSE(DeleteFile(T("fresh\\alpha.txt")));
+}
+
 TEST_F(CaseLookupTest, FindsComponentsByShortName) {
     dir.write("Program Files/app.txt", "p");
     EXPECT_EQ(ReadWholeFile(T("PROGRA~1\\APP.TXT")).value_or(""), "p");
