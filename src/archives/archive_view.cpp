@@ -109,10 +109,11 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     }
     const int nameColumns = w - static_cast<int>(overflow.size());
     const std::string_view cut = FirstCharacters(name, nameColumns);
-    r.Line = std::string(cut);
-    r.Line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
-    r.Line += overflow;
-    r.Line += tail;
+    std::string& line = r.Line.Edit();
+    line = std::string(cut);
+    line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
+    line += overflow;
+    line += tail;
 }
 
 void DisplayArchiveInWindow(App& app, std::string folder) {

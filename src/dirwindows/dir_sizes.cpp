@@ -155,10 +155,10 @@ void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
         const std::string shown =
             app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
         if (!tree) {
-            Overwrite(entry.Line, 0, std::string(static_cast<size_t>(w + 5), ' '));
-            Overwrite(entry.Line, 0, NameColumns(EntryName(app, i), w));
+            Overwrite(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
+            Overwrite(entry.Line.Edit(), 0, NameColumns(EntryName(app, i), w));
         }
-        Overwrite(entry.Line, e - 1 - ui::DisplayColumns(shown), shown);
+        Overwrite(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
         if (IsSet(app.UserAbort)) break;
     }
     side.TotalBytes = SumEntrySizes(app);

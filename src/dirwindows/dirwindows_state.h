@@ -9,6 +9,7 @@
 
 #include "shared/flag.h"
 #include "shared/history_list.h"
+#include "shared/optional_text.h"
 
 namespace zarvik {
 
@@ -51,8 +52,9 @@ inline constexpr int16_t kFileTypeNoMatch = 9999;  // no file type matches
 // differs from that (tree and archive rows, rows a size count wrote into) keep it in `Line`.
 enum class LineForm : uint8_t { Kept, Normal, Widened };
 struct LineLayout {
-    int32_t Columns = 0;   // name column: the configured width, or the longest name when widened
-    int32_t RowChars = 0;  // the wider side's characters per row when the line was laid out
+    // Characters; 16 bits hold any name a file system or archive gives, and keep the record small.
+    int16_t Columns = 0;   // name column: the configured width, or the longest name when widened
+    int16_t RowChars = 0;  // the wider side's characters per row when the line was laid out
     LineForm Form = LineForm::Kept;
     bool GroupDigits = false;  // size shown in digit groups
     bool ShortNames = false;   // the 8.3 name shown instead of the long one
@@ -62,20 +64,21 @@ struct LineLayout {
 // ordinary record with owned strings rather than a fixed byte layout shared with a DLL.
 struct DirEntry {
     std::string Name;       // long name, as the file system gives it
-    std::string ShortName;  // 8.3 name; the long name when the file system gives none
+    std::string UpperName;  // Name in upper case; every case-insensitive comparison uses it
+    std::string SizeText;   // "<DIR>" or the size in plain digits
+    // Texts few entries hold stay out of the record: a listing keeps one of these per file.
+    OptionalText ShortName;  // 8.3 name; the long name when the file system gives none
+    OptionalText Line;       // display line in fixed columns, when kept (see LineLayout)
     double Size = 0;        // bytes
-    int16_t IsDir = 0;      // -1 directory, 0 file
-    std::array<char, 5> Attrib{' ', ' ', ' ', ' ', ' '};  // "RHSA" letters or "-", then "C"
     double Date = 0;        // local last-write time as an OLE Automation date
+    LineLayout Layout;
+    int32_t NameLength = 0; // characters (code points) of Name
+    int16_t IsDir = 0;      // -1 directory, 0 file
     int16_t Selected = 0;   // -1 selected
+    int16_t FileType = kFileTypeUnknown;
+    std::array<char, 5> Attrib{' ', ' ', ' ', ' ', ' '};  // "RHSA" letters or "-", then "C"
     // The read left ShortName out (the 8.3 option was off); the first request fills it.
     bool ShortNamePending = false;
-    std::string SizeText;   // "<DIR>" or the size in plain digits
-    std::string Line;       // display line in fixed columns, when kept (see LineLayout)
-    LineLayout Layout;
-    int16_t FileType = kFileTypeUnknown;
-    std::string UpperName;  // Name in upper case; every case-insensitive comparison uses it
-    int32_t NameLength = 0; // characters (code points) of Name
 
     std::string_view AttribText() const { return {Attrib.data(), Attrib.size()}; }
 };

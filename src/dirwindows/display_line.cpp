@@ -1,6 +1,7 @@
 #include "dirwindows/display_line.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/app.h"
 #include "shared/fileinfo.h"
@@ -77,9 +78,9 @@ Columns ColumnsOf(const LineLayout& layout) {
     const int32_t w = layout.Columns;
     if (layout.Form == LineForm::Widened) {
         // The compressed mark is not shown here, and the date may be cut at the line's end.
-        return {w, w + 10, w + 13, 4, w + 18, std::max(layout.RowChars, w) + 34};
+        return {w, w + 10, w + 13, 4, w + 18, std::max<int32_t>(layout.RowChars, w) + 34};
     }
-    return {w, w + 6, w + 8, 5, w + 14, std::max(layout.RowChars, w) + 50};
+    return {w, w + 6, w + 8, 5, w + 14, std::max<int32_t>(layout.RowChars, w) + 50};
 }
 
 void Compose(const DirEntry& e, const LineLayout& layout, std::string& line) {
@@ -122,6 +123,8 @@ int32_t WidestRow(const App& app) {
     return std::max<int32_t>(app.Sides[1 - side].CharsPerRow, app.Sides[side].CharsPerRow);
 }
 
+int16_t LayoutChars(int32_t chars) { return static_cast<int16_t>(std::clamp<int32_t>(chars, 0, INT16_MAX)); }
+
 }  // namespace
 
 int32_t CharCount(std::string_view text) { return ui::DisplayColumns(text); }
@@ -132,12 +135,13 @@ std::string DateTimeText(double oleDate) {
 }
 
 LineLayout NormalLineLayout(const App& app, int32_t width) {
-    return {std::max(width, 0), WidestRow(app), LineForm::Normal, app.Opt.EnableKSeparators == 1,
+    return {LayoutChars(width), LayoutChars(WidestRow(app)), LineForm::Normal, app.Opt.EnableKSeparators == 1,
             app.Opt.UseDOS83Names == 1};
 }
 
 LineLayout WidenedLineLayout(const App& app, int32_t longest) {
-    return {std::max(longest, 0), WidestRow(app), LineForm::Widened, false, app.Opt.UseDOS83Names == 1};
+    return {LayoutChars(longest), LayoutChars(WidestRow(app)), LineForm::Widened, false,
+            app.Opt.UseDOS83Names == 1};
 }
 
 void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line) {
@@ -157,7 +161,7 @@ std::string EntryLine(const DirEntry& entry) {
 
 void KeepLine(DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return;
-    Compose(entry, entry.Layout, entry.Line);
+    Compose(entry, entry.Layout, entry.Line.Edit());
     entry.Layout = LineLayout{};
 }
 

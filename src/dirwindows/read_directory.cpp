@@ -97,7 +97,7 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
         e.IsDir = 0;
         e.SizeText = std::to_string(findData.Size);
     }
-    std::string().swap(e.Line);
+    e.Line.clear();
     e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
         (findData.Attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) {
@@ -199,7 +199,7 @@ void WidenNameColumn(App& app) {
     for (int32_t i = 1; i <= last; ++i) {
         DirEntry& e = app.ReadBuffer[i];
         if (e.Layout.Form == LineForm::Kept) {
-            BuildWidenedLine(app, e, app.LongestName, e.Line);
+            BuildWidenedLine(app, e, app.LongestName, e.Line.Edit());
         } else {
             e.Layout = widened;
         }

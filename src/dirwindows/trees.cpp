@@ -176,7 +176,7 @@ void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last
         if (open.size() <= static_cast<size_t>(depth)) open.resize(static_cast<size_t>(depth) + 1, 0);
         for (int level = 1; level < depth; ++level) {
             const size_t column = static_cast<size_t>(2 * level);  // the level's "+", counted from 0
-            if (column < e.Line.size()) e.Line[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
+            if (column < e.Line->size()) e.Line.Edit()[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
         }
         open[static_cast<size_t>(depth)] = 1;
         std::fill(open.begin() + depth + 1, open.end(), 0);
@@ -301,13 +301,13 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         } else {
             DirEntry& nodeRow = rows[static_cast<size_t>(node)];
             // An empty node may have gained entries since: its mark goes first.
-            if (const size_t mark = nodeRow.Line.find('\\'); mark != std::string::npos) nodeRow.Line[mark] = '+';
+            if (const size_t mark = nodeRow.Line->find('\\'); mark != std::string::npos) nodeRow.Line.Edit()[mark] = '+';
             SetBusyPointer(app, true);
             TreeList list;
             list.reserve(100);
             CollectDirectoryLevel(app, list, path);
             if (list.empty()) {
-                if (const size_t plus = nodeRow.Line.find('+'); plus != std::string::npos) nodeRow.Line[plus] = '\\';
+                if (const size_t plus = nodeRow.Line->find('+'); plus != std::string::npos) nodeRow.Line.Edit()[plus] = '\\';
                 app.Main->SetPathBoxText(s, path);
             } else {
                 const int32_t added = static_cast<int32_t>(list.size());

@@ -225,17 +225,25 @@ void StartUp(App& app, FormMain& form) {
     form.Show(false);
     if (form.Ended) return;
 
+    // The window is placed and painted before the start directories are read, and each side
+    // shows its rows as soon as it has them: a large directory leaves no blank window behind,
+    // and the events that come meanwhile are answered between the reads.
+    FixSmallControlSizes(app);
+    ApplySavedWindowPosition(app, form);
+    LayoutMainWindow(app);
+    form.SetVisible(true);
+    ws.DoEvents();
+    if (form.Ended) return;
+
     app.ActiveSide = kRightSide;
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
+    ws.DoEvents();
+    if (form.Ended) return;
     app.ActiveSide = kLeftSide;
     ReadDirectory(app, app.Sides[kLeftSide].CurrentPath);
 
-    FixSmallControlSizes(app);
-    ApplySavedWindowPosition(app, form);
-
+    // The listings set the scroll ranges and the widths of the columns.
     LayoutMainWindow(app);
-    app.StartingUp = kFalse;
-    form.SetVisible(true);
     ws.DoEvents();
     ws.DoEvents();
     if (form.Ended) return;

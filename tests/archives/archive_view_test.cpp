@@ -113,13 +113,13 @@ TEST_F(ArchiveView, RowLayoutAtWidth25) {
     const std::string& folder = app.ReadBuffer[2].Line;
     EXPECT_EQ(folder.substr(25), " <DIR>" + std::string(44, ' '));
     EXPECT_EQ(app.ReadBuffer[2].SizeText, "<DIR>");
-    EXPECT_EQ(app.ReadBuffer[3].Line.substr(0, 26), std::string(25, 'n') + " ");
+    EXPECT_EQ(app.ReadBuffer[3].Line->substr(0, 26), std::string(25, 'n') + " ");
     EXPECT_EQ(app.ReadBuffer[3].Name, std::string(30, 'n'));
     // A size text wider than its six columns covers the end of the name column.
-    EXPECT_EQ(app.ReadBuffer[4].Line.substr(0, 31), "huge" + std::string(17, ' ') + " 123456789");
+    EXPECT_EQ(app.ReadBuffer[4].Line->substr(0, 31), "huge" + std::string(17, ' ') + " 123456789");
     app.Opt.EnableKSeparators = 1;
     AddArchiveRow(app, 5, "k", 0, 1234, 1, "");
-    EXPECT_EQ(app.ReadBuffer[5].Line.substr(25, 6), " 1,234");
+    EXPECT_EQ(app.ReadBuffer[5].Line->substr(25, 6), " 1,234");
 }
 
 // A TAR shown folder by folder: "docs" and "DOCS/" show the same rows without the prefix;

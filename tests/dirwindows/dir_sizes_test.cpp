@@ -40,7 +40,7 @@ TEST_F(DirSizes, ByteCountWritesTheSizesRightAlignedAndCountsThemInTheTotals) {
     const size_t end = static_cast<size_t>(Side().NameColumn) + 6;
     EXPECT_EQ(EndingAt(Entry("a").Line, end, 3), "  6");
     EXPECT_EQ(EndingAt(Entry("c").Line, end, 3), "  4");
-    EXPECT_EQ(Entry("a").Line.substr(0, 2), "a ");
+    EXPECT_EQ(Entry("a").Line->substr(0, 2), "a ");
     EXPECT_EQ(Side().TotalBytes, 15);
     EXPECT_EQ(app.SelectionChanged, kTrue);
     EXPECT_EQ(redraws.back(), Side().TopLine);

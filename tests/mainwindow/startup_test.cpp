@@ -135,6 +135,31 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_FALSE(app.Commands->IsNull());
 }
 
+// The window is shown with its rows placed before the start directories are read, and the
+// side read first is shown before the other is read: a large directory leaves no blank
+// window, and events are answered between the reads.
+TEST_F(StartUp, TheWindowIsShownBeforeTheStartDirectoriesAreRead) {
+    app.CommandLine = WriteDefaultSettings("my settings.cfg");
+    struct Pass {
+        bool visible;
+        int rows;
+        bool left, right;
+    };
+    std::vector<Pass> passes;
+    ws.OnDoEvents([&] {
+        if (form.Splash == nullptr && !IsSet(app.StartingUp))
+            passes.push_back({form.Visible(), app.VisibleRows, ShowsName(0, "alpha.txt"), ShowsName(1, "right.txt")});
+    });
+    form.Show();
+    ASSERT_GE(passes.size(), 3u);
+    EXPECT_TRUE(passes[0].visible);
+    EXPECT_GE(passes[0].rows, 3);
+    EXPECT_FALSE(passes[0].left || passes[0].right);
+    EXPECT_TRUE(passes[1].right);
+    EXPECT_FALSE(passes[1].left);
+    EXPECT_TRUE(passes.back().left && passes.back().right);
+}
+
 // The side buttons whose behaviour is built do their job when clicked: "P" goes up, "<" and
 // ">" step through the ring, "C" empties it.
 TEST_F(StartUp, TheParentRingAndClearButtonsWork) {

@@ -28,20 +28,16 @@ std::string_view ExtensionOf(std::string_view upperName) {
 }
 
 // One record's precomputed sort key, small because a large listing holds one per entry
-// while it sorts. `primary` holds the size or date (as a number whose unsigned order is
-// that of the value) or the extension prefix; `name` the first sixteen bytes of the
-// upper-case name and `upper` the whole of it, so that names sharing a long start
-// (numbered series) are told apart without a visit to the records; `index` the record's
-// place before the sort, which also makes the order stable.
+// while it sorts. `word` holds, in the order they are compared, the size or date (as a
+// number whose unsigned order is that of the value) or the extension prefix, then the first
+// bytes of the upper-case name: sixteen of them when the name alone orders, eight after a
+// size, date or extension. `index` is the record's place before the sort, which also makes
+// the order stable and leads to the whole name when the prefix ties.
 struct Key {
-    uint64_t primary;
-    uint64_t name[2];
-    const char* upper;
+    uint64_t word[2];
     uint32_t index;
     uint16_t upperLength;  // names are at most a few hundred bytes
     uint16_t extLength;
-
-    std::string_view Upper() const { return {upper, upperLength}; }
 };
 
 // The bits of a double as an unsigned number in the same order: negative values have all
@@ -84,35 +80,38 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
     if (!ValidRange(array, first, last)) return;
     std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(last - first + 1));
+    // The bytes of the name that the key holds.
+    const size_t namePrefix = order == Order::Name ? 16 : 8;
     for (int32_t i = first; i <= last; ++i) {
         const DirEntry& e = array[i];
         const std::string_view upper = e.UpperName;
-        Key k{0, {Prefix8(upper), Prefix8(upper, 8)}, upper.data(),
-              static_cast<uint32_t>(i), static_cast<uint16_t>(std::min<size_t>(upper.size(), UINT16_MAX)), 0};
+        Key k{{Prefix8(upper), Prefix8(upper, 8)}, static_cast<uint32_t>(i),
+              static_cast<uint16_t>(std::min<size_t>(upper.size(), UINT16_MAX)), 0};
         switch (order) {
             case Order::Name: break;
-            case Order::Size: k.primary = OrderedBits(e.Size); break;
-            case Order::Date: k.primary = OrderedBits(e.Date); break;
+            case Order::Size: k.word[0] = OrderedBits(e.Size); break;
+            case Order::Date: k.word[0] = OrderedBits(e.Date); break;
             case Order::Extension: {
                 const std::string_view ext = ExtensionOf(upper);
-                k.primary = Prefix8(ext);
+                k.word[0] = Prefix8(ext);
                 k.extLength = static_cast<uint16_t>(std::min<size_t>(ext.size(), UINT16_MAX));
                 break;
             }
         }
+        if (order != Order::Name) k.word[1] = Prefix8(upper);
         keys.push_back(k);
     }
+    auto upperOf = [&](const Key& k) -> std::string_view { return array[k.index].UpperName; };
     auto less = [&](const Key& a, const Key& b) {
-        if (a.primary != b.primary) return a.primary < b.primary;
+        if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
         // Equal prefixes of extensions up to eight bytes are equal extensions.
         if (order == Order::Extension && (a.extLength > 8 || b.extLength > 8)) {
-            if (int c = ExtensionOf(a.Upper()).compare(ExtensionOf(b.Upper()))) return c < 0;
+            if (int c = ExtensionOf(upperOf(a)).compare(ExtensionOf(upperOf(b)))) return c < 0;
         }
-        if (a.name[0] != b.name[0]) return a.name[0] < b.name[0];
-        if (a.name[1] != b.name[1]) return a.name[1] < b.name[1];
-        if (a.upperLength > 16 || b.upperLength > 16) {
-            const std::string_view au = a.Upper(), bu = b.Upper();
-            if (int c = au.substr(std::min<size_t>(16, au.size())).compare(bu.substr(std::min<size_t>(16, bu.size()))))
+        if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
+        if (a.upperLength > namePrefix || b.upperLength > namePrefix) {
+            const std::string_view au = upperOf(a), bu = upperOf(b);
+            if (int c = au.substr(std::min(namePrefix, au.size())).compare(bu.substr(std::min(namePrefix, bu.size()))))
                 return c < 0;
         }
         if (a.upperLength != b.upperLength) return a.upperLength < b.upperLength;
