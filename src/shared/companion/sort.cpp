@@ -28,17 +28,21 @@ std::string_view ExtensionOf(std::string_view upperName) {
 }
 
 // One record's precomputed sort key, small because a large listing holds one per entry
-// while it sorts. `word` holds, in the order they are compared, the size or date (as a
-// number whose unsigned order is that of the value) or the extension prefix, then the first
-// bytes of the upper-case name: sixteen of them when the name alone orders, eight after a
-// size, date or extension. `index` is the record's place before the sort, which also makes
-// the order stable and leads to the whole name when the prefix ties.
-struct Key {
+// while it sorts (packed: twenty bytes instead of twenty-four). `word` holds, in the order
+// they are compared, the size or date (as a number whose unsigned order is that of the
+// value) or the extension prefix, then the first bytes of the upper-case name: sixteen of
+// them when the name alone orders, eight after a size, date or extension. `slot` holds the
+// record's place before the sort (at most that of an int32_t), which also makes the order
+// stable and leads to the whole name when the prefix ties, and in its top bit whether the
+// extension goes on past the eight bytes the key holds: extensions often tie, and the flag
+// spares a look at the records then. Names that tie are looked up in the records anyway.
+struct [[gnu::packed]] Key {
     uint64_t word[2];
-    uint32_t index;
-    uint16_t upperLength;  // names are at most a few hundred bytes
-    uint16_t extLength;
+    uint32_t slot;
 };
+constexpr uint32_t kLongExt = uint32_t{1} << 31;
+constexpr uint32_t kPlace = kLongExt - 1;
+static_assert(sizeof(Key) == 20);
 
 // The bits of a double as an unsigned number in the same order: negative values have all
 // bits flipped, others only the sign bit.
@@ -56,23 +60,32 @@ bool ValidRange(std::span<DirEntry> array, int32_t first, int32_t last) {
 }
 
 // Moves the records of first..last so that position first + k receives the record that
-// was at keys[k].index; follows each cycle of the permutation once, without a copy.
+// was at the place in keys[k]; follows each cycle of the permutation once, without a copy.
+// The sorted keys are needed no more: their places go, four bytes each, into the front of
+// the keys' own storage (place k is written only after key k was read), so no second array
+// is taken and the walk over the cycles stays within a small, dense span of memory.
 void ApplyOrder(std::span<DirEntry> array, int32_t first, std::vector<Key>& keys) {
     const uint32_t n = static_cast<uint32_t>(keys.size());
-    std::vector<uint32_t> from(n);
-    for (uint32_t k = 0; k < n; ++k) from[k] = keys[k].index - static_cast<uint32_t>(first);
+    unsigned char* const places = reinterpret_cast<unsigned char*>(keys.data());
+    auto from = [places](uint32_t k) {
+        uint32_t v;
+        std::memcpy(&v, places + size_t{4} * k, sizeof v);
+        return v;
+    };
+    auto setFrom = [places](uint32_t k, uint32_t v) { std::memcpy(places + size_t{4} * k, &v, sizeof v); };
+    for (uint32_t k = 0; k < n; ++k) setFrom(k, (keys[k].slot & kPlace) - static_cast<uint32_t>(first));
     for (uint32_t start = 0; start < n; ++start) {
-        if (from[start] == start) continue;
+        if (from(start) == start) continue;
         DirEntry held = std::move(array[first + start]);
         uint32_t j = start;
-        while (from[j] != start) {
-            uint32_t src = from[j];
+        while (from(j) != start) {
+            const uint32_t src = from(j);
             array[first + j] = std::move(array[first + src]);
-            from[j] = j;
+            setFrom(j, j);
             j = src;
         }
         array[first + j] = std::move(held);
-        from[j] = j;
+        setFrom(j, j);
     }
 }
 
@@ -85,8 +98,7 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
     for (int32_t i = first; i <= last; ++i) {
         const DirEntry& e = array[i];
         const std::string_view upper = e.UpperName;
-        Key k{{Prefix8(upper), Prefix8(upper, 8)}, static_cast<uint32_t>(i),
-              static_cast<uint16_t>(std::min<size_t>(upper.size(), UINT16_MAX)), 0};
+        Key k{{Prefix8(upper), Prefix8(upper, 8)}, static_cast<uint32_t>(i)};
         switch (order) {
             case Order::Name: break;
             case Order::Size: k.word[0] = OrderedBits(e.Size); break;
@@ -94,29 +106,31 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
             case Order::Extension: {
                 const std::string_view ext = ExtensionOf(upper);
                 k.word[0] = Prefix8(ext);
-                k.extLength = static_cast<uint16_t>(std::min<size_t>(ext.size(), UINT16_MAX));
+                if (ext.size() > 8) k.slot |= kLongExt;
                 break;
             }
         }
         if (order != Order::Name) k.word[1] = Prefix8(upper);
         keys.push_back(k);
     }
-    auto upperOf = [&](const Key& k) -> std::string_view { return array[k.index].UpperName; };
+    auto recordOf = [&](const Key& k) -> const DirEntry& { return array[k.slot & kPlace]; };
     auto less = [&](const Key& a, const Key& b) {
         if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
         // Equal prefixes of extensions up to eight bytes are equal extensions.
-        if (order == Order::Extension && (a.extLength > 8 || b.extLength > 8)) {
-            if (int c = ExtensionOf(upperOf(a)).compare(ExtensionOf(upperOf(b)))) return c < 0;
+        if (order == Order::Extension && ((a.slot | b.slot) & kLongExt) != 0) {
+            if (int c = ExtensionOf(recordOf(a).UpperName).compare(ExtensionOf(recordOf(b).UpperName))) return c < 0;
         }
         if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
-        if (a.upperLength > namePrefix || b.upperLength > namePrefix) {
-            const std::string_view au = upperOf(a), bu = upperOf(b);
+        const DirEntry& ra = recordOf(a);
+        const DirEntry& rb = recordOf(b);
+        const std::string_view au = ra.UpperName, bu = rb.UpperName;
+        if (au.size() > namePrefix || bu.size() > namePrefix) {
             if (int c = au.substr(std::min(namePrefix, au.size())).compare(bu.substr(std::min(namePrefix, bu.size()))))
                 return c < 0;
         }
-        if (a.upperLength != b.upperLength) return a.upperLength < b.upperLength;
-        if (int c = array[a.index].Name.compare(array[b.index].Name)) return c < 0;
-        return a.index < b.index;
+        if (au.size() != bu.size()) return au.size() < bu.size();
+        if (int c = ra.Name.compare(rb.Name)) return c < 0;
+        return (a.slot & kPlace) < (b.slot & kPlace);
     };
     std::sort(keys.begin(), keys.end(), less);
     ApplyOrder(array, first, keys);
