@@ -108,12 +108,4 @@ BENCHMARK(BM_StartUpInto100000Files)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 }  // namespace zarvik
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+#include "qt_bench_main.h"

@@ -201,12 +201,15 @@ std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
 void NoteCreated(const std::string& hostPath) {
     const auto [dir, leaf] = SplitHostPath(hostPath);
     if (dir.empty() || leaf.empty()) return;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) return;
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
     const auto it = std::find_if(cache.Entries.begin(), cache.Entries.end(), [&](const auto& e) { return e.Dir == dir; });
-    if (it == cache.Entries.end()) return;
+    if (it == cache.Entries.end()) return;  // most creations: nothing kept, nothing to look at
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        cache.Entries.erase(it);
+        return;
+    }
     NameIndexCache::Entry& e = *it;
     const int64_t changed = Nanoseconds(st.st_ctim);
     if (e.ChangedNs == changed) return;  // the name was there already
