@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
@@ -193,9 +198,10 @@ struct XattrArgs {
 #endif
 
 // The stored DOS bits of `name` inside the open directory, looked up from the directory's
-// descriptor instead of the whole path where the kernel can; `hostPath` (the same file)
-// serves where it cannot, and `atWorks` remembers that for the rest of the walk.
-std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const char* hostPath, bool& atWorks) {
+// descriptor instead of the whole path where the kernel can; the whole path (`dirPath`
+// ends in '/') serves where it cannot, and `atWorks` remembers that for the caller's
+// further lookups.
+std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const std::string& dirPath, bool& atWorks) {
 #if defined(__linux__)
     if (atWorks) {
         char buf[256];
@@ -207,29 +213,166 @@ std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const ch
     }
 #else
     (void)dirFd;
-    (void)name;
     atWorks = false;
 #endif
-    return ReadDosAttribute(hostPath);
+    return ReadDosAttribute((dirPath + name).c_str());
 }
 
-// Reads the directory's entries that match `pattern` and hands each to `take` with whether
-// its name is in 8.3 form already (always so without shortNames). With shortNames, names
-// the pattern leaves out still go to `others` (long) or `taken` (8.3 with a tilde): they
-// hold short names too. `expect`, when given, first learns how many names the directory
-// holds, from a pass over the names alone.
+// A name read from the directory, waiting for its facts.
+struct PendingName {
+    std::string HostName;
+    FindData Data;  // Name is set when the name is read, the rest once it is looked up
+    bool Is83 = true;
+    bool Found = false;
+};
+
+struct WalkContext {
+    int DirFd = -1;
+    bool Xattrs = false;
+    std::string DirPath;  // host path ending in '/'
+};
+
+// Every lookup thread keeps its own knowledge of whether getxattrat works.
+void LookUp(const WalkContext& c, PendingName& p, bool& atWorks) {
+    HostStat st;
+    p.Found = StatFollow(c.DirFd, p.HostName.c_str(), st);
+    if (!p.Found) return;  // vanished or not ours to see
+    std::optional<uint32_t> dos;
+    if (c.Xattrs) dos = ReadDosAttributeAt(c.DirFd, p.HostName.c_str(), c.DirPath, atWorks);
+    FillFindData(st, dos, p.Data);
+}
+
+// Names are looked up in batches of this many; a directory with fewer is read by the
+// calling thread alone.
+constexpr size_t kLookupBatch = 1024;
+constexpr size_t kLookupChunk = 32;
+
+// Threads that look up a batch of names together with the thread that reads the directory.
+// Nearly all the time of reading a large directory goes to the kernel's lookup of each
+// name (stat and attributes), and lookups of different names run side by side; the
+// reading thread meanwhile hands on the batch before.
+class LookupPool {
+public:
+    LookupPool(const WalkContext& c, unsigned helpers) : c_(c) {
+        threads_.reserve(helpers);
+        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Run(); });
+    }
+    ~LookupPool() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_.store(true);
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    LookupPool(const LookupPool&) = delete;
+    LookupPool& operator=(const LookupPool&) = delete;
+
+    // The batch stays untouched by the caller until Finish returns.
+    void Start(std::vector<PendingName>& batch) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ++generation_;
+            batch_ = &batch;
+            size_ = batch.size();
+            finished_ = 0;
+            ticket_.store(generation_ << 32);
+        }
+        wake_.notify_all();
+    }
+    // The calling thread helps until every name of the batch is looked up.
+    void Finish() {
+        uint64_t generation;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            generation = generation_;
+        }
+        Work(generation, *batch_, size_, mainAtWorks_);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [&] { return finished_ == size_; });
+    }
+
+private:
+    // Takes chunks of the batch of `generation` until none is left. A thread that wakes
+    // late finds the generation moved on and takes nothing of a batch it did not see.
+    void Work(uint64_t generation, std::vector<PendingName>& batch, size_t size, bool& atWorks) {
+        size_t did = 0;
+        uint64_t t = ticket_.load();
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const size_t i = static_cast<size_t>(t & 0xffffffffu);
+            if ((t >> 32) != generation || i >= size) break;
+            if (!ticket_.compare_exchange_weak(t, t + kLookupChunk)) continue;
+            const size_t end = std::min(i + kLookupChunk, size);
+            for (size_t k = i; k < end; ++k) LookUp(c_, batch[k], atWorks);
+            did += end - i;
+            t = ticket_.load();
+        }
+        if (did == 0) return;
+        std::lock_guard<std::mutex> lock(m_);
+        finished_ += did;
+        if (finished_ == size_) done_.notify_all();
+    }
+    void Run() {
+        bool atWorks = true;
+        uint64_t seen = 0;
+        for (;;) {
+            uint64_t generation;
+            std::vector<PendingName>* batch;
+            size_t size;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return stop_.load() || generation_ != seen; });
+                if (stop_.load()) return;
+                seen = generation = generation_;
+                batch = batch_;
+                size = size_;
+            }
+            Work(generation, *batch, size, atWorks);
+        }
+    }
+
+    const WalkContext& c_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> ticket_{0};  // generation in the high half, next index in the low
+    uint64_t generation_ = 0;
+    std::vector<PendingName>* batch_ = nullptr;
+    size_t size_ = 0;
+    size_t finished_ = 0;
+    bool mainAtWorks_ = true;
+    std::vector<std::thread> threads_;
+};
+
+unsigned LookupHelpers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : std::min(cores, 8u) - 1;
+}
+
+struct DirCloser {
+    DIR* d;
+    ~DirCloser() { ::closedir(d); }
+};
+
+// Reads the directory's entries that match `pattern` and hands each to `take`, in the
+// directory's order, with whether its name is in 8.3 form already (always so without
+// shortNames). With shortNames, names the pattern leaves out still go to `others` (long)
+// or `taken` (8.3 with a tilde): they hold short names too. `expect`, when given, first
+// learns how many names the directory holds, from a pass over the names alone.
 bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool shortNames,
                    std::vector<std::string>& others, std::vector<std::string>& taken,
                    const std::function<void(size_t)>& expect, const std::function<void(FindData&&, bool)>& take) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
-    DIR* d = ::fdopendir(dirFd);
+    WalkContext c;
+    c.DirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (c.DirFd < 0) return false;
+    DIR* d = ::fdopendir(c.DirFd);
     if (!d) {
-        ::close(dirFd);
+        ::close(c.DirFd);
         return false;
     }
+    DirCloser closer{d};
     if (expect) {
         size_t names = 0;
         while (::readdir(d) != nullptr) ++names;
@@ -238,41 +381,74 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     }
     // One probe tells whether this file system keeps user attributes at all.
     char probe[64];
-    const bool xattrs = ::fgetxattr(dirFd, kDosAttribName, probe, sizeof probe) >= 0 ||
-                        (errno != ENOTSUP && errno != EOPNOTSUPP);
+    c.Xattrs = ::fgetxattr(c.DirFd, kDosAttribName, probe, sizeof probe) >= 0 ||
+               (errno != ENOTSUP && errno != EOPNOTSUPP);
+    c.DirPath = *host;
+    if (c.DirPath.back() != '/') c.DirPath.push_back('/');
     const bool all = PatternMatchesAll(pattern);
 
-    std::string path = *host;
-    if (path.back() != '/') path.push_back('/');
-    const size_t dirLen = path.size();
-
+    // Two batches take turns: one is looked up while the other is handed on.
+    std::vector<PendingName> batches[2];
+    bool started[2] = {false, false};
+    int filling = 0;
+    std::optional<LookupPool> pool;  // after the batches: its threads end before they go
     bool atWorks = true;
-    FindData fd;
+    auto lookUpHere = [&](std::vector<PendingName>& batch) {
+        for (PendingName& p : batch) LookUp(c, p, atWorks);
+    };
+    auto handOn = [&](std::vector<PendingName>& batch) {
+        for (PendingName& p : batch)
+            if (p.Found) take(std::move(p.Data), p.Is83);
+        batch.clear();
+    };
+
+    std::string name;
     while (dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        fd.Name.clear();
-        HostNameToProgram(name, fd.Name);
-        const bool is83 = !shortNames || IsShortNameForm(fd.Name);
-        if (!all && !MatchPattern(pattern, fd.Name)) {
+        const char* hostName = e->d_name;
+        if (hostName[0] == '.' && (hostName[1] == 0 || (hostName[1] == '.' && hostName[2] == 0))) continue;
+        name.clear();
+        HostNameToProgram(hostName, name);
+        const bool is83 = !shortNames || IsShortNameForm(name);
+        if (!all && !MatchPattern(pattern, name)) {
             if (!shortNames) continue;
-            if (!is83) others.push_back(fd.Name);
-            else if (HasTilde(fd.Name)) taken.push_back(fd.Name);
+            if (!is83) others.push_back(name);
+            else if (HasTilde(name)) taken.push_back(name);
             continue;
         }
-        HostStat st;
-        if (!StatFollow(dirFd, name, st)) continue;  // vanished or not ours to see
-        std::optional<uint32_t> dos;
-        if (xattrs) {
-            path.resize(dirLen);
-            path.append(name);
-            dos = ReadDosAttributeAt(dirFd, name, path.c_str(), atWorks);
+        std::vector<PendingName>& batch = batches[filling];
+        PendingName& p = batch.emplace_back();
+        p.HostName = hostName;
+        p.Data.Name = name;
+        p.Is83 = is83;
+        if (batch.size() < kLookupBatch) continue;
+        const int other = 1 - filling;
+        if (!pool) {
+            if (const unsigned helpers = LookupHelpers(); helpers > 0) pool.emplace(c, helpers);
         }
-        FillFindData(st, dos, fd);
-        take(std::move(fd), is83);
-        fd = FindData{};
+        if (pool) {
+            if (started[other]) pool->Finish();
+            started[other] = false;
+            pool->Start(batch);
+            started[filling] = true;
+            handOn(batches[other]);
+        } else {
+            lookUpHere(batch);
+            handOn(batch);
+        }
+        filling = other;
     }
-    ::closedir(d);
+    const int other = 1 - filling;
+    if (started[other]) {
+        pool->Finish();
+        handOn(batches[other]);
+    }
+    if (pool) {
+        pool->Start(batches[filling]);
+        pool->Finish();
+    } else {
+        lookUpHere(batches[filling]);
+    }
+    handOn(batches[filling]);
     return true;
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,6 +111,58 @@ TEST_F(EnumerateTest, ErrorsGiveFalseOrEmpty) {
     }
     EXPECT_FALSE(GetFileInfo(T("nothing")));
     EXPECT_FALSE(GetFileAttributes(T("nothing")));
+}
+
+TEST_F(EnumerateTest, LargeDirectoryGivesEveryNameOnceInDirectoryOrder) {
+    // Enough names that their facts are looked up in several batches by several threads.
+    constexpr int kFiles = 2600;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%04d.dat", i);
+        dir.write(name, std::string(static_cast<size_t>(i % 7), 'x'));
+    }
+    dir.mkdir("sub");
+    const bool xattrs = UserXattrsWork(dir.str());
+    if (xattrs) {
+        ASSERT_TRUE(SetFileAttributes(T("n1234.dat"), kAttrHidden | kAttrArchive));
+    }
+    std::vector<std::string> order;
+    DIR* d = ::opendir(dir.str().c_str());
+    ASSERT_TRUE(d);
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) order.push_back(e->d_name);
+    }
+    ::closedir(d);
+
+    auto check = [&](const FindData& fd) {
+        if (fd.Name == "sub") return fd.Attributes == kAttrDirectory;
+        const int i = std::atoi(fd.Name.c_str() + 1);
+        const uint32_t attributes = xattrs && i == 1234 ? kAttrHidden | kAttrArchive : kAttrArchive;
+        return fd.Size == static_cast<uint64_t>(i % 7) && fd.Attributes == attributes;
+    };
+    std::vector<std::string> each;
+    size_t expected = 0;
+    ASSERT_TRUE(EachFile(
+        T(""), [&](size_t n) { expected = n; },
+        [&](FindData&& fd) {
+            EXPECT_TRUE(check(fd)) << fd.Name;
+            each.push_back(fd.Name);
+        }));
+    EXPECT_EQ(each, order);
+    EXPECT_EQ(expected, order.size() + 2);  // "." and ".." are among the names counted
+
+    std::vector<FindData> fives;
+    ASSERT_TRUE(FindFiles(T(""), "*5.DAT", fives, false));
+    std::vector<std::string> fiveNames, fiveOrder;
+    for (const FindData& fd : fives) {
+        EXPECT_TRUE(check(fd)) << fd.Name;
+        fiveNames.push_back(fd.Name);
+    }
+    for (const std::string& n : order) {
+        if (n.ends_with("5.dat")) fiveOrder.push_back(n);
+    }
+    EXPECT_EQ(fiveNames, fiveOrder);
+    EXPECT_EQ(fiveNames.size(), static_cast<size_t>(kFiles / 10));
 }
 
 TEST_F(EnumerateTest, CanListDirectoryAgreesWithFindFiles) {
