@@ -129,7 +129,9 @@ void ReadDirectory(App& app, std::string_view path) {
     const bool shortNames = app.Opt.UseDOS83Names != 0;
     const bool filtered = app.Main->FilterChecked();
     int32_t next = 1;
+    KeepDrawnPacer drawn(app);
     auto take = [&](platform::FindData&& fd) {
+        drawn.Step();
         if (fd.Name == "." || fd.Name == "..") return;
         if (filtered && (fd.Attributes & platform::kAttrDirectory) == 0 &&
             !app.FileOps->MatchesFilter(JoinPath(side.CurrentPath, fd.Name), app.Opt.FilterPattern, 0)) {

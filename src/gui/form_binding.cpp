@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <unordered_map>
+#include <utility>
 
 #include "gui/convert.h"
 #include "gui/qt_window_system.h"
@@ -270,23 +272,32 @@ protected:
         p.end();
         // The form's Paint belongs to the form's own surface being painted again (shown,
         // uncovered, resized, refreshed), not to a control repainting the area under it.
-        if (QRegion(rect()).subtracted(e->region()).isEmpty()) FormBinding::Guard([&] { f.FirePaint(); });
+        if (!QRegion(rect()).subtracted(e->region()).isEmpty()) return;
+        if (FormBinding::Held()) {
+            Defer(kPaint);
+            return;
+        }
+        FormBinding::Guard([&] { f.FirePaint(); });
     }
     void closeEvent(QCloseEvent* e) override {
         // The model decides: QueryUnload may keep the form; the binder hides what it unloads.
         e->ignore();
         if (b_.Detached()) return;
+        if (FormBinding::Held()) {
+            Defer(kClose);
+            return;
+        }
         ui::Form& f = b_.Model();
         FormBinding::Guard([&] { f.UnloadForm(ui::UnloadMode::FormControlMenu); });
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (syncing || isMinimized() || b_.Detached()) return;
-        ui::Form& f = b_.Model();
-        ui::FrameMetrics fm = ws_.FrameOf(f);
-        double w = (width() + fm.Left + fm.Right) * b_.TppX();
-        double h = (height() + fm.Top + fm.Bottom) * b_.TppY();
-        FormBinding::Guard([&] { f.SizeChangedBySystem(w, h); });
+        if (FormBinding::Held()) {
+            Defer(kResize);
+            return;
+        }
+        SizeNow();
     }
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
@@ -298,23 +309,69 @@ protected:
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() != QEvent::WindowStateChange || syncing || b_.Detached()) return;
+        if (FormBinding::Held()) {
+            Defer(kStateChange);
+            return;
+        }
+        StateNow();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !b_.Detached()) {
+            if (FormBinding::Held())
+                Defer(kActivate);
+            else
+                ActivateNow();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void SizeNow() {
+        ui::Form& f = b_.Model();
+        ui::FrameMetrics fm = ws_.FrameOf(f);
+        double w = (width() + fm.Left + fm.Right) * b_.TppX();
+        double h = (height() + fm.Top + fm.Bottom) * b_.TppY();
+        FormBinding::Guard([&] { f.SizeChangedBySystem(w, h); });
+    }
+    void StateNow() {
         ui::WindowState s = isMinimized()   ? ui::WindowState::Minimized
                             : isMaximized() ? ui::WindowState::Maximized
                                             : ui::WindowState::Normal;
         ui::Form& f = b_.Model();
         FormBinding::Guard([&] { f.SetWindowState(s); });
     }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate && !b_.Detached()) {
-            ui::Form& f = b_.Model();
-            if (f.IsLoaded() && f.Visible()) FormBinding::Guard([&] { ws_.ActivatedBySystem(f); });
-        }
-        return QWidget::event(e);
+    void ActivateNow() {
+        ui::Form& f = b_.Model();
+        if (f.IsLoaded() && f.Visible()) FormBinding::Guard([&] { ws_.ActivatedBySystem(f); });
     }
 
-private:
+    // Window events that came while the program was held reach the form once it is free: each
+    // kind once, as the window stands by then, so a resize gives the final size; the close
+    // comes last, since it may unload the form.
+    enum : unsigned { kStateChange = 1, kResize = 2, kActivate = 4, kPaint = 8, kClose = 16 };
+    void Defer(unsigned what) {
+        const bool posted = deferred_ != 0;
+        deferred_ |= what;
+        if (!posted) FormBinding::WhenFree(this, [this] { Redeliver(); });
+    }
+    void Redeliver() {
+        const unsigned what = std::exchange(deferred_, 0U);
+        if ((what & kStateChange) != 0 && !b_.Detached()) StateNow();
+        if ((what & kResize) != 0 && !b_.Detached() && !isMinimized()) SizeNow();
+        if ((what & kActivate) != 0 && !b_.Detached() && isActiveWindow()) ActivateNow();
+        if ((what & kPaint) != 0 && !b_.Detached()) {
+            ui::Form& f = b_.Model();
+            FormBinding::Guard([&] { f.FirePaint(); });
+        }
+        if ((what & kClose) != 0 && !b_.Detached()) {
+            ui::Form& f = b_.Model();
+            FormBinding::Guard([&] { f.UnloadForm(ui::UnloadMode::FormControlMenu); });
+        }
+    }
+
     FormBinding& b_;
     QtWindowSystem& ws_;
+    unsigned deferred_ = 0;
 };
 
 }  // namespace
@@ -370,6 +427,7 @@ FormBinding::~FormBinding() {
 }
 
 void FormBinding::Guard(const std::function<void()>& f) {
+    if (held_ > 0) return;
     try {
         f();
     } catch (const std::exception& e) {
@@ -377,6 +435,16 @@ void FormBinding::Guard(const std::function<void()>& f) {
     } catch (...) {
         std::fprintf(stderr, "zarvik: an event handler failed\n");
     }
+}
+
+void FormBinding::WhenFree(QObject* context, std::function<void()> f) {
+    if (held_ == 0) {
+        Guard(f);
+        return;
+    }
+    // Looked at again shortly: the hold ends when the program's work is done, and the event
+    // loop that runs next delivers it.
+    QTimer::singleShot(5, context, [context, f = std::move(f)]() mutable { WhenFree(context, std::move(f)); });
 }
 
 double FormBinding::TppX() const { return ws_.TwipsPerPixelX(); }
@@ -955,20 +1023,21 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: return KeyEvent(*c, event);
         case QEvent::FocusIn:
             if (c == &form_ || !c->CanFocus()) return false;
-            if (tearingDown_ > 0) {
+            if (tearingDown_ > 0 || Held()) {
                 // Focus that moves away from a widget being torn down: the form may be halfway
                 // destroyed, so its handlers learn of the move once the teardown is over, if
-                // the form is still there.
+                // the form is still there. The same once a hold of the program is over.
                 QPointer<QObject> target(watched);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, target] {
-                        if (detached_ || target == nullptr) return;
-                        auto* tw = static_cast<QWidget*>(target.data());
-                        ui::Control* now = ControlOf(tw);
-                        if (now != nullptr && tw->hasFocus()) Guard([&] { form_.MoveFocus(now); });
-                    },
-                    Qt::QueuedConnection);
+                auto later = [this, target] {
+                    if (detached_ || target == nullptr) return;
+                    auto* tw = static_cast<QWidget*>(target.data());
+                    ui::Control* now = ControlOf(tw);
+                    if (now != nullptr && tw->hasFocus()) Guard([&] { form_.MoveFocus(now); });
+                };
+                if (tearingDown_ > 0)
+                    QMetaObject::invokeMethod(this, later, Qt::QueuedConnection);
+                else
+                    WhenFree(this, later);
                 return false;
             }
             Guard([&] { form_.MoveFocus(c); });
@@ -998,7 +1067,13 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
             int button = ButtonsOf(de->buttons());
             int shift = ShiftStateOf(de->modifiers());
             de->acceptProposedAction();
-            Guard([&] { c->UserDrop(files, p.x() * TppX(), p.y() * TppY(), button ? button : 1, shift); });
+            // Files dropped while the program is held are taken once it is free, by the
+            // control under the drop if it is still there.
+            QPointer<QObject> target(watched);
+            WhenFree(this, [this, target, files, x = p.x() * TppX(), y = p.y() * TppY(), button, shift] {
+                ui::Control* now = detached_ || target == nullptr ? nullptr : ControlOf(target.data());
+                if (now != nullptr) now->UserDrop(files, x, y, button ? button : 1, shift);
+            });
             return true;
         }
         case QEvent::Wheel: {

@@ -41,8 +41,21 @@ public:
 
     // -- input from the widgets
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Runs a model handler; an exception never crosses into Qt.
+    // Runs a model handler; an exception never crosses into Qt. While held it runs nothing.
     static void Guard(const std::function<void()>& f);
+    // While one is alive the window system only draws for a program that is busy in the middle
+    // of its own work: no handler of the program may run.
+    class Hold {
+    public:
+        Hold() { ++held_; }
+        ~Hold() { --held_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+    static bool Held() { return held_ > 0; }
+    // Runs f through Guard once no hold is on: at once when free, else from the event loop
+    // after the hold; not at all when context goes first.
+    static void WhenFree(QObject* context, std::function<void()> f);
 
     double TppX() const;
     double TppY() const;
@@ -89,6 +102,7 @@ private:
     } routedKey_;
     std::vector<QPointer<QObject>> modalLoops_;
     std::unordered_map<QObject*, ui::Control*> watched_;
+    static inline int held_ = 0;
 };
 
 }  // namespace zarvik::gui

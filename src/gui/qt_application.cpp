@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "gui/form_binding.h"
+
 namespace zarvik::gui {
 
 namespace {
@@ -26,6 +28,12 @@ extern "C" void OnTerminationSignal(int) {
 }  // namespace
 
 void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end, int tries) {
+    if (FormBinding::Held()) {
+        // The program is in the middle of its own work: the end waits until that is done.
+        QTimer::singleShot(25, QCoreApplication::instance(),
+                           [mainLoopRunning, end, tries] { EndOutsideModalLoops(mainLoopRunning, end, tries); });
+        return;
+    }
     const int nested = QThread::currentThread()->loopLevel() - (mainLoopRunning() ? 1 : 0);
     if (nested > 0 && tries > 0) {
         if (QWidget* modal = QApplication::activeModalWidget()) {

@@ -204,6 +204,14 @@ void QtWindowSystem::DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void QtWindowSystem::KeepDrawn() {
+    FlushAll();
+    FormBinding::Hold hold;
+    // Qt keeps user input for a later pass of the event loop; a socket notifier carries the
+    // request to end the program, which must not run in the middle of the program's work.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
 namespace {
 QWidget* ActiveWindowOf(const QtWindowSystem& ws) {
     ui::Form* f = ws.ActiveForm();

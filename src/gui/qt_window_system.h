@@ -42,6 +42,7 @@ public:
     void PopupMenu(ui::Form& f, ui::Menu& menu) override;
     void Refresh(ui::Form& f) override;
     void DoEvents() override;
+    void KeepDrawn() override;
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override;
     void EndProgram() override;

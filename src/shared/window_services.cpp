@@ -30,4 +30,17 @@ void PauseWithEvents(App& app, int milliseconds) {
     }
 }
 
+namespace {
+constexpr double kKeepDrawnSeconds = 0.05;
+}  // namespace
+
+KeepDrawnPacer::KeepDrawnPacer(App& app) : app_(app), due_(app.Clock->Seconds() + kKeepDrawnSeconds) {}
+
+void KeepDrawnPacer::Check() {
+    if (app_.Windows == nullptr || app_.Clock->Seconds() < due_) return;
+    app_.Windows->KeepDrawn();
+    // From the end of the drawing: a slow one still leaves the loop most of the time.
+    due_ = app_.Clock->Seconds() + kKeepDrawnSeconds;
+}
+
 }  // namespace zarvik

@@ -2,6 +2,7 @@
 // The window system's services as the program uses them: message boxes, the busy pointer and
 // waits that let events run. Without a window system (a test that builds no windows) a
 // message goes to the debug log and the box answers OK.
+#include <cstdint>
 #include <string_view>
 
 namespace zarvik {
@@ -18,5 +19,22 @@ void SetBusyPointer(App& app, bool busy);
 
 // Waits the given time while pending window events run.
 void PauseWithEvents(App& app, int milliseconds);
+
+// Keeps the windows drawn through a long loop that lets no handler run: Step() once per item,
+// and about every 50 ms the window system draws what it must. The clock is read only every
+// 256 steps, so that the loop itself does not slow down.
+class KeepDrawnPacer {
+public:
+    explicit KeepDrawnPacer(App& app);
+    void Step() {
+        if ((++steps_ & 255U) == 0) Check();
+    }
+
+private:
+    void Check();
+    App& app_;
+    uint32_t steps_ = 0;
+    double due_ = 0;
+};
 
 }  // namespace zarvik

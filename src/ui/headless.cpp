@@ -94,6 +94,14 @@ void HeadlessWindowSystem::DoEvents() {
     }
 }
 
+void HeadlessWindowSystem::KeepDrawn() {
+    ++keepDrawnCount_;
+    if (keepDrawnHook_) {
+        auto hook = keepDrawnHook_;
+        hook();
+    }
+}
+
 int HeadlessWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view title) {
     MessageBoxRequest req{std::string(prompt), flags, std::string(title)};
     messageBoxes_.push_back(req);

@@ -55,11 +55,14 @@ public:
     }
     // Runs at every DoEvents (a test presses Cancel while a long loop runs).
     void OnDoEvents(std::function<void()> r) { doEventsHook_ = std::move(r); }
+    // Runs at every KeepDrawn.
+    void OnKeepDrawn(std::function<void()> r) { keepDrawnHook_ = std::move(r); }
 
     // -- what happened
     const std::vector<MessageBoxRequest>& MessageBoxes() const { return messageBoxes_; }
     const std::vector<std::string>& ModalShows() const { return modalShows_; }
     int DoEventsCount() const { return doEventsCount_; }
+    int KeepDrawnCount() const { return keepDrawnCount_; }
     // How often the program asked to end.
     int EndRequests() const { return endRequests_; }
     int BeepCount() const { return beeps_; }
@@ -99,6 +102,7 @@ public:
     void SetFocus(Control& c) override;
     void PopupMenu(Form& f, Menu& menu) override;
     void DoEvents() override;
+    void KeepDrawn() override;
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override { ++beeps_; }
     void EndProgram() override { ++endRequests_; }
@@ -141,9 +145,11 @@ private:
     std::function<std::optional<Font>(const Font&)> fontResponder_;
     std::function<std::optional<std::string>(const FileDialogRequest&)> fileResponder_;
     std::function<void()> doEventsHook_;
+    std::function<void()> keepDrawnHook_;
     std::vector<MessageBoxRequest> messageBoxes_;
     std::vector<std::string> modalShows_;
     int doEventsCount_ = 0, beeps_ = 0;
+    int keepDrawnCount_ = 0;
     int endRequests_ = 0;
     FileList lastDrag_;
     std::set<const Form*> topMost_;

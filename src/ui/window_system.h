@@ -69,6 +69,9 @@ public:
 
     // -- the program's "let pending events run"
     virtual void DoEvents() = 0;
+    // Lets the window system draw what it must while the program is busy (a window uncovered
+    // or resized meanwhile); no handler of the program runs and user input waits.
+    virtual void KeepDrawn() = 0;
     // Message box; returns one of mb::OK .. mb::No.
     virtual int MsgBox(std::string_view prompt, int flags = mb::OKOnly, std::string_view title = {}) = 0;
     virtual void Beep() {}

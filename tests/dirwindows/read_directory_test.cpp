@@ -19,6 +19,7 @@
 #include "shared/strings.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "ui/headless.h"
 #include "ui/text_util.h"
 
 namespace zarvik {
@@ -514,6 +515,43 @@ TEST(ReadDirectory, HundredThousandEntries) {
     for (int i = 1; i <= kCount; ++i) names.push_back(s.DirEntries[i].Name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
+}
+
+// A read that takes a while lets the window system draw now and then, without reading the
+// clock at every entry, and lists the same entries as a read with no windows at all.
+TEST(ReadDirectory, KeepsTheWindowsDrawnWhileItReads) {
+    TempDir t;
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) t.write("f" + std::to_string(i) + (i % 2 ? ".txt" : ""));
+    t.mkdir("sub");
+    // Every look at the clock finds 20 ms gone.
+    struct SteppingClock final : Clock {
+        double TimeOfDay() const override { return now; }
+        double Seconds() const override {
+            ++reads;
+            return now += 0.02;
+        }
+        mutable double now = 36000;
+        mutable int reads = 0;
+    };
+    ui::HeadlessWindowSystem windows;
+    App app;
+    NewApp(app);
+    const std::string path = ProgramPath(t.path());
+    ReadDirectory(app, path);
+    const std::vector<std::string> unattended = Shown(app);
+    ASSERT_EQ(unattended.size(), kCount + 1u);
+
+    auto& clock = test::Install<SteppingClock>(app.Clock);
+    app.Windows = &windows;
+    std::vector<int32_t> shownAt;  // the entries shown on the side whenever it is drawn
+    windows.OnKeepDrawn([&] { shownAt.push_back(app.Sides[0].LastEntry); });
+    ReadDirectory(app, path);
+    EXPECT_EQ(Shown(app), unattended);
+    EXPECT_GE(windows.KeepDrawnCount(), 3);
+    EXPECT_LT(clock.reads, kCount / 100);
+    // The side shows its listing only once the read is over.
+    EXPECT_EQ(shownAt, std::vector<int32_t>(shownAt.size(), kCount));
 }
 
 }  // namespace

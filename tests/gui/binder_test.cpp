@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QCloseEvent>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -266,6 +268,71 @@ TEST_F(Binder, WidgetsOfAnUnloadedFormNoLongerReachTheModel) {
     SendMouse(check, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::NoModifier);
     EXPECT_TRUE(form.Log.empty()) << form.Log.front();
     EXPECT_FALSE(form.IsLoaded());
+}
+
+// While the program is busy in the middle of its work (a directory read that keeps its
+// windows drawn), window events reach none of its handlers: a resize, a repaint and a close
+// wait, timer ticks go. Once it is free, the resize arrives once with the final size, the
+// form's Paint runs and the close counts.
+TEST_F(Binder, KeepDrawnRunsNoHandlerAndDeliversWindowEventsAfterwards) {
+    QWidget* const window = W(form);
+    ASSERT_NE(window, nullptr);
+    form.SetBorderStyle(ui::BorderStyle::Sizable);
+    ws.DoEvents();
+    for (const char* event : {"Resize", "Paint", "Unload"}) {
+        ui::Handler<>& h = event[0] == 'R' ? form.Resize : event[0] == 'P' ? form.Paint : form.Unload;
+        h = [this, event] { form.Log.push_back(event); };
+    }
+    auto logged = [this] {
+        std::vector<std::string> events;
+        for (const std::string& l : form.Log)
+            if (l != "Activate" && l != "Deactivate") events.push_back(l);
+        return events;
+    };
+    // Runs `during` inside a hold, as the window system would deliver its events there, and
+    // holds once more after the events are looked at again.
+    auto holdWhile = [&](const std::function<void()>& during) {
+        form.Log.clear();
+        form.TimerTick.SetInterval(1);
+        form.TimerTick.SetEnabled(true);
+        bool ran = false;
+        QTimer::singleShot(0, window, [&] {
+            during();
+            ran = true;
+        });
+        QThread::msleep(5);  // the timer is due
+        ws.KeepDrawn();
+        EXPECT_TRUE(ran);
+        QThread::msleep(20);
+        ws.KeepDrawn();
+        form.TimerTick.SetEnabled(false);
+        EXPECT_TRUE(form.Log.empty()) << form.Log.front();
+    };
+    auto runUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 2000) ws.DoEvents();
+    };
+
+    const int width = window->width();
+    holdWhile([&] {
+        window->resize(width + 40, window->height());
+        window->resize(width + 80, window->height());
+        QPaintEvent paint(window->rect());  // the whole form uncovered
+        QApplication::sendEvent(window, &paint);
+    });
+    runUntil([&] { return logged().size() >= 2; });
+    EXPECT_EQ(logged(), (std::vector<std::string>{"Resize", "Paint"}));
+    const ui::FrameMetrics fm = ws.FrameOf(form);
+    EXPECT_DOUBLE_EQ(form.Width(), (width + 80 + fm.Left + fm.Right) * ws.TwipsPerPixelX());
+
+    holdWhile([&] {
+        QCloseEvent close;
+        QApplication::sendEvent(window, &close);
+    });
+    EXPECT_TRUE(form.IsLoaded());
+    runUntil([&] { return !form.IsLoaded(); });
+    EXPECT_EQ(logged(), (std::vector<std::string>{"Unload"}));
 }
 
 }  // namespace
