@@ -338,10 +338,23 @@ TEST_F(Binder, KeepDrawnRunsNoHandlerAndDeliversWindowEventsAfterwards) {
 }  // namespace
 }  // namespace zarvik::gui
 
+namespace {
+// A test whose program ends asks the application to leave its event loop; outside a running
+// loop Qt keeps that request, and every modal loop of the tests after would end at once.
+// Running the main loop once takes the request back.
+class DropPendingExit : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingExit);
     return RUN_ALL_TESTS();
 }
