@@ -145,7 +145,7 @@ void ReadDirectory(App& app, std::string_view path) {
     if (shortNames) {
         // Short names are told apart across the whole directory: every record first.
         std::vector<platform::FindData> found;
-        platform::FindFiles(side.CurrentPath, "*.*", found, shortNames);
+        platform::FindFiles(side.CurrentPath, "*.*", found, shortNames, [&] { drawn.Check(); });
         // The records stay while the read buffer fills: without the room the vector grew into.
         found.shrink_to_fit();
         start(found.size());
@@ -153,7 +153,7 @@ void ReadDirectory(App& app, std::string_view path) {
     } else {
         // One record at a time into the read buffer, sized from the count of names.
         start(0);
-        platform::EachFile(side.CurrentPath, start, take);
+        platform::EachFile(side.CurrentPath, start, take, [&] { drawn.Check(); });
     }
     ShowNewDirectory(app, next, -1, -1);
 }

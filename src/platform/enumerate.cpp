@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -280,8 +281,9 @@ public:
         }
         wake_.notify_all();
     }
-    // The calling thread helps until every name of the batch is looked up.
-    void Finish() {
+    // The calling thread helps until every name of the batch is looked up; `meanwhile` runs
+    // now and then while it waits for the last of them.
+    void Finish(const std::function<void()>& meanwhile) {
         uint64_t generation;
         {
             std::lock_guard<std::mutex> lock(m_);
@@ -289,7 +291,12 @@ public:
         }
         Work(generation, *batch_, size_, mainAtWorks_);
         std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [&] { return finished_ == size_; });
+        while (!done_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_ == size_; })) {
+            if (!meanwhile) continue;
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+        }
     }
 
 private:
@@ -358,10 +365,12 @@ struct DirCloser {
 // directory's order, with whether its name is in 8.3 form already (always so without
 // shortNames). With shortNames, names the pattern leaves out still go to `others` (long)
 // or `taken` (8.3 with a tilde): they hold short names too. `expect`, when given, first
-// learns how many names the directory holds, from a pass over the names alone.
+// learns how many names the directory holds, from a pass over the names alone. `meanwhile`,
+// when given, runs now and then on the calling thread while names are counted or looked up.
 bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool shortNames,
                    std::vector<std::string>& others, std::vector<std::string>& taken,
-                   const std::function<void(size_t)>& expect, const std::function<void(FindData&&, bool)>& take) {
+                   const std::function<void(size_t)>& expect, const std::function<void(FindData&&, bool)>& take,
+                   const std::function<void()>& meanwhile = nullptr) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
     WalkContext c;
@@ -375,7 +384,10 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     DirCloser closer{d};
     if (expect) {
         size_t names = 0;
-        while (::readdir(d) != nullptr) ++names;
+        while (::readdir(d) != nullptr) {
+            // A directory not in the cache yet is read from the disk here.
+            if ((++names & 1023U) == 0 && meanwhile) meanwhile();
+        }
         ::rewinddir(d);
         expect(names);
     }
@@ -400,6 +412,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
         for (PendingName& p : batch)
             if (p.Found) take(std::move(p.Data), p.Is83);
         batch.clear();
+        if (meanwhile) meanwhile();
     };
 
     std::string name;
@@ -426,7 +439,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
             if (const unsigned helpers = LookupHelpers(); helpers > 0) pool.emplace(c, helpers);
         }
         if (pool) {
-            if (started[other]) pool->Finish();
+            if (started[other]) pool->Finish(meanwhile);
             started[other] = false;
             pool->Start(batch);
             started[filling] = true;
@@ -439,12 +452,12 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     }
     const int other = 1 - filling;
     if (started[other]) {
-        pool->Finish();
+        pool->Finish(meanwhile);
         handOn(batches[other]);
     }
     if (pool) {
         pool->Start(batches[filling]);
-        pool->Finish();
+        pool->Finish(meanwhile);
     } else {
         lookUpHere(batches[filling]);
     }
@@ -455,7 +468,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
 }  // namespace
 
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
-               bool shortNames) {
+               bool shortNames, const std::function<void()>& meanwhile) {
     out.clear();
     if (!pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos) {
         // One name asked for: look it up instead of reading the whole directory.
@@ -475,12 +488,14 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
     std::vector<size_t> needShort;
     std::vector<std::string> others;  // names left out by the pattern that still take short names
     std::vector<std::string> taken;
-    const bool listed = WalkDirectory(windowsDir, pattern, shortNames, others, taken, nullptr,
-                                      [&](FindData&& fd, bool is83) {
-                                          if (!is83) needShort.push_back(out.size());
-                                          else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
-                                          out.push_back(std::move(fd));
-                                      });
+    const bool listed = WalkDirectory(
+        windowsDir, pattern, shortNames, others, taken, nullptr,
+        [&](FindData&& fd, bool is83) {
+            if (!is83) needShort.push_back(out.size());
+            else if (shortNames && HasTilde(fd.Name)) taken.push_back(fd.Name);
+            out.push_back(std::move(fd));
+        },
+        meanwhile);
     if (!listed) return false;
     if (!needShort.empty()) {
         std::vector<std::string> otherShorts(others.size());
@@ -488,16 +503,17 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         jobs.reserve(needShort.size() + others.size());
         for (size_t i : needShort) jobs.push_back({out[i].Name, &out[i].ShortName});
         for (size_t i = 0; i < others.size(); ++i) jobs.push_back({others[i], &otherShorts[i]});
-        AssignShortNames(jobs, taken);
+        AssignShortNames(jobs, taken, meanwhile);
     }
     return true;
 }
 
 bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
-              const std::function<void(FindData&&)>& take) {
+              const std::function<void(FindData&&)>& take, const std::function<void()>& meanwhile) {
     std::vector<std::string> others, taken;  // stay empty: no short names are worked out
-    return WalkDirectory(windowsDir, "*", false, others, taken, expect,
-                         [&](FindData&& fd, bool) { take(std::move(fd)); });
+    return WalkDirectory(
+        windowsDir, "*", false, others, taken, expect, [&](FindData&& fd, bool) { take(std::move(fd)); },
+        meanwhile);
 }
 
 bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out) {

@@ -72,15 +72,17 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 // "*.*" matches every name, as on Windows). "." and ".." are not reported. Returns false
 // when the directory cannot be listed; entries that vanish while reading are skipped.
 // Without shortNames every ShortName stays empty: working them out takes a good part of
-// the time of a large directory, and most listings never show one.
+// the time of a large directory, and most listings never show one. `meanwhile`, when given,
+// runs now and then on the calling thread while a large directory is read.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
-               bool shortNames = true);
+               bool shortNames = true, const std::function<void()>& meanwhile = nullptr);
 // Every entry of `windowsDir` as FindFiles gives it for "*.*" without short names, handed
 // over one at a time so that no list of them is held; `expect` first learns how many names
-// the directory holds (from the names alone, before any is looked at). False when the
-// directory cannot be listed.
+// the directory holds (from the names alone, before any is looked at). `meanwhile`, when
+// given, runs now and then on the calling thread while names are counted or their facts
+// looked up (a window keeps being drawn). False when the directory cannot be listed.
 bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
-              const std::function<void(FindData&&)>& take);
+              const std::function<void(FindData&&)>& take, const std::function<void()>& meanwhile = nullptr);
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it

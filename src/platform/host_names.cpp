@@ -376,7 +376,8 @@ void BuildCandidate(std::string& out, std::string_view prefix, unsigned n, const
 
 }  // namespace
 
-void AssignShortNames(std::vector<ShortNameJob>& jobs, const std::vector<std::string>& taken) {
+void AssignShortNames(std::vector<ShortNameJob>& jobs, const std::vector<std::string>& taken,
+                      const std::function<void()>& meanwhile) {
     if (jobs.empty()) return;
     std::vector<Stem> stems(jobs.size());
     std::vector<uint32_t> order(jobs.size());
@@ -396,6 +397,7 @@ void AssignShortNames(std::vector<ShortNameJob>& jobs, const std::vector<std::st
     size_t groupStart = 0;
     unsigned counter = 0;
     for (size_t k = 0; k < order.size(); ++k) {
+        if ((k & 4095U) == 4095U && meanwhile) meanwhile();
         const uint32_t i = order[k];
         if (k == 0 || CompareStems(stems[order[groupStart]], stems[i]) != 0) {
             groupStart = k;

@@ -2,6 +2,7 @@
 // Name conversions between the host's file names and the names the program shows:
 // UTF-8 inside, case-insensitive comparison, find patterns and 8.3 short names.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,8 @@ struct ShortNameJob {
 // of the same stem, then a hash form (NA1B2C~1), never one of `taken` (the directory's
 // real 8.3 names that hold a "~"; compared without case). The result depends only on
 // the set of names, so repeated reads of a directory give the same short names.
-void AssignShortNames(std::vector<ShortNameJob>& jobs, const std::vector<std::string>& taken);
+// `meanwhile`, when given, runs now and then while a long list is worked through.
+void AssignShortNames(std::vector<ShortNameJob>& jobs, const std::vector<std::string>& taken,
+                      const std::function<void()>& meanwhile = nullptr);
 
 }  // namespace zarvik::platform

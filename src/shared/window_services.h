@@ -29,9 +29,10 @@ public:
     void Step() {
         if ((++steps_ & 255U) == 0) Check();
     }
+    // Draws if it is time, whatever the count of steps.
+    void Check();
 
 private:
-    void Check();
     App& app_;
     uint32_t steps_ = 0;
     double due_ = 0;

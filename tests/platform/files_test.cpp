@@ -142,13 +142,16 @@ TEST_F(EnumerateTest, LargeDirectoryGivesEveryNameOnceInDirectoryOrder) {
     };
     std::vector<std::string> each;
     size_t expected = 0;
+    int meanwhile = 0;
     ASSERT_TRUE(EachFile(
         T(""), [&](size_t n) { expected = n; },
         [&](FindData&& fd) {
             EXPECT_TRUE(check(fd)) << fd.Name;
             each.push_back(fd.Name);
-        }));
+        },
+        [&] { ++meanwhile; }));
     EXPECT_EQ(each, order);
+    EXPECT_GE(meanwhile, 2);  // while the names are counted, at least
     EXPECT_EQ(expected, order.size() + 2);  // "." and ".." are among the names counted
 
     std::vector<FindData> fives;
