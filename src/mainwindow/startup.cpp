@@ -226,8 +226,9 @@ void StartUp(App& app, FormMain& form) {
     if (form.Ended) return;
 
     // The window is placed and painted before the start directories are read, and each side
-    // shows its rows as soon as it has them: a large directory leaves no blank window behind,
-    // and the events that come meanwhile are answered between the reads.
+    // shows its rows as soon as it has them: a large directory leaves no blank window behind.
+    // What the user does meanwhile waits until both sides are read, so that nothing acts on
+    // a side still empty.
     FixSmallControlSizes(app);
     ApplySavedWindowPosition(app, form);
     LayoutMainWindow(app);
@@ -237,8 +238,7 @@ void StartUp(App& app, FormMain& form) {
 
     app.ActiveSide = kRightSide;
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
-    ws.DoEvents();
-    if (form.Ended) return;
+    ws.KeepDrawn();
     app.ActiveSide = kLeftSide;
     ReadDirectory(app, app.Sides[kLeftSide].CurrentPath);
 

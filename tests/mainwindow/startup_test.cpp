@@ -136,8 +136,8 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
 }
 
 // The window is shown with its rows placed before the start directories are read, and the
-// side read first is shown before the other is read: a large directory leaves no blank
-// window, and events are answered between the reads.
+// side read first is drawn before the other is read: a large directory leaves no blank
+// window. Handlers run only once both sides are read.
 TEST_F(StartUp, TheWindowIsShownBeforeTheStartDirectoriesAreRead) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     struct Pass {
@@ -145,19 +145,23 @@ TEST_F(StartUp, TheWindowIsShownBeforeTheStartDirectoriesAreRead) {
         int rows;
         bool left, right;
     };
-    std::vector<Pass> passes;
+    std::vector<Pass> passes, drawn;
+    auto pass = [&] {
+        return Pass{form.Visible(), app.VisibleRows, ShowsName(0, "alpha.txt"), ShowsName(1, "right.txt")};
+    };
     ws.OnDoEvents([&] {
-        if (form.Splash == nullptr && !IsSet(app.StartingUp))
-            passes.push_back({form.Visible(), app.VisibleRows, ShowsName(0, "alpha.txt"), ShowsName(1, "right.txt")});
+        if (form.Splash == nullptr && !IsSet(app.StartingUp)) passes.push_back(pass());
     });
+    ws.OnKeepDrawn([&] { drawn.push_back(pass()); });
     form.Show();
-    ASSERT_GE(passes.size(), 3u);
+    ASSERT_GE(passes.size(), 2u);
     EXPECT_TRUE(passes[0].visible);
     EXPECT_GE(passes[0].rows, 3);
     EXPECT_FALSE(passes[0].left || passes[0].right);
-    EXPECT_TRUE(passes[1].right);
-    EXPECT_FALSE(passes[1].left);
-    EXPECT_TRUE(passes.back().left && passes.back().right);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(drawn.back().right);
+    EXPECT_FALSE(drawn.back().left);
+    for (size_t i = 1; i < passes.size(); ++i) EXPECT_TRUE(passes[i].left && passes[i].right) << i;
 }
 
 // The side buttons whose behaviour is built do their job when clicked: "P" goes up, "<" and
