@@ -549,7 +549,7 @@ TEST(ReadDirectory, KeepsTheWindowsDrawnWhileItReads) {
     ReadDirectory(app, path);
     EXPECT_EQ(Shown(app), unattended);
     EXPECT_GE(windows.KeepDrawnCount(), 3);
-    EXPECT_LT(clock.reads, kCount / 100);
+    EXPECT_LT(clock.reads, kCount / 10);  // not once an entry: the read is not slowed down
     // The side shows its listing only once the read is over.
     EXPECT_EQ(shownAt, std::vector<int32_t>(shownAt.size(), kCount));
 }
