@@ -249,7 +249,8 @@ struct HandMadeMember {
 };
 std::string Le(uint64_t value, int bytes) {
     std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    // Past the eighth byte only zeros follow (Le(0, 16) fills a run of fields).
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
     return out;
 }
 std::string HandMadeZip(const std::vector<HandMadeMember>& members, bool zip64, uint16_t announced) {
