@@ -250,16 +250,29 @@ std::optional<Resolution> Resolve(std::string_view windowsPath, bool keepLeaf) {
     }
     if (hostParts.empty() || Exists(r.Host)) return r;
 
-    // Not there as written: look each component up without case (and by short name).
-    r.Host = parsed->Root;
+    // Not there as written: look each component up without case (and by short name). Most
+    // often only the last one is missing (a file about to be made): when the directory above
+    // it is there as written, so is every directory on the way, and only the last is looked up.
     const size_t lookups = keepLeaf ? hostParts.size() - 1 : hostParts.size();
     size_t k = 0;
+    if (hostParts.size() >= 2) {
+        std::string parent = r.Host.substr(0, r.Host.size() - hostParts.back().size() - 1);
+        if (Exists(parent)) {
+            r.Host = std::move(parent);
+            k = hostParts.size() - 1;
+        }
+    }
+    if (k == 0) r.Host = parsed->Root;
+    bool asWritten = true;  // every component so far is the one written
     for (; k < lookups; ++k) {
         std::string next = JoinHost(r.Host, hostParts[k]);
-        if (Exists(next)) {
+        // The whole path as written was looked at already.
+        const bool knownMissing = asWritten && k + 1 == hostParts.size();
+        if (!knownMissing && Exists(next)) {
             r.Host = std::move(next);
             continue;
         }
+        asWritten = false;
         std::optional<NoCaseMatch> match = FindNoCase(r.Host, parsed->Parts[k]);
         if (!match && parsed->Parts[k].find('~') != std::string_view::npos) {
             if (auto byShort = FindByShortName(r.Host, parsed->Parts[k])) match = NoCaseMatch{std::move(*byShort)};
