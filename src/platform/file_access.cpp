@@ -359,7 +359,8 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
         ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file ignores the flag; a device is read and written waiting, as a file is.
+    if (!S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     if ((flags & O_CREAT) != 0) NoteCreated(*host);
     return true;
