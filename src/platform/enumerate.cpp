@@ -284,12 +284,8 @@ public:
     // The calling thread helps until every name of the batch is looked up; `meanwhile` runs
     // now and then while it waits for the last of them.
     void Finish(const std::function<void()>& meanwhile) {
-        uint64_t generation;
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            generation = generation_;
-        }
-        Work(generation, *batch_, size_, mainAtWorks_);
+        // Only the calling thread changes the batch, so it reads it without the lock.
+        Work(generation_, *batch_, size_, mainAtWorks_);
         std::unique_lock<std::mutex> lock(m_);
         while (!done_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_ == size_; })) {
             if (!meanwhile) continue;
@@ -401,8 +397,8 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
 
     // Two batches take turns: one is looked up while the other is handed on.
     std::vector<PendingName> batches[2];
-    bool started[2] = {false, false};
     int filling = 0;
+    bool inFlight = false;  // the other batch is with the pool
     std::optional<LookupPool> pool;  // after the batches: its threads end before they go
     bool atWorks = true;
     auto lookUpHere = [&](std::vector<PendingName>& batch) {
@@ -439,21 +435,19 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
             if (const unsigned helpers = LookupHelpers(); helpers > 0) pool.emplace(c, helpers);
         }
         if (pool) {
-            if (started[other]) pool->Finish(meanwhile);
-            started[other] = false;
+            if (inFlight) pool->Finish(meanwhile);
             pool->Start(batch);
-            started[filling] = true;
-            handOn(batches[other]);
+            inFlight = true;
+            handOn(batches[other]);  // empty the first time
         } else {
             lookUpHere(batch);
             handOn(batch);
         }
         filling = other;
     }
-    const int other = 1 - filling;
-    if (started[other]) {
+    if (inFlight) {
         pool->Finish(meanwhile);
-        handOn(batches[other]);
+        handOn(batches[1 - filling]);
     }
     if (pool) {
         pool->Start(batches[filling]);

@@ -373,12 +373,15 @@ void File::Close() {
     }
 }
 
-int64_t File::Read(void* buffer, size_t bytes) {
-    if (fd_ < 0) return -1;
-    auto* p = static_cast<char*>(buffer);
+namespace {
+
+// Repeats a transfer of `bytes` (`step` is told how many are done) until all are done or the
+// source ends: the bytes done; -1 with errno when an error comes before any byte.
+template <class Step>
+int64_t Repeat(size_t bytes, Step step) {
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = ::read(fd_, p + done, bytes - done);
+        const ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return done > 0 ? static_cast<int64_t>(done) : -1;
@@ -387,6 +390,14 @@ int64_t File::Read(void* buffer, size_t bytes) {
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int64_t File::Read(void* buffer, size_t bytes) {
+    if (fd_ < 0) return -1;
+    auto* p = static_cast<char*>(buffer);
+    return Repeat(bytes, [&](size_t done) { return ::read(fd_, p + done, bytes - done); });
 }
 
 int64_t File::Write(const void* buffer, size_t bytes) {
@@ -400,17 +411,9 @@ int64_t File::CopyFrom(File& source, size_t bytes) {
         errno = EBADF;
         return -1;
     }
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, bytes - done, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? static_cast<int64_t>(done) : -1;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return Repeat(bytes, [&](size_t done) {
+        return ::copy_file_range(source.fd_, nullptr, fd_, nullptr, bytes - done, 0);
+    });
 }
 
 bool File::Seek(int64_t position) {
