@@ -9,7 +9,6 @@
 #include "commands/button_bank.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/external_command.h"
-#include "commands/pending_commands.h"
 #include "commands/program_commands.h"
 #include "configedit/config_editor_provider.h"
 #include "dirwindows/dir_windows_provider.h"
@@ -29,6 +28,7 @@
 #include "mainwindow/status_watch.h"
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
+#include "shared/stand_ins.h"
 
 namespace zarvik {
 
@@ -48,7 +48,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
-    RegisterPendingCommands(rows);
+    RegisterStandInCommands(rows);
 }
 
 void ConnectCoreProviders(App& app) {

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
+#include "shared/stand_ins.h"
 
 namespace zarvik {
 
@@ -20,35 +21,36 @@ void ArchivesProvider::CallArchiveNestingStack(int side, int operation, const st
     ArchiveNestingStack(app_, side, operation, extractedPath, archiveFile, pathInside);
 }
 
+// The archive requester's window is not there to take the values; they stay in the options.
+void ArchivesProvider::SetArchiveWait(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
+void ArchivesProvider::SetArchiveKeypress(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
+void ArchivesProvider::SetArchiveForce(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
+void ArchivesProvider::SetArchiveOptionText(std::string_view /*text*/) {
+    NotBuiltYet(app_, "The archive requester's boxes");
+}
+void ArchivesProvider::SelectArchiver(std::string_view /*name*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
+
+void ArchivesProvider::ReadImageDirectory(const std::string& /*memberName*/) { NotBuiltYet(app_, "Image folders"); }
+void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
+    NotBuiltYet(app_, "Extracting archive members");
+}
+void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
+    NotBuiltYet(app_, "Image members");
+}
+void ArchivesProvider::RenameInsideArchive() { NotBuiltYet(app_, "Renaming archive members"); }
+void ArchivesProvider::AddToArchiveOnOtherSide() { NotBuiltYet(app_, "Adding to an archive"); }
+void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) { NotBuiltYet(app_, "Container entries"); }
+void ArchivesProvider::InvokeArchiveRequester() { NotBuiltYet(app_, "*!Archive"); }
+void ArchivesProvider::InternalNullifyFilesInISO() { NotBuiltYet(app_, "*!NullifyFilesInISO"); }
+
 namespace {
 
 using P = CommandProvider;
-using G = CommandGuard;
 
 void ArchiveRow(App& app, int16_t /*index*/) { app.Archives->InvokeArchiveRequester(); }
-// The image conversions, copying into images and the export come with their own parts.
-void Fcd2IsoRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!FCD2ISO"); }
-void Iso2FcdRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!ISO2FCD"); }
-void CopyToIsoRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!!CopyToISO"); }
-void NrgToIsoRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!ConvertNeroNRG2ISO"); }
-void IsoToNrgRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!ConvertISO2NeroNRG"); }
-void ExportRow(App& app, int16_t /*index*/) { ShowNotAvailable(app, "*!ExportArchiveContents"); }
-
 constexpr std::array kRows = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives,
                .Handler = ArchiveRow},
-    // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
-    CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
-               .Handler = Fcd2IsoRow},
-    CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives,
-               .Handler = Iso2FcdRow},
-    CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives, .Handler = CopyToIsoRow},
-    // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
-    CommandRow{.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
-               .Handler = NrgToIsoRow},
-    CommandRow{.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives,
-               .Handler = IsoToNrgRow},
-    CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives, .Handler = ExportRow},
 };
 
 }  // namespace

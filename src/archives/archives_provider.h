@@ -1,7 +1,7 @@
 #pragma once
 // The archive provider: reading archives into a side, showing their folders and the stack of
-// nested archives. The archive requester, extraction and the image parts answer as not
-// available until they are built.
+// nested archives. The archive requester, extraction and the image parts are rows of the
+// stand-in ledger until they are built.
 #include <string>
 
 #include "shared/command_row.h"
@@ -9,14 +9,27 @@
 
 namespace zarvik {
 
-class ArchivesProvider final : public PendingArchives {
+class ArchivesProvider final : public ArchivesPort {
 public:
-    explicit ArchivesProvider(App& app) : PendingArchives(app, false) {}
+    explicit ArchivesProvider(App& app) : ArchivesPort(app, false) {}
+    void SetArchiveWait(int16_t value) override;
+    void SetArchiveKeypress(int16_t value) override;
+    void SetArchiveForce(int16_t value) override;
+    void SetArchiveOptionText(std::string_view text) override;
+    void SelectArchiver(std::string_view name) override;
     void ReadArchive(std::string& fileName) override;
     void DisplayArchiveInWindow(const std::string& archivePath) override;
     void CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
                                  const std::string& archiveFile, const std::string& pathInside,
                                  const std::string& archiveType) override;
+    void ReadImageDirectory(const std::string& memberName) override;
+    void ExtractSelectedFromArchive(const std::string& base) override;
+    void CollectImageSelection(const std::string& path, bool checkSpace) override;
+    void RenameInsideArchive() override;
+    void AddToArchiveOnOtherSide() override;
+    void ExtractContainerEntries(bool clear) override;
+    void InvokeArchiveRequester() override;
+    void InternalNullifyFilesInISO() override;
 };
 
 // The command rows of the archive subsystem.

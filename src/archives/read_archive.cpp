@@ -8,6 +8,7 @@
 #include "archives/own_readers.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -69,6 +70,8 @@ void EmptyEntryZero(App& app) {
 }
 
 }  // namespace
+
+std::span<const ArchiveReader> ArchiveReaders() { return kReaders; }
 
 const ArchiveReader* FindArchiveReader(std::string_view type) {
     for (const ArchiveReader& r : kReaders)
@@ -162,7 +165,14 @@ void ReadArchive(App& app, std::string& fileName) {
     s.ArchiveSizeTotal = 0;
     // A type no reader lists must not leave the previous listing's entries on show.
     s.ArchiveLast = -1;
-    if (const ArchiveReader* reader = FindArchiveReader(type); reader != nullptr && reader->Read != nullptr) {
+    const ArchiveReader* reader = FindArchiveReader(type);
+    if (reader != nullptr && reader->Read == nullptr) {
+        // A type whose reader is still to come says so instead of showing an empty listing.
+        NotBuiltYet(app, ReaderStandInName(type));
+        SetBusyPointer(app, false);
+        return;
+    }
+    if (reader != nullptr) {
         // The game containers are told the type of their own name.
         const std::string text = type == "WAD" ? ArchiveTypeOfName(fileName) : type;
         reader->Read(app, fileName, *reader, text);

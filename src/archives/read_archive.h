@@ -3,6 +3,7 @@
 // the name and the file's signature, and the one table of readers.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ struct ArchiveReader {
     ArchiveReadFunction Read = nullptr;  // nullptr: not built in this version, lists nothing
     int Profile = 0;                     // the lister profile of the program readers
 };
+
+// Every row of the table, in the order types are tested.
+std::span<const ArchiveReader> ArchiveReaders();
 
 // The row that lists the type; nullptr for a type no reader lists.
 const ArchiveReader* FindArchiveReader(std::string_view type);

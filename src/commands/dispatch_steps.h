@@ -6,6 +6,7 @@
 namespace zarvik {
 
 struct App;
+class Port;
 
 bool IsArchiveView(const App& app, int side);
 // An ISO or FCD listing.
@@ -16,7 +17,7 @@ void UnselectActiveSide(App& app);
 // Draws the active window from its top line.
 void RedrawActiveSide(App& app);
 
-// `CommandNotAvailableText` in the status line, and the debug log.
-void ShowCommandNotAvailable(App& app, int code);
+// The command reached a provider that is not connected: says so in the status line.
+void ShowCommandNotConnected(App& app, const Port& provider, int code);
 
 }  // namespace zarvik

@@ -16,6 +16,7 @@
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/ports/port.h"
+#include "shared/stand_ins.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -110,7 +111,7 @@ void RunHandler(App& app, const CommandRow* row, int16_t index) {
     if (!GuardAllows(app, row->Guard)) return;
     if (row->RunsFree) app.CommandBusy = kFalse;
     if (row->Handler == nullptr) {
-        ShowCommandNotAvailable(app, row->Code);
+        NotBuiltYet(app, row->Name);
         return;
     }
     row->Handler(app, index);
@@ -217,7 +218,7 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
     }
 
     if (app.Archives->IsNull()) {
-        ShowCommandNotAvailable(app, code);
+        ShowCommandNotConnected(app, *app.Archives, code);
         ex.Skipped = true;
         app.ArchiveMembersExtracted = ex.ExtractedBefore;
         return;
@@ -334,10 +335,8 @@ void RedrawActiveSide(App& app) {
     app.Main->RedrawSide(Active(app).TopLine);
 }
 
-void ShowCommandNotAvailable(App& app, int code) { ShowNotAvailable(app, CommandWhat(app, code)); }
-
-std::string CommandNotAvailableText(const App& app, int code) {
-    return CommandWhat(app, code) + " is not available in this version";
+void ShowCommandNotConnected(App& app, const Port& provider, int code) {
+    provider.NotConnected(app, CommandWhat(app, code));
 }
 
 void ExecuteCommand(App& app, int16_t code, int16_t index) {

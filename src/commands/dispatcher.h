@@ -23,7 +23,4 @@ void ExecuteCommand(App& app, int16_t code, int16_t index);
 // directly, so theirs always are.
 bool ProviderBuilt(const App& app, CommandProvider provider);
 
-// The text the status line shows for a command whose handler is not available.
-std::string CommandNotAvailableText(const App& app, int code);
-
 }  // namespace zarvik

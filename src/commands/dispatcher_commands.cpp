@@ -29,7 +29,8 @@ int OtherSide(const App& app) { return 1 - app.ActiveSide; }
 // "*!Compare" and "*!Copy" in an ISO or FCD listing read the image itself.
 void RunImageOperation(App& app, int code, bool copy) {
     if (app.Archives->IsNull() || app.FileOps->IsNull()) {
-        ShowCommandNotAvailable(app, code);
+        ShowCommandNotConnected(app, app.Archives->IsNull() ? static_cast<const Port&>(*app.Archives) : *app.FileOps,
+                                code);
         return;
     }
     app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
@@ -147,7 +148,7 @@ void NullifyChoice(App& app, int16_t /*index*/) {
 // The file is the first selected file, else the one the user names.
 void DesignRequester(App& app, int16_t /*index*/) {
     if (app.RequesterDialogs->IsNull()) {  // asking for a file would be in vain
-        ShowCommandNotAvailable(app, 116);
+        ShowCommandNotConnected(app, *app.RequesterDialogs, 116);
         return;
     }
     std::string name;

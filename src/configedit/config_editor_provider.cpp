@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "configedit/form_menue.h"
 #include "shared/form_placement.h"
+#include "shared/stand_ins.h"
 
 namespace zarvik {
 
@@ -19,16 +20,19 @@ void ConfigEditorProvider::ShowConfigMenu() { ShowFormAt(app_, Menu(), 1, kPlace
 
 SaveOutcome ConfigEditorProvider::MenuSaveConfig() { return Menu().MenuSaveConfig_Click(); }
 
-// The options window and the pop-up menu window are not built yet: their boxes and labels
-// are left alone, and the pop-up menu chooses nothing.
-void ConfigEditorProvider::HideForbidDllBox(int /*box*/) {}
+void ConfigEditorProvider::HideForbidDllBox(int /*box*/) { NotBuiltYet(app_, "The options window's library boxes"); }
 
-void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {}
+void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {
+    NotBuiltYet(app_, "The pop-up menu window's labels");
+}
 
-void ConfigEditorProvider::SizePopupWindow(float /*width*/, float /*height*/) {}
+void ConfigEditorProvider::SizePopupWindow(float /*width*/, float /*height*/) {
+    NotBuiltYet(app_, "The pop-up menu window's labels");
+}
 
+// Chooses nothing.
 std::string ConfigEditorProvider::ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) {
-    NotAvailable(app_, "The pop-up menu");
+    NotBuiltYet(app_, "The pop-up menu");
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
+#include "shared/stand_ins.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -69,9 +70,9 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
 
     Activate = [this] { FormActivate(); };
     // The windows behind these entries are not built yet.
-    MenuAbout.Click = [this] { ShowNotAvailable(app_, "The About window"); };
-    MenuConfiguration.Click = [this] { ShowNotAvailable(app_, "The options window"); };
-    MenuFiletypes.Click = [this] { ShowNotAvailable(app_, "The file-type editor"); };
+    MenuAbout.Click = [this] { NotBuiltYet(app_, "The About window"); };
+    MenuConfiguration.Click = [this] { NotBuiltYet(app_, "The options window"); };
+    MenuFiletypes.Click = [this] { NotBuiltYet(app_, "The file-type editor"); };
     MenuButtons.Click = [this] { ButtonsClick(); };
     MenuLoadConfig.Click = [this] { LoadConfigClick(); };
     MenuSaveConfig.Click = [this] { MenuSaveConfig_Click(); };

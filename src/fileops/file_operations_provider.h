@@ -5,12 +5,13 @@
 #include "fileops/progress_window.h"
 #include "shared/command_row.h"
 #include "shared/ports/file_operations.h"
+#include "shared/stand_ins.h"
 
 namespace zarvik {
 
 class FileOperationsProvider final : public FileOperationsPort {
 public:
-    // Without a window the stand-in says that operations are not available.
+    // Without a window, operations say that the progress window is not connected.
     explicit FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window = nullptr);
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
     double CountDirectory(std::string_view path, int32_t row) override;
@@ -19,8 +20,8 @@ public:
     int16_t CheckOverwrite(std::string_view path) override;
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
-    void InternalCompare() override { NotAvailable(app_, "*!Compare"); }
-    void InternalRename() override { NotAvailable(app_, "*!Rename"); }
+    void InternalCompare() override { NotBuiltYet(app_, "*!Compare"); }
+    void InternalRename() override { NotBuiltYet(app_, "*!Rename"); }
     void InternalCopy() override;
     void InternalMove() override;
 

@@ -10,6 +10,7 @@
 #include "shared/network.h"
 #include "shared/ports/main_view.h"
 #include "shared/ports/port.h"
+#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -78,6 +79,15 @@ int OperationRow(std::string_view name) {
         if (kOperations[i].Name == upper) return static_cast<int>(i);
     }
     return -1;
+}
+
+std::vector<std::string_view> OperationsWithoutRoutine(const OperationRoutines& routines) {
+    std::vector<std::string_view> names;
+    for (size_t i = 0; i < kOperations.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (routines.Plain(row) == nullptr && routines.Companion(row) == nullptr) names.push_back(kOperations[i].Name);
+    }
+    return names;
 }
 
 bool OperationRoutines::Set(std::string_view name, OperationRoutine plain, OperationRoutine companion) {
@@ -235,7 +245,8 @@ void FormCopy::RunOperation() {
         routine(*this);
     } else {
         // Nothing would hide the window: a modal one would stay open for good.
-        ShowNotAvailable(app_, "The operation \"" + op_->CopyCommand + "\"");
+        NotBuiltYet(app_, OperationStandInName(row >= 0 ? kOperations[static_cast<size_t>(row)].Name
+                                                       : std::string_view(op_->CopyCommand)));
         app_.OperationFailed = kTrue;
     }
     if (Visible()) Hide();

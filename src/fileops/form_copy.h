@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileops/block_transfer.h"
 #include "fileops/fileops_state.h"
@@ -39,6 +40,9 @@ public:
 private:
     std::array<std::array<OperationRoutine, 2>, kOperationCount> rows_{};
 };
+
+// The operations that have neither routine yet, as the window's table names them.
+std::vector<std::string_view> OperationsWithoutRoutine(const OperationRoutines& routines);
 
 // Minutes and seconds, "1:15"; minutes are not turned into hours.
 std::string FormatMinSec(int32_t seconds);

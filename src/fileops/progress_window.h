@@ -21,7 +21,7 @@ public:
     virtual void Show(std::shared_ptr<FileOperation> operation) = 0;
 };
 
-// Until the window is built: says so and runs nothing. `OperationFailed` tells the starter
+// A provider made without its window (a test): says that the window is not connected and runs nothing. `OperationFailed` tells the starter
 // that no entry was done, so it reads the windows again instead of taking rows out.
 class ProgressWindowStandIn final : public ProgressWindow {
 public:

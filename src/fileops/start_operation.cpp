@@ -197,7 +197,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
 }  // namespace
 
 void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
-    ShowNotAvailable(app_, "File operations");
+    app_.FileOps->NotConnected(app_, "The progress window");
     app_.OperationFailed = kTrue;
 }
 

@@ -6,7 +6,6 @@
 #include "commands/button_argument.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher_commands.h"
-#include "commands/pending_commands.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_rows.h"
@@ -68,7 +67,7 @@ void CloseNotifications(App& app) {
 // The save command of the configuration menu, or the settings file as it stands.
 SaveOutcome SaveSettings(App& app) {
     const SaveOutcome outcome = app.ConfigEditor->MenuSaveConfig();
-    if (outcome != SaveOutcome::NotAvailable) return outcome;
+    if (outcome != SaveOutcome::NoMenu) return outcome;
     SaveConfiguration(app);
     return app.Opt.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
 }

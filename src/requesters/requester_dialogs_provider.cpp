@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "shared/form_placement.h"
 #include "shared/paths.h"
+#include "shared/stand_ins.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -106,7 +107,7 @@ void RequesterDialogsProvider::RunRequester(int16_t button) {
     carrier.Flags = 0;
 }
 
-void RequesterDialogsProvider::ShowRequesterDesign() { NotAvailable(app_, "*!RequesterDesign"); }
+void RequesterDialogsProvider::ShowRequesterDesign() { NotBuiltYet(app_, "*!RequesterDesign"); }
 
 ControlRequester* RequesterDialogsProvider::Embedded(int cell) const {
     const auto it = embedded_.find(cell);

@@ -5,12 +5,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/app.h"
 #include "archives/archive_bytes.h"
 #include "app/wiring.h"
+#include "archives/read_archive.h"
+#include "configedit/config_editor_provider.h"
+#include "configedit/form_menue.h"
+#include "fileops/form_copy.h"
+#include "shared/debuglog.h"
+#include "shared/stand_ins.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/drive_table.h"
@@ -28,10 +39,42 @@
 namespace zarvik {
 namespace {
 
-// The providers whose windows and commands are not built yet.
+// What is still to be built, by the names the stand-in ledger gives it. A part, once built,
+// takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
-    "Tools",
+    "*!MakeDir", "*!Attributes", "*!NewFile", "*!HuntPattern", "*!Search", "*!FindMissing", "*!FileInfo",
+    "*!Join", "*!Split", "*!WinStandard", "*!Touch", "*!FCD2ISO", "*!ISO2FCD", "*!ExtractReplace",
+    "*!DezHexConversion", "*!BytesOccupied", "*!DeEnCode", "*!FindLongNames", "*!ASCIIFileFilter",
+    "*!!CopyToISO", "*!Tetris", "*!GetVersion", "*!Properties", "*!Recycle", "*!ExtractIcons",
+    "*!CreateLink", "*!AssociateProgram", "*!!CopyWithSystemcommand", "*!WaitWinStandard",
+    "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!ReplacePattern", "*!SpeedTest", "*!CalculateCRC32",
+    "*!GetCompressedSize", "*!RecursiveGetCompressedSize", "*!CRC32Search", "*!BringToRoot",
+    "*!VerifyMameRoms", "*!!CompareDelete", "*!VOBCopy", "*!!CompareCopy", "*!ConvertNeroNRG2ISO",
+    "*!ConvertISO2NeroNRG", "*!MD5Checksum", "*!PDFDestream", "*!CDXAConvert", "*!ClearHD", "*!ReadFiles",
+    "*!ExportArchiveContents", "*!Inflate", "*!DeleteMissing", "*!SpecialCRC32Check", "Tools",
+    "Image folders", "Extracting archive members", "Image members", "Renaming archive members",
+    "Adding to an archive", "Container entries", "*!Archive", "*!NullifyFilesInISO", "*!Compare",
+    "*!Rename", "*!RequesterDesign", "The pop-up menu", "<CPBACKUP DIR>", "The archive requester's boxes",
+    "The options window's library boxes", "The pop-up menu window's labels", "The About window",
+    "The options window", "The file-type editor", "The operation \"ISOCOPY\"", "The operation \"ENCODE\"",
+    "The operation \"COMPARE\"", "The operation \"FIND\"", "The operation \"ISOCOMPARE\"",
+    "The operation \"ATTRIB\"", "The operation \"SEARCH\"", "The operation \"JOIN\"",
+    "The operation \"SPLIT\"", "The operation \"TOUCH\"", "The operation \"FCDTOISO\"",
+    "The operation \"ISOTOFCD\"", "The operation \"INSERT\"", "The operation \"FILL\"",
+    "The operation \"EXTRACT\"", "The operation \"COPYTOISO\"", "The operation \"SPEEDTEST\"",
+    "The operation \"FILLHD\"", "The operation \"CLEARINISO\"", "The operation \"CLEARINWAD\"",
+    "The operation \"COMPAREDELETE\"", "The operation \"COMPARECOPY\"", "The operation \"NRGTOISO\"",
+    "The operation \"ISOTONRG\"", "The operation \"CDXACONVERT\"", "The operation \"READONLY\"",
+    "The operation \"INFLATE\"", "The operation \"FINDMISSINGDELETE\"", "The D64 reader", "The T64 reader",
+    "The WAD reader", "The VFS1 reader", "The VFS2 reader", "The FCD reader", "The ISO reader",
 };
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class Program : public ::testing::Test {
 protected:
@@ -72,22 +115,139 @@ protected:
     FormMain form{ws, app};
 };
 
-TEST_F(Program, EveryBuiltProviderIsConnectedAndOnlyUnbuiltOnesAreStandIns) {
+TEST(StandInLedger, HoldsExactlyWhatIsStillToBeBuilt) {
+    std::set<std::string> names;
+    for (const StandIn& s : StandIns()) {
+        EXPECT_TRUE(names.insert(std::string(s.Name)).second) << s.Name << " has two rows";
+        EXPECT_FALSE(s.WaitsFor.empty()) << s.Name;
+    }
+    EXPECT_EQ(names, kNotBuiltYet);
+}
+
+// Nothing but the ledger says that a part is not available, and every call that does names a
+// row of it.
+TEST(StandInLedger, NoStandInLivesOutsideIt) {
+    const std::regex call(R"re(NotBuiltYet\(\s*\w+\s*,\s*"((?:[^"\\]|\\.)*)"\s*\))re");
+    std::set<std::string> called;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ZARVIK_SOURCE_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !(name.ends_with(".cpp") || name.ends_with(".h"))) continue;
+        const std::string text = ReadWholeFile(entry.path());
+        if (!name.starts_with("stand_ins.")) {
+            EXPECT_EQ(text.find("not available in this version"), std::string::npos) << entry.path();
+        }
+        for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+            const std::string key = std::regex_replace((*m)[1].str(), std::regex(R"(\\")"), "\"");
+            EXPECT_NE(FindStandIn(key), nullptr) << entry.path() << " calls NotBuiltYet with \"" << key << "\"";
+            called.insert(key);
+        }
+    }
+    // A method, step or menu entry that no call names any more was built: its row goes.
+    for (const StandIn& s : StandIns())
+        if (s.Kind == StandInKind::Method || s.Kind == StandInKind::Step || s.Kind == StandInKind::MenuEntry) {
+            EXPECT_TRUE(called.contains(std::string(s.Name))) << s.Name << " is called nowhere";
+        }
+}
+
+TEST_F(Program, EveryBuiltProviderIsConnectedAndTheNullOnesAreInTheLedger) {
     Start();
-    std::set<std::string> standIns;
+    std::set<std::string> nullProviders, ledgerProviders;
     for (const Port* port : ProviderInterfaces(app)) {
         ASSERT_NE(port, nullptr);
-        if (port->IsNull()) standIns.insert(port->Provider());
+        if (port->IsNull()) nullProviders.insert(port->Provider());
     }
-    EXPECT_EQ(standIns, kNotBuiltYet);
-
-    // A command row without a handler belongs to a provider that is not built yet. The
-    // progress window stands; the operations it runs come one at a time, each with its rows.
+    for (const StandIn& s : StandIns())
+        if (s.Kind == StandInKind::Provider) ledgerProviders.insert(std::string(s.Name));
+    EXPECT_EQ(nullProviders, ledgerProviders);
     EXPECT_TRUE(app.FileOps->ProgressWindowBuilt());
-    for (const CommandRow& row : app.CommandRows.Rows()) {
-        if (row.Handler != nullptr || row.Provider == CommandProvider::FileOperations) continue;
-        EXPECT_FALSE(ProviderBuilt(app, row.Provider)) << row.Name << " is built but has no handler";
+}
+
+// A command row without a handler, an operation without a routine and a reader row without
+// a reader are exactly the ledger's rows of that kind.
+TEST_F(Program, RowsWithoutTheirPartAreTheLedgersRows) {
+    Start();
+    std::set<std::string> ledger[3], found[3];
+    for (const StandIn& s : StandIns()) {
+        if (s.Kind == StandInKind::Command) ledger[0].insert(std::string(s.Name));
+        if (s.Kind == StandInKind::Operation) ledger[1].insert(std::string(s.Name));
+        if (s.Kind == StandInKind::Reader) ledger[2].insert(std::string(s.Name));
     }
+    for (const CommandRow& row : app.CommandRows.Rows())
+        if (row.Handler == nullptr) found[0].insert(std::string(row.Name));
+    CopyFormWindow window(app);
+    for (std::string_view op : OperationsWithoutRoutine(window.Routines)) found[1].insert(OperationStandInName(op));
+    for (const ArchiveReader& reader : ArchiveReaders())
+        if (reader.Read == nullptr)
+            for (std::string_view type : reader.Types)
+                if (!type.empty()) found[2].insert(ReaderStandInName(type));
+    EXPECT_EQ(found[0], ledger[0]);
+    EXPECT_EQ(found[1], ledger[1]);
+    EXPECT_EQ(found[2], ledger[2]);
+}
+
+// Every method, step and menu entry of the ledger, reached in the running program, says that
+// it is not available: one that was built would do its work instead.
+TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
+    Start();
+    app.Opt.TestMode = 1;
+    app.Opt.TempDir = "T:\\prog";
+    auto& archives = *app.Archives;
+    auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
+    const std::map<std::string, std::function<void()>> reach = {
+        {"Image folders", [&] { archives.ReadImageDirectory("a"); }},
+        {"Extracting archive members", [&] { archives.ExtractSelectedFromArchive("T:\\prog"); }},
+        {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
+        {"Renaming archive members", [&] { archives.RenameInsideArchive(); }},
+        {"Adding to an archive", [&] { archives.AddToArchiveOnOtherSide(); }},
+        {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
+        {"*!Archive", [&] { archives.InvokeArchiveRequester(); }},
+        {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
+        {"*!Compare", [&] { app.FileOps->InternalCompare(); }},
+        {"*!Rename", [&] { app.FileOps->InternalRename(); }},
+        {"*!RequesterDesign", [&] { app.RequesterDialogs->ShowRequesterDesign(); }},
+        {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
+        {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
+        {"The archive requester's boxes", [&] { archives.SetArchiveWait(1); }},
+        {"The options window's library boxes", [&] { app.ConfigEditor->HideForbidDllBox(0); }},
+        {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
+        {"The About window", [&] { menu.MenuAbout.UserClick(); }},
+        {"The options window", [&] { menu.MenuConfiguration.UserClick(); }},
+        {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
+    };
+    const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
+    for (const StandIn& s : StandIns()) {
+        if (s.Kind != StandInKind::Method && s.Kind != StandInKind::Step && s.Kind != StandInKind::MenuEntry) continue;
+        SCOPED_TRACE(s.Name);
+        const auto it = reach.find(std::string(s.Name));
+        ASSERT_NE(it, reach.end()) << "the test does not know how to reach it";
+        std::filesystem::remove(log);
+        it->second();
+        EXPECT_NE(ReadWholeFile(log).find(std::string(s.Name) + " is not available in this version"), std::string::npos);
+    }
+}
+
+// An archive type whose reader is still to come says so and leaves the side on its directory.
+TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
+    dir.write("prog/disk.d64", std::string(174848, '\0'));
+    app.Opt.EnterInvalidArchives = 1;
+    Start();
+    app.ActiveSide = 0;
+    ReadDirectory(app, "T:\\prog");
+    std::string file = "disk.d64";
+    app.Archives->ReadArchive(file);
+    EXPECT_EQ(Active().DirType, kDirTypeDirectory);
+    EXPECT_EQ(form.TextStatusbar.Text(), "The D64 reader is not available in this version");
+}
+
+// An operation of the progress window without its routine says so and is counted as failed.
+TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    Start();
+    SelectInProg("alpha.txt");
+    app.CopyCommand = "Encode";
+    app.FileOps->ShowCopyForm();
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"ENCODE\" is not available in this version");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
 // "*!LoadConfig" without an argument loads the first selected file of the active side.

@@ -175,12 +175,12 @@ TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
     for (const auto& e : app.Sides[0].DirEntries) EXPECT_EQ(e.Selected, kFalse);
 }
 
-TEST_F(Extraction, WithoutTheArchiveReaderTheCommandDoesNotRunOnTheListing) {
+TEST_F(Extraction, WithoutTheArchiveProviderTheCommandDoesNotRunOnTheListing) {
     app.Archives = std::make_unique<NullArchives>(app);  // the stand-in
     ExecuteCommand(app, 6, 0);
     EXPECT_TRUE(PathSeenByHandler.empty());
     ASSERT_EQ(Host.Status.size(), 1u);
-    EXPECT_EQ(Host.Status[0], "*!Copy is not available in this version");
+    EXPECT_EQ(Host.Status[0], "*!Copy: Archives and images is not connected");
     EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
 }
 

@@ -192,9 +192,9 @@ public:
     void InternalMove() override { CallIfSet(OnMove); }
 };
 
-class FakeArchives : public PendingArchives {
+class FakeArchives : public NullArchives {
 public:
-    explicit FakeArchives(App& app) : PendingArchives(app, /*null=*/false) {}
+    explicit FakeArchives(App& app) : NullArchives(app, /*null=*/false) {}
     void ReadArchive(std::string& /*fileName*/) override {}
     void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {}
     void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,

@@ -360,9 +360,9 @@ public:
     }
 };
 
-class ScriptedArchives final : public PendingArchives {
+class ScriptedArchives final : public NullArchives {
 public:
-    explicit ScriptedArchives(App& app) : PendingArchives(app, false) {}
+    explicit ScriptedArchives(App& app) : NullArchives(app, false) {}
     struct {
         std::function<void(int16_t)> SetArchiveWait;
         std::function<void(int16_t)> SetArchiveKeypress;
@@ -386,35 +386,35 @@ public:
             On.SetArchiveWait(value);
             return;
         }
-        PendingArchives::SetArchiveWait(value);
+        NullArchives::SetArchiveWait(value);
     }
     void SetArchiveKeypress(int16_t value) override {
         if (On.SetArchiveKeypress) {
             On.SetArchiveKeypress(value);
             return;
         }
-        PendingArchives::SetArchiveKeypress(value);
+        NullArchives::SetArchiveKeypress(value);
     }
     void SetArchiveForce(int16_t value) override {
         if (On.SetArchiveForce) {
             On.SetArchiveForce(value);
             return;
         }
-        PendingArchives::SetArchiveForce(value);
+        NullArchives::SetArchiveForce(value);
     }
     void SetArchiveOptionText(std::string_view text) override {
         if (On.SetArchiveOptionText) {
             On.SetArchiveOptionText(text);
             return;
         }
-        PendingArchives::SetArchiveOptionText(text);
+        NullArchives::SetArchiveOptionText(text);
     }
     void SelectArchiver(std::string_view name) override {
         if (On.SelectArchiver) {
             On.SelectArchiver(name);
             return;
         }
-        PendingArchives::SelectArchiver(name);
+        NullArchives::SelectArchiver(name);
     }
     void DisplayArchiveInWindow(const std::string& archivePath) override {
         if (On.DisplayArchiveInWindow) {
@@ -434,56 +434,56 @@ public:
             On.ReadImageDirectory(memberName);
             return;
         }
-        PendingArchives::ReadImageDirectory(memberName);
+        NullArchives::ReadImageDirectory(memberName);
     }
     void ExtractSelectedFromArchive(const std::string& base) override {
         if (On.ExtractSelectedFromArchive) {
             On.ExtractSelectedFromArchive(base);
             return;
         }
-        PendingArchives::ExtractSelectedFromArchive(base);
+        NullArchives::ExtractSelectedFromArchive(base);
     }
     void CollectImageSelection(const std::string& path, bool checkSpace) override {
         if (On.CollectImageSelection) {
             On.CollectImageSelection(path, checkSpace);
             return;
         }
-        PendingArchives::CollectImageSelection(path, checkSpace);
+        NullArchives::CollectImageSelection(path, checkSpace);
     }
     void RenameInsideArchive() override {
         if (On.RenameInsideArchive) {
             On.RenameInsideArchive();
             return;
         }
-        PendingArchives::RenameInsideArchive();
+        NullArchives::RenameInsideArchive();
     }
     void AddToArchiveOnOtherSide() override {
         if (On.AddToArchiveOnOtherSide) {
             On.AddToArchiveOnOtherSide();
             return;
         }
-        PendingArchives::AddToArchiveOnOtherSide();
+        NullArchives::AddToArchiveOnOtherSide();
     }
     void ExtractContainerEntries(bool clear) override {
         if (On.ExtractContainerEntries) {
             On.ExtractContainerEntries(clear);
             return;
         }
-        PendingArchives::ExtractContainerEntries(clear);
+        NullArchives::ExtractContainerEntries(clear);
     }
     void InvokeArchiveRequester() override {
         if (On.InvokeArchiveRequester) {
             On.InvokeArchiveRequester();
             return;
         }
-        PendingArchives::InvokeArchiveRequester();
+        NullArchives::InvokeArchiveRequester();
     }
     void InternalNullifyFilesInISO() override {
         if (On.InternalNullifyFilesInISO) {
             On.InternalNullifyFilesInISO();
             return;
         }
-        PendingArchives::InternalNullifyFilesInISO();
+        NullArchives::InternalNullifyFilesInISO();
     }
 };
 
@@ -546,7 +546,7 @@ public:
     }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
-        return SaveOutcome::NotAvailable;
+        return SaveOutcome::NoMenu;
     }
     void HideForbidDllBox(int box) override {
         if (On.HideForbidDllBox) {

@@ -45,40 +45,35 @@ protected:
     App& app_;
 };
 
-// What the archive parts not built yet answer; the real provider inherits it for them.
-class PendingArchives : public ArchivesPort {
+// The stand-in while no archive provider is connected. Test doubles derive from it (not
+// null) to keep these answers for what they leave out.
+class NullArchives : public ArchivesPort {
 public:
-    explicit PendingArchives(App& app, bool null) : ArchivesPort(app, null) {}
+    explicit NullArchives(App& app, bool null = true) : ArchivesPort(app, null) {}
     void SetArchiveWait(int16_t /*value*/) override {}
     void SetArchiveKeypress(int16_t /*value*/) override {}
     void SetArchiveForce(int16_t /*value*/) override {}
     void SetArchiveOptionText(std::string_view /*text*/) override {}
     void SelectArchiver(std::string_view /*name*/) override {}
-    void ReadImageDirectory(const std::string& /*memberName*/) override { NotAvailable(app_, "Image folders"); }
-    void ExtractSelectedFromArchive(const std::string& /*base*/) override {
-        NotAvailable(app_, "Extracting archive members");
-    }
-    void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) override {
-        NotAvailable(app_, "Image members");
-    }
-    void RenameInsideArchive() override { NotAvailable(app_, "Renaming archive members"); }
-    void AddToArchiveOnOtherSide() override { NotAvailable(app_, "Adding to an archive"); }
-    void ExtractContainerEntries(bool /*clear*/) override { NotAvailable(app_, "Container entries"); }
-    void InvokeArchiveRequester() override { NotAvailable(app_, "*!Archive"); }
-    void InternalNullifyFilesInISO() override { NotAvailable(app_, "*!NullifyFilesInISO"); }
-};
-
-// The stand-in while no archive provider is connected.
-class NullArchives final : public PendingArchives {
-public:
-    explicit NullArchives(App& app) : PendingArchives(app, true) {}
-    void ReadArchive(std::string& /*fileName*/) override { NotAvailable(app_, "Archives"); }
+    void ReadArchive(std::string& /*fileName*/) override { NotConnected(app_, "Archives"); }
     void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {
-        NotAvailable(app_, "Archive folders");
+        NotConnected(app_, "Archive folders");
     }
     void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
                                  const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
                                  const std::string& /*archiveType*/) override {}
+    void ReadImageDirectory(const std::string& /*memberName*/) override { NotConnected(app_, "Image folders"); }
+    void ExtractSelectedFromArchive(const std::string& /*base*/) override {
+        NotConnected(app_, "Extracting archive members");
+    }
+    void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) override {
+        NotConnected(app_, "Image members");
+    }
+    void RenameInsideArchive() override { NotConnected(app_, "Renaming archive members"); }
+    void AddToArchiveOnOtherSide() override { NotConnected(app_, "Adding to an archive"); }
+    void ExtractContainerEntries(bool /*clear*/) override { NotConnected(app_, "Container entries"); }
+    void InvokeArchiveRequester() override { NotConnected(app_, "*!Archive"); }
+    void InternalNullifyFilesInISO() override { NotConnected(app_, "*!NullifyFilesInISO"); }
 };
 
 }  // namespace zarvik

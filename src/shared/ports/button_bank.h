@@ -39,7 +39,7 @@ public:
                          int16_t /*noContentCheck*/) override {
         return false;
     }
-    void OpenByFileType() override { NotAvailable(app_, "Filetype"); }
+    void OpenByFileType() override { NotConnected(app_, "Filetype"); }
 };
 
 }  // namespace zarvik

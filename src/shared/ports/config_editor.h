@@ -12,9 +12,9 @@
 
 namespace zarvik {
 
-// How the configuration menu's save command ended; NotAvailable: no menu to ask, the
+// How the configuration menu's save command ended; NoMenu: no menu to ask, the
 // caller writes the settings file as it stands.
-enum class SaveOutcome { Saved, NotChosen, Failed, NotAvailable };
+enum class SaveOutcome { Saved, NotChosen, Failed, NoMenu };
 
 class ConfigEditorPort : public Port {
 public:
@@ -38,13 +38,13 @@ protected:
 class NullConfigEditor final : public ConfigEditorPort {
 public:
     explicit NullConfigEditor(App& app) : ConfigEditorPort(app, true) {}
-    void ShowConfigMenu() override { NotAvailable(app_, "The configuration menu"); }
-    SaveOutcome MenuSaveConfig() override { return SaveOutcome::NotAvailable; }
+    void ShowConfigMenu() override { NotConnected(app_, "The configuration menu"); }
+    SaveOutcome MenuSaveConfig() override { return SaveOutcome::NoMenu; }
     void HideForbidDllBox(int /*box*/) override {}
     void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) override {}
     void SizePopupWindow(float /*width*/, float /*height*/) override {}
     std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) override {
-        NotAvailable(app_, "The pop-up menu");
+        NotConnected(app_, "The pop-up menu");
         return {};
     }
 };

@@ -29,9 +29,9 @@ protected:
 class NullDriveTable final : public DriveTablePort {
 public:
     explicit NullDriveTable(App& app) : DriveTablePort(app, true) {}
-    void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override { NotAvailable(app_, "The drive list"); }
-    void DriveChange() override { NotAvailable(app_, "*!DriveChange"); }
-    void ShowNetwork(int /*mode*/) override { NotAvailable(app_, "*!ShowNetwork"); }
+    void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override { NotConnected(app_, "The drive list"); }
+    void DriveChange() override { NotConnected(app_, "*!DriveChange"); }
+    void ShowNetwork(int /*mode*/) override { NotConnected(app_, "*!ShowNetwork"); }
 };
 
 }  // namespace zarvik

@@ -54,21 +54,21 @@ public:
     }
     void CleanTempBatchFiles() override {}
     void RunBatchFile(std::string_view /*batchPath*/, std::string_view /*name*/, int16_t /*style*/) override {
-        NotAvailable(app_, "Running batch files");
+        NotConnected(app_, "Running batch files");
     }
     void RunAndWait(std::string& /*command*/, int16_t /*style*/) override {
-        NotAvailable(app_, "Running programs");
+        NotConnected(app_, "Running programs");
     }
     int16_t RunProgram(std::string_view /*command*/, int16_t /*style*/) override {
-        NotAvailable(app_, "Running programs");
+        NotConnected(app_, "Running programs");
         return -1;
     }
     void RunCommandBatch(int16_t /*button*/, int16_t /*pause*/) override {
-        NotAvailable(app_, "External Command");
+        NotConnected(app_, "External Command");
     }
     void AddTextToList(std::string_view /*text*/) override {}
     void ExecuteExternalCommand(int16_t /*button*/) override {
-        NotAvailable(app_, "External Command");
+        NotConnected(app_, "External Command");
     }
 };
 

@@ -43,12 +43,12 @@ public:
     }
     double CountDirectory(std::string_view /*path*/, int32_t /*row*/) override { return 0; }
     bool ProgressWindowBuilt() const override { return false; }
-    void ShowCopyForm() override { NotAvailable(app_, "File operations"); }
+    void ShowCopyForm() override { NotConnected(app_, "File operations"); }
     void ShowOperationErrors() override {}
-    void InternalCompare() override { NotAvailable(app_, "*!Compare"); }
-    void InternalRename() override { NotAvailable(app_, "*!Rename"); }
-    void InternalCopy() override { NotAvailable(app_, "*!Copy"); }
-    void InternalMove() override { NotAvailable(app_, "*!Move"); }
+    void InternalCompare() override { NotConnected(app_, "*!Compare"); }
+    void InternalRename() override { NotConnected(app_, "*!Rename"); }
+    void InternalCopy() override { NotConnected(app_, "*!Copy"); }
+    void InternalMove() override { NotConnected(app_, "*!Move"); }
 };
 
 }  // namespace zarvik

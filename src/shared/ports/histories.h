@@ -39,14 +39,14 @@ class NullHistories final : public HistoriesPort {
 public:
     explicit NullHistories(App& app) : HistoriesPort(app, true) {}
     void AddToHistory(int /*side*/, std::string_view /*path*/) override {}
-    void RunMenuButton() override { NotAvailable(app_, "The menu button"); }
+    void RunMenuButton() override { NotConnected(app_, "The menu button"); }
     WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override { return wanted; }
-    void ShowDriveWindow() override { NotAvailable(app_, "The drive window"); }
+    void ShowDriveWindow() override { NotConnected(app_, "The drive window"); }
     bool DriveWindowIsVisible() override { return false; }
     void UnloadDriveWindow() override {}
     bool PathLogWindowVisible() override { return false; }
-    void ShowPathLogWindow(bool /*show*/) override { NotAvailable(app_, "The path log"); }
-    void ShowPathHistory(int /*side*/) override { NotAvailable(app_, "The path history"); }
+    void ShowPathLogWindow(bool /*show*/) override { NotConnected(app_, "The path log"); }
+    void ShowPathHistory(int /*side*/) override { NotConnected(app_, "The path history"); }
     void EditFileFilter(int /*button*/) override {}
 };
 

@@ -23,9 +23,9 @@ protected:
 class NullMainControls final : public MainControlsPort {
 public:
     explicit NullMainControls(App& app) : MainControlsPort(app, true) {}
-    void CloseOutputList() override { NotAvailable(app_, "Closing the output list"); }
-    void StartRowDrag(int /*labelIndex*/) override { NotAvailable(app_, "Dragging files"); }
-    void CommandSideCopy() override { NotAvailable(app_, "*!SideCopy"); }
+    void CloseOutputList() override { NotConnected(app_, "Closing the output list"); }
+    void StartRowDrag(int /*labelIndex*/) override { NotConnected(app_, "Dragging files"); }
+    void CommandSideCopy() override { NotConnected(app_, "*!SideCopy"); }
 };
 
 }  // namespace zarvik

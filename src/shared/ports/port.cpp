@@ -6,17 +6,15 @@
 
 namespace zarvik {
 
-void ShowNotAvailable(App& app, std::string_view what) {
-    const std::string text = std::string(what) + " is not available in this version";
+void Port::NotConnected(App& app, std::string_view what) const {
+    const std::string text = std::string(what) + ": " + provider_ + " is not connected";
     app.Main->SetStatusText(text);
     if (IsSet(app.Opt.TestMode)) DebugLog(app, text, 0);
 }
 
-void Port::NotAvailable(App& app, std::string_view what) const { ShowNotAvailable(app, what); }
-
 int16_t FileOperationsPort::CheckOverwrite(std::string_view path) {
     if (!platform::PathExists(path)) return 0;
-    NotAvailable(app_, "Overwriting an existing file");
+    NotConnected(app_, "Overwriting an existing file");
     return 4;
 }
 

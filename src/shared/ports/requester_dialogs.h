@@ -44,8 +44,8 @@ public:
     explicit NullRequesterDialogs(App& app, bool null = true) : RequesterDialogsPort(app, null) {}
     void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
                                 double /*height*/) override {}
-    void ShowRequesterDesign() override { NotAvailable(app_, "*!RequesterDesign"); }
-    void RunRequester(int16_t /*button*/) override { NotAvailable(app_, "*!Requester"); }
+    void ShowRequesterDesign() override { NotConnected(app_, "*!RequesterDesign"); }
+    void RunRequester(int16_t /*button*/) override { NotConnected(app_, "*!Requester"); }
 };
 
 }  // namespace zarvik

@@ -23,10 +23,10 @@ protected:
 class NullSelection final : public SelectionPort {
 public:
     explicit NullSelection(App& app) : SelectionPort(app, true) {}
-    void ShowSelectDialog() override { NotAvailable(app_, "*!Select"); }
-    void ByteCount() override { NotAvailable(app_, "*!ByteCount"); }
+    void ShowSelectDialog() override { NotConnected(app_, "*!Select"); }
+    void ByteCount() override { NotConnected(app_, "*!ByteCount"); }
     void ReselectRememberedNames() override {}
-    void ShowSortDialog() override { NotAvailable(app_, "*!SortOrder"); }
+    void ShowSortDialog() override { NotConnected(app_, "*!SortOrder"); }
 };
 
 }  // namespace zarvik

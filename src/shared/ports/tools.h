@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "shared/ports/port.h"
+#include "shared/stand_ins.h"
 
 namespace zarvik {
 
+// No tool is built yet: this class is the provider's null object, a row of the stand-in
+// ledger. With no game running and no converter window, their keys and hiding have nothing
+// to do.
 class ToolsPort : public Port {
 public:
     explicit ToolsPort(App& app, bool null = true) : Port("Tools", null), app_(app) {}
     // The game's key handler.
     virtual void TetrisKey(int /*keyCode*/) {}
-    virtual void ToggleTetris() {
-        NotAvailable(app_, "*!Tetris");
-    }
+    virtual void ToggleTetris() { NotBuiltYet(app_, "*!Tetris"); }
     // The decimal and hexadecimal converter.
     virtual void HideConverterWindow() {}
     // The directory tree of a backup catalogue file.
-    virtual void ShowCPBackupDirectory(const std::string& /*path*/) {
-        NotAvailable(app_, "<CPBACKUP DIR>");
-    }
+    virtual void ShowCPBackupDirectory(const std::string& /*path*/) { NotBuiltYet(app_, "<CPBACKUP DIR>"); }
 protected:
     App& app_;
 };

@@ -24,8 +24,8 @@ protected:
 class NullTrees final : public TreesPort {
 public:
     explicit NullTrees(App& app) : TreesPort(app, true) {}
-    void ShowTree() override { NotAvailable(app_, "*!Tree"); }
-    void ToggleExplorerTreeNode(const std::string& /*path*/) override { NotAvailable(app_, "The explorer tree"); }
+    void ShowTree() override { NotConnected(app_, "*!Tree"); }
+    void ToggleExplorerTreeNode(const std::string& /*path*/) override { NotConnected(app_, "The explorer tree"); }
 };
 
 }  // namespace zarvik
