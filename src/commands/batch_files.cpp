@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "shared/button_def.h"
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
 #include "commands/external_command.h"
@@ -23,9 +24,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int32_t kFlagWait = 0x2;
-constexpr int32_t kFlagInvisible = 0x200;
-constexpr int32_t kFlagClearHiddenAtOnce = 0x800;
 constexpr int32_t kBatchNumbers = 100000;
 
 std::string_view Trim(std::string_view text) {
@@ -392,14 +390,14 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
             ? app_.Opt.Buttons[static_cast<size_t>(button)][static_cast<size_t>(app_.ExecBank & 1)].Flags
             : 0;
     const bool archive = IsArchiveView(app_, app_.ActiveSide);
-    const int16_t style = (flags & kFlagInvisible) && !archive ? kStyleMinimizedNoFocus : kStyleNormalFocus;
+    const int16_t style = (flags & kButtonInvisible) && !archive ? kStyleMinimizedNoFocus : kStyleNormalFocus;
 
     const auto runBatch = [&](const std::vector<std::string>& commandLines, Flag waits) {
         const std::string name = CreateTempBatchFile();
         if (name.empty()) return;
         const std::string markerLine = "attrib -h " + MarkerPath(app_, name);
         std::vector<std::string> lines(list.begin(), list.begin() + 3);
-        if (flags & kFlagClearHiddenAtOnce) lines.push_back(markerLine);
+        if (flags & kButtonClearHiddenAtOnce) lines.push_back(markerLine);
         lines.insert(lines.end(), commandLines.begin(), commandLines.end());
         if (IsSet(pause) || archive) lines.emplace_back("PAUSE");
         lines.push_back(markerLine);
@@ -415,7 +413,7 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
         const BatchStep& step = steps[i];
         if (!step.Internal) {
             const bool last = i + 1 == steps.size();
-            runBatch(step.Lines, !last || (flags & kFlagWait) || archive ? kTrue : kFalse);
+            runBatch(step.Lines, !last || (flags & kButtonWait) || archive ? kTrue : kFalse);
             continue;
         }
         // An internal command runs nested inside the one that runs the list.

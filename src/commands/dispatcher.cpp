@@ -11,6 +11,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "app/app.h"
+#include "shared/button_def.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
@@ -22,9 +23,6 @@
 namespace zarvik {
 
 namespace {
-
-// Button flag "Delay extract": the external command runs without extracting first.
-constexpr int32_t kButtonDelayExtract = 0x2000;
 
 int OtherSide(const App& app) { return 1 - app.ActiveSide; }
 

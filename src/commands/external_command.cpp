@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "shared/button_def.h"
 #include "commands/dispatch_steps.h"
 #include "commands/placeholders.h"
 #include "dirwindows/listing_access.h"
@@ -19,15 +20,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int32_t kFlagShortNames = 0x1;
-constexpr int32_t kFlagWait = 0x2;
-constexpr int32_t kFlagPause = 0x4;
-constexpr int32_t kFlagReReadSource = 0x8;
-constexpr int32_t kFlagReReadDestination = 0x10;
-constexpr int32_t kFlagCdDestination = 0x20;
-constexpr int32_t kFlagDoAllFiles = 0x40;
-constexpr int32_t kFlagRecursive = 0x100;
-constexpr int32_t kFlagDirectCalls = 0x400;
 constexpr size_t kMaxListLines = 30000;
 constexpr int kUserAbortedText = 519;
 
@@ -131,13 +123,13 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     run.Button = button;
     run.Flags = def.Flags;
     std::array<std::string, kButtonLines> lineResults;
-    bool doAll = (def.Flags & kFlagDoAllFiles) != 0;
-    Flag pause = (def.Flags & kFlagPause) != 0 ? kTrue : kFalse;
+    bool doAll = (def.Flags & kButtonDoAllFiles) != 0;
+    Flag pause = (def.Flags & kButtonPause) != 0 ? kTrue : kFalse;
     bool dryRun = false;
-    app.CmdDirectCalls = (def.Flags & kFlagDirectCalls) != 0 ? kTrue : kFalse;
+    app.CmdDirectCalls = (def.Flags & kButtonDirectCalls) != 0 ? kTrue : kFalse;
     const int16_t savedShortNames = app.Opt.UseDOS83Names;
-    app.Opt.UseDOS83Names = (def.Flags & kFlagShortNames) != 0 ? 1 : 0;
-    run.Recursive = (def.Flags & kFlagRecursive) != 0;
+    app.Opt.UseDOS83Names = (def.Flags & kButtonShortNames) != 0 ? 1 : 0;
+    run.Recursive = (def.Flags & kButtonRecursiveDirs) != 0;
     if (run.Recursive) run.WorkList = WorkListOfSelection(app);
     const bool listWasShown = app.Main->OutputListVisible();
 
@@ -145,7 +137,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     RunList list(app);
     run.EmitLine = [&list](const std::string& line) { list.Add(line); };
     list.Add("echo off");
-    const int16_t workSide = (def.Flags & kFlagCdDestination) != 0 ? static_cast<int16_t>(1 - app.ActiveSide)
+    const int16_t workSide = (def.Flags & kButtonCdDestination) != 0 ? static_cast<int16_t>(1 - app.ActiveSide)
                                                                      : app.ActiveSide;
     const std::string workDir = app.Sides[static_cast<size_t>(workSide)].CurrentPath;
     ChangeDirectory(workDir);
@@ -222,7 +214,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
         }
         RedrawActiveSide(app);
         // 6. Whether the runner waits.
-        app.CommandWaits = (def.Flags & kFlagWait) != 0 ? kTrue : kFalse;
+        app.CommandWaits = (def.Flags & kButtonWait) != 0 ? kTrue : kFalse;
         if (IsArchiveView(app, app.ActiveSide) && app.Opt.KeepExtracted == 0) app.CommandWaits = kTrue;
         // 7. The run.
         if (!IsSet(app.CancelAll) && !dryRun) {
@@ -240,8 +232,8 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     // 8. Options back; the windows re-read.
     app.Opt.UseDOS83Names = savedShortNames;
     if (!aborted) {
-        if ((def.Flags & kFlagReReadSource) != 0) ReReadCurrentWindow(app);
-        if ((def.Flags & kFlagReReadDestination) != 0) ReReadOtherWindow(app);
+        if ((def.Flags & kButtonReReadSource) != 0) ReReadCurrentWindow(app);
+        if ((def.Flags & kButtonReReadDestination) != 0) ReReadOtherWindow(app);
     }
     if (uncMapped && !batchRan) MapNetworkDrive(app, uncPath, uncDrive, 1);
 

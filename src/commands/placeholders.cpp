@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "shared/button_def.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
@@ -14,9 +15,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int32_t kFlagShortNames = 0x1;
-constexpr int32_t kFlagQuoteNames = 0x80;
-constexpr int32_t kFlagAlwaysAsk = 0x1000;
 constexpr int16_t kRequestPrompt = 11;
 constexpr size_t kLineLimit = 126;
 constexpr std::string_view kHex = "0123456789abcdef";
@@ -112,7 +110,7 @@ std::string Ask(App& app, PlaceholderRun& run, const std::string& token) {
     const std::string key = UpperCase(token);
     std::string answer;
     bool answered = false;
-    if ((run.Flags & kFlagAlwaysAsk) == 0) {
+    if ((run.Flags & kButtonAlwaysAsk) == 0) {
         for (size_t i = 0; i < run.AnswerRows; ++i) {
             if (UpperCase(run.Answers[i].first) != key) continue;
             answer += run.Answers[i].second;
@@ -360,13 +358,13 @@ std::string PrepareFileArgument(App& app, const PlaceholderRun& run, std::string
             }
         }
         result = run.ExtensionOnly ? result.substr(stem) : result.substr(0, stem);
-    } else if ((run.Flags & kFlagShortNames) != 0 &&
+    } else if ((run.Flags & kButtonShortNames) != 0 &&
                ((result.size() > 1 && result[1] == ':') || result.starts_with("\\\\"))) {
         result = app.ExternalCommands->ShortPath(result);
     }
     // The host keeps long names only, so a name is its own short form; nothing is probed.
     if (run.Short83) result = app.ExternalCommands->ShortPath(result);
-    if ((run.Flags & kFlagQuoteNames) != 0) result = "\"" + result + "\"";
+    if ((run.Flags & kButtonQuoteNames) != 0) result = "\"" + result + "\"";
     return result;
 }
 
