@@ -3,7 +3,10 @@
 # UndefinedBehaviorSanitizer, into build-fuzz/ (or $ZARVIK_FUZZ_DIR), and runs each for the
 # given number of seconds (default 180), or only the targets named after it:
 #
-#   bash scripts/fuzz.sh 600 settings language
+#   bash scripts/fuzz.sh 600 settings language tar
+#
+# The archive readers' targets are in fuzz/readers/, each named after its reader's file in
+# src/archives/readers/ (tar, cab, installshield_z, libarchive, lister_programs).
 #
 # Each target starts from its seeds in fuzz/corpus/<name>/ and keeps what it finds in
 # build-fuzz/corpus/<name>/; a crashing input lands in build-fuzz/artifacts/<name>/ and the
@@ -32,7 +35,7 @@ CC=clang CXX=clang++ ZARVIK_BUILD_DIR="$build" bash "$here/scripts/build.sh" -DZ
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in "$here"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" _fuzz.cpp)"); done
+  for f in "$here"/fuzz/*_fuzz.cpp "$here"/fuzz/readers/*_fuzz.cpp; do targets+=("$(basename "$f" _fuzz.cpp)"); done
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

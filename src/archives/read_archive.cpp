@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "archives/library_readers.h"
-#include "archives/own_readers.h"
+#include "archives/readers/reader_support.h"
+#include "archives/readers/registry.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/stand_ins.h"
@@ -20,64 +20,10 @@ namespace {
 constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 
-// In the order the types are tested; at most one row lists a type.
-constexpr ArchiveReader kReaders[] = {
-    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}, .Read = ReadArchiveViaLibrary},
-    {.Types = {"JAR"}, .Read = ReadJarDirectory},
-    {.Types = {"D64"}},
-    {.Types = {"T64"}},
-    {.Types = {"CAB"}, .Read = ReadCabDirectory},
-    {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
-    {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
-    {.Types = {"I5C"}, .Read = ReadArchiveViaTool, .Profile = 1},
-    {.Types = {"I6C"}, .Read = ReadArchiveViaTool, .Profile = 3},
-    {.Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4},
-    {.Types = {"UHA"}, .Read = ReadArchiveViaTool, .Profile = 5},
-    {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
-    {.Types = {"TAR"}, .Read = ReadTarDirectory},
-    {.Types = {"FCD", "ISO"}},  // disc images
-};
-
 constexpr std::string_view kWadTypes[] = {"BIG", "GRP", "PAK", "MTF", "DTA", "POD",
                                           "SSA", "PBO", "SLF", "SYB", "RES", ".BM"};
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-std::vector<ArchiveEntry>& ActiveTable(App& app) {
-    return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
-}
-
-// The start of every own reader: the type, an empty table with capacity 0.
-void StartOwnReader(App& app, std::string_view type) {
-    SideState& s = Active(app);
-    s.ArchiveType = std::string(type);
-    s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
-}
-
-// Adds the members a reader finds, until the user cancels; returns the count.
-MemberSink Adder(App& app, int32_t& count) {
-    return [&app, &count](ListedMember&& m) {
-        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, 0);
-        ArchiveEntry& e = ActiveTable(app)[static_cast<size_t>(count - 1)];
-        e.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
-        return !IsSet(app.UserAbort);
-    };
-}
-
-void EmptyEntryZero(App& app) {
-    ArchiveEntry& e = ActiveTable(app).front();
-    e = ArchiveEntry{};
-}
-
 }  // namespace
-
-std::span<const ArchiveReader> ArchiveReaders() { return kReaders; }
-
-const ArchiveReader* FindArchiveReader(std::string_view type) {
-    for (const ArchiveReader& r : kReaders)
-        if (std::find(r.Types.begin(), r.Types.end(), type) != r.Types.end() && !type.empty()) return &r;
-    return nullptr;
-}
 
 std::string ArchiveTypeName(int16_t code) {
     static constexpr std::string_view kNames[] = {"",    "ZIP", "CAB", "ARJ", "RAR",  "LHA",  "JAR", "ACE", "T64",
@@ -94,7 +40,7 @@ std::string ArchiveTypeOfName(std::string_view fileName) {
 std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
     std::string type = ArchiveTypeOfName(fileName);
     if (app.Opt.ArchiveAutoCheck == 1) {
-        const int16_t code = app.Companion->testArchive(JoinPath(Active(app).CurrentPath, fileName));
+        const int16_t code = app.Companion->testArchive(JoinPath(ActiveSideState(app).CurrentPath, fileName));
         if (code > 0) type = ArchiveTypeName(code);
     }
     if (std::find(std::begin(kWadTypes), std::end(kWadTypes), type) != std::end(kWadTypes)) type = "WAD";
@@ -126,8 +72,8 @@ void SplitInt64(double q, int32_t& low, int32_t& high) {
 
 void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
                      std::string_view info, int nameLength, int16_t isDir) {
-    SideState& s = Active(app);
-    std::vector<ArchiveEntry>& table = ActiveTable(app);
+    SideState& s = ActiveSideState(app);
+    std::vector<ArchiveEntry>& table = ActiveEntries(app);
     if (static_cast<size_t>(counter) >= table.size()) table.resize(static_cast<size_t>(counter) + 1);
     ArchiveEntry& e = table[static_cast<size_t>(counter)];
     e = ArchiveEntry{};
@@ -160,7 +106,7 @@ void ShowReadProgress(App& app, int32_t count) {
 
 void ReadArchive(App& app, std::string& fileName) {
     SetBusyPointer(app, true);
-    SideState& s = Active(app);
+    SideState& s = ActiveSideState(app);
     const std::string type = ArchiveTypeOfFile(app, fileName);
     s.ArchiveSizeTotal = 0;
     // A type no reader lists must not leave the previous listing's entries on show.
@@ -187,40 +133,6 @@ void ReadArchive(App& app, std::string& fileName) {
         }
     }
     SetBusyPointer(app, false);
-}
-
-void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    StartOwnReader(app, "TAR");
-    SideState& s = Active(app);
-    fileName = JoinPath(s.CurrentPath, fileName);
-    int32_t count = 0;
-    if (FileSource file; file.Open(fileName)) ListTar(file, Adder(app, count));
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
-    if (count == 0) EmptyEntryZero(app);
-}
-
-void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    StartOwnReader(app, "CAB");
-    SideState& s = Active(app);
-    int32_t count = 0;
-    FileSource file;
-    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) s.DirType = kDirTypeArchive;
-    // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
-    s.ArchiveLast = count - 1;
-}
-
-void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
-                                 std::string_view /*type*/) {
-    StartOwnReader(app, "Z");
-    SideState& s = Active(app);
-    const std::string path = JoinPath(s.CurrentPath, fileName);
-    int32_t count = 0;
-    if (app.Companion->testArchive(path) == companion::kArchiveZ) {
-        if (FileSource file; file.Open(path)) ListInstallShieldZ(file, Adder(app, count));
-    }
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
 }
 
 }  // namespace zarvik

@@ -1,35 +1,13 @@
 #pragma once
 // Reading an archive or image file into the active side's entry table: the type decided by
-// the name and the file's signature, and the one table of readers.
-#include <array>
+// the name and the file's signature, then the reader that readers/registry.cpp lists for it.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
-
-// A reader lists the file (a name in the active side's directory, or a full path) into the
-// active side's table; `type` is the type text it was chosen for.
-using ArchiveReadFunction = void (*)(App& app, std::string& fileName, const ArchiveReader& reader,
-                                     std::string_view type);
-
-// One row of the reader table: the type names it lists and how. A reader of another kind
-// (a library, a lister program, a container or image reader) is one more row.
-struct ArchiveReader {
-    std::array<std::string_view, 7> Types;
-    ArchiveReadFunction Read = nullptr;  // nullptr: not built in this version, lists nothing
-    int Profile = 0;                     // the lister profile of the program readers
-};
-
-// Every row of the table, in the order types are tested.
-std::span<const ArchiveReader> ArchiveReaders();
-
-// The row that lists the type; nullptr for a type no reader lists.
-const ArchiveReader* FindArchiveReader(std::string_view type);
 
 // The type name of a code of the companion's `testArchive`; "" for an unknown code.
 std::string ArchiveTypeName(int16_t code);
@@ -58,11 +36,5 @@ bool IsUnsafeMemberName(std::string_view name);
 
 // "Files read : " and the count in the status line, then the pending window events.
 void ShowReadProgress(App& app, int32_t count);
-
-// The own readers.
-void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
-void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
-void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& reader,
-                                 std::string_view type);
 
 }  // namespace zarvik

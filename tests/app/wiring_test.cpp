@@ -16,7 +16,7 @@
 #include "app/app.h"
 #include "archives/archive_bytes.h"
 #include "app/wiring.h"
-#include "archives/read_archive.h"
+#include "archives/readers/registry.h"
 #include "configedit/config_editor_provider.h"
 #include "configedit/form_menue.h"
 #include "fileops/form_copy.h"

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "archives/archive_bytes.h"
 #include "archives/read_archive.h"
+#include "archives/readers/registry.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "shared/strings.h"

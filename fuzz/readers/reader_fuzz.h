@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "archives/own_readers.h"
+#include "archives/readers/reader_support.h"
 
 template <class Reader>
 int FuzzArchiveReader(const uint8_t* data, size_t size, Reader reader) {

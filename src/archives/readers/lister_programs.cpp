@@ -1,13 +1,11 @@
-#include "archives/library_readers.h"
+#include "archives/readers/lister_programs.h"
 
 #include <algorithm>
 
 #include "app/app.h"
-#include "archives/read_archive.h"
+#include "archives/readers/registry.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
-#include "shared/companion/archive_listing.h"
-#include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
@@ -44,10 +42,6 @@ constexpr ListerProfile kProfiles[] = {
      .SizeLength = 12},
 };
 constexpr int kProfileNumbers[] = {1, 3, 4, 5, 6};
-constexpr uint64_t kMaxReservedMembers = 1000000;
-
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-std::vector<ArchiveEntry>& ActiveTable(App& app) { return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)]; }
 
 // Mid$ of the line: from the 1-based column, `length` characters (-1 to the end).
 std::string_view Mid(std::string_view line, int column, int length) {
@@ -58,32 +52,22 @@ std::string_view Mid(std::string_view line, int column, int length) {
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
-// The start of the three readers: an empty table with capacity 0, the type.
-void StartReader(App& app, std::string_view type) {
-    SideState& s = Active(app);
-    s.ArchiveLast = 0;
-    s.ArchiveType = std::string(type);
-    app.OperationFailed = kFalse;
-}
-
 void StatusNow(App& app, const std::string& text) {
     app.Main->SetStatusText(text);
     if (app.Windows != nullptr) app.Windows->DoEvents();
 }
 
 // Adds the members, until the user cancels; returns the count.
-int32_t AddMembers(App& app, const std::vector<ListedMember>& members) {
+int32_t AddMembers(App& app, std::vector<ListedMember> members) {
     int32_t count = 0;
-    for (const ListedMember& m : members) {
-        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, 0);
-        ActiveTable(app)[static_cast<size_t>(count - 1)].EntryPos = 0;
-        if (IsSet(app.UserAbort)) break;
-    }
+    const MemberSink add = Adder(app, count);
+    for (ListedMember& m : members)
+        if (!add(std::move(m))) break;
     return count;
 }
 
 void FinishReader(App& app, int32_t count) {
-    SideState& s = Active(app);
+    SideState& s = ActiveSideState(app);
     if (count > 0) s.DirType = kDirTypeArchive;
     s.ArchiveLast = count - 1;
 }
@@ -204,70 +188,12 @@ std::vector<ListedMember> ParseJarListing(std::string_view text) {
     return members;
 }
 
-void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    SideState& s = Active(app);
-    s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
-    fileName = JoinPath(s.CurrentPath, fileName);
-    const int16_t code = app.Companion->testArchive(fileName);
-    s.ArchiveType = ArchiveTypeName(code);
-    using Read = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
-    Read next = nullptr;
-    switch (code) {
-        case companion::kArchiveZip: next = &companion::ArchiveLister::readNextZipEntry; break;
-        case companion::kArchiveArj: next = &companion::ArchiveLister::readNextArjEntry; break;
-        case companion::kArchiveRar: next = &companion::ArchiveLister::readNextRarEntry; break;
-        case companion::kArchiveLha: next = &companion::ArchiveLister::readNextLhaEntry; break;
-        case companion::kArchiveAce: next = &companion::ArchiveLister::readNextAceEntry; break;
-        case companion::kArchiveTcf: next = &companion::ArchiveLister::readNextTCFEntry; break;
-        default: break;  // a type with no reading routine lists nothing
-    }
-    int32_t count = 0;
-    std::vector<ArchiveEntry>& table = ActiveTable(app);
-    companion::ArchiveLister library;
-    if (next != nullptr && library.openArchive(fileName, code) >= 0) {
-        // Room for the members the archive announces, so that the table is not moved as it
-        // grows; an announcement beyond all reason gets no more than a large archive's room.
-        table.reserve(static_cast<size_t>(std::min<uint64_t>(library.MemberCount(), kMaxReservedMembers)) + 1);
-        ArchiveEntry work;
-        std::string name;
-        int32_t capacity = 0;
-        while (!IsSet(app.UserAbort)) {
-            work.Reserved = 0;
-            work.SizeHigh = 0;
-            work.PackedHigh = 0;
-            const int16_t result = (library.*next)(work, name);
-            if (result < 0) break;
-            if (result > 1) continue;
-            work.Name = name;
-            if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
-            work.UpperName = UpperCase(work.Name);
-            work.UnsafeName = IsUnsafeMemberName(work.Name);
-            s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
-            if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
-            table[static_cast<size_t>(count)] = work;
-            ++count;
-            // The table grows with the members stored (above); the steps pace the progress shown.
-            if (count >= capacity) {
-                capacity += capacity > 50000 ? 50000 : capacity > 10000 ? 10000 : capacity > 1000 ? 1000 : 100;
-                ShowReadProgress(app, count);
-            }
-        }
-        library.closeArchive();
-    }
-    // A damaged, truncated or locked archive shows what could be listed and says why it stopped.
-    if (const std::string& why = library.ListingError(); !why.empty())
-        app.Main->SetStatusText(s.ArchiveType + ": " + why);
-    if (count > 0) s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
-}
-
 void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     StartReader(app, "JAR");
     StatusNow(app, "JAR ...");
     const std::string listFile = JoinPath(app.Opt.TempDir, kJarListFile);
     RemoveListFile(listFile);
-    const std::string archive = JoinPath(Active(app).CurrentPath, fileName);
+    const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     std::string command = std::string(kJarProgram) + " lt " + platform::ShellQuote(HostOr(archive)) + " " +
                           platform::ShellQuote(HostOr(listFile));
     // A missing JAR archiver is reported by the program run itself.
@@ -281,14 +207,14 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
 void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view /*type*/) {
     const ListerProfile* p = FindListerProfile(reader.Profile);
     if (p == nullptr) return;
-    Active(app).ArchiveType = "Generic";
+    ActiveSideState(app).ArchiveType = "Generic";
     StartReader(app, p->Type);
     SetBusyPointer(app, true);
     StatusNow(app, "Generic archive ... (" + std::string(p->Type) + ")");
     const std::string listFile = JoinPath(app.Opt.TempDir, p->ListFile);
     RemoveListFile(listFile);
     if (platform::File f; f.Open(listFile, platform::File::Mode::CreateAlways)) f.Close();
-    const std::string archive = JoinPath(Active(app).CurrentPath, fileName);
+    const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
 
     // Every name is quoted for the shell; the lister gets no input, so that a password
     // question cannot hold the listing.

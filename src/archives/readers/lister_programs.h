@@ -1,13 +1,12 @@
 #pragma once
-// Listings the system does not parse from the archive itself: members read one by one
-// through the companion library, the JAR archiver's technical listing, and the list files
-// of lister programs cut into entries by a lister profile.
-#include <cstdint>
+// Archives listed by running a program and reading the list file it writes: the JAR
+// archiver's technical listing, and the lister programs whose list files a lister profile
+// cuts into entries.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archives/own_readers.h"
+#include "archives/readers/reader_support.h"
 
 namespace zarvik {
 
@@ -41,7 +40,6 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, int profile);
 // The members of a JAR technical listing ("File=", "  Size=", "  Attributes=" lines).
 std::vector<ListedMember> ParseJarListing(std::string_view text);
 
-void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
 void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
 void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
 

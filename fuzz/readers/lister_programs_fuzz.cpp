@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "archives/library_readers.h"
+#include "archives/readers/lister_programs.h"
 #include "shared/companion/archive_listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

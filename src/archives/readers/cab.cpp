@@ -1,0 +1,57 @@
+#include "archives/readers/cab.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "app/app.h"
+#include "shared/paths.h"
+
+namespace zarvik {
+
+bool IsCabinet(ByteSource& file) {
+    std::array<unsigned char, 4> signature{};
+    return file.ReadAt(0, signature.data(), signature.size()) == signature.size() &&
+           std::memcmp(signature.data(), "MSCF", 4) == 0;
+}
+
+bool ListCab(ByteSource& file, const MemberSink& sink) {
+    if (!IsCabinet(file)) return false;
+    std::array<unsigned char, 30> head{};
+    file.ReadAt(0, head.data(), head.size());
+    const int64_t end = file.Size();
+    const int count = Little16(head.data() + 28);
+    int64_t pos = Little16(head.data() + 16);
+    // A name has at most 256 bytes; a longer one is cut there.
+    std::array<unsigned char, 16 + 257> entry{};
+    for (int i = 0; i < count && pos < end; ++i) {
+        entry.fill(0);
+        const size_t got = file.ReadAt(pos, entry.data(), entry.size());
+        if (got <= 16) break;
+        const size_t room = got - 16;
+        const std::string_view name = UpToNul(entry.data() + 16, std::min<size_t>(room, 256));
+        if (name.size() == room) break;  // no end to the name before the end of the file
+        const uint32_t size = Little32(entry.data());
+        if (!sink(NewMember(ArchiveNameText(name), size, size, "CRC: N.A.", 0))) break;
+        // The name may run on past what was read; skip to its NUL.
+        int64_t next = pos + 16 + static_cast<int64_t>(name.size());
+        if (name.size() == 256) {
+            unsigned char c = 1;
+            while (next < end && file.ReadAt(next, &c, 1) == 1 && c != 0) ++next;
+        }
+        pos = next + 1;
+    }
+    return true;
+}
+
+void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    StartReader(app, "CAB");
+    SideState& s = ActiveSideState(app);
+    int32_t count = 0;
+    FileSource file;
+    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) s.DirType = kDirTypeArchive;
+    // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
+    s.ArchiveLast = count - 1;
+}
+
+}  // namespace zarvik

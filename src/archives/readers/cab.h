@@ -1,0 +1,21 @@
+#pragma once
+// Microsoft cabinets, known by their signature "MSCF".
+#include <string>
+#include <string_view>
+
+#include "archives/readers/reader_support.h"
+
+namespace zarvik {
+
+struct App;
+struct ArchiveReader;
+
+// The file begins with "MSCF".
+bool IsCabinet(ByteSource& file);
+
+// The cabinet's file entries; false when the file does not begin with "MSCF".
+bool ListCab(ByteSource& file, const MemberSink& sink);
+
+void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+
+}  // namespace zarvik

@@ -1,0 +1,79 @@
+#include "archives/readers/libarchive.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "archives/read_archive.h"
+#include "archives/readers/reader_support.h"
+#include "shared/companion/archive_listing.h"
+#include "shared/companion/companion.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr uint64_t kMaxReservedMembers = 1000000;
+
+}  // namespace
+
+void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    SideState& s = ActiveSideState(app);
+    s.ArchiveLast = 0;
+    app.OperationFailed = kFalse;
+    fileName = JoinPath(s.CurrentPath, fileName);
+    const int16_t code = app.Companion->testArchive(fileName);
+    s.ArchiveType = ArchiveTypeName(code);
+    using Read = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
+    Read next = nullptr;
+    switch (code) {
+        case companion::kArchiveZip: next = &companion::ArchiveLister::readNextZipEntry; break;
+        case companion::kArchiveArj: next = &companion::ArchiveLister::readNextArjEntry; break;
+        case companion::kArchiveRar: next = &companion::ArchiveLister::readNextRarEntry; break;
+        case companion::kArchiveLha: next = &companion::ArchiveLister::readNextLhaEntry; break;
+        case companion::kArchiveAce: next = &companion::ArchiveLister::readNextAceEntry; break;
+        case companion::kArchiveTcf: next = &companion::ArchiveLister::readNextTCFEntry; break;
+        default: break;  // a type with no reading routine lists nothing
+    }
+    int32_t count = 0;
+    std::vector<ArchiveEntry>& table = ActiveEntries(app);
+    companion::ArchiveLister library;
+    if (next != nullptr && library.openArchive(fileName, code) >= 0) {
+        // Room for the members the archive announces, so that the table is not moved as it
+        // grows; an announcement beyond all reason gets no more than a large archive's room.
+        table.reserve(static_cast<size_t>(std::min<uint64_t>(library.MemberCount(), kMaxReservedMembers)) + 1);
+        ArchiveEntry work;
+        std::string name;
+        int32_t capacity = 0;
+        while (!IsSet(app.UserAbort)) {
+            work.Reserved = 0;
+            work.SizeHigh = 0;
+            work.PackedHigh = 0;
+            const int16_t result = (library.*next)(work, name);
+            if (result < 0) break;
+            if (result > 1) continue;
+            work.Name = name;
+            if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
+            work.UpperName = UpperCase(work.Name);
+            work.UnsafeName = IsUnsafeMemberName(work.Name);
+            s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
+            if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
+            table[static_cast<size_t>(count)] = work;
+            ++count;
+            // The table grows with the members stored (above); the steps pace the progress shown.
+            if (count >= capacity) {
+                capacity += capacity > 50000 ? 50000 : capacity > 10000 ? 10000 : capacity > 1000 ? 1000 : 100;
+                ShowReadProgress(app, count);
+            }
+        }
+        library.closeArchive();
+    }
+    // A damaged, truncated or locked archive shows what could be listed and says why it stopped.
+    if (const std::string& why = library.ListingError(); !why.empty())
+        app.Main->SetStatusText(s.ArchiveType + ": " + why);
+    if (count > 0) s.DirType = kDirTypeArchive;
+    s.ArchiveLast = count - 1;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,14 @@
+#pragma once
+// ZIP, RAR, LHA, ARJ, ACE and TCF archives, listed member by member through the companion
+// library's archive lister (libarchive behind it), whose signature check also names the type.
+#include <string>
+#include <string_view>
+
+namespace zarvik {
+
+struct App;
+struct ArchiveReader;
+
+void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+
+}  // namespace zarvik

@@ -1,0 +1,73 @@
+#include "archives/readers/reader_support.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "app/app.h"
+#include "archives/read_archive.h"
+#include "shared/textfile.h"
+
+namespace zarvik {
+
+namespace {
+
+int CharacterCount(std::string_view utf8) {
+    int n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
+ListedMember NewMember(std::string name, double packed, double size, std::string info, int64_t entryPos) {
+    ListedMember m;
+    m.NameLength = std::min(CharacterCount(name), 255);
+    m.Name = std::move(name);
+    m.Packed = packed;
+    m.Size = size;
+    m.Info = std::move(info);
+    m.EntryPos = entryPos;
+    return m;
+}
+
+std::string ArchiveNameText(std::string_view bytes) {
+    std::string name = IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string_view UpToNul(const unsigned char* p, size_t max) {
+    const char* s = reinterpret_cast<const char*>(p);
+    const void* nul = std::memchr(s, 0, max);
+    return {s, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - s) : max};
+}
+
+SideState& ActiveSideState(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+std::vector<ArchiveEntry>& ActiveEntries(App& app) {
+    return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
+}
+
+void StartReader(App& app, std::string_view type) {
+    SideState& s = ActiveSideState(app);
+    s.ArchiveType = std::string(type);
+    s.ArchiveLast = 0;
+    app.OperationFailed = kFalse;
+}
+
+MemberSink Adder(App& app, int32_t& count) {
+    return [&app, &count](ListedMember&& m) {
+        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, 0);
+        ArchiveEntry& e = ActiveEntries(app)[static_cast<size_t>(count - 1)];
+        e.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
+        return !IsSet(app.UserAbort);
+    };
+}
+
+void EmptyEntryZero(App& app) {
+    ArchiveEntry& e = ActiveEntries(app).front();
+    e = ArchiveEntry{};
+}
+
+}  // namespace zarvik

@@ -1,0 +1,52 @@
+// The registration list of the archive and image readers, in the order the types are tested.
+//
+// A new reader is a file of its own in this folder, named after its format (tar.cpp,
+// cab.cpp ...): the cheap check of its signature, its walk over the bytes (a List* function
+// over a ByteSource) and its Read*Directory function that fills the side's table through
+// reader_support.h. It becomes reachable by one row below, and gets a fuzz target of the same
+// name in fuzz/readers/ beside the others. A row without its reader yet is also a row of the
+// stand-in ledger (shared/stand_ins.h), which opening such a file reports; the reader takes
+// that row out.
+#include "archives/readers/registry.h"
+
+#include <algorithm>
+
+#include "archives/readers/cab.h"
+#include "archives/readers/installshield_z.h"
+#include "archives/readers/libarchive.h"
+#include "archives/readers/lister_programs.h"
+#include "archives/readers/tar.h"
+
+namespace zarvik {
+
+namespace {
+
+// At most one row lists a type.
+constexpr ArchiveReader kReaders[] = {
+    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}, .Read = ReadArchiveViaLibrary},
+    {.Types = {"JAR"}, .Read = ReadJarDirectory},
+    {.Types = {"D64"}},
+    {.Types = {"T64"}},
+    {.Types = {"CAB"}, .Read = ReadCabDirectory},
+    {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
+    {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
+    {.Types = {"I5C"}, .Read = ReadArchiveViaTool, .Profile = 1},
+    {.Types = {"I6C"}, .Read = ReadArchiveViaTool, .Profile = 3},
+    {.Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4},
+    {.Types = {"UHA"}, .Read = ReadArchiveViaTool, .Profile = 5},
+    {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
+    {.Types = {"TAR"}, .Read = ReadTarDirectory},
+    {.Types = {"FCD", "ISO"}},  // disc images
+};
+
+}  // namespace
+
+std::span<const ArchiveReader> ArchiveReaders() { return kReaders; }
+
+const ArchiveReader* FindArchiveReader(std::string_view type) {
+    for (const ArchiveReader& r : kReaders)
+        if (std::find(r.Types.begin(), r.Types.end(), type) != r.Types.end() && !type.empty()) return &r;
+    return nullptr;
+}
+
+}  // namespace zarvik

@@ -1,0 +1,19 @@
+#pragma once
+// TAR files of the GNU, ustar, pax and v7 formats. A v7 header has no signature, so a tar
+// file is known by its name alone.
+#include <string>
+#include <string_view>
+
+#include "archives/readers/reader_support.h"
+
+namespace zarvik {
+
+struct App;
+struct ArchiveReader;
+
+// Tar headers of 512 bytes with octal sizes; the packed field holds the data offset.
+void ListTar(ByteSource& file, const MemberSink& sink);
+
+void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+
+}  // namespace zarvik

@@ -1,0 +1,74 @@
+// The cabinet reader over a file gcab writes and over small hand-made and damaged cabinets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archives/archive_bytes.h"
+#include "archives/readers/cab.h"
+#include "archives/readers/member_listing.h"
+#include "support/temp_dir.h"
+
+namespace zarvik {
+namespace {
+
+using test::Names;
+using test::ReadHost;
+using test::Shell;
+
+std::vector<ListedMember> ListCabBytes(const std::string& bytes) { return test::ListBytes(ListCab, bytes); }
+
+// gcab writes a cabinet with a member in a subfolder: "\" becomes "/", the packed size is the
+// size, the info says the checksum is not known.
+TEST(CabReader, ListsWhatGcabWrites) {
+    test::TempDir dir;
+    dir.write("src/top.txt", "12345");
+    dir.write("src/sub/inner.bin", std::string(70000, 'x'));
+    const std::string cab = dir.str() + "/made.cab";
+    if (!Shell("cd '" + dir.str() + "/src' && gcab -c '" + cab + "' top.txt sub/inner.bin >/dev/null 2>&1"))
+        GTEST_SKIP() << "gcab is not installed";
+    const auto m = ListCabBytes(ReadHost(cab));
+    ASSERT_EQ(Names(m), (std::vector<std::string>{"top.txt", "sub/inner.bin"}));
+    EXPECT_EQ(m[1].Size, 70000);
+    EXPECT_EQ(m[1].Packed, 70000);
+    EXPECT_EQ(m[0].Info, "CRC: N.A.");
+}
+
+std::string CabHead(uint16_t first, uint16_t count) {
+    std::string h(36, '\0');
+    h.replace(0, 4, "MSCF");
+    test::PutLittle(h, 16, first, 2);
+    test::PutLittle(h, 28, count, 2);
+    return h;
+}
+
+std::string CabFile(uint32_t size, const std::string& name) {
+    std::string e(16, '\0');
+    test::PutLittle(e, 0, size, 4);
+    return e + name + '\0';
+}
+
+// Exactly the first four bytes tell a cabinet; a shorter file is none.
+TEST(CabReader, SignatureIsTheFirstFourBytes) {
+    const std::pair<std::string, bool> cases[] = {
+        {"MSCF", true}, {CabHead(36, 0), true}, {"MSC", false}, {"", false}, {"MSCX and more", false}, {"xMSCF", false}};
+    for (const auto& [bytes, cabinet] : cases) {
+        MemorySource src(bytes);
+        EXPECT_EQ(IsCabinet(src), cabinet) << bytes;
+    }
+}
+
+// Signature, a count of 0, a count larger than the file holds and a name without its end.
+TEST(CabReader, HandMadeAndDamagedCabinets) {
+    MemorySource notCab("MSCX and more");
+    EXPECT_FALSE(ListCab(notCab, [](ListedMember&&) { return true; }));
+    EXPECT_TRUE(ListCabBytes(CabHead(36, 0) + CabFile(1, "never")).empty());
+    const std::string two = CabHead(36, 60000) + CabFile(7, "dir\\a.txt") + CabFile(9, "b");
+    EXPECT_EQ(Names(ListCabBytes(two)), (std::vector<std::string>{"dir/a.txt", "b"}));
+    EXPECT_EQ(Names(ListCabBytes(two.substr(0, two.size() - 1))), (std::vector<std::string>{"dir/a.txt"}));
+    EXPECT_TRUE(ListCabBytes(CabHead(40000, 3)).empty());
+}
+
+}  // namespace
+}  // namespace zarvik

@@ -1,0 +1,37 @@
+#pragma once
+// What the tests of the byte readers share: a reader's members over bytes in memory, their
+// names, and files made by real tools.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archives/readers/reader_support.h"
+#include "platform/filesystem.h"
+
+namespace zarvik::test {
+
+template <class Reader>
+std::vector<ListedMember> ListBytes(Reader reader, const std::string& bytes) {
+    std::vector<ListedMember> out;
+    MemorySource src(bytes);
+    reader(src, [&](ListedMember&& m) {
+        out.push_back(std::move(m));
+        return true;
+    });
+    return out;
+}
+
+inline std::vector<std::string> Names(const std::vector<ListedMember>& members) {
+    std::vector<std::string> names;
+    for (const ListedMember& m : members) names.push_back(m.Name);
+    return names;
+}
+
+inline std::string ReadHost(const std::filesystem::path& p) {
+    return platform::ReadWholeHostFile(p.string()).value_or(std::string());
+}
+
+inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+}  // namespace zarvik::test
