@@ -2,6 +2,7 @@
 // tests of one binary) do not see each other's drive map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,26 @@ TEST(AppPlatformTest, EachAppKeepsItsOwnDriveMap) {
         EXPECT_EQ(after[i].HostRoot, before[i].HostRoot);
     }
     EXPECT_FALSE(platform::ToHostPath("T:\\"));
+}
+
+TEST(AppPlatformTest, TheThreadedReaderReadsADirectoryOnlyTheAppsMapReaches) {
+    // Enough names that the directory's reader looks them up on helper threads too; they
+    // work inside the directory the reader opened, through the App's map.
+    constexpr int kFiles = 2600;
+    TempDir dir;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%04d.dat", i);
+        dir.write(name, std::string(static_cast<size_t>(i % 7), 'x'));
+    }
+    App app;
+    platform::SetDriveMap("T=" + dir.str());  // the only way to the directory
+    std::vector<platform::FindData> list;
+    ASSERT_TRUE(platform::FindFiles("T:\\", "*", list));
+    ASSERT_EQ(list.size(), static_cast<size_t>(kFiles));
+    for (const platform::FindData& fd : list) {
+        EXPECT_EQ(fd.Size, static_cast<uint64_t>(std::stoi(fd.Name.substr(1)) % 7)) << fd.Name;
+    }
 }
 
 }  // namespace
