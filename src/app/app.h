@@ -4,15 +4,23 @@
 // puts them together, so `app.Sides` and `app.Opt` read as the program's own names. A test
 // builds a fresh App on a temporary directory and a headless window system.
 //
+// The platform layer's state (drive map, registry file ...) is App's too. The layer's free
+// functions find it as the current state of the calling thread: an App makes its own
+// current on the thread that makes it, until it ends, and the threads the program starts
+// carry it over from their starter. A new App starts with what the state current before it
+// was configured with, so a test may set the drive map before it makes the App.
+//
 // App also holds the one interface of every provider that lower floors call upwards. Each
 // starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
 #include <memory>
+#include <type_traits>
 
 #include "archives/archives_state.h"
 #include "commands/commands_state.h"
 #include "dirwindows/dirwindows_state.h"
 #include "fileops/fileops_state.h"
 #include "mainwindow/mainwindow_state.h"
+#include "platform/platform_state.h"
 #include "requesters/requesters_state.h"
 #include "shared/clock.h"
 #include "shared/network_connector.h"
@@ -42,8 +50,15 @@ class WindowSystem;
 class Form;
 }  // namespace ui
 
-struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, FileOpsState,
-             ArchivesState {
+// The first base of App: its platform state is there before anything else of App is made
+// and until all else is gone, since any part may call the platform as it ends.
+struct AppPlatform {
+    platform::PlatformState Platform{platform::State().Configuration()};
+    platform::CurrentState PlatformCurrent{Platform};
+};
+
+struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState,
+             FileOpsState, ArchivesState {
     App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -71,7 +86,9 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<NullWindowOrder>(*this);
     std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<NullConfigEditor>(*this);
     std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
-
 };
+
+// The thread's link to the App's platform state would dangle if an App were moved.
+static_assert(!std::is_copy_constructible_v<App> && !std::is_move_constructible_v<App>);
 
 }  // namespace zarvik

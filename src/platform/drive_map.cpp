@@ -15,11 +15,6 @@
 
 namespace zarvik::platform {
 
-PlatformState& State() {
-    static PlatformState state;
-    return state;
-}
-
 namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }

@@ -256,7 +256,14 @@ class LookupPool {
 public:
     LookupPool(const WalkContext& c, unsigned helpers) : c_(c) {
         threads_.reserve(helpers);
-        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Run(); });
+        // The helpers work for the program that reads, with its drive map.
+        PlatformState* state = &State();
+        for (unsigned i = 0; i < helpers; ++i) {
+            threads_.emplace_back([this, state] {
+                const CurrentState current(*state);
+                Run();
+            });
+        }
     }
     ~LookupPool() {
         {

@@ -1,11 +1,13 @@
 #pragma once
-// The few values the platform layer keeps for the whole process (the process itself
-// has one drive map, one environment and one current directory).
+// The values the platform layer keeps (drive map, registry file, caches). Each App holds
+// one PlatformState, so two programs in one process (tests) do not share them; the free
+// functions of the layer reach the state that is current on the calling thread.
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/filesystem.h"
@@ -13,21 +15,51 @@
 
 namespace zarvik::platform {
 
-struct PlatformState {
-    std::mutex Mutex;
+// What a program or a test sets up, as against what the layer learns on the way.
+struct PlatformConfiguration {
     bool DrivesSet = false;
     std::vector<DriveMapping> Drives;
     bool NetMountSet = false;
     std::string NetMount;
     std::optional<std::string> ProgramDir;
     std::optional<std::string> RegistryFile;
+};
+
+struct PlatformState : PlatformConfiguration {
+    PlatformState() = default;
+    explicit PlatformState(PlatformConfiguration configured) : PlatformConfiguration(std::move(configured)) {}
+
+    // The threads of one program share its state.
+    std::mutex Mutex;
     bool CpuPrimed = false;
     uint64_t CpuIdle = 0, CpuTotal = 0;
     NameIndexCache NameIndex;
     // Labels given to mapped drives: letter to host directory and label.
     std::map<char, std::pair<std::string, std::string>> DriveLabels;
+
+    // A copy taken under the lock: helper threads may be at work on the state.
+    PlatformConfiguration Configuration();
 };
 
+// Makes `state` the current one of the calling thread while this object lives; the one
+// that was current before comes back after. Such objects may end in any order (a test's
+// App and a fixture's), each takes only its own state away; each ends on the thread that
+// made it. A thread the program starts makes its starter's state current for its run.
+class CurrentState {
+public:
+    explicit CurrentState(PlatformState& state);
+    ~CurrentState();
+    CurrentState(const CurrentState&) = delete;
+    CurrentState& operator=(const CurrentState&) = delete;
+
+private:
+    friend PlatformState& State();
+    PlatformState& state_;
+    CurrentState* below_;
+};
+
+// The calling thread's current state; where none is (platform tests, tools without an
+// App), the one state of the process.
 PlatformState& State();
 
 // Host path helpers shared by the platform sources.
