@@ -9,6 +9,7 @@
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
@@ -63,7 +64,7 @@ void StartReader(App& app, std::string_view type) {
     SideState& s = Active(app);
     s.ArchiveLast = 0;
     s.ArchiveType = std::string(type);
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
 }
 
 void StatusNow(App& app, const std::string& text) {
@@ -207,7 +208,7 @@ std::vector<ListedMember> ParseJarListing(std::string_view text) {
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     SideState& s = Active(app);
     s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     fileName = JoinPath(s.CurrentPath, fileName);
     const int16_t code = app.Companion->testArchive(fileName);
     s.ArchiveType = ArchiveTypeName(code);

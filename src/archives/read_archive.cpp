@@ -8,6 +8,7 @@
 #include "archives/own_readers.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -50,7 +51,7 @@ void StartOwnReader(App& app, std::string_view type) {
     SideState& s = Active(app);
     s.ArchiveType = std::string(type);
     s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
 }
 
 // Adds the members a reader finds, until the user cancels; returns the count.

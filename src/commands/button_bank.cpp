@@ -13,6 +13,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -215,9 +216,9 @@ void ButtonBankProvider::VSliderChange(int s) {
     // one raises its change and the bank is drawn once, with both sliders agreeing.
     app_.SlidersSynced = kTrue;
     ui::VScrollBar& twin = c_.VSlider[1 - s];
-    app_.CommandBusy = kTrue;
+    SetCommandBusy(app_, kTrue);
     twin.SetValue(value % 2 == 0 ? 1 : 0);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
     twin.SetValue(value);
 }
 
@@ -317,7 +318,7 @@ void ButtonBankProvider::CloseClick(int b) {
                  0);
     }
     SetBusyPointer(app_, false);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
 }
 
 void ButtonBankProvider::LabelCommandMouseMove(int k, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {

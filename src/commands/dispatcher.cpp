@@ -11,6 +11,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "app/app.h"
+#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
@@ -108,7 +109,7 @@ bool ExtractedMembersHaveAUser(const App& app, const CommandRow& row, bool direc
 void RunHandler(App& app, const CommandRow* row, int16_t index) {
     if (row == nullptr) return;  // reserved and unknown codes: nothing
     if (!GuardAllows(app, row->Guard)) return;
-    if (row->RunsFree) app.CommandBusy = kFalse;
+    if (row->RunsFree) SetCommandBusy(app, kFalse);
     if (row->Handler == nullptr) {
         ShowCommandNotAvailable(app, row->Code);
         return;
@@ -172,7 +173,7 @@ void RememberSelection(App& app) {
 }
 
 void ResetPerCommandState(App& app) {
-    app.UserAbort = kFalse;
+    SetUserAbort(app, kFalse);
     app.OverwriteAll = kFalse;
     app.DeleteAllReadOnly = kFalse;
     app.SkipAllReadOnly = kFalse;
@@ -351,7 +352,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.ExtractToDestination = kFalse;
     if (IsSet(app.Opt.TestMode)) LogStart(app, code, index);
     app.RequestText.clear();
-    app.CommandBusy = kTrue;
+    SetCommandBusy(app, kTrue);
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
     // A copy: a handler that registered rows would move them.
@@ -394,7 +395,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.DialogShown = kFalse;
     SyncScrollBars(app);
     app.ScrollSyncing = kFalse;
-    if (!IsSet(app.TetrisRunning)) app.CommandBusy = kFalse;
+    if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
     app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);
     app.RequestText.clear();

@@ -11,6 +11,7 @@
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -126,7 +127,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
 
     // 1. The state of the run.
     app.ExternalCommandRunning = -1;
-    app.CancelAll = 0;
+    SetCancelAll(app, 0);
     PlaceholderRun run;
     run.Button = button;
     run.Flags = def.Flags;
@@ -179,7 +180,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 if (CutMarker(answer, "*PAUSE*")) pause = kTrue;
                 if (CutMarker(answer, "*TESTMODE*")) dryRun = true;
                 app.RequestText = answer;
-                if (answer.empty()) app.UserAbort = -1;
+                if (answer.empty()) SetUserAbort(app, -1);
                 ReplaceAll(answer, "*!*", "\r\n");
                 line = answer;
             }

@@ -8,6 +8,7 @@
 #include "platform/host_names.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -125,7 +126,7 @@ std::string Ask(App& app, PlaceholderRun& run, const std::string& token) {
     run.Answers[row].first = token;
     app.RequestText = prompt;
     ShowRequester(app, kRequestPrompt);
-    if (app.RequestResult == kRequestCancel) app.CancelAll = -1;
+    if (app.RequestResult == kRequestCancel) SetCancelAll(app, -1);
     run.Answers[row].second = app.RequestText;
     return app.RequestText;
 }

@@ -11,6 +11,7 @@
 #include "platform/filesystem.h"
 #include "shared/network.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -68,7 +69,7 @@ FileOperation CommandContext(const App& app) {
 }
 
 void KeepAnswers(App& app, const FileOperation& context) {
-    app.CancelAll = context.CancelAll;
+    SetCancelAll(app, context.CancelAll);
     app.OverwriteAll = context.OverwriteAll;
     app.DeleteAllReadOnly = context.DeleteAllReadOnly;
     app.SkipAllReadOnly = context.SkipAllReadOnly;

@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -72,7 +73,7 @@ void AskAboutNonEmptyDirectories(App& app) {
             app.RequestText = row.Name;
             ShowRequester(app, kRequestNotEmpty);
             answer = app.RequestResult;
-            if (answer == kRequestCancel) app.CancelAll = kTrue;
+            if (answer == kRequestCancel) SetCancelAll(app, kTrue);
             if (answer == kRequestNone) keepAll = true;
             if (answer == kRequestAll) deleteAll = true;
         }
@@ -122,19 +123,19 @@ void StartDeleteOperation(App& app) {
         if (answer == kRequestAll) app.DeleteConfirmed = kTrue;
         if (answer != kRequestOk && answer != kRequestAll) return;
     }
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (!archiveListing && Active(app).DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
         MessageBox(app, app.Language.Text(23), ui::mb::Critical, app.Language.Text(8));
         return;
     }
     CollectSelectionForOperation(app);
-    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    CancelAllOnUserAbort(app);
     app.Main->RedrawSide(Active(app).TopLine);
     if (!archiveListing && app.Opt.DeleteNotEmptyDirs != 1) AskAboutNonEmptyDirectories(app);
     if (IsSet(app.CancelAll)) return;
     app.FileOps->ShowCopyForm();
     if (archiveListing) return;
-    app.OperationFailed = kTrue;
+    SetOperationFailed(app, kTrue);
     app.FileOps->ShowOperationErrors();
     ReBuildSource(app, WorkList(app));
 }

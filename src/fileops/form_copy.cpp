@@ -10,6 +10,7 @@
 #include "shared/network.h"
 #include "shared/ports/main_view.h"
 #include "shared/ports/port.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -236,7 +237,7 @@ void FormCopy::RunOperation() {
     } else {
         // Nothing would hide the window: a modal one would stay open for good.
         ShowNotAvailable(app_, "The operation \"" + op_->CopyCommand + "\"");
-        app_.OperationFailed = kTrue;
+        SetOperationFailed(app_, kTrue);
     }
     if (Visible()) Hide();
 }

@@ -22,6 +22,7 @@
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -74,7 +75,7 @@ bool DestinationIsReadOnlyCd(App& app, bool allowExceptions) {
 }
 
 void CheckSpace(App& app) {
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
 }
 
@@ -133,7 +134,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
             ShowRequester(app, kRequestNewName);
             if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) {
                 // Cancel moves nothing more, this row included.
-                app.CancelAll = kTrue;
+                SetCancelAll(app, kTrue);
                 break;
             }
             if (app.RequestResult == kRequestAll) askNames = false;
@@ -149,7 +150,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         app.RequestError = {75, std::string("Path/File access error (") + std::strerror(error) + ")"};
         ShowRequester(app, kRequestError);
         if (app.RequestResult == kRequestAll) ignoreErrors = true;
-        if (app.RequestResult == kRequestCancel) app.CancelAll = kTrue;
+        if (app.RequestResult == kRequestCancel) SetCancelAll(app, kTrue);
     }
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
@@ -159,7 +160,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
 // One clone: the row copied into its own directory under the new name.
 void CloneRow(App& app, int32_t i, const std::string& newName) {
     SideState& a = Active(app);
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     StartCopyList(app);
     a.SelectedBytes = Row(app, i).Size;
     const std::string source = JoinPath(a.CurrentPath, EntryName(app, i));
@@ -171,7 +172,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         app.CollectIntoCopyList = kTrue;
         app.CopyListLast = 1;
         a.SelectedBytes = CountDirectory(app, source, i);
-        if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+        CancelAllOnUserAbort(app);
         --app.CopyListLast;
         for (int32_t e = 0; e <= app.CopyListLast; ++e) {
             CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
@@ -186,7 +187,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         }
     }
     UpdateDriveInfo(app, app.ActiveSide);
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     zarvik::CheckDestinationSpace(app, app.ActiveSide, app.ActiveSide, a.CurrentPath);
     if (IsSet(app.OperationFailed)) return;
     app.CopyCommand = "Copy";
@@ -198,7 +199,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
 
 void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
     ShowNotAvailable(app_, "File operations");
-    app_.OperationFailed = kTrue;
+    SetOperationFailed(app_, kTrue);
 }
 
 void ShowCopyForm(App& app, ProgressWindow& window) {
@@ -245,7 +246,7 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     if (!IsSet(op->CopyMultitasking)) {
         // The modal run is over: its results and answers belong to the command again.
         for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) app.CopyList[i] = op->RunningCopyList[i];
-        app.CancelAll = op->CancelAll;
+        SetCancelAll(app, op->CancelAll);
         app.OverwriteAll = op->OverwriteAll;
         app.DeleteAllReadOnly = op->DeleteAllReadOnly;
         app.SkipAllReadOnly = op->SkipAllReadOnly;
@@ -260,15 +261,15 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
 
 void StartFileOperation(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty()) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, true)) {
         RefuseCdRom(app, 7);
         return;
     }
     CollectSelectionForOperation(app);
-    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    CancelAllOnUserAbort(app);
     if (Named(app, "CompareDelete")) {
-        app.OperationFailed = kFalse;
+        SetOperationFailed(app, kFalse);
     } else {
         CheckSpace(app);
     }
@@ -295,7 +296,7 @@ void StartFileOperation(App& app) {
 
 void CopyOrMoveAs(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty()) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, false)) {
         RefuseCdRom(app, 7);
         return;
@@ -303,7 +304,7 @@ void CopyOrMoveAs(App& app) {
     CollectSelectionForOperation(app);
     CheckSpace(app);
     if (IsSet(app.UserAbort)) {
-        app.CancelAll = kTrue;
+        SetCancelAll(app, kTrue);
         return;
     }
     if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
@@ -359,7 +360,7 @@ void InternalCopy(App& app) {
 
 void InternalMove(App& app) {
     DestinationArgument destination(app);
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     const SideState& a = Active(app);
     const SideState& o = OtherSide(app);
     const auto firstUpper = [](const std::string& p) { return p.empty() ? '\0' : UpperCase(p.substr(0, 1)).front(); };
@@ -411,7 +412,7 @@ void InternalMoveAs(App& app) {
 
 void InternalMultiCopy(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty() || app.Opt.DisableDirectoryBuffering == 1) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     const int16_t remembered = Active(app).CurrentBuffer;
     if (DestinationIsReadOnlyCd(app, false)) {
         RefuseCdRom(app, 7);
@@ -424,7 +425,7 @@ void InternalMultiCopy(App& app) {
 
     double total = 0;
     for (int16_t slot = 0; slot <= app.Opt.BufferCount; ++slot) {
-        app.OperationFailed = kFalse;
+        SetOperationFailed(app, kFalse);
         RestoreDirBuffer(app, slot);
         if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
@@ -446,7 +447,7 @@ void InternalMultiCopy(App& app) {
                                   ui::mb::OKCancel | ui::mb::Question, "Multi Copy");
     app.RequestResult = answer;
     app.Main->HideOutputList();
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     RestoreDirBuffer(app, remembered);
     RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;

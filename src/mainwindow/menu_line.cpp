@@ -14,6 +14,7 @@
 #include "mainwindow/main_layout.h"
 #include "mainwindow/startup.h"
 #include "shared/language.h"
+#include "shared/run_flags.h"
 #include "shared/settings_file.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
@@ -80,7 +81,7 @@ template <int Index, bool BusyAgain>
 void RunMenuLineButton(App& app, int16_t /*button*/) {
     if (app.MainWindow == nullptr) return;
     MenuLineClick(app, *app.MainWindow, Index);
-    if (BusyAgain) app.CommandBusy = kTrue;
+    if (BusyAgain) SetCommandBusy(app, kTrue);
 }
 
 using P = CommandProvider;
@@ -135,7 +136,7 @@ void RunMenuButton(App& app, FormMain& form) {
         SetSliderMain(app);
         LoadButtons(app);
         ApplyRowFont(app);
-        app.CommandBusy = kFalse;
+        SetCommandBusy(app, kFalse);
         if (form.VSlider[0].Max() > 0) form.VSlider[0].SetValue(1);
         form.VSlider[0].SetValue(0);
         LayoutMainWindow(app);

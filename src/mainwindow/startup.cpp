@@ -21,6 +21,7 @@
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 #include "shared/version.h"
@@ -173,7 +174,7 @@ void StartUp(App& app, FormMain& form) {
     SetDefaultTexts(app);
 
     app.DialogShown = kFalse;
-    app.UserAbort = kFalse;
+    SetUserAbort(app, kFalse);
     form.SetCaption(app.VersionCaption);
     app.Sides[kLeftSide].CurrentPath = platform::GetCurrentDirectory();
     app.Sides[kRightSide].CurrentPath = "e:\\";

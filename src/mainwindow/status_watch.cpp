@@ -14,6 +14,7 @@
 #include "platform/filesystem.h"
 #include "shared/mouse.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
 
@@ -278,7 +279,7 @@ void StatusWatchProvider::RunWatchFolder() {
         app_.ExecBank = savedBank;
     }
     form_.ZarvTimer.SetEnabled(true);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
 }
 
 }  // namespace zarvik

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "requesters/requester_reader.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik::requesters {
@@ -60,7 +61,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     run.DoAllFiles = TakeMarker(answer, "*DOALLFILES*") || run.DoAllFiles;
     run.Pause = TakeMarker(answer, "*PAUSE*") || run.Pause;
     run.TestMode = TakeMarker(answer, "*TESTMODE*") || run.TestMode;
-    if (answer.empty()) app.UserAbort = kTrue;
+    if (answer.empty()) SetUserAbort(app, kTrue);
     return LineBreaksFor(answer, "*!*");
 }
 
