@@ -13,6 +13,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -268,7 +269,7 @@ void ButtonBankProvider::LabelCommandMouseUp(int k, int button, int shift, doubl
     const int b = ButtonOfLabel(k);
     if (b < 0 || !c_.LabelCommand.Exists(k)) return;
     app_.SavedPath = app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     app_.CommandArgument.clear();
     app_.CommandHasArgument = kFalse;
     const double px = x / app_.TwipsPerPixelX;

@@ -11,6 +11,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "app/app.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
@@ -351,7 +352,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     ++app.CommandDepth;
     app.ExtractToDestination = kFalse;
     if (IsSet(app.Opt.TestMode)) LogStart(app, code, index);
-    app.RequestText.clear();
+    ClearRequestText(app);
     SetCommandBusy(app, kTrue);
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
@@ -398,7 +399,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
     app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);
-    app.RequestText.clear();
+    ClearRequestText(app);
     app.CommandArgument.clear();
     app.CommandHasArgument = kFalse;
     --app.CommandDepth;

@@ -159,7 +159,7 @@ void DesignRequester(App& app, int16_t /*index*/) {
         name = app.RequestText;
     }
     if (name.empty()) return;
-    app.RequestText = JoinPath(Active(app).CurrentPath, name);
+    SetRequestText(app, JoinPath(Active(app).CurrentPath, name));
     app.RequesterDialogs->ShowRequesterDesign();
 }
 

@@ -11,6 +11,7 @@
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -98,7 +99,7 @@ private:
 // A requester line: the answer of its requester, or the one given in the first pass.
 std::string RequesterAnswer(App& app, const ButtonDef& def, std::string_view line, std::string& lineResult) {
     if (!lineResult.empty()) {
-        app.RequestText = lineResult;
+        SetRequestText(app, lineResult);
         return app.RequestText;
     }
     app.CommandHasArgument = -1;
@@ -106,12 +107,12 @@ std::string RequesterAnswer(App& app, const ButtonDef& def, std::string_view lin
     // "*!REQUESTER " names the requester file; "*??*" marks a requester of the bank.
     app.CommandArgument = std::string(line.substr(std::min<size_t>(line.starts_with("*??*") ? 4 : 12, line.size())));
     if (!def.Lines[0].starts_with("*??*")) {
-        app.RequestText.clear();
+        ClearRequestText(app);
         app.RequesterDialogs->RunRequester(0);
         lineResult = app.RequestText;
     } else {
         lineResult = app.RequesterResult;
-        app.RequestText = app.RequesterResult;
+        SetRequestText(app, app.RequesterResult);
     }
     app.CommandHasArgument = 0;
     app.RequesterInCommand = 0;
@@ -179,7 +180,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 if (CutMarker(answer, "*DOALLFILES*")) doAll = true;
                 if (CutMarker(answer, "*PAUSE*")) pause = kTrue;
                 if (CutMarker(answer, "*TESTMODE*")) dryRun = true;
-                app.RequestText = answer;
+                SetRequestText(app, answer);
                 if (answer.empty()) SetUserAbort(app, -1);
                 ReplaceAll(answer, "*!*", "\r\n");
                 line = answer;

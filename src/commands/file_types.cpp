@@ -276,7 +276,7 @@ void RunFileTypeProgram(App& app, int16_t /*index*/) {
 }
 
 void RunFileTypeAction(App& app, const std::string& longName, const std::string& shortName) {
-    app.RequestText.clear();
+    ClearRequestText(app);
     SideState& s = Active(app);
     const std::string action = MatchedAction(app);
     const std::string upper = UpperCase(action);

@@ -124,11 +124,10 @@ std::string Ask(App& app, PlaceholderRun& run, const std::string& token) {
     const size_t row = std::min(run.AnswerRows, run.Answers.size() - 1);
     run.AnswerRows = std::min(run.AnswerRows + 1, run.Answers.size());
     run.Answers[row].first = token;
-    app.RequestText = prompt;
-    ShowRequester(app, kRequestPrompt);
-    if (app.RequestResult == kRequestCancel) SetCancelAll(app, -1);
-    run.Answers[row].second = app.RequestText;
-    return app.RequestText;
+    const RequestReply reply = AskRequester(app, kRequestPrompt, prompt);
+    if (reply.Result == kRequestCancel) SetCancelAll(app, -1);
+    run.Answers[row].second = reply.Text;
+    return reply.Text;
 }
 
 // "{F}" and "{O}": every remaining name, the line broken before it reaches 126 characters;

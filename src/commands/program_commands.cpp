@@ -287,7 +287,7 @@ void InternalLoggg(App& app, int16_t /*index*/) {
     constexpr std::string_view kSeparator = "*!*";
     const size_t first = app.CommandArgument.find(kSeparator);
     if (first == std::string::npos) return;
-    app.RequestText = app.CommandArgument.substr(0, first);
+    SetRequestText(app, app.CommandArgument.substr(0, first));
     app.CommandArgument.erase(0, first + kSeparator.size());
     const size_t second = app.CommandArgument.find(kSeparator);
     if (second == std::string::npos) return;

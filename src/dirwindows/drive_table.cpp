@@ -94,10 +94,9 @@ void PathToDrivelist(App& app) {
 void RelabelDrive(App& app) {
     const std::string path = Active(app).CurrentPath;
     const std::string name = GetDriveName(path);
-    app.RequestText = name.substr(1, name.size() - 2);
-    ShowRequester(app, kRequestRelabel);
-    if (app.RequestResult != kRequestOk) return;
-    const std::string label = app.RequestText.substr(0, ui::ByteOffsetOf(app.RequestText, kLabelLength));
+    const RequestReply reply = AskRequester(app, kRequestRelabel, name.substr(1, name.size() - 2));
+    if (reply.Result != kRequestOk) return;
+    const std::string label = reply.Text.substr(0, ui::ByteOffsetOf(reply.Text, kLabelLength));
     // A network path has no drive letter to relabel.
     const bool letter = !path.empty() && std::isalpha(static_cast<unsigned char>(path[0]));
     if (letter && platform::SetVolumeLabel(path.substr(0, 1) + ":\\", label)) {

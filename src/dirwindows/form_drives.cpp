@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
 
@@ -131,14 +132,14 @@ void FormDrives::Choose(int index) {
     // A click raises both the release and the click: the first one answers.
     if (!Visible() || index < 0 || index >= rows_) return;
     DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
-    app_.RequestText = row.Root;
+    SetRequestText(app_, row.Root);
     if (row.Name == "~Remote~") row.Name = GetDriveName(row.Root);
     Hide();
 }
 
 void FormDrives::Dismiss() {
     if (!Visible()) return;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     Hide();
 }
 

@@ -124,10 +124,9 @@ void PathHistories::SetFileFilter(std::string& pattern) {
 
 void PathHistories::EditFileFilter(int button) {
     if (button != ui::kRightButton) return;
-    app_.RequestText = app_.Opt.FilterPattern;
-    ShowRequester(app_, kRequestChangeFilter);
-    if (app_.RequestResult != kRequestOk) return;
-    app_.Opt.FilterPattern = app_.RequestText;
+    RequestReply reply = AskRequester(app_, kRequestChangeFilter, app_.Opt.FilterPattern);
+    if (reply.Result != kRequestOk) return;
+    app_.Opt.FilterPattern = std::move(reply.Text);
     AddToHistory(app_.Opt.FilterPattern, app_.Opt.FilterHistory);
 }
 
@@ -138,7 +137,7 @@ void PathHistories::ShowPathHistory(int side) {
     app_.Main->ShowActualSide();
     const bool filterWas = app_.Main->FilterChecked();
     const std::string patternWas = app_.Opt.FilterPattern;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     int16_t placement = kPlaceOnMouseOverMain;
     ShowFormAt(app_, Additional(), 1, placement);
     app_.Windows->DoEvents();
@@ -191,12 +190,12 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
         if (key != 13) return;
         key = 0;
         filterFromCombo();
-        app_.RequestText = app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath;
+        SetRequestText(app_, app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath);
         leave();
     };
     f.ListPathes.Click = [this, &f, filterFromCombo, leave] {
         if (f.ListPathes.ListIndex() < 0) return;
-        app_.RequestText = f.ListPathes.Text();
+        SetRequestText(app_, f.ListPathes.Text());
         if (f.CheckFilters.Value() == 1) filterFromCombo();
         leave();
     };

@@ -40,10 +40,10 @@ int32_t LastRow(App& app) {
 // The confirmation of every delete: OK goes on, All also for the rest of the command.
 int32_t ConfirmDelete(App& app) {
     const SideState& s = Active(app);
-    app.RequestText = app.Language.Text(20) + "\r" + app.Language.Text(21) + NumberText(s.SelectedCount) +
-                      app.Language.Text(22) + FormatThousands(NumberText(s.SelectedBytes)) + " Bytes)";
-    ShowRequester(app, kRequestConfirm);
-    return app.RequestResult;
+    return AskRequester(app, kRequestConfirm,
+                        app.Language.Text(20) + "\r" + app.Language.Text(21) + NumberText(s.SelectedCount) +
+                            app.Language.Text(22) + FormatThousands(NumberText(s.SelectedBytes)) + " Bytes)")
+        .Result;
 }
 
 std::span<CopyListEntry> WorkList(App& app) {
@@ -70,9 +70,7 @@ void AskAboutNonEmptyDirectories(App& app) {
         if (found == list.end()) continue;
         int32_t answer = kRequestYes;
         if (!keepAll && !deleteAll) {
-            app.RequestText = row.Name;
-            ShowRequester(app, kRequestNotEmpty);
-            answer = app.RequestResult;
+            answer = AskRequester(app, kRequestNotEmpty, row.Name).Result;
             if (answer == kRequestCancel) SetCancelAll(app, kTrue);
             if (answer == kRequestNone) keepAll = true;
             if (answer == kRequestAll) deleteAll = true;
@@ -96,8 +94,7 @@ bool Deleting(const FileOperation& op) {
 bool MayDeleteReadOnly(App& app, const std::string& path) {
     if (IsSet(app.DeleteAllReadOnly)) return true;
     if (IsSet(app.SkipAllReadOnly)) return false;
-    app.RequestText = app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path;
-    ShowRequester(app, kRequestReadOnly);
+    AskRequester(app, kRequestReadOnly, app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path);
     if (app.RequestResult == kRequestAll) app.DeleteAllReadOnly = kTrue;
     if (app.RequestResult == kRequestNone) app.SkipAllReadOnly = kTrue;
     return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;

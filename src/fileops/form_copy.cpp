@@ -10,6 +10,7 @@
 #include "shared/network.h"
 #include "shared/ports/main_view.h"
 #include "shared/ports/port.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -210,8 +211,8 @@ void FormCopy::Activated() {
         if (listed > 0) MessageBox(app_, "Errors:\r" + failed);
         app_.CopyRunning = kFalse;
     }
-    app_.RequestText2 = StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
-                                       app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB);
+    SetRequestText2(app_, StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
+                                         app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB));
 }
 
 void FormCopy::RunOperation() {

@@ -130,15 +130,14 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         const std::string source = JoinPath(activePath, name);
         std::string newName = name;
         if (askNames) {
-            app.RequestText = name;
-            ShowRequester(app, kRequestNewName);
-            if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) {
+            const RequestReply reply = AskRequester(app, kRequestNewName, name);
+            if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
                 // Cancel moves nothing more, this row included.
                 SetCancelAll(app, kTrue);
                 break;
             }
-            if (app.RequestResult == kRequestAll) askNames = false;
-            newName = app.RequestText;
+            if (reply.Result == kRequestAll) askNames = false;
+            newName = reply.Text;
         }
         const std::string destination = JoinPath(otherPath, newName);
         // An existing destination is never replaced: the row stays where it is.
@@ -146,11 +145,10 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         if (platform::MoveFile(source, destination)) continue;
         const int error = errno;
         if (ignoreErrors) continue;
-        app.RequestText = source;
-        app.RequestError = {75, std::string("Path/File access error (") + std::strerror(error) + ")"};
-        ShowRequester(app, kRequestError);
-        if (app.RequestResult == kRequestAll) ignoreErrors = true;
-        if (app.RequestResult == kRequestCancel) SetCancelAll(app, kTrue);
+        const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
+        const int32_t answer = AskAboutError(app, kRequestError, asked, source).Result;
+        if (answer == kRequestAll) ignoreErrors = true;
+        if (answer == kRequestCancel) SetCancelAll(app, kTrue);
     }
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
@@ -315,11 +313,10 @@ void CopyOrMoveAs(App& app) {
         if (!IsSet(Row(app, i).Selected)) continue;
         std::string name = EntryName(app, i);
         if (Active(app).DirType == kDirTypeExplorerTree) name = FileNamePart(name);
-        app.RequestText = name;
         const std::string oldTarget = JoinPath(otherPath, name);
-        ShowRequester(app, kRequestNewName);
-        if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) return;  // nothing runs
-        const std::string newTarget = JoinPath(otherPath, app.RequestText);
+        const RequestReply reply = AskRequester(app, kRequestNewName, name);
+        if (reply.Result != kRequestOk && reply.Result != kRequestAll) return;  // nothing runs
+        const std::string newTarget = JoinPath(otherPath, reply.Text);
         const bool directory = RowIsDirectoryJob(app, i);
         int32_t e = 0;
         for (; e <= app.CopyListLast; ++e) {
@@ -336,7 +333,7 @@ void CopyOrMoveAs(App& app) {
                 if (entry.Target.starts_with(below)) entry.Target = newTarget + entry.Target.substr(oldTarget.size());
             }
         }
-        if (app.RequestResult == kRequestAll) break;  // the remaining rows keep their names
+        if (reply.Result == kRequestAll) break;  // the remaining rows keep their names
     }
 
     app.FileOps->ShowCopyForm();
@@ -445,7 +442,7 @@ void InternalMultiCopy(App& app) {
                                       app.Language.Text(12) + o.CurrentPath + "\r" +
                                       FormatThousands(NumberText(o.FreeBytes)) + "  " + unit + app.Language.Text(13),
                                   ui::mb::OKCancel | ui::mb::Question, "Multi Copy");
-    app.RequestResult = answer;
+    SetRequestResult(app, answer);
     app.Main->HideOutputList();
     SetOperationFailed(app, kFalse);
     RestoreDirBuffer(app, remembered);
@@ -466,10 +463,9 @@ void InternalClone(App& app) {
     }
     for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
-        app.RequestText = EntryName(app, i);
-        ShowRequester(app, kRequestClone);
-        if (app.RequestResult != kRequestOk) break;
-        CloneRow(app, i, app.RequestText);
+        const RequestReply reply = AskRequester(app, kRequestClone, EntryName(app, i));
+        if (reply.Result != kRequestOk) break;
+        CloneRow(app, i, reply.Text);
     }
     ReReadCurrentWindow(app);
 }

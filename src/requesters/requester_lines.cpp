@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "requesters/requester_reader.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 
@@ -52,7 +53,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
             answer = app.RequestText;
         } else {
             answer = app.RequesterResult;
-            app.RequestText = answer;
+            SetRequestText(app, answer);
         }
         if (position >= 0 && position < kButtonLines) run.Answers[static_cast<size_t>(position)] = answer;
         app.CommandHasArgument = kFalse;
