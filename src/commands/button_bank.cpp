@@ -12,6 +12,7 @@
 #include "commands/file_types.h"
 #include "dirwindows/listing_access.h"
 #include "shared/debuglog.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -238,7 +239,7 @@ void ButtonBankProvider::CommandDragAddMouseMove(int button, int /*shift*/, doub
 
 void ButtonBankProvider::CommandDragAddMouseUp(int button, int /*shift*/, double /*x*/, double /*y*/) {
     if (IsSet(app_.CommandBusy)) return;
-    double& extra = app_.Opt.BankExtraHeight;
+    double extra = app_.Opt.BankExtraHeight;
     if (button == ui::kRightButton) {
         extra = 0;
     } else {
@@ -248,6 +249,7 @@ void ButtonBankProvider::CommandDragAddMouseUp(int button, int /*shift*/, double
         const double inner = c_.Window.ScaleHeight();
         if (inner - extra - 132 <= 200) extra = inner - 132 - 200;
     }
+    SetBankExtraHeight(app_.Opt, extra);
     app_.Main->LayoutMainWindow();
 }
 

@@ -199,11 +199,7 @@ void LoadLanguageFileCommand(App& app) {
     const int32_t first = FirstSelected(app, kTrue);
     if (first < 0) return;
     const std::string path = JoinPath(app.Sides[app.ActiveSide].CurrentPath, EntryName(app, first));
-    LoadLanguageFile(app, path);
-    if (app.OperationFailed == kFalse) {
-        app.Opt.LanguageFile = path;
-        app.Language.LoadedLanguageFile = path;
-    }
+    UseLanguageFile(app, path);
 }
 
 }  // namespace zarvik

@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -138,7 +139,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     bool dryRun = false;
     app.CmdDirectCalls = (def.Flags & kFlagDirectCalls) != 0 ? kTrue : kFalse;
     const int16_t savedShortNames = app.Opt.UseDOS83Names;
-    app.Opt.UseDOS83Names = (def.Flags & kFlagShortNames) != 0 ? 1 : 0;
+    UseShortNames(app.Opt, (def.Flags & kFlagShortNames) != 0 ? 1 : 0);
     run.Recursive = (def.Flags & kFlagRecursive) != 0;
     if (run.Recursive) run.WorkList = WorkListOfSelection(app);
     const bool listWasShown = app.Main->OutputListVisible();
@@ -240,7 +241,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     }
 
     // 8. Options back; the windows re-read.
-    app.Opt.UseDOS83Names = savedShortNames;
+    UseShortNames(app.Opt, savedShortNames);
     if (!aborted) {
         if ((def.Flags & kFlagReReadSource) != 0) ReReadCurrentWindow(app);
         if ((def.Flags & kFlagReReadDestination) != 0) ReReadOtherWindow(app);

@@ -6,6 +6,7 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -208,8 +209,8 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     if (token == "{sl}") return WithoutMarks(path(active).substr(0, 1));
     if (token == "{c}" || token == "{c+}" || token == "{c-}") {
         const std::string text = CounterText(app);
-        if (token == "{c+}") app.Opt.Counter += app.Opt.CounterIncrement;
-        if (token == "{c-}") app.Opt.Counter -= app.Opt.CounterIncrement;
+        if (token == "{c+}") StepCounter(app.Opt, true);
+        if (token == "{c-}") StepCounter(app.Opt, false);
         return text;
     }
     if (token == "{filesize}") return sizeToken(true);

@@ -6,6 +6,7 @@
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "shared/form_placement.h"
+#include "shared/option_changes.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
@@ -115,7 +116,7 @@ void PathHistories::LogPath(std::string_view text) {
 
 void PathHistories::SetFileFilter(std::string& pattern) {
     if (pattern.find_first_not_of(' ') == std::string::npos) pattern.assign(1, '*');
-    app_.Opt.FilterPattern = pattern;
+    SetFilterPattern(app_.Opt, pattern);
     const HistoryList& h = app_.Opt.FilterHistory;
     for (int i = 0; i < h.Count; ++i)
         if (h.Items[static_cast<size_t>(i)] == pattern) return;
@@ -126,7 +127,7 @@ void PathHistories::EditFileFilter(int button) {
     if (button != ui::kRightButton) return;
     RequestReply reply = AskRequester(app_, kRequestChangeFilter, app_.Opt.FilterPattern);
     if (reply.Result != kRequestOk) return;
-    app_.Opt.FilterPattern = std::move(reply.Text);
+    SetFilterPattern(app_.Opt, std::move(reply.Text));
     AddToHistory(app_.Opt.FilterPattern, app_.Opt.FilterHistory);
 }
 
@@ -175,7 +176,7 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
     // when it hides: a blank pattern stays blank here.
     auto takeBack = [this, &f] {
         app_.Main->SetFilterBox(static_cast<int16_t>(f.CheckFilters.Value()));
-        app_.Opt.FilterPattern = f.ComboFilters.Text();
+        SetFilterPattern(app_.Opt, f.ComboFilters.Text());
     };
     f.Deactivate = takeBack;
     auto leave = [&f, takeBack] {
@@ -209,8 +210,7 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
         f.ListPathes.Clear();
     };
     f.CommandClearFilter.Click = [this, &f] {
-        HistoryList& h = app_.Opt.FilterHistory;
-        if (h.Count > 1) h.Count = 1;
+        ClearFilterHistory(app_.Opt);
         f.ComboFilters.Clear();
     };
     f.ListPathes.MouseMove = [&f](int, int, double, double y) {

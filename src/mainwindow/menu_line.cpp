@@ -14,6 +14,7 @@
 #include "mainwindow/main_layout.h"
 #include "mainwindow/startup.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
 #include "shared/run_flags.h"
 #include "shared/settings_file.h"
 #include "shared/window_services.h"
@@ -41,10 +42,10 @@ void ShowConfigurationMenu(App& app) {
         return;
     }
     if (!app.CommandArgument.empty()) {
-        o.ConfigFile = app.CommandArgument;
+        ChooseConfigFile(o, app.CommandArgument);
         app.ConfigReloaded = kTrue;
     }
-    o.ReloadPending = kFalse;
+    ClearReloadPending(o);
 }
 
 void ResizeHeight(App& app, FormMain& form, bool big) {
@@ -117,7 +118,7 @@ void RunMenuButton(App& app, FormMain& form) {
     app.DirFontChanged = kFalse;
     app.Tools->HideConverterWindow();
     app.AutoNotification = o.AutoRefresh;
-    o.AutoRefresh = 0;
+    SetAutoRefresh(o, 0);
 
     ShowConfigurationMenu(app);
 
@@ -142,8 +143,7 @@ void RunMenuButton(App& app, FormMain& form) {
         LayoutMainWindow(app);
         ApplySavedWindowPosition(app, form);
     } else if (o.LanguageFile != app.Language.LoadedLanguageFile) {
-        LoadLanguageFile(app, o.LanguageFile);
-        app.Language.LoadedLanguageFile = o.LanguageFile;
+        LoadConfiguredLanguage(app);
     }
     if (IsSet(app.LayoutChanged)) {
         app.LayoutChanged = kFalse;
@@ -158,7 +158,7 @@ void RunMenuButton(App& app, FormMain& form) {
     }
     ApplyBackColors(app);
     RedrawBothSides(app);
-    o.AutoRefresh = app.AutoNotification;
+    SetAutoRefresh(o, app.AutoNotification);
     app.Bank->SetButtons();
     ApplyTimerOption(app);
     app.StartingUp = kFalse;
