@@ -8,6 +8,7 @@
 #include "archives/readers/registry.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"

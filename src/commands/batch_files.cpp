@@ -16,6 +16,7 @@
 #include "platform/host_names.h"
 #include "platform/process.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -303,9 +304,9 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     }
     argv.push_back(comspec);
     argv.push_back(hostScript ? *hostScript : std::string(batchPath));
-    app_.OperationFailed = kFalse;
+    SetOperationFailed(app_, kFalse);
     if (!hostScript || !Start(std::move(argv), quiet)) {
-        app_.OperationFailed = kTrue;
+        SetOperationFailed(app_, kTrue);
         if (force_) force_->Hide();
         platform::SetFileAttributes(marker, platform::kAttrNormal);
         return;
@@ -325,7 +326,7 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
             // missing then will not come.
             if (!exists || (force_ && force_->Reactivated) || !hidden) break;
         }
-        if (awaited && !NonEmptyFile(app_.WaitForFile)) app_.OperationFailed = kTrue;
+        if (awaited && !NonEmptyFile(app_.WaitForFile)) SetOperationFailed(app_, kTrue);
     }
     if (force_) force_->Hide();
 }
@@ -408,7 +409,7 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
 
     const std::vector<BatchStep> steps = SplitCommandList(list);
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (IsSet(app_.UserAbort)) app_.CancelAll = kTrue;
+        CancelAllOnUserAbort(app_);
         if (IsSet(app_.CancelAll)) break;
         const BatchStep& step = steps[i];
         if (!step.Internal) {
@@ -419,9 +420,9 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
         // An internal command runs nested inside the one that runs the list.
         app_.CommandHasArgument = kTrue;
         app_.CommandArgument.clear();
-        app_.CommandBusy = kFalse;
+        SetCommandBusy(app_, kFalse);
         ExecuteInternalCommand(app_, UnmarkedText(step.Lines.front()));
-        app_.CommandBusy = kTrue;
+        SetCommandBusy(app_, kTrue);
         if (app_.Windows != nullptr) app_.Windows->DoEvents();
         app_.CommandHasArgument = kFalse;
     }

@@ -12,7 +12,10 @@
 #include "commands/file_types.h"
 #include "dirwindows/listing_access.h"
 #include "shared/debuglog.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -215,9 +218,9 @@ void ButtonBankProvider::VSliderChange(int s) {
     // one raises its change and the bank is drawn once, with both sliders agreeing.
     app_.SlidersSynced = kTrue;
     ui::VScrollBar& twin = c_.VSlider[1 - s];
-    app_.CommandBusy = kTrue;
+    SetCommandBusy(app_, kTrue);
     twin.SetValue(value % 2 == 0 ? 1 : 0);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
     twin.SetValue(value);
 }
 
@@ -236,7 +239,7 @@ void ButtonBankProvider::CommandDragAddMouseMove(int button, int /*shift*/, doub
 
 void ButtonBankProvider::CommandDragAddMouseUp(int button, int /*shift*/, double /*x*/, double /*y*/) {
     if (IsSet(app_.CommandBusy)) return;
-    double& extra = app_.Opt.BankExtraHeight;
+    double extra = app_.Opt.BankExtraHeight;
     if (button == ui::kRightButton) {
         extra = 0;
     } else {
@@ -246,6 +249,7 @@ void ButtonBankProvider::CommandDragAddMouseUp(int button, int /*shift*/, double
         const double inner = c_.Window.ScaleHeight();
         if (inner - extra - 132 <= 200) extra = inner - 132 - 200;
     }
+    SetBankExtraHeight(app_.Opt, extra);
     app_.Main->LayoutMainWindow();
 }
 
@@ -267,7 +271,7 @@ void ButtonBankProvider::LabelCommandMouseUp(int k, int button, int shift, doubl
     const int b = ButtonOfLabel(k);
     if (b < 0 || !c_.LabelCommand.Exists(k)) return;
     app_.SavedPath = app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     app_.CommandArgument.clear();
     app_.CommandHasArgument = kFalse;
     const double px = x / app_.TwipsPerPixelX;
@@ -317,7 +321,7 @@ void ButtonBankProvider::CloseClick(int b) {
                  0);
     }
     SetBusyPointer(app_, false);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
 }
 
 void ButtonBankProvider::LabelCommandMouseMove(int k, int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {

@@ -12,6 +12,8 @@
 #include "dirwindows/navigation.h"
 #include "app/app.h"
 #include "shared/button_def.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
@@ -107,7 +109,7 @@ bool ExtractedMembersHaveAUser(const App& app, const CommandRow& row, bool direc
 void RunHandler(App& app, const CommandRow* row, int16_t index) {
     if (row == nullptr) return;  // reserved and unknown codes: nothing
     if (!GuardAllows(app, row->Guard)) return;
-    if (row->RunsFree) app.CommandBusy = kFalse;
+    if (row->RunsFree) SetCommandBusy(app, kFalse);
     if (row->Handler == nullptr) {
         NotBuiltYet(app, row->Name);
         return;
@@ -171,7 +173,7 @@ void RememberSelection(App& app) {
 }
 
 void ResetPerCommandState(App& app) {
-    app.UserAbort = kFalse;
+    SetUserAbort(app, kFalse);
     app.OverwriteAll = kFalse;
     app.DeleteAllReadOnly = kFalse;
     app.SkipAllReadOnly = kFalse;
@@ -347,8 +349,8 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     ++app.CommandDepth;
     app.ExtractToDestination = kFalse;
     if (IsSet(app.Opt.TestMode)) LogStart(app, code, index);
-    app.RequestText.clear();
-    app.CommandBusy = kTrue;
+    ClearRequestText(app);
+    SetCommandBusy(app, kTrue);
     ResetPerCommandState(app);
     if (code != 44) RememberSelection(app);
     // A copy: a handler that registered rows would move them.
@@ -391,10 +393,10 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.DialogShown = kFalse;
     SyncScrollBars(app);
     app.ScrollSyncing = kFalse;
-    if (!IsSet(app.TetrisRunning)) app.CommandBusy = kFalse;
+    if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
     app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);
-    app.RequestText.clear();
+    ClearRequestText(app);
     app.CommandArgument.clear();
     app.CommandHasArgument = kFalse;
     --app.CommandDepth;

@@ -160,7 +160,7 @@ void DesignRequester(App& app, int16_t /*index*/) {
         name = app.RequestText;
     }
     if (name.empty()) return;
-    app.RequestText = JoinPath(Active(app).CurrentPath, name);
+    SetRequestText(app, JoinPath(Active(app).CurrentPath, name));
     app.RequesterDialogs->ShowRequesterDesign();
 }
 
@@ -200,11 +200,7 @@ void LoadLanguageFileCommand(App& app) {
     const int32_t first = FirstSelected(app, kTrue);
     if (first < 0) return;
     const std::string path = JoinPath(app.Sides[app.ActiveSide].CurrentPath, EntryName(app, first));
-    LoadLanguageFile(app, path);
-    if (app.OperationFailed == kFalse) {
-        app.Opt.LanguageFile = path;
-        app.Language.LoadedLanguageFile = path;
-    }
+    UseLanguageFile(app, path);
 }
 
 }  // namespace zarvik

@@ -11,7 +11,10 @@
 #include "platform/filesystem.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -89,7 +92,7 @@ private:
 // A requester line: the answer of its requester, or the one given in the first pass.
 std::string RequesterAnswer(App& app, const ButtonDef& def, std::string_view line, std::string& lineResult) {
     if (!lineResult.empty()) {
-        app.RequestText = lineResult;
+        SetRequestText(app, lineResult);
         return app.RequestText;
     }
     app.CommandHasArgument = -1;
@@ -97,12 +100,12 @@ std::string RequesterAnswer(App& app, const ButtonDef& def, std::string_view lin
     // "*!REQUESTER " names the requester file; "*??*" marks a requester of the bank.
     app.CommandArgument = std::string(line.substr(std::min<size_t>(line.starts_with("*??*") ? 4 : 12, line.size())));
     if (!def.Lines[0].starts_with("*??*")) {
-        app.RequestText.clear();
+        ClearRequestText(app);
         app.RequesterDialogs->RunRequester(0);
         lineResult = app.RequestText;
     } else {
         lineResult = app.RequesterResult;
-        app.RequestText = app.RequesterResult;
+        SetRequestText(app, app.RequesterResult);
     }
     app.CommandHasArgument = 0;
     app.RequesterInCommand = 0;
@@ -118,7 +121,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
 
     // 1. The state of the run.
     app.ExternalCommandRunning = -1;
-    app.CancelAll = 0;
+    SetCancelAll(app, 0);
     PlaceholderRun run;
     run.Button = button;
     run.Flags = def.Flags;
@@ -128,7 +131,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     bool dryRun = false;
     app.CmdDirectCalls = (def.Flags & kButtonDirectCalls) != 0 ? kTrue : kFalse;
     const int16_t savedShortNames = app.Opt.UseDOS83Names;
-    app.Opt.UseDOS83Names = (def.Flags & kButtonShortNames) != 0 ? 1 : 0;
+    UseShortNames(app.Opt, (def.Flags & kButtonShortNames) != 0 ? 1 : 0);
     run.Recursive = (def.Flags & kButtonRecursiveDirs) != 0;
     if (run.Recursive) run.WorkList = WorkListOfSelection(app);
     const bool listWasShown = app.Main->OutputListVisible();
@@ -170,8 +173,8 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 if (CutMarker(answer, "*DOALLFILES*")) doAll = true;
                 if (CutMarker(answer, "*PAUSE*")) pause = kTrue;
                 if (CutMarker(answer, "*TESTMODE*")) dryRun = true;
-                app.RequestText = answer;
-                if (answer.empty()) app.UserAbort = -1;
+                SetRequestText(app, answer);
+                if (answer.empty()) SetUserAbort(app, -1);
                 ReplaceAll(answer, "*!*", "\r\n");
                 line = answer;
             }
@@ -230,7 +233,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     }
 
     // 8. Options back; the windows re-read.
-    app.Opt.UseDOS83Names = savedShortNames;
+    UseShortNames(app.Opt, savedShortNames);
     if (!aborted) {
         if ((def.Flags & kButtonReReadSource) != 0) ReReadCurrentWindow(app);
         if ((def.Flags & kButtonReReadDestination) != 0) ReReadOtherWindow(app);

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
@@ -259,9 +260,9 @@ void RunFileTypeProgram(App& app, int16_t /*index*/) {
     if (app.MatchedFileType < 0) return;
     const std::string longName = EntryName(app, app.OpenedEntry);
     const int16_t dosNames = app.Opt.UseDOS83Names;
-    app.Opt.UseDOS83Names = 1;
+    UseShortNames(app.Opt, 1);
     const std::string shortName = app.ExternalCommands->ShortPath(EntryName(app, app.OpenedEntry));
-    app.Opt.UseDOS83Names = dosNames;
+    UseShortNames(app.Opt, dosNames);
 
     const std::string action = MatchedAction(app);
     if (Active(app).DirType != kDirTypeArchive || action.starts_with('<') || app.Opt.KeepExtracted == 1) {
@@ -276,7 +277,7 @@ void RunFileTypeProgram(App& app, int16_t /*index*/) {
 }
 
 void RunFileTypeAction(App& app, const std::string& longName, const std::string& shortName) {
-    app.RequestText.clear();
+    ClearRequestText(app);
     SideState& s = Active(app);
     const std::string action = MatchedAction(app);
     const std::string upper = UpperCase(action);

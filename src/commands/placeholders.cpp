@@ -7,8 +7,10 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -121,11 +123,10 @@ std::string Ask(App& app, PlaceholderRun& run, const std::string& token) {
     const size_t row = std::min(run.AnswerRows, run.Answers.size() - 1);
     run.AnswerRows = std::min(run.AnswerRows + 1, run.Answers.size());
     run.Answers[row].first = token;
-    app.RequestText = prompt;
-    ShowRequester(app, kRequestPrompt);
-    if (app.RequestResult == kRequestCancel) app.CancelAll = -1;
-    run.Answers[row].second = app.RequestText;
-    return app.RequestText;
+    const RequestReply reply = AskRequester(app, kRequestPrompt, prompt);
+    if (reply.Result == kRequestCancel) SetCancelAll(app, -1);
+    run.Answers[row].second = reply.Text;
+    return reply.Text;
 }
 
 // "{F}" and "{O}": every remaining name, the line broken before it reaches 126 characters;
@@ -206,8 +207,8 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     if (token == "{sl}") return WithoutMarks(path(active).substr(0, 1));
     if (token == "{c}" || token == "{c+}" || token == "{c-}") {
         const std::string text = CounterText(app);
-        if (token == "{c+}") app.Opt.Counter += app.Opt.CounterIncrement;
-        if (token == "{c-}") app.Opt.Counter -= app.Opt.CounterIncrement;
+        if (token == "{c+}") StepCounter(app.Opt, true);
+        if (token == "{c-}") StepCounter(app.Opt, false);
         return text;
     }
     if (token == "{filesize}") return sizeToken(true);

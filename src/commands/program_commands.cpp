@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
@@ -105,7 +106,7 @@ void EnterCommandline(App& app, int16_t /*index*/) {
 void MessageCommand(App& app, int16_t /*index*/) {
     if (!IsSet(app.CommandHasArgument)) return;
     const std::string text = app.CommandArgument.empty() ? "Proceed or Cancel !" : app.CommandArgument;
-    if (MessageBox(app, text, ui::mb::OKCancel) == ui::mb::Cancel) app.UserAbort = kTrue;
+    if (MessageBox(app, text, ui::mb::OKCancel) == ui::mb::Cancel) SetUserAbort(app, kTrue);
 }
 
 void SimulateDoubleClick(App& app, int16_t /*index*/) {
@@ -122,7 +123,7 @@ void SimulateDoubleClick(App& app, int16_t /*index*/) {
         side.DirEntries[static_cast<size_t>(entry)].Selected = kFalse;
     }
     app.OpenedEntry = static_cast<int16_t>(entry);
-    app.CommandBusy = kFalse;
+    SetCommandBusy(app, kFalse);
     app.Input.FileTypeAction = 0;
     app.Bank->OpenByFileType();
 }
@@ -286,7 +287,7 @@ void InternalLoggg(App& app, int16_t /*index*/) {
     constexpr std::string_view kSeparator = "*!*";
     const size_t first = app.CommandArgument.find(kSeparator);
     if (first == std::string::npos) return;
-    app.RequestText = app.CommandArgument.substr(0, first);
+    SetRequestText(app, app.CommandArgument.substr(0, first));
     app.CommandArgument.erase(0, first + kSeparator.size());
     const size_t second = app.CommandArgument.find(kSeparator);
     if (second == std::string::npos) return;

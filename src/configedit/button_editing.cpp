@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "shared/option_changes.h"
 #include "shared/options.h"
 #include "shared/strings.h"
 
@@ -44,21 +45,17 @@ ButtonDef EmptyButton() {
     return b;
 }
 
-void ResizeBank(Options& o) { o.Buttons.resize(static_cast<size_t>(o.ButtonCount) + kSpareButtons + 1); }
-
 int EditorScrollMax(const Options& o) {
     const double rows = std::ceil(static_cast<double>(o.ButtonCount) / Columns(o) - Rows(o));
     return std::max(0, static_cast<int>(rows));
 }
 
 void AddButtonRow(Options& o) {
-    o.ButtonCount = static_cast<int16_t>(std::min(o.ButtonCount + Columns(o), kMaxEditorButtons));
-    ResizeBank(o);
+    SetButtonCount(o, static_cast<int16_t>(std::min(o.ButtonCount + Columns(o), kMaxEditorButtons)));
 }
 
 void RemoveButtonRow(Options& o) {
-    o.ButtonCount = static_cast<int16_t>(std::max(o.ButtonCount - Columns(o), Columns(o) * Rows(o)));
-    ResizeBank(o);
+    SetButtonCount(o, static_cast<int16_t>(std::max(o.ButtonCount - Columns(o), Columns(o) * Rows(o))));
 }
 
 void DropButton(Options& o, int16_t action, int s, int t, int layer, bool both) {

@@ -8,6 +8,7 @@
 
 #include "shared/button_def.h"
 #include "shared/command_row.h"
+#include "shared/option_changes.h"
 
 namespace zarvik {
 
@@ -27,8 +28,6 @@ enum DropAction : int16_t { kDropCopy = 0, kDropMove = 1, kDropSwap = 2, kDropRe
 // What Delete and the move action leave behind.
 ButtonDef EmptyButton();
 
-// Keeps indexes 0 to `ButtonCount` + 30 in both layers; new records are zero-filled.
-void ResizeBank(Options& o);
 // The grid's scroll maximum: the rows past the first screen, a partial last row counted.
 int EditorScrollMax(const Options& o);
 // One row of buttons more (at most 20000 buttons) or less (at least one screen).

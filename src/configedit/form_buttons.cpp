@@ -8,6 +8,7 @@
 #include "configedit/button_file.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -227,8 +228,7 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
 
 ButtonDef& FormButtons::Edited() {
     const auto b = static_cast<size_t>(EditedButton());
-    if (b >= app_.Opt.Buttons.size()) ResizeBank(app_.Opt);
-    if (b >= app_.Opt.Buttons.size()) app_.Opt.Buttons.resize(b + 1);
+    MakeRoomForButton(app_.Opt, b);
     return app_.Opt.Buttons[b][static_cast<size_t>(EditBank)];
 }
 
@@ -317,7 +317,7 @@ void FormButtons::FormActivate() {
 }
 
 void FormButtons::FormDeactivate() {
-    app_.Opt.ShortcutCapture = static_cast<int16_t>(CheckShortcut.Value() == 1 ? 1 : 0);
+    SetShortcutCapture(app_.Opt, static_cast<int16_t>(CheckShortcut.Value() == 1 ? 1 : 0));
     app_.Main->SetSliderMain();
 }
 
@@ -705,7 +705,7 @@ void FormButtons::OpenPictureDialog() {
     if (IsSet(FileExists(app_, PicturePath))) ImageLabel.SetPicture(PicturePath);
     else PicturePath.clear();
     TextPicture.SetText(PicturePath);
-    if (!PicturePath.empty()) app_.Opt.AllowPictures = 1;
+    if (!PicturePath.empty()) AllowButtonPictures(app_.Opt);
 }
 
 void FormButtons::FileButtonUp(int button) {

@@ -5,6 +5,7 @@
 #include "dirwindows/navigation.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/stand_ins.h"
@@ -104,7 +105,7 @@ void FormMenue::FormActivate() {
 void FormMenue::ButtonsClick() {
     ShowFormAt(app_, Buttons(), 1, kPlaceOnMainWindow);
     app_.Bank->SetButtons();
-    app_.Opt.ConfigChanged = kTrue;
+    MarkConfigChanged(app_.Opt);
 }
 
 void FormMenue::LoadConfigClick() {
@@ -116,10 +117,10 @@ void FormMenue::LoadConfigClick() {
         path = System().FileDialog(this, ConfigFileRequest(app_, 45, false)).value_or("");
     }
     if (!path.empty()) {
-        o.ConfigFile = path;
+        ChooseConfigFile(o, path);
         app_.ConfigReloaded = kTrue;
     }
-    o.ReloadPending = kFalse;
+    ClearReloadPending(o);
     Hide();
 }
 
@@ -128,17 +129,10 @@ SaveOutcome FormMenue::MenuSaveConfig_Click() {
     app_.OverwriteAll = kFalse;
     const std::string path = System().FileDialog(this, ConfigFileRequest(app_, 46, true)).value_or("");
     if (path.empty()) return SaveOutcome::NotChosen;
-    o.ConfigFile = path;
+    ChooseConfigFile(o, path);
     SaveOutcome outcome = SaveOutcome::NotChosen;
-    if (app_.FileOps->CheckOverwrite(o.ConfigFile) == 0) {
-        // Saving clears the flag only when the file was written; a failure must not pass for
-        // a save because nothing had changed.
-        const Flag before = o.ConfigChanged;
-        o.ConfigChanged = kTrue;
-        SaveConfiguration(app_);
-        outcome = o.ConfigChanged == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
-        if (outcome == SaveOutcome::Failed) o.ConfigChanged = before;
-    }
+    if (app_.FileOps->CheckOverwrite(o.ConfigFile) == 0)
+        outcome = SaveConfiguration(app_) ? SaveOutcome::Saved : SaveOutcome::Failed;
     CheckAndReRead(app_, o.ConfigFile);
     return outcome;
 }

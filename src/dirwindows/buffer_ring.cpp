@@ -6,6 +6,7 @@
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
+#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
@@ -148,13 +149,13 @@ void RestoreDirBuffer(App& app, int16_t slotIndex) {
     app.SelectionChanged = kTrue;
     std::vector<DirBuffer>& ring = Ring(app, side);
     if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= ring.size()) {
-        app.OperationFailed = kTrue;
+        SetOperationFailed(app, kTrue);
         return;
     }
     const DirBuffer& slot = ring[static_cast<size_t>(slotIndex)];
     if (slot.Path.empty() || slot.DirType != s.DirType || app.Opt.DisableDirectoryBuffering != 0 ||
         CheckPathAccess(app, slot.Path, kTrue) == 0) {
-        app.OperationFailed = kTrue;
+        SetOperationFailed(app, kTrue);
         return;
     }
 
@@ -188,7 +189,7 @@ void RestoreDirBuffer(App& app, int16_t slotIndex) {
     s.SortOrder = slot.SortOrder;
     app.Main->SetPathBoxText(side, s.CurrentPath);
     app.DisplayFilterActive = kFalse;
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     Log(app, "Directory read from Buffer. New Path is " + s.CurrentPath + " on side " + NumberText(side));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
@@ -189,7 +190,7 @@ double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double
 void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath) {
     double freeDest = 0;
     const double needed = GetFreeSpaceAndOverhead(app, destinationPath, destinationSide, freeDest);
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     UpdateDriveInfo(app, destinationSide);
     const SideState& src = app.Sides[static_cast<size_t>(sourceSide)];
     const SideState& dst = app.Sides[static_cast<size_t>(destinationSide)];
@@ -200,7 +201,7 @@ void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::s
                              ")\r" + app.Language.Text(kTextSpaceFree) + FormatThousands(NumberText(dst.FreeBytes)) +
                              " " + app.Language.Text(kTextSpaceBytesFree);
     const int answer = MessageBox(app, text, ui::mb::Critical | ui::mb::OKCancel, app.Language.Text(kTextSpaceTitle));
-    if (answer != ui::mb::OK) app.OperationFailed = kTrue;
+    if (answer != ui::mb::OK) SetOperationFailed(app, kTrue);
     if (app.Opt.TestMode == 1) {
         DebugLog(app, "Files-Overhead Source:" + NumberText(app.ClustersNeeded[static_cast<size_t>(sourceSide)]) +
                      "  Blocksize S:" + NumberText(src.ClusterSize) + "   Files-Overhead Dest:" +

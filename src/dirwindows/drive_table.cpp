@@ -8,6 +8,7 @@
 #include "dirwindows/drive_info.h"
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
+#include "shared/option_changes.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -24,7 +25,6 @@ constexpr size_t kMostDrives = 60;
 constexpr int kLabelLength = 11;
 constexpr int16_t kRequestRelabel = 16;
 constexpr int kTextRelabelFailed = 15;
-constexpr int kTextDriveListFull = 461;
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 
@@ -38,15 +38,14 @@ std::string GetDriveName(std::string_view path) {
 bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root.substr(1) == ":\\"; }
 
 void ReadDrives(App& app) {
-    Options& o = app.Opt;
     const std::vector<std::string> roots = platform::LogicalDrives();
     const size_t most = std::min(kMostDrives, static_cast<size_t>(kDriveListMax));
-    size_t count = 0;
+    std::vector<DriveEntry> rows;
     for (const std::string& root : roots) {
-        if (count == most) break;
+        if (rows.size() == most) break;
         if (root.empty()) continue;
         const char letter = UpperCase(root.substr(0, 1))[0];
-        DriveEntry& row = o.DriveList[count++];
+        DriveEntry& row = rows.emplace_back();
         row.Root = std::string(1, letter) + ":\\";
         if (letter == 'A' || letter == 'B') {
             row.Name.clear();  // no label is read for the floppy drives
@@ -60,7 +59,7 @@ void ReadDrives(App& app) {
             row.Name = GetDriveName(row.Root);
         }
     }
-    o.DriveListCount = static_cast<int16_t>(count);
+    SetDriveRows(app.Opt, rows);
 }
 
 void RefreshDriveDir(App& app) {
@@ -73,31 +72,21 @@ void RefreshDriveDir(App& app) {
     }
     ReadDrives(app);
     for (DriveEntry& row : userRows) {
-        if (o.DriveListCount >= kDriveListMax) break;
-        o.DriveList[static_cast<size_t>(o.DriveListCount++)] = std::move(row);
+        if (!AddToDriveList(o, std::move(row))) break;
     }
 }
 
 void PathToDrivelist(App& app) {
-    Options& o = app.Opt;
-    if (o.DriveListCount >= kDriveListMax) {
-        o.DriveListCount = kDriveListMax - 1;
-        MessageBox(app, app.Language.Text(kTextDriveListFull), ui::mb::OKOnly);
-    }
-    if (o.DriveListCount < 0) o.DriveListCount = 0;
-    DriveEntry& row = o.DriveList[static_cast<size_t>(o.DriveListCount)];
-    row.Root = Active(app).CurrentPath;
-    row.Name = IsSet(app.CommandHasArgument) ? app.CommandArgument : std::string();
-    ++o.DriveListCount;
+    const std::string name = IsSet(app.CommandHasArgument) ? app.CommandArgument : std::string();
+    AddPathToDriveList(app, {Active(app).CurrentPath, name});
 }
 
 void RelabelDrive(App& app) {
     const std::string path = Active(app).CurrentPath;
     const std::string name = GetDriveName(path);
-    app.RequestText = name.substr(1, name.size() - 2);
-    ShowRequester(app, kRequestRelabel);
-    if (app.RequestResult != kRequestOk) return;
-    const std::string label = app.RequestText.substr(0, ui::ByteOffsetOf(app.RequestText, kLabelLength));
+    const RequestReply reply = AskRequester(app, kRequestRelabel, name.substr(1, name.size() - 2));
+    if (reply.Result != kRequestOk) return;
+    const std::string label = reply.Text.substr(0, ui::ByteOffsetOf(reply.Text, kLabelLength));
     // A network path has no drive letter to relabel.
     const bool letter = !path.empty() && std::isalpha(static_cast<unsigned char>(path[0]));
     if (letter && platform::SetVolumeLabel(path.substr(0, 1) + ":\\", label)) {

@@ -24,10 +24,9 @@ constexpr int kCodeNetworkDisconnect = 49;
 
 // Asks for a text with the command's description as the prompt; nullopt unless OK.
 std::optional<std::string> AskText(App& app, int code, const std::string& preset) {
-    app.RequestText = app.Language.Description(code) + "*!" + preset;
-    ShowRequester(app, kRequestPrompt);
-    if (app.RequestResult != kRequestOk) return std::nullopt;
-    return app.RequestText;
+    RequestReply reply = AskRequester(app, kRequestPrompt, app.Language.Description(code) + "*!" + preset);
+    if (reply.Result != kRequestOk) return std::nullopt;
+    return std::move(reply.Text);
 }
 
 // Shares are found below the network mount directory; connecting one gives it the highest
@@ -88,7 +87,7 @@ FormDrives& DriveTableProvider::Popup() {
 
 void DriveTableProvider::ShowDrivePopup(int32_t x, int32_t y) {
     // Only a choice made in this showing counts.
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     if (app_.Windows == nullptr) return;
     FormDrives& form = Popup();
     PlaceForm(app_, form, x, y);

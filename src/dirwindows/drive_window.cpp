@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
+#include "shared/option_changes.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -40,12 +41,9 @@ FormDrives2& DriveWindow::Form() {
             ButtonUp(f, index, button);
         };
         f.Unload = [this, &f] {
-            Options& o = app_.Opt;
-            o.DriveWindowLeft = static_cast<float>(f.Left());
-            o.DriveWindowTop = static_cast<float>(f.Top());
-            o.DriveWindowWidth = static_cast<float>(f.Width());
-            o.DriveWindowHeight = static_cast<float>(f.Height());
-            o.DriveWindowVisible = 0;
+            SetDriveWindowPlace(app_.Opt, {static_cast<float>(f.Left()), static_cast<float>(f.Top()),
+                                           static_cast<float>(f.Width()), static_cast<float>(f.Height())});
+            SetDriveWindowVisible(app_.Opt, 0);
         };
     }
     return *form_;
@@ -113,7 +111,7 @@ void DriveWindow::Activate(FormDrives2& f) {
     }
     f.ButtonWidth += 20 * f.System().TwipsPerPixelX();
     LayOut(f);
-    app_.Opt.DriveWindowVisible = 1;
+    SetDriveWindowVisible(app_.Opt, 1);
     SetBusyPointer(app_, false);
 }
 
@@ -140,8 +138,8 @@ void DriveWindow::ButtonUp(FormDrives2& f, int index, int button) {
     if (index < 0 || index >= app_.Opt.DriveListCount) return;
     f.SetMousePointer(ui::pointer::Hourglass);
     app_.ActiveSide = button == ui::kRightButton ? 1 : 0;
-    DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
-    if (row.Name == "~Remote~") row.Name = GetDriveName(row.Root);
+    const DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
+    if (row.Name == "~Remote~") NameDriveListRow(app_.Opt, index, GetDriveName(row.Root));
     app_.Commands->ExecuteInternalCommand("*!gotodir " + std::string(TrimBlanks(row.Root)));
     f.SetMousePointer(ui::pointer::Default);
 }

@@ -7,6 +7,8 @@
 #include "app/app.h"
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
+#include "shared/option_changes.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
 
@@ -64,11 +66,11 @@ void FormDrives::FormActivate() {
     // The extra rows stand in the table's scratch rows while the list is open.
     if (IsSet(app_.NetworkInfoRead2) || !IsSet(app_.NetworkInfoRead)) {
         const std::string network = app_.Language.Text(kTextNetwork);
-        o.DriveList[static_cast<size_t>(n)] = {network, IsSet(app_.NetworkInfoRead) ? network : "(" + network + ")"};
+        SetDriveListScratchRow(o, n, {network, IsSet(app_.NetworkInfoRead) ? network : "(" + network + ")"});
         ++n;
     }
     const std::string buffers = app_.Language.Text(kTextBuffers);
-    o.DriveList[static_cast<size_t>(n)] = {buffers, buffers};
+    SetDriveListScratchRow(o, n, {buffers, buffers});
     ++n;
     rows_ = n;
 
@@ -130,15 +132,15 @@ void FormDrives::SetCaptions() {
 void FormDrives::Choose(int index) {
     // A click raises both the release and the click: the first one answers.
     if (!Visible() || index < 0 || index >= rows_) return;
-    DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
-    app_.RequestText = row.Root;
-    if (row.Name == "~Remote~") row.Name = GetDriveName(row.Root);
+    const DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(index)];
+    SetRequestText(app_, row.Root);
+    if (row.Name == "~Remote~") NameDriveListRow(app_.Opt, index, GetDriveName(row.Root));
     Hide();
 }
 
 void FormDrives::Dismiss() {
     if (!Visible()) return;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     Hide();
 }
 

@@ -79,11 +79,10 @@ void FormSelect::Activated() {
 
 void FormSelect::SelectClick() {
     if (IsSet(app_.CommandHasArgument) && !app_.CommandArgument.empty()) {
-        app_.RequestText = app_.CommandArgument;
-        app_.RequestResult = kRequestOk;
+        SetRequestText(app_, app_.CommandArgument);
+        SetRequestResult(app_, kRequestOk);
     } else {
-        app_.RequestText = SelectLine;
-        ShowRequester(app_, kRequestPattern);
+        AskRequester(app_, kRequestPattern, SelectLine);
     }
     if (app_.RequestResult == kRequestOk) {
         for (const std::string& token : CutSelectLine(app_.RequestText)) SelectByPattern(app_, token);

@@ -6,6 +6,7 @@
 #include "dirwindows/read_directory.h"
 #include "shared/form_placement.h"
 #include "shared/mouse.h"
+#include "shared/requester_api.h"
 
 namespace zarvik {
 
@@ -45,11 +46,11 @@ FormSort::FormSort(App& app, ui::WindowSystem& ws) : Form(ws, "FormSort"), app_(
     CommandSODirOrder.Click = [this] { StepDirOrder(); };
     CommandSOSortOrder.Click = [this] { StepSortKey(); };
     CommandSOOk.Click = [this] {
-        app_.RequestText = "Ok";
+        SetRequestText(app_, "Ok");
         Hide();
     };
     CommandSOCancel.Click = [this] {
-        app_.RequestText = "Cancel";
+        SetRequestText(app_, "Cancel");
         Active(app_).SortOrder = keptOrder_;
         Active(app_).SortKey = keptKey_;
         Hide();

@@ -108,10 +108,9 @@ void FilterDisplay(App& app, int16_t button) {
         line = app.Commands->GetButtonArgument(button);
     }
     if (line.empty()) {
-        app.RequestText = app.DisplayFilterWords;
-        ShowRequester(app, kRequestFilter);
-        if (app.RequestResult != kRequestOk) return;
-        line = app.RequestText;
+        RequestReply reply = AskRequester(app, kRequestFilter, app.DisplayFilterWords);
+        if (reply.Result != kRequestOk) return;
+        line = std::move(reply.Text);
     }
     app.DisplayFilterWords = line;
     if (line.empty()) return;

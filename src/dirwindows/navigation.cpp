@@ -11,6 +11,7 @@
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -242,9 +243,9 @@ void SyncOtherSideIfSame(App& app) {
     }
     if (app.MainControls->IsNull()) return;  // a step of re-reading, not the user's action
     const Flag busy = app.CommandBusy;
-    app.CommandBusy = kFalse;
+    SetCommandBusy(app, kFalse);
     app.MainControls->CommandSideCopy();
-    app.CommandBusy = busy;
+    SetCommandBusy(app, busy);
 }
 
 }  // namespace zarvik

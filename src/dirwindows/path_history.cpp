@@ -6,6 +6,7 @@
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "shared/form_placement.h"
+#include "shared/option_changes.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
@@ -115,7 +116,7 @@ void PathHistories::LogPath(std::string_view text) {
 
 void PathHistories::SetFileFilter(std::string& pattern) {
     if (pattern.find_first_not_of(' ') == std::string::npos) pattern.assign(1, '*');
-    app_.Opt.FilterPattern = pattern;
+    SetFilterPattern(app_.Opt, pattern);
     const HistoryList& h = app_.Opt.FilterHistory;
     for (int i = 0; i < h.Count; ++i)
         if (h.Items[static_cast<size_t>(i)] == pattern) return;
@@ -124,10 +125,9 @@ void PathHistories::SetFileFilter(std::string& pattern) {
 
 void PathHistories::EditFileFilter(int button) {
     if (button != ui::kRightButton) return;
-    app_.RequestText = app_.Opt.FilterPattern;
-    ShowRequester(app_, kRequestChangeFilter);
-    if (app_.RequestResult != kRequestOk) return;
-    app_.Opt.FilterPattern = app_.RequestText;
+    RequestReply reply = AskRequester(app_, kRequestChangeFilter, app_.Opt.FilterPattern);
+    if (reply.Result != kRequestOk) return;
+    SetFilterPattern(app_.Opt, std::move(reply.Text));
     AddToHistory(app_.Opt.FilterPattern, app_.Opt.FilterHistory);
 }
 
@@ -138,7 +138,7 @@ void PathHistories::ShowPathHistory(int side) {
     app_.Main->ShowActualSide();
     const bool filterWas = app_.Main->FilterChecked();
     const std::string patternWas = app_.Opt.FilterPattern;
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     int16_t placement = kPlaceOnMouseOverMain;
     ShowFormAt(app_, Additional(), 1, placement);
     app_.Windows->DoEvents();
@@ -176,7 +176,7 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
     // when it hides: a blank pattern stays blank here.
     auto takeBack = [this, &f] {
         app_.Main->SetFilterBox(static_cast<int16_t>(f.CheckFilters.Value()));
-        app_.Opt.FilterPattern = f.ComboFilters.Text();
+        SetFilterPattern(app_.Opt, f.ComboFilters.Text());
     };
     f.Deactivate = takeBack;
     auto leave = [&f, takeBack] {
@@ -191,12 +191,12 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
         if (key != 13) return;
         key = 0;
         filterFromCombo();
-        app_.RequestText = app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath;
+        SetRequestText(app_, app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath);
         leave();
     };
     f.ListPathes.Click = [this, &f, filterFromCombo, leave] {
         if (f.ListPathes.ListIndex() < 0) return;
-        app_.RequestText = f.ListPathes.Text();
+        SetRequestText(app_, f.ListPathes.Text());
         if (f.CheckFilters.Value() == 1) filterFromCombo();
         leave();
     };
@@ -210,8 +210,7 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
         f.ListPathes.Clear();
     };
     f.CommandClearFilter.Click = [this, &f] {
-        HistoryList& h = app_.Opt.FilterHistory;
-        if (h.Count > 1) h.Count = 1;
+        ClearFilterHistory(app_.Opt);
         f.ComboFilters.Clear();
     };
     f.ListPathes.MouseMove = [&f](int, int, double, double y) {

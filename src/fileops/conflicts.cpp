@@ -11,6 +11,7 @@
 #include "platform/filesystem.h"
 #include "shared/network.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -68,7 +69,7 @@ FileOperation CommandContext(const App& app) {
 }
 
 void KeepAnswers(App& app, const FileOperation& context) {
-    app.CancelAll = context.CancelAll;
+    SetCancelAll(app, context.CancelAll);
     app.OverwriteAll = context.OverwriteAll;
     app.DeleteAllReadOnly = context.DeleteAllReadOnly;
     app.SkipAllReadOnly = context.SkipAllReadOnly;
@@ -81,12 +82,11 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
         int32_t answer = kRequestOk;
         bool changed = false;
         if (!IsSet(context.OverwriteAll)) {
-            app.RequestText = target;
-            ShowRequester(app, kRequestOverwrite);
-            answer = app.RequestResult;
+            const RequestReply reply = AskRequester(app, kRequestOverwrite, target);
+            answer = reply.Result;
             if (answer == kRequestOk || answer == kRequestAll) {
-                changed = !SamePath(app.RequestText, target);
-                target = app.RequestText;
+                changed = !SamePath(reply.Text, target);
+                target = reply.Text;
             }
         }
         if (answer == kRequestAll) {
@@ -162,9 +162,7 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         if (!link && (info->Attributes & platform::kAttrReadOnly) != 0 && !archiveListing) {
             if (IsSet(context.SkipAllReadOnly)) return kKillKeptReadOnly;
             if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
-                app.RequestText = Shortened(window, path);
-                ShowRequester(app, kRequestReadOnly);
-                const int32_t answer = app.RequestResult;
+                const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
                 if (answer == kRequestAll) context.DeleteAllReadOnly = kTrue;
                 if (answer == kRequestNone) context.SkipAllReadOnly = kTrue;
                 // Only Yes and All give the file up; any other answer keeps it.
@@ -192,14 +190,14 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
     window.CopyLastError = error.Number;
-    app.RequestError = {error.Number, error.Description};
+    const RequestedError asked{error.Number, error.Description};
     const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(window.CopyIndex)];
 
     if (error.Number == 57 && window.IgnoreReadErrors == 0) {
-        app.RequestText = window.ShortenPathForRequester(entry.Source);
-        ShowRequester(app, kRequestError);
-        if (app.RequestResult == kRequestAll) window.IgnoreReadErrors = 1;
-        if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
+        const int32_t answer =
+            AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Source)).Result;
+        if (answer == kRequestAll) window.IgnoreReadErrors = 1;
+        if (answer == kRequestCancel) op.CancelAll = kTrue;
         app.SkipCurrent = kTrue;
         return;
     }
@@ -213,28 +211,30 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
         case 55:
         case 61:
         case 68:
-        case 76:
-            app.RequestText = window.ShortenPathForRequester(entry.Target);
-            ShowRequester(app, kRequestError);
-            if (app.RequestResult == kRequestAll) window.IgnoreFurtherErrors = kTrue;
-            if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
+        case 76: {
+            const int32_t answer =
+                AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Target)).Result;
+            if (answer == kRequestAll) window.IgnoreFurtherErrors = kTrue;
+            if (answer == kRequestCancel) op.CancelAll = kTrue;
             app.SkipCurrent = kTrue;
             return;
+        }
         case 70:
-        case 75:
-            app.RequestText = window.ShortenPathForRequester(op.CopyCommand == "Delete" ? entry.Source : entry.Target);
-            ShowRequester(app, kRequestErrorRetry);
-            if (app.RequestResult == kRequestAll) window.IgnoreFurtherErrors = kTrue;
-            if (app.RequestResult == kRequestCancel) op.CancelAll = kTrue;
-            if (app.RequestResult == kRequestYes) {
+        case 75: {
+            const std::string& path = op.CopyCommand == "Delete" ? entry.Source : entry.Target;
+            const int32_t answer =
+                AskAboutError(app, kRequestErrorRetry, asked, window.ShortenPathForRequester(path)).Result;
+            if (answer == kRequestAll) window.IgnoreFurtherErrors = kTrue;
+            if (answer == kRequestCancel) op.CancelAll = kTrue;
+            if (answer == kRequestYes) {
                 window.RetryRequested = kTrue;
             } else {
                 app.SkipCurrent = kTrue;
             }
             return;
+        }
         case 71:
-            ShowRequester(app, kRequestDiskNotReady);
-            if (app.RequestResult == kRequestNo) {
+            if (AskAboutError(app, kRequestDiskNotReady, asked).Result == kRequestNo) {
                 app.SkipCurrent = kTrue;
                 op.CancelAll = kTrue;
             }

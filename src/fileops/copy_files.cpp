@@ -254,9 +254,7 @@ private:
                            e.Source + "\r" + sourceDetails + VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
-        app_.RequestText = text;
-        ShowRequester(app_, kRequestFileExists);
-        return app_.RequestResult;
+        return AskRequester(app_, kRequestFileExists, text).Result;
     }
 
     static std::string Details(const platform::FindData& file) {

@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -39,10 +40,10 @@ int32_t LastRow(App& app) {
 // The confirmation of every delete: OK goes on, All also for the rest of the command.
 int32_t ConfirmDelete(App& app) {
     const SideState& s = Active(app);
-    app.RequestText = app.Language.Text(20) + "\r" + app.Language.Text(21) + NumberText(s.SelectedCount) +
-                      app.Language.Text(22) + FormatThousands(NumberText(s.SelectedBytes)) + " Bytes)";
-    ShowRequester(app, kRequestConfirm);
-    return app.RequestResult;
+    return AskRequester(app, kRequestConfirm,
+                        app.Language.Text(20) + "\r" + app.Language.Text(21) + NumberText(s.SelectedCount) +
+                            app.Language.Text(22) + FormatThousands(NumberText(s.SelectedBytes)) + " Bytes)")
+        .Result;
 }
 
 std::span<CopyListEntry> WorkList(App& app) {
@@ -69,10 +70,8 @@ void AskAboutNonEmptyDirectories(App& app) {
         if (found == list.end()) continue;
         int32_t answer = kRequestYes;
         if (!keepAll && !deleteAll) {
-            app.RequestText = row.Name;
-            ShowRequester(app, kRequestNotEmpty);
-            answer = app.RequestResult;
-            if (answer == kRequestCancel) app.CancelAll = kTrue;
+            answer = AskRequester(app, kRequestNotEmpty, row.Name).Result;
+            if (answer == kRequestCancel) SetCancelAll(app, kTrue);
             if (answer == kRequestNone) keepAll = true;
             if (answer == kRequestAll) deleteAll = true;
         }
@@ -95,8 +94,7 @@ bool Deleting(const FileOperation& op) {
 bool MayDeleteReadOnly(App& app, const std::string& path) {
     if (IsSet(app.DeleteAllReadOnly)) return true;
     if (IsSet(app.SkipAllReadOnly)) return false;
-    app.RequestText = app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path;
-    ShowRequester(app, kRequestReadOnly);
+    AskRequester(app, kRequestReadOnly, app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path);
     if (app.RequestResult == kRequestAll) app.DeleteAllReadOnly = kTrue;
     if (app.RequestResult == kRequestNone) app.SkipAllReadOnly = kTrue;
     return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;
@@ -122,19 +120,19 @@ void StartDeleteOperation(App& app) {
         if (answer == kRequestAll) app.DeleteConfirmed = kTrue;
         if (answer != kRequestOk && answer != kRequestAll) return;
     }
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (!archiveListing && Active(app).DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
         MessageBox(app, app.Language.Text(23), ui::mb::Critical, app.Language.Text(8));
         return;
     }
     CollectSelectionForOperation(app);
-    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    CancelAllOnUserAbort(app);
     app.Main->RedrawSide(Active(app).TopLine);
     if (!archiveListing && app.Opt.DeleteNotEmptyDirs != 1) AskAboutNonEmptyDirectories(app);
     if (IsSet(app.CancelAll)) return;
     app.FileOps->ShowCopyForm();
     if (archiveListing) return;
-    app.OperationFailed = kTrue;
+    SetOperationFailed(app, kTrue);
     app.FileOps->ShowOperationErrors();
     ReBuildSource(app, WorkList(app));
 }

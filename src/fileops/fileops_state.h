@@ -54,6 +54,8 @@ struct FileOperation {
 };
 
 struct FileOpsState {
+    Flag CopyRunning = kFalse;   // a file operation runs
+    Flag SkipCurrent = kFalse;   // skip the current file of a file operation
     // The work list: entries 0..CopyListLast, indexes up to CopyListCapacity readable.
     std::vector<CopyListEntry> CopyList;
     int32_t CopyListCapacity = 0;

@@ -10,6 +10,8 @@
 #include "shared/network.h"
 #include "shared/ports/main_view.h"
 #include "shared/ports/port.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -219,8 +221,8 @@ void FormCopy::Activated() {
         if (listed > 0) MessageBox(app_, "Errors:\r" + failed);
         app_.CopyRunning = kFalse;
     }
-    app_.RequestText2 = StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
-                                       app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB);
+    SetRequestText2(app_, StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
+                                         app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB));
 }
 
 void FormCopy::RunOperation() {
@@ -247,7 +249,7 @@ void FormCopy::RunOperation() {
         // Nothing would hide the window: a modal one would stay open for good.
         NotBuiltYet(app_, OperationStandInName(row >= 0 ? kOperations[static_cast<size_t>(row)].Name
                                                        : std::string_view(op_->CopyCommand)));
-        app_.OperationFailed = kTrue;
+        SetOperationFailed(app_, kTrue);
     }
     if (Visible()) Hide();
 }

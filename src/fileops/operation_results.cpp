@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "fileops/form_copy.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -112,7 +113,7 @@ void ShowOperationErrors(App& app) {
 
     SetBusyPointer(app, true);
     std::vector<std::string> lines{app.RequestText2};
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
     for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
         CopyListEntry& entry = app.CopyList[i];
@@ -124,7 +125,7 @@ void ShowOperationErrors(App& app) {
                 if (IsSet(top.TopLevel) && Holds(top.Source, entry.Source)) top.State = kStateSkipped;
             }
         }
-        app.OperationFailed = kTrue;
+        SetOperationFailed(app, kTrue);
         const std::string line = ResultLine(app, entry);
         entry.State = static_cast<int16_t>(entry.State & kStateCodeMask);
         for (std::string& piece : BreakResultLine(line, app.ListWidthChars)) lines.push_back(std::move(piece));

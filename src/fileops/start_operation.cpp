@@ -22,6 +22,7 @@
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -74,7 +75,7 @@ bool DestinationIsReadOnlyCd(App& app, bool allowExceptions) {
 }
 
 void CheckSpace(App& app) {
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
 }
 
@@ -129,15 +130,14 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         const std::string source = JoinPath(activePath, name);
         std::string newName = name;
         if (askNames) {
-            app.RequestText = name;
-            ShowRequester(app, kRequestNewName);
-            if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) {
+            const RequestReply reply = AskRequester(app, kRequestNewName, name);
+            if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
                 // Cancel moves nothing more, this row included.
-                app.CancelAll = kTrue;
+                SetCancelAll(app, kTrue);
                 break;
             }
-            if (app.RequestResult == kRequestAll) askNames = false;
-            newName = app.RequestText;
+            if (reply.Result == kRequestAll) askNames = false;
+            newName = reply.Text;
         }
         const std::string destination = JoinPath(otherPath, newName);
         // An existing destination is never replaced: the row stays where it is.
@@ -145,11 +145,10 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         if (platform::MoveFile(source, destination)) continue;
         const int error = errno;
         if (ignoreErrors) continue;
-        app.RequestText = source;
-        app.RequestError = {75, std::string("Path/File access error (") + std::strerror(error) + ")"};
-        ShowRequester(app, kRequestError);
-        if (app.RequestResult == kRequestAll) ignoreErrors = true;
-        if (app.RequestResult == kRequestCancel) app.CancelAll = kTrue;
+        const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
+        const int32_t answer = AskAboutError(app, kRequestError, asked, source).Result;
+        if (answer == kRequestAll) ignoreErrors = true;
+        if (answer == kRequestCancel) SetCancelAll(app, kTrue);
     }
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
@@ -159,7 +158,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
 // One clone: the row copied into its own directory under the new name.
 void CloneRow(App& app, int32_t i, const std::string& newName) {
     SideState& a = Active(app);
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     StartCopyList(app);
     a.SelectedBytes = Row(app, i).Size;
     const std::string source = JoinPath(a.CurrentPath, EntryName(app, i));
@@ -171,7 +170,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         app.CollectIntoCopyList = kTrue;
         app.CopyListLast = 1;
         a.SelectedBytes = CountDirectory(app, source, i);
-        if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+        CancelAllOnUserAbort(app);
         --app.CopyListLast;
         for (int32_t e = 0; e <= app.CopyListLast; ++e) {
             CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
@@ -186,7 +185,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         }
     }
     UpdateDriveInfo(app, app.ActiveSide);
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     zarvik::CheckDestinationSpace(app, app.ActiveSide, app.ActiveSide, a.CurrentPath);
     if (IsSet(app.OperationFailed)) return;
     app.CopyCommand = "Copy";
@@ -198,7 +197,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
 
 void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
     app_.FileOps->NotConnected(app_, "The progress window");
-    app_.OperationFailed = kTrue;
+    SetOperationFailed(app_, kTrue);
 }
 
 void ShowCopyForm(App& app, ProgressWindow& window) {
@@ -245,7 +244,7 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     if (!IsSet(op->CopyMultitasking)) {
         // The modal run is over: its results and answers belong to the command again.
         for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) app.CopyList[i] = op->RunningCopyList[i];
-        app.CancelAll = op->CancelAll;
+        SetCancelAll(app, op->CancelAll);
         app.OverwriteAll = op->OverwriteAll;
         app.DeleteAllReadOnly = op->DeleteAllReadOnly;
         app.SkipAllReadOnly = op->SkipAllReadOnly;
@@ -260,15 +259,15 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
 
 void StartFileOperation(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty()) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, true)) {
         RefuseCdRom(app, 7);
         return;
     }
     CollectSelectionForOperation(app);
-    if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
+    CancelAllOnUserAbort(app);
     if (Named(app, "CompareDelete")) {
-        app.OperationFailed = kFalse;
+        SetOperationFailed(app, kFalse);
     } else {
         CheckSpace(app);
     }
@@ -295,7 +294,7 @@ void StartFileOperation(App& app) {
 
 void CopyOrMoveAs(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty()) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, false)) {
         RefuseCdRom(app, 7);
         return;
@@ -303,7 +302,7 @@ void CopyOrMoveAs(App& app) {
     CollectSelectionForOperation(app);
     CheckSpace(app);
     if (IsSet(app.UserAbort)) {
-        app.CancelAll = kTrue;
+        SetCancelAll(app, kTrue);
         return;
     }
     if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
@@ -314,11 +313,10 @@ void CopyOrMoveAs(App& app) {
         if (!IsSet(Row(app, i).Selected)) continue;
         std::string name = EntryName(app, i);
         if (Active(app).DirType == kDirTypeExplorerTree) name = FileNamePart(name);
-        app.RequestText = name;
         const std::string oldTarget = JoinPath(otherPath, name);
-        ShowRequester(app, kRequestNewName);
-        if (app.RequestResult != kRequestOk && app.RequestResult != kRequestAll) return;  // nothing runs
-        const std::string newTarget = JoinPath(otherPath, app.RequestText);
+        const RequestReply reply = AskRequester(app, kRequestNewName, name);
+        if (reply.Result != kRequestOk && reply.Result != kRequestAll) return;  // nothing runs
+        const std::string newTarget = JoinPath(otherPath, reply.Text);
         const bool directory = RowIsDirectoryJob(app, i);
         int32_t e = 0;
         for (; e <= app.CopyListLast; ++e) {
@@ -335,7 +333,7 @@ void CopyOrMoveAs(App& app) {
                 if (entry.Target.starts_with(below)) entry.Target = newTarget + entry.Target.substr(oldTarget.size());
             }
         }
-        if (app.RequestResult == kRequestAll) break;  // the remaining rows keep their names
+        if (reply.Result == kRequestAll) break;  // the remaining rows keep their names
     }
 
     app.FileOps->ShowCopyForm();
@@ -359,7 +357,7 @@ void InternalCopy(App& app) {
 
 void InternalMove(App& app) {
     DestinationArgument destination(app);
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     const SideState& a = Active(app);
     const SideState& o = OtherSide(app);
     const auto firstUpper = [](const std::string& p) { return p.empty() ? '\0' : UpperCase(p.substr(0, 1)).front(); };
@@ -411,7 +409,7 @@ void InternalMoveAs(App& app) {
 
 void InternalMultiCopy(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty() || app.Opt.DisableDirectoryBuffering == 1) return;
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     const int16_t remembered = Active(app).CurrentBuffer;
     if (DestinationIsReadOnlyCd(app, false)) {
         RefuseCdRom(app, 7);
@@ -424,7 +422,7 @@ void InternalMultiCopy(App& app) {
 
     double total = 0;
     for (int16_t slot = 0; slot <= app.Opt.BufferCount; ++slot) {
-        app.OperationFailed = kFalse;
+        SetOperationFailed(app, kFalse);
         RestoreDirBuffer(app, slot);
         if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
@@ -444,9 +442,9 @@ void InternalMultiCopy(App& app) {
                                       app.Language.Text(12) + o.CurrentPath + "\r" +
                                       FormatThousands(NumberText(o.FreeBytes)) + "  " + unit + app.Language.Text(13),
                                   ui::mb::OKCancel | ui::mb::Question, "Multi Copy");
-    app.RequestResult = answer;
+    SetRequestResult(app, answer);
     app.Main->HideOutputList();
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     RestoreDirBuffer(app, remembered);
     RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
@@ -465,10 +463,9 @@ void InternalClone(App& app) {
     }
     for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
-        app.RequestText = EntryName(app, i);
-        ShowRequester(app, kRequestClone);
-        if (app.RequestResult != kRequestOk) break;
-        CloneRow(app, i, app.RequestText);
+        const RequestReply reply = AskRequester(app, kRequestClone, EntryName(app, i));
+        if (reply.Result != kRequestOk) break;
+        CloneRow(app, i, reply.Text);
     }
     ReReadCurrentWindow(app);
 }

@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
 
@@ -44,7 +45,7 @@ void StartCopyList(App& app) {
 
 void CollectSelectionForOperation(App& app) {
     SetBusyPointer(app, true);
-    app.CancelAll = kFalse;
+    SetCancelAll(app, kFalse);
     StartCopyList(app);
     app.CollectIntoCopyList = kTrue;
     AddSelectionToCopyList(app);

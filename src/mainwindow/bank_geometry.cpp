@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/option_changes.h"
 #include "shared/options.h"
 
 namespace zarvik {
@@ -60,8 +61,7 @@ int32_t SizeBankToWholeRows(Options& opt) {
     const double scroll = std::max(0.0, std::ceil(static_cast<double>(opt.ButtonCount) / columns - rows));
     const int32_t scrollRows = static_cast<int32_t>(std::min(scroll, 32767.0));
     const int32_t count = std::max(columns * (scrollRows + rows), columns * rows);
-    opt.ButtonCount = static_cast<int16_t>(std::min<int32_t>(count, 32767 - kSpareButtons - 1));
-    opt.Buttons.resize(static_cast<size_t>(opt.ButtonCount) + kSpareButtons + 1);
+    SetButtonCount(opt, static_cast<int16_t>(std::min<int32_t>(count, 32767 - kSpareButtons - 1)));
     return scrollRows;
 }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/draw_rows.h"
 #include "dirwindows/listing_access.h"
 #include "mainwindow/form_main.h"
+#include "shared/run_flags.h"
 
 namespace zarvik {
 
@@ -29,9 +30,9 @@ ui::VScrollBar* VerticalScrollOf(App& app, int side) {
 void ScrollWhileFree(App& app, int32_t value) {
     ui::VScrollBar* bar = VerticalScrollOf(app, app.ActiveSide);
     if (bar == nullptr) return;
-    app.CommandBusy = kFalse;
+    SetCommandBusy(app, kFalse);
     bar->SetValue(value == -1 ? bar->Max() : value);
-    app.CommandBusy = kTrue;
+    SetCommandBusy(app, kTrue);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "mainwindow/row_mouse.h"
 #include "app/app.h"
 #include "shared/network.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -133,7 +134,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
         return;
     }
     if (IsSet(in.RequesterHasFocus)) return;
-    if (shift == kShift && keyCode == key::Esc) app.UserAbort = kTrue;
+    if (shift == kShift && keyCode == key::Esc) SetUserAbort(app, kTrue);
     if (shift == kAlt && (keyCode == key::F1 || keyCode == key::F2)) {
         DrivePopup(app, keyCode == key::F1 ? 0 : 1);
         return;

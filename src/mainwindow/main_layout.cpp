@@ -7,6 +7,7 @@
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "shared/option_changes.h"
 #include "ui/text_util.h"
 #include "ui/window_system.h"
 
@@ -38,7 +39,7 @@ void MinimisedPass(App& app, FormMain& form) {
     app.Tools->HideConverterWindow();
     if (app.Histories->DriveWindowIsVisible()) {
         app.Histories->UnloadDriveWindow();
-        app.Opt.DriveWindowVisible = 1;
+        SetDriveWindowVisible(app.Opt, 1);
     }
     if (form.CheckHoldMouse.Value() == 1) ws.ClipCursor(std::nullopt);
     if (IsSet(app.InTray) || app.Opt.UseTrayWhenMinimized != 1) return;
@@ -179,7 +180,7 @@ void NormalPass(App& app, FormMain& form) {
 
     if (app.Histories->DriveWindowIsVisible()) return;
     if (app.Opt.DriveWindowVisible == 1) {
-        app.Opt.DriveWindowVisible = 0;
+        SetDriveWindowVisible(app.Opt, 0);
         app.Histories->ShowDriveWindow();
     }
 }
@@ -243,12 +244,12 @@ void ConnectLayout(App& app, FormMain& form) {
     };
     form.CommandMiddle.MouseUp = [&app, &form](int, int, double, double) {
         if (auto percent = DividerPercentAt(form.CommandMiddle.Left(), form.List.Width()))
-            app.Opt.DividerPercent = *percent;
+            SetDividerPercent(app.Opt, *percent);
         LayoutMainWindow(app);
     };
     form.CommandShowMiddle.MouseDown = [&app](int button, int, double, double) {
         if (button != ui::kRightButton || IsSet(app.TetrisRunning) || IsSet(app.CommandBusy)) return;
-        app.Opt.DividerPercent = 0;
+        SetDividerPercent(app.Opt, 0);
         LayoutMainWindow(app);
     };
 }

@@ -133,13 +133,11 @@ void MainViewProvider::LayoutMainWindow() { zarvik::LayoutMainWindow(app_); }
 void MainViewProvider::LoadButtons() { zarvik::LoadButtons(app_); }
 void MainViewProvider::SetSliderMain() { zarvik::SetSliderMain(app_); }
 
-void MainViewProvider::GatherWindowValues(Options& o) const {
-    o.MainWindowLeft = static_cast<float>(form_.Left());
-    o.MainWindowTop = static_cast<float>(form_.Top());
-    o.MainWindowWidth = static_cast<float>(form_.Width());
-    o.MainWindowHeight = static_cast<float>(form_.Height());
-    o.MainWindowState = static_cast<int16_t>(form_.WindowState());
-    o.AlwaysOnTop = static_cast<int16_t>(form_.CheckAlwaysOnTop.Value());
+std::optional<MainWindowValues> MainViewProvider::WindowValues() const {
+    return MainWindowValues{.Place = {static_cast<float>(form_.Left()), static_cast<float>(form_.Top()),
+                                      static_cast<float>(form_.Width()), static_cast<float>(form_.Height())},
+                            .State = static_cast<int16_t>(form_.WindowState()),
+                            .AlwaysOnTop = static_cast<int16_t>(form_.CheckAlwaysOnTop.Value())};
 }
 
 void MainViewProvider::PressKey(int keyCode, int shift) { MainFormKeyDown(app_, keyCode, shift); }

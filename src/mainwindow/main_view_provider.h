@@ -53,7 +53,7 @@ public:
     void LayoutMainWindow() override;
     void LoadButtons() override;
     void SetSliderMain() override;
-    void GatherWindowValues(Options& o) const override;
+    std::optional<MainWindowValues> WindowValues() const override;
     void PressKey(int keyCode, int shift) override;
 
 private:

@@ -48,6 +48,8 @@ struct MainFormState {
     FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
     std::string CommandLine;                // the program's arguments, joined by blanks
     std::string VersionCaption;             // version text and system tag; the main window's caption
+    std::string StartedInDirectory;         // current when the program started ("CURRENT")
+    std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
     Flag StartingUp = kFalse;               // start-up runs: the layout places but does not draw
     Flag IsNT = kFalse;                     // the NT family
     int16_t OSVersionCode = 0;

@@ -14,6 +14,8 @@
 #include "mainwindow/main_layout.h"
 #include "mainwindow/startup.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
+#include "shared/run_flags.h"
 #include "shared/settings_file.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
@@ -40,10 +42,10 @@ void ShowConfigurationMenu(App& app) {
         return;
     }
     if (!app.CommandArgument.empty()) {
-        o.ConfigFile = app.CommandArgument;
+        ChooseConfigFile(o, app.CommandArgument);
         app.ConfigReloaded = kTrue;
     }
-    o.ReloadPending = kFalse;
+    ClearReloadPending(o);
 }
 
 void ResizeHeight(App& app, FormMain& form, bool big) {
@@ -80,7 +82,7 @@ template <int Index, bool BusyAgain>
 void RunMenuLineButton(App& app, int16_t /*button*/) {
     if (app.MainWindow == nullptr) return;
     MenuLineClick(app, *app.MainWindow, Index);
-    if (BusyAgain) app.CommandBusy = kTrue;
+    if (BusyAgain) SetCommandBusy(app, kTrue);
 }
 
 using P = CommandProvider;
@@ -116,7 +118,7 @@ void RunMenuButton(App& app, FormMain& form) {
     app.DirFontChanged = kFalse;
     app.Tools->HideConverterWindow();
     app.AutoNotification = o.AutoRefresh;
-    o.AutoRefresh = 0;
+    SetAutoRefresh(o, 0);
 
     ShowConfigurationMenu(app);
 
@@ -135,14 +137,13 @@ void RunMenuButton(App& app, FormMain& form) {
         SetSliderMain(app);
         LoadButtons(app);
         ApplyRowFont(app);
-        app.CommandBusy = kFalse;
+        SetCommandBusy(app, kFalse);
         if (form.VSlider[0].Max() > 0) form.VSlider[0].SetValue(1);
         form.VSlider[0].SetValue(0);
         LayoutMainWindow(app);
         ApplySavedWindowPosition(app, form);
     } else if (o.LanguageFile != app.Language.LoadedLanguageFile) {
-        LoadLanguageFile(app, o.LanguageFile);
-        app.Language.LoadedLanguageFile = o.LanguageFile;
+        LoadConfiguredLanguage(app);
     }
     if (IsSet(app.LayoutChanged)) {
         app.LayoutChanged = kFalse;
@@ -157,7 +158,7 @@ void RunMenuButton(App& app, FormMain& form) {
     }
     ApplyBackColors(app);
     RedrawBothSides(app);
-    o.AutoRefresh = app.AutoNotification;
+    SetAutoRefresh(o, app.AutoNotification);
     app.Bank->SetButtons();
     ApplyTimerOption(app);
     app.StartingUp = kFalse;

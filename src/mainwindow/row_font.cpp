@@ -5,6 +5,7 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
+#include "shared/run_flags.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -114,7 +115,7 @@ void LoadButtons(App& app) {
 }
 
 void SetSliderMain(App& app) {
-    app.CommandBusy = kTrue;  // the sliders' handlers leave these changes alone
+    SetCommandBusy(app, kTrue);  // the sliders' handlers leave these changes alone
     const int32_t scrollRows = SizeBankToWholeRows(app.Opt);
     if (app.MainWindow != nullptr) {
         for (int s = 0; s < 2; ++s) {
@@ -124,7 +125,7 @@ void SetSliderMain(App& app) {
             slider.SetValue(0);
         }
     }
-    app.CommandBusy = kFalse;
+    SetCommandBusy(app, kFalse);
 }
 
 }  // namespace zarvik

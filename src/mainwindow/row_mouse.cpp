@@ -17,6 +17,7 @@
 #include "shared/mouse.h"
 #include "shared/network.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 
 namespace zarvik {
 
@@ -49,7 +50,7 @@ void MoveCursorFrameTo(App& app, int row) {
 // The dialog and argument channels start empty for what a row click runs.
 void StartRowAction(App& app) {
     app.SavedPath = app.Sides[app.ActiveSide].CurrentPath;
-    app.RequestText.clear();
+    ClearRequestText(app);
     app.CommandArgument.clear();
     app.CommandHasArgument = kFalse;
 }

@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "platform/program_file.h"
 #include "platform/process.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -91,8 +92,7 @@ void CopyMainExe(App& app) {
     }
     if (!platform::StartDetached({"/bin/sh", script})) return;
 
-    app.Opt.ExitAtOnce = 1;
-    app.Opt.ConfigChanged = 0;
+    QuitWithoutAsking(app.Opt);
     if (app.MainWindow != nullptr) app.MainWindow->UnloadForm(ui::UnloadMode::FormControlMenu);
 }
 

@@ -19,7 +19,9 @@
 #include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 #include "shared/version.h"
@@ -143,7 +145,7 @@ void StartUp(App& app, FormMain& form) {
     const int16_t companionVersion = app.Companion->DLLVersion();
     if (companionVersion < kRequiredCompanionVersion) {
         MessageBox(app, "Zarvik.dll Version >= 80 required !\r\nVersion installed is" + NumberText(companionVersion));
-        o.ExitAtOnce = 1;
+        QuitWithoutAsking(o);
         int cancel = 0;
         QueryUnloadMain(app, form, cancel, ui::UnloadMode::FormControlMenu);
         HideSplash(form);
@@ -152,7 +154,7 @@ void StartUp(App& app, FormMain& form) {
     }
 
     app.UseDllDiskFree = kFalse;
-    o.TempDir = platform::GetEnv("temp").value_or("");
+    SetTempDir(o, platform::GetEnv("temp").value_or(""));
     app.Companion->InitArchiverDLLs(app.ArchiverDllState, o.TempDir);
 
     app.IsNT = app.Companion->CheckNT() == 1 ? kTrue : kFalse;
@@ -164,50 +166,34 @@ void StartUp(App& app, FormMain& form) {
     if (app.Companion->OSVersion() > 1) app.UseDllDiskFree = kTrue;
     app.StatusWatch->FindPagingDirectory();
 
-    o.LoadingLayout = kTrue;
-    o.LanguageFile.clear();
-    app.Language.LoadedLanguageFile.clear();
-    app.Language.CommandCount = 136;
-    app.Language.PlaceholderCount = 36;
-    SetDefaultTexts(app);
+    StartWithBuiltInTexts(app);
 
     app.DialogShown = kFalse;
-    app.UserAbort = kFalse;
+    SetUserAbort(app, kFalse);
     form.SetCaption(app.VersionCaption);
     app.Sides[kLeftSide].CurrentPath = platform::GetCurrentDirectory();
     app.Sides[kRightSide].CurrentPath = "e:\\";
     app.VisibleRows = 0;
     app.SelectionChanged = kTrue;
     app.LastFocusSide = -1;  // no path box has had the focus yet
-    o.DirFontName = form.LRLine[0].FontName();
-    o.DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize()));
+    SetStartUpOptions(
+        app, {.DirFontName = form.LRLine[0].FontName(),
+              .DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize())),
+              .ConfigFile = app.CommandLine.empty() ? JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName)
+                                                    : app.CommandLine,
+              .ScreenHeight = static_cast<float>(ws.ScreenHeight())});
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
-    for (int i = 0; i <= 7; ++i) o.ArchiverOptions[static_cast<size_t>(i)].clear();
-    o.TestMode = 0;
 
     CreateDirLines(form);
     LoadButtons(app);
 
-    o.FilterHistory = HistoryList{};
-    o.FilterHistory.Count = 1;
-    o.FilterHistory.Items[0] = "*";
-    o.FilterHistory.NoLog = 1;
     InitListings(app);
-
-    o.ButtonCount = kDefaultButtonCount;
-    if (o.Buttons.size() < static_cast<size_t>(kStartupButtonSlots)) o.Buttons.resize(kStartupButtonSlots);
-
-    o.ConfigFile = app.CommandLine.empty() ? JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName)
-                                           : app.CommandLine;
 
     for (size_t i = 0; i < app.DriveTypeNames.size(); ++i) app.DriveTypeNames[i] = kDriveTypeNames[i];
     app.Dirs->ReadDrives();
 
     SetDefaultBank(o, app.Language.CommandDescription);
     InitDirectoryBuffers(app);
-    app.AttribModes = {};
-    // The drive window's height is the screen's until the settings file says otherwise.
-    o.DriveWindowHeight = static_cast<float>(ws.ScreenHeight());
 
     LoadConfiguration(app);
     // A message box of the load lets events run: the system may have ended the program.

@@ -13,7 +13,9 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/mouse.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
 
@@ -248,7 +250,7 @@ void StatusWatchProvider::RunWatchFolder() {
     if (StartsUpper(line0, "***FILTER:")) {
         pattern = line0.substr(10);
     } else {
-        app_.Opt.WatchButtonEnable = 0;
+        DisableWatchButton(app_.Opt);
     }
 
     const std::string dir = app_.Sides[app_.ActiveSide].CurrentPath;
@@ -278,7 +280,7 @@ void StatusWatchProvider::RunWatchFolder() {
         app_.ExecBank = savedBank;
     }
     form_.ZarvTimer.SetEnabled(true);
-    app_.CommandBusy = kFalse;
+    SetCommandBusy(app_, kFalse);
 }
 
 }  // namespace zarvik

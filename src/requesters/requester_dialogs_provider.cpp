@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "shared/form_placement.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 #include "shared/stand_ins.h"
 #include "ui/window_system.h"
 
@@ -53,7 +54,7 @@ FormRequester::FormRequester(App& app, ui::WindowSystem& ws) : Form(ws, "FormReq
         SetBorderStyle(Caption().empty() ? ui::BorderStyle::None : ui::BorderStyle::FixedSingle);
     };
     Deactivate = [this] { Hide(); };
-    KeyPress = [this](int& /*key*/) { app_.RequestText.clear(); };
+    KeyPress = [this](int& /*key*/) { ClearRequestText(app_); };
     // Escape and the window manager's close both leave the requester as Cancel does.
     KeyDown = [this](int& key, int /*shift*/) {
         if (key == ui::vk::Escape) Cancel();
@@ -66,7 +67,7 @@ FormRequester::FormRequester(App& app, ui::WindowSystem& ws) : Form(ws, "FormReq
 }
 
 void FormRequester::Cancel() {
-    app_.RequestText.clear();
+    ClearRequestText(app_);
     Hide();
 }
 
@@ -92,7 +93,7 @@ std::string RequesterFileFor(App& app, int16_t button) {
 void RequesterDialogsProvider::RunRequester(int16_t button) {
     const std::string path = RequesterFileFor(app_, button);
     if (path.empty()) return;
-    app_.RequestText = path;
+    SetRequestText(app_, path);
     FormRequester& window = Window();
     ShowFormAt(app_, window, 1, kPlaceOnMainWindow);
     window.Release();

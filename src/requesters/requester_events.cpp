@@ -7,6 +7,7 @@
 #include "requesters/requester_control.h"
 #include "requesters/requester_numbers.h"
 #include "shared/common_dialogs.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/text_util.h"
 #include "ui/window_system.h"
@@ -27,7 +28,7 @@ void ControlRequester::CommandClick(int i) {
     app_.RequesterResult.clear();
     app_.Input.RequesterHasFocus = 0;
     if (i == 0) {
-        app_.RequestText.clear();
+        ClearRequestText(app_);
         if (window_ != nullptr) window_->Hide();
         return;
     }
@@ -58,7 +59,7 @@ void ControlRequester::HandOver(const FunctionExpansion& expansion) {
         app_.Windows->MsgBox("An Error occured !\r" + expansion.MissingEndMarker + " not found !", ui::mb::OKOnly);
     }
     if (IsSet(Model.FormHosted)) {
-        app_.RequestText = app_.RequesterResult;
+        SetRequestText(app_, app_.RequesterResult);
         if (window_ != nullptr) window_->Hide();
     } else if (complete) {
         RunHostCommand();

@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "requesters/requester_reader.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik::requesters {
@@ -51,7 +53,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
             answer = app.RequestText;
         } else {
             answer = app.RequesterResult;
-            app.RequestText = answer;
+            SetRequestText(app, answer);
         }
         if (position >= 0 && position < kButtonLines) run.Answers[static_cast<size_t>(position)] = answer;
         app.CommandHasArgument = kFalse;
@@ -60,7 +62,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     run.DoAllFiles = TakeMarker(answer, "*DOALLFILES*") || run.DoAllFiles;
     run.Pause = TakeMarker(answer, "*PAUSE*") || run.Pause;
     run.TestMode = TakeMarker(answer, "*TESTMODE*") || run.TestMode;
-    if (answer.empty()) app.UserAbort = kTrue;
+    if (answer.empty()) SetUserAbort(app, kTrue);
     return LineBreaksFor(answer, "*!*");
 }
 

@@ -131,6 +131,15 @@ void SetDefaultTexts(App& app) {
     ApplyLanguageToControls(app);
 }
 
+void StartWithBuiltInTexts(App& app) {
+    app.Opt.LoadingLayout = kTrue;
+    app.Opt.LanguageFile.clear();
+    app.Language.LoadedLanguageFile.clear();
+    app.Language.CommandCount = 136;
+    app.Language.PlaceholderCount = 36;
+    SetDefaultTexts(app);
+}
+
 void AppendLanguageText(std::string& entry, std::string_view lineText, int16_t append) {
     if (append != 0) {
         entry += '\r';

@@ -41,11 +41,21 @@ inline constexpr int kLanguageTextLast = 660;
 
 // Re-creates the three tables with the built-in texts and applies them to the main window.
 void SetDefaultTexts(App& app);
+// The start of the program: no layout pass until the settings file's head is read, no
+// language file yet, and the built-in texts in tables of the defined sizes.
+void StartWithBuiltInTexts(App& app);
 
 // Loads a language file over the current tables. A missing file changes nothing; a file
 // that cannot be read or lacks the header line restores the built-in texts and sets
 // `OperationFailed`; a file read to its end clears it.
 void LoadLanguageFile(App& app, std::string_view name);
+
+// "*!LoadLanguageFile": a file loaded without failure becomes the configured language file
+// and the one last loaded.
+void UseLanguageFile(App& app, const std::string& path);
+// Loads the configured language file and takes it as the one last loaded, whatever the load
+// found.
+void LoadConfiguredLanguage(App& app);
 
 // The same for the bytes of a file already read (an absent file is not this function's
 // business): used by `LoadLanguageFile` after it has found and read the file.

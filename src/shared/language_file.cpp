@@ -24,4 +24,17 @@ void LoadLanguageFile(App& app, std::string_view name) {
     LoadLanguageText(app, platform::ReadWholeFile(path, kMaxLanguageFileBytes).value_or(""));
 }
 
+void UseLanguageFile(App& app, const std::string& path) {
+    LoadLanguageFile(app, path);
+    if (app.OperationFailed == kFalse) {
+        app.Opt.LanguageFile = path;
+        app.Language.LoadedLanguageFile = path;
+    }
+}
+
+void LoadConfiguredLanguage(App& app) {
+    LoadLanguageFile(app, app.Opt.LanguageFile);
+    app.Language.LoadedLanguageFile = app.Opt.LanguageFile;
+}
+
 }  // namespace zarvik

@@ -122,8 +122,9 @@ void BuildPopupMenu(App& app);
 // Reports its failures itself (message box, and the reason in the debug log).
 void LoadConfiguration(App& app);
 // Writes `ConfigFile` in format V4; a temporary file beside it replaces it only when
-// complete. Reports its failures itself.
-void SaveConfiguration(App& app);
+// complete. Reports its failures itself, and tells whether the file was written (only then
+// is `ConfigChanged` cleared).
+bool SaveConfiguration(App& app);
 // The window places of the current screen resolution.
 void StoreMainWindowSize(App& app);
 void StoreDriveWindowSize(App& app);

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
+#include "shared/option_changes.h"
 #include "shared/window_services.h"
 #include "shared/network.h"
 #include "shared/paths.h"
@@ -37,12 +38,21 @@ void Message(App& app, int languageEntry) { MessageBox(app, app.Language.Text(la
 
 void PlaceDriveWindow(App& app) {
     Options& o = app.Opt;
-    const WindowPlace took = app.Histories->PlaceDriveWindow(
-        WindowPlace{o.DriveWindowLeft, o.DriveWindowTop, o.DriveWindowWidth, o.DriveWindowHeight});
-    o.DriveWindowLeft = took.Left;
-    o.DriveWindowTop = took.Top;
-    o.DriveWindowWidth = took.Width;
-    o.DriveWindowHeight = took.Height;
+    const WindowPlace wanted{o.DriveWindowLeft, o.DriveWindowTop, o.DriveWindowWidth, o.DriveWindowHeight};
+    SetDriveWindowPlace(o, app.Histories->PlaceDriveWindow(wanted));
+}
+
+// The mirrors of the main window take what it shows.
+void GatherWindowValues(App& app) {
+    const std::optional<MainWindowValues> shown = app.Main->WindowValues();
+    if (!shown) return;
+    Options& o = app.Opt;
+    o.MainWindowLeft = shown->Place.Left;
+    o.MainWindowTop = shown->Place.Top;
+    o.MainWindowWidth = shown->Place.Width;
+    o.MainWindowHeight = shown->Place.Height;
+    o.MainWindowState = shown->State;
+    o.AlwaysOnTop = shown->AlwaysOnTop;
 }
 
 // What the reader reached is carried out on the windows and controls, in file order.
@@ -100,7 +110,7 @@ void LoadConfiguration(App& app) {
     platform::SetCurrentDirectory(programDir);
     o.FileTypeCommandsStale = -1;
     // The mirrors start from what the windows show, so lines the file does not reach keep it.
-    app.Main->GatherWindowValues(o);
+    GatherWindowValues(app);
 
     // The file types change with the load: every cached type index is unknown again.
     const int32_t last = std::max(app.Sides[0].LastEntry, app.Sides[1].LastEntry);
@@ -183,23 +193,25 @@ void LoadConfiguration(App& app) {
     if (!IsSet(app.OperationFailed)) app.Language.LoadedLanguageFile = o.LanguageFile;
 }
 
-void SaveConfiguration(App& app) {
+bool SaveConfiguration(App& app) {
     Options& o = app.Opt;
     const std::string programDir = platform::ProgramDirectory();
     platform::SetCurrentDirectory(programDir);
-    app.Main->GatherWindowValues(o);
+    GatherWindowValues(app);
     StoreMainWindowSize(app);
     StoreDriveWindowSize(app);
     const std::string path = JoinPath(programDir, o.ConfigFile);
     // The text goes to a temporary file beside the target first: a failed save leaves the
     // old settings file whole.
-    if (platform::WriteWholeFile(path, WriteSettings(app))) {
+    const bool written = platform::WriteWholeFile(path, WriteSettings(app));
+    if (written) {
         o.ConfigChanged = 0;
     } else {
         Log(app, "Settings file " + path + ": cannot be written");
         Message(app, 42);
     }
     platform::SetCurrentDirectory(programDir);
+    return written;
 }
 
 void LoadConfigCommand(App& app, std::optional<std::string_view> argument) {

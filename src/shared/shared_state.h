@@ -18,20 +18,16 @@ namespace zarvik {
 struct SharedState {
     // -- flags that cross subsystems
     Flag CommandBusy = kFalse;    // a command runs; nearly every main-window handler returns at once
-    Flag CopyRunning = kFalse;    // a file operation runs
     Flag TetrisRunning = kFalse;  // the game runs; commands are refused
     Flag UserAbort = kFalse;      // global cancel (Shift+Esc, Cancel answers)
     Flag CancelAll = kFalse;      // stop the rest of the current command or operation
-    Flag SkipCurrent = kFalse;    // skip the current file of a file operation
 
     Options Opt;                            // every option and the tables the settings file carries
-    std::string StartedInDirectory;         // current when the program started ("CURRENT")
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};            // attribute dialog: keep, set or clear R, H, S, A
     // The companion library; a test may put in one of its own.
     std::shared_ptr<companion::Companion> Companion = std::make_shared<companion::Companion>();
-    std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
     Requester* StandardRequester = nullptr;   // the standard requester window, once it exists
     // The dialog channel of the standard requester: layout, texts in and out, answer.
     int16_t RequestType = 0;

@@ -71,6 +71,19 @@ TEST_F(ConfigMenu, SettingsSavedUnderANewNameLoadBack) {
     EXPECT_EQ(app.Opt.Buttons[4][1].Caption, "saved");
 }
 
+// A save that cannot write its file says so, whether or not anything had changed, and the
+// changes stay marked as unsaved.
+TEST_F(ConfigMenu, ASaveThatCannotWriteFailsAndKeepsTheChangeMark) {
+    chosen = "T:\\missing\\mine.cfg";
+    for (const Flag changed : {kTrue, kFalse}) {
+        SCOPED_TRACE(changed);
+        app.Opt.ConfigChanged = changed;
+        EXPECT_EQ(editor.MenuSaveConfig(), SaveOutcome::Failed);
+        EXPECT_EQ(app.Opt.ConfigChanged, changed);
+        EXPECT_FALSE(platform::PathExists("T:\\missing\\mine.cfg"));
+    }
+}
+
 TEST_F(ConfigMenu, AFileThatMayNotBeReplacedIsKeptButItsNameIsRemembered) {
     dir.write("old.cfg", "keep");
     chosen = "T:\\old.cfg";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "requester_fixture.h"
+#include "shared/requester_api.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -431,6 +432,49 @@ TEST_F(RequesterTest, TheRequesterIsCentredOnTheMainWindow) {
     });
     EXPECT_EQ(app_.RequestResult, kRequestYes);
     EXPECT_EQ(ws_.ModalShows(), std::vector<std::string>{"FormMulti"});
+}
+
+// One call asks and answers; the channel keeps what the window left for later readers.
+TEST_F(RequesterTest, AnAskTakesTheTextInAndGivesTheAnswerBack) {
+    std::string preset;
+    ws_.OnModal("FormMulti", [&](ui::Form& f) {
+        auto& multi = static_cast<FormMulti&>(f);
+        preset = multi.TextMulti.Text();
+        multi.TextMulti.UserType("x");
+        multi.CommandMulti[kButtonAll].UserClick();
+    });
+    const RequestReply all = AskRequester(app_, 12, "a.txt");
+    EXPECT_EQ(preset, "a.txt");
+    EXPECT_EQ(all.Result, kRequestAll);
+    EXPECT_EQ(all.Text, "a.txtx");
+    EXPECT_EQ(app_.RequestText, "a.txtx");
+    EXPECT_EQ(app_.RequestResult, kRequestAll);
+
+    // Cancel leaves the text the request took in.
+    ws_.OnModal("FormMulti", [](ui::Form& f) {
+        static_cast<FormMulti&>(f).CommandMulti[kButtonCancel].UserClick();
+    });
+    const RequestReply cancelled = AskRequester(app_, 12, "b.txt");
+    EXPECT_EQ(cancelled.Result, kRequestCancel);
+    EXPECT_EQ(cancelled.Text, "b.txt");
+
+    // An error request shows the error it is given; without a text it keeps the channel's.
+    std::string shown;
+    ws_.OnModal("FormMulti", [&](ui::Form& f) {
+        auto& multi = static_cast<FormMulti&>(f);
+        shown = multi.LabelMultiDescr.Caption();
+        multi.CommandMulti[kButtonNo].UserClick();
+    });
+    EXPECT_EQ(AskAboutError(app_, 4, {71, "Disk not ready"}).Result, kRequestNo);
+    EXPECT_EQ(shown, "Error  71: Disk not ready\rRetry ?");
+    EXPECT_EQ(app_.RequestText, "b.txt");
+    ws_.OnModal("FormMulti", [&](ui::Form& f) {
+        auto& multi = static_cast<FormMulti&>(f);
+        shown = multi.LabelMultiDescr.Caption();
+        multi.CommandMulti[kButtonCancel].UserClick();
+    });
+    EXPECT_EQ(AskAboutError(app_, 2, {53, "File not found"}, "C:\\gone.txt").Result, kRequestCancel);
+    EXPECT_TRUE(shown.starts_with("Error  53: File not found\rC:\\gone.txt\r")) << shown;
 }
 
 TEST(StandardRequesterChannel, WithoutAWindowSystemEveryRequestIsCancelled) {

@@ -119,13 +119,8 @@ TEST_F(LoadFixture, SaveThenLoad) {
     saved->Opt.ConfigChanged = kTrue;
     saved->Opt.TempDir = "T:\\";
     saved->Opt.LanguageFile = "";
-    const auto gather = [](Options& o) {
-        o.MainWindowLeft = 300;
-        o.MainWindowTop = 400;
-        o.MainWindowWidth = 8000;
-        o.MainWindowHeight = 6000;
-    };
-    View(*saved).On.GatherWindowValues = gather;
+    const auto shown = [] { return MainWindowValues{.Place = {300, 400, 8000, 6000}}; };
+    View(*saved).On.WindowValues = shown;
     SaveConfiguration(*saved);
     EXPECT_EQ(saved->Opt.ConfigChanged, 0);
     EXPECT_TRUE(Messages().empty());
@@ -152,7 +147,7 @@ TEST_F(LoadFixture, SaveThenLoad) {
     EXPECT_TRUE(Called("drive window 1800"));
 
     // Saving again on the same screen keeps one row per screen.
-    View(*app).On.GatherWindowValues = gather;
+    View(*app).On.WindowValues = shown;
     SaveConfiguration(*app);
     EXPECT_EQ(app->Opt.MainWindowSizes.size(), 3u);
     ws.SetScreenSizePx(24000 / 15, screenH / 15);

@@ -106,7 +106,7 @@ public:
     void LayoutMainWindow() override { Calls.push_back("LayoutMainWindow"); }
     void LoadButtons() override { Calls.push_back("LoadButtons"); }
     void SetSliderMain() override { Calls.push_back("SetSliderMain"); }
-    void GatherWindowValues(Options& /*o*/) const override {}
+    std::optional<MainWindowValues> WindowValues() const override { return std::nullopt; }
     void PressKey(int /*keyCode*/, int /*shift*/) override {}
 
     bool Called(std::string_view line) const {

@@ -83,7 +83,7 @@ public:
         std::function<void()> LayoutMainWindow;
         std::function<void()> LoadButtons;
         std::function<void()> SetSliderMain;
-        std::function<void(Options&)> GatherWindowValues;
+        std::function<std::optional<MainWindowValues>()> WindowValues;
         std::function<void(int, int)> PressKey;
     } On;
     void SetStatusText(std::string_view text) override {
@@ -289,11 +289,9 @@ public:
             return;
         }
     }
-    void GatherWindowValues(Options& o) const override {
-        if (On.GatherWindowValues) {
-            On.GatherWindowValues(o);
-            return;
-        }
+    std::optional<MainWindowValues> WindowValues() const override {
+        if (On.WindowValues) return On.WindowValues();
+        return std::nullopt;
     }
     void PressKey(int keyCode, int shift) override {
         if (On.PressKey) On.PressKey(keyCode, shift);

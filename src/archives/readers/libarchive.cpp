@@ -8,6 +8,7 @@
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -21,7 +22,7 @@ constexpr uint64_t kMaxReservedMembers = 1000000;
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     SideState& s = ActiveSideState(app);
     s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
     fileName = JoinPath(s.CurrentPath, fileName);
     const int16_t code = app.Companion->testArchive(fileName);
     s.ArchiveType = ArchiveTypeName(code);

@@ -7,6 +7,7 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/paths.h"
+#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "shared/run_flags.h"
 #include "shared/textfile.h"
 
 namespace zarvik {
@@ -53,7 +54,7 @@ void StartReader(App& app, std::string_view type) {
     SideState& s = ActiveSideState(app);
     s.ArchiveType = std::string(type);
     s.ArchiveLast = 0;
-    app.OperationFailed = kFalse;
+    SetOperationFailed(app, kFalse);
 }
 
 MemberSink Adder(App& app, int32_t& count) {

@@ -11,10 +11,9 @@
 
 #include "shared/language.h"
 #include "shared/ports/port.h"
+#include "shared/window_place.h"
 
 namespace zarvik {
-
-struct Options;
 
 enum class MainWindowState { Normal, Minimized, Maximized };
 enum class ScrollBarKind { Vertical, Horizontal };
@@ -27,6 +26,14 @@ inline MainWindowState WindowStateOfCode(int16_t state) {
 struct ScrollBarState {
     int32_t Value = 0;
     int32_t Max = 0;
+};
+
+// What the settings file carries of the main window: its place, its state (0 normal,
+// 1 minimised, 2 maximised) and `CheckAlwaysOnTop`.
+struct MainWindowValues {
+    WindowPlace Place;
+    int16_t State = 0;
+    int16_t AlwaysOnTop = 0;
 };
 
 class MainView : public Port {
@@ -104,9 +111,9 @@ public:
     // The bank cells to match columns x rows, and the bank's sliders.
     virtual void LoadButtons() = 0;
     virtual void SetSliderMain() = 0;
-    // Copies the state of the windows the settings file carries into their mirrors in
-    // `Options` (main window place and state, always on top) before the file is written.
-    virtual void GatherWindowValues(Options& o) const = 0;
+    // What the window shows of the values the settings file carries; their mirrors in the
+    // options take them before the file is written. Nothing without a main window.
+    virtual std::optional<MainWindowValues> WindowValues() const = 0;
     // A key pressed on the main window (its KeyDown), as commands simulate keys.
     virtual void PressKey(int keyCode, int shift) = 0;
 
@@ -161,7 +168,7 @@ public:
     void LayoutMainWindow() override {}
     void LoadButtons() override {}
     void SetSliderMain() override {}
-    void GatherWindowValues(Options& /*o*/) const override {}
+    std::optional<MainWindowValues> WindowValues() const override { return std::nullopt; }
     void PressKey(int /*keyCode*/, int /*shift*/) override {}
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+// The flags that cross subsystems (shared_state.h): every subsystem reads them, and these are
+// the one way to change them.
+#include "shared/flag.h"
+
+namespace zarvik {
+
+struct App;
+
+// `CommandBusy`: a command runs, and nearly every main-window handler returns at once. Code
+// that changes a control clears it around the change to let the control's handler run, or
+// sets it to keep the handler out.
+void SetCommandBusy(App& app, Flag busy);
+// `UserAbort`: the user cancelled (Shift+Esc, a Cancel answer, an empty requester answer);
+// every long loop stops. A command's start clears it.
+void SetUserAbort(App& app, Flag aborted);
+// `CancelAll`: the rest of the current command or operation is left undone.
+void SetCancelAll(App& app, Flag cancel);
+// The user's cancel also leaves the rest of the current operation undone.
+void CancelAllOnUserAbort(App& app);
+// `OperationFailed`: what a step that can fail leaves for its caller to look at.
+void SetOperationFailed(App& app, Flag failed);
+
+}  // namespace zarvik
