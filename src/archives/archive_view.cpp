@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
@@ -73,15 +75,12 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
 void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
                    std::string_view info) {
     const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    EnsureReadBufferIndex(app, row);
-    DirEntry& r = app.ReadBuffer[static_cast<size_t>(row)];
-    r = DirEntry{};
+    DirEntry r;
     r.FileType = kFileTypeUnknown;
     r.Name = std::string(name);
     r.ShortName = r.Name;
     r.NameLength = CharacterCount(name);
     r.UpperName = UpperCase(name);
-    app.LongestName = std::max(app.LongestName, r.NameLength);
 
     const int w = s.DisplayWidth;
     const int length = std::max({static_cast<int>(app.Sides[0].CharsPerRow), static_cast<int>(app.Sides[1].CharsPerRow), w}) + 40;
@@ -114,6 +113,7 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
     line += overflow;
     line += tail;
+    PutReadEntry(app, row, std::move(r));
 }
 
 void DisplayArchiveInWindow(App& app, std::string folder) {
@@ -123,8 +123,7 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     if (image) folder.clear();
     app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
     SetBusyPointer(app, true);
-    StartReadBuffer(app, kFirstRows);
-    app.LongestName = s.DisplayWidth;
+    StartListingRead(app, kFirstRows);
     const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
     GetNameFromArchivePath(table, s.ArchiveLast, upperFolder);
@@ -141,9 +140,9 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
         ++next;
     }
     ShowNewDirectory(app, next, -1, -1);
-    s.DirType = kDirTypeArchive;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
     app.Main->HideCursorLine(app.ActiveSide);
-    s.CursorRow = 0;
+    SetCursorRow(app, app.ActiveSide, 0);
     SetBusyPointer(app, false);
 }
 

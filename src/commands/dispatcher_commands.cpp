@@ -74,9 +74,9 @@ void CopyChoice(App& app, int16_t /*index*/) {
             app.Archives->AddToArchiveOnOtherSide();
         } else if (type == "WAD" || type == "TCF") {
             const int16_t before = app.ActiveSide;
-            app.ActiveSide = static_cast<int16_t>(other);
+            SetActiveSide(app, other);
             app.Archives->ExtractContainerEntries(false);
-            app.ActiveSide = before;
+            SetActiveSide(app, before);
         }
         return;
     }

@@ -81,10 +81,8 @@ bool SignatureMatches(std::string_view directory, std::string_view name, std::st
 }
 
 void UnselectOpenedEntry(App& app) {
-    SideState& s = Active(app);
-    if (app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size())
-        s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kFalse;
-    app.SelectionChanged = kTrue;
+    SetEntrySelected(app, app.ActiveSide, app.OpenedEntry, kFalse);
+    MarkSelectionChanged(app);
 }
 
 // "." and the type name of an archive recognised by the file's contents; "" for none.
@@ -210,16 +208,14 @@ void RunInternalFileTypeCommand(App& app) {
 
     std::vector<std::string> selected;
     {
-        SideState& s = Active(app);
+        const SideState& s = Active(app);
         for (int32_t i = 0; !IsSet(s.SideEmpty) && i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
-            DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-            if (!IsSet(e.Selected)) continue;
+            if (!IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) continue;
             selected.push_back(EntryName(app, i));
-            e.Selected = kFalse;
+            SetEntrySelected(app, side, i, kFalse);
         }
-        app.SelectionChanged = kTrue;
-        if (app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size())
-            s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kTrue;
+        MarkSelectionChanged(app);
+        SetEntrySelected(app, side, app.OpenedEntry, kTrue);
     }
 
     if (action.starts_with('#')) {
@@ -235,17 +231,17 @@ void RunInternalFileTypeCommand(App& app) {
         ExecuteInternalCommand(app, action);
     }
 
-    SideState& s = app.Sides[static_cast<size_t>(side)];
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
     const bool samePlace = s.DirType == dirType &&
                            (dirType == kDirTypeArchive ? s.ArchivePath == archivePath : s.CurrentPath == path);
     if (samePlace && !IsSet(s.SideEmpty)) {
         const auto last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-        for (int32_t i = 0; i <= last; ++i) s.DirEntries[static_cast<size_t>(i)].Selected = kFalse;
+        SetEntriesSelected(app, side, 0, last, kFalse);
         int32_t from = 0;
         for (const std::string& name : selected) {
             for (int32_t i = from; i <= last; ++i) {
                 if (EntryName(app, i) != name) continue;
-                s.DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+                SetEntrySelected(app, side, i, kTrue);
                 from = i;
                 break;
             }
@@ -293,7 +289,7 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
     } else if (upper == "<ISO9660 IMAGE>" || upper == "<FCD1.0 IMAGE>" || upper == "<DIRECT ARCHIVE>" ||
                upper == "<GENERIC ARCHIVE>") {
         StoreDirBuffer(app);
-        s.DirType = kDirTypeDirectory;
+        SetDirType(app, app.ActiveSide, kDirTypeDirectory);
         std::string file = longName;
         app.Archives->ReadArchive(file);
         s.ArchivePath.clear();

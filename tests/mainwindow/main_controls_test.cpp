@@ -232,7 +232,7 @@ TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
     Fill(1, rows, "T:\\many");
     SideState& right = app.Sides[1];
     right.TotalBytes = 12345;
-    right.StatusText = "right status";
+    app.StatusText[1] = "right status";
     right.SortKey = kSortBySize;
     form.TextCurDir[1].SetText("T:\\many");
     form.VerticalScroll[1].SetMax(296);
@@ -253,7 +253,7 @@ TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
         EXPECT_EQ(left.DirEntries[static_cast<size_t>(i)].Selected, right.DirEntries[static_cast<size_t>(i)].Selected);
     }
     EXPECT_EQ(left.TotalBytes, 12345);
-    EXPECT_EQ(left.StatusText, "right status");
+    EXPECT_EQ(app.StatusText[0], "right status");
     EXPECT_EQ(left.SortKey, kSortBySize);
     EXPECT_EQ(left.TopLine, 120);
     EXPECT_EQ(left.CursorRow, 3);
