@@ -118,17 +118,17 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
 
 void DisplayArchiveInWindow(App& app, std::string folder) {
     if (!folder.empty() && !folder.ends_with('/')) folder += '/';
-    SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    const bool image = IsImage(s.ArchiveType);
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const bool image = IsImage(v.ArchiveType);
     if (image) folder.clear();
     app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
     SetBusyPointer(app, true);
     StartListingRead(app, kFirstRows);
     const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
-    GetNameFromArchivePath(table, s.ArchiveLast, upperFolder);
+    GetNameFromArchivePath(table, v.ArchiveLast, upperFolder);
     int32_t next = 1;
-    const int32_t end = std::min<int32_t>(s.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    const int32_t end = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (e.ShownLength <= 0) continue;
@@ -146,10 +146,20 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     SetBusyPointer(app, false);
 }
 
+void SetArchivePath(App& app, int side, std::string folder) {
+    app.ArchiveListings[static_cast<size_t>(side)].ArchivePath = std::move(folder);
+}
+
+void SetArchiveFile(App& app, int side, std::string file) {
+    ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    v.ArchivePath.clear();
+    v.ArchiveFile = std::move(file);
+}
+
 void ArchiveNestingStack(App& app, int side, int operation, std::string_view extractedPath,
                          std::string_view archiveFile, std::string_view pathInside) {
     std::vector<ArchiveNestingLevel>& stack = app.NestedArchives[side == 0 ? 0 : 1];
-    SideState& s = app.Sides[side == 0 ? 0 : 1];
+    ArchiveListing& v = app.ArchiveListings[side == 0 ? 0 : 1];
     const std::string& temp = app.Opt.TempDir;
     switch (operation) {
         case kNestPush: stack.emplace_back(); break;
@@ -159,7 +169,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             top.ArchiveFile = std::string(archiveFile);
             top.PathInside = std::string(pathInside);
             top.ExtractedPath = std::string(extractedPath);
-            if (IsImage(s.ArchiveType)) {
+            if (IsImage(v.ArchiveType)) {
                 // Image members are extracted without their folders: straight into the temporary directory.
                 const std::string prefix = SlashToBackslash(JoinPath(temp, pathInside));
                 const std::string_view path = extractedPath;
@@ -173,9 +183,9 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             const ArchiveNestingLevel level = stack.back();
             std::string file = level.ArchiveFile;
             ReadArchive(app, file);
-            s.ArchivePath = IsImage(s.ArchiveType) ? std::string() : level.PathInside;
-            s.ArchiveFile = level.ArchiveFile;
-            DisplayArchiveInWindow(app, s.ArchivePath);
+            v.ArchivePath = IsImage(v.ArchiveType) ? std::string() : level.PathInside;
+            v.ArchiveFile = level.ArchiveFile;
+            DisplayArchiveInWindow(app, v.ArchivePath);
             if (app.Opt.KeepExtracted == 0) DeleteDirectoryChain(level.ExtractedPath, temp);
             stack.pop_back();
             break;

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/companion/archive_listing.h"
@@ -47,6 +48,7 @@ constexpr int kProfileNumbers[] = {1, 3, 4, 5, 6};
 constexpr uint64_t kMaxReservedMembers = 1000000;
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+ArchiveListing& ActiveArchive(App& app) { return app.ArchiveListings[static_cast<size_t>(app.ActiveSide)]; }
 std::vector<ArchiveEntry>& ActiveTable(App& app) { return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)]; }
 
 // Mid$ of the line: from the 1-based column, `length` characters (-1 to the end).
@@ -60,9 +62,9 @@ std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // The start of the three readers: an empty table with capacity 0, the type.
 void StartReader(App& app, std::string_view type) {
-    SideState& s = Active(app);
-    s.ArchiveLast = 0;
-    s.ArchiveType = std::string(type);
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveLast = 0;
+    v.ArchiveType = std::string(type);
     app.OperationFailed = kFalse;
 }
 
@@ -83,9 +85,8 @@ int32_t AddMembers(App& app, const std::vector<ListedMember>& members) {
 }
 
 void FinishReader(App& app, int32_t count) {
-    SideState& s = Active(app);
-    if (count > 0) s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 std::string HostOr(std::string_view windowsPath) {
@@ -205,12 +206,12 @@ std::vector<ListedMember> ParseJarListing(std::string_view text) {
 }
 
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    SideState& s = Active(app);
-    s.ArchiveLast = 0;
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveLast = 0;
     app.OperationFailed = kFalse;
-    fileName = JoinPath(s.CurrentPath, fileName);
+    fileName = JoinPath(Active(app).CurrentPath, fileName);
     const int16_t code = app.Companion->testArchive(fileName);
-    s.ArchiveType = ArchiveTypeName(code);
+    v.ArchiveType = ArchiveTypeName(code);
     using Read = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
     Read next = nullptr;
     switch (code) {
@@ -243,7 +244,7 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
             if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
             work.UpperName = UpperCase(work.Name);
             work.UnsafeName = IsUnsafeMemberName(work.Name);
-            s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
+            v.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
             if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
             table[static_cast<size_t>(count)] = work;
             ++count;
@@ -257,9 +258,9 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
     }
     // A damaged, truncated or locked archive shows what could be listed and says why it stopped.
     if (const std::string& why = library.ListingError(); !why.empty())
-        app.Main->SetStatusText(s.ArchiveType + ": " + why);
-    if (count > 0) s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+        app.Main->SetStatusText(v.ArchiveType + ": " + why);
+    if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    v.ArchiveLast = count - 1;
 }
 
 void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
@@ -281,7 +282,7 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
 void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view /*type*/) {
     const ListerProfile* p = FindListerProfile(reader.Profile);
     if (p == nullptr) return;
-    Active(app).ArchiveType = "Generic";
+    ActiveArchive(app).ArchiveType = "Generic";
     StartReader(app, p->Type);
     SetBusyPointer(app, true);
     StatusNow(app, "Generic archive ... (" + std::string(p->Type) + ")");

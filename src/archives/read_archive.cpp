@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "archives/library_readers.h"
 #include "archives/own_readers.h"
+#include "dirwindows/listing_access.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -41,15 +42,16 @@ constexpr std::string_view kWadTypes[] = {"BIG", "GRP", "PAK", "MTF", "DTA", "PO
                                           "SSA", "PBO", "SLF", "SYB", "RES", ".BM"};
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+ArchiveListing& ActiveArchive(App& app) { return app.ArchiveListings[static_cast<size_t>(app.ActiveSide)]; }
 std::vector<ArchiveEntry>& ActiveTable(App& app) {
     return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
 }
 
 // The start of every own reader: the type, an empty table with capacity 0.
 void StartOwnReader(App& app, std::string_view type) {
-    SideState& s = Active(app);
-    s.ArchiveType = std::string(type);
-    s.ArchiveLast = 0;
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveType = std::string(type);
+    v.ArchiveLast = 0;
     app.OperationFailed = kFalse;
 }
 
@@ -123,7 +125,7 @@ void SplitInt64(double q, int32_t& low, int32_t& high) {
 
 void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
                      std::string_view info, int nameLength, int16_t isDir) {
-    SideState& s = Active(app);
+    ArchiveListing& v = ActiveArchive(app);
     std::vector<ArchiveEntry>& table = ActiveTable(app);
     if (static_cast<size_t>(counter) >= table.size()) table.resize(static_cast<size_t>(counter) + 1);
     ArchiveEntry& e = table[static_cast<size_t>(counter)];
@@ -135,16 +137,16 @@ void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double p
     e.UnsafeName = IsUnsafeMemberName(name);
     SplitInt64(size, e.SizeLow, e.SizeHigh);
     SplitInt64(packed, e.PackedLow, e.PackedHigh);
-    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD")
+    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD")
         SplitInt64(NumberValue(info), e.ImageOffsetLow, e.ImageOffsetHigh);
     else
         e.Info = std::string(info);
-    s.ArchiveSizeTotal += size;
+    v.ArchiveSizeTotal += size;
     ++counter;
-    if (counter > s.ArchiveLast) {
-        s.ArchiveLast += kTableStep;
+    if (counter > v.ArchiveLast) {
+        v.ArchiveLast += kTableStep;
         ShowReadProgress(app, counter);
-        if (table.size() < static_cast<size_t>(s.ArchiveLast) + 1) table.resize(static_cast<size_t>(s.ArchiveLast) + 1);
+        if (table.size() < static_cast<size_t>(v.ArchiveLast) + 1) table.resize(static_cast<size_t>(v.ArchiveLast) + 1);
     }
 }
 
@@ -157,23 +159,24 @@ void ShowReadProgress(App& app, int32_t count) {
 
 void ReadArchive(App& app, std::string& fileName) {
     SetBusyPointer(app, true);
-    SideState& s = Active(app);
+    const int side = app.ActiveSide;
+    ArchiveListing& v = ActiveArchive(app);
     const std::string type = ArchiveTypeOfFile(app, fileName);
-    s.ArchiveSizeTotal = 0;
+    v.ArchiveSizeTotal = 0;
     // A type no reader lists must not leave the previous listing's entries on show.
-    s.ArchiveLast = -1;
+    v.ArchiveLast = -1;
     if (const ArchiveReader* reader = FindArchiveReader(type); reader != nullptr && reader->Read != nullptr) {
         // The game containers are told the type of their own name.
         const std::string text = type == "WAD" ? ArchiveTypeOfName(fileName) : type;
         reader->Read(app, fileName, *reader, text);
     }
-    if (IsSet(app.UserAbort)) s.DirType = kDirTypeDirectory;
-    if (s.ArchiveLast < 0) {
-        s.SideEmpty = kTrue;
+    if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
+    if (v.ArchiveLast < 0) {
+        MarkSideEmpty(app, side);
         if (app.Opt.EnterInvalidArchives == 1) {
-            s.ArchiveLast = 0;
+            v.ArchiveLast = 0;
             EmptyEntryZero(app);
-            s.DirType = kDirTypeArchive;
+            SetDirType(app, side, kDirTypeArchive);
         }
     }
     SetBusyPointer(app, false);
@@ -181,36 +184,34 @@ void ReadArchive(App& app, std::string& fileName) {
 
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     StartOwnReader(app, "TAR");
-    SideState& s = Active(app);
-    fileName = JoinPath(s.CurrentPath, fileName);
+    fileName = JoinPath(Active(app).CurrentPath, fileName);
     int32_t count = 0;
     if (FileSource file; file.Open(fileName)) ListTar(file, Adder(app, count));
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
     if (count == 0) EmptyEntryZero(app);
 }
 
 void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     StartOwnReader(app, "CAB");
-    SideState& s = Active(app);
     int32_t count = 0;
     FileSource file;
-    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) s.DirType = kDirTypeArchive;
+    if (file.Open(JoinPath(Active(app).CurrentPath, fileName)) && ListCab(file, Adder(app, count)))
+        SetDirType(app, app.ActiveSide, kDirTypeArchive);
     // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
-    s.ArchiveLast = count - 1;
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
                                  std::string_view /*type*/) {
     StartOwnReader(app, "Z");
-    SideState& s = Active(app);
-    const std::string path = JoinPath(s.CurrentPath, fileName);
+    const std::string path = JoinPath(Active(app).CurrentPath, fileName);
     int32_t count = 0;
     if (app.Companion->testArchive(path) == companion::kArchiveZ) {
         if (FileSource file; file.Open(path)) ListInstallShieldZ(file, Adder(app, count));
     }
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 }  // namespace zarvik

@@ -319,8 +319,8 @@ bool IsArchiveView(const App& app, int side) {
 }
 
 bool IsImageView(const App& app, int side) {
-    const SideState& s = app.Sides[static_cast<size_t>(side)];
-    return s.DirType == kDirTypeArchive && (s.ArchiveType == "ISO" || s.ArchiveType == "FCD");
+    const std::string& type = app.ArchiveListings[static_cast<size_t>(side)].ArchiveType;
+    return IsArchiveView(app, side) && (type == "ISO" || type == "FCD");
 }
 
 void UnselectActiveSide(App& app) {

@@ -68,7 +68,7 @@ void RenameChoice(App& app, int16_t /*index*/) {
 void CopyChoice(App& app, int16_t /*index*/) {
     const int other = OtherSide(app);
     if (IsArchiveView(app, other)) {
-        const std::string& type = app.Sides[static_cast<size_t>(other)].ArchiveType;
+        const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
         if (type == "ARJ" || type == "JAR" || type == "ZIP" || type == "RAR" || type == "ZZZ" ||
             type == "LHA" || type == "ACE") {
             app.Archives->AddToArchiveOnOtherSide();
@@ -138,7 +138,7 @@ void OpenDriveWindow(App& app, int16_t /*index*/) {
 }
 
 void NullifyChoice(App& app, int16_t /*index*/) {
-    if (Active(app).ArchiveType == "WAD")
+    if (app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveType == "WAD")
         app.Archives->ExtractContainerEntries(true);
     else
         app.Archives->InternalNullifyFilesInISO();

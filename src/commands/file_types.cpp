@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "archives/read_archive.h"
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
@@ -186,9 +187,10 @@ void OpenByFileType(App& app) {
         if (s.DirType == kDirTypeDirectory) {
             app.Archives->CallArchiveNestingStack(side, 4, "", "", "", "");
         } else if (archiveView) {
-            const std::string extracted = SlashToBackslash(JoinPath(JoinPath(app.Opt.TempDir, s.ArchivePath), name));
+            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+            const std::string extracted = SlashToBackslash(JoinPath(JoinPath(app.Opt.TempDir, v.ArchivePath), name));
             app.Archives->CallArchiveNestingStack(side, 1, "", "", "", "");
-            app.Archives->CallArchiveNestingStack(side, 2, extracted, s.ArchiveFile, s.ArchivePath, s.ArchiveType);
+            app.Archives->CallArchiveNestingStack(side, 2, extracted, v.ArchiveFile, v.ArchivePath, v.ArchiveType);
         }
     }
     if (IsSet(app.FileTypeCommandIsInternal))
@@ -203,7 +205,7 @@ void RunInternalFileTypeCommand(App& app) {
     const int side = app.ActiveSide;
     const SideState& before = Active(app);
     const std::string path = before.CurrentPath;
-    const std::string archivePath = before.ArchivePath;
+    const std::string archivePath = app.ArchiveListings[static_cast<size_t>(side)].ArchivePath;
     const int16_t dirType = before.DirType;
 
     std::vector<std::string> selected;
@@ -232,8 +234,9 @@ void RunInternalFileTypeCommand(App& app) {
     }
 
     const SideState& s = app.Sides[static_cast<size_t>(side)];
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     const bool samePlace = s.DirType == dirType &&
-                           (dirType == kDirTypeArchive ? s.ArchivePath == archivePath : s.CurrentPath == path);
+                           (dirType == kDirTypeArchive ? v.ArchivePath == archivePath : s.CurrentPath == path);
     if (samePlace && !IsSet(s.SideEmpty)) {
         const auto last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
         SetEntriesSelected(app, side, 0, last, kFalse);
@@ -292,8 +295,7 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
         SetDirType(app, app.ActiveSide, kDirTypeDirectory);
         std::string file = longName;
         app.Archives->ReadArchive(file);
-        s.ArchivePath.clear();
-        s.ArchiveFile = app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, shortName));
+        SetArchiveFile(app, app.ActiveSide, app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, shortName)));
         if (s.DirType == kDirTypeArchive)
             app.Archives->DisplayArchiveInWindow("");
         else

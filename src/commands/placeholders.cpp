@@ -217,8 +217,8 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     if (token == "{tmp}") return Argument(app.Opt.TempDir);
     if (token == "{H}") return WithoutMarks(ResolvePath(app, "ZARVIK:\\").substr(0, 1));
     if (token == "{h}") return Argument(ResolvePath(app, "ZARVIK:\\"));
-    if (token == "{Archive0}") return Argument(SideOf(app, active).ArchiveFile);
-    if (token == "{Archive1}") return Argument(SideOf(app, other).ArchiveFile);
+    if (token == "{Archive0}") return Argument(app.ArchiveListings[static_cast<size_t>(active)].ArchiveFile);
+    if (token == "{Archive1}") return Argument(app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile);
     if (token == "{wf}") return Argument(PrepareFileArgument(app, run, app.WatchedFileName));
     if (token == "{_CRC}") {
         if (run.Recursive) return "0";

@@ -113,13 +113,6 @@ struct SideState {
     int16_t WatchRearm = 0;       // re-arm the notification after a new listing
     int16_t CurrentBuffer = 0;    // slot of the side's buffer ring
     HistoryList PathHistory;      // visited paths of the side
-    // The archive or image listing shown on this side.
-    std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
-    std::string ArchiveFile;
-    std::string ArchivePath;      // folder inside the archive, "" for its root
-    int32_t ArchiveLast = -1;
-    double ArchiveSizeTotal = 0;
-    int32_t SectorSize = 2048;
 };
 
 // One slot of a side's ring.

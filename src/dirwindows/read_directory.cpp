@@ -324,7 +324,7 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         switch (side.SortKey) {
             case kSortByName:
                 // A C64 disk image keeps its directory order.
-                if (!(side.DirType == kDirTypeArchive && side.ArchiveType == "D64")) {
+                if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].ArchiveType == "D64")) {
                     companion::CQuickSort(rb, from, to);
                 }
                 break;

@@ -216,9 +216,10 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->RunningCopyList.resize(count + 5);
 
     const SideState& a = Active(app);
-    op->CopyImagePath = a.ArchiveFile;
-    op->CopyImageType = a.ArchiveType;
-    op->CopyImageRaw = a.SectorSize > 2048 ? kTrue : kFalse;
+    const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    op->CopyImagePath = image.ArchiveFile;
+    op->CopyImageType = image.ArchiveType;
+    op->CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
     op->CopyDirType = {a.DirType, a.DirType};
     op->CopySourcePath = a.CurrentPath;
     op->CopyDestPath = OtherSide(app).CurrentPath;

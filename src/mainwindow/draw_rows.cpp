@@ -121,10 +121,11 @@ std::string BuildStatusText(App& app) {
                        FormatThousands(NumberText(s.TotalBytes));
     switch (s.DirType) {
         case kDirTypeArchive: {
-            std::string type = s.ArchiveType;
-            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(s.SectorSize));
-            text += " " + s.ArchiveFile + "(" + NumberText(s.ArchiveLast + 1) + "/" +
-                    FormatThousands(NumberText(s.ArchiveSizeTotal)) + ")[" + type + "]: " + s.ArchivePath;
+            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+            std::string type = v.ArchiveType;
+            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(v.SectorSize));
+            text += " " + v.ArchiveFile + "(" + NumberText(v.ArchiveLast + 1) + "/" +
+                    FormatThousands(NumberText(v.ArchiveSizeTotal)) + ")[" + type + "]: " + v.ArchivePath;
             break;
         }
         case kDirTypeNetworkList:

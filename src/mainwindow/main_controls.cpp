@@ -42,31 +42,32 @@ bool ButtonsIdle(const App& app) {
 }
 
 // One level up inside an archive or image listing of the active side.
-void ArchiveParent(App& app, SideState& s) {
-    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") {
+void ArchiveParent(App& app, int side) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") {
         // Image folders are read by the image reader from the folder's own name.
-        std::string folder = s.ArchivePath;
+        std::string folder = v.ArchivePath;
         if (folder.find('/') != std::string::npos)
             folder = BackslashToSlash(ParentPath(SlashToBackslash(folder)));
         else
             folder.clear();
-        s.ArchivePath = folder;
+        SetArchivePath(app, side, folder);
         app.Archives->ReadImageDirectory(folder);
         return;
     }
-    if (s.ArchivePath.find('/') != std::string::npos) {
-        s.ArchivePath = BackslashToSlash(ParentPath(SlashToBackslash(s.ArchivePath)));
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    if (v.ArchivePath.find('/') != std::string::npos) {
+        SetArchivePath(app, side, BackslashToSlash(ParentPath(SlashToBackslash(v.ArchivePath))));
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
-    if (!s.ArchivePath.empty()) {
-        s.ArchivePath.clear();
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    if (!v.ArchivePath.empty()) {
+        SetArchivePath(app, side, "");
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
     // At the archive's top: an inner archive goes back to the one it was opened from.
     if (!app.NestedArchives[app.ActiveSide].empty()) {
-        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", s.ArchiveType);
+        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", v.ArchiveType);
         return;
     }
     if (app.Opt.UseParentInArchives != 0) return;
@@ -168,9 +169,9 @@ void LabelParentMouseUp(App& app, int side, int button) {
     }
     MarkSelectionChanged(app);
     SetActiveSide(app, side);
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     if (s.DirType == kDirTypeArchive)
-        ArchiveParent(app, s);
+        ArchiveParent(app, side);
     else
         GoParent(app, s.CurrentPath);
     ShowActualSide(app);

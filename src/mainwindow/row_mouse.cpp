@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "archives/archive_view.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
@@ -84,9 +85,10 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
         return;
     }
     if (s.DirType == kDirTypeArchive) {
-        s.ArchivePath = s.ArchivePath.empty() ? entry.Name : s.ArchivePath + "/" + entry.Name;
-        if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") app.Archives->ReadImageDirectory(entry.Name);
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+        SetArchivePath(app, side, v.ArchivePath.empty() ? entry.Name : v.ArchivePath + "/" + entry.Name);
+        if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") app.Archives->ReadImageDirectory(entry.Name);
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
     const std::string target = JoinPath(s.CurrentPath, EntryName(app, index));

@@ -159,7 +159,7 @@ protected:
 
     std::vector<std::pair<std::string, double>> Listed() const {
         std::vector<std::pair<std::string, double>> out;
-        for (int i = 0; i <= app.Sides[0].ArchiveLast; ++i) {
+        for (int i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i) {
             const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
             out.emplace_back(e.Name, Int64ToDouble(e.SizeLow, e.SizeHigh));
         }
@@ -199,7 +199,7 @@ TEST_F(ArchiveListingTest, ArchivesOfTheArchivers) {
         }
         std::string name = c.file;
         ReadArchive(app, name);
-        EXPECT_EQ(app.Sides[0].ArchiveType, c.type);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveType, c.type);
         EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
         auto listed = Listed();
         std::sort(listed.begin(), listed.end());
@@ -308,7 +308,7 @@ TEST_F(ArchiveListingTest, ZipCentralDirectories) {
         std::string name = "h.zip";
         ReadArchive(app, name);
         EXPECT_EQ(Listed(), expected);
-        ASSERT_EQ(app.Sides[0].ArchiveLast, 4);
+        ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 4);
         EXPECT_EQ(app.ArchiveEntries[0][1].IsDir, 1);
         EXPECT_EQ(app.ArchiveEntries[0][2].IsDir, 0);
         EXPECT_TRUE(
@@ -331,7 +331,7 @@ TEST_F(ArchiveListingTest, UnsafeZipMemberNamesAreFlagged) {
     dir.write("u.zip", HandMadeZip({{"../up", 1, "", ""}, {"/etc/x", 1, "", ""}, {"a/..b/ok", 1, "", ""}}, false, 3));
     std::string name = "u.zip";
     ReadArchive(app, name);
-    ASSERT_EQ(app.Sides[0].ArchiveLast, 2);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 2);
     const bool unsafe[] = {true, true, false};
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.ArchiveEntries[0][i].UnsafeName, unsafe[i]) << i;
 }
@@ -345,7 +345,7 @@ TEST_F(ArchiveListingTest, LockedSevenZipSaysWhy) {
     app.Opt.EnterInvalidArchives = 0;
     std::string name = "locked.7z";
     ReadArchive(app, name);
-    EXPECT_EQ(app.Sides[0].ArchiveLast, -1);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
     ASSERT_FALSE(status.empty());
     EXPECT_TRUE(status.back().starts_with("7Z: Enter password")) << status.back();
 }
@@ -361,7 +361,7 @@ TEST_F(ArchiveListingTest, MissingProgramsAreNamed) {
     for (const char* file : {"a.uha", "b.j"}) {
         std::string name = file;
         ReadArchive(app, name);
-        EXPECT_EQ(app.Sides[0].ArchiveLast, -1);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
     }
     app.Windows = nullptr;
     ASSERT_EQ(windows.MessageBoxes().size(), 2u);

@@ -43,12 +43,12 @@ TEST(ListingAccess, StartValues) {
         EXPECT_EQ(s.DisplayWidth, 25);
         EXPECT_EQ(s.NameColumn, 27);
         EXPECT_EQ(s.CharsPerRow, 35);
-        EXPECT_EQ(s.ArchiveLast, -1);
     }
-    // No range selection or drag painting is under way on either side.
+    // No range selection or drag painting is under way, and no archive is listed, on either side.
     for (size_t s : {0u, 1u}) {
         EXPECT_EQ(app.Input.SelectAnchor[s], -1);
         EXPECT_EQ(app.Input.PaintSelecting[s], -1);
+        EXPECT_EQ(app.ArchiveListings[s].ArchiveLast, -1);
     }
     EXPECT_EQ(app.VisibleRows, 0);
     EXPECT_EQ(app.SelectionChanged, kTrue);

@@ -151,12 +151,13 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
               std::string::npos);
 
     s.DirType = kDirTypeArchive;
-    s.ArchiveType = "ISO";
-    s.SectorSize = 2352;
-    s.ArchiveFile = "C:\\cd.iso";
-    s.ArchiveLast = 9;
-    s.ArchiveSizeTotal = 123456;
-    s.ArchivePath = "DOCS";
+    ArchiveListing& v = app.ArchiveListings[0];
+    v.ArchiveType = "ISO";
+    v.SectorSize = 2352;
+    v.ArchiveFile = "C:\\cd.iso";
+    v.ArchiveLast = 9;
+    v.ArchiveSizeTotal = 123456;
+    v.ArchivePath = "DOCS";
     EXPECT_EQ(BuildStatusText(app).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
 
     s.DirType = kDirTypeNetworkList;

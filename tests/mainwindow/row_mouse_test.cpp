@@ -110,7 +110,7 @@ TEST_F(RowMouse, DoubleClickInAnArchiveEntersTheFolderOrKeepsTheFileSelected) {
     };
     FillNames(0, {"docs/", "readme.txt"}, "C:\\a.zip");
     app.Sides[0].DirType = kDirTypeArchive;
-    app.Sides[0].ArchivePath = "top";
+    app.ArchiveListings[0].ArchivePath = "top";
     Later();
     DoubleClick(0);
     EXPECT_EQ(shown, (std::vector<std::string>{"top/docs"}));
