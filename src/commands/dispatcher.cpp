@@ -250,7 +250,7 @@ void DeleteExtracted(App& app, Extraction& ex, bool keepCopies) {
 
 void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
     const int a = app.ActiveSide;
-    SideState& s = Active(app);
+    const SideState& s = Active(app);
     app.ArchiveMembersExtracted = kFalse;
     if (app.Opt.KeepExtracted != 1) {
         // The copies stay when the other side shows them (a handler may have gone there).
@@ -265,7 +265,7 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
         if (code == kFileTypeActionCode) app.BatchMode = kTrue;
         if (extracts && !((code == 4 || code == 6) && IsImageView(app, a)))
             DeleteExtracted(app, ex, keepCopies);
-        std::copy(listing.begin(), listing.end(), s.DirEntries.begin());
+        RestoreEntries(app, a, listing);
         if (code == kFileTypeActionCode) {
             app.Selection->ReselectRememberedNames();
             if (app.OpenedEntry >= 0 && app.OpenedEntry <= s.LastEntry &&

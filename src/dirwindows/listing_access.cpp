@@ -130,6 +130,11 @@ void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
 
 void SetSelectedBytes(App& app, int side, double bytes) { app.Sides[static_cast<size_t>(side)].SelectedBytes = bytes; }
 
+void RestoreEntries(App& app, int side, std::span<const DirEntry> saved) {
+    std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
+    std::copy_n(saved.begin(), std::min(saved.size(), entries.size()), entries.begin());
+}
+
 bool RecountSelection(App& app, int side) {
     const bool marked = IsSet(app.SelectionChanged);
     app.SelectionChanged = kFalse;

@@ -3,7 +3,10 @@
 // its selection, the start values of the listing state, and the changes of that state that
 // other parts of the program make: the directory windows are the one writer of their state.
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "dirwindows/dirwindows_state.h"
 
 namespace zarvik {
 
@@ -48,6 +51,10 @@ void SetEntrySelected(App& app, int side, int32_t index, int16_t value);
 // The bytes the side's selection counts for, when an operation counted them itself (a
 // directory's contents, the listings of a multi copy); the next recount replaces them.
 void SetSelectedBytes(App& app, int side, double bytes);
+
+// Puts entries copied from the side's listing before back over its first entries, as far as
+// its storage holds them now; the selection they had comes back with them.
+void RestoreEntries(App& app, int side, std::span<const DirEntry> saved);
 
 // The recount the mark asks for: with the mark set, the side's selected entries are counted
 // into SelectedCount and SelectedBytes (an empty side counts none and keeps its bytes) and
