@@ -68,7 +68,7 @@ void BM_ReadTarDirectory(benchmark::State& state) {
     for (auto _ : state) {
         std::string file = name;
         zarvik::ReadArchive(app, file);
-        if (app.Sides[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
+        if (app.ArchiveListings[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
     }
     state.SetItemsProcessed(state.iterations() * kMembers);
 }

@@ -58,7 +58,7 @@ void BM_ZipListingAgainstUnzip(benchmark::State& state) {
         zarvik::ReadArchive(app, file);
         zarvik::DisplayArchiveInWindow(app, "");
         const double listed = Seconds(start);
-        if (app.Sides[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
+        if (app.ArchiveListings[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
         const auto unzipStart = std::chrono::steady_clock::now();
         if (std::system(unzip.c_str()) != 0) state.SkipWithError("unzip failed");
         theirs += Seconds(unzipStart);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
@@ -73,15 +75,12 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
 void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
                    std::string_view info) {
     const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    EnsureReadBufferIndex(app, row);
-    DirEntry& r = app.ReadBuffer[static_cast<size_t>(row)];
-    r = DirEntry{};
+    DirEntry r;
     r.FileType = kFileTypeUnknown;
     r.Name = std::string(name);
     r.ShortName = r.Name;
     r.NameLength = CharacterCount(name);
     r.UpperName = UpperCase(name);
-    app.LongestName = std::max(app.LongestName, r.NameLength);
 
     const int w = s.DisplayWidth;
     const int length = std::max({static_cast<int>(app.Sides[0].CharsPerRow), static_cast<int>(app.Sides[1].CharsPerRow), w}) + 40;
@@ -114,22 +113,22 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
     line += overflow;
     line += tail;
+    PutReadEntry(app, row, std::move(r));
 }
 
 void DisplayArchiveInWindow(App& app, std::string folder) {
     if (!folder.empty() && !folder.ends_with('/')) folder += '/';
-    SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    const bool image = IsImage(s.ArchiveType);
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const bool image = IsImage(v.ArchiveType);
     if (image) folder.clear();
     app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
     SetBusyPointer(app, true);
-    StartReadBuffer(app, kFirstRows);
-    app.LongestName = s.DisplayWidth;
+    StartListingRead(app, kFirstRows);
     const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
-    GetNameFromArchivePath(table, s.ArchiveLast, upperFolder);
+    GetNameFromArchivePath(table, v.ArchiveLast, upperFolder);
     int32_t next = 1;
-    const int32_t end = std::min<int32_t>(s.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    const int32_t end = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (e.ShownLength <= 0) continue;
@@ -141,16 +140,26 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
         ++next;
     }
     ShowNewDirectory(app, next, -1, -1);
-    s.DirType = kDirTypeArchive;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
     app.Main->HideCursorLine(app.ActiveSide);
-    s.CursorRow = 0;
+    SetCursorRow(app, app.ActiveSide, 0);
     SetBusyPointer(app, false);
+}
+
+void SetArchivePath(App& app, int side, std::string folder) {
+    app.ArchiveListings[static_cast<size_t>(side)].ArchivePath = std::move(folder);
+}
+
+void SetArchiveFile(App& app, int side, std::string file) {
+    ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    v.ArchivePath.clear();
+    v.ArchiveFile = std::move(file);
 }
 
 void ArchiveNestingStack(App& app, int side, int operation, std::string_view extractedPath,
                          std::string_view archiveFile, std::string_view pathInside) {
     std::vector<ArchiveNestingLevel>& stack = app.NestedArchives[side == 0 ? 0 : 1];
-    SideState& s = app.Sides[side == 0 ? 0 : 1];
+    ArchiveListing& v = app.ArchiveListings[side == 0 ? 0 : 1];
     const std::string& temp = app.Opt.TempDir;
     switch (operation) {
         case kNestPush: stack.emplace_back(); break;
@@ -160,7 +169,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             top.ArchiveFile = std::string(archiveFile);
             top.PathInside = std::string(pathInside);
             top.ExtractedPath = std::string(extractedPath);
-            if (IsImage(s.ArchiveType)) {
+            if (IsImage(v.ArchiveType)) {
                 // Image members are extracted without their folders: straight into the temporary directory.
                 const std::string prefix = SlashToBackslash(JoinPath(temp, pathInside));
                 const std::string_view path = extractedPath;
@@ -174,9 +183,9 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             const ArchiveNestingLevel level = stack.back();
             std::string file = level.ArchiveFile;
             ReadArchive(app, file);
-            s.ArchivePath = IsImage(s.ArchiveType) ? std::string() : level.PathInside;
-            s.ArchiveFile = level.ArchiveFile;
-            DisplayArchiveInWindow(app, s.ArchivePath);
+            v.ArchivePath = IsImage(v.ArchiveType) ? std::string() : level.PathInside;
+            v.ArchiveFile = level.ArchiveFile;
+            DisplayArchiveInWindow(app, v.ArchivePath);
             if (app.Opt.KeepExtracted == 0) DeleteDirectoryChain(level.ExtractedPath, temp);
             stack.pop_back();
             break;

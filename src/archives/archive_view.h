@@ -29,6 +29,13 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
 // Shows the folder ("/" between folders, "" the root) of the active side's archive.
 void DisplayArchiveInWindow(App& app, std::string folder);
 
+// The folder of the side's archive that its listing shows next ("/" between folders, "" the
+// root); the caller shows it (DisplayArchiveInWindow, or the image reader for an image).
+void SetArchivePath(App& app, int side, std::string folder);
+
+// The archive or image file the side's listing comes from, shown from its root.
+void SetArchiveFile(App& app, int side, std::string file);
+
 // Fills read-buffer row `row` as a row of an archive listing.
 void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
                    std::string_view info);

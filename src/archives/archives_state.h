@@ -40,7 +40,18 @@ struct ArchiveNestingLevel {
     std::string ExtractedPath;  // the extracted copy of the inner archive
 };
 
+// The archive or image listing a side shows (its window mode is `kDirTypeArchive`).
+struct ArchiveListing {
+    std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
+    std::string ArchiveFile;
+    std::string ArchivePath;      // folder inside the archive, "" for its root
+    int32_t ArchiveLast = -1;     // last valid entry of the side's `ArchiveEntries`
+    double ArchiveSizeTotal = 0;
+    int32_t SectorSize = 2048;
+};
+
 struct ArchivesState {
+    std::array<ArchiveListing, 2> ArchiveListings;  // per side, 0 left, 1 right
     // The entry table of each side; entries 0 to the side's `ArchiveLast` are valid.
     std::array<std::vector<ArchiveEntry>, 2> ArchiveEntries{std::vector<ArchiveEntry>(11),
                                                             std::vector<ArchiveEntry>(11)};

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "archives/readers/reader_support.h"
 #include "archives/readers/registry.h"
+#include "dirwindows/listing_access.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
@@ -73,7 +74,7 @@ void SplitInt64(double q, int32_t& low, int32_t& high) {
 
 void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
                      std::string_view info, int nameLength, int16_t isDir) {
-    SideState& s = ActiveSideState(app);
+    ArchiveListing& v = ActiveArchive(app);
     std::vector<ArchiveEntry>& table = ActiveEntries(app);
     if (static_cast<size_t>(counter) >= table.size()) table.resize(static_cast<size_t>(counter) + 1);
     ArchiveEntry& e = table[static_cast<size_t>(counter)];
@@ -85,16 +86,16 @@ void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double p
     e.UnsafeName = IsUnsafeMemberName(name);
     SplitInt64(size, e.SizeLow, e.SizeHigh);
     SplitInt64(packed, e.PackedLow, e.PackedHigh);
-    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD")
+    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD")
         SplitInt64(NumberValue(info), e.ImageOffsetLow, e.ImageOffsetHigh);
     else
         e.Info = std::string(info);
-    s.ArchiveSizeTotal += size;
+    v.ArchiveSizeTotal += size;
     ++counter;
-    if (counter > s.ArchiveLast) {
-        s.ArchiveLast += kTableStep;
+    if (counter > v.ArchiveLast) {
+        v.ArchiveLast += kTableStep;
         ShowReadProgress(app, counter);
-        if (table.size() < static_cast<size_t>(s.ArchiveLast) + 1) table.resize(static_cast<size_t>(s.ArchiveLast) + 1);
+        if (table.size() < static_cast<size_t>(v.ArchiveLast) + 1) table.resize(static_cast<size_t>(v.ArchiveLast) + 1);
     }
 }
 
@@ -107,11 +108,12 @@ void ShowReadProgress(App& app, int32_t count) {
 
 void ReadArchive(App& app, std::string& fileName) {
     SetBusyPointer(app, true);
-    SideState& s = ActiveSideState(app);
+    const int side = app.ActiveSide;
+    ArchiveListing& v = ActiveArchive(app);
     const std::string type = ArchiveTypeOfFile(app, fileName);
-    s.ArchiveSizeTotal = 0;
+    v.ArchiveSizeTotal = 0;
     // A type no reader lists must not leave the previous listing's entries on show.
-    s.ArchiveLast = -1;
+    v.ArchiveLast = -1;
     const ArchiveReader* reader = FindArchiveReader(type);
     if (reader != nullptr && reader->Read == nullptr) {
         // A type whose reader is still to come says so instead of showing an empty listing.
@@ -124,13 +126,13 @@ void ReadArchive(App& app, std::string& fileName) {
         const std::string text = type == "WAD" ? ArchiveTypeOfName(fileName) : type;
         reader->Read(app, fileName, *reader, text);
     }
-    if (IsSet(app.UserAbort)) s.DirType = kDirTypeDirectory;
-    if (s.ArchiveLast < 0) {
-        s.SideEmpty = kTrue;
+    if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
+    if (v.ArchiveLast < 0) {
+        MarkSideEmpty(app, side);
         if (app.Opt.EnterInvalidArchives == 1) {
-            s.ArchiveLast = 0;
+            v.ArchiveLast = 0;
             EmptyEntryZero(app);
-            s.DirType = kDirTypeArchive;
+            SetDirType(app, side, kDirTypeArchive);
         }
     }
     SetBusyPointer(app, false);

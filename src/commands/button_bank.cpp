@@ -61,8 +61,8 @@ int16_t SelectCursorEntryIfNone(App& app) {
     const int32_t index = s.TopLine + s.CursorRow;
     if (IsSet(s.SideEmpty) || index < 0 || index > s.LastEntry || static_cast<size_t>(index) >= s.DirEntries.size())
         return -1;
-    s.DirEntries[static_cast<size_t>(index)].Selected = kTrue;
-    app.SelectionChanged = kTrue;
+    SetEntrySelected(app, app.ActiveSide, index, kTrue);
+    MarkSelectionChanged(app);
     return static_cast<int16_t>(index);
 }
 
@@ -371,8 +371,8 @@ void ButtonBankProvider::RunHotkey(int layer, int n) {
     ExecuteCommand(app_, code, static_cast<int16_t>(n));
     SideState& s = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
     if (needsSelection && selected >= 0 && static_cast<size_t>(selected) < s.DirEntries.size()) {
-        s.DirEntries[static_cast<size_t>(selected)].Selected = kFalse;
-        app_.SelectionChanged = kTrue;
+        SetEntrySelected(app_, app_.ActiveSide, selected, kFalse);
+        MarkSelectionChanged(app_);
     }
     if (IsArchiveView(app_, app_.ActiveSide) || code == 2) app_.Main->RedrawSide(s.TopLine);
 }

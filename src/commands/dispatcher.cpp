@@ -251,7 +251,7 @@ void DeleteExtracted(App& app, Extraction& ex, bool keepCopies) {
 
 void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
     const int a = app.ActiveSide;
-    SideState& s = Active(app);
+    const SideState& s = Active(app);
     app.ArchiveMembersExtracted = kFalse;
     if (app.Opt.KeepExtracted != 1) {
         // The copies stay when the other side shows them (a handler may have gone there).
@@ -266,18 +266,18 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
         if (code == kFileTypeActionCode) app.BatchMode = kTrue;
         if (extracts && !((code == 4 || code == 6) && IsImageView(app, a)))
             DeleteExtracted(app, ex, keepCopies);
-        std::copy(listing.begin(), listing.end(), s.DirEntries.begin());
+        RestoreEntries(app, a, listing);
         if (code == kFileTypeActionCode) {
             app.Selection->ReselectRememberedNames();
             if (app.OpenedEntry >= 0 && app.OpenedEntry <= s.LastEntry &&
                 static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size()) {
-                s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kFalse;
-                app.SelectionChanged = kTrue;
+                SetEntrySelected(app, a, app.OpenedEntry, kFalse);
+                MarkSelectionChanged(app);
             }
         }
         RedrawActiveSide(app);
     }
-    s.CurrentPath = app.SavedPath;
+    SetCurrentPath(app, a, app.SavedPath);
     app.Main->SetPathBoxText(a, s.CurrentPath);
 }
 
@@ -289,10 +289,10 @@ void SyncScrollBars(App& app) {
         const ScrollBarState v = app.Main->Scroll(side, ScrollBarKind::Vertical);
         if (s.TopLine < v.Max && s.TopLine != v.Value) app.Main->SetScrollValue(side, ScrollBarKind::Vertical, s.TopLine);
         const ScrollBarState h = app.Main->Scroll(side, ScrollBarKind::Horizontal);
-        if (s.HScrollPos < h.Max && s.HScrollPos != h.Value)
-            app.Main->SetScrollValue(side, ScrollBarKind::Horizontal, s.HScrollPos);
+        const int32_t across = app.HScrollPos[static_cast<size_t>(side)];
+        if (across < h.Max && across != h.Value) app.Main->SetScrollValue(side, ScrollBarKind::Horizontal, across);
     }
-    app.ActiveSide = active;
+    SetActiveSide(app, active);
 }
 
 bool PathBoxDiffers(const App& app, int side) {
@@ -320,15 +320,13 @@ bool IsArchiveView(const App& app, int side) {
 }
 
 bool IsImageView(const App& app, int side) {
-    const SideState& s = app.Sides[static_cast<size_t>(side)];
-    return s.DirType == kDirTypeArchive && (s.ArchiveType == "ISO" || s.ArchiveType == "FCD");
+    const std::string& type = app.ArchiveListings[static_cast<size_t>(side)].ArchiveType;
+    return IsArchiveView(app, side) && (type == "ISO" || type == "FCD");
 }
 
 void UnselectActiveSide(App& app) {
-    SideState& s = Active(app);
-    const auto last = std::min<size_t>(static_cast<size_t>(std::max(s.LastEntry, 0)) + 1, s.DirEntries.size());
-    for (size_t i = 0; i < last; ++i) s.DirEntries[i].Selected = kFalse;
-    app.SelectionChanged = kTrue;
+    SetEntriesSelected(app, app.ActiveSide, 0, std::max(Active(app).LastEntry, 0), kFalse);
+    MarkSelectionChanged(app);
 }
 
 void RedrawActiveSide(App& app) {
@@ -363,9 +361,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
         // The file-type action works on the opened member alone.
         app.ArchiveMembersExtracted = kTrue;
         UnselectActiveSide(app);
-        SideState& s = Active(app);
-        if (app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size())
-            s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kTrue;
+        SetEntrySelected(app, app.ActiveSide, app.OpenedEntry, kTrue);
     }
 
     // 3. Extraction first.
@@ -381,18 +377,18 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
 
     // 6. The members went straight to the destination.
     if (IsSet(app.ExtractToDestination)) {
-        Active(app).CurrentPath = app.SavedPath;
+        SetCurrentPath(app, app.ActiveSide, app.SavedPath);
         app.Main->SetPathBoxText(app.ActiveSide, app.SavedPath);
     }
     // Copies this call made are never left behind when the listing was not put back here.
     DeleteExtracted(app, ex, false);
 
     // 7. Closing.
-    app.ScrollSyncing = kTrue;
+    SetScrollSyncing(app, true);
     app.BatchMode = kFalse;
     app.DialogShown = kFalse;
     SyncScrollBars(app);
-    app.ScrollSyncing = kFalse;
+    SetScrollSyncing(app, false);
     if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
     app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);

@@ -69,15 +69,15 @@ void RenameChoice(App& app, int16_t /*index*/) {
 void CopyChoice(App& app, int16_t /*index*/) {
     const int other = OtherSide(app);
     if (IsArchiveView(app, other)) {
-        const std::string& type = app.Sides[static_cast<size_t>(other)].ArchiveType;
+        const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
         if (type == "ARJ" || type == "JAR" || type == "ZIP" || type == "RAR" || type == "ZZZ" ||
             type == "LHA" || type == "ACE") {
             app.Archives->AddToArchiveOnOtherSide();
         } else if (type == "WAD" || type == "TCF") {
             const int16_t before = app.ActiveSide;
-            app.ActiveSide = static_cast<int16_t>(other);
+            SetActiveSide(app, other);
             app.Archives->ExtractContainerEntries(false);
-            app.ActiveSide = before;
+            SetActiveSide(app, before);
         }
         return;
     }
@@ -139,7 +139,7 @@ void OpenDriveWindow(App& app, int16_t /*index*/) {
 }
 
 void NullifyChoice(App& app, int16_t /*index*/) {
-    if (Active(app).ArchiveType == "WAD")
+    if (app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveType == "WAD")
         app.Archives->ExtractContainerEntries(true);
     else
         app.Archives->InternalNullifyFilesInISO();

@@ -185,9 +185,8 @@ void ExecuteExternalCommand(App& app, int16_t button) {
             if (run.Recursive) {
                 if (run.Cursor == cursor) ++run.Cursor;
             } else if (firstSelected >= 0 && FirstSelected(app, 0) == firstSelected) {
-                app.Sides[static_cast<size_t>(app.ActiveSide)].DirEntries[static_cast<size_t>(firstSelected)].Selected =
-                    0;
-                app.SelectionChanged = -1;
+                SetEntrySelected(app, app.ActiveSide, firstSelected, 0);
+                MarkSelectionChanged(app);
             }
         }
         more = run.Recursive ? run.Cursor < run.WorkList.size() : FirstSelected(app, 0) >= 0;
@@ -211,9 +210,9 @@ void ExecuteExternalCommand(App& app, int16_t button) {
         // 5. The windows show the changed selections.
         if (run.Recursive) UnselectActiveSide(app);
         if (run.DestinationMark) {
-            app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+            SetActiveSide(app, 1 - app.ActiveSide);
             RedrawActiveSide(app);
-            app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+            SetActiveSide(app, 1 - app.ActiveSide);
         }
         RedrawActiveSide(app);
         // 6. Whether the runner waits.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "archives/read_archive.h"
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
@@ -82,10 +83,8 @@ bool SignatureMatches(std::string_view directory, std::string_view name, std::st
 }
 
 void UnselectOpenedEntry(App& app) {
-    SideState& s = Active(app);
-    if (app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size())
-        s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kFalse;
-    app.SelectionChanged = kTrue;
+    SetEntrySelected(app, app.ActiveSide, app.OpenedEntry, kFalse);
+    MarkSelectionChanged(app);
 }
 
 // "." and the type name of an archive recognised by the file's contents; "" for none.
@@ -189,9 +188,10 @@ void OpenByFileType(App& app) {
         if (s.DirType == kDirTypeDirectory) {
             app.Archives->CallArchiveNestingStack(side, 4, "", "", "", "");
         } else if (archiveView) {
-            const std::string extracted = SlashToBackslash(JoinPath(JoinPath(app.Opt.TempDir, s.ArchivePath), name));
+            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+            const std::string extracted = SlashToBackslash(JoinPath(JoinPath(app.Opt.TempDir, v.ArchivePath), name));
             app.Archives->CallArchiveNestingStack(side, 1, "", "", "", "");
-            app.Archives->CallArchiveNestingStack(side, 2, extracted, s.ArchiveFile, s.ArchivePath, s.ArchiveType);
+            app.Archives->CallArchiveNestingStack(side, 2, extracted, v.ArchiveFile, v.ArchivePath, v.ArchiveType);
         }
     }
     if (IsSet(app.FileTypeCommandIsInternal))
@@ -206,21 +206,19 @@ void RunInternalFileTypeCommand(App& app) {
     const int side = app.ActiveSide;
     const SideState& before = Active(app);
     const std::string path = before.CurrentPath;
-    const std::string archivePath = before.ArchivePath;
+    const std::string archivePath = app.ArchiveListings[static_cast<size_t>(side)].ArchivePath;
     const int16_t dirType = before.DirType;
 
     std::vector<std::string> selected;
     {
-        SideState& s = Active(app);
+        const SideState& s = Active(app);
         for (int32_t i = 0; !IsSet(s.SideEmpty) && i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
-            DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-            if (!IsSet(e.Selected)) continue;
+            if (!IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) continue;
             selected.push_back(EntryName(app, i));
-            e.Selected = kFalse;
+            SetEntrySelected(app, side, i, kFalse);
         }
-        app.SelectionChanged = kTrue;
-        if (app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size())
-            s.DirEntries[static_cast<size_t>(app.OpenedEntry)].Selected = kTrue;
+        MarkSelectionChanged(app);
+        SetEntrySelected(app, side, app.OpenedEntry, kTrue);
     }
 
     if (action.starts_with('#')) {
@@ -236,17 +234,18 @@ void RunInternalFileTypeCommand(App& app) {
         ExecuteInternalCommand(app, action);
     }
 
-    SideState& s = app.Sides[static_cast<size_t>(side)];
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     const bool samePlace = s.DirType == dirType &&
-                           (dirType == kDirTypeArchive ? s.ArchivePath == archivePath : s.CurrentPath == path);
+                           (dirType == kDirTypeArchive ? v.ArchivePath == archivePath : s.CurrentPath == path);
     if (samePlace && !IsSet(s.SideEmpty)) {
         const auto last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-        for (int32_t i = 0; i <= last; ++i) s.DirEntries[static_cast<size_t>(i)].Selected = kFalse;
+        SetEntriesSelected(app, side, 0, last, kFalse);
         int32_t from = 0;
         for (const std::string& name : selected) {
             for (int32_t i = from; i <= last; ++i) {
                 if (EntryName(app, i) != name) continue;
-                s.DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+                SetEntrySelected(app, side, i, kTrue);
                 from = i;
                 break;
             }
@@ -294,11 +293,10 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
     } else if (upper == "<ISO9660 IMAGE>" || upper == "<FCD1.0 IMAGE>" || upper == "<DIRECT ARCHIVE>" ||
                upper == "<GENERIC ARCHIVE>") {
         StoreDirBuffer(app);
-        s.DirType = kDirTypeDirectory;
+        SetDirType(app, app.ActiveSide, kDirTypeDirectory);
         std::string file = longName;
         app.Archives->ReadArchive(file);
-        s.ArchivePath.clear();
-        s.ArchiveFile = app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, shortName));
+        SetArchiveFile(app, app.ActiveSide, app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, shortName)));
         if (s.DirType == kDirTypeArchive)
             app.Archives->DisplayArchiveInWindow("");
         else

@@ -88,8 +88,8 @@ void Consume(App& app, PlaceholderRun& run, const NextFile& next, bool markChang
         ++run.Cursor;
         return;
     }
-    SideOf(app, app.ActiveSide).DirEntries[static_cast<size_t>(next.Entry)].Selected = 0;
-    if (markChanged) app.SelectionChanged = -1;
+    SetEntrySelected(app, app.ActiveSide, next.Entry, 0);
+    if (markChanged) MarkSelectionChanged(app);
 }
 
 std::string CounterText(App& app) {
@@ -147,14 +147,14 @@ void AddAllSelectedNames(App& app, PlaceholderRun& run, std::string& batchLine, 
 
 // The first selected entry of the other side; the active side is switched for the lookup.
 std::string OtherSideName(App& app, bool full, bool unselect) {
-    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    SetActiveSide(app, 1 - app.ActiveSide);
     std::string name;
     if (const int32_t entry = FirstSelected(app, 0); entry >= 0) {
         name = EntryName(app, entry);
         if (full) name = JoinPath(SideOf(app, app.ActiveSide).CurrentPath, name);
-        if (unselect) SideOf(app, app.ActiveSide).DirEntries[static_cast<size_t>(entry)].Selected = 0;
+        if (unselect) SetEntrySelected(app, app.ActiveSide, entry, 0);
     }
-    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
+    SetActiveSide(app, 1 - app.ActiveSide);
     return name;
 }
 
@@ -216,8 +216,8 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     if (token == "{tmp}") return Argument(app.Opt.TempDir);
     if (token == "{H}") return WithoutMarks(ResolvePath(app, "ZARVIK:\\").substr(0, 1));
     if (token == "{h}") return Argument(ResolvePath(app, "ZARVIK:\\"));
-    if (token == "{Archive0}") return Argument(SideOf(app, active).ArchiveFile);
-    if (token == "{Archive1}") return Argument(SideOf(app, other).ArchiveFile);
+    if (token == "{Archive0}") return Argument(app.ArchiveListings[static_cast<size_t>(active)].ArchiveFile);
+    if (token == "{Archive1}") return Argument(app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile);
     if (token == "{wf}") return Argument(PrepareFileArgument(app, run, app.WatchedFileName));
     if (token == "{_CRC}") {
         if (run.Recursive) return "0";

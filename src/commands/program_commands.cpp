@@ -44,8 +44,8 @@ std::string ProgramCommand(App& app, int slot, std::string_view fallback) {
 int32_t TakeFirstSelectedFile(App& app) {
     const int32_t first = FirstSelected(app, kTrue);
     if (first < 0) return -1;
-    Active(app).DirEntries[static_cast<size_t>(first)].Selected = kFalse;
-    app.SelectionChanged = kTrue;
+    SetEntrySelected(app, app.ActiveSide, first, kFalse);
+    MarkSelectionChanged(app);
     RedrawActiveSide(app);
     return first;
 }
@@ -120,7 +120,7 @@ void SimulateDoubleClick(App& app, int16_t /*index*/) {
     } else {
         entry = FirstSelected(app, kFalse);
         if (entry < 0) return;
-        side.DirEntries[static_cast<size_t>(entry)].Selected = kFalse;
+        SetEntrySelected(app, app.ActiveSide, entry, kFalse);
     }
     app.OpenedEntry = static_cast<int16_t>(entry);
     SetCommandBusy(app, kFalse);

@@ -263,4 +263,11 @@ void ShowBuffers(App& app) {
     app.BufferListShown = kTrue;
 }
 
+void MarkBufferListHidden(App& app) { app.BufferListShown = kFalse; }
+
+void ChooseBuffer(App& app, int16_t slot) {
+    app.Sides[static_cast<size_t>(app.ActiveSide)].CurrentBuffer = slot;
+    RestoreDirBuffer(app, slot);
+}
+
 }  // namespace zarvik

@@ -37,6 +37,13 @@ void ClearBuffers(App& app);
 // "*!ShowBuffers": lists the active side's slots in the output list.
 void ShowBuffers(App& app);
 
+// The output list no longer shows the ring: it was hidden, or a line of it was chosen.
+void MarkBufferListHidden(App& app);
+
+// A slot chosen from that list becomes the active side's current slot, and its listing is
+// put into the window without drawing it (RestoreDirBuffer).
+void ChooseBuffer(App& app, int16_t slot);
+
 // The highest slot of the side's ring (`BufferCount` as the ring was made).
 int16_t LastBufferSlot(App& app, int side);
 

@@ -98,12 +98,10 @@ struct SideState {
     int16_t DisplayWidth = 25;    // configured width of the name column, characters
     int32_t NameColumn = 27;      // width of the name column the current lines use
     int16_t CharsPerRow = 35;     // characters that fit into one row
-    int32_t HScrollPos = 0;       // horizontal offset of the rows, characters
     int32_t LineWidth = 0;        // pixels of the widest name + 8 blanks + size text
     double TotalBytes = 0;
     double SelectedBytes = 0;
     int32_t SelectedCount = 0;
-    std::string StatusText;
     int32_t ClusterSize = 4096;
     double FreeBytes = 0;
     double DriveTotalBytes = 0;
@@ -113,20 +111,8 @@ struct SideState {
     int32_t DriveInfoTime = 0;    // whole seconds of the day
     int16_t NoWatch = 0;          // no change notification while a read runs
     int16_t WatchRearm = 0;       // re-arm the notification after a new listing
-    int16_t WatchChanged = 0;     // a change was seen
     int16_t CurrentBuffer = 0;    // slot of the side's buffer ring
     HistoryList PathHistory;      // visited paths of the side
-    // The archive or image listing shown on this side.
-    std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
-    std::string ArchiveFile;
-    std::string ArchivePath;      // folder inside the archive, "" for its root
-    int32_t ArchiveLast = -1;
-    double ArchiveSizeTotal = 0;
-    int32_t SectorSize = 2048;
-    // Mouse range selection and drag painting.
-    int32_t SelectAnchor = -1;
-    int16_t SelectAnchorValue = 0;
-    int16_t PaintSelecting = -1;
 };
 
 // One slot of a side's ring.
@@ -154,7 +140,6 @@ struct DirWindowsState {
     std::vector<DirEntry> ReadBuffer;
     int32_t ReadBufferCapacity = 0;         // highest index a reader may fill before it grows
     int32_t ReadCount = 0;                  // read-buffer entries being shown
-    int32_t VisibleRows = 0;                // rows per window, set by the layout
     int32_t DriveDialogClosedTime = 0;      // time of day (whole seconds) the drive pop-up closed
     Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
     int32_t LongestName = 0;                // characters of the longest name read

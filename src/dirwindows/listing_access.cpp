@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -49,7 +50,6 @@ void InitListings(App& app) {
         side.DirEntries.resize(kInitialListingRows);
     }
     app.ActiveSide = kLeftSide;
-    app.VisibleRows = 0;
     app.SelectionChanged = kTrue;
 }
 
@@ -95,5 +95,109 @@ double SumEntrySizes(const App& app) {
     for (int32_t i = 0; i <= last; ++i) total += side.DirEntries[i].Size;
     return total;
 }
+
+int16_t EntryFileType(App& app, int32_t index) {
+    SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    if (index < 0 || static_cast<size_t>(index) >= side.DirEntries.size()) return kFileTypeUnknown;
+    DirEntry& e = side.DirEntries[static_cast<size_t>(index)];
+    if (e.FileType >= 0 || app.Bank->IsNull()) return e.FileType;
+    e.FileType = kFileTypeNoMatch;
+    const Options& o = app.Opt;
+    const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
+    const std::string name = EntryName(app, index);
+    for (int t = 0; t < typeCount; ++t) {
+        if (app.Bank->FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
+            e.FileType = static_cast<int16_t>(t);
+            break;
+        }
+    }
+    return e.FileType;
+}
+
+void SetActiveSide(App& app, int side) { app.ActiveSide = static_cast<int16_t>(side); }
+
+void MarkSelectionChanged(App& app) { app.SelectionChanged = kTrue; }
+
+void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t value) {
+    std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
+    to = std::min<int32_t>(to, static_cast<int32_t>(entries.size()) - 1);
+    for (int32_t i = std::max<int32_t>(from, 0); i <= to; ++i) entries[static_cast<size_t>(i)].Selected = value;
+}
+
+void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
+    SetEntriesSelected(app, side, index, index, value);
+}
+
+void SetSelectedBytes(App& app, int side, double bytes) { app.Sides[static_cast<size_t>(side)].SelectedBytes = bytes; }
+
+void RestoreEntries(App& app, int side, std::span<const DirEntry> saved) {
+    std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
+    std::copy_n(saved.begin(), std::min(saved.size(), entries.size()), entries.begin());
+}
+
+bool RecountSelection(App& app, int side) {
+    const bool marked = IsSet(app.SelectionChanged);
+    app.SelectionChanged = kFalse;
+    if (!marked) return false;
+    SideState& s = app.Sides[static_cast<size_t>(side)];
+    int32_t count = 0;
+    if (!IsSet(s.SideEmpty)) {
+        s.SelectedBytes = 0;
+        const int32_t last = WalkableLast(s);
+        for (int32_t i = 0; i <= last; ++i) {
+            const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+            if (e.Selected != -1) continue;
+            ++count;
+            s.SelectedBytes += e.Size;
+        }
+    }
+    s.SelectedCount = count;
+    return true;
+}
+
+void SetCurrentPath(App& app, int side, std::string path) {
+    app.Sides[static_cast<size_t>(side)].CurrentPath = std::move(path);
+}
+
+void SetDirType(App& app, int side, int16_t dirType) { app.Sides[static_cast<size_t>(side)].DirType = dirType; }
+
+void MarkSideEmpty(App& app, int side) { app.Sides[static_cast<size_t>(side)].SideEmpty = kTrue; }
+
+void CopyListing(App& app, int from, int to) {
+    const SideState& a = app.Sides[static_cast<size_t>(from)];
+    SideState& o = app.Sides[static_cast<size_t>(to)];
+    const auto count = static_cast<size_t>(std::max(a.LastEntry, 0)) + 1;
+    const size_t available = std::min(count, a.DirEntries.size());
+    // The storage grows to the copied listing with room for a page of blank rows.
+    const size_t room = count + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 2;
+    if (o.DirEntries.size() < room) o.DirEntries.resize(room);
+    std::copy_n(a.DirEntries.begin(), available, o.DirEntries.begin());
+    o.CurrentPath = a.CurrentPath;
+    o.LastEntry = a.LastEntry;
+    o.TotalBytes = a.TotalBytes;
+    o.SelectedBytes = a.SelectedBytes;
+    o.TopLine = a.TopLine;
+    o.DriveType = a.DriveType;
+    o.DirType = a.DirType;
+    o.SideEmpty = a.SideEmpty;
+    o.FreeBytes = a.FreeBytes;
+    o.DriveTotalBytes = a.DriveTotalBytes;
+    o.SortOrder = a.SortOrder;
+    o.SortKey = a.SortKey;
+}
+
+void ScrollListingTo(App& app, int side, int32_t top) { app.Sides[static_cast<size_t>(side)].TopLine = top; }
+
+void SetCursorRow(App& app, int side, int32_t row) { app.Sides[static_cast<size_t>(side)].CursorRow = row; }
+
+void SetRowWidths(App& app, int side, int16_t charsPerRow, int16_t displayWidth) {
+    SideState& s = app.Sides[static_cast<size_t>(side)];
+    s.CharsPerRow = charsPerRow;
+    s.DisplayWidth = displayWidth;
+}
+
+void ClearWatchRearm(App& app, int side) { app.Sides[static_cast<size_t>(side)].WatchRearm = kFalse; }
+
+void SetScrollSyncing(App& app, bool syncing) { app.ScrollSyncing = syncing ? kTrue : kFalse; }
 
 }  // namespace zarvik

@@ -1,8 +1,12 @@
 #pragma once
 // The accessors through which most of the program reads the active listing and walks
-// its selection, and the start values of the listing state.
+// its selection, the start values of the listing state, and the changes of that state that
+// other parts of the program make: the directory windows are the one writer of their state.
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "dirwindows/dirwindows_state.h"
 
 namespace zarvik {
 
@@ -27,5 +31,67 @@ int32_t NextSelected(const App& app, int32_t& position, int16_t selectedOnly, in
 
 // Bytes of the active side's entries 0..LastEntry; 0 when the side is empty.
 double SumEntrySizes(const App& app);
+
+// The file type of entry index of the active side (an index into the file-type table, or
+// kFileTypeNoMatch): looked up through the button bank on first use and kept in the entry.
+// kFileTypeUnknown while no bank can look it up, or for an index outside the listing.
+int16_t EntryFileType(App& app, int32_t index);
+
+// The side commands act on from now on; the other is the destination. Nothing is redrawn.
+void SetActiveSide(App& app, int side);
+
+// Sets the recount mark: the next redraw of a side recounts its selection.
+void MarkSelectionChanged(App& app);
+
+// Sets the selection flag (-1 selected, 0 not) of the side's entries from..to, as far as its
+// storage holds them; nothing for an empty range. The recount mark is the caller's to set.
+void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t value);
+void SetEntrySelected(App& app, int side, int32_t index, int16_t value);
+
+// The bytes the side's selection counts for, when an operation counted them itself (a
+// directory's contents, the listings of a multi copy); the next recount replaces them.
+void SetSelectedBytes(App& app, int side, double bytes);
+
+// Puts entries copied from the side's listing before back over its first entries, as far as
+// its storage holds them now; the selection they had comes back with them.
+void RestoreEntries(App& app, int side, std::span<const DirEntry> saved);
+
+// The recount the mark asks for: with the mark set, the side's selected entries are counted
+// into SelectedCount and SelectedBytes (an empty side counts none and keeps its bytes) and
+// true is returned. The mark is cleared either way.
+bool RecountSelection(App& app, int side);
+
+// The directory the side names as its place. The caller shows it (ReadDirectory,
+// DirBufferChange, the network view) or lets a command work there for a while.
+void SetCurrentPath(App& app, int side, std::string path);
+
+// The window mode (DirTypeCode) of the listing the side is given; the caller shows it.
+void SetDirType(App& app, int side, int16_t dirType);
+
+// The side has no entries: no cursor frame, totals 0, until a listing is shown there.
+void MarkSideEmpty(App& app, int side);
+
+// Side `to` becomes a copy of side `from`: entries, path, totals, top line, drive figures,
+// window mode and sort. The cursor row is left to the caller, who moves the frame with it.
+void CopyListing(App& app, int from, int to);
+
+// The entry the side's window shows in its first row (`TopLine`); the scroll bar and the
+// rows are the caller's to bring in step.
+void ScrollListingTo(App& app, int side, int32_t top);
+
+// The row of the side's window that holds the cursor (`CursorRow`); the caller hides the
+// cursor frame before and shows it after.
+void SetCursorRow(App& app, int side, int32_t row);
+
+// The widths the layout gives a side's rows: the characters that fit into one row and the
+// name column.
+void SetRowWidths(App& app, int side, int16_t charsPerRow, int16_t displayWidth);
+
+// The change notification of the side was armed anew for its listing.
+void ClearWatchRearm(App& app, int side);
+
+// Set while code sets a scroll bar itself: the bar's change handlers then neither redraw nor
+// leave the side active; cleared when the code is done.
+void SetScrollSyncing(App& app, bool syncing);
 
 }  // namespace zarvik

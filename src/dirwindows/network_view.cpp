@@ -103,4 +103,9 @@ void ShowNetwork(App& app, int16_t below) {
     ShowNewDirectory(app, next, -1, -1);
 }
 
+void RequestNetworkRescan(App& app) {
+    app.NetworkRefresh = kTrue;
+    app.NetworkInfoRead = kFalse;
+}
+
 }  // namespace zarvik

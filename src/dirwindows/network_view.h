@@ -23,4 +23,7 @@ std::vector<std::string> NetworkListNames(const std::vector<std::string>& lines,
 // when it is missing, older than 21.6 minutes at the first view, or a re-read asked for it.
 void ShowNetwork(App& app, int16_t below);
 
+// The next network view scans the network anew instead of showing the stored list.
+void RequestNetworkRescan(App& app);
+
 }  // namespace zarvik

@@ -66,6 +66,17 @@ void EnsureReadBufferIndex(App& app, int32_t index) {
     app.ReadBuffer.resize(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1));
 }
 
+void StartListingRead(App& app, int32_t expected) {
+    StartReadBuffer(app, expected);
+    app.LongestName = app.Sides[static_cast<size_t>(app.ActiveSide)].DisplayWidth;
+}
+
+void PutReadEntry(App& app, int32_t index, DirEntry entry) {
+    EnsureReadBufferIndex(app, index);
+    app.LongestName = std::max(app.LongestName, entry.NameLength);
+    app.ReadBuffer[static_cast<size_t>(index)] = std::move(entry);
+}
+
 void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bool shortNamesRead) {
     EnsureReadBufferIndex(app, next);
     DirEntry& e = app.ReadBuffer[next];
@@ -313,7 +324,7 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         switch (side.SortKey) {
             case kSortByName:
                 // A C64 disk image keeps its directory order.
-                if (!(side.DirType == kDirTypeArchive && side.ArchiveType == "D64")) {
+                if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].ArchiveType == "D64")) {
                     companion::CQuickSort(rb, from, to);
                 }
                 break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirwindows/dirwindows_state.h"
 #include "platform/filesystem.h"
 
 namespace zarvik {
@@ -20,6 +21,14 @@ void StartReadBuffer(App& app, int32_t expected = 1000);
 
 // Makes sure read-buffer index `index` exists, growing the buffer in steps of 5000.
 void EnsureReadBufferIndex(App& app, int32_t index);
+
+// The start of a reader that lists into the read buffer: a fresh buffer (StartReadBuffer),
+// and the longest name read so far is the configured width of the name column.
+void StartListingRead(App& app, int32_t expected);
+
+// Puts a reader's entry into read-buffer index `index`, growing the buffer, and counts its
+// name towards the longest name read.
+void PutReadEntry(App& app, int32_t index, DirEntry entry);
 
 // Fills read-buffer entry `next` from one found entry and advances `next` unless the
 // entry is hidden from the listing (hidden or system with `HideSystemFiles`). Without

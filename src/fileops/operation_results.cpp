@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "fileops/form_copy.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -135,17 +136,15 @@ void ShowOperationErrors(App& app) {
 }
 
 void ReselectUnprocessed(App& app) {
-    SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    for (DirEntry& row : side.DirEntries) row.Selected = kFalse;
+    const SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    SetEntriesSelected(app, app.ActiveSide, 0, static_cast<int32_t>(side.DirEntries.size()) - 1, kFalse);
     const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
     for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
         const CopyListEntry& entry = app.CopyList[i];
         if (entry.WindowIndex < 0 || entry.State == 0) continue;
-        if (static_cast<size_t>(entry.WindowIndex) < side.DirEntries.size()) {
-            side.DirEntries[static_cast<size_t>(entry.WindowIndex)].Selected = kTrue;
-        }
+        SetEntrySelected(app, app.ActiveSide, entry.WindowIndex, kTrue);
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
 }
 
 }  // namespace zarvik

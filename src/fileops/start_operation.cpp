@@ -87,11 +87,11 @@ public:
         if (!IsSet(app.CommandHasArgument)) return;
         active_ = true;
         WithOtherSideActive([&] { StoreDirBuffer(app_); });
-        OtherSide(app).CurrentPath = app.CommandArgument;
+        SetCurrentPath(app, Other(app), app.CommandArgument);
         MakeDirectories(app.CommandArgument);
     }
     ~DestinationArgument() {
-        OtherSide(app_).CurrentPath = saved_;
+        SetCurrentPath(app_, Other(app_), saved_);
         if (active_) WithOtherSideActive([&] { DirBufferChange(app_); });
     }
     DestinationArgument(const DestinationArgument&) = delete;
@@ -102,9 +102,9 @@ private:
     template <class F>
     void WithOtherSideActive(F f) {
         const int16_t before = app_.ActiveSide;
-        app_.ActiveSide = static_cast<int16_t>(1 - before);
+        SetActiveSide(app_, 1 - before);
         f();
-        app_.ActiveSide = before;
+        SetActiveSide(app_, before);
     }
     static void MakeDirectories(const std::string& path) {
         if (path.empty() || platform::IsDirectory(path)) return;
@@ -157,10 +157,11 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
 
 // One clone: the row copied into its own directory under the new name.
 void CloneRow(App& app, int32_t i, const std::string& newName) {
-    SideState& a = Active(app);
+    const int active = app.ActiveSide;
+    const SideState& a = Side(app, active);
     SetCancelAll(app, kFalse);
     StartCopyList(app);
-    a.SelectedBytes = Row(app, i).Size;
+    SetSelectedBytes(app, active, Row(app, i).Size);
     const std::string source = JoinPath(a.CurrentPath, EntryName(app, i));
     const std::string target = JoinPath(a.CurrentPath, newName);
     app.CopyList[0] = CopyListEntry{
@@ -169,7 +170,7 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         app.CopyList[0].Size = kDirectorySize;
         app.CollectIntoCopyList = kTrue;
         app.CopyListLast = 1;
-        a.SelectedBytes = CountDirectory(app, source, i);
+        SetSelectedBytes(app, active, CountDirectory(app, source, i));
         CancelAllOnUserAbort(app);
         --app.CopyListLast;
         for (int32_t e = 0; e <= app.CopyListLast; ++e) {
@@ -214,9 +215,10 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->RunningCopyList.resize(count + 5);
 
     const SideState& a = Active(app);
-    op->CopyImagePath = a.ArchiveFile;
-    op->CopyImageType = a.ArchiveType;
-    op->CopyImageRaw = a.SectorSize > 2048 ? kTrue : kFalse;
+    const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    op->CopyImagePath = image.ArchiveFile;
+    op->CopyImageType = image.ArchiveType;
+    op->CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
     op->CopyDirType = {a.DirType, a.DirType};
     op->CopySourcePath = a.CurrentPath;
     op->CopyDestPath = OtherSide(app).CurrentPath;
@@ -343,8 +345,8 @@ void CopyOrMoveAs(App& app) {
     if (Named(app, "Move")) {
         ReReadCurrentWindow(app);
     } else if (Named(app, "Copy")) {
-        for (int32_t i = 0; i <= LastRow(app); ++i) Active(app).DirEntries[static_cast<size_t>(i)].Selected = kFalse;
-        app.SelectionChanged = kTrue;
+        SetEntriesSelected(app, app.ActiveSide, 0, LastRow(app), kFalse);
+        MarkSelectionChanged(app);
     }
     RedrawActive(app);
 }
@@ -426,7 +428,7 @@ void InternalMultiCopy(App& app) {
         RestoreDirBuffer(app, slot);
         if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
-        app.SelectionChanged = kTrue;
+        MarkSelectionChanged(app);
         RedrawActive(app);
         const double bytes = Active(app).SelectedBytes;
         lines.push_back(Active(app).CurrentPath + " : " + FormatThousands(NumberText(bytes)) + " Bytes");
@@ -449,7 +451,7 @@ void InternalMultiCopy(App& app) {
     RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
 
-    Active(app).SelectedBytes = total;
+    SetSelectedBytes(app, app.ActiveSide, total);
     app.CopyCommand = "Copy";
     app.FileOps->ShowCopyForm();
     app.FileOps->ShowOperationErrors();

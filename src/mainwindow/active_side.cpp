@@ -1,5 +1,7 @@
 #include "mainwindow/active_side.h"
 
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
@@ -12,7 +14,7 @@ void ShowActualSide(App& app) {
     if (!form.Visible() || !form.Enabled()) return;
     if (IsSet(app.BufferListShown)) {
         form.List.SetVisible(false);
-        app.BufferListShown = kFalse;
+        MarkBufferListHidden(app);
     }
     if (app.LastFocusSide != app.ActiveSide) {
         form.TextCurDir[app.ActiveSide].SetFocus();
@@ -24,13 +26,13 @@ void ShowActualSide(App& app) {
 
 void PathBoxGotFocus(App& app, FormMain& form, int side) {
     const int other = 1 - side;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     const auto& colors = app.Opt.Colors;
     form.TextCurDir[side].SetBackColor(static_cast<ui::Color>(colors[kColorActivePathBarBack]));
     form.TextCurDir[side].SetForeColor(static_cast<ui::Color>(colors[kColorActivePathBarText]));
     form.TextCurDir[other].SetBackColor(static_cast<ui::Color>(colors[kColorPathBarBack]));
     form.TextCurDir[other].SetForeColor(static_cast<ui::Color>(colors[kColorPathBarText]));
-    form.TextStatusbar.SetText(app.Sides[side].StatusText);
+    form.TextStatusbar.SetText(app.StatusText[static_cast<size_t>(side)]);
     HideCursorLine(app, other);
     if (app.Opt.KeyLineToClick == 1) ShowCursorLine(app, side);
     form.CommandSideCopy.SetCaption(side == 0 ? ">" : "<");

@@ -50,7 +50,7 @@ void SetTopLine(App& app, int32_t& top, Flag& force) {
     if (!IsSet(force) && app.Opt.StickAtPosOnReread != 1) return;
     top = std::max(std::min(top, LastFullTop(app)), 0);
     if (ui::VScrollBar* bar = VerticalScrollOf(app, app.ActiveSide)) bar->SetValue(top);
-    app.Sides[app.ActiveSide].TopLine = top;
+    ScrollListingTo(app, app.ActiveSide, top);
     RedrawSide(app, top);
 }
 
@@ -66,36 +66,32 @@ void DirTop(App& app) {
     const int side = app.ActiveSide;
     ScrollWhileFree(app, 0);
     HideCursorLine(app, side);
-    app.Sides[side].CursorRow = 0;
+    SetCursorRow(app, side, 0);
     ShowCursorLine(app, side);
     RedrawSide(app, 0);
 }
 
 void DirBottom(App& app) {
     const int side = app.ActiveSide;
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     ScrollWhileFree(app, -1);
     HideCursorLine(app, side);
-    s.CursorRow = std::min(app.VisibleRows - 1, s.LastEntry);
+    SetCursorRow(app, side, std::min(app.VisibleRows - 1, s.LastEntry));
     ShowCursorLine(app, side);
     RedrawSide(app, s.TopLine);
 }
 
 void GotoFirstSelected(App& app) {
     const int side = app.ActiveSide;
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     const int32_t e = FirstSelected(app, 0);
     if (e == -1) return;
-    s.TopLine = e;
     HideCursorLine(app, side);
     ui::VScrollBar* bar = VerticalScrollOf(app, side);
     const int32_t max = bar != nullptr ? bar->Max() : std::max(LastFullTop(app), 0);
-    if (e > max) {
-        s.TopLine = max;
-        s.CursorRow = e - s.TopLine;
-    } else {
-        s.CursorRow = 0;
-    }
+    // The entry goes to the first row, or as high as the last full window lets it.
+    ScrollListingTo(app, side, std::min(e, max));
+    SetCursorRow(app, side, e - s.TopLine);
     ShowCursorLine(app, side);
     if (bar != nullptr) bar->SetValue(s.TopLine);
     RedrawSide(app, s.TopLine);

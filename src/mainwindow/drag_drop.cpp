@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/cursor_row.h"
@@ -80,7 +81,7 @@ void RowDragDrop(App& app, int labelIndex) {
             const int answer = Ask(app, kTextAddAllToArchive, archive, ui::mb::YesNoCancel);
             if (answer == ui::mb::Cancel) return;
             if (answer == ui::mb::Yes) {
-                app.ActiveSide = static_cast<int16_t>(source);
+                SetActiveSide(app, source);
                 RunWithArgument(app, kArchiveAddCommand, archive);
                 return;
             }
@@ -88,7 +89,7 @@ void RowDragDrop(App& app, int labelIndex) {
     }
     if (target != source) {
         if (t.CurrentPath == app.Sides[source].CurrentPath) return;
-        app.ActiveSide = static_cast<int16_t>(source);
+        SetActiveSide(app, source);
         if (Ask(app, kTextCopyAllTo, t.CurrentPath, ui::mb::OKCancel) == ui::mb::OK) ExecuteCommand(app, kCopyCommand, 0);
         return;
     }
@@ -96,7 +97,7 @@ void RowDragDrop(App& app, int labelIndex) {
     const std::string name = e->Name;
     if (Ask(app, kTextMoveAllTo, name, ui::mb::OKCancel) != ui::mb::OK) return;
     RunWithArgument(app, kMoveCommand, JoinPath(t.CurrentPath, name));
-    app.ActiveSide = static_cast<int16_t>(target);
+    SetActiveSide(app, target);
     ShowActualSide(app);
 }
 
@@ -104,7 +105,7 @@ void ParentBarDragDrop(App& app, int side) {
     if (side != SideOfLabel(app.Input.DragSourceRow)) return;
     const std::string parent = ParentPath(app.Sides[side].CurrentPath);
     if (Ask(app, kTextMoveAllTo, parent, ui::mb::OKCancel) != ui::mb::OK) return;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     RunWithArgument(app, kMoveCommand, parent);
     ShowActualSide(app);
 }
@@ -112,7 +113,7 @@ void ParentBarDragDrop(App& app, int side) {
 void ShellDrop(App& app, int labelIndex, const ui::FileList& files, int shift) {
     if (IsSet(app.CommandBusy) || files.empty()) return;
     const int side = SideOfLabel(labelIndex);
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     const std::string& first = files.front();
     std::string directory = first;
     std::string name;
@@ -131,17 +132,16 @@ void ShellDrop(App& app, int labelIndex, const ui::FileList& files, int shift) {
     if (!IsSet(CheckPathAccess(app, directory, kTrue))) return;
     ReadDirectory(app, directory);
     if (shift != 0 || directoryDrop || name.empty() || app.Opt.DirectDragDrop != 1) return;
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     bool found = false;
     for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()); ++i) {
-        DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        if (!IsSet(s.SideEmpty) && e.Name == name) {
-            e.Selected = kTrue;
+        if (!IsSet(s.SideEmpty) && s.DirEntries[static_cast<size_t>(i)].Name == name) {
+            SetEntrySelected(app, side, i, kTrue);
             found = true;
         }
     }
     if (!found) return;
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
     GotoFirstSelected(app);
     int keyCode = key::Enter;
     int noShift = 0;

@@ -42,7 +42,7 @@ std::string TakeFront(std::string_view text, int32_t count) {
 }
 
 // The file colours of an entry by its file type, looked up once and cached in the entry.
-void ApplyFileType(App& app, const SideState& side, int32_t index, DirEntry& e, ui::Color& fore, ui::Color& back) {
+void ApplyFileType(App& app, int32_t index, const DirEntry& e, ui::Color& fore, ui::Color& back) {
     const Options& o = app.Opt;
     auto typeColors = [&](int t) {
         const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(t)];
@@ -51,16 +51,9 @@ void ApplyFileType(App& app, const SideState& side, int32_t index, DirEntry& e, 
     };
     const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
     if (e.FileType < 0) {
-        if (app.Bank->IsNull()) return;  // cannot look it up yet: stays unknown
-        e.FileType = kFileTypeNoMatch;
-        const std::string name = EntryName(app, index);
-        for (int t = 0; t < typeCount; ++t) {
-            if (app.Bank->FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
-                typeColors(t);
-                e.FileType = static_cast<int16_t>(t);
-                break;
-            }
-        }
+        // Looked up now; still unknown while no bank can look it up.
+        const int16_t t = EntryFileType(app, index);
+        if (t >= 0 && t != kFileTypeNoMatch) typeColors(t);
     } else if (e.FileType != kFileTypeNoMatch && e.FileType < typeCount) {
         const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(e.FileType)];
         fore = static_cast<ui::Color>(ft.ForeColor);
@@ -128,10 +121,11 @@ std::string BuildStatusText(App& app) {
                        FormatThousands(NumberText(s.TotalBytes));
     switch (s.DirType) {
         case kDirTypeArchive: {
-            std::string type = s.ArchiveType;
-            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(s.SectorSize));
-            text += " " + s.ArchiveFile + "(" + NumberText(s.ArchiveLast + 1) + "/" +
-                    FormatThousands(NumberText(s.ArchiveSizeTotal)) + ")[" + type + "]: " + s.ArchivePath;
+            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+            std::string type = v.ArchiveType;
+            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(v.SectorSize));
+            text += " " + v.ArchiveFile + "(" + NumberText(v.ArchiveLast + 1) + "/" +
+                    FormatThousands(NumberText(v.ArchiveSizeTotal)) + ")[" + type + "]: " + v.ArchivePath;
             break;
         }
         case kDirTypeNetworkList:
@@ -158,13 +152,14 @@ void DrawRows(App& app, int32_t top) {
     if (app.MainWindow == nullptr) return;
     FormMain& form = *app.MainWindow;
     const int side = app.ActiveSide;
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     const Options& o = app.Opt;
     const bool proportional = ProportionalRows(app);
     double blankWidth = 0;
     if (proportional) blankWidth = TextWidth(app, std::string(15, ' ')) / 15;
 
     const int32_t rows = std::min(app.VisibleRows, kRowsPerSide);
+    const int32_t across = app.HScrollPos[static_cast<size_t>(side)];
     for (int32_t r = 0; r < rows; ++r) {
         if (!form.LRLine.Exists(r + kRowsPerSide * side)) continue;
         ui::Label& label = form.LRLine[r + kRowsPerSide * side];
@@ -175,17 +170,17 @@ void DrawRows(App& app, int32_t top) {
             label.SetBackColor(SlotColor(app, kColorFileBack));
             continue;
         }
-        DirEntry& entry = s.DirEntries[static_cast<size_t>(e)];
+        const DirEntry& entry = s.DirEntries[static_cast<size_t>(e)];
         const std::string size = o.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
-                label.SetCaption(FitProportionalLine(app, EntryLine(entry), " ", " ", s.HScrollPos, blankWidth));
+                label.SetCaption(FitProportionalLine(app, EntryLine(entry), " ", " ", across, blankWidth));
             else
                 label.SetCaption(FitProportionalLine(app, entry.Name, size,
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
-                                                     s.HScrollPos, blankWidth));
+                                                     across, blankWidth));
         } else {
-            label.SetCaption(TakeFront(DropFront(EntryLine(entry), s.HScrollPos), s.CharsPerRow));
+            label.SetCaption(TakeFront(DropFront(EntryLine(entry), across), s.CharsPerRow));
         }
         label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
 
@@ -198,7 +193,7 @@ void DrawRows(App& app, int32_t top) {
             fore = SlotColor(app, selected ? kColorSelectedFileText : kColorFileText);
             back = SlotColor(app, kColorFileBack);
             const ui::Color plainFore = fore;
-            ApplyFileType(app, s, e, entry, fore, back);
+            ApplyFileType(app, e, entry, fore, back);
             if (selected) {
                 back = SlotColor(app, kColorSelectedFileBack);
                 fore = o.UseFiletypeColor == 1 ? fore : plainFore;
@@ -209,30 +204,18 @@ void DrawRows(App& app, int32_t top) {
         label.SetBackColor(back);
     }
 
-    if (IsSet(app.SelectionChanged)) {
-        int32_t count = 0;
-        if (!IsSet(s.SideEmpty)) {
-            s.SelectedBytes = 0;
-            const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-            for (int32_t i = 0; i <= last; ++i) {
-                const DirEntry& entry = s.DirEntries[static_cast<size_t>(i)];
-                if (entry.Selected != -1) continue;
-                ++count;
-                s.SelectedBytes += entry.Size;
-            }
-        }
-        s.SelectedCount = count;
-        s.StatusText = BuildStatusText(app);
-        form.TextStatusbar.SetText(s.StatusText);
+    if (RecountSelection(app, side)) {
+        std::string& status = app.StatusText[static_cast<size_t>(side)];
+        status = BuildStatusText(app);
+        form.TextStatusbar.SetText(status);
     }
-    app.SelectionChanged = kFalse;
 }
 
 namespace {
 void RedrawSideRows(App& app, int32_t top, bool refresh) {
     const int side = app.ActiveSide;
     SideState& s = app.Sides[side];
-    s.WatchChanged = 0;
+    app.WatchChanged[static_cast<size_t>(side)] = 0;
     if (s.DirType != kDirTypeArchive && IsSet(app.SelectionChanged)) UpdateDriveInfo(app, side);
     DrawRows(app, top);
     ShowActualSide(app);
@@ -244,11 +227,11 @@ void RedrawSideRows(App& app, int32_t top, bool refresh) {
 void RedrawSide(App& app, int32_t top) { RedrawSideRows(app, top, true); }
 
 void RedrawBothSides(App& app, bool refreshRows) {
-    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
-    app.SelectionChanged = kTrue;
+    SetActiveSide(app, 1 - app.ActiveSide);
+    MarkSelectionChanged(app);
     RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
-    app.ActiveSide = static_cast<int16_t>(1 - app.ActiveSide);
-    app.SelectionChanged = kTrue;
+    SetActiveSide(app, 1 - app.ActiveSide);
+    MarkSelectionChanged(app);
     RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dirwindows/listing_access.h"
 #include "mainwindow/drag_drop.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
@@ -70,8 +71,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     VerticalScroll.Change = [this](int s) {
         App& a = *app_;
         if (IsSet(a.CommandBusy)) return;
-        a.ActiveSide = static_cast<int16_t>(s);
-        a.Sides[s].TopLine = VerticalScroll[s].Value();
+        SetActiveSide(a, s);
+        ScrollListingTo(a, s, VerticalScroll[s].Value());
         a.LastFocusSide = -1;
         if (!IsSet(a.ScrollSyncing)) RedrawSide(a, a.Sides[s].TopLine);
     };
@@ -79,8 +80,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
         App& a = *app_;
         if (IsSet(a.CommandBusy)) return;
         a.LastFocusSide = -1;
-        a.ActiveSide = static_cast<int16_t>(s);
-        a.Sides[s].HScrollPos = HorizontalScroll[s].Value();
+        SetActiveSide(a, s);
+        a.HScrollPos[static_cast<size_t>(s)] = HorizontalScroll[s].Value();
         if (!IsSet(a.ScrollSyncing)) RedrawSide(a, a.Sides[s].TopLine);
     };
     TextCurDir.GotFocus = [this](int s) { PathBoxGotFocus(*app_, *this, s); };

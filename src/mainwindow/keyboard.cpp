@@ -1,5 +1,6 @@
 #include "mainwindow/keyboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ ui::HScrollBar& HBar(App& app) { return app.MainWindow->HorizontalScroll[app.Act
 // The drive pop-up of one side, whichever side is active; the active side stays.
 void DrivePopup(App& app, int side) {
     const int16_t remembered = app.ActiveSide;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     const FormMain& form = *app.MainWindow;
     const double width = form.Width();
     const double height = form.Height();
@@ -54,11 +55,11 @@ void DrivePopup(App& app, int side) {
             app.DriveTable->ShowNetwork(0);
         } else if (IsSet(CheckPathAccess(app, choice, -1))) {
             StoreDirBuffer(app);
-            app.Sides[side].CurrentPath = choice;
+            SetCurrentPath(app, side, choice);
             ReadDirectory(app, choice);
         }
     }
-    app.ActiveSide = remembered;
+    SetActiveSide(app, remembered);
 }
 
 // The character a type-ahead key adds, or 0 for a key that is not one.
@@ -94,7 +95,8 @@ bool TypeAheadSearch(App& app, int keyCode, int shift) {
         in.TypeAheadText = std::string(1, c);
     in.TypeAheadTime = now;
 
-    SideState& s = app.Sides[app.ActiveSide];
+    const int side = app.ActiveSide;
+    const SideState& s = app.Sides[side];
     const bool network = s.DirType == kDirTypeNetworkList;
     // Computer names in the network list begin with "\\"; one backslash in front of the
     // typed letters would sort before every such name and always stop on the first entry.
@@ -107,13 +109,9 @@ bool TypeAheadSearch(App& app, int keyCode, int shift) {
         const std::string upper = UpperCase(EntryName(app, i));
         if (FirstChars(upper, n) < std::string_view(search)) continue;
         ui::VScrollBar& bar = VBar(app);
-        s.TopLine = i;
-        if (s.TopLine > bar.Max()) {
-            s.TopLine = bar.Max();
-            s.CursorRow = i - s.TopLine;
-        } else {
-            s.CursorRow = 0;
-        }
+        // The entry goes to the first row, or as high as the last full window lets it.
+        ScrollListingTo(app, side, std::min(i, bar.Max()));
+        SetCursorRow(app, side, i - s.TopLine);
         bar.SetValue(s.TopLine);
         return true;
     }
@@ -157,36 +155,37 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
     if (keyCode == key::Space && Locked(app) &&
         (shift == 0 || (shift == kShift && app.Opt.UseShiftForMultiSelect == 1))) {
         keyCode = key::Down;
-        if (shift == 0) app.ScrollSyncing = kTrue;
+        if (shift == 0) SetScrollSyncing(app, true);
         in.LastRowClickTime = 0;
         in.LeftButtonDown = -1;
         int index = app.Sides[app.ActiveSide].CursorRow + 100 * app.ActiveSide;
         int button = ui::kLeftButton;
         LRLineMouseUp(app, index, button, 0, 0, 0);
         HideCursorLine(app, app.ActiveSide);
-        app.ScrollSyncing = kFalse;
+        SetScrollSyncing(app, false);
     }
 
     // The listing keys below work on the side that is active now: Enter may have changed it.
-    SideState& s = app.Sides[app.ActiveSide];
+    const int active = app.ActiveSide;
+    const SideState& s = app.Sides[active];
     if (keyCode == key::Down && shift == 0 && Locked(app)) {
         if (s.CursorRow < s.LastEntry) {
-            ++s.CursorRow;
+            SetCursorRow(app, active, s.CursorRow + 1);
             if (s.CursorRow == app.VisibleRows) {
-                s.CursorRow = app.VisibleRows - 1;
+                SetCursorRow(app, active, app.VisibleRows - 1);
                 ui::VScrollBar& bar = VBar(app);
                 if (bar.Value() < bar.Max()) bar.SetValue(bar.Value() + 1);
             }
         }
         keyCode = 0;
-        app.ScrollSyncing = kFalse;
+        SetScrollSyncing(app, false);
         handled = true;
     }
     if (keyCode == key::Up && shift == 0 && Locked(app)) {
         if (s.TopLine + s.CursorRow > 0) {
-            --s.CursorRow;
+            SetCursorRow(app, active, s.CursorRow - 1);
             if (s.CursorRow < 0) {
-                s.CursorRow = 0;
+                SetCursorRow(app, active, 0);
                 ui::VScrollBar& bar = VBar(app);
                 if (bar.Value() > 0) bar.SetValue(bar.Value() - 1);
             }
@@ -204,7 +203,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
     }
     if (keyCode == key::PageUp) {
         if (s.CursorRow > 0) {
-            s.CursorRow = 0;
+            SetCursorRow(app, active, 0);
         } else {
             ui::VScrollBar& bar = VBar(app);
             bar.SetValue(s.TopLine > app.VisibleRows ? bar.Value() - app.VisibleRows : 0);
@@ -213,12 +212,12 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
     }
     if (keyCode == key::PageDown) {
         if (s.CursorRow < app.VisibleRows - 1) {
-            s.CursorRow = app.VisibleRows - 1;
+            SetCursorRow(app, active, app.VisibleRows - 1);
         } else {
             ui::VScrollBar& bar = VBar(app);
             bar.SetValue(s.TopLine < bar.Max() - app.VisibleRows ? bar.Value() + app.VisibleRows - 1 : bar.Max());
         }
-        if (s.CursorRow > s.LastEntry) s.CursorRow = s.LastEntry;
+        if (s.CursorRow > s.LastEntry) SetCursorRow(app, active, s.LastEntry);
         handled = true;
     }
     if ((TypeAheadChar(keyCode) != 0 || keyCode == key::Backspace) && app.Opt.FollowKeypress == 1 && Locked(app)) {

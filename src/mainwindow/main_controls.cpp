@@ -8,7 +8,9 @@
 #include "archives/archive_view.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "dirwindows/network_view.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/cursor_row.h"
@@ -40,48 +42,49 @@ bool ButtonsIdle(const App& app) {
 }
 
 // One level up inside an archive or image listing of the active side.
-void ArchiveParent(App& app, SideState& s) {
-    if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") {
+void ArchiveParent(App& app, int side) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") {
         // Image folders are read by the image reader from the folder's own name.
-        std::string folder = s.ArchivePath;
+        std::string folder = v.ArchivePath;
         if (folder.find('/') != std::string::npos)
             folder = BackslashToSlash(ParentPath(SlashToBackslash(folder)));
         else
             folder.clear();
-        s.ArchivePath = folder;
+        SetArchivePath(app, side, folder);
         app.Archives->ReadImageDirectory(folder);
         return;
     }
-    if (s.ArchivePath.find('/') != std::string::npos) {
-        s.ArchivePath = BackslashToSlash(ParentPath(SlashToBackslash(s.ArchivePath)));
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    if (v.ArchivePath.find('/') != std::string::npos) {
+        SetArchivePath(app, side, BackslashToSlash(ParentPath(SlashToBackslash(v.ArchivePath))));
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
-    if (!s.ArchivePath.empty()) {
-        s.ArchivePath.clear();
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    if (!v.ArchivePath.empty()) {
+        SetArchivePath(app, side, "");
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
     // At the archive's top: an inner archive goes back to the one it was opened from.
     if (!app.NestedArchives[app.ActiveSide].empty()) {
-        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", s.ArchiveType);
+        app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", v.ArchiveType);
         return;
     }
     if (app.Opt.UseParentInArchives != 0) return;
-    s.DirType = kDirTypeDirectory;
+    SetDirType(app, app.ActiveSide, kDirTypeDirectory);
     DirBufferChange(app);
 }
 
 void SelectByName(App& app, std::string_view name) {
-    SideState& s = app.Sides[app.ActiveSide];
+    const SideState& s = app.Sides[app.ActiveSide];
     if (IsSet(s.SideEmpty)) return;
     const std::string wanted = UpperCase(name);
     const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
-        DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        e.Selected = UpperCase(e.Name) == wanted ? kTrue : kFalse;
+        const bool named = UpperCase(s.DirEntries[static_cast<size_t>(i)].Name) == wanted;
+        SetEntrySelected(app, app.ActiveSide, i, named ? kTrue : kFalse);
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
     RedrawSide(app, s.TopLine);
 }
 
@@ -110,11 +113,10 @@ void ChooseBufferLine(App& app, int line) {
     const int16_t before = app.ActiveSide;
     if (line <= 1 || line >= app.Opt.BufferCount + 3) return;
     const auto slot = static_cast<int16_t>(line - 2);
-    app.Sides[app.ActiveSide].CurrentBuffer = slot;
-    RestoreDirBuffer(app, slot);
+    ChooseBuffer(app, slot);
     RedrawSide(app, app.Sides[app.ActiveSide].TopLine);
     app.Windows->DoEvents();
-    app.ActiveSide = before;
+    SetActiveSide(app, before);
     ShowActualSide(app);
 }
 
@@ -165,11 +167,11 @@ void LabelParentMouseUp(App& app, int side, int button) {
         CommandRootClick(app, side);
         return;
     }
-    app.SelectionChanged = kTrue;
-    app.ActiveSide = static_cast<int16_t>(side);
-    SideState& s = app.Sides[side];
+    MarkSelectionChanged(app);
+    SetActiveSide(app, side);
+    const SideState& s = app.Sides[side];
     if (s.DirType == kDirTypeArchive)
-        ArchiveParent(app, s);
+        ArchiveParent(app, side);
     else
         GoParent(app, s.CurrentPath);
     ShowActualSide(app);
@@ -177,25 +179,24 @@ void LabelParentMouseUp(App& app, int side, int button) {
 
 void CommandRootClick(App& app, int side) {
     if (!ButtonsIdle(app)) return;
-    app.ActiveSide = static_cast<int16_t>(side);
-    SideState& s = app.Sides[side];
+    SetActiveSide(app, side);
+    const SideState& s = app.Sides[side];
     if (s.CurrentPath.starts_with("\\\\")) {
         app.DriveTable->ShowNetwork(0);
         return;
     }
     if (s.CurrentPath.empty()) return;
-    s.CurrentPath = s.CurrentPath.substr(0, 1) + ":\\";
+    SetCurrentPath(app, side, s.CurrentPath.substr(0, 1) + ":\\");
     ReadDirectory(app, s.CurrentPath);
     SyncOtherSideIfSame(app);
 }
 
 void CommandReReadClick(App& app, int side) {
     if (!ButtonsIdle(app)) return;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     if (app.Sides[side].DirType == kDirTypeNetworkList) {
         // A fresh scan instead of the stored list.
-        app.NetworkRefresh = kTrue;
-        app.NetworkInfoRead = kFalse;
+        RequestNetworkRescan(app);
         app.DriveTable->ShowNetwork(0);
         return;
     }
@@ -207,49 +208,31 @@ void CommandSideCopyClick(App& app) {
     const int o = OtherSide(a);
     if (!ButtonsIdle(app) || app.Sides[a].DirType == kDirTypeArchive) return;
     FormMain& form = *app.MainWindow;
-    SideState& from = app.Sides[a];
-    SideState& to = app.Sides[o];
+    const SideState& from = app.Sides[a];
+    const SideState& to = app.Sides[o];
     app.Histories->AddToHistory(o, from.CurrentPath);
     if (to.DirType != kDirTypeArchive) {
-        app.ActiveSide = static_cast<int16_t>(o);
+        SetActiveSide(app, o);
         StoreDirBuffer(app);
-        app.ActiveSide = static_cast<int16_t>(a);
+        SetActiveSide(app, a);
     }
 
-    const auto count = static_cast<size_t>(std::max(from.LastEntry, 0)) + 1;
-    const size_t available = std::min(count, from.DirEntries.size());
-    // The other side's storage grows to the copied listing with room for a page of blank rows.
-    const size_t room = count + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 2;
-    if (to.DirEntries.size() < room) to.DirEntries.resize(room);
-    std::copy_n(from.DirEntries.begin(), available, to.DirEntries.begin());
-
-    to.CurrentPath = from.CurrentPath;
-    to.LastEntry = from.LastEntry;
-    to.TotalBytes = from.TotalBytes;
-    to.SelectedBytes = from.SelectedBytes;
-    to.StatusText = from.StatusText;
     form.TextCurDir[o].SetText(form.TextCurDir[a].Text());
-
-    app.ScrollSyncing = kTrue;
+    SetScrollSyncing(app, true);
     form.VerticalScroll[o].SetMax(form.VerticalScroll[a].Max());
     form.VerticalScroll[o].SetValue(form.VerticalScroll[a].Value());
-    app.ScrollSyncing = kFalse;
+    SetScrollSyncing(app, false);
 
-    to.TopLine = from.TopLine;
-    to.DriveType = from.DriveType;
-    to.DirType = from.DirType;
-    to.SideEmpty = from.SideEmpty;
-    to.FreeBytes = from.FreeBytes;
-    to.DriveTotalBytes = from.DriveTotalBytes;
-    to.SortOrder = from.SortOrder;
-    to.SortKey = from.SortKey;
+    // After the scroll bar, whose change handler takes the top line from the bar: the copied one stands.
+    CopyListing(app, a, o);
+    app.StatusText[static_cast<size_t>(o)] = app.StatusText[static_cast<size_t>(a)];
 
-    app.ActiveSide = static_cast<int16_t>(o);
+    SetActiveSide(app, o);
     HideCursorLine(app, o);
-    to.CursorRow = from.CursorRow;
+    SetCursorRow(app, o, from.CursorRow);
     ShowCursorLine(app, o);
     RedrawSide(app, to.TopLine);
-    app.ActiveSide = static_cast<int16_t>(a);
+    SetActiveSide(app, a);
     ShowActualSide(app);
 }
 
@@ -262,7 +245,7 @@ void ScrollBarGotFocus(App& app, int side) {
     in.LastClickIndex = -1;
     in.LastClickButton = 0;
     in.LastClickSide = -1;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     app.LastFocusSide = -1;
     ShowActualSide(app);
 }
@@ -299,7 +282,7 @@ void OutputListMouseDown(App& app, int button, double y) {
             OfferResultLine(app, form.List.List(line));
         }
     }
-    app.BufferListShown = kFalse;
+    MarkBufferListHidden(app);
 }
 
 void ConnectMainControls(App& app, FormMain& form) {

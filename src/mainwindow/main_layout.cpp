@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
@@ -104,7 +105,7 @@ void NormalPass(App& app, FormMain& form) {
     // Scroll values set here raise the bars' change handlers, which must not redraw meanwhile
     // nor leave the side they belong to active.
     const int16_t active = app.ActiveSide;
-    app.ScrollSyncing = kTrue;
+    SetScrollSyncing(app, true);
     ClearFormBackground(app);
     PlaceRows(app, form, L);
 
@@ -154,25 +155,22 @@ void NormalPass(App& app, FormMain& form) {
             right.SetLeft(*L.RightRows.Left);
         }
     }
-    for (int s = 0; s < 2; ++s) {
-        app.Sides[s].CharsPerRow = L.CharsPerRow[s];
-        app.Sides[s].DisplayWidth = L.DisplayWidth[s];
-    }
+    for (int s = 0; s < 2; ++s) SetRowWidths(app, s, L.CharsPerRow[s], L.DisplayWidth[s]);
     app.ListWidthChars = L.ListWidthChars;
-    app.ScrollSyncing = kFalse;
+    SetScrollSyncing(app, false);
 
     if (IsSet(app.StartingUp)) {
-        app.ActiveSide = active;
+        SetActiveSide(app, active);
         return;
     }
-    app.ScrollSyncing = kTrue;
+    SetScrollSyncing(app, true);
     for (int s = 0; s < 2; ++s) {
         ui::HScrollBar& bar = form.HorizontalScroll[s];
         bar.SetValue(0);
         bar.SetMax(L.HScrollMax[s]);
     }
-    app.ScrollSyncing = kFalse;
-    app.ActiveSide = active;
+    SetScrollSyncing(app, false);
+    SetActiveSide(app, active);
     RedrawBothSides(app, false);
     app.Bank->SetButtons();
     // No synchronous repaint here: every control the pass changed asks the window system

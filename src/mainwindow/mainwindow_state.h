@@ -40,6 +40,10 @@ struct RowInputState {
     int32_t WheelLastTime = 0;                // time of day of the previous notch, whole seconds
     int32_t WheelSide = 0;                    // side of the previous notch
     std::array<int16_t, 2> DragPaintValue{};  // selection value a left drag paints: -1 select, 0 deselect
+    // Mouse range selection and drag painting of each side.
+    std::array<int32_t, 2> SelectAnchor{-1, -1};  // entry a shift-click or drag started from; -1 none
+    std::array<int16_t, 2> SelectAnchorValue{};   // selection flag the range takes
+    std::array<int16_t, 2> PaintSelecting{-1, -1};  // 0 while a left drag paints the selection
     int16_t CursorWiggle = 1;                 // pixel offset of the next cursor nudge
 };
 
@@ -71,6 +75,11 @@ struct MainFormState {
     std::array<std::string, 2> WatchedPath; // the directory each side's change handle watches
     std::array<Flag, 2> WatchChecking{};    // the side is being checked; cleared when a change was handled
     std::array<int32_t, 2> WatchResult{};   // result of the last wait on the side's handle
+    std::array<Flag, 2> WatchChanged{};     // a change was seen in the directory the side shows
+    // The rows of the directory windows as the layout and the scroll bars place them.
+    int32_t VisibleRows = 0;                // rows per window
+    std::array<int32_t, 2> HScrollPos{};    // horizontal offset of each side's rows, characters
+    std::array<std::string, 2> StatusText;  // each side's status line as its last recount made it
     // What the configuration menu and its editors changed, applied when the menu closes.
     Flag DirFontChanged = kFalse;           // the row font must be applied again
     Flag LayoutChanged = kFalse;            // the window must be laid out again

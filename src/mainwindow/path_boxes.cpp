@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
@@ -51,7 +52,7 @@ void PathBoxKeyDown(App& app, int side, int& keyCode, int shift) {
     if (form.TextCurDir[app.ActiveSide].Locked()) return;
     const double start = app.Clock->TimeOfDay();
     int16_t connect = kTrue;
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     ui::TextBox& box = form.TextCurDir[side];
     std::string text = box.Text();
     if (text.empty()) text = platform::ProgramDirectory();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "archives/archive_view.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
@@ -43,7 +44,7 @@ bool FarApart(int a, int b) { return std::abs(a - b) > 50; }
 void MoveCursorFrameTo(App& app, int row) {
     const int side = app.ActiveSide;
     HideCursorLine(app, side);
-    app.Sides[side].CursorRow = std::min<int32_t>(row, app.Sides[side].LastEntry);
+    SetCursorRow(app, side, std::min<int32_t>(row, app.Sides[side].LastEntry));
     ShowCursorLine(app, side);
 }
 
@@ -85,9 +86,10 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
         return;
     }
     if (s.DirType == kDirTypeArchive) {
-        s.ArchivePath = s.ArchivePath.empty() ? entry.Name : s.ArchivePath + "/" + entry.Name;
-        if (s.ArchiveType == "ISO" || s.ArchiveType == "FCD") app.Archives->ReadImageDirectory(entry.Name);
-        app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+        SetArchivePath(app, side, v.ArchivePath.empty() ? entry.Name : v.ArchivePath + "/" + entry.Name);
+        if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") app.Archives->ReadImageDirectory(entry.Name);
+        app.Archives->DisplayArchiveInWindow(v.ArchivePath);
         return;
     }
     const std::string target = JoinPath(s.CurrentPath, EntryName(app, index));
@@ -95,10 +97,10 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
     if (!IsSet(CheckPathAccess(app, target, -1)) && !network) return;
     StoreDirBuffer(app);
     if (!s.CurrentPath.empty() || !network) {
-        s.CurrentPath = target;
+        SetCurrentPath(app, side, target);
         ReadDirectory(app, s.CurrentPath);
     } else {
-        s.CurrentPath = entry.Name;
+        SetCurrentPath(app, side, entry.Name);
         app.DriveTable->ShowNetwork(-1);
     }
     app.Input.RangeDragArmed[side] = 0;
@@ -107,15 +109,15 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
 }  // namespace
 
 void SelectRange(App& app, int row) {
-    SideState& s = app.Sides[app.ActiveSide];
-    const int32_t target = s.TopLine + row;
-    const int32_t from = std::min(target, s.SelectAnchor);
-    const int32_t to = std::max(target, s.SelectAnchor);
-    for (int32_t e = std::max<int32_t>(from, 0); e <= to && e < static_cast<int32_t>(s.DirEntries.size()); ++e)
-        s.DirEntries[static_cast<size_t>(e)].Selected = s.SelectAnchorValue;
+    const auto side = static_cast<size_t>(app.ActiveSide);
+    RowInputState& in = app.Input;
+    const int32_t target = app.Sides[side].TopLine + row;
+    const int32_t from = std::min(target, in.SelectAnchor[side]);
+    const int32_t to = std::max(target, in.SelectAnchor[side]);
+    SetEntriesSelected(app, app.ActiveSide, from, to, in.SelectAnchorValue[side]);
     app.ShiftHeld = kFalse;
-    s.SelectAnchor = -1;
-    app.SelectionChanged = kTrue;
+    in.SelectAnchor[side] = -1;
+    MarkSelectionChanged(app);
 }
 
 void ActivateEntry(App& app, int& row) {
@@ -131,9 +133,9 @@ void ActivateEntry(App& app, int& row) {
                       index >= static_cast<int32_t>(s.DirEntries.size());
     if (!skip) {
         if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, row);
-        app.SelectionChanged = kTrue;
-        DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
-        entry.Selected = 0;
+        MarkSelectionChanged(app);
+        const DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
+        SetEntrySelected(app, side, index, 0);
         if (!IsSet(app.ScrollSyncing)) RedrawSide(app, s.TopLine);
         if (IsSet(entry.IsDir) && in.FileTypeAction == 0) {
             const DirEntry copy = entry;  // reading a directory replaces the listing
@@ -141,16 +143,16 @@ void ActivateEntry(App& app, int& row) {
         } else {
             app.OpenedEntry = static_cast<int16_t>(index);
             if (s.DirType == kDirTypeArchive) {
-                entry.Selected = -1;
-                app.SelectionChanged = kTrue;
+                SetEntrySelected(app, side, index, -1);
+                MarkSelectionChanged(app);
             } else if (s.DirType == kDirTypeExplorerTree) {
-                s.CurrentPath = ParentPath(entry.Name);
+                SetCurrentPath(app, side, ParentPath(entry.Name));
                 app.Main->SetPathBoxText(side, s.CurrentPath);
             }
             app.Bank->OpenByFileType();
         }
     }
-    app.Sides[side].SelectAnchor = -1;
+    in.SelectAnchor[static_cast<size_t>(side)] = -1;
 }
 
 void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*/, double /*y*/) {
@@ -165,7 +167,7 @@ void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*
     }
     if (!IsSet(in.LeftButtonDown) || !IsSet(in.RightButtonDown)) return;
     in.DragSourceRow = index;
-    app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+    SetActiveSide(app, SideOfLabel(index));
     const SideState& s = app.Sides[app.ActiveSide];
     const int32_t entry = s.TopLine + RowOfLabel(index);
     if (FirstSelected(app, 0) == -1) return;
@@ -183,7 +185,7 @@ void LRLineMouseMove(App& app, int index, int button, int shift, double x, doubl
     in.RequesterHasFocus = 0;
     app.Bank->ClearHoveredButton();
     if (button == 0) {
-        app.Sides[app.ActiveSide].PaintSelecting = -1;
+        in.PaintSelecting[static_cast<size_t>(app.ActiveSide)] = -1;
         in.RangeDragArmed[static_cast<size_t>(app.ActiveSide)] = -1;
     }
     if (Since(app, in.LastRowClickTime) < 1) return;
@@ -191,17 +193,17 @@ void LRLineMouseMove(App& app, int index, int button, int shift, double x, doubl
     const int side = SideOfLabel(index);
     const int row = RowOfLabel(index);
     if (button == ui::kLeftButton && in.RangeDragArmed[static_cast<size_t>(app.ActiveSide)] == -1) {
-        app.ActiveSide = static_cast<int16_t>(side);
-        SideState& s = app.Sides[side];
+        SetActiveSide(app, side);
+        const SideState& s = app.Sides[side];
         if (SideEmpty(app, side)) return;
-        if (app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && s.SelectAnchor >= 0 &&
-            s.TopLine + row != s.SelectAnchor) {
+        const int32_t anchor = in.SelectAnchor[static_cast<size_t>(side)];
+        if (app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && anchor >= 0 && s.TopLine + row != anchor) {
             SelectRange(app, row);
             RedrawSide(app, s.TopLine);
             return;
         }
     } else if (button == ui::kRightButton) {
-        app.ActiveSide = static_cast<int16_t>(side);
+        SetActiveSide(app, side);
         if (SideEmpty(app, side)) return;
     } else {
         return;
@@ -225,7 +227,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     const double dct = app.Opt.DoubleClickTime;
 
     if (button == ui::kMiddleButton) {
-        app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+        SetActiveSide(app, SideOfLabel(index));
         ShowActualSide(app);
         const int action = app.Opt.ThirdButtonAction;
         if (action > 1 && action <= app.Language.CommandCount)
@@ -258,7 +260,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
             if (kind >= 0) {
                 // The first of the two clicked rows is the one acted on.
                 const int side = SideOfLabel(in.LastClickIndex);
-                app.ActiveSide = static_cast<int16_t>(side);
+                SetActiveSide(app, side);
                 index = RowOfLabel(in.LastClickIndex);
                 const int32_t entry = app.Sides[side].TopLine + index;
                 if (entry > app.Sides[side].LastEntry) return;
@@ -287,7 +289,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     }
 
     if (popup || (button == ui::kRightButton && in.DragScrolled == 0)) {
-        app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+        SetActiveSide(app, SideOfLabel(index));
         ShowActualSide(app);
         if (popup || shift == ui::kShiftMask || Since(app, pressTime) > dct) RunPopupMenu(app);
         return;
@@ -297,14 +299,15 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     if (Since(app, in.LastRowClickTime) < dct) return;
     if (!IsSet(in.LeftButtonDown)) return;
     if (button == ui::kLeftButton) in.LeftButtonDown = 0;
-    if (app.Sides[app.ActiveSide].PaintSelecting != -1) return;
+    if (in.PaintSelecting[static_cast<size_t>(app.ActiveSide)] != -1) return;
     const int side = SideOfLabel(index);
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     index = RowOfLabel(index);
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     const int32_t entry = s.TopLine + index;
-    if (!SideEmpty(app, side) && app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && s.SelectAnchor >= 0 &&
-        s.SelectAnchor != entry) {
+    int32_t& anchor = in.SelectAnchor[static_cast<size_t>(side)];
+    if (!SideEmpty(app, side) && app.Opt.UseShiftForMultiSelect == 1 && app.ShiftHeld == 1 && anchor >= 0 &&
+        anchor != entry) {
         SelectRange(app, index);
         RedrawSide(app, s.TopLine);
         return;
@@ -312,12 +315,12 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     if (entry <= s.LastEntry && entry >= 0 && !SideEmpty(app, side) &&
         entry < static_cast<int32_t>(s.DirEntries.size())) {
         if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, index);
-        s.SelectAnchor = entry;
-        DirEntry& e = s.DirEntries[static_cast<size_t>(entry)];
-        e.Selected = e.Selected == -1 ? 0 : -1;
-        s.SelectAnchorValue = e.Selected;
+        anchor = entry;
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(entry)];
+        SetEntrySelected(app, side, entry, e.Selected == -1 ? 0 : -1);
+        in.SelectAnchorValue[static_cast<size_t>(side)] = e.Selected;
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
     RedrawSide(app, s.TopLine);
 }
 
@@ -326,7 +329,7 @@ void LRLineDblClick(App& app, int& index) {
     RowInputState& in = app.Input;
     StartRowAction(app);
     in.LastRowClickTime = InputTimeOfDay(app);
-    app.ActiveSide = static_cast<int16_t>(SideOfLabel(index));
+    SetActiveSide(app, SideOfLabel(index));
     index = RowOfLabel(index);
     if (in.RowMouseButton == ui::kRightButton) {
         app.DriveTable->DriveChange();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/row_mouse.h"
@@ -40,14 +41,13 @@ int32_t ClampTop(const App& app, int32_t top) {
 // Paints entries from..to; never past the listing's last entry, as a short listing has
 // blank rows below it.
 void Paint(App& app, int32_t from, int32_t to, int16_t value) {
-    SideState& s = app.Sides[app.ActiveSide];
+    const SideState& s = app.Sides[app.ActiveSide];
     if (IsSet(s.SideEmpty)) return;
-    const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-    for (int32_t e = std::max(from, 0); e <= std::min(to, last); ++e) s.DirEntries[static_cast<size_t>(e)].Selected = value;
+    SetEntriesSelected(app, app.ActiveSide, from, std::min(to, s.LastEntry), value);
 }
 
 void SetScrollBar(App& app, int32_t top) {
-    app.ScrollSyncing = kTrue;
+    SetScrollSyncing(app, true);
     app.Main->SetScrollValue(app.ActiveSide, ScrollBarKind::Vertical, top);
 }
 
@@ -94,9 +94,11 @@ void MouseWheelRolled(App& app, bool up) {
 void DragSelectScroll(App& app, int row, int mode, int /*shift*/, double& x, double& y) {
     RowInputState& in = app.Input;
     const int side = app.ActiveSide;
-    SideState& s = app.Sides[side];
+    const SideState& s = app.Sides[side];
     int16_t& paint = in.DragPaintValue[static_cast<size_t>(side)];
-    if (s.PaintSelecting == -1) {
+    int16_t& painting = in.PaintSelecting[static_cast<size_t>(side)];
+    int32_t& anchor = in.SelectAnchor[static_cast<size_t>(side)];
+    if (painting == -1) {
         const int32_t start = s.TopLine + row;
         const bool selected = start >= 0 && start < static_cast<int32_t>(s.DirEntries.size()) &&
                               s.DirEntries[static_cast<size_t>(start)].Selected == -1;
@@ -108,18 +110,18 @@ void DragSelectScroll(App& app, int row, int mode, int /*shift*/, double& x, dou
     double step = 1;
 
     if (mode == 1) {
-        s.PaintSelecting = 0;
+        painting = 0;
         if (y > 0) {
             const int n = RowsAway(app, y);
             for (int i = 0; i <= n; ++i) {
                 if (row + i < app.VisibleRows) {
                     Paint(app, s.TopLine + row + i, s.TopLine + row + i, paint);
-                    s.SelectAnchor = s.TopLine + row;
-                    s.SelectAnchorValue = paint;
+                    anchor = s.TopLine + row;
+                    in.SelectAnchorValue[static_cast<size_t>(side)] = paint;
                 } else {
-                    s.TopLine = ClampTop(app, s.TopLine + static_cast<int32_t>(step));
+                    ScrollListingTo(app, side, ClampTop(app, s.TopLine + static_cast<int32_t>(step)));
                     step += 1;
-                    Paint(app, s.SelectAnchor, s.TopLine + app.VisibleRows - 1, paint);
+                    Paint(app, anchor, s.TopLine + app.VisibleRows - 1, paint);
                     SetScrollBar(app, s.TopLine);
                 }
             }
@@ -128,12 +130,12 @@ void DragSelectScroll(App& app, int row, int mode, int /*shift*/, double& x, dou
             for (int i = 0; i <= n; ++i) {
                 if (i < row) {
                     Paint(app, s.TopLine + row - i - 1, s.TopLine + row - i - 1, paint);
-                    s.SelectAnchor = s.TopLine + row;
-                    s.SelectAnchorValue = paint;
+                    anchor = s.TopLine + row;
+                    in.SelectAnchorValue[static_cast<size_t>(side)] = paint;
                 } else {
-                    s.TopLine = std::max(s.TopLine - static_cast<int32_t>(step), 0);
+                    ScrollListingTo(app, side, std::max(s.TopLine - static_cast<int32_t>(step), 0));
                     step += 1;
-                    Paint(app, s.TopLine, s.SelectAnchor, paint);
+                    Paint(app, s.TopLine, anchor, paint);
                     SetScrollBar(app, s.TopLine);
                 }
             }
@@ -144,21 +146,21 @@ void DragSelectScroll(App& app, int row, int mode, int /*shift*/, double& x, dou
         const int n = RowsAway(app, std::fabs(y));
         for (int i = 0; i < n; ++i) {
             const int32_t by = static_cast<int32_t>(step);
-            s.TopLine = y > 0 ? ClampTop(app, s.TopLine + by) : std::max(s.TopLine - by, 0);
+            ScrollListingTo(app, side, y > 0 ? ClampTop(app, s.TopLine + by) : std::max(s.TopLine - by, 0));
             step += 0.5;
             SetScrollBar(app, s.TopLine);
             in.DragScrolled = -1;
         }
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
     RedrawSide(app, s.TopLine);
-    app.ScrollSyncing = kFalse;
+    SetScrollSyncing(app, false);
 }
 
 void RowDragOver(App& app, int index, double x, double y) {
     const int side = SideOfLabel(index);
     const int row = RowOfLabel(index);
-    app.ActiveSide = static_cast<int16_t>(side);
+    SetActiveSide(app, side);
     int offset = 0;
     if (row <= 2) {
         offset = -200 * (4 - row);

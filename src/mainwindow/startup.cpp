@@ -131,9 +131,7 @@ void StartUp(App& app, FormMain& form) {
     ChangeDirectory(platform::ProgramDirectory());
     for (size_t side = 0; side < 2; ++side) {
         app.WatchedPath[side] = platform::ProgramDirectory();
-        app.Sides[side].WatchChanged = kFalse;
-        app.Sides[side].WatchRearm = kFalse;
-        app.Sides[side].NoWatch = kFalse;
+        app.WatchChanged[side] = kFalse;
     }
 
     app.VersionCaption = std::string(VersionCaption);
@@ -171,10 +169,10 @@ void StartUp(App& app, FormMain& form) {
     app.DialogShown = kFalse;
     SetUserAbort(app, kFalse);
     form.SetCaption(app.VersionCaption);
-    app.Sides[kLeftSide].CurrentPath = platform::GetCurrentDirectory();
-    app.Sides[kRightSide].CurrentPath = "e:\\";
+    SetCurrentPath(app, kLeftSide, platform::GetCurrentDirectory());
+    SetCurrentPath(app, kRightSide, "e:\\");
     app.VisibleRows = 0;
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
     app.LastFocusSide = -1;  // no path box has had the focus yet
     SetStartUpOptions(
         app, {.DirFontName = form.LRLine[0].FontName(),
@@ -221,10 +219,10 @@ void StartUp(App& app, FormMain& form) {
     ws.DoEvents();
     if (form.Ended) return;
 
-    app.ActiveSide = kRightSide;
+    SetActiveSide(app, kRightSide);
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
     ws.KeepDrawn();
-    app.ActiveSide = kLeftSide;
+    SetActiveSide(app, kLeftSide);
     ReadDirectory(app, app.Sides[kLeftSide].CurrentPath);
 
     // The listings set the scroll ranges and the widths of the columns.

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "commands/dispatcher.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
@@ -126,22 +127,22 @@ void StatusWatchProvider::ChangeWatch() {
             app_.WatchedPath[i] = s.CurrentPath;
             WatchHandle[i].Close();
             Arm(side);
-            s.WatchChanged = kFalse;
-            s.WatchRearm = kFalse;
+            app_.WatchChanged[i] = kFalse;
+            ClearWatchRearm(app_, side);
             continue;
         }
-        if (IsSet(s.WatchChanged)) return;
+        if (IsSet(app_.WatchChanged[i])) return;
         app_.WatchChecking[i] = kTrue;
         if (WatchHandle[i].Signalled()) {
             app_.WatchResult[i] = 0;
             if (app_.Opt.WatchButtonEnable == 1 && side == app_.ActiveSide) RunWatchFolder();
             app_.WatchChecking[i] = kFalse;
-            s.WatchChanged = kTrue;
+            app_.WatchChanged[i] = kTrue;
             if (s.SelectedCount == 0 || app_.Opt.AutoNotifyIgnoreSelected == 1) {
                 const int16_t saved = app_.ActiveSide;
-                app_.ActiveSide = static_cast<int16_t>(side);
+                SetActiveSide(app_, side);
                 ReReadCurrentWindow(app_);
-                app_.ActiveSide = saved;
+                SetActiveSide(app_, saved);
                 app_.Main->ShowActualSide();
             }
             WatchHandle[i].Close();

@@ -85,8 +85,8 @@ protected:
     void Open(const std::string& file, const std::string& folder = "") {
         std::string name = file;
         ReadArchive(app, name);
-        app.Sides[0].ArchiveFile = name;
-        app.Sides[0].ArchivePath = folder;
+        app.ArchiveListings[0].ArchiveFile = name;
+        app.ArchiveListings[0].ArchivePath = folder;
         DisplayArchiveInWindow(app, folder);
     }
 
@@ -138,13 +138,13 @@ TEST_F(ArchiveView, TarFoldersAreShownAsDirectories) {
 
 // An image listing is shown whole whatever folder is asked, its "/" names as directories.
 TEST_F(ArchiveView, ImageListingIsShownWhole) {
-    SideState& s = app.Sides[0];
-    s.ArchiveType = "ISO";
-    s.ArchiveLast = 0;
+    ArchiveListing& v = app.ArchiveListings[0];
+    v.ArchiveType = "ISO";
+    v.ArchiveLast = 0;
     int32_t count = 0;
     AddArchiveEntry(app, count, "SUB/", 0, 0, " 4096", 4, 0);
     AddArchiveEntry(app, count, "FILE.TXT", 100, 5, " 8192", 8, 0);
-    s.ArchiveLast = count - 1;
+    v.ArchiveLast = count - 1;
     DisplayArchiveInWindow(app, "ELSEWHERE");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"SUB/", "FILE.TXT"}));
     EXPECT_EQ(app.ArchiveEntries[0][1].ImageOffsetLow, 8192);
@@ -172,8 +172,8 @@ TEST_F(ArchiveView, NestingStackPushPopAndClear) {
 
         ArchiveNestingStack(app, 0, kNestPop, "", "", "");
         EXPECT_TRUE(app.NestedArchives[0].empty());
-        EXPECT_EQ(app.Sides[0].ArchiveFile, "T:\\outer.tar");
-        EXPECT_EQ(app.Sides[0].ArchivePath, "docs");
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveFile, "T:\\outer.tar");
+        EXPECT_EQ(app.ArchiveListings[0].ArchivePath, "docs");
         EXPECT_EQ(Rows(), (std::vector<std::string>{"b", "inner.tar"}));
         EXPECT_EQ(std::filesystem::exists(dir.path() / "tmp/docs"), keep == 1);
 
@@ -192,7 +192,7 @@ TEST_F(ArchiveView, NestingStackPushPopAndClear) {
 
 // An inner archive of an image was extracted without its folders: its copy is rebased.
 TEST_F(ArchiveView, ImageLevelsAreRebasedToTheTemporaryDirectory) {
-    app.Sides[0].ArchiveType = "ISO";
+    app.ArchiveListings[0].ArchiveType = "ISO";
     ArchiveNestingStack(app, 0, kNestPush, "", "", "");
     ArchiveNestingStack(app, 0, kNestFill, "T:\\tmp\\SUB\\DIR\\INNER.ZIP", "T:\\disc.iso", "SUB/DIR");
     EXPECT_EQ(app.NestedArchives[0].back().ExtractedPath, "T:\\tmp\\INNER.ZIP");

@@ -89,12 +89,12 @@ TEST(SplitInt64Test, HalvesOfLargeSizes) {
 // Progress shows after the first entry and after entry 10001, nothing in between; two blanks
 // stand between the colon and the number; a prefix goes in front.
 TEST_F(ReadArchiveTest, ProgressAtEachGrowthOfTheTable) {
-    app.Sides[0].ArchiveLast = 0;
+    app.ArchiveListings[0].ArchiveLast = 0;
     int32_t count = 0;
     for (int i = 0; i < 10001; ++i) AddArchiveEntry(app, count, "m", 0, 1, "", 1, 0);
     EXPECT_EQ(status, (std::vector<std::string>{"Files read :  1", "Files read :  10001"}));
-    EXPECT_EQ(app.Sides[0].ArchiveLast, 20000);
-    EXPECT_EQ(app.Sides[0].ArchiveSizeTotal, 10001);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, 20000);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveSizeTotal, 10001);
     status.clear();
     app.ArchiveStatusPrefix = "Outer";
     ShowReadProgress(app, 5);
@@ -109,10 +109,11 @@ TEST_F(ReadArchiveTest, ReadsATarIntoTheActiveSide) {
     std::string name = "t.tar";
     ReadArchive(app, name);
     const SideState& s = app.Sides[0];
+    const ArchiveListing& v = app.ArchiveListings[0];
     EXPECT_EQ(name, "T:\\t.tar");
-    EXPECT_EQ(s.ArchiveType, "TAR");
+    EXPECT_EQ(v.ArchiveType, "TAR");
     EXPECT_EQ(s.DirType, kDirTypeArchive);
-    ASSERT_EQ(s.ArchiveLast, 1);
+    ASSERT_EQ(v.ArchiveLast, 1);
     EXPECT_EQ(Entry(0).Name, "a/one.txt");
     EXPECT_EQ(Entry(0).UpperName, "A/ONE.TXT");
     EXPECT_EQ(Entry(1).SizeHigh, 1);
@@ -120,7 +121,7 @@ TEST_F(ReadArchiveTest, ReadsATarIntoTheActiveSide) {
     EXPECT_EQ(Entry(1).PackedLow, 1536);
     EXPECT_EQ(Entry(1).Info, " 1024");
     EXPECT_EQ(Entry(1).EntryPos, 1024);
-    EXPECT_EQ(s.ArchiveSizeTotal, 5000000003.0);
+    EXPECT_EQ(v.ArchiveSizeTotal, 5000000003.0);
 }
 
 // Headers and data of many sizes run across the file's read blocks: every member is found.
@@ -130,7 +131,7 @@ TEST_F(ReadArchiveTest, LongTarAcrossReadBlocks) {
     dir.write("long.tar", bytes + test::TarEnd());
     std::string name = "long.tar";
     ReadArchive(app, name);
-    ASSERT_EQ(app.Sides[0].ArchiveLast, 299);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 299);
     for (int i = 0; i < 300; ++i) {
         ASSERT_EQ(Entry(i).Name, "m" + std::to_string(i));
         ASSERT_EQ(Entry(i).SizeLow, i * 97);
@@ -143,7 +144,7 @@ TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
                            test::TarMember("a/..b/ok", 0) + test::TarEnd());
     std::string name = "u.tar";
     ReadArchive(app, name);
-    ASSERT_EQ(app.Sides[0].ArchiveLast, 3);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 3);
     const bool unsafe[] = {true, true, true, false};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Entry(i).UnsafeName, unsafe[i]) << Entry(i).Name;
 }
@@ -167,14 +168,15 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
             std::string name = file;
             ReadArchive(app, name);
             const SideState& s = app.Sides[0];
+            const ArchiveListing& v = app.ArchiveListings[0];
             EXPECT_EQ(s.SideEmpty, kTrue);
             if (enter == 1) {
                 EXPECT_EQ(s.DirType, kDirTypeArchive);
-                EXPECT_EQ(s.ArchiveLast, 0);
+                EXPECT_EQ(v.ArchiveLast, 0);
                 EXPECT_EQ(Entry(0).Name, "");
                 EXPECT_EQ(Entry(0).SizeLow, 0);
             } else {
-                EXPECT_EQ(s.ArchiveLast, -1);
+                EXPECT_EQ(v.ArchiveLast, -1);
             }
         }
     }
@@ -187,7 +189,7 @@ TEST_F(ReadArchiveTest, CancelledReadStaysADirectory) {
     std::string name = "c.tar";
     ReadArchive(app, name);
     EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
-    EXPECT_EQ(app.Sides[0].ArchiveLast, 0);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, 0);
 }
 
 }  // namespace

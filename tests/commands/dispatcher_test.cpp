@@ -216,9 +216,9 @@ TEST_F(Dispatcher, BringsTheScrollBarsInStepWithTheTopLines) {
     Host.VScroll = {ScrollBarState{0, 100}, ScrollBarState{4, 3}};
     Host.HScroll = {ScrollBarState{0, 10}, ScrollBarState{2, 10}};
     app.Sides[0].TopLine = 20;
-    app.Sides[0].HScrollPos = 3;
+    app.HScrollPos[0] = 3;
     app.Sides[1].TopLine = 7;  // beyond the bar's maximum: left alone
-    app.Sides[1].HScrollPos = 2;
+    app.HScrollPos[1] = 2;
     ExecuteCommand(app, 121, 0);
     EXPECT_EQ(Host.VScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 20}}));
     EXPECT_EQ(Host.HScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 3}}));

@@ -25,10 +25,11 @@ protected:
     void SetUp() override {
         CommandFixture::SetUp();
         SideState& s = app.Sides[0];
+        ArchiveListing& v = app.ArchiveListings[0];
         s.DirType = kDirTypeArchive;
-        s.ArchiveType = "ZIP";
-        s.ArchiveFile = TempPath + "\\left\\pack.zip";
-        s.ArchivePath = "docs";
+        v.ArchiveType = "ZIP";
+        v.ArchiveFile = TempPath + "\\left\\pack.zip";
+        v.ArchivePath = "docs";
         SetListing(0, {{"a.txt", true}, {"b.txt", false}, {"c.txt", true}});
         // What lies in the temporary directory already, including a folder named like the
         // archive's top folder: none of it may be touched.
@@ -97,7 +98,7 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 }
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
-    app.Sides[0].ArchivePath.clear();
+    app.ArchiveListings[0].ArchivePath.clear();
     ExecuteCommand(app, 83, 0);  // no text filter yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
     Rows.Set(83, [](App&, int16_t) {});
@@ -153,7 +154,7 @@ TEST_F(Extraction, OnlyCommandsThatNeedRealFilesExtract) {
 }
 
 TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
-    app.Sides[0].ArchiveType = "ISO";
+    app.ArchiveListings[0].ArchiveType = "ISO";
     std::vector<std::string> ops;
     Archives().OnCollectImageSelection = [&](const std::string& path, bool space) {
         ops.push_back("collect " + path + (space ? " space" : ""));

@@ -180,7 +180,7 @@ TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
     Open(1);
     EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
     EXPECT_EQ(Shown(0), (std::vector<std::string>{"docs", "top.txt"}));
-    EXPECT_EQ(app.Sides[0].ArchiveFile, TempPath + "\\left\\t.tar");
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveFile, TempPath + "\\left\\t.tar");
 
     // Inside an archive the image markers and running a file are refused.
     for (const char* marker : {"<Executable>", "<ISO9660 IMAGE>"}) {
@@ -193,7 +193,7 @@ TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
     }
 
     app.Sides[0].DirType = kDirTypeDirectory;
-    app.Sides[0].ArchiveType.clear();
+    app.ArchiveListings[0].ArchiveType.clear();
     SetTypes({{".CAB", "<Generic Archive>"}});
     app.Opt.EnterInvalidArchives = 0;
     SetListing(0, {{"bad.cab"}, {"t.tar"}});

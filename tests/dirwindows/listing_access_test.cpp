@@ -43,9 +43,12 @@ TEST(ListingAccess, StartValues) {
         EXPECT_EQ(s.DisplayWidth, 25);
         EXPECT_EQ(s.NameColumn, 27);
         EXPECT_EQ(s.CharsPerRow, 35);
-        EXPECT_EQ(s.SelectAnchor, -1);
-        EXPECT_EQ(s.PaintSelecting, -1);
-        EXPECT_EQ(s.ArchiveLast, -1);
+    }
+    // No range selection or drag painting is under way, and no archive is listed, on either side.
+    for (size_t s : {0u, 1u}) {
+        EXPECT_EQ(app.Input.SelectAnchor[s], -1);
+        EXPECT_EQ(app.Input.PaintSelecting[s], -1);
+        EXPECT_EQ(app.ArchiveListings[s].ArchiveLast, -1);
     }
     EXPECT_EQ(app.VisibleRows, 0);
     EXPECT_EQ(app.SelectionChanged, kTrue);
@@ -124,6 +127,77 @@ TEST(ListingAccess, SumEntrySizes) {
     EXPECT_EQ(SumEntrySizes(app), 16);
     app.Sides[0].SideEmpty = kTrue;
     EXPECT_EQ(SumEntrySizes(app), 0);
+}
+
+// A range of entries is selected as far as the listing's storage holds it; a range outside
+// the storage, or one that ends before it starts, changes nothing.
+TEST(ListingAccess, SetEntriesSelectedStaysInsideTheStorage) {
+    struct Case {
+        int32_t from, to;
+        std::vector<int16_t> expected;  // the flags of the six entries afterwards
+    };
+    const Case cases[] = {
+        {1, 3, {0, -1, -1, -1, 0, 0}},
+        {-4, 1, {-1, -1, 0, 0, 0, 0}},
+        {4, 900, {0, 0, 0, 0, -1, -1}},
+        {3, 2, {0, 0, 0, 0, 0, 0}},
+        {6, 9, {0, 0, 0, 0, 0, 0}},
+        {-9, -1, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+        App app;
+        app.Sides[kRightSide].DirEntries.resize(6);
+        SetEntriesSelected(app, kRightSide, c.from, c.to, -1);
+        std::vector<int16_t> flags;
+        for (const DirEntry& e : app.Sides[kRightSide].DirEntries) flags.push_back(e.Selected);
+        EXPECT_EQ(flags, c.expected);
+        // The other side is not touched.
+        EXPECT_TRUE(app.Sides[kLeftSide].DirEntries.empty());
+    }
+}
+
+// The recount happens only for the mark and always takes it away; an empty side counts
+// nothing and keeps the bytes it had.
+TEST(ListingAccess, RecountSelectionFollowsTheMark) {
+    App app;
+    TwoSides(app);
+    SideState& left = app.Sides[kLeftSide];
+    app.SelectionChanged = kFalse;
+    EXPECT_FALSE(RecountSelection(app, kLeftSide));
+    EXPECT_EQ(left.SelectedCount, 0);
+
+    MarkSelectionChanged(app);
+    EXPECT_TRUE(RecountSelection(app, kLeftSide));
+    EXPECT_EQ(left.SelectedCount, 2);
+    EXPECT_EQ(left.SelectedBytes, 5);
+    EXPECT_FALSE(IsSet(app.SelectionChanged));
+
+    // Entries past the last one do not count.
+    left.DirEntries[4] = Row("beyond", "BEYOND", false, true, 100);
+    left.SideEmpty = kTrue;
+    MarkSelectionChanged(app);
+    EXPECT_TRUE(RecountSelection(app, kLeftSide));
+    EXPECT_EQ(left.SelectedCount, 0);
+    EXPECT_EQ(left.SelectedBytes, 5);
+    left.SideEmpty = kFalse;
+    MarkSelectionChanged(app);
+    EXPECT_TRUE(RecountSelection(app, kLeftSide));
+    EXPECT_EQ(left.SelectedCount, 2);
+}
+
+// Entries saved before a listing shrank go back only as far as the storage reaches now.
+TEST(ListingAccess, RestoredEntriesFitTheStorage) {
+    App app;
+    TwoSides(app);
+    const std::vector<DirEntry> saved(app.Sides[kLeftSide].DirEntries.begin(),
+                                      app.Sides[kLeftSide].DirEntries.begin() + 4);
+    app.Sides[kLeftSide].DirEntries.assign(2, Row("new", "NEW", false, false));
+    RestoreEntries(app, kLeftSide, saved);
+    ASSERT_EQ(app.Sides[kLeftSide].DirEntries.size(), 2u);
+    EXPECT_EQ(app.Sides[kLeftSide].DirEntries[0].Name, "Folder");
+    EXPECT_EQ(app.Sides[kLeftSide].DirEntries[0].Selected, -1);
+    EXPECT_EQ(app.Sides[kLeftSide].DirEntries[1].Name, "a.txt");
 }
 
 }  // namespace

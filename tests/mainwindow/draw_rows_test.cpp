@@ -99,7 +99,7 @@ TEST_F(RowColors, RowsPastTheEndAreBlankAndToolTipsFollowTheOption) {
 }
 
 TEST_F(RowColors, TheRowShowsItsPartOfTheLineFromTheHorizontalOffset) {
-    app.Sides[0].HScrollPos = 2;
+    app.HScrollPos[0] = 2;
     app.Sides[0].CharsPerRow = 4;
     DrawRows(app, 0);
     EXPECT_EQ(Row(0, 0).Caption(), "cs  ");
@@ -114,8 +114,8 @@ TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     const SideState& s = app.Sides[0];
     EXPECT_EQ(s.SelectedCount, 3);
     EXPECT_EQ(s.SelectedBytes, 60);
-    EXPECT_EQ(s.StatusText.substr(0, 39), "Selected:  3 /  7  Bytes:  60 /  150  -");
-    EXPECT_EQ(form.TextStatusbar.Text(), s.StatusText);
+    EXPECT_EQ(app.StatusText[0].substr(0, 39), "Selected:  3 /  7  Bytes:  60 /  150  -");
+    EXPECT_EQ(form.TextStatusbar.Text(), app.StatusText[0]);
     EXPECT_FALSE(IsSet(app.SelectionChanged));
     // Without the mark the counts stay as they were.
     app.Sides[0].DirEntries[0].Selected = -1;
@@ -130,7 +130,7 @@ TEST_F(DrawFixture, AnEmptySideShowsBlankRowsAndZeroCounts) {
     app.SelectionChanged = kTrue;
     DrawRows(app, 0);
     for (int r = 0; r < app.VisibleRows; ++r) EXPECT_EQ(Row(1, r).BackColor(), Slot(kColorFileBack));
-    EXPECT_EQ(app.Sides[1].StatusText.substr(0, 34), "Selected:  0 /  0  Bytes:  77 /  0");
+    EXPECT_EQ(app.StatusText[1].substr(0, 34), "Selected:  0 /  0  Bytes:  77 /  0");
 }
 
 TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
@@ -151,12 +151,13 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
               std::string::npos);
 
     s.DirType = kDirTypeArchive;
-    s.ArchiveType = "ISO";
-    s.SectorSize = 2352;
-    s.ArchiveFile = "C:\\cd.iso";
-    s.ArchiveLast = 9;
-    s.ArchiveSizeTotal = 123456;
-    s.ArchivePath = "DOCS";
+    ArchiveListing& v = app.ArchiveListings[0];
+    v.ArchiveType = "ISO";
+    v.SectorSize = 2352;
+    v.ArchiveFile = "C:\\cd.iso";
+    v.ArchiveLast = 9;
+    v.ArchiveSizeTotal = 123456;
+    v.ArchivePath = "DOCS";
     EXPECT_EQ(BuildStatusText(app).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
 
     s.DirType = kDirTypeNetworkList;

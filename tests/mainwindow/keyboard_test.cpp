@@ -117,7 +117,7 @@ TEST_F(Keyboard, ShiftSpaceSelectsFromTheAnchorWhenAllowed) {
     EXPECT_EQ(Key(key::Space, 1), 0);
     EXPECT_EQ(SelectedEntries(0), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(app.Sides[0].CursorRow, 4) << "with Shift the cursor stays";
-    EXPECT_EQ(app.Sides[0].SelectAnchor, -1);
+    EXPECT_EQ(app.Input.SelectAnchor[0], -1);
     EXPECT_EQ(app.ShiftHeld, 0);
     // Shift alone and Shift+Space (as Shift+Down) went on to the hotkeys.
     EXPECT_EQ(hotkeys, (std::vector<std::pair<int, int>>{{1, key::Shift}, {1, key::Down}}));

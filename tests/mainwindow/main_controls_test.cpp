@@ -27,10 +27,11 @@ protected:
         test::RowSpec member{"member.bin"};
         Fill(side, {member}, "T:\\data");
         SideState& s = app.Sides[side];
+        ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
         s.DirType = kDirTypeArchive;
-        s.ArchiveType = type;
-        s.ArchiveFile = "T:\\data\\file.txt";
-        s.ArchivePath = folder;
+        v.ArchiveType = type;
+        v.ArchiveFile = "T:\\data\\file.txt";
+        v.ArchivePath = folder;
     }
     // The command run with the side active.
     std::function<void()> Command(int side, int16_t code) {
@@ -104,29 +105,30 @@ TEST_F(MainControls, ParentBarAtTheTopOfAnInnerArchiveReturnsToTheOuterOne) {
     disk.write("tmp/docs/inner.tar", inner);
     Read(1, "T:\\data");
     SideState& s = app.Sides[1];
+    ArchiveListing& v = app.ArchiveListings[1];
     std::string file = "outer.tar";
     app.Archives->ReadArchive(file);
-    s.ArchiveFile = file;
-    s.ArchivePath = "docs";
-    app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    v.ArchiveFile = file;
+    v.ArchivePath = "docs";
+    app.Archives->DisplayArchiveInWindow(v.ArchivePath);
     app.Archives->CallArchiveNestingStack(1, 1, "", "", "", "TAR");
-    app.Archives->CallArchiveNestingStack(1, 2, "T:\\tmp\\docs\\inner.tar", s.ArchiveFile, s.ArchivePath, "TAR");
+    app.Archives->CallArchiveNestingStack(1, 2, "T:\\tmp\\docs\\inner.tar", v.ArchiveFile, v.ArchivePath, "TAR");
     file = "T:\\tmp\\docs\\inner.tar";
     app.Archives->ReadArchive(file);
-    s.ArchiveFile = file;
-    s.ArchivePath.clear();
-    app.Archives->DisplayArchiveInWindow(s.ArchivePath);
+    v.ArchiveFile = file;
+    v.ArchivePath.clear();
+    app.Archives->DisplayArchiveInWindow(v.ArchivePath);
     ASSERT_GE(IndexOf(1, "deep.txt"), 0);
 
     form.LabelParent[1].UserMouseUp(ui::kLeftButton, 0, 30, 30);
     EXPECT_EQ(s.DirType, kDirTypeArchive);
-    EXPECT_EQ(s.ArchiveFile, "T:\\data\\outer.tar");
-    EXPECT_EQ(s.ArchivePath, "docs");
+    EXPECT_EQ(v.ArchiveFile, "T:\\data\\outer.tar");
+    EXPECT_EQ(v.ArchivePath, "docs");
     EXPECT_GE(IndexOf(1, "inner.tar"), 0);
     EXPECT_TRUE(app.NestedArchives[1].empty());
     EXPECT_FALSE(std::filesystem::exists(disk.path() / "tmp/docs"));
     form.LabelParent[1].UserMouseUp(ui::kLeftButton, 0, 30, 30);
-    EXPECT_EQ(s.ArchivePath, "");
+    EXPECT_EQ(v.ArchivePath, "");
     EXPECT_GE(IndexOf(1, "docs"), 0);
 }
 
@@ -226,13 +228,13 @@ TEST_F(MainControls, SideButtonsRestWhileTheOutputListIsShownOrACommandRuns) {
 // the path box; the left storage grows to hold a longer listing; the left archive fields stay.
 TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
     Read(0, "T:\\data\\sub");
-    app.Sides[0].ArchiveFile = "T:\\old.zip";
+    app.ArchiveListings[0].ArchiveFile = "T:\\old.zip";
     std::vector<test::RowSpec> rows;
     for (int i = 0; i < 300; ++i) rows.push_back({"f" + std::to_string(1000 + i), false, i % 7 == 0, 10.0 + i});
     Fill(1, rows, "T:\\many");
     SideState& right = app.Sides[1];
     right.TotalBytes = 12345;
-    right.StatusText = "right status";
+    app.StatusText[1] = "right status";
     right.SortKey = kSortBySize;
     form.TextCurDir[1].SetText("T:\\many");
     form.VerticalScroll[1].SetMax(296);
@@ -253,14 +255,14 @@ TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
         EXPECT_EQ(left.DirEntries[static_cast<size_t>(i)].Selected, right.DirEntries[static_cast<size_t>(i)].Selected);
     }
     EXPECT_EQ(left.TotalBytes, 12345);
-    EXPECT_EQ(left.StatusText, "right status");
+    EXPECT_EQ(app.StatusText[0], "right status");
     EXPECT_EQ(left.SortKey, kSortBySize);
     EXPECT_EQ(left.TopLine, 120);
     EXPECT_EQ(left.CursorRow, 3);
     EXPECT_EQ(form.VerticalScroll[0].Max(), 296);
     EXPECT_EQ(form.VerticalScroll[0].Value(), 120);
     EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\many");
-    EXPECT_EQ(left.ArchiveFile, "T:\\old.zip");
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveFile, "T:\\old.zip");
     EXPECT_EQ(form.LRLine[0].Caption().substr(0, 5), "f1120");
     // The left listing went into its ring first.
     bool stored = false;

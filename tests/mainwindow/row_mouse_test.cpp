@@ -45,7 +45,7 @@ TEST_F(RowMouse, ClickAndRangeTable) {
         SCOPED_TRACE(c.what);
         FillCount(0, 10);
         FillCount(1, 10);
-        for (int s : {0, 1}) app.Sides[s].SelectAnchor = -1;
+        for (int s : {0, 1}) app.Input.SelectAnchor[static_cast<size_t>(s)] = -1;
         for (int i : c.indexes) {
             Later();
             if (i < 0) {
@@ -65,7 +65,7 @@ TEST_F(RowMouse, ClickMovesTheCursorAndActivatesTheWindow) {
     EXPECT_EQ(app.ActiveSide, 1);
     EXPECT_EQ(app.Sides[1].CursorRow, 3);
     EXPECT_EQ(Row(1, 3).BorderStyle(), 1);
-    EXPECT_EQ(app.Sides[1].SelectAnchor, 3);
+    EXPECT_EQ(app.Input.SelectAnchor[1], 3);
     // Ctrl is no modifier of its own on a row: it toggles like a plain click.
     Later();
     Click(104, ui::kLeftButton, 2);
@@ -110,7 +110,7 @@ TEST_F(RowMouse, DoubleClickInAnArchiveEntersTheFolderOrKeepsTheFileSelected) {
     };
     FillNames(0, {"docs/", "readme.txt"}, "C:\\a.zip");
     app.Sides[0].DirType = kDirTypeArchive;
-    app.Sides[0].ArchivePath = "top";
+    app.ArchiveListings[0].ArchivePath = "top";
     Later();
     DoubleClick(0);
     EXPECT_EQ(shown, (std::vector<std::string>{"top/docs"}));
@@ -276,16 +276,16 @@ TEST_F(RowMouse, ARightClickTakenAsThePopupKeyDoesNotArmALaterDrag) {
 }
 
 TEST_F(RowMouse, MovingWithoutButtonsRearmsAndShiftDragExtendsTheRange) {
-    app.Sides[0].PaintSelecting = 0;
+    app.Input.PaintSelecting[0] = 0;
     app.Input.RangeDragArmed[0] = 0;
     LRLineMouseMove(app, 1, 0, 0, 300, 60);
-    EXPECT_EQ(app.Sides[0].PaintSelecting, -1);
+    EXPECT_EQ(app.Input.PaintSelecting[0], -1);
     EXPECT_EQ(app.Input.RangeDragArmed[0], -1);
     Later();
     Click(1);
     Later();
     LRLineMouseMove(app, 2, ui::kLeftButton, 0, 300, 60);
-    EXPECT_EQ(app.Sides[0].PaintSelecting, 0);
+    EXPECT_EQ(app.Input.PaintSelecting[0], 0);
     EXPECT_EQ(SelectedEntries(0), (std::vector<int>{1, 2}));
     app.ShiftHeld = 1;
     LRLineMouseMove(app, 4, ui::kLeftButton, 1, 300, 60);

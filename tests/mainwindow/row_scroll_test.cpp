@@ -125,7 +125,7 @@ TEST_F(RowScroll, DragsPaintOrScroll) {
         FillCount(0, c.count);
         for (int e : c.selected) app.Sides[0].DirEntries[static_cast<size_t>(e)].Selected = -1;
         Place(0, c.top, 0);
-        app.Sides[0].SelectAnchor = -1;
+        app.Input.SelectAnchor[0] = -1;
         app.Input = {};
         pauses.clear();
         LRLineMouseMove(app, c.row, 0, 0, 300, 60);  // over the rows with no button: armed
@@ -142,7 +142,7 @@ TEST_F(RowScroll, DragsPaintOrScroll) {
             // The first scrolling steps pause so that the rows do not fly past.
             EXPECT_EQ(pauses, c.wantTop != c.top ? std::vector<int>{40} : std::vector<int>{});
             if (c.rowsAway > 0) {
-                EXPECT_EQ(app.Sides[0].SelectAnchor, c.top + c.row);
+                EXPECT_EQ(app.Input.SelectAnchor[0], c.top + c.row);
             }
         } else {
             EXPECT_EQ(pauses, std::vector<int>{100});

@@ -150,7 +150,7 @@ TEST_F(StatusWatch, ChangeInADirectoryReReadsThatSide) {
     EXPECT_GE(IndexOf(1, "new.txt"), 0);
     EXPECT_EQ(app.ActiveSide, 0);
     // The re-read drew the side, and its new handle sees the next change.
-    EXPECT_EQ(app.Sides[1].WatchChanged, 0);
+    EXPECT_EQ(app.WatchChanged[1], 0);
     disk.write("c/second.txt", "s");
     Tick();  // the re-read asked for a new handle
     Tick();
@@ -165,14 +165,14 @@ TEST_F(StatusWatch, SelectionKeepsTheChangePendingAndStopsTheWatch) {
     disk.write("data/left.txt", "l");
     Tick();
     EXPECT_LT(IndexOf(0, "left.txt"), 0);
-    EXPECT_NE(app.Sides[0].WatchChanged, 0);
+    EXPECT_NE(app.WatchChanged[0], 0);
     // Until the left side is redrawn neither side is looked at.
     disk.write("c/right.txt", "r");
     Tick();
     EXPECT_LT(IndexOf(1, "right.txt"), 0);
 
     app.Opt.AutoNotifyIgnoreSelected = 1;
-    app.Sides[0].WatchChanged = 0;
+    app.WatchChanged[0] = 0;
     app.Sides[0].WatchRearm = kTrue;
     Tick();
     disk.write("data/later.txt", "l");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "shared/paths.h"
 
 namespace zarvik {
@@ -49,9 +50,9 @@ void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
     SideState& s = ActiveSideState(app);
     int32_t count = 0;
     FileSource file;
-    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) s.DirType = kDirTypeArchive;
+    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) SetDirType(app, app.ActiveSide, kDirTypeArchive);
     // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
-    s.ArchiveLast = count - 1;
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 }  // namespace zarvik

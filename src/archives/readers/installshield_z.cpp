@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
 
@@ -68,8 +69,8 @@ void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveR
     if (IsInstallShieldZ(app, path)) {
         if (FileSource file; file.Open(path)) ListInstallShieldZ(file, Adder(app, count));
     }
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 }  // namespace zarvik

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archives/read_archive.h"
 #include "archives/readers/reader_support.h"
+#include "dirwindows/listing_access.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
@@ -20,12 +21,12 @@ constexpr uint64_t kMaxReservedMembers = 1000000;
 }  // namespace
 
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    SideState& s = ActiveSideState(app);
-    s.ArchiveLast = 0;
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveLast = 0;
     SetOperationFailed(app, kFalse);
-    fileName = JoinPath(s.CurrentPath, fileName);
+    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     const int16_t code = app.Companion->testArchive(fileName);
-    s.ArchiveType = ArchiveTypeName(code);
+    v.ArchiveType = ArchiveTypeName(code);
     using Read = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
     Read next = nullptr;
     switch (code) {
@@ -58,7 +59,7 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
             if (result == 1 && (code == companion::kArchiveRar || code == companion::kArchiveAce)) work.Name += '/';
             work.UpperName = UpperCase(work.Name);
             work.UnsafeName = IsUnsafeMemberName(work.Name);
-            s.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
+            v.ArchiveSizeTotal += Int64ToDouble(work.SizeLow, work.SizeHigh);
             if (table.size() <= static_cast<size_t>(count)) table.resize(static_cast<size_t>(count) + 1);
             table[static_cast<size_t>(count)] = work;
             ++count;
@@ -72,9 +73,9 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
     }
     // A damaged, truncated or locked archive shows what could be listed and says why it stopped.
     if (const std::string& why = library.ListingError(); !why.empty())
-        app.Main->SetStatusText(s.ArchiveType + ": " + why);
-    if (count > 0) s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+        app.Main->SetStatusText(v.ArchiveType + ": " + why);
+    if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    v.ArchiveLast = count - 1;
 }
 
 }  // namespace zarvik

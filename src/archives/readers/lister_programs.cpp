@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "archives/read_archive.h"
 #include "archives/readers/registry.h"
+#include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/paths.h"
@@ -68,9 +70,8 @@ int32_t AddMembers(App& app, std::vector<ListedMember> members) {
 }
 
 void FinishReader(App& app, int32_t count) {
-    SideState& s = ActiveSideState(app);
-    if (count > 0) s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
 }
 
 std::string HostOr(std::string_view windowsPath) {
@@ -208,7 +209,7 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
 void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view /*type*/) {
     const ListerProfile* p = FindListerProfile(reader.Profile);
     if (p == nullptr) return;
-    ActiveSideState(app).ArchiveType = "Generic";
+    ActiveArchive(app).ArchiveType = "Generic";
     StartReader(app, p->Type);
     SetBusyPointer(app, true);
     StatusNow(app, "Generic archive ... (" + std::string(p->Type) + ")");

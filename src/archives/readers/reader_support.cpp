@@ -46,14 +46,16 @@ std::string_view UpToNul(const unsigned char* p, size_t max) {
 
 SideState& ActiveSideState(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 
+ArchiveListing& ActiveArchive(App& app) { return app.ArchiveListings[static_cast<size_t>(app.ActiveSide)]; }
+
 std::vector<ArchiveEntry>& ActiveEntries(App& app) {
     return app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
 }
 
 void StartReader(App& app, std::string_view type) {
-    SideState& s = ActiveSideState(app);
-    s.ArchiveType = std::string(type);
-    s.ArchiveLast = 0;
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveType = std::string(type);
+    v.ArchiveLast = 0;
     SetOperationFailed(app, kFalse);
 }
 

@@ -17,6 +17,7 @@ namespace zarvik {
 
 struct App;
 struct SideState;
+struct ArchiveListing;
 
 // One member as a reader found it.
 struct ListedMember {
@@ -50,6 +51,7 @@ std::string_view UpToNul(const unsigned char* p, size_t max);
 
 // The side a reader lists into, the active one, and its entry table.
 SideState& ActiveSideState(App& app);
+ArchiveListing& ActiveArchive(App& app);
 std::vector<ArchiveEntry>& ActiveEntries(App& app);
 
 // The start of every reader: the type, an empty table with capacity 0.

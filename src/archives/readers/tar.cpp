@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "dirwindows/listing_access.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 
@@ -90,8 +91,8 @@ void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
     fileName = JoinPath(s.CurrentPath, fileName);
     int32_t count = 0;
     if (FileSource file; file.Open(fileName)) ListTar(file, Adder(app, count));
-    s.DirType = kDirTypeArchive;
-    s.ArchiveLast = count - 1;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
     if (count == 0) EmptyEntryZero(app);
 }
 

@@ -62,7 +62,7 @@ protected:
 
     Listing Listed() const {
         Listing out;
-        for (int i = 0; i <= app.Sides[0].ArchiveLast; ++i) {
+        for (int i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i) {
             const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
             out.emplace_back(e.Name, Int64ToDouble(e.SizeLow, e.SizeHigh));
         }
@@ -81,7 +81,7 @@ protected:
             }
             std::string name = c.file;
             ReadArchive(app, name);
-            EXPECT_EQ(app.Sides[0].ArchiveType, c.type);
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveType, c.type);
             EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
             auto listed = Listed();
             std::sort(listed.begin(), listed.end());

@@ -128,7 +128,7 @@ TEST_F(ArchiveListingTest, ZipCentralDirectories) {
         std::string name = "h.zip";
         ReadArchive(app, name);
         EXPECT_EQ(Listed(), expected);
-        ASSERT_EQ(app.Sides[0].ArchiveLast, 4);
+        ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 4);
         EXPECT_EQ(app.ArchiveEntries[0][1].IsDir, 1);
         EXPECT_EQ(app.ArchiveEntries[0][2].IsDir, 0);
         EXPECT_TRUE(
@@ -151,7 +151,7 @@ TEST_F(ArchiveListingTest, UnsafeZipMemberNamesAreFlagged) {
     dir.write("u.zip", HandMadeZip({{"../up", 1, "", ""}, {"/etc/x", 1, "", ""}, {"a/..b/ok", 1, "", ""}}, false, 3));
     std::string name = "u.zip";
     ReadArchive(app, name);
-    ASSERT_EQ(app.Sides[0].ArchiveLast, 2);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 2);
     const bool unsafe[] = {true, true, false};
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.ArchiveEntries[0][i].UnsafeName, unsafe[i]) << i;
 }

@@ -142,7 +142,7 @@ TEST_F(ArchiveListingTest, LockedSevenZipSaysWhy) {
     app.Opt.EnterInvalidArchives = 0;
     std::string name = "locked.7z";
     ReadArchive(app, name);
-    EXPECT_EQ(app.Sides[0].ArchiveLast, -1);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
     ASSERT_FALSE(status.empty());
     EXPECT_TRUE(status.back().starts_with("7Z: Enter password")) << status.back();
 }
@@ -158,7 +158,7 @@ TEST_F(ArchiveListingTest, MissingProgramsAreNamed) {
     for (const char* file : {"a.uha", "b.j"}) {
         std::string name = file;
         ReadArchive(app, name);
-        EXPECT_EQ(app.Sides[0].ArchiveLast, -1);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
     }
     app.Windows = nullptr;
     ASSERT_EQ(windows.MessageBoxes().size(), 2u);
