@@ -25,7 +25,6 @@ MUTATORS = ("push_back", "emplace_back", "pop_back", "clear", "resize", "erase",
             "swap", "fill", "reset", "emplace", "Add", "Clear", "Set", "Remove", "Register")
 # An index or a member after the field: [..], .name
 CHAIN = r"(?:\s*\[[^\]\[]*(?:\[[^\]\[]*\][^\]\[]*)*\]|\s*\.\s*\w+)*"
-APP_ROOT = r"\b(?:app_?|a)\s*(?:\.|->)\s*"
 
 
 def strip_comments(text: str) -> str:
@@ -93,13 +92,35 @@ def owners() -> tuple[dict[str, str], dict[str, str]]:
     return field_owner, type_owner
 
 
-def writes_in(rel: str, text: str, field_owner: dict[str, str], type_owner: dict[str, str]):
+def accessors(type_owner: dict[str, str]) -> dict[str, str]:
+    """Functions that give a reference to state (`SideState& Active(App& app)`): name -> owner."""
+    types = "|".join(sorted(type_owner, key=len, reverse=True))
+    found: dict[str, str] = {}
+    for dirpath, _, files in os.walk(SRC):
+        for name in files:
+            if name.endswith((".h", ".cpp")):
+                text = read(os.path.join(dirpath, name))
+                for m in re.finditer(r"\b(" + types + r")\s*&\s*(\w+)\s*\(\s*(?:const\s+)?App\b", text):
+                    found[m.group(2)] = type_owner[m.group(1)]
+    return found
+
+
+def writes_in(rel: str, text: str, field_owner: dict[str, str], type_owner: dict[str, str],
+              accessor_owner: dict[str, str]):
     source = rel.split("/", 1)[0]
-    # References (and pointers) of a state type: name -> (offset, owner), the latest wins.
+    apps = {"app", "app_"} | set(re.findall(r"\bApp\s*[&*]\s*(\w+)", text))
+    app_root = r"\b(?:" + "|".join(sorted(apps)) + r")\s*(?:\.|->)\s*"
+    # References (and pointers) into state: name -> (offset, owner), the latest wins. A name
+    # declared with a state type, or bound to a path that starts at an App.
     refs: list[tuple[int, str, str]] = []
     types = "|".join(sorted(type_owner, key=len, reverse=True))
     for m in re.finditer(r"\b(" + types + r")\s*[&*]\s*(\w+)\b", text):
         refs.append((m.start(), m.group(2), type_owner[m.group(1)]))
+    for m in re.finditer(r"[\w:>]\s*&\s*(\w+)\s*=\s*" + app_root + r"(\w+)", text):
+        owner = field_owner.get(m.group(2))
+        if owner:
+            refs.append((m.start(), m.group(1), owner))
+    refs.sort()
     mut = "|".join(MUTATORS)
     tail = r"(?:\s*" + ASSIGN + r"|\s*\.\s*(?:" + mut + r")\s*\()"
     found = []
@@ -107,19 +128,19 @@ def writes_in(rel: str, text: str, field_owner: dict[str, str], type_owner: dict
     def line_of(pos: int) -> int:
         return text.count("\n", 0, pos) + 1
 
-    for m in re.finditer(APP_ROOT + r"(\w+)" + CHAIN + tail, text):
+    for m in re.finditer(app_root + r"(\w+)" + CHAIN + tail, text):
         field = m.group(1)
         owner = field_owner.get(field)
         if owner and owner != source:
             found.append((line_of(m.start()), field, owner))
-    for m in re.finditer(r"(\+\+|--)\s*" + APP_ROOT + r"(\w+)", text):
+    for m in re.finditer(r"(\+\+|--)\s*" + app_root + r"(\w+)", text):
         field = m.group(2)
         owner = field_owner.get(field)
         if owner and owner != source:
             found.append((line_of(m.start()), field, owner))
     for m in re.finditer(r"(?<![\w.>])(\w+)\s*(?:\.|->)\s*(\w+)" + CHAIN + tail, text):
         name, field = m.group(1), m.group(2)
-        if name in ("app", "app_", "a"):
+        if name in apps:
             continue
         owner = None
         for pos, ref, folder in refs:
@@ -129,16 +150,20 @@ def writes_in(rel: str, text: str, field_owner: dict[str, str], type_owner: dict
                 owner = folder
         if owner and owner != source:
             found.append((line_of(m.start()), f"{name}.{field}", owner))
-    # Accessors of one side: Active(app).X = ..., Side(app, i).X = ...
-    for m in re.finditer(r"\b(?:Active|Other|ActiveSideState|OtherSideState)\s*\(\s*app_?\s*\)\s*\.\s*(\w+)" + CHAIN + tail,
-                         text):
-        if source != "dirwindows":
-            found.append((line_of(m.start()), "Sides." + m.group(1), "dirwindows"))
+    # Functions that give a reference into state: Active(app).X = ..., Side(app, i).X = ...
+    if accessor_owner:
+        names = "|".join(sorted(accessor_owner, key=len, reverse=True))
+        for m in re.finditer(r"\b(" + names + r")\s*\(\s*(?:" + "|".join(sorted(apps)) +
+                             r")\b[^()]*\)\s*\.\s*(\w+)" + CHAIN + tail, text):
+            owner = accessor_owner[m.group(1)]
+            if owner != source:
+                found.append((line_of(m.start()), f"{m.group(1)}.{m.group(2)}", owner))
     return found
 
 
 def main() -> int:
     field_owner, type_owner = owners()
+    accessor_owner = accessors(type_owner)
     allowed: set[tuple[str, str]] = set()
     if os.path.exists(ALLOWED):
         with open(ALLOWED, encoding="utf-8") as f:
@@ -154,7 +179,7 @@ def main() -> int:
                 continue
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, SRC).replace(os.sep, "/")
-            for line, field, owner in writes_in(rel, read(path), field_owner, type_owner):
+            for line, field, owner in writes_in(rel, read(path), field_owner, type_owner, accessor_owner):
                 count += 1
                 key = (f"src/{rel}", field.split(".", 1)[0] if "." in field else field)
                 seen.add(key)
