@@ -29,18 +29,11 @@ struct CommandsState {
     int16_t OpenedEntry = 0;                    // the entry opened by a double click or Enter
     int16_t MatchedFileType = -1;               // the file type of the entry being opened; -1 none
     Flag FileTypeCommandIsInternal = kFalse;    // its action begins "*!" or "#"
-    std::string CopyCommand;                    // the operation the progress window runs
-    // Answers remembered for the rest of one command; cleared when a command starts.
-    Flag OverwriteAll = kFalse;
-    Flag DeleteAllReadOnly = kFalse;
-    Flag SkipAllReadOnly = kFalse;
-    Flag DeleteConfirmed = kFalse;
+    // Answers remembered for the rest of one command; cleared when a command starts (the
+    // file operations keep theirs in FileOpsState).
     Flag IgnoreArchiverErrors = kFalse;
     int16_t PresetAction = 0;                   // the action a dialog runs on opening
     std::string ArchiveStatusPrefix;
-    std::string ListBasePath;
-    int32_t ErrorCount = 0;
-    std::array<double, 2> ClustersNeeded{};
     // Batch files and program runs.
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker
     std::string WaitForFile;                    // an output file the batch wait looks out for

@@ -10,6 +10,7 @@
 #include "commands/extraction_folder.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
 #include "app/app.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
@@ -173,19 +174,12 @@ void RememberSelection(App& app) {
 
 void ResetPerCommandState(App& app) {
     app.UserAbort = kFalse;
-    app.OverwriteAll = kFalse;
-    app.DeleteAllReadOnly = kFalse;
-    app.SkipAllReadOnly = kFalse;
     app.PresetAction = 0;
     app.ArchiveStatusPrefix.clear();
-    app.ListBasePath.clear();
-    app.ErrorCount = 0;
     // The "*!" lines inside one external command share one delete confirmation and one
     // answer to ignore archiver errors.
-    if (!IsSet(app.ExternalCommandRunning)) {
-        app.DeleteConfirmed = kFalse;
-        app.IgnoreArchiverErrors = kFalse;
-    }
+    ForgetCommandAnswers(app, IsSet(app.ExternalCommandRunning));
+    if (!IsSet(app.ExternalCommandRunning)) app.IgnoreArchiverErrors = kFalse;
 }
 
 // The members this call extracted, and where.
@@ -346,7 +340,6 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     if (code != 84 && (app.Main->OutputListVisible() || IsSet(app.CommandBusy))) return;
 
     // 2. Start.
-    app.ClustersNeeded = {0, 0};
     ++app.CommandDepth;
     app.ExtractToDestination = kFalse;
     if (IsSet(app.Opt.TestMode)) LogStart(app, code, index);

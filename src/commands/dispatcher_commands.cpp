@@ -8,6 +8,7 @@
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/start_operation.h"
 #include "app/app.h"
 #include "shared/language.h"
 #include "shared/paths.h"
@@ -34,7 +35,7 @@ void RunImageOperation(App& app, int code, bool copy) {
     }
     app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
     if (!IsSet(app.CancelAll)) {
-        app.CopyCommand = copy ? "ISOCopy" : "ISOCompare";
+        SetCopyCommand(app, copy ? "ISOCopy" : "ISOCompare");
         app.FileOps->ShowCopyForm();
         app.FileOps->ShowOperationErrors();
     }
@@ -92,7 +93,7 @@ void CopyChoice(App& app, int16_t /*index*/) {
 }
 
 void Move(App& app, int16_t /*index*/) {
-    app.CopyCommand = "Move";
+    SetCopyCommand(app, "Move");
     app.FileOps->InternalMove();
 }
 

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "configedit/form_buttons.h"
 #include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
@@ -124,7 +125,7 @@ void FormMenue::LoadConfigClick() {
 
 SaveOutcome FormMenue::MenuSaveConfig_Click() {
     Options& o = app_.Opt;
-    app_.OverwriteAll = kFalse;
+    ForgetOverwriteAll(app_);
     const std::string path = System().FileDialog(this, ConfigFileRequest(app_, 46, true)).value_or("");
     if (path.empty()) return SaveOutcome::NotChosen;
     o.ConfigFile = path;
