@@ -397,4 +397,37 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     CheckPaths(app, code);
 }
 
+void ExecuteCommandWithArgument(App& app, int16_t code, std::string_view argument) {
+    app.CommandArgument = argument;
+    app.CommandHasArgument = kTrue;
+    ExecuteCommand(app, code, 0);
+    ClearCommandArgument(app);
+}
+
+void ClearCommandArgument(App& app) {
+    app.CommandArgument.clear();
+    app.CommandHasArgument = kFalse;
+}
+
+void ExecuteCommandInLayer(App& app, int16_t code, int16_t index, int16_t layer) {
+    const int16_t before = app.ExecBank;
+    app.ExecBank = layer;
+    ExecuteCommand(app, code, index);
+    app.ExecBank = before;
+}
+
+void ExecuteButton(App& app, int button, int layer) {
+    app.ExecBank = static_cast<int16_t>(layer);
+    int16_t code = 0;
+    if (button >= 0 && static_cast<size_t>(button) < app.Opt.Buttons.size() && (layer == 0 || layer == 1))
+        code = app.Opt.Buttons[static_cast<size_t>(button)][static_cast<size_t>(layer)].Command;
+    ExecuteCommand(app, code, static_cast<int16_t>(button));
+}
+
+void StartClickedCommand(App& app) {
+    app.SavedPath = Active(app).CurrentPath;
+    app.RequestText.clear();
+    ClearCommandArgument(app);
+}
+
 }  // namespace zarvik

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/app.h"
+#include "commands/button_bank.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/drive_info.h"
@@ -110,7 +111,7 @@ void RunMenuButton(App& app, FormMain& form) {
     };
     const bool fitted = fits();
 
-    app.HoveredButton = -1;
+    ForgetHoveredButton(app);
     form.VSlider[0].SetValue(0);
     app.StartingUp = kTrue;
     app.DirFontChanged = kFalse;

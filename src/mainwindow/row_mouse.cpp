@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "commands/file_types.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_rows.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "requesters/requester_control.h"
 #include "shared/mouse.h"
 #include "shared/network.h"
 #include "shared/paths.h"
@@ -47,12 +49,7 @@ void MoveCursorFrameTo(App& app, int row) {
 }
 
 // The dialog and argument channels start empty for what a row click runs.
-void StartRowAction(App& app) {
-    app.SavedPath = app.Sides[app.ActiveSide].CurrentPath;
-    app.RequestText.clear();
-    app.CommandArgument.clear();
-    app.CommandHasArgument = kFalse;
-}
+void StartRowAction(App& app) { StartClickedCommand(app); }
 
 void RunPopupMenu(App& app) {
     if (app.MainWindow == nullptr) return;
@@ -66,11 +63,7 @@ void RunPopupMenu(App& app) {
         const double whole = std::floor(t);
         const int layer = static_cast<int>(std::nearbyint((t - whole) * 2));
         const int n = static_cast<int>(whole);
-        app.ExecBank = static_cast<int16_t>(layer);
-        int16_t code = 0;
-        if (n >= 0 && static_cast<size_t>(n) < app.Opt.Buttons.size() && (layer == 0 || layer == 1))
-            code = app.Opt.Buttons[static_cast<size_t>(n)][static_cast<size_t>(layer)].Command;
-        ExecuteCommand(app, code, static_cast<int16_t>(n));
+        ExecuteButton(app, n, layer);
         return;
     }
     const double value = std::strtod(tag.c_str(), nullptr);
@@ -126,7 +119,7 @@ void ActivateEntry(App& app, int& row) {
     in.LeftButtonDown = 0;
     // Past the last entry only a click kind acts (on the blank row's record); outside the
     // listing's storage nothing does.
-    const bool skip = SideEmpty(app, side) || (index > s.LastEntry && in.FileTypeAction <= 0) || index < 0 ||
+    const bool skip = SideEmpty(app, side) || (index > s.LastEntry && app.FileTypeAction <= 0) || index < 0 ||
                       index >= static_cast<int32_t>(s.DirEntries.size());
     if (!skip) {
         if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, row);
@@ -134,11 +127,11 @@ void ActivateEntry(App& app, int& row) {
         DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
         entry.Selected = 0;
         if (!IsSet(app.ScrollSyncing)) RedrawSide(app, s.TopLine);
-        if (IsSet(entry.IsDir) && in.FileTypeAction == 0) {
+        if (IsSet(entry.IsDir) && app.FileTypeAction == 0) {
             const DirEntry copy = entry;  // reading a directory replaces the listing
             EnterDirectory(app, side, copy, index);
         } else {
-            app.OpenedEntry = static_cast<int16_t>(index);
+            SetOpenedEntry(app, index);
             if (s.DirType == kDirTypeArchive) {
                 entry.Selected = -1;
                 app.SelectionChanged = kTrue;
@@ -179,7 +172,7 @@ void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*
 void LRLineMouseMove(App& app, int index, int button, int shift, double x, double y) {
     if (IsSet(app.CommandBusy)) return;
     RowInputState& in = app.Input;
-    in.RequesterHasFocus = 0;
+    requesters::ReleaseRequesterFocus(app);
     app.Bank->ClearHoveredButton();
     if (button == 0) {
         app.Sides[app.ActiveSide].PaintSelecting = -1;
@@ -241,7 +234,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     if (!popup) {
         const double px = x / app.TwipsPerPixelX;
         const double py = y / app.TwipsPerPixelY;
-        in.FileTypeAction = 99;
+        SetFileTypeAction(app, 99);
         if (x > 0 && y > 0) {
             int kind = -1;
             if (Since(app, in.LastClickTime) < dct && Since(app, app.DirShownTime) > dct) {
@@ -261,8 +254,8 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
                 index = RowOfLabel(in.LastClickIndex);
                 const int32_t entry = app.Sides[side].TopLine + index;
                 if (entry > app.Sides[side].LastEntry) return;
-                in.FileTypeAction = static_cast<int16_t>(kind);
-                app.OpenedEntry = static_cast<int16_t>(entry);
+                SetFileTypeAction(app, static_cast<int16_t>(kind));
+                SetOpenedEntry(app, entry);
                 ActivateEntry(app, index);
                 in.LeftButtonDown = 0;
                 in.RightButtonDown = 0;
@@ -331,7 +324,7 @@ void LRLineDblClick(App& app, int& index) {
         app.DriveTable->DriveChange();
         return;
     }
-    in.FileTypeAction = 0;
+    SetFileTypeAction(app, 0);
     ActivateEntry(app, index);
     in.LeftButtonDown = 0;
     in.RightButtonDown = 0;

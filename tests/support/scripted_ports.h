@@ -347,6 +347,7 @@ public:
         std::function<std::string(int16_t)> GetButtonArgument;
         std::function<void(std::string_view)> ExecuteInternalCommand;
         std::function<void(int16_t, int16_t)> ExecuteCommand;
+        std::function<void(int16_t, int16_t, int16_t)> ExecuteCommandInLayer;  // else ExecuteCommand
     } On;
     std::string GetButtonArgument(int16_t button) const override {
         if (On.GetButtonArgument) return On.GetButtonArgument(button);
@@ -357,6 +358,12 @@ public:
     }
     void ExecuteCommand(int16_t code, int16_t index) override {
         if (On.ExecuteCommand) On.ExecuteCommand(code, index);
+    }
+    void ExecuteCommandInLayer(int16_t code, int16_t index, int16_t layer) override {
+        if (On.ExecuteCommandInLayer)
+            On.ExecuteCommandInLayer(code, index, layer);
+        else
+            ExecuteCommand(code, index);
     }
 };
 

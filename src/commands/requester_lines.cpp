@@ -1,10 +1,10 @@
-#include "requesters/requester_lines.h"
+#include "commands/requester_lines.h"
 
 #include "app/app.h"
 #include "requesters/requester_reader.h"
 #include "shared/strings.h"
 
-namespace zarvik::requesters {
+namespace zarvik {
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     } else {
         app.CommandHasArgument = kTrue;
         app.RequesterInCommand = kTrue;
-        app.CommandArgument = ValueAfter(line, 12);
+        app.CommandArgument = requesters::ValueAfter(line, 12);
         if (!HostsEmbedded(app, button)) {
             app.RequesterDialogs->RunRequester(0);
             answer = app.RequestText;
@@ -64,4 +64,4 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     return LineBreaksFor(answer, "*!*");
 }
 
-}  // namespace zarvik::requesters
+}  // namespace zarvik
