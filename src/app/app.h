@@ -7,6 +7,7 @@
 // App also holds the one interface of every provider that lower floors call upwards. Each
 // starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
 #include <memory>
+#include <string>
 
 #include "archives/archives_state.h"
 #include "commands/commands_state.h"
@@ -39,7 +40,6 @@ namespace zarvik {
 
 namespace ui {
 class WindowSystem;
-class Form;
 }  // namespace ui
 
 struct App : SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState, FileOpsState,
@@ -49,7 +49,7 @@ struct App : SharedState, DirWindowsState, MainFormState, CommandsState, Request
     App& operator=(const App&) = delete;
 
     ui::WindowSystem* Windows = nullptr;  // what every window is shown on; outlives the App
-    ui::Form* MainForm = nullptr;         // the main window, once it exists
+    std::string CommandLine;              // the program's arguments, joined by blanks
     std::unique_ptr<zarvik::Clock> Clock = std::make_unique<zarvik::Clock>();
     std::unique_ptr<NetworkConnector> Network = std::make_unique<NetworkConnector>();
 

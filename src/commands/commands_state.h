@@ -27,7 +27,6 @@ struct CommandsState {
     int16_t ExecBank = 0;                       // layer of the button whose command runs
     Flag ExternalCommandRunning = kFalse;       // the "*!" lines of one external command run
     Flag BatchMode = kFalse;                    // file-operation errors are ignored
-    Flag DialogShown = kFalse;                  // a dialog placed itself; keeps "always in back" off
     int16_t OpenedEntry = 0;                    // the entry opened by a double click or Enter
     int16_t FileTypeAction = 99;                // click kind of the opening, 99 none
     int16_t MatchedFileType = -1;               // the file type of the entry being opened; -1 none
@@ -35,7 +34,6 @@ struct CommandsState {
     // Answers remembered for the rest of one command; cleared when a command starts (the
     // file operations keep theirs in FileOpsState).
     Flag IgnoreArchiverErrors = kFalse;
-    int16_t PresetAction = 0;                   // the action a dialog runs on opening
     std::string ArchiveStatusPrefix;
     // Batch files and program runs.
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker

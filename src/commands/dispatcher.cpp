@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/ports/port.h"
@@ -174,7 +175,7 @@ void RememberSelection(App& app) {
 
 void ResetPerCommandState(App& app) {
     app.UserAbort = kFalse;
-    app.PresetAction = 0;
+    SetPresetAction(app, 0);
     app.ArchiveStatusPrefix.clear();
     // The "*!" lines inside one external command share one delete confirmation and one
     // answer to ignore archiver errors.
@@ -384,7 +385,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     // 7. Closing.
     app.ScrollSyncing = kTrue;
     app.BatchMode = kFalse;
-    app.DialogShown = kFalse;
+    ClearDialogShown(app);
     SyncScrollBars(app);
     app.ScrollSyncing = kFalse;
     if (!IsSet(app.TetrisRunning)) app.CommandBusy = kFalse;

@@ -10,6 +10,7 @@
 #include "dirwindows/navigation.h"
 #include "fileops/start_operation.h"
 #include "app/app.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -103,14 +104,14 @@ void LoadLanguageFileRow(App& app, int16_t /*index*/) { LoadLanguageFileCommand(
 // description file); an archive listing has no use for it.
 template <int16_t Action>
 void ArchiveRequesterWith(App& app, int16_t /*index*/) {
-    app.PresetAction = Action;
+    SetPresetAction(app, Action);
     if (!IsArchiveView(app, app.ActiveSide)) app.Archives->InvokeArchiveRequester();
 }
 
 // The selection window acts at once (1 all, 2 none, 3 toggle, 4 select, 5 missing).
 template <int16_t Action>
 void SelectDialogWith(App& app, int16_t /*index*/) {
-    app.PresetAction = Action;
+    SetPresetAction(app, Action);
     app.Selection->ShowSelectDialog();
 }
 

@@ -97,7 +97,7 @@ void FormMenue::FormActivate() {
     MenuLoadConfig.SetCaption(l.Text(123));
     MenuSaveConfig.SetCaption(l.Text(124));
     MenuExit.SetCaption(l.Text(125));
-    app_.ConfigReloaded = kFalse;
+    ConfigChosen = false;
     if (IsSet(app_.Opt.ReloadPending)) LoadConfigClick();
 }
 
@@ -117,7 +117,7 @@ void FormMenue::LoadConfigClick() {
     }
     if (!path.empty()) {
         o.ConfigFile = path;
-        app_.ConfigReloaded = kTrue;
+        ConfigChosen = true;
     }
     o.ReloadPending = kFalse;
     Hide();

@@ -14,6 +14,9 @@
 namespace zarvik {
 
 class FormMain;
+namespace ui {
+class Form;
+}
 
 struct RowInputState {
     int16_t LeftButtonDown = 0;     // -1 while a left press on a row is pending
@@ -44,7 +47,7 @@ struct RowInputState {
 
 struct MainFormState {
     FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
-    std::string CommandLine;                // the program's arguments, joined by blanks
+    ui::Form* MainForm = nullptr;           // the main window as the other windows place themselves on it
     std::string VersionCaption;             // version text and system tag; the main window's caption
     Flag StartingUp = kFalse;               // start-up runs: the layout places but does not draw
     Flag IsNT = kFalse;                     // the NT family

@@ -37,7 +37,7 @@ void ShowConfigurationMenu(App& app) {
     Options& o = app.Opt;
     app.ConfigReloaded = kFalse;
     if (!app.ConfigEditor->IsNull() || !IsSet(o.ReloadPending)) {
-        app.ConfigEditor->ShowConfigMenu();
+        app.ConfigReloaded = app.ConfigEditor->ShowConfigMenu() ? kTrue : kFalse;
         return;
     }
     if (!app.CommandArgument.empty()) {

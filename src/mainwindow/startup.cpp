@@ -19,6 +19,7 @@
 #include "platform/environment.h"
 #include "app/app.h"
 #include "shared/debuglog.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
@@ -172,7 +173,7 @@ void StartUp(App& app, FormMain& form) {
     app.Language.PlaceholderCount = 36;
     SetDefaultTexts(app);
 
-    app.DialogShown = kFalse;
+    ClearDialogShown(app);
     app.UserAbort = kFalse;
     form.SetCaption(app.VersionCaption);
     app.Sides[kLeftSide].CurrentPath = platform::GetCurrentDirectory();

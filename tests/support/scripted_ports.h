@@ -546,11 +546,9 @@ public:
         std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
         std::function<void(float, float)> SizePopupWindow;
         std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
-        std::function<void()> ShowConfigMenu;
+        std::function<bool()> ShowConfigMenu;
     } On;
-    void ShowConfigMenu() override {
-        if (On.ShowConfigMenu) On.ShowConfigMenu();
-    }
+    bool ShowConfigMenu() override { return On.ShowConfigMenu && On.ShowConfigMenu(); }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
         return SaveOutcome::NotAvailable;
@@ -876,6 +874,7 @@ public:
     bool WriteTempBatchFile(std::string_view, const std::vector<std::string>&) override { return false; }
     void CleanTempBatchFiles() override {}
     void RunBatchFile(std::string_view, std::string_view, int16_t) override {}
+    void RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override {}
     void RunAndWait(std::string& command, int16_t style) override {
         if (On.RunAndWait) On.RunAndWait(command, style);
     }
