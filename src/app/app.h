@@ -13,6 +13,7 @@
 // App also holds the one interface of every provider that lower floors call upwards. Each
 // starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "archives/archives_state.h"
@@ -47,7 +48,6 @@ namespace zarvik {
 
 namespace ui {
 class WindowSystem;
-class Form;
 }  // namespace ui
 
 // The first base of App: its platform state is there before anything else of App is made
@@ -64,7 +64,7 @@ struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsS
     App& operator=(const App&) = delete;
 
     ui::WindowSystem* Windows = nullptr;  // what every window is shown on; outlives the App
-    ui::Form* MainForm = nullptr;         // the main window, once it exists
+    std::string CommandLine;              // the program's arguments, joined by blanks
     std::unique_ptr<zarvik::Clock> Clock = std::make_unique<zarvik::Clock>();
     std::unique_ptr<NetworkConnector> Network = std::make_unique<NetworkConnector>();
 

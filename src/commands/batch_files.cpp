@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/process.h"
+#include "shared/form_placement.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -282,7 +283,7 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     const std::string marker = MarkerPath(app_, name);
     const bool awaitFile = !app_.WaitForFile.empty();
     bool awaited = awaitFile;
-    app_.DialogShown = kTrue;
+    NoteDialogShown(app_);
     if (app_.Windows != nullptr) {
         if (!force_) force_ = std::make_unique<FormForce>(app_, *app_.Windows);
         force_->Prepare(app_);
@@ -329,6 +330,11 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
         if (awaited && !NonEmptyFile(app_.WaitForFile)) SetOperationFailed(app_, kTrue);
     }
     if (force_) force_->Hide();
+}
+
+void ExternalCommandsProvider::RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) {
+    app_.CommandWaits = kTrue;
+    RunBatchFile(batchPath, name, style);
 }
 
 void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {

@@ -17,6 +17,9 @@ std::string GetButtonArgument(const App& app, int16_t button) {
 std::string CommandsProvider::GetButtonArgument(int16_t button) const { return zarvik::GetButtonArgument(app_, button); }
 void CommandsProvider::ExecuteInternalCommand(std::string_view text) { zarvik::ExecuteInternalCommand(app_, text); }
 void CommandsProvider::ExecuteCommand(int16_t code, int16_t index) { zarvik::ExecuteCommand(app_, code, index); }
+void CommandsProvider::ExecuteCommandInLayer(int16_t code, int16_t index, int16_t layer) {
+    zarvik::ExecuteCommandInLayer(app_, code, index, layer);
+}
 
 
 }  // namespace zarvik

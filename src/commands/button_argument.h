@@ -21,6 +21,7 @@ public:
     std::string GetButtonArgument(int16_t button) const override;
     void ExecuteInternalCommand(std::string_view text) override;
     void ExecuteCommand(int16_t code, int16_t index) override;
+    void ExecuteCommandInLayer(int16_t code, int16_t index, int16_t layer) override;
 };
 
 

@@ -66,6 +66,13 @@ int16_t SelectCursorEntryIfNone(App& app) {
     return static_cast<int16_t>(index);
 }
 
+void ClearHoveredButton(App& app, ui::ControlArray<ui::Label>& labels) {
+    if (labels.Exists(app.HoveredButton)) labels[app.HoveredButton].SetBorderStyle(0);
+    app.HoveredButton = -1;
+}
+
+void ForgetHoveredButton(App& app) { app.HoveredButton = -1; }
+
 std::string ButtonInformationText(const App& app, const ButtonDef& button) {
     std::string text = button.Caption + "\r";
     text += "Shortcut: " + (button.Shortcut.empty() ? std::string(" NONE!") : button.Shortcut) + "\r";
@@ -128,7 +135,7 @@ void ButtonBankProvider::SetButtons() {
     }
     if (!IsSet(app_.BankScrolling)) {
         for (int k = cells; k < kButtonCellCount; ++k)
-            if (IsSet(app_.ButtonCells[static_cast<size_t>(k)].HasRequester)) RemoveRequester(k);
+            if (IsSet(app_.CellHasRequester[static_cast<size_t>(k)])) RemoveRequester(k);
     }
     if (!pictures) app_.ButtonPicturesShown = 0;
     app_.SlidersSynced = kFalse;
@@ -164,26 +171,27 @@ void ButtonBankProvider::ShowPicture(int k, const ButtonDef& def) {
 }
 
 void ButtonBankProvider::EmbedRequester(int k, int b, const ButtonDef& def) {
-    ButtonCell& cell = app_.ButtonCells[static_cast<size_t>(k)];
+    const ButtonCell& cell = app_.ButtonCells[static_cast<size_t>(k)];
+    Flag& hasRequester = app_.CellHasRequester[static_cast<size_t>(k)];
     if (IsSet(app_.BankScrolling)) return;
     const std::string& line0 = def.Lines[0];
     if (AsksForRequester(line0)) {
-        if (!IsSet(cell.HasRequester)) {
+        if (!IsSet(hasRequester)) {
             app_.RequesterDialogs->CreateEmbeddedRequester(k);
             ++app_.EmbeddedRequesterCount;
-            cell.HasRequester = kTrue;
+            hasRequester = kTrue;
             app_.RequesterDialogs->PlaceEmbeddedRequester(k, cell.Left, cell.Top, cell.Width, cell.Height);
         }
         app_.RequesterDialogs->InitializeEmbeddedRequester(
             k, static_cast<int16_t>(b), ResolvePath(app_, std::string_view(line0).substr(kRequesterMarker.size())));
-    } else if (IsSet(cell.HasRequester)) {
+    } else if (IsSet(hasRequester)) {
         RemoveRequester(k);
     }
 }
 
 void ButtonBankProvider::RemoveRequester(int k) {
     app_.RequesterDialogs->RemoveEmbeddedRequester(k);
-    app_.ButtonCells[static_cast<size_t>(k)].HasRequester = kFalse;
+    app_.CellHasRequester[static_cast<size_t>(k)] = kFalse;
     --app_.EmbeddedRequesterCount;
 }
 
@@ -270,10 +278,7 @@ void ButtonBankProvider::LabelCommandMouseUp(int k, int button, int shift, doubl
     if (std::abs(now - app_.DriveDialogClosedTime) < 1 || IsSet(app_.CommandBusy)) return;
     const int b = ButtonOfLabel(k);
     if (b < 0 || !c_.LabelCommand.Exists(k)) return;
-    app_.SavedPath = app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath;
-    ClearRequestText(app_);
-    app_.CommandArgument.clear();
-    app_.CommandHasArgument = kFalse;
+    StartClickedCommand(app_);
     const double px = x / app_.TwipsPerPixelX;
     const double py = y / app_.TwipsPerPixelY;
     app_.ExecBank = LayerOf(button);
@@ -339,10 +344,7 @@ bool ButtonBankProvider::FileTypeMatches(int type, std::string_view name, std::s
 
 void ButtonBankProvider::OpenByFileType() { zarvik::OpenByFileType(app_); }
 
-void ButtonBankProvider::ClearHoveredButton() {
-    if (c_.LabelCommand.Exists(app_.HoveredButton)) c_.LabelCommand[app_.HoveredButton].SetBorderStyle(0);
-    app_.HoveredButton = -1;
-}
+void ButtonBankProvider::ClearHoveredButton() { zarvik::ClearHoveredButton(app_, c_.LabelCommand); }
 
 void ButtonBankProvider::ExecuteHotkey(int shift, int keyCode) {
     const std::string key = ShortcutKey(KeyName(static_cast<int16_t>(keyCode), static_cast<int16_t>(shift)));
@@ -356,7 +358,7 @@ void ButtonBankProvider::ExecuteHotkey(int shift, int keyCode) {
             }
         }
         for (int k = 0; k < kButtonCellCount; ++k) {
-            if (IsSet(app_.ButtonCells[static_cast<size_t>(k)].HasRequester) &&
+            if (IsSet(app_.CellHasRequester[static_cast<size_t>(k)]) &&
                 app_.RequesterDialogs->EmbeddedRequesterShortcut(k, key))
                 return;
         }

@@ -31,6 +31,12 @@ struct BankControls {
 // cursor, marks the selection changed and returns that entry's index (-1 on an empty side).
 int16_t SelectCursorEntryIfNone(App& app);
 
+// Takes the hover frame off the bank label that has it.
+void ClearHoveredButton(App& app, ui::ControlArray<ui::Label>& labels);
+// The bank is laid out anew: no label counts as hovered, so that the next move over any
+// label frames it.
+void ForgetHoveredButton(App& app);
+
 // The text of the "Button Information" box for one layer of a button.
 std::string ButtonInformationText(const App& app, const ButtonDef& button);
 

@@ -10,6 +10,9 @@
 
 namespace zarvik {
 
+// Cells of the bank: room for the largest grid, 20 columns by 30 rows.
+inline constexpr int kButtonCellCount = 612;
+
 struct CommandsState {
     CommandRegistry CommandRows;                // one row per code; filled once at start-up
     std::string CommandArgument;                // text after a command's name
@@ -22,32 +25,28 @@ struct CommandsState {
     Flag ExtractToDestination = kFalse;         // "*!Copy" extracts straight into the other side
     std::string SavedPath;                      // the archive side's path before the extraction
     int16_t ExecBank = 0;                       // layer of the button whose command runs
-    std::string WatchedFileName;                // arrival name of the entry the watch button runs for
     Flag ExternalCommandRunning = kFalse;       // the "*!" lines of one external command run
     Flag BatchMode = kFalse;                    // file-operation errors are ignored
-    Flag DialogShown = kFalse;                  // a dialog placed itself; keeps "always in back" off
     int16_t OpenedEntry = 0;                    // the entry opened by a double click or Enter
+    int16_t FileTypeAction = 99;                // click kind of the opening, 99 none
     int16_t MatchedFileType = -1;               // the file type of the entry being opened; -1 none
     Flag FileTypeCommandIsInternal = kFalse;    // its action begins "*!" or "#"
-    std::string CopyCommand;                    // the operation the progress window runs
-    // Answers remembered for the rest of one command; cleared when a command starts.
-    Flag OverwriteAll = kFalse;
-    Flag DeleteAllReadOnly = kFalse;
-    Flag SkipAllReadOnly = kFalse;
-    Flag DeleteConfirmed = kFalse;
+    // Answers remembered for the rest of one command; cleared when a command starts (the
+    // file operations keep theirs in FileOpsState).
     Flag IgnoreArchiverErrors = kFalse;
-    int16_t PresetAction = 0;                   // the action a dialog runs on opening
     std::string ArchiveStatusPrefix;
-    std::string ListBasePath;
-    int32_t ErrorCount = 0;
-    std::array<double, 2> ClustersNeeded{};
     // Batch files and program runs.
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker
+    // Set while the command-line interpreter asks a requester line: "*!Requester" then only
+    // shows the requester and leaves the answer in `RequestText`.
+    Flag RequesterInCommand = kFalse;
     std::string WaitForFile;                    // an output file the batch wait looks out for
     uint32_t BatchCounter = 0;                  // batches made by this run of the program
     // ---- the button bank between redraws
     int16_t FirstVisibleButton = 0;             // label k shows button FirstVisibleButton + k + 1
     int32_t EmbeddedRequesterCount = 0;         // requesters loaded into bank cells
+    std::array<Flag, kButtonCellCount> CellHasRequester{};  // an embedded requester is loaded on the cell
+    int16_t HoveredButton = -1;                 // bank label with the hover border; -1 none
     int16_t ButtonPicturesShown = 0;            // 1 while the cells showed their pictures
     Flag BankScrollRedraw = kFalse;             // the bank is redrawn because a slider moved
     Flag BankScrolling = kFalse;                // a slider's thumb is being dragged

@@ -10,12 +10,14 @@
 #include "commands/extraction_folder.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
 #include "app/app.h"
 #include "shared/button_def.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/ports/port.h"
@@ -174,19 +176,12 @@ void RememberSelection(App& app) {
 
 void ResetPerCommandState(App& app) {
     SetUserAbort(app, kFalse);
-    app.OverwriteAll = kFalse;
-    app.DeleteAllReadOnly = kFalse;
-    app.SkipAllReadOnly = kFalse;
-    app.PresetAction = 0;
+    SetPresetAction(app, 0);
     app.ArchiveStatusPrefix.clear();
-    app.ListBasePath.clear();
-    app.ErrorCount = 0;
     // The "*!" lines inside one external command share one delete confirmation and one
     // answer to ignore archiver errors.
-    if (!IsSet(app.ExternalCommandRunning)) {
-        app.DeleteConfirmed = kFalse;
-        app.IgnoreArchiverErrors = kFalse;
-    }
+    ForgetCommandAnswers(app, IsSet(app.ExternalCommandRunning));
+    if (!IsSet(app.ExternalCommandRunning)) app.IgnoreArchiverErrors = kFalse;
 }
 
 // The members this call extracted, and where.
@@ -343,7 +338,6 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     if (code != 84 && (app.Main->OutputListVisible() || IsSet(app.CommandBusy))) return;
 
     // 2. Start.
-    app.ClustersNeeded = {0, 0};
     ++app.CommandDepth;
     app.ExtractToDestination = kFalse;
     if (IsSet(app.Opt.TestMode)) LogStart(app, code, index);
@@ -386,7 +380,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     // 7. Closing.
     SetScrollSyncing(app, true);
     app.BatchMode = kFalse;
-    app.DialogShown = kFalse;
+    ClearDialogShown(app);
     SyncScrollBars(app);
     SetScrollSyncing(app, false);
     if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
@@ -397,6 +391,39 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.CommandHasArgument = kFalse;
     --app.CommandDepth;
     CheckPaths(app, code);
+}
+
+void ExecuteCommandWithArgument(App& app, int16_t code, std::string_view argument) {
+    app.CommandArgument = argument;
+    app.CommandHasArgument = kTrue;
+    ExecuteCommand(app, code, 0);
+    ClearCommandArgument(app);
+}
+
+void ClearCommandArgument(App& app) {
+    app.CommandArgument.clear();
+    app.CommandHasArgument = kFalse;
+}
+
+void ExecuteCommandInLayer(App& app, int16_t code, int16_t index, int16_t layer) {
+    const int16_t before = app.ExecBank;
+    app.ExecBank = layer;
+    ExecuteCommand(app, code, index);
+    app.ExecBank = before;
+}
+
+void ExecuteButton(App& app, int button, int layer) {
+    app.ExecBank = static_cast<int16_t>(layer);
+    int16_t code = 0;
+    if (button >= 0 && static_cast<size_t>(button) < app.Opt.Buttons.size() && (layer == 0 || layer == 1))
+        code = app.Opt.Buttons[static_cast<size_t>(button)][static_cast<size_t>(layer)].Command;
+    ExecuteCommand(app, code, static_cast<int16_t>(button));
+}
+
+void StartClickedCommand(App& app) {
+    app.SavedPath = Active(app).CurrentPath;
+    ClearRequestText(app);
+    ClearCommandArgument(app);
 }
 
 }  // namespace zarvik

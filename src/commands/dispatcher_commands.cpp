@@ -8,7 +8,9 @@
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/start_operation.h"
 #include "app/app.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -35,7 +37,7 @@ void RunImageOperation(App& app, int code, bool copy) {
     }
     app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
     if (!IsSet(app.CancelAll)) {
-        app.CopyCommand = copy ? "ISOCopy" : "ISOCompare";
+        SetCopyCommand(app, copy ? "ISOCopy" : "ISOCompare");
         app.FileOps->ShowCopyForm();
         app.FileOps->ShowOperationErrors();
     }
@@ -93,7 +95,7 @@ void CopyChoice(App& app, int16_t /*index*/) {
 }
 
 void Move(App& app, int16_t /*index*/) {
-    app.CopyCommand = "Move";
+    SetCopyCommand(app, "Move");
     app.FileOps->InternalMove();
 }
 
@@ -103,14 +105,14 @@ void LoadLanguageFileRow(App& app, int16_t /*index*/) { LoadLanguageFileCommand(
 // description file); an archive listing has no use for it.
 template <int16_t Action>
 void ArchiveRequesterWith(App& app, int16_t /*index*/) {
-    app.PresetAction = Action;
+    SetPresetAction(app, Action);
     if (!IsArchiveView(app, app.ActiveSide)) app.Archives->InvokeArchiveRequester();
 }
 
 // The selection window acts at once (1 all, 2 none, 3 toggle, 4 select, 5 missing).
 template <int16_t Action>
 void SelectDialogWith(App& app, int16_t /*index*/) {
-    app.PresetAction = Action;
+    SetPresetAction(app, Action);
     app.Selection->ShowSelectDialog();
 }
 

@@ -46,7 +46,7 @@ const std::string& ActionOf(const App& app, int type, int kind) {
 
 // The action of the matched type for the click kind of the open.
 const std::string& MatchedAction(const App& app) {
-    return ActionOf(app, app.MatchedFileType, app.Input.FileTypeAction);
+    return ActionOf(app, app.MatchedFileType, app.FileTypeAction);
 }
 
 // A hexadecimal number of a signature; what does not read as one counts as 0.
@@ -139,9 +139,13 @@ std::string DefaultTypeCommand(App& app, int16_t isDirectory, int kind) {
     return action;
 }
 
+void SetOpenedEntry(App& app, int32_t entry) { app.OpenedEntry = static_cast<int16_t>(entry); }
+
+void SetFileTypeAction(App& app, int16_t kind) { app.FileTypeAction = kind; }
+
 void OpenByFileType(App& app) {
     SideState& s = Active(app);
-    const int kind = app.Input.FileTypeAction;
+    const int kind = app.FileTypeAction;
     const std::string name = EntryName(app, app.OpenedEntry);
     const bool opened = app.OpenedEntry >= 0 && static_cast<size_t>(app.OpenedEntry) < s.DirEntries.size();
     const int16_t isDirectory = opened ? s.DirEntries[static_cast<size_t>(app.OpenedEntry)].IsDir : kFalse;

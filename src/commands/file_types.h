@@ -23,6 +23,11 @@ std::string DefaultTypeCommand(App& app, int16_t isDirectory, int kind);
 
 // Opens `OpenedEntry` of the active side with the action of click kind `FileTypeAction`.
 void OpenByFileType(App& app);
+// The entry of the active side that the next opening is for.
+void SetOpenedEntry(App& app, int32_t entry);
+// The click kind the next opening takes the action of: 0 a double click or Enter, 1 to 4 the
+// two-click kinds, 99 none.
+void SetFileTypeAction(App& app, int16_t kind);
 
 // An action that begins "#" (a button) or "*!" (an internal command), run with only the
 // opened entry selected; the selection comes back when the listing stayed where it was.

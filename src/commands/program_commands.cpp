@@ -124,7 +124,7 @@ void SimulateDoubleClick(App& app, int16_t /*index*/) {
     }
     app.OpenedEntry = static_cast<int16_t>(entry);
     SetCommandBusy(app, kFalse);
-    app.Input.FileTypeAction = 0;
+    app.FileTypeAction = 0;
     app.Bank->OpenByFileType();
 }
 

@@ -16,7 +16,10 @@ FormMenue& ConfigEditorProvider::Menu() {
     return *menu_;
 }
 
-void ConfigEditorProvider::ShowConfigMenu() { ShowFormAt(app_, Menu(), 1, kPlaceOnMainWindow); }
+bool ConfigEditorProvider::ShowConfigMenu() {
+    ShowFormAt(app_, Menu(), 1, kPlaceOnMainWindow);
+    return Menu().ConfigChosen;
+}
 
 SaveOutcome ConfigEditorProvider::MenuSaveConfig() { return Menu().MenuSaveConfig_Click(); }
 

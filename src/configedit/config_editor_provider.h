@@ -16,7 +16,7 @@ class ConfigEditorProvider final : public ConfigEditorPort {
 public:
     ConfigEditorProvider(App& app, ui::WindowSystem& ws);
     ~ConfigEditorProvider() override;
-    void ShowConfigMenu() override;
+    bool ShowConfigMenu() override;
     SaveOutcome MenuSaveConfig() override;
     void HideForbidDllBox(int box) override;
     void SetPopupLabels(const std::vector<PopupLabel>& labels) override;

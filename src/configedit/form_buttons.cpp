@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "configedit/button_file.h"
+#include "fileops/conflicts.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
@@ -755,7 +756,7 @@ void FormButtons::LoadButtonFile(const std::string& path) {
 }
 
 void FormButtons::SaveButtonFile() {
-    app_.OverwriteAll = kFalse;
+    ForgetOverwriteAll(app_);
     ui::FileDialogRequest request;
     request.Title = app_.Language.Text(525);
     request.FileName = RemoveSpaces(TextConfigButtons.Text());

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "configedit/form_buttons.h"
 #include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
@@ -98,7 +99,7 @@ void FormMenue::FormActivate() {
     MenuLoadConfig.SetCaption(l.Text(123));
     MenuSaveConfig.SetCaption(l.Text(124));
     MenuExit.SetCaption(l.Text(125));
-    app_.ConfigReloaded = kFalse;
+    ConfigChosen = false;
     if (IsSet(app_.Opt.ReloadPending)) LoadConfigClick();
 }
 
@@ -118,7 +119,7 @@ void FormMenue::LoadConfigClick() {
     }
     if (!path.empty()) {
         ChooseConfigFile(o, path);
-        app_.ConfigReloaded = kTrue;
+        ConfigChosen = true;
     }
     ClearReloadPending(o);
     Hide();
@@ -126,7 +127,7 @@ void FormMenue::LoadConfigClick() {
 
 SaveOutcome FormMenue::MenuSaveConfig_Click() {
     Options& o = app_.Opt;
-    app_.OverwriteAll = kFalse;
+    ForgetOverwriteAll(app_);
     const std::string path = System().FileDialog(this, ConfigFileRequest(app_, 46, true)).value_or("");
     if (path.empty()) return SaveOutcome::NotChosen;
     ChooseConfigFile(o, path);

@@ -34,6 +34,8 @@ public:
     // The button editor, made on first use.
     FormButtons& Buttons();
 
+    bool ConfigChosen = false;  // a settings file was chosen since the menu was activated
+
 private:
     void FormActivate();
     void LoadConfigClick();

@@ -70,9 +70,8 @@ void FormSelect::Activated() {
          {&CommandAll, &CommandNone, &CommandToggle, &CommandSelect, &CommandMissing, &CommandCancel})
         b->SetCaption(app_.Language.Text(n++));
     // A command given with an argument always selects by it.
-    if (IsSet(app_.CommandHasArgument) && !app_.CommandArgument.empty()) app_.PresetAction = 4;
-    const int16_t preset = app_.PresetAction;
-    app_.PresetAction = 0;
+    int16_t preset = TakePresetAction(app_);
+    if (IsSet(app_.CommandHasArgument) && !app_.CommandArgument.empty()) preset = 4;
     ui::CommandButton* const actions[] = {&CommandAll, &CommandNone, &CommandToggle, &CommandSelect, &CommandMissing};
     if (preset >= 1 && preset <= 5 && actions[preset - 1]->Click) actions[preset - 1]->Click();
 }

@@ -75,6 +75,18 @@ void KeepAnswers(App& app, const FileOperation& context) {
     app.SkipAllReadOnly = context.SkipAllReadOnly;
 }
 
+void ForgetCommandAnswers(App& app, bool keepDeleteConfirmation) {
+    app.ClustersNeeded = {0, 0};
+    app.OverwriteAll = kFalse;
+    app.DeleteAllReadOnly = kFalse;
+    app.SkipAllReadOnly = kFalse;
+    app.ListBasePath.clear();
+    app.ErrorCount = 0;
+    if (!keepDeleteConfirmation) app.DeleteConfirmed = kFalse;
+}
+
+void ForgetOverwriteAll(App& app) { app.OverwriteAll = kFalse; }
+
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
                        bool skipSelf, FormCopy* window) {
     for (;;) {

@@ -26,6 +26,12 @@ RunTimeError ErrorFromErrno(int error);
 FileOperation CommandContext(const App& app);
 // The remembered answers of a neutral context go back to the command.
 void KeepAnswers(App& app, const FileOperation& context);
+// A command starts: the answers, the error count and the work list's figures of the one
+// before go. The "*!" lines inside one external command share one delete confirmation, so
+// that one is kept while `keepDeleteConfirmation`.
+void ForgetCommandAnswers(App& app, bool keepDeleteConfirmation);
+// The next existing target is asked about again, also after "overwrite all" was answered.
+void ForgetOverwriteAll(App& app);
 
 // Settles an existing target before something is written under its name: 0 go on (target may
 // have been renamed by the user), -1 skip this item.

@@ -62,6 +62,16 @@ struct FileOpsState {
     int32_t CopyListLast = -1;   // while collecting: where the next entry goes
     int32_t CopyListCursor = 0;  // the entry the external-command interpreter works on
     Flag CollectIntoCopyList = kFalse;  // counting a directory also fills the work list
+    std::string ListBasePath;           // explorer tree: the parent of the directory being collected, targets are named from it
+    std::array<double, 2> ClustersNeeded{};  // clusters the jobs take on each side's drive
+    std::string CopyCommand;            // the operation the progress window runs next
+    // Answers remembered for the rest of one command, and its errors; cleared when a command
+    // starts.
+    Flag OverwriteAll = kFalse;
+    Flag DeleteAllReadOnly = kFalse;
+    Flag SkipAllReadOnly = kFalse;
+    Flag DeleteConfirmed = kFalse;
+    int32_t ErrorCount = 0;
     // The operation the progress window runs, shared with the window while it runs.
     std::shared_ptr<FileOperation> RunningOperation;
 };

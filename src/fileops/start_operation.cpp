@@ -201,6 +201,8 @@ void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
     SetOperationFailed(app_, kTrue);
 }
 
+void SetCopyCommand(App& app, std::string_view operation) { app.CopyCommand = operation; }
+
 void ShowCopyForm(App& app, ProgressWindow& window) {
     if (IsSet(app.CopyRunning)) {
         MessageBox(app, app.Language.Text(499));

@@ -3,11 +3,15 @@
 // of copy and move, the variant that asks for a new name per row, and the copying and moving
 // commands. Everything acts on the active side; the other side is the destination.
 #include <cstdint>
+#include <string_view>
 
 namespace zarvik {
 
 struct App;
 class ProgressWindow;
+
+// Names the operation that `ShowCopyForm` runs next ("Copy", "Move", "ISOCopy" ...).
+void SetCopyCommand(App& app, std::string_view operation);
 
 // Runs the operation named by `CopyCommand` over a copy of the work list in the window.
 void ShowCopyForm(App& app, ProgressWindow& window);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/commands_state.h"
+
 namespace zarvik {
 
 struct Options;
@@ -18,10 +20,7 @@ struct ButtonCell {
     double Width = 0;
     double Top = 0;
     double Height = 0;
-    int16_t HasRequester = 0;  // -1 while an embedded requester is loaded on the cell
 };
-// Room for the largest grid, 20 columns by 30 rows.
-inline constexpr int kButtonCellCount = 612;
 using ButtonCellTable = std::array<ButtonCell, kButtonCellCount>;
 
 struct BankGeometry {

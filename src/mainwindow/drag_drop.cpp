@@ -33,15 +33,8 @@ int Ask(App& app, int text, const std::string& path, int buttons) {
     return MessageBox(app, app.Language.Text(text) + "\r\n" + path, buttons);
 }
 
-// Runs the command with the path as its argument: the path is handed over as it stands,
-// never spliced into a command text that is read again.
-void RunWithArgument(App& app, int16_t code, const std::string& path) {
-    app.CommandArgument = path;
-    app.CommandHasArgument = kTrue;
-    ExecuteCommand(app, code, 0);
-    app.CommandArgument.clear();
-    app.CommandHasArgument = kFalse;
-}
+// Runs the command with the path as its argument.
+void RunWithArgument(App& app, int16_t code, const std::string& path) { ExecuteCommandWithArgument(app, code, path); }
 
 const DirEntry* EntryAt(const App& app, int side, int32_t entry) {
     const SideState& s = app.Sides[side];

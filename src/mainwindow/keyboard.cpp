@@ -131,7 +131,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
         if (keyCode == key::Esc) app.Tools->ToggleTetris();
         return;
     }
-    if (IsSet(in.RequesterHasFocus)) return;
+    if (IsSet(app.RequesterHasFocus)) return;
     if (shift == kShift && keyCode == key::Esc) SetUserAbort(app, kTrue);
     if (shift == kAlt && (keyCode == key::F1 || keyCode == key::F2)) {
         DrivePopup(app, keyCode == key::F1 ? 0 : 1);

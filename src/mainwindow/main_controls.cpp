@@ -96,17 +96,13 @@ void OfferResultLine(App& app, std::string_view line) {
     const int answer =
         MessageBox(app, "Move to " + target.Name + "\r\nin " + target.Directory, ui::mb::YesNo);
     if (answer == ui::mb::Yes) {
-        app.CommandArgument = target.Directory;
-        app.CommandHasArgument = kTrue;
-        ExecuteCommand(app, kGotoDirCommand, 0);
-        app.CommandArgument.clear();
-        app.CommandHasArgument = kFalse;
+        ExecuteCommandWithArgument(app, kGotoDirCommand, target.Directory);
         if (EqualsNoCase(app.Sides[app.ActiveSide].CurrentPath, ResolvePath(app, target.Directory))) {
             SelectByName(app, target.Name);
             ExecuteCommand(app, kFirstSelectedCommand, 0);
         }
     }
-    app.CommandHasArgument = kFalse;
+    ClearCommandArgument(app);
 }
 
 void ChooseBufferLine(App& app, int line) {

@@ -83,7 +83,7 @@ void PlaceBank(App& app, FormMain& form, const BankGeometry& g) {
         label.Move(cell.Left, cell.Top, cell.Width, cell.Height);
         if (form.ImageLabel.Exists(index)) form.ImageLabel[index].Move(cell.Left, cell.Top, cell.Width, cell.Height);
         ButtonCell& stored = app.ButtonCells[k];
-        if (IsSet(stored.HasRequester))
+        if (IsSet(app.CellHasRequester[k]))
             app.RequesterDialogs->PlaceEmbeddedRequester(index, cell.Left, cell.Top, cell.Width, cell.Height);
         stored.Left = label.Left();
         stored.Top = label.Top();

@@ -49,7 +49,10 @@ void MainViewProvider::SetPathBoxText(int side, std::string_view text) {
     box.SetSelStart(ui::CodePointCount(box.Text()));
 }
 
-void MainViewProvider::FocusPathBox(int side) { form_.TextCurDir[side].SetFocus(); }
+void MainViewProvider::FocusPathBox(int side) {
+    form_.TextCurDir[side].SetFocus();
+    app_.LastFocusSide = app_.ActiveSide;
+}
 void MainViewProvider::ShowActualSide() { zarvik::ShowActualSide(app_); }
 void MainViewProvider::FocusScrollBar(int side) {
     ui::VScrollBar& bar = form_.VerticalScroll[side == 1 ? 1 : 0];

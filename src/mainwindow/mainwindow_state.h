@@ -14,6 +14,9 @@
 namespace zarvik {
 
 class FormMain;
+namespace ui {
+class Form;
+}
 
 struct RowInputState {
     int16_t LeftButtonDown = 0;     // -1 while a left press on a row is pending
@@ -26,14 +29,12 @@ struct RowInputState {
     int16_t LastClickSide = -1;
     int32_t LastClickIndex = -1;
     double LastRowClickTime = 0;    // last activation by double click, Enter or the drive pop-up
-    int16_t FileTypeAction = 99;    // click kind of the activation, 99 none
     int16_t DragScrolled = 0;       // -1 when a right-button drag scrolled the window
     int32_t DragSourceRow = -1;     // label index where a drag of rows started
     int16_t RowDragRunning = 0;     // -1 while the selection is dragged: a drop on a row is ours
     std::array<int16_t, 2> RangeDragArmed{-1, -1};
     std::string TypeAheadText;
     double TypeAheadTime = 0;
-    int16_t RequesterHasFocus = 0;  // -1 while an embedded requester's text or combo box has the focus
     int16_t TetrisKeyBusy = 0;      // a game key is being handled
     // The wheel's acceleration and drag scrolling.
     std::array<int32_t, 2> WheelSteps{};      // acceleration counter of each side
@@ -50,7 +51,7 @@ struct RowInputState {
 
 struct MainFormState {
     FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
-    std::string CommandLine;                // the program's arguments, joined by blanks
+    ui::Form* MainForm = nullptr;           // the main window as the other windows place themselves on it
     std::string VersionCaption;             // version text and system tag; the main window's caption
     std::string StartedInDirectory;         // current when the program started ("CURRENT")
     std::string ArchiverDllState = "AAAAAA";  // RAR, ZIP, ACE, ARJ, LHA, CAB: "B" library, "A" none
@@ -70,7 +71,7 @@ struct MainFormState {
     std::string FileVersionKey;             // the key file versions are read by
     int16_t LastFocusSide = kLeftSide;      // side whose path box had the focus last; -1 none
     RowInputState Input;                    // keyboard and mouse on the rows, between events
-    int16_t HoveredButton = -1;             // bank label with the hover border; -1 none
+    std::string WatchedFileName;            // arrival name of the entry the watch button runs for
     std::string PagingDirectory;            // directory of the swap file, named in the caption
     std::array<std::string, 2> WatchedPath; // the directory each side's change handle watches
     std::array<Flag, 2> WatchChecking{};    // the side is being checked; cleared when a change was handled

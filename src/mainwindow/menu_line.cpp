@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/app.h"
+#include "commands/button_bank.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/drive_info.h"
@@ -38,7 +39,7 @@ void ShowConfigurationMenu(App& app) {
     Options& o = app.Opt;
     app.ConfigReloaded = kFalse;
     if (!app.ConfigEditor->IsNull() || !IsSet(o.ReloadPending)) {
-        app.ConfigEditor->ShowConfigMenu();
+        app.ConfigReloaded = app.ConfigEditor->ShowConfigMenu() ? kTrue : kFalse;
         return;
     }
     if (!app.CommandArgument.empty()) {
@@ -112,7 +113,7 @@ void RunMenuButton(App& app, FormMain& form) {
     };
     const bool fitted = fits();
 
-    app.HoveredButton = -1;
+    ForgetHoveredButton(app);
     form.VSlider[0].SetValue(0);
     app.StartingUp = kTrue;
     app.DirFontChanged = kFalse;

@@ -7,6 +7,7 @@
 
 #include "archives/archive_view.h"
 #include "commands/dispatcher.h"
+#include "commands/file_types.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_rows.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
+#include "requesters/requester_control.h"
 #include "shared/mouse.h"
 #include "shared/network.h"
 #include "shared/paths.h"
@@ -49,12 +51,7 @@ void MoveCursorFrameTo(App& app, int row) {
 }
 
 // The dialog and argument channels start empty for what a row click runs.
-void StartRowAction(App& app) {
-    app.SavedPath = app.Sides[app.ActiveSide].CurrentPath;
-    ClearRequestText(app);
-    app.CommandArgument.clear();
-    app.CommandHasArgument = kFalse;
-}
+void StartRowAction(App& app) { StartClickedCommand(app); }
 
 void RunPopupMenu(App& app) {
     if (app.MainWindow == nullptr) return;
@@ -68,11 +65,7 @@ void RunPopupMenu(App& app) {
         const double whole = std::floor(t);
         const int layer = static_cast<int>(std::nearbyint((t - whole) * 2));
         const int n = static_cast<int>(whole);
-        app.ExecBank = static_cast<int16_t>(layer);
-        int16_t code = 0;
-        if (n >= 0 && static_cast<size_t>(n) < app.Opt.Buttons.size() && (layer == 0 || layer == 1))
-            code = app.Opt.Buttons[static_cast<size_t>(n)][static_cast<size_t>(layer)].Command;
-        ExecuteCommand(app, code, static_cast<int16_t>(n));
+        ExecuteButton(app, n, layer);
         return;
     }
     const double value = std::strtod(tag.c_str(), nullptr);
@@ -129,7 +122,7 @@ void ActivateEntry(App& app, int& row) {
     in.LeftButtonDown = 0;
     // Past the last entry only a click kind acts (on the blank row's record); outside the
     // listing's storage nothing does.
-    const bool skip = SideEmpty(app, side) || (index > s.LastEntry && in.FileTypeAction <= 0) || index < 0 ||
+    const bool skip = SideEmpty(app, side) || (index > s.LastEntry && app.FileTypeAction <= 0) || index < 0 ||
                       index >= static_cast<int32_t>(s.DirEntries.size());
     if (!skip) {
         if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, row);
@@ -137,11 +130,11 @@ void ActivateEntry(App& app, int& row) {
         const DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
         SetEntrySelected(app, side, index, 0);
         if (!IsSet(app.ScrollSyncing)) RedrawSide(app, s.TopLine);
-        if (IsSet(entry.IsDir) && in.FileTypeAction == 0) {
+        if (IsSet(entry.IsDir) && app.FileTypeAction == 0) {
             const DirEntry copy = entry;  // reading a directory replaces the listing
             EnterDirectory(app, side, copy, index);
         } else {
-            app.OpenedEntry = static_cast<int16_t>(index);
+            SetOpenedEntry(app, index);
             if (s.DirType == kDirTypeArchive) {
                 SetEntrySelected(app, side, index, -1);
                 MarkSelectionChanged(app);
@@ -182,7 +175,7 @@ void LRLineMouseDown(App& app, int index, int button, int /*shift*/, double /*x*
 void LRLineMouseMove(App& app, int index, int button, int shift, double x, double y) {
     if (IsSet(app.CommandBusy)) return;
     RowInputState& in = app.Input;
-    in.RequesterHasFocus = 0;
+    requesters::ReleaseRequesterFocus(app);
     app.Bank->ClearHoveredButton();
     if (button == 0) {
         in.PaintSelecting[static_cast<size_t>(app.ActiveSide)] = -1;
@@ -244,7 +237,7 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
     if (!popup) {
         const double px = x / app.TwipsPerPixelX;
         const double py = y / app.TwipsPerPixelY;
-        in.FileTypeAction = 99;
+        SetFileTypeAction(app, 99);
         if (x > 0 && y > 0) {
             int kind = -1;
             if (Since(app, in.LastClickTime) < dct && Since(app, app.DirShownTime) > dct) {
@@ -264,8 +257,8 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
                 index = RowOfLabel(in.LastClickIndex);
                 const int32_t entry = app.Sides[side].TopLine + index;
                 if (entry > app.Sides[side].LastEntry) return;
-                in.FileTypeAction = static_cast<int16_t>(kind);
-                app.OpenedEntry = static_cast<int16_t>(entry);
+                SetFileTypeAction(app, static_cast<int16_t>(kind));
+                SetOpenedEntry(app, entry);
                 ActivateEntry(app, index);
                 in.LeftButtonDown = 0;
                 in.RightButtonDown = 0;
@@ -335,7 +328,7 @@ void LRLineDblClick(App& app, int& index) {
         app.DriveTable->DriveChange();
         return;
     }
-    in.FileTypeAction = 0;
+    SetFileTypeAction(app, 0);
     ActivateEntry(app, index);
     in.LeftButtonDown = 0;
     in.RightButtonDown = 0;

@@ -18,6 +18,7 @@
 #include "platform/environment.h"
 #include "app/app.h"
 #include "shared/debuglog.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
@@ -166,7 +167,7 @@ void StartUp(App& app, FormMain& form) {
 
     StartWithBuiltInTexts(app);
 
-    app.DialogShown = kFalse;
+    ClearDialogShown(app);
     SetUserAbort(app, kFalse);
     form.SetCaption(app.VersionCaption);
     SetCurrentPath(app, kLeftSide, platform::GetCurrentDirectory());

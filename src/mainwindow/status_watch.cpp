@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "commands/button_bank.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -68,8 +69,7 @@ void StatusWatchProvider::HoverBorder() {
     const bool outside = form_.Left() > x || form_.Left() + form_.Width() < x || form_.Top() > y ||
                          form_.Top() + form_.Height() < y;
     if (!outside) return;
-    if (form_.LabelCommand.Exists(app_.HoveredButton)) form_.LabelCommand[app_.HoveredButton].SetBorderStyle(0);
-    app_.HoveredButton = -1;
+    ClearHoveredButton(app_, form_.LabelCommand);
 }
 
 std::string StatusWatchProvider::StatusCaption() const {
@@ -264,21 +264,15 @@ void StatusWatchProvider::RunWatchFolder() {
         if (FileExists(app_, renamed) != 0) platform::DeleteFile(renamed);
         platform::MoveFile(JoinPath(dir, arrival), renamed);
 
-        const int16_t savedBank = app_.ExecBank;
         app_.WatchedFileName = arrival;
-        app_.ExecBank = static_cast<int16_t>(ref.Layer);
-        if (!known) {
-            app_.ExecBank = savedBank;
-            continue;
-        }
+        if (!known) continue;
         ButtonDef& button = buttons[static_cast<size_t>(ref.Button)][static_cast<size_t>(ref.Layer)];
         const ButtonDef saved = button;
         if (StartsUpper(button.Lines[1], "***REMOTE")) ReadTriggerFile(renamed, button);
-        // The external-command rows take the button's lines in layer `ExecBank`.
-        ExecuteCommand(app_, 255, static_cast<int16_t>(ref.Button));
+        // The external-command rows take the button's lines in the watch button's layer.
+        ExecuteCommandInLayer(app_, 255, static_cast<int16_t>(ref.Button), static_cast<int16_t>(ref.Layer));
         if (static_cast<size_t>(ref.Button) < buttons.size())
             buttons[static_cast<size_t>(ref.Button)][static_cast<size_t>(ref.Layer)] = saved;
-        app_.ExecBank = savedBank;
     }
     form_.ZarvTimer.SetEnabled(true);
     SetCommandBusy(app_, kFalse);

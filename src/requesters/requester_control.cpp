@@ -76,7 +76,7 @@ T& ControlRequester::Ensure(std::vector<std::unique_ptr<T>>& items, int i) {
         }
         if constexpr (std::is_same_v<T, ui::CheckBox>) slot->Click = [this, i] { CheckClick(i); };
         if constexpr (std::is_same_v<T, ui::TextBox>) {
-            slot->GotFocus = [this] { app_.Input.RequesterHasFocus = -1; };
+            slot->GotFocus = [this] { app_.RequesterHasFocus = -1; };
             slot->KeyDown = [this, i](int& key, int shift) { TextKeyDown(i, key, shift); };
             slot->DblClick = [this, i] { TextDblClick(i); };
             slot->LostFocus = [this, i] { ClampText(i); };
@@ -84,7 +84,7 @@ T& ControlRequester::Ensure(std::vector<std::unique_ptr<T>>& items, int i) {
         if constexpr (std::is_same_v<T, ui::ComboBox>) {
             // A combo box has the height its font gives it; the requester never sets one.
             slot->SetHeight(kComboHeight);
-            slot->GotFocus = [this] { app_.Input.RequesterHasFocus = -1; };
+            slot->GotFocus = [this] { app_.RequesterHasFocus = -1; };
         }
     }
     return *slot;
@@ -425,5 +425,7 @@ void ControlRequester::BuildCombo(int i) {
     c.SetToolTipText(e.ToolTip);
     c.SetVisible(true);
 }
+
+void ReleaseRequesterFocus(App& app) { app.RequesterHasFocus = 0; }
 
 }  // namespace zarvik::requesters

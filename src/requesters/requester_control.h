@@ -149,4 +149,7 @@ private:
     int CompletionBox = 0;
 };
 
+// The main window takes the keys back from an embedded requester's text or combo box.
+void ReleaseRequesterFocus(App& app);
+
 }  // namespace zarvik::requesters

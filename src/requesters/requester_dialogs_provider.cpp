@@ -21,7 +21,7 @@ constexpr int32_t kDirectStartFlag = 1024;
 // The file-type option "start directly" holds only while a file-type action runs.
 bool DirectStartAsked(const App& app) {
     const int type = app.MatchedFileType;
-    const int kind = app.Input.FileTypeAction;
+    const int kind = app.FileTypeAction;
     if (type < 0 || static_cast<size_t>(type) >= app.Opt.FileTypes.size()) return false;
     if (kind < 0 || kind >= kClickKinds) return false;
     return app.Opt.FileTypes[static_cast<size_t>(type)].UseOptions[static_cast<size_t>(kind)] == 1;
@@ -177,10 +177,7 @@ void RequesterDialogsProvider::InitializeEmbeddedRequester(int cell, int16_t but
     control->Surface().SetVisible(IsSet(control->IsValid()));
 }
 
-void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) {
-    RemoveEmbedded(cell);
-    if (static_cast<size_t>(cell) < app_.ButtonCells.size()) app_.ButtonCells[static_cast<size_t>(cell)].HasRequester = 0;
-}
+void RequesterDialogsProvider::RemoveEmbeddedRequester(int cell) { RemoveEmbedded(cell); }
 
 bool RequesterDialogsProvider::EmbeddedRequesterShortcut(int cell, std::string_view keyName) {
     ControlRequester* control = Embedded(cell);

@@ -26,7 +26,7 @@ constexpr int32_t kFileMustExist = 4096;
 
 void ControlRequester::CommandClick(int i) {
     app_.RequesterResult.clear();
-    app_.Input.RequesterHasFocus = 0;
+    app_.RequesterHasFocus = 0;
     if (i == 0) {
         ClearRequestText(app_);
         if (window_ != nullptr) window_->Hide();
@@ -66,18 +66,15 @@ void ControlRequester::HandOver(const FunctionExpansion& expansion) {
     }
 }
 
-// The host button's first line names this requester; the command-line interpreter takes
-// `RequesterResult` in its place.
+// The host button's first line (left layer) names this requester; the command-line
+// interpreter takes `RequesterResult` in its place.
 void ControlRequester::RunHostCommand() {
     App& app = app_;
     const int16_t side = app.ActiveSide;
-    const int16_t bank = app.ExecBank;
-    app.ExecBank = 0;
     busy_ = true;
-    app.Commands->ExecuteCommand(kExternalCommandCode, Model.HostIndex);
+    app.Commands->ExecuteCommandInLayer(kExternalCommandCode, Model.HostIndex, 0);
     busy_ = false;
     app.ActiveSide = side;
-    app.ExecBank = bank;
 }
 
 FunctionExpansion ControlRequester::Expand(std::string_view function) const {
@@ -126,7 +123,7 @@ std::string ControlRequester::GetControlValue(std::string_view name) const {
 }
 
 void ControlRequester::CheckClick(int i) {
-    app_.Input.RequesterHasFocus = 0;
+    app_.RequesterHasFocus = 0;
     if (IsSet(Model.Loading)) return;
     const ui::CheckBox* clicked = Item(check_, i);
     if (clicked == nullptr || i >= Model.NumChecks) return;
@@ -148,7 +145,7 @@ void ControlRequester::CheckClick(int i) {
 }
 
 void ControlRequester::TextKeyDown(int i, int keyCode, int shift) {
-    app_.Input.RequesterHasFocus = -1;
+    app_.RequesterHasFocus = -1;
     ui::TextBox* box = Item(text_, i);
     if (box == nullptr) return;
     if (keyCode == ui::vk::F1 || keyCode == ui::vk::F(2)) {

@@ -13,9 +13,9 @@ struct RequestersState {
     // The answer of the last COMMAND button pressed in any requester; the command-line
     // interpreter takes it for the requester lines of a button that hosts an embedded one.
     std::string RequesterResult;
-    // Set while the command-line interpreter asks a requester line: "*!Requester" then only
-    // shows the requester and leaves the answer in `RequestText`.
-    Flag RequesterInCommand = kFalse;
+    // -1 while an embedded requester's text or combo box has the focus: the main window leaves
+    // the keys to it.
+    int16_t RequesterHasFocus = 0;
 };
 
 }  // namespace zarvik

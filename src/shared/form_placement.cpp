@@ -1,6 +1,7 @@
 #include "shared/form_placement.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/app.h"
 #include "shared/mouse.h"
@@ -36,7 +37,7 @@ void PlaceForm(App& app, ui::Form& w, int32_t cx, int32_t cy) {
     x = KeepInside(x, wd, ws.ScreenWidth());
     y = KeepInside(y, ht, ws.ScreenHeight());
     w.Move(x < 0 ? 0 : x, y < 0 ? 0 : y);
-    app.DialogShown = kTrue;
+    NoteDialogShown(app);
     if (app.Opt.AlwaysOnTop != 0 && app.MainForm != nullptr) SetTopMost(app, *app.MainForm, 0);
 }
 
@@ -44,6 +45,14 @@ void SetTopMost(const App& app, ui::Form& w, int16_t flag) {
     if (app.MainForm != nullptr && app.MainForm->WindowState() == ui::WindowState::Minimized) return;
     w.SetTopMost(flag == -1);
 }
+
+void NoteDialogShown(App& app) { app.DialogShown = kTrue; }
+
+void ClearDialogShown(App& app) { app.DialogShown = kFalse; }
+
+void SetPresetAction(App& app, int16_t action) { app.PresetAction = action; }
+
+int16_t TakePresetAction(App& app) { return std::exchange(app.PresetAction, int16_t{0}); }
 
 void ShowFormAt(App& app, ui::Form& w, int16_t modal, int16_t& placement) {
     const int16_t side = app.ActiveSide;
@@ -69,7 +78,6 @@ void ShowFormAt(App& app, ui::Form& w, int16_t modal, int16_t& placement) {
     if (side == app.LastFocusSide && side == app.ActiveSide) return;
     app.ActiveSide = side;
     app.Main->FocusPathBox(side);
-    app.LastFocusSide = app.ActiveSide;
 }
 
 }  // namespace zarvik

@@ -36,4 +36,16 @@ void PlaceForm(App& app, ui::Form& w, int32_t cx, int32_t cy);
 // window is minimised.
 void SetTopMost(const App& app, ui::Form& w, int16_t flag);
 
+// A window of the program came up over the main window: "always in back" stays off until the
+// command ends, when `ClearDialogShown` lets it apply again.
+void NoteDialogShown(App& app);
+void ClearDialogShown(App& app);
+
+// The selection window and the archive requester run an action at once on opening (1 to 5),
+// when the command that opens them says so; 0 none.
+void SetPresetAction(App& app, int16_t action);
+// The action for the dialog that is opening; it is taken, so that activating the dialog
+// again does not run it twice.
+int16_t TakePresetAction(App& app);
+
 }  // namespace zarvik

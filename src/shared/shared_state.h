@@ -35,6 +35,8 @@ struct SharedState {
     std::string RequestText2;
     int32_t RequestResult = 0;
     RequestedError RequestError;               // the error the caller is handling (error requests)
+    int16_t PresetAction = 0;                  // the action the next selection or archive dialog runs on opening
+    Flag DialogShown = kFalse;                 // a dialog placed itself; keeps "always in back" off
     std::unique_ptr<Requester> OwnedRequester;  // the requester window made on first use
     // The two check boxes of the command-line request: pause after the command, wait for it.
     int16_t CmdLinePause = 1;

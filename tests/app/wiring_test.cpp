@@ -461,7 +461,7 @@ TEST_F(Program, AnEmbeddedRequestersCommandButtonRunsItsHostButton) {
     host.Command = 255;
     host.Lines[0] = "*??*T:\\prog\\cell.req";
     app.Bank->SetButtons();
-    ASSERT_TRUE(IsSet(app.ButtonCells[0].HasRequester));
+    ASSERT_TRUE(IsSet(app.CellHasRequester[0]));
     auto shown = [&] {
         const std::vector<std::string> lines = app.Main->OutputListLines();
         return std::count(lines.begin(), lines.end(), "echo x.txt");

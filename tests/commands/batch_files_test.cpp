@@ -107,19 +107,29 @@ TEST_F(Batches, CleaningRemovesFinishedBatchesOnly) {
     EXPECT_FALSE(fs::exists(HostOf("temp/" + finished + ".bat")));
 }
 
+// Waiting is asked for by `CommandWaits`, or by the caller itself (the archive lister), whatever
+// the command before left in it.
 TEST_F(Batches, AScriptRunBySh_UnhidesItsMarkerAndEndsTheWait) {
-    const std::string name = Runner().CreateTempBatchFile();
-    ASSERT_TRUE(Hidden(Marker(name)));
-    Runner().WriteTempBatchFile(name, {"echo off", "C:", "cd " + TempPath + "\\left", "sleep 0.2; echo done > out.txt",
-                                       "attrib -h " + Marker(name)});
-    app.CommandWaits = kTrue;
-    Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
-    EXPECT_EQ(Read(HostOf("left/out.txt")), "done\n");  // the wait lasted until the end
-    EXPECT_FALSE(Hidden(Marker(name)));
-    EXPECT_EQ(app.OperationFailed, kFalse);
-    ASSERT_NE(Runner().Force(), nullptr);
-    EXPECT_FALSE(Runner().Force()->Visible());
-    EXPECT_EQ(Runner().Force()->Caption(), "Force Return");
+    for (const bool callerWaits : {false, true}) {
+        SCOPED_TRACE(callerWaits);
+        fs::remove(HostOf("left/out.txt"));
+        const std::string name = Runner().CreateTempBatchFile();
+        ASSERT_TRUE(Hidden(Marker(name)));
+        Runner().WriteTempBatchFile(name, {"echo off", "C:", "cd " + TempPath + "\\left",
+                                           "sleep 0.2; echo done > out.txt", "attrib -h " + Marker(name)});
+        const std::string batch = app.Opt.TempDir + "\\" + name + ".bat";
+        app.CommandWaits = callerWaits ? kFalse : kTrue;
+        if (callerWaits)
+            Runner().RunBatchFileAndWait(batch, name, kStyleMinimizedNoFocus);
+        else
+            Runner().RunBatchFile(batch, name, kStyleMinimizedNoFocus);
+        EXPECT_EQ(Read(HostOf("left/out.txt")), "done\n");  // the wait lasted until the end
+        EXPECT_FALSE(Hidden(Marker(name)));
+        EXPECT_EQ(app.OperationFailed, kFalse);
+        ASSERT_NE(Runner().Force(), nullptr);
+        EXPECT_FALSE(Runner().Force()->Visible());
+        EXPECT_EQ(Runner().Force()->Caption(), "Force Return");
+    }
 }
 
 TEST_F(Batches, AnAwaitedFileThatNeverComesFailsOnceTheBatchHasEnded) {

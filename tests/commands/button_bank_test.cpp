@@ -169,7 +169,7 @@ TEST_F(Bank, FirstLinesThatNameARequesterFileEmbedOneInTheCell) {
         requesterCalls.clear();
         Button(1).Lines[0] = c.line0;
         bank->SetButtons();
-        EXPECT_EQ(IsSet(app.ButtonCells[0].HasRequester), c.embeds) << c.line0;
+        EXPECT_EQ(IsSet(app.CellHasRequester[0]), c.embeds) << c.line0;
         EXPECT_EQ(app.EmbeddedRequesterCount, c.embeds ? 1 : 0) << c.line0;
         if (c.embeds) {
             EXPECT_EQ(requesterCalls, (std::vector<std::string>{"create 0", "init 0 1 " + c.line0.substr(4)}));
@@ -193,11 +193,11 @@ TEST_F(Bank, NoFurtherRequesterOnceAHundredAreLoadedAndCellsPastTheGridLoseTheir
 
     // Cells outside the grid, up to the last one, give their requesters back.
     app.EmbeddedRequesterCount = 2;
-    app.ButtonCells[610].HasRequester = kTrue;
-    app.ButtonCells[611].HasRequester = kTrue;
+    app.CellHasRequester[610] = kTrue;
+    app.CellHasRequester[611] = kTrue;
     bank->SetButtons();
-    EXPECT_FALSE(IsSet(app.ButtonCells[611].HasRequester));
-    EXPECT_FALSE(IsSet(app.ButtonCells[610].HasRequester));
+    EXPECT_FALSE(IsSet(app.CellHasRequester[611]));
+    EXPECT_FALSE(IsSet(app.CellHasRequester[610]));
     EXPECT_EQ(requesterCalls, (std::vector<std::string>{"create 0", "init 0 1 ab", "remove 610", "remove 611"}));
     EXPECT_EQ(app.EmbeddedRequesterCount, 1);
 }
@@ -367,7 +367,7 @@ TEST_F(Bank, ShortcutsMatchWithoutBlanksInAnyCaseLayerZeroFirst) {
     Button(2, 1).Command = 9;
     Button(5, 1).Shortcut = "F5";
     Button(5, 1).Command = 10;
-    app.ButtonCells[4].HasRequester = kTrue;
+    app.CellHasRequester[4] = kTrue;
     std::vector<std::string> asked;
     requesters->On.EmbeddedRequesterShortcut = [&](int k, std::string_view key) {
         asked.push_back(std::to_string(k) + " " + std::string(key));

@@ -141,6 +141,33 @@ TEST_F(Dispatcher, HandlersGetTheButtonIndexTheArgumentOrAPresetAction) {
                                               "sel5", "sel0"}));
 }
 
+// What the other windows hand a command for its run alone is gone afterwards, also when the
+// command was refused.
+TEST_F(Dispatcher, ALayerOrAnArgumentGivenForOneCommandIsGoneAfterIt) {
+    std::vector<std::string> seen;
+    Rows.Set(46, [&](App& a, int16_t i) {
+        seen.push_back(std::to_string(i) + "/" + std::to_string(a.ExecBank) + "/" +
+                       (IsSet(a.CommandHasArgument) ? a.CommandArgument : "-"));
+    });
+    app.Opt.Buttons[3][1].Command = 46;
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy);
+        seen.clear();
+        app.CommandBusy = busy ? kTrue : kFalse;
+        app.ExecBank = 1;
+        ExecuteCommandInLayer(app, 46, 7, 0);
+        EXPECT_EQ(app.ExecBank, 1);
+        ExecuteCommandWithArgument(app, 46, "C:\\a b");
+        EXPECT_FALSE(IsSet(app.CommandHasArgument));
+        EXPECT_TRUE(app.CommandArgument.empty());
+        app.ExecBank = 0;
+        ExecuteButton(app, 3, 1);
+        EXPECT_EQ(app.ExecBank, 1);  // a click's layer stays the running button's
+        const std::vector<std::string> ran = {"7/0/-", "0/1/C:\\a b", "3/1/-"};
+        EXPECT_EQ(seen, busy ? std::vector<std::string>{} : ran);
+    }
+}
+
 TEST_F(Dispatcher, ClearsThePerCommandAnswersButKeepsTheSharedOnesOfAnExternalCommand) {
     Flag userAbort = 1, overwrite = 1, deleteConfirmed = 0;
     FileOps().OnCopy = [&] {

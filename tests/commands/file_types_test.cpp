@@ -37,7 +37,7 @@ protected:
     // Opens the row with the click kind, as the directory rows do.
     void Open(int16_t entry, int16_t kind = 0) {
         app.OpenedEntry = entry;
-        app.Input.FileTypeAction = kind;
+        app.FileTypeAction = kind;
         OpenByFileType(app);
     }
 };

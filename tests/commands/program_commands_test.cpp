@@ -178,7 +178,7 @@ TEST_F(ProgramCommands, SimulateDoubleClickOpensTheNamedOrTheFirstSelectedEntry)
     ExecuteCommand(app, 89, 0);
     EXPECT_EQ(opened, (std::vector<std::pair<int16_t, Flag>>{{0, kFalse}, {1, kFalse}}));
     EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse);
-    EXPECT_EQ(app.Input.FileTypeAction, 0);
+    EXPECT_EQ(app.FileTypeAction, 0);
 }
 
 }  // namespace

@@ -63,10 +63,9 @@ TEST_F(ConfigMenu, SettingsSavedUnderANewNameLoadBack) {
     app.Opt.Buttons[4][1].Caption = "changed";
     app.Opt.ConfigFile = "T:\\Zarvik.cfg";
     OnMenu([](FormMenue& m) { m.MenuLoadConfig.UserClick(); });
-    editor.ShowConfigMenu();
+    ASSERT_TRUE(editor.ShowConfigMenu());
     EXPECT_EQ(requests.back().Flags, 0x1000);
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\mine.cfg");
-    ASSERT_EQ(app.ConfigReloaded, kTrue);
     LoadConfiguration(app);
     EXPECT_EQ(app.Opt.Buttons[4][1].Caption, "saved");
 }
@@ -99,10 +98,9 @@ TEST_F(ConfigMenu, APendingReloadTakesTheArgumentWithoutADialog) {
     app.Opt.ReloadPending = kTrue;
     app.CommandArgument = "T:\\other.cfg";
     OnMenu([](FormMenue&) {});
-    editor.ShowConfigMenu();
+    EXPECT_TRUE(editor.ShowConfigMenu());
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\other.cfg");
-    EXPECT_EQ(app.ConfigReloaded, kTrue);
     EXPECT_EQ(app.Opt.ReloadPending, kFalse);
 }
 

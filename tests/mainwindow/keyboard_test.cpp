@@ -286,7 +286,7 @@ TEST_F(Keyboard, GameAndEmbeddedRequesterTakeTheKeys) {
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(app.UserAbort, kFalse);
     app.TetrisRunning = kFalse;
-    app.Input.RequesterHasFocus = -1;
+    app.RequesterHasFocus = -1;
     Key(key::Down);
     EXPECT_EQ(app.Sides[0].CursorRow, 0);
     EXPECT_TRUE(hotkeys.empty());

@@ -142,5 +142,17 @@ TEST_F(PathBoxes, ClickIntoTheRightBoxActivatesTheRightSide) {
     EXPECT_EQ(form.TextCurDir[0].BackColor(), Slot(kColorPathBarBack));
 }
 
+// A dialog gives the focus back to the path box of the side that was active: that box is then
+// the one that had the focus last, so that the next activation does not take it again.
+TEST_F(PathBoxes, ABoxGivenTheFocusIsRememberedAsTheLastOne) {
+    for (const int side : {1, 0}) {
+        SCOPED_TRACE(side);
+        app.LastFocusSide = -1;
+        app.ActiveSide = static_cast<int16_t>(side);
+        app.Main->FocusPathBox(side);
+        EXPECT_EQ(app.LastFocusSide, side);
+    }
+}
+
 }  // namespace
 }  // namespace zarvik

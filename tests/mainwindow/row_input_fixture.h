@@ -23,7 +23,7 @@ protected:
         for (int s : {0, 1}) form.TextCurDir[s].SetLocked(true);
         auto& bank = Install<ScriptedButtonBank>(app.Bank, app).On;
         bank.ExecuteHotkey = [this](int shift, int keyCode) { hotkeys.emplace_back(shift, keyCode); };
-        bank.OpenByFileType = [this] { opened.emplace_back(app.OpenedEntry, app.Input.FileTypeAction); };
+        bank.OpenByFileType = [this] { opened.emplace_back(app.OpenedEntry, app.FileTypeAction); };
         Install<ScriptedConfigEditor>(app.ConfigEditor, app).On.ShowPopupMenu = [this](int32_t, int32_t) {
             ++popups;
             return popupTag;

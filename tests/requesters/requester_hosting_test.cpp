@@ -4,10 +4,10 @@
 
 #include "app/app.h"
 #include "commands/button_argument.h"
+#include "commands/requester_lines.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
-#include "requesters/requester_lines.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "ui/headless.h"
@@ -120,7 +120,7 @@ TEST_F(RequesterHosting, TheAnswerRunsThroughButtonRecordZeroAndLeavesNoTrace) {
     app_.ExecBank = 1;
     app_.Opt.FileTypes.resize(2);
     app_.Opt.FileTypes[1].UseOptions[2] = 1;
-    app_.Input.FileTypeAction = 2;
+    app_.FileTypeAction = 2;
     struct Case {
         int16_t matchedType;
         int32_t flags;
@@ -191,16 +191,16 @@ TEST_F(RequesterHosting, RequesterLinesAreAskedOncePerRun) {
         {"", "", false, false, false, true},
     };
     for (const Case& c : cases) {
-        requesters::RequesterLineRun run;
+        RequesterLineRun run;
         app_.UserAbort = kFalse;
         shown_.clear();
         press_ = 1;
         answer_ = c.answer;
         int runs = 0;
         external_->On.ExecuteExternalCommand = [&](int16_t) { ++runs; };
-        ASSERT_TRUE(requesters::IsRequesterLine("*!requester ask.req"));
+        ASSERT_TRUE(IsRequesterLine("*!requester ask.req"));
         for (int pass = 0; pass < 2; ++pass) {
-            EXPECT_EQ(requesters::AnswerRequesterLine(app_, run, 3, "*!requester ask.req", 5), c.replaced) << c.answer;
+            EXPECT_EQ(AnswerRequesterLine(app_, run, 3, "*!requester ask.req", 5), c.replaced) << c.answer;
         }
         EXPECT_EQ(shown_.size(), *c.answer == 0 ? 2u : 1u) << c.answer;  // an empty answer is not kept
         EXPECT_EQ(runs, 0) << c.answer;  // the interpreter runs the answer itself
@@ -211,14 +211,14 @@ TEST_F(RequesterHosting, RequesterLinesAreAskedOncePerRun) {
         EXPECT_FALSE(IsSet(app_.RequesterInCommand));
         EXPECT_FALSE(IsSet(app_.CommandHasArgument));
     }
-    EXPECT_FALSE(requesters::IsRequesterLine("*!Copy"));
+    EXPECT_FALSE(IsRequesterLine("*!Copy"));
 }
 
 TEST_F(RequesterHosting, AButtonHostingAnEmbeddedRequesterTakesItsLastAnswer) {
     app_.Opt.Buttons[5][0].Lines[0] = "*??*ask.req";
     app_.RequesterResult = "del x";
-    requesters::RequesterLineRun run;
-    EXPECT_EQ(requesters::AnswerRequesterLine(app_, run, 0, "*??*ask.req", 5), "del x");
+    RequesterLineRun run;
+    EXPECT_EQ(AnswerRequesterLine(app_, run, 0, "*??*ask.req", 5), "del x");
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(app_.RequestText, "del x");
 }
@@ -258,10 +258,8 @@ TEST_F(EmbeddedRequesters, ARequesterLiesOverItsCellAndGoesWithItsButton) {
     provider_->CreateEmbeddedRequester(1);
     EXPECT_EQ(provider_->Embedded(1), control);
 
-    app_.ButtonCells[1].HasRequester = -1;
     provider_->RemoveEmbeddedRequester(1);
     EXPECT_EQ(provider_->Embedded(1), nullptr);
-    EXPECT_EQ(app_.ButtonCells[1].HasRequester, 0);
     EXPECT_EQ(provider_->EmbeddedRequesterCount(), 0);
 }
 

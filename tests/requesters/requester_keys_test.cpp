@@ -39,10 +39,10 @@ TEST_F(RequesterKeys, TickingABoxUnticksTheBoxesItsExcludeListNames) {
         for (int i = 0; i < 7; ++i) v += std::to_string(control->Check(i).Value());
         return v;
     };
-    app_.Input.RequesterHasFocus = -1;
+    app_.RequesterHasFocus = -1;
     control->Check(0).UserClick();
     EXPECT_EQ(values(), "1001000");
-    EXPECT_EQ(app_.Input.RequesterHasFocus, 0);
+    EXPECT_EQ(app_.RequesterHasFocus, 0);
     control->Check(0).UserClick();  // unticking leaves the others alone
     EXPECT_EQ(values(), "0001000");
     control->Check(1).SetValue(1);
@@ -77,7 +77,7 @@ TEST_F(RequesterKeys, F1InsertsTheSelectedNamesOneAfterTheOther) {
             EXPECT_EQ(box.Text(), text) << c.listing.size();
         }
     }
-    EXPECT_EQ(app_.Input.RequesterHasFocus, -1);
+    EXPECT_EQ(app_.RequesterHasFocus, -1);
 }
 
 TEST_F(RequesterKeys, NamesGoInAtTheCaretFromEitherSide) {
@@ -181,10 +181,10 @@ TEST_F(RequesterKeys, AShortcutActsOnTheFirstElementThatHasIt) {
     EXPECT_EQ(control->Check(1).Value(), 0);
     EXPECT_TRUE(control->CheckForShortcut("F6"));
     EXPECT_EQ(control->Check(1).Value(), 1);
-    app_.Input.RequesterHasFocus = 0;
+    app_.RequesterHasFocus = 0;
     EXPECT_TRUE(control->CheckForShortcut("F7"));
     EXPECT_EQ(window_.ActiveControl(), &control->Text(0));
-    EXPECT_EQ(app_.Input.RequesterHasFocus, -1);
+    EXPECT_EQ(app_.RequesterHasFocus, -1);
     // Combo boxes come after the text boxes, whatever the file's order.
     EXPECT_TRUE(control->CheckForShortcut("F8"));
     EXPECT_EQ(window_.ActiveControl(), &control->Text(1));

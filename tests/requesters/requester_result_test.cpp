@@ -128,11 +128,11 @@ TEST_F(RequesterResult, TheModalWindowTakesTheAnswerAndCloses) {
     for (const Case& c : cases) {
         window_.Show();
         app_.RequestText = "before";
-        app_.Input.RequesterHasFocus = -1;
+        app_.RequesterHasFocus = -1;
         control->Command(c.button).UserClick();
         EXPECT_EQ(app_.RequestText, c.answer) << c.button;
         EXPECT_EQ(window_.Visible(), !c.closes) << c.button;
-        EXPECT_EQ(app_.Input.RequesterHasFocus, 0) << c.button;
+        EXPECT_EQ(app_.RequesterHasFocus, 0) << c.button;
     }
     EXPECT_TRUE(ws_.MessageBoxes().empty());
 }
@@ -166,29 +166,26 @@ TEST_F(RequesterResult, AFunctionWithoutItsEndMarkerRunsNothing) {
 TEST_F(RequesterResult, AnEmbeddedRequesterRunsItsButtonsCommandLines) {
     auto commands = std::make_unique<zarvik::test::ScriptedCommands>(app_);
     struct Run {
-        int16_t code, index, bank;
+        int16_t code, index, layer;
         std::string result;
     };
     std::vector<Run> runs;
-    commands->On.ExecuteCommand = [&](int16_t code, int16_t index) {
-        runs.push_back({code, index, app_.ExecBank, app_.RequesterResult});
+    commands->On.ExecuteCommandInLayer = [&](int16_t code, int16_t index, int16_t layer) {
+        runs.push_back({code, index, layer, app_.RequesterResult});
         app_.ActiveSide = 1;  // the command may change sides; the requester's caller keeps its own
-        app_.ExecBank = 1;
     };
     app_.Commands = std::move(commands);
     auto control = Embedded(Write("cell.req", "BUTTON\nEND\nBUTTON\nTYPE COMMAND\nFUNCTION view {L2}\nEND\n"
                                               "COMBOBOX\nID 2\nDEFAULT a.txt\nEND\n"),
                             12);
     app_.ActiveSide = 0;
-    app_.ExecBank = 1;
     control->Command(1).UserClick();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].code, 255);
     EXPECT_EQ(runs[0].index, 12);
-    EXPECT_EQ(runs[0].bank, 0);
+    EXPECT_EQ(runs[0].layer, 0);
     EXPECT_EQ(runs[0].result, "view a.txt");
     EXPECT_EQ(app_.ActiveSide, 0);
-    EXPECT_EQ(app_.ExecBank, 1);
     EXPECT_EQ(app_.RequesterResult, "view a.txt");
 }
 

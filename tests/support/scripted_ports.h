@@ -345,6 +345,7 @@ public:
         std::function<std::string(int16_t)> GetButtonArgument;
         std::function<void(std::string_view)> ExecuteInternalCommand;
         std::function<void(int16_t, int16_t)> ExecuteCommand;
+        std::function<void(int16_t, int16_t, int16_t)> ExecuteCommandInLayer;  // else ExecuteCommand
     } On;
     std::string GetButtonArgument(int16_t button) const override {
         if (On.GetButtonArgument) return On.GetButtonArgument(button);
@@ -355,6 +356,12 @@ public:
     }
     void ExecuteCommand(int16_t code, int16_t index) override {
         if (On.ExecuteCommand) On.ExecuteCommand(code, index);
+    }
+    void ExecuteCommandInLayer(int16_t code, int16_t index, int16_t layer) override {
+        if (On.ExecuteCommandInLayer)
+            On.ExecuteCommandInLayer(code, index, layer);
+        else
+            ExecuteCommand(code, index);
     }
 };
 
@@ -537,11 +544,9 @@ public:
         std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
         std::function<void(float, float)> SizePopupWindow;
         std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
-        std::function<void()> ShowConfigMenu;
+        std::function<bool()> ShowConfigMenu;
     } On;
-    void ShowConfigMenu() override {
-        if (On.ShowConfigMenu) On.ShowConfigMenu();
-    }
+    bool ShowConfigMenu() override { return On.ShowConfigMenu && On.ShowConfigMenu(); }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
         return SaveOutcome::NoMenu;
@@ -867,6 +872,7 @@ public:
     bool WriteTempBatchFile(std::string_view, const std::vector<std::string>&) override { return false; }
     void CleanTempBatchFiles() override {}
     void RunBatchFile(std::string_view, std::string_view, int16_t) override {}
+    void RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override {}
     void RunAndWait(std::string& command, int16_t style) override {
         if (On.RunAndWait) On.RunAndWait(command, style);
     }

@@ -228,8 +228,7 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& re
     if (found && !batch.empty()) {
         app.ExternalCommands->WriteTempBatchFile(
             batch, {line, "attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind")});
-        app.CommandWaits = kTrue;
-        app.ExternalCommands->RunBatchFile(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, kStyleNormalFocus);
+        app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, kStyleNormalFocus);
         if (app.Windows != nullptr) app.Windows->DoEvents();
     }
     int32_t count = 0;

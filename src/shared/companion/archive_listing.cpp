@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "archives/archives_state.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/textfile.h"

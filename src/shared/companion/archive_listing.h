@@ -9,11 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/companion/archive_record.h"
 #include "shared/companion/companion.h"
-
-namespace zarvik {
-struct ArchiveEntry;
-}
 
 namespace zarvik::companion {
 

@@ -19,6 +19,8 @@ public:
     virtual void ExecuteInternalCommand(std::string_view text) = 0;
     // Runs command `code` as bank button `index` would (255: the button's command lines).
     virtual void ExecuteCommand(int16_t code, int16_t index) = 0;
+    // The same in layer `layer` of the bank; the layer of the running button comes back afterwards.
+    virtual void ExecuteCommandInLayer(int16_t code, int16_t index, int16_t layer) = 0;
 
 protected:
     App& app_;
@@ -31,6 +33,7 @@ public:
     std::string GetButtonArgument(int16_t /*button*/) const override { return {}; }
     void ExecuteInternalCommand(std::string_view /*text*/) override {}
     void ExecuteCommand(int16_t /*code*/, int16_t /*index*/) override {}
+    void ExecuteCommandInLayer(int16_t /*code*/, int16_t /*index*/, int16_t /*layer*/) override {}
 };
 
 }  // namespace zarvik

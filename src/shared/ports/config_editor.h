@@ -19,8 +19,9 @@ enum class SaveOutcome { Saved, NotChosen, Failed, NoMenu };
 class ConfigEditorPort : public Port {
 public:
     explicit ConfigEditorPort(App& app, bool null = false) : Port("Configuration editors", null), app_(app) {}
-    // The configuration menu `FormMenue`, modal and centred on the main window.
-    virtual void ShowConfigMenu() = 0;
+    // The configuration menu `FormMenue`, modal and centred on the main window; true when a
+    // settings file was chosen in it, to be loaded once it has closed.
+    virtual bool ShowConfigMenu() = 0;
     // The configuration menu's save command.
     virtual SaveOutcome MenuSaveConfig() = 0;
     // `CheckAllowDLL`(box) of the options window.
@@ -38,7 +39,10 @@ protected:
 class NullConfigEditor final : public ConfigEditorPort {
 public:
     explicit NullConfigEditor(App& app) : ConfigEditorPort(app, true) {}
-    void ShowConfigMenu() override { NotConnected(app_, "The configuration menu"); }
+    bool ShowConfigMenu() override {
+        NotConnected(app_, "The configuration menu");
+        return false;
+    }
     SaveOutcome MenuSaveConfig() override { return SaveOutcome::NoMenu; }
     void HideForbidDllBox(int /*box*/) override {}
     void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) override {}

@@ -28,6 +28,8 @@ public:
     virtual void CleanTempBatchFiles() = 0;
     // Runs a batch and, when `CommandWaits` asks for it, waits for its marker.
     virtual void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    // Runs a batch and waits for its marker.
+    virtual void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Starts a program and waits until it ends; the command is trimmed in place.
     virtual void RunAndWait(std::string& command, int16_t style) = 0;
     // Starts a program without waiting: -1 when it could not be started, else 0.
@@ -55,6 +57,9 @@ public:
     void CleanTempBatchFiles() override {}
     void RunBatchFile(std::string_view /*batchPath*/, std::string_view /*name*/, int16_t /*style*/) override {
         NotConnected(app_, "Running batch files");
+    }
+    void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override {
+        RunBatchFile(batchPath, name, style);
     }
     void RunAndWait(std::string& /*command*/, int16_t /*style*/) override {
         NotConnected(app_, "Running programs");

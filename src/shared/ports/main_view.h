@@ -52,6 +52,7 @@ public:
     virtual std::string PathBoxText(int side) const = 0;
     // Sets the text with the caret at its end.
     virtual void SetPathBoxText(int side, std::string_view text) = 0;
+    // Gives the side's path box the focus; it is then the one that had the focus last.
     virtual void FocusPathBox(int side) = 0;
     // Gives the active side's path box the focus and locks it.
     virtual void ShowActualSide() = 0;

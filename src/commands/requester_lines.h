@@ -9,10 +9,8 @@
 #include "shared/button_def.h"
 
 namespace zarvik {
-struct App;
-}
 
-namespace zarvik::requesters {
+struct App;
 
 // One run of the interpreter: the answers per line position, and the markers the answers
 // carried.
@@ -30,4 +28,4 @@ bool IsRequesterLine(std::string_view line);
 // `UserAbort`, so that the command does not run.
 std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, std::string_view line, int16_t button);
 
-}  // namespace zarvik::requesters
+}  // namespace zarvik

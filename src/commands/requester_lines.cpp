@@ -1,4 +1,4 @@
-#include "requesters/requester_lines.h"
+#include "commands/requester_lines.h"
 
 #include "app/app.h"
 #include "requesters/requester_reader.h"
@@ -6,7 +6,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 
-namespace zarvik::requesters {
+namespace zarvik {
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     } else {
         app.CommandHasArgument = kTrue;
         app.RequesterInCommand = kTrue;
-        app.CommandArgument = ValueAfter(line, 12);
+        app.CommandArgument = requesters::ValueAfter(line, 12);
         if (!HostsEmbedded(app, button)) {
             app.RequesterDialogs->RunRequester(0);
             answer = app.RequestText;
@@ -66,4 +66,4 @@ std::string AnswerRequesterLine(App& app, RequesterLineRun& run, int position, s
     return LineBreaksFor(answer, "*!*");
 }
 
-}  // namespace zarvik::requesters
+}  // namespace zarvik
