@@ -19,6 +19,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
 SRC = os.path.join(ROOT, "src")
 ALLOWED = os.path.join(HERE, "state_writes_allowed.txt")
+# The allowance list only shrinks: lower this with it, never raise it.
+MOST_ALLOWED = 10
 
 ASSIGN = r"(?:=(?!=)|\+=|-=|\*=|/=|%=|\|=|&=|\^=|<<=|>>=|\+\+|--)"
 MUTATORS = ("push_back", "emplace_back", "pop_back", "clear", "resize", "erase", "insert", "assign",
@@ -190,8 +192,11 @@ def main() -> int:
         print(line)
     for path, field in stale:
         print(f"{os.path.relpath(ALLOWED, ROOT)}: '{path} {field}' names no write any more: take it out")
+    grown = len(allowed) > MOST_ALLOWED
+    if grown:
+        print(f"{os.path.relpath(ALLOWED, ROOT)} names {len(allowed)} writes, more than {MOST_ALLOWED}: it only shrinks")
     print(f"{count} write(s) across owners, {len(allowed)} allowed; {len(bad)} not allowed, {len(stale)} stale")
-    return 1 if bad or stale else 0
+    return 1 if bad or stale or grown else 0
 
 
 if __name__ == "__main__":

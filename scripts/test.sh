@@ -5,6 +5,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh" -DZARVIK_WERROR=ON
 # No include may go against the floors of the code (see DESIGN.md).
 python3 "$here/scripts/check_includes.py"
+# Each piece of state has one writer, its owner (see DESIGN.md).
+python3 "$here/scripts/check_state_writes.py"
 build="${ZARVIK_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
