@@ -10,4 +10,5 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+# Several builds on one machine (worktrees) share the cores instead of overloading them.
+cmake --build "$build" -j "$(nproc)" -- -l "$(( $(nproc) + 2 ))"
