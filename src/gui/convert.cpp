@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "platform/filesystem.h"
@@ -240,6 +241,14 @@ std::string FromHostQPath(const QString& hostPath) {
     std::string h = FromQString(hostPath);
     if (auto p = platform::FromHostPath(h)) return *p;
     return h;
+}
+
+std::string FromDialogQPath(const QString& hostPath) {
+    const std::string typed = FromQString(hostPath.mid(hostPath.lastIndexOf(QLatin1Char('/')) + 1));
+    const bool driveForm = typed.size() > 2 && std::isalpha(static_cast<unsigned char>(typed[0])) != 0 &&
+                           typed[1] == ':' && typed[2] == '\\';
+    if ((driveForm || typed.starts_with("\\\\")) && platform::ToHostPath(typed)) return typed;
+    return FromHostQPath(hostPath);
 }
 
 }  // namespace zarvik::gui

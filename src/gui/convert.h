@@ -33,11 +33,15 @@ int ShiftStateOf(Qt::KeyboardModifiers mods);
 int ButtonOf(Qt::MouseButton b);
 int ButtonsOf(Qt::MouseButtons b);
 Qt::CursorShape CursorShapeOf(int pointer);
-// A program path (Windows form) as a host path for Qt, and back; unmapped paths stay as they are.
 // A common dialog's filter ("Description|*.a;*.b|...") as Qt's name filters
 // ("Description (*.a *.b)"), with Windows' "*.*" as every file.
 QStringList ToQtNameFilters(std::string_view filter);
+// A program path (Windows form) as a host path for Qt, and back; unmapped paths stay as they are.
 QString ToHostQPath(std::string_view programPath);
 std::string FromHostQPath(const QString& hostPath);
+// The program path of the file a file dialog gives back. A name typed in the program's form
+// ("H:\cfg\my.cfg") reaches it as the last part of a host path in the dialog's folder; it
+// names the file it says, not a file whose name is its text.
+std::string FromDialogQPath(const QString& hostPath);
 
 }  // namespace zarvik::gui

@@ -452,7 +452,7 @@ std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui:
     }
     if (!r.DefaultExt.empty()) d.setDefaultSuffix(ToQString(r.DefaultExt));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-    return FromHostQPath(d.selectedFiles().front());
+    return FromDialogQPath(d.selectedFiles().front());
 }
 
 // ---------------------------------------------------------------- drag and tray

@@ -72,6 +72,15 @@ TEST(CommonDialogsGui, TheSaveDialogOffersTheHostFileOfAProgramPath) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[1].endsWith("(*)")) << filters[1].toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "cfg" / "H:\\cfg\\tour.cfg"));
+
+    // A name the user types in the program's form is the file it names.
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->selectFile(QStringLiteral("H:\\typed.cfg"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    EXPECT_EQ(ws.FileDialog(nullptr, r), std::optional<std::string>("H:\\typed.cfg"));
     platform::SetDriveMap("");
 }
 
