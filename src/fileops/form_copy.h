@@ -113,6 +113,7 @@ public:
     int16_t IgnoreReadErrors = 0;
     std::string OpenDestinationPath;
     BlockFileOpener OpenFile = OpenPlatformFile;
+    BlockFileOpenerBelow OpenFileBelow = OpenPlatformFileBelow;
 
 private:
     void Activated();
