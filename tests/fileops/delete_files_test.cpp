@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <functional>
@@ -230,8 +232,11 @@ TEST_F(DeleteTest, QuickDeleteAsksAboutReadOnlyFiles) {
 
 // A directory swapped for a link to outside while the deletion runs leads it nowhere: the
 // delete operation and the quick delete leave everything outside as it was. Round after
-// round for about a second each, against a thread that keeps swapping.
+// round for about a second each, against a thread that keeps swapping; ZARVIK_RACE_SECONDS
+// makes it a longer stress run (thousands of rounds) outside the suite.
 TEST_F(DeleteTest, ADirectorySwappedForALinkLeadsNowhere) {
+    const char* seconds = std::getenv("ZARVIK_RACE_SECONDS");
+    const auto length = std::chrono::milliseconds(seconds != nullptr ? std::atoi(seconds) * 1000 : 1200);
     namespace fs = std::filesystem;
     constexpr int kFiles = 24;
     for (int i = 0; i < kFiles; ++i) tree.write("outside/f" + std::to_string(i), "keep");
@@ -240,7 +245,7 @@ TEST_F(DeleteTest, ADirectorySwappedForALinkLeadsNowhere) {
     const fs::path aside = tree.path() / "src/t/aside";
     for (void (*command)(App&) : {&InternalDelete, &InternalDeleteQuick}) {
         int rounds = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        const auto until = std::chrono::steady_clock::now() + length;
         while (std::chrono::steady_clock::now() < until) {
             for (int i = 0; i < kFiles; ++i) tree.write("src/t/d/f" + std::to_string(i), "x");
             std::atomic<bool> stop{false};
@@ -266,6 +271,7 @@ TEST_F(DeleteTest, ADirectorySwappedForALinkLeadsNowhere) {
             ++rounds;
         }
         EXPECT_GT(rounds, 10);
+        if (seconds != nullptr) std::printf("%d rounds\n", rounds);
     }
 }
 
