@@ -21,7 +21,7 @@ constexpr double kPropertyTop = 315, kPropertyHeight = 285;
 constexpr double kPropertyLabelWidth = 1095, kPropertyLabelHeight = 255;
 constexpr double kPropertyFieldWidth = 3000;
 constexpr double kWideButtonWidth = 1455, kNarrowButtonWidth = 615, kButtonHeight = 300;
-constexpr double kListWidth = 1455;
+constexpr double kListWidth = 1455, kListHeight = 315;
 constexpr double kSizeFieldWidth = 615;
 constexpr double kCheckWidth = 3000, kCheckHeight = 225;
 constexpr double kFieldLabelWidth = 735;
@@ -110,7 +110,7 @@ RequesterDesign::RequesterDesign(App& app, ui::WindowSystem& ws, ui::Form& reque
     };
     for (ui::ComboBox* list : {&ComboTypes, &ComboControls}) {
         list->SetStyle(2);
-        list->SetWidth(kListWidth);
+        list->Move(0, 0, kListWidth, kListHeight);
     }
     ComboTypes.Click = [this] { ChooseType(); };
     ComboControls.Click = [this] { ChooseElement(); };

@@ -159,7 +159,8 @@ TEST_F(RequesterDesignMode, RequesterWideValuesGoBothWays) {
     ASSERT_TRUE(control->SaveRequester());
     const std::string text = Read("glob.req");
     EXPECT_NE(text.find("CenterUnderMouse 1\r\n"), std::string::npos);
-    EXPECT_NE(text.find("ControlTypePosMix Yes\r\nTitle Other\r\nBackground 0,0,0\r\nForeground 1,2,3\r\n"),
+    EXPECT_NE(text.find("Title Other\r\nSize 100,50\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ControlTypePosMix Yes\r\nBackground 0,0,0\r\nForeground 1,2,3\r\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(window_.Caption(), "Other");

@@ -70,6 +70,8 @@ void ExpectLaidOut(const RequesterDesign& e, ui::HeadlessWindowSystem& ws) {
     for (const ui::Control* c : e.Controls()) {
         if (!c->Visible() || c->Container() != nullptr || c == &preview || c->Kind() == ui::ControlKind::Line) continue;
         const std::string what = c->Name() + "(" + std::to_string(c->Index()) + ")";
+        EXPECT_GT(c->Width(), 0) << what;
+        EXPECT_GT(c->Height(), 0) << what;
         EXPECT_LE(c->Left() + c->Width(), e.ScaleWidth()) << what;
         EXPECT_LE(c->Top() + c->Height(), e.ScaleHeight()) << what;
         EXPECT_TRUE(c->Left() >= right || c->Top() >= bottom) << what << " lies on the preview";
