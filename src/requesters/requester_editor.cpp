@@ -270,10 +270,27 @@ void RequesterDesign::ResizeStep() {
     const double py = System().TwipsPerPixelY();
     ui::PictureBox& surface = preview_->Surface();
     const double w = std::max(surface.Width() + (Width() - static_cast<double>(ArrangedWidth)), 2 * px);
-    const double h = std::max(surface.Height() + (Height() - static_cast<double>(ArrangedHeight)), 2 * py);
+    // The preview grows and shrinks with the window. Below a short preview the field panel
+    // keeps the window taller than the preview needs: shrinking first takes that room, and
+    // the window keeps a height the user gave it, so that a border drag neither runs away
+    // from the pointer nor fights it.
+    const double arranged = ArrangedHeight;
+    const double wanted = Height();
+    const double room = std::max(0.0, arranged - (surface.Top() + surface.Height() + 70 * py));
+    double h = surface.Height();
+    if (wanted > arranged) {
+        h += wanted - arranged;
+    } else if (wanted < arranged) {
+        h -= std::max(0.0, arranged - wanted - room);
+    }
+    h = std::max(h, 2 * py);
     surface.Move(surface.Left(), surface.Top(), w, h);
     preview_->MyResize(0);
     ArrangeEditor();
+    if (wanted != arranged && Height() < wanted) {
+        SetHeight(wanted);
+        ArrangedHeight = static_cast<float>(Height());
+    }
     Arranging = kFalse;
 }
 

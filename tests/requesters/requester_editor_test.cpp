@@ -277,6 +277,34 @@ TEST_F(RequesterEditor, SetAndTheWindowBorderSizeThePreview) {
     EXPECT_EQ(editor->Text[0].Text(), "Ask");
 }
 
+// The window's lower border grows and shrinks the preview by as much as the pointer moves,
+// however many steps the drag takes; the field panel keeps the window from getting shorter
+// than it.
+TEST_F(RequesterEditor, TheLowerBorderDragsThePreviewAlongWithThePointer) {
+    struct Case {
+        const char* body;
+        std::vector<double> stepsPx;  // window heights during the drag, pixels from the first
+        double previewPx;             // the preview's height after the last step
+        double windowPx;              // the window's height then, pixels from the first
+    } cases[] = {
+        {"SIZE 300,450\r\n", {10, 30, 50}, 500, 50},
+        {"SIZE 300,450\r\n", {-20}, 430, -20},
+        // A short requester beside the taller panel: the same step again changes nothing.
+        {"SIZE 300,40\r\n", {12, 12, 24, 36}, 76, 36},
+        {"SIZE 300,40\r\n", {-30, -30}, 40, 0},
+    };
+    for (const Case& c : cases) {
+        auto editor = Open(Write("drag.req", c.body));
+        SCOPED_TRACE(c.body);
+        const double first = editor->Height();
+        for (double step : c.stepsPx) editor->SizeChangedBySystem(editor->Width(), first + step * 15);
+        EXPECT_EQ(editor->Preview()->Surface().Height(), c.previewPx * 15);
+        EXPECT_EQ(editor->Height(), first + c.windowPx * 15);
+        EXPECT_EQ(editor->ArrangedHeight, editor->Height());
+        ExpectLaidOut(*editor, ws_);
+    }
+}
+
 TEST_F(RequesterEditor, RequesterFieldsReachTheFileWithTheNextWrite) {
     auto editor = Open(Write("ask.req", kRequester));
     RequesterPanel(*editor);
