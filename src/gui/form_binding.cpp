@@ -4,6 +4,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDropEvent>
@@ -1033,6 +1036,17 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: return MouseEvent(*c, w, event);
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return KeyEvent(*c, event);
+        case QEvent::ContextMenu: {
+            // The edit menu of a text box opens when the right button is let go, as on Windows,
+            // so that a press the program takes for a drag (the requester editor's Shift+right
+            // drag) is not cut short by a menu that grabs the mouse.
+            auto* ce = static_cast<QContextMenuEvent*>(event);
+            if (ce->reason() != QContextMenuEvent::Mouse || !(QGuiApplication::mouseButtons() & Qt::RightButton))
+                return false;
+            menuPending_ = w;
+            menuPressedAt_ = ce->globalPos();
+            return true;
+        }
         case QEvent::FocusIn:
             if (c == &form_ || !c->CanFocus()) return false;
             if (tearingDown_ > 0 || Held()) {
@@ -1116,6 +1130,13 @@ bool FormBinding::MouseEvent(ui::Control& c, QWidget* w, QEvent* e) {
         case QEvent::MouseButtonRelease: {
             int b = ButtonOf(me->button());
             Guard([&] { c.UserMouseUp(b, shift, x, y); });
+            // A right click, not a drag, opens the edit menu it asked for at the press.
+            if (me->button() == Qt::RightButton && menuPending_ == w) {
+                menuPending_ = nullptr;
+                const QPoint at = me->globalPosition().toPoint();
+                if ((at - menuPressedAt_).manhattanLength() < QApplication::startDragDistance())
+                    QCoreApplication::postEvent(w, new QContextMenuEvent(QContextMenuEvent::Mouse, w->mapFromGlobal(at), at));
+            }
             // Graphical controls and forms click on the release inside them (a handler may have
             // unloaded the control meanwhile).
             if (painted && ControlOf(w) == &c && cw != nullptr && cw->rect().contains(p)) Guard([&] { c.UserClick(); });

@@ -101,6 +101,9 @@ private:
         QEvent::Type Type = QEvent::None;
     } routedKey_;
     std::vector<QPointer<QObject>> modalLoops_;
+    // A text box's edit menu, asked for by a right-button press, waits for the release.
+    QPointer<QWidget> menuPending_;
+    QPoint menuPressedAt_;
     std::unordered_map<QObject*, ui::Control*> watched_;
     static inline int held_ = 0;
 };

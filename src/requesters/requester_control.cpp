@@ -23,6 +23,14 @@ ui::Color ToColor(int32_t colour) { return static_cast<ui::Color>(colour) & 0xFF
 
 void Place(ui::Control& c, const RequesterElement& e) { c.Move(e.Left, e.Top, e.Width, e.Height); }
 
+template <class T>
+constexpr ElementType DraggedType() {
+    if constexpr (std::is_same_v<T, ui::CommandButton>) return ElementType::Button;
+    if constexpr (std::is_same_v<T, ui::CheckBox>) return ElementType::Check;
+    if constexpr (std::is_same_v<T, ui::Label>) return ElementType::Label;
+    return ElementType::Text;
+}
+
 }  // namespace
 
 ControlRequester::ControlRequester(App& app, ui::Form& host, ui::Form* window, ui::Control* container)
@@ -85,6 +93,14 @@ T& ControlRequester::Ensure(std::vector<std::unique_ptr<T>>& items, int i) {
             // A combo box has the height its font gives it; the requester never sets one.
             slot->SetHeight(kComboHeight);
             slot->GotFocus = [this] { app_.RequesterHasFocus = -1; };
+        } else {
+            // Every other kind can be dragged in design mode.
+            constexpr ElementType type = DraggedType<T>();
+            slot->MouseDown = [this, i](int button, int shift, double x, double y) {
+                DesignMouseDown(type, i, button, shift, x, y);
+            };
+            slot->MouseMove = [this](int, int, double x, double y) { DesignMouseMove(type, x, y); };
+            slot->MouseUp = [this](int, int, double x, double y) { DesignMouseUp(type, x, y); };
         }
     }
     return *slot;
@@ -112,6 +128,7 @@ void ControlRequester::MyInitialize(const std::string& path, int16_t index) {
     m.FormHosted = 0;
     m.StretchBGPic = 0;
     m.DesignMode = 0;
+    ResizeDrag = 0;
     m.NoResize = 0;
     if (index == kModalHost || index == kDesignHost) m.FormHosted = -1;
     if (index == kDesignHost) m.DesignMode = -1;
@@ -126,6 +143,8 @@ void ControlRequester::MyInitialize(const std::string& path, int16_t index) {
     }
     if (!IsSet(FileExists(app_, path))) {
         m.Valid = 0;
+        // The editor on a file still to be made shows no element it does not have.
+        if (IsSet(m.DesignMode)) HideElementControls();
         return;
     }
     PrepareForLoad();
@@ -239,9 +258,11 @@ void ControlRequester::PlaceCancelButton() {
     }
     // A modal requester without a button of its own would leave no way out of the window.
     if (Model.NumButtons == 0 && !IsSet(Model.DesignMode)) cancel->SetVisible(true);
-    if (window_ == nullptr) return;
-    const double innerWidth = window_->ScaleWidth();
-    const double innerHeight = window_->ScaleHeight();
+    // The editor's preview is the requester's whole area; the modal window is not shown then.
+    if (window_ == nullptr && !IsSet(Model.DesignMode)) return;
+    const bool design = IsSet(Model.DesignMode);
+    const double innerWidth = design ? SurfaceWidthTwips() : window_->ScaleWidth();
+    const double innerHeight = design ? SurfaceHeightTwips() : window_->ScaleHeight();
     if (cancel->Top() + cancel->Height() > innerHeight) cancel->SetTop(innerHeight - cancel->Height());
     if (cancel->Left() + cancel->Width() > innerWidth) cancel->SetLeft(innerWidth - cancel->Width());
 }
@@ -273,6 +294,18 @@ void ControlRequester::MyResize(int level) {
         scale(check_, false);
         scale(text_, false);
         scale(combo_, true);
+        // The elements follow their controls, so that the requester is written as it shows.
+        for (const ElementType type : {ElementType::Button, ElementType::Label, ElementType::Check,
+                                       ElementType::Text, ElementType::Combo}) {
+            auto& elements = m.Elements(type);
+            for (int i = 0; i < m.Count(type) && static_cast<size_t>(i) < elements.size(); ++i) {
+                RequesterElement& e = elements[static_cast<size_t>(i)];
+                e.Top *= ry;
+                e.Width *= rx;
+                if (type != ElementType::Combo) e.Height *= ry;
+                e.Left *= rx;
+            }
+        }
     }
     for (int i = 0; i < m.NumGeometry && static_cast<size_t>(i) < m.GeometryElements.size(); ++i) {
         RequesterElement& e = m.GeometryElements[static_cast<size_t>(i)];

@@ -24,6 +24,19 @@ namespace zarvik::requesters {
 inline constexpr int16_t kModalHost = -999;
 inline constexpr int16_t kDesignHost = -666;
 
+// The requester-wide values the editor shows and sets, in the order of its fields.
+struct RequesterGlobals {
+    int16_t Stretch = 0;
+    int16_t Center = 0;
+    int16_t NoResize = 0;
+    int16_t TypePosMix = 0;  // -1: relative positions refer to the last element of any type
+    std::string Title;
+    std::string File;     // the state file
+    std::string Picture;  // the background picture
+    int32_t BackColor = 0;
+    int32_t ForeColor = 0;
+};
+
 class ControlRequester final : public RequesterBuildHooks {
 public:
     // The surface stands on `host` (inside `container` when given). `window` is the modal
@@ -80,6 +93,43 @@ public:
     // destroy the control under it.
     bool Busy() const { return busy_; }
 
+    // ---- design mode: the requester editor's preview
+    // The requester in its written form.
+    std::string ComposeRequester() const;
+    // Writes the requester over `LoadedPath`. False when nothing was written: the file there
+    // is no requester and the user kept it, or the write failed; the user has been told.
+    bool SaveRequester();
+    // How many times SaveRequester has written the file.
+    int Writes() const { return writes_; }
+    // The current element takes `DesignElement`; then the file is written and read again.
+    void SaveProperties_();
+    // The highest index of an element type (-1 without elements); 0 for no type.
+    int16_t GetMaxNumber(int32_t type) const;
+    void SetControlIndex(int32_t index) { Model.CurrentIndex = index; }
+    void GetControlIndexAndType(int32_t& type, int32_t& index) const {
+        type = Model.CurrentType;
+        index = Model.CurrentIndex;
+    }
+    // Deletes the current element of the type; then writes and reads the file again. No
+    // element is current afterwards.
+    void DeleteControl(int32_t type);
+    // Makes the element of the type at the current index current and hands it to the editor.
+    void GetProperties_(int32_t type);
+    // Adds an element of the type after the last one; then writes and reads the file again.
+    void AddControl(int32_t type);
+    RequesterGlobals GetGlobalValues() const;
+    // Takes the values in memory; they reach the file with the next write.
+    void SetGlobalValues(const RequesterGlobals& values);
+    // The editor's `UpdateProperties`, called when a Shift-press or a drag changes the current
+    // element.
+    std::function<void()> EditorNotify;
+
+    // Shift and the left or middle button move an element, Shift and the right button resize
+    // it; the element takes its new place at the release.
+    void DesignMouseDown(ElementType type, int i, int button, int shift, double x, double y);
+    void DesignMouseMove(ElementType type, double x, double y);
+    void DesignMouseUp(ElementType type, double x, double y);
+
     // The element-building routines, for element i of their type.
     void BuildButton(int i);
     void BuildLabel(int i);
@@ -123,6 +173,15 @@ private:
     // found in neither place.
     std::string FindPicture(const std::string& name);
     void HandOver(const FunctionExpansion& expansion);
+    // Writes the file and reads it again in design mode; false when it was not written.
+    bool SaveAndReload();
+    // A design operation on a control that read no file yet gets empty element arrays.
+    void PrepareArrays();
+    void Rebuild(ElementType type, int i);
+    void DrawAllGeometry();
+    ui::Control* ControlOf(ElementType type, int i) const;
+    void DragElement(ui::Control& c, double x, double y);
+    void NotifyEditor();
     void RunHostCommand();
     void LoadState(const std::vector<std::string>& lines);
     std::string SaveState() const;
@@ -138,6 +197,13 @@ private:
     std::vector<std::unique_ptr<ui::CheckBox>> check_;
     std::vector<std::unique_ptr<ui::ComboBox>> combo_;
     bool busy_ = false;
+    int writes_ = 0;
+
+    // The drag of design mode.
+    int16_t Dragging = 0;
+    int16_t ResizeDrag = 0;
+    float DragStartX = 0, DragStartY = 0;  // twips from the element's top-left corner
+    float DragStartWidth = 0, DragStartHeight = 0;
 
     // Name completion of the text boxes, shared by all of them.
     bool CompletionActive = false;  // from the first F1/F2 until another typing key

@@ -7,7 +7,6 @@
 #include "shared/form_placement.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
-#include "shared/stand_ins.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -108,7 +107,16 @@ void RequesterDialogsProvider::RunRequester(int16_t button) {
     carrier.Flags = 0;
 }
 
-void RequesterDialogsProvider::ShowRequesterDesign() { NotBuiltYet(app_, "*!RequesterDesign"); }
+void RequesterDialogsProvider::ShowRequesterDesign() {
+    // Built afresh for every showing; closing it unloads it.
+    editor_ = std::make_unique<requesters::RequesterDesign>(app_, *app_.Windows, Window(), app_.RequestText);
+    KeepMainWindowUnder(app_);
+    ShowFormAt(app_, *editor_, 1, kPlaceNone);
+    if (editor_->IsLoaded()) ui::Unload(*editor_);
+    editor_.reset();
+    // Its preview's boxes are gone with it, and cannot keep the main window's keys.
+    requesters::ReleaseRequesterFocus(app_);
+}
 
 ControlRequester* RequesterDialogsProvider::Embedded(int cell) const {
     const auto it = embedded_.find(cell);

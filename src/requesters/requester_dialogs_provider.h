@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "requesters/requester_control.h"
+#include "requesters/requester_editor.h"
 #include "shared/command_row.h"
 #include "shared/ports/requester_dialogs.h"
 #include "ui/controls.h"
@@ -40,6 +41,8 @@ public:
     bool EmbeddedRequesterShortcut(int cell, std::string_view keyName) override;
 
     FormRequester& Window();
+    // The requester editor while it is shown, else null.
+    requesters::RequesterDesign* Editor() const { return editor_.get(); }
     // The requester over bank cell k, or null.
     requesters::ControlRequester* Embedded(int cell) const;
     int EmbeddedRequesterCount() const { return static_cast<int>(embedded_.size()); }
@@ -49,6 +52,7 @@ private:
     void RemoveEmbedded(int cell);
     void DropRetired();
     std::unique_ptr<FormRequester> window_;
+    std::unique_ptr<requesters::RequesterDesign> editor_;
     std::map<int, std::unique_ptr<requesters::ControlRequester>> embedded_;
     // Removed while their own button ran the command that removed them; they go once it ends.
     std::vector<std::unique_ptr<requesters::ControlRequester>> retired_;

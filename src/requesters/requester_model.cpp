@@ -115,6 +115,7 @@ void RequesterModel::ResetForLoad() {
     NoTypePosMix = -1;
     LastLeft = LastTop = LastWidth = LastHeight = 0;
     DrawColor = 0;
+    HasBackColor = 0;
     StateFile.clear();
 }
 

@@ -53,6 +53,9 @@ struct RequesterElement {
     int32_t BackColor = 0;
     int16_t UseBackColor = 0;  // 1: a label drawn opaque
     int16_t Deleted = 0;       // -1: deleted in the editor, left out by the writer
+    // Variable: the ASSIGN text as the file gave it, before its placeholder was expanded
+    // into Caption; the writer writes it back while Caption still holds its expansion.
+    std::string Assigned;
 
     bool operator==(const RequesterElement&) const = default;
 };
@@ -81,6 +84,9 @@ struct RequesterModel {
     int16_t NoResize = 0;
     int16_t CenterUnderMouse = 0;
     int16_t NoTypePosMix = -1;  // -1: relative positions follow the previous element of the type
+    // -1 once the file (or the editor) gave the requester its own back colour, black included;
+    // only then does the writer write a BACKGROUND line.
+    int16_t HasBackColor = 0;
     std::string StateFile;
     // Twips per requester pixel. The host sets the screen's twips per pixel when it creates
     // the control, so that a file without SIZE is laid out one screen pixel per pixel.
@@ -100,8 +106,8 @@ struct RequesterModel {
     int32_t PrevWidth = 0, PrevHeight = 0;
 
     // The current element of the design operations.
-    int16_t CurrentType = 0;
-    int16_t CurrentIndex = -1;
+    int32_t CurrentType = 0;
+    int32_t CurrentIndex = -1;
 
     std::vector<RequesterElement>& Elements(ElementType type);
     const std::vector<RequesterElement>& Elements(ElementType type) const;

@@ -176,7 +176,10 @@ private:
             case TopStatement::PosMixYes: model_.NoTypePosMix = 0; break;
             case TopStatement::StretchBGPic: model_.StretchBGPic = -1; break;
             case TopStatement::Background:
-                if (const auto c = Colour(value)) hooks_.SetBackColor(*c);
+                if (const auto c = Colour(value)) {
+                    model_.HasBackColor = -1;
+                    hooks_.SetBackColor(*c);
+                }
                 break;
             case TopStatement::Foreground:
                 if (const auto c = Colour(value)) {
@@ -243,13 +246,19 @@ private:
                 }
                 break;
             case BlockField::Type: e.Type = text; break;
-            case BlockField::Caption: e.Caption = text; break;
+            case BlockField::Caption:
+                e.Caption = text;
+                e.Assigned.clear();
+                break;
             case BlockField::Function: e.Function = text; break;
             case BlockField::Default: e.Default = text; break;
             case BlockField::Picture: e.Picture = text; break;
             case BlockField::ToolTip: e.ToolTip = text; break;
             case BlockField::Shortcut: e.Shortcut = text; break;
-            case BlockField::Assign: e.Caption = Resolve(text); break;
+            case BlockField::Assign:
+                e.Assigned = text;
+                e.Caption = Resolve(text);
+                break;
             case BlockField::BackColor:
             case BlockField::ForeColor: {
                 int32_t colour = 0;  // a short line gives black

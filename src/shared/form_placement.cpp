@@ -37,6 +37,10 @@ void PlaceForm(App& app, ui::Form& w, int32_t cx, int32_t cy) {
     x = KeepInside(x, wd, ws.ScreenWidth());
     y = KeepInside(y, ht, ws.ScreenHeight());
     w.Move(x < 0 ? 0 : x, y < 0 ? 0 : y);
+    KeepMainWindowUnder(app);
+}
+
+void KeepMainWindowUnder(App& app) {
     NoteDialogShown(app);
     if (app.Opt.AlwaysOnTop != 0 && app.MainForm != nullptr) SetTopMost(app, *app.MainForm, 0);
 }

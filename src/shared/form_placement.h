@@ -32,6 +32,10 @@ inline void ShowFormAt(App& app, ui::Form& w, int16_t modal, int16_t&& placement
 // "always on top" from the main window so that it cannot cover w.
 void PlaceForm(App& app, ui::Form& w, int32_t cx, int32_t cy);
 
+// A dialog comes up where it is: the main window, kept on top, must not cover it. Sets
+// `DialogShown` and takes "always on top" from the main window, as PlaceForm does.
+void KeepMainWindowUnder(App& app);
+
 // Makes w topmost for flag -1 and not topmost for any other value; nothing while the main
 // window is minimised.
 void SetTopMost(const App& app, ui::Form& w, int16_t flag);

@@ -134,7 +134,6 @@ constexpr std::array kLedger = {
     Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
     Row(K::Method, "*!Compare", "compare and find"),
     Row(K::Method, "*!Rename", "renaming commands"),
-    Row(K::Method, "*!RequesterDesign", "the requester editor"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
 
