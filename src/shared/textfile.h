@@ -2,6 +2,7 @@
 // Text files written elsewhere (settings, language, requester and button files) come in the
 // Windows ANSI code page or in UTF-8, with CR LF, CR or LF line ends. These helpers turn their
 // bytes into the program's UTF-8 lines, the same way for every reader.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ bool IsValidUtf8(std::string_view bytes);
 // 0x8F, 0x90, 0x9D) become the C1 controls of the same value, as Windows maps them, so no
 // byte is lost.
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Bytes in the DOS code page 437 to UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// Bytes in the Japanese Windows code page (Shift-JIS, 932) to UTF-8; nullopt when they are
+// not well-formed text of that code page.
+std::optional<std::string> ShiftJisToUtf8(std::string_view bytes);
 
 // The file's bytes as UTF-8: kept as they are when they are valid UTF-8, else read as
 // Windows-1252. A leading UTF-8 byte-order mark is dropped, so that a first-line check

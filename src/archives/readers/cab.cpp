@@ -7,8 +7,43 @@
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "shared/paths.h"
+#include "shared/textfile.h"
 
 namespace zarvik {
+
+namespace {
+
+// The attribute that marks a name stored in UTF-8.
+constexpr uint16_t kNameIsUtf8 = 0x80;
+
+// True when every byte from 0x80 up is part of a two-byte Shift-JIS character: a lone byte
+// there (a half-width kana) is far more often an accented Latin letter.
+bool OnlyDoubleByteShiftJis(std::string_view bytes) {
+    bool any = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) || i + 1 == bytes.size()) return false;
+        any = true;
+        ++i;
+    }
+    return any;
+}
+
+// A cabinet does not say which code page its other names are in. Japanese ones are common,
+// and there the second byte of a character may be 0x5C, the "\" that other names have
+// between folders: such a name is read as Shift-JIS before the folders are split.
+std::string CabNameText(std::string_view bytes, uint16_t attributes) {
+    if ((attributes & kNameIsUtf8) == 0 && !IsValidUtf8(bytes) && OnlyDoubleByteShiftJis(bytes)) {
+        if (std::optional<std::string> text = ShiftJisToUtf8(bytes)) {
+            std::replace(text->begin(), text->end(), '\\', '/');
+            return *text;
+        }
+    }
+    return ArchiveNameText(bytes);
+}
+
+}  // namespace
 
 bool IsCabinet(ByteSource& file) {
     std::array<unsigned char, 4> signature{};
@@ -33,7 +68,7 @@ bool ListCab(ByteSource& file, const MemberSink& sink) {
         const std::string_view name = UpToNul(entry.data() + 16, std::min<size_t>(room, 256));
         if (name.size() == room) break;  // no end to the name before the end of the file
         const uint32_t size = Little32(entry.data());
-        if (!sink(NewMember(ArchiveNameText(name), size, size, "CRC: N.A.", 0))) break;
+        if (!sink(NewMember(CabNameText(name, Little16(entry.data() + 14)), size, size, "CRC: N.A.", 0))) break;
         // The name may run on past what was read; skip to its NUL.
         int64_t next = pos + 16 + static_cast<int64_t>(name.size());
         if (name.size() == 256) {

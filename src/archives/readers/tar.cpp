@@ -28,9 +28,9 @@ constexpr size_t kSparseExtendedFlag = 482;
 constexpr size_t kSparseRealSize = 483;
 constexpr size_t kExtensionFlag = 504;
 
-// A number field: octal digits (a byte below "0" counts as 0), or GNU's base-256 form (the
-// first byte's high bit set) that sizes of 8 GiB and more need. A negative base-256 value
-// is no size: 0.
+// A number field: octal digits after leading blanks, up to the first byte that is no digit
+// (a field that begins with NULs is 0), or GNU's base-256 form (the first byte's high bit
+// set) that sizes of 8 GiB and more need. A negative base-256 value is no size: 0.
 uint64_t TarNumber(const unsigned char* field, size_t width) {
     uint64_t value = 0;
     if ((field[0] & 0x80) != 0) {
@@ -42,7 +42,9 @@ uint64_t TarNumber(const unsigned char* field, size_t width) {
         }
         return value;
     }
-    for (size_t i = 0; i + 1 < width; ++i) value = value * 8 + static_cast<uint64_t>(std::max(field[i] - 48, 0));
+    size_t i = 0;
+    while (i + 1 < width && field[i] == ' ') ++i;
+    for (; i + 1 < width && field[i] >= '0' && field[i] <= '9'; ++i) value = value * 8 + (field[i] - '0');
     return value;
 }
 
@@ -121,6 +123,10 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
                 pending->SparseName = std::move(pax.SparseName);
                 pending->SparseSize = pax.SparseSize;
             }
+        } else if (type == 'A' || type == 'V') {
+            // A Solaris ACL header belongs to the member after it; a GNU volume label names
+            // the tape. Neither is a member.
+            pending.reset();
         } else if (type != 'g' && type != 'K') {
             std::string full;
             uint64_t shownSize = size;
@@ -134,7 +140,8 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
             } else {
                 full = std::string(name);
             }
-            if (pending && pending->Size) size = shownSize = *pending->Size;
+            const bool hasPaxSize = pending && pending->Size;
+            if (hasPaxSize) size = shownSize = *pending->Size;
             if (pending && pending->SparseSize) shownSize = *pending->SparseSize;
             pending.reset();
             if (type == 'S') {
@@ -145,6 +152,12 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
                     unsigned char flag = 0;
                     more = file.ReadAt(data + static_cast<int64_t>(kExtensionFlag), &flag, 1) == 1 && flag != 0;
                 }
+            }
+            // A directory has no data blocks and no size, whatever an old writer put in its size
+            // field; a hard link has none either unless a pax header gives it a size.
+            if (type == '5' || ((type == '0' || type == '\0') && full.ends_with('/')) ||
+                (type == '1' && !hasPaxSize)) {
+                size = shownSize = 0;
             }
             const std::string_view shown = companion::WithoutCurrentFolderPrefix(full);
             if (!AllBlank(shown) && !shown.empty() &&

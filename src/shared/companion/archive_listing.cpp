@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -33,17 +35,42 @@ struct ArchiveLister::Reader {
 
 namespace {
 
+// Both generations of RAR share the code and the file ending; the library has a reader for each.
+int SupportRar(struct archive* a) {
+    const int result = archive_read_support_format_rar(a);
+    return result != ARCHIVE_OK ? result : archive_read_support_format_rar5(a);
+}
+
 // libarchive's reader for a companion code; nullptr where it has none.
 using FormatSupport = int (*)(struct archive*);
 FormatSupport LibarchiveFormat(int16_t code) {
     switch (code) {
         case kArchiveZip: return archive_read_support_format_zip;
-        case kArchiveRar: return archive_read_support_format_rar;
+        case kArchiveRar: return SupportRar;
         case kArchiveLha: return archive_read_support_format_lha;
         case kArchiveCompressedTar: return archive_read_support_format_tar;
         default: return nullptr;
     }
 }
+
+// The library turns the names it reads (UTF-16 in RAR and LHA, code pages elsewhere) into the
+// thread's multibyte encoding; the program never sets a locale, and in the C locale those
+// names come out empty or cut. While it reads, the thread's encoding is UTF-8.
+class Utf8Names {
+public:
+    Utf8Names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (utf8 != locale_t{}) previous_ = uselocale(utf8);
+    }
+    ~Utf8Names() {
+        if (previous_ != locale_t{}) uselocale(previous_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t previous_{};
+};
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -111,12 +138,20 @@ constexpr size_t kZipEndSize = 22;
 constexpr size_t kZipMemberSize = 46;
 constexpr uint64_t kMaxZipDirectory = uint64_t{1} << 30;
 
-// The central directory at the end of a ZIP file, the way `unzip -l` lists: the one table
-// of all members, with no member data to step over. False when the file has no sound one
-// (cut short, split over disks, ...); the members are then read from the front instead.
-bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& members) {
-    platform::File f;
-    if (!f.Open(path, platform::File::Mode::Read)) return false;
+// Where a ZIP's central directory lies, as its end record (and the ZIP64 records before it)
+// tells. The directory is taken to end where those records begin: a self-extracting program
+// or other bytes in front of the archive move every member, and writers that put them there
+// do not always correct the offsets the records hold (`unzip` and the archive library read
+// such files the same way).
+struct ZipDirectoryPlace {
+    uint64_t Members = 0;
+    uint64_t Size = 0;
+    int64_t Start = 0;
+};
+// With `atFileEnd` the end record and its comment must close the file, as every writer
+// leaves them; a ZIP stored near the end of another kind of file is then no reason to take
+// that file for a ZIP.
+bool LocateZipDirectory(platform::File& f, ZipDirectoryPlace& place, bool atFileEnd) {
     const int64_t fileSize = f.Size();
     if (fileSize < static_cast<int64_t>(kZipEndSize)) return false;
     // The end record is followed by a comment of at most 65535 bytes.
@@ -127,32 +162,48 @@ bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& m
     for (;;) {
         end = tail.rfind(kZipEnd, end - 1);
         if (end == std::string::npos) return false;
-        if (end + kZipEndSize + Le16(tail, end + 20) <= tail.size()) break;
+        const size_t closes = end + kZipEndSize + Le16(tail, end + 20);
+        if (atFileEnd ? closes == tail.size() : closes <= tail.size()) break;
         if (end == 0) return false;
     }
     if (Le16(tail, end + 4) != 0 || Le16(tail, end + 6) != 0) return false;
-    members = Le16(tail, end + 10);
-    uint64_t size = Le32(tail, end + 12);
-    uint64_t offset = Le32(tail, end + 16);
+    place.Members = Le16(tail, end + 10);
+    place.Size = Le32(tail, end + 12);
     // Where the directory ends: at the end record, or at the ZIP64 end record before it.
     int64_t directoryEnd = tailStart + static_cast<int64_t>(end);
     if (end >= 20 && std::string_view(tail).substr(end - 20, 4) == kZip64Locator) {
-        const uint64_t at = Le64(tail, end - 20 + 8);
+        constexpr int64_t kRecordSize = 56;
+        // The locator's offset moves with the bytes in front, like the others; the record
+        // without extensible data stands right before the locator.
+        const int64_t locator = directoryEnd - 20;
         std::string record;
-        if (fileSize < 56 || at > static_cast<uint64_t>(fileSize) - 56 ||
-            !ReadAt(f, static_cast<int64_t>(at), record, 56) || !record.starts_with(kZip64End) ||
-            Le32(record, 16) != 0 || Le32(record, 20) != 0)
-            return false;
-        members = Le64(record, 32);
-        size = Le64(record, 40);
-        offset = Le64(record, 48);
-        directoryEnd = static_cast<int64_t>(at);
+        int64_t at = static_cast<int64_t>(std::min<uint64_t>(Le64(tail, end - 20 + 8), INT64_MAX));
+        if (at > fileSize - kRecordSize || !ReadAt(f, at, record, kRecordSize) || !record.starts_with(kZip64End)) {
+            at = locator - kRecordSize;
+            if (at < 0 || !ReadAt(f, at, record, kRecordSize) || !record.starts_with(kZip64End)) return false;
+        }
+        if (Le32(record, 16) != 0 || Le32(record, 20) != 0) return false;
+        place.Members = Le64(record, 32);
+        place.Size = Le64(record, 40);
+        directoryEnd = at;
     }
-    if (size > static_cast<uint64_t>(directoryEnd) || size > kMaxZipDirectory || members > size / kZipMemberSize)
+    if (place.Size > static_cast<uint64_t>(directoryEnd) || place.Size > kMaxZipDirectory ||
+        place.Members > place.Size / kZipMemberSize)
         return false;
-    if (offset > static_cast<uint64_t>(directoryEnd) - size ||
-        !ReadAt(f, static_cast<int64_t>(offset), directory, size))
+    place.Start = directoryEnd - static_cast<int64_t>(place.Size);
+    return true;
+}
+
+// The central directory at the end of a ZIP file, the way `unzip -l` lists: the one table
+// of all members, with no member data to step over. False when the file has no sound one
+// (cut short, split over disks, ...); the members are then read from the front instead.
+bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& members) {
+    platform::File f;
+    ZipDirectoryPlace place;
+    if (!f.Open(path, platform::File::Mode::Read) || !LocateZipDirectory(f, place, false) ||
+        !ReadAt(f, place.Start, directory, place.Size))
         return false;
+    members = place.Members;
     return members == 0 || directory.starts_with(kZipMember);
 }
 
@@ -188,6 +239,28 @@ ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t 
         at += 4 + length;
     }
     return out;
+}
+
+// The system a ZIP member was made on is the high byte of its "version made by".
+constexpr uint8_t kZipMadeOnUnix = 3;
+// The systems whose names are in the DOS code page when the UTF-8 flag is not set: FAT,
+// HPFS, NTFS and VFAT.
+bool ZipNamesInDosCodePage(uint8_t madeOn) { return madeOn == 0 || madeOn == 6 || madeOn == 11 || madeOn == 14; }
+
+// A member's name as UTF-8: the Unicode path field where it is valid, the name itself when
+// flagged as UTF-8, in code page 437 when made on DOS or Windows (the ZIP rule), else as
+// other stored names are read. A "\" between folders, as some Windows tools write, is a "/".
+std::string ZipNameText(std::string_view stored, std::string_view unicodeField, uint16_t flags, uint8_t madeOn) {
+    constexpr uint16_t kUtf8Flag = 0x0800;
+    std::string text;
+    if (!unicodeField.empty())
+        text = unicodeField;
+    else if ((flags & kUtf8Flag) == 0 && ZipNamesInDosCodePage(madeOn) && !IsValidUtf8(stored))
+        text = Cp437ToUtf8(stored);
+    else
+        text = IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 }  // namespace
@@ -257,6 +330,14 @@ std::vector<ListedArchiveMember> ParseArjListing(std::string_view text) {
     return members;
 }
 
+bool HasZipDirectory(std::string_view path) {
+    platform::File f;
+    ZipDirectoryPlace place;
+    std::string first;
+    return f.Open(path, platform::File::Mode::Read) && LocateZipDirectory(f, place, true) && place.Members > 0 &&
+           ReadAt(f, place.Start, first, 4) && first == kZipMember;
+}
+
 std::string_view WithoutCurrentFolderPrefix(std::string_view name) {
     while (name.starts_with("./")) {
         name.remove_prefix(2);
@@ -284,6 +365,7 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
         return 0;
     }
     if (const FormatSupport support = LibarchiveFormat(code)) {
+        const Utf8Names names;
         reader->Library = archive_read_new();
         // A TAR comes through whichever compressor packed it.
         if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK ||
@@ -334,16 +416,21 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
         const size_t extraLength = Le16(d, at + 30);
         r->ZipAt = at + kZipMemberSize + nameLength + extraLength + Le16(d, at + 32);
         ++r->ZipListed;
-        std::string_view text = d.substr(at + kZipMemberSize, nameLength);
+        const std::string_view stored = d.substr(at + kZipMemberSize, nameLength);
         const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
-        const ZipExtras extras = ReadZipExtras(extra, text, Le32(d, at + 24), Le32(d, at + 20));
-        if (!extras.Utf8Name.empty()) text = extras.Utf8Name;
+        const ZipExtras extras = ReadZipExtras(extra, stored, Le32(d, at + 24), Le32(d, at + 20));
+        const auto madeOn = static_cast<uint8_t>(d[at + 5]);
+        std::string text = ZipNameText(stored, extras.Utf8Name, Le16(d, at + 8), madeOn);
         const bool dir = text.ends_with('/');
-        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)),
+        // A symbolic link's data is the path it points to; the link itself has no size.
+        const bool link = madeOn == kZipMadeOnUnix && ((Le32(d, at + 38) >> 16) & 0170000) == 0120000;
+        FillRecord(entry, name, text, dir,
+                   link ? 0 : static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)),
                    static_cast<int64_t>(std::min<uint64_t>(extras.Packed, INT64_MAX)));
         return dir ? 1 : 0;
     }
     if (r->Library != nullptr) {
+        const Utf8Names names;
         struct archive_entry* e = nullptr;
         const int result = archive_read_next_header(r->Library, &e);
         if (result == ARCHIVE_EOF) return -1;
@@ -354,7 +441,8 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             reader_.reset();
             return -1;
         }
-        const char* path = archive_entry_pathname(e);
+        const char* path = archive_entry_pathname_utf8(e);
+        if (path == nullptr) path = archive_entry_pathname(e);
         const std::string_view text = WithoutCurrentFolderPrefix(path != nullptr ? path : "");
         // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
         if (text.empty() && path != nullptr && *path != '\0') return 2;

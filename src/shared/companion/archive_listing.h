@@ -58,6 +58,10 @@ private:
     std::string error_;
 };
 
+// True when the file ends with the central directory of a ZIP with members, whatever stands
+// in front of the archive (a self-extracting program, padding).
+bool HasZipDirectory(std::string_view path);
+
 // A member name without the "./" that archivers put before the names of `tar -cf x.tar .`:
 // it names no folder. "." and "./" alone give an empty name.
 std::string_view WithoutCurrentFolderPrefix(std::string_view name);

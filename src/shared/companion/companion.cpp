@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "shared/companion/archive_listing.h"
 #include "shared/strings.h"
 
 namespace zarvik::companion {
@@ -125,13 +126,36 @@ int16_t ArchiveCodeOfHeader(std::string_view h) {
     return kArchiveNone;
 }
 
+namespace {
+
+// A self-extracting RAR is a program (Windows or Linux) with the archive behind it; the
+// archive starts within the program's first MiB.
+bool HasRarBehindProgram(platform::File& f, std::string_view head) {
+    if (!StartsWith(head, "MZ") && !StartsWith(head, "\x7F" "ELF")) return false;
+    std::string start(size_t{1} << 20, '\0');
+    if (!f.Seek(0)) return false;
+    const int64_t n = f.Read(start.data(), start.size());
+    if (n <= 0) return false;
+    start.resize(static_cast<size_t>(n));
+    return start.find(std::string_view("Rar!\x1A\x07\x00", 7)) != std::string::npos ||
+           start.find(std::string_view("Rar!\x1A\x07\x01\x00", 8)) != std::string::npos;
+}
+
+}  // namespace
+
 int16_t Companion::testArchive(std::string_view path) const {
     platform::File f;
     if (!f.Open(path, platform::File::Mode::Read)) return kArchiveNone;
     char head[64];
     const int64_t n = f.Read(head, sizeof head);
     if (n <= 0) return kArchiveNone;
-    return ArchiveCodeOfHeader(std::string_view(head, static_cast<size_t>(n)));
+    const std::string_view start(head, static_cast<size_t>(n));
+    const int16_t code = ArchiveCodeOfHeader(start);
+    if (code != kArchiveNone) return code;
+    // A ZIP is known by the directory at its end, so one behind a program or padding is one too.
+    if (HasZipDirectory(path)) return kArchiveZip;
+    if (HasRarBehindProgram(f, start)) return kArchiveRar;
+    return code;
 }
 
 uint32_t Companion::TranslateColor(uint32_t colour) const {

@@ -43,9 +43,10 @@ std::string CabHead(uint16_t first, uint16_t count) {
     return h;
 }
 
-std::string CabFile(uint32_t size, const std::string& name) {
+std::string CabFile(uint32_t size, const std::string& name, uint16_t attributes = 0) {
     std::string e(16, '\0');
     test::PutLittle(e, 0, size, 4);
+    test::PutLittle(e, 14, attributes, 2);
     return e + name + '\0';
 }
 
@@ -68,6 +69,29 @@ TEST(CabReader, HandMadeAndDamagedCabinets) {
     EXPECT_EQ(Names(ListCabBytes(two)), (std::vector<std::string>{"dir/a.txt", "b"}));
     EXPECT_EQ(Names(ListCabBytes(two.substr(0, two.size() - 1))), (std::vector<std::string>{"dir/a.txt"}));
     EXPECT_TRUE(ListCabBytes(CabHead(40000, 3)).empty());
+}
+
+// Names in the Japanese code page keep a "\\" that is the second byte of a character (0x95
+// 0x5C is U+8868) and are shown in UTF-8; names in UTF-8 (flagged or not) and Windows-1252
+// ones read as before.
+TEST(CabReader, NamesInTheirCodePages) {
+    struct Case {
+        std::string stored;
+        uint16_t attributes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x95\x5C\\\x93\xFA\x96\x7B.txt", 0, "\xE8\xA1\xA8/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+        {"dir\\caf\xC3\xA9.txt", 0x80, "dir/caf\xC3\xA9.txt"},
+        {"dir\\caf\xC3\xA9.txt", 0, "dir/caf\xC3\xA9.txt"},
+        {"dir\\caf\xE9.txt", 0, "dir/caf\xC3\xA9.txt"},
+        {"\xC4pfel\\B\xE4r.txt", 0, "\xC3\x84pfel/B\xC3\xA4r.txt"},
+    };
+    for (const Case& c : cases) {
+        const auto m = ListCabBytes(CabHead(36, 1) + CabFile(5, c.stored, c.attributes));
+        ASSERT_EQ(m.size(), 1u) << c.shown;
+        EXPECT_EQ(m[0].Name, c.shown);
+    }
 }
 
 }  // namespace

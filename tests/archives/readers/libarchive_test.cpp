@@ -67,6 +67,10 @@ struct HandMadeMember {
     std::string Comment;
     std::string Extra;
     uint64_t Packed = 0;
+    // "Version made by" (its high byte the system), the flags, the external attributes.
+    uint16_t MadeBy = 20;
+    uint16_t Flags = 0;
+    uint32_t External = 0;
 };
 std::string Le(uint64_t value, int bytes) {
     std::string out;
@@ -85,9 +89,9 @@ std::string HandMadeZip(const std::vector<HandMadeMember>& members, bool zip64, 
         const std::string extra = Le(0x5455, 2) + Le(5, 2) + std::string(5, '\1') +
                                   (sizes.empty() ? std::string() : Le(0x0001, 2) + Le(sizes.size(), 2) + sizes) +
                                   m.Extra;
-        directory += "PK\x01\x02" + Le(20, 2) + Le(20, 2) + Le(0, 12) + Le(bigPacked ? 0xFFFFFFFFu : m.Packed, 4) +
-                     Le(big ? 0xFFFFFFFFu : m.Size, 4) +
-                     Le(m.Name.size(), 2) + Le(extra.size(), 2) + Le(m.Comment.size(), 2) + Le(0, 8) +
+        directory += "PK\x01\x02" + Le(m.MadeBy, 2) + Le(20, 2) + Le(m.Flags, 2) + Le(0, 10) +
+                     Le(bigPacked ? 0xFFFFFFFFu : m.Packed, 4) + Le(big ? 0xFFFFFFFFu : m.Size, 4) +
+                     Le(m.Name.size(), 2) + Le(extra.size(), 2) + Le(m.Comment.size(), 2) + Le(0, 4) + Le(m.External, 4) +
                      Le(file.size(), 4) + m.Name + extra + m.Comment;
         file += "PK\x03\x04" + Le(20, 2) + Le(0, 20) + Le(m.Name.size(), 2) + Le(0, 2) + m.Name;
     }
@@ -120,7 +124,8 @@ TEST_F(ArchiveListingTest, ZipCentralDirectories) {
         {"caf\xE9.txt", 3, "", ""},
         {"oem\x82.txt", 4, "", UnicodeName("oem\xC3\xA9.txt", "oem\x82.txt")},
         {"renamed.txt", 5, "", UnicodeName("before.txt", "before.txt")}};
-    const Listing expected = {{"big.bin", 5000000000.0}, {"docs/", 0}, {"caf\xC3\xA9.txt", 3},
+    // Made on DOS (the records' system byte 0), a name's high bytes are code page 437.
+    const Listing expected = {{"big.bin", 5000000000.0}, {"docs/", 0}, {"caf\xCE\x98.txt", 3},
                               {"oem\xC3\xA9.txt", 4}, {"renamed.txt", 5}};
     struct Case {
         const char* what;
@@ -195,6 +200,169 @@ TEST_F(ArchiveListingTest, ZipMembersShowTheirPackedSize) {
         EXPECT_GT(packedSize, 0);
         EXPECT_LT(packedSize, 5000);
         EXPECT_NE(listing.find(" " + std::to_string(packedSize) + " "), std::string::npos) << listing;
+    }
+}
+
+// How a ZIP name reads: by its UTF-8 flag, else by the system it was made on (code page 437
+// from DOS and Windows, as the format says); "\\" between folders is a folder; a symbolic
+// link has no size of its own.
+TEST_F(ArchiveListingTest, ZipNamesAndLinks) {
+    constexpr uint16_t kDos = 20, kNtfs = 11 << 8 | 20, kUnix = 3 << 8 | 30;
+    const std::vector<HandMadeMember> members = {
+        {.Name = "\x84rger.txt", .Size = 1, .Comment = "", .Extra = "", .MadeBy = kDos},
+        {.Name = "\x84rger.txt", .Size = 2, .Comment = "", .Extra = "", .MadeBy = kNtfs},
+        {.Name = "caf\xC3\xA9.txt", .Size = 3, .Comment = "", .Extra = "", .MadeBy = kDos, .Flags = 0x0800},
+        {.Name = "caf\xE9.txt", .Size = 4, .Comment = "", .Extra = "", .MadeBy = kUnix},
+        {.Name = "dir\\sub\\file.txt", .Size = 5, .Comment = "", .Extra = "", .MadeBy = kDos},
+        {.Name = "..\\escape.txt", .Size = 6, .Comment = "", .Extra = "", .MadeBy = kDos},
+        {.Name = "link", .Size = 11, .Comment = "", .Extra = "", .MadeBy = kUnix, .External = 0120777u << 16},
+        {.Name = "plain", .Size = 12, .Comment = "", .Extra = "", .MadeBy = kUnix, .External = 0100644u << 16},
+    };
+    dir.write("n.zip", HandMadeZip(members, false, static_cast<uint16_t>(members.size())));
+    std::string name = "n.zip";
+    ReadArchive(app, name);
+    EXPECT_EQ(Listed(), (Listing{{"\xC3\xA4rger.txt", 1},
+                                 {"\xC3\xA4rger.txt", 2},
+                                 {"caf\xC3\xA9.txt", 3},
+                                 {"caf\xC3\xA9.txt", 4},
+                                 {"dir/sub/file.txt", 5},
+                                 {"../escape.txt", 6},
+                                 {"link", 0},
+                                 {"plain", 12}}));
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 7);
+    EXPECT_TRUE(app.ArchiveEntries[0][5].UnsafeName);
+}
+
+// A ZIP behind a program (a self-extracting archive) or other bytes is found by the directory
+// at its end, whether or not the writer corrected the offsets its records hold; a file that
+// only holds a ZIP somewhere inside is no ZIP.
+TEST_F(ArchiveListingTest, ZipsBehindOtherBytes) {
+    app.Opt.ArchiveAutoCheck = 1;
+    const std::string zip = HandMadeZip({{"a.txt", 1, "", ""}, {"b/c.txt", 2, "", ""}}, false, 2);
+    const std::string zip64 = HandMadeZip({{"a.txt", 1, "", ""}, {"b/c.txt", 2, "", ""}}, true, 2);
+    const std::string program = "MZ" + std::string(5000, '\x90');
+    const Listing expected = {{"a.txt", 1}, {"b/c.txt", 2}};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a program in front", program + zip, true},
+        {"padding in front of ZIP64 records", std::string(777, '\0') + zip64, true},
+        {"a program with a ZIP inside", program + zip + std::string(1024, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("setup.exe", c.bytes);
+        std::string name = "setup.exe";
+        ReadArchive(app, name);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveType, c.listed ? "ZIP" : "EXE");
+        // An archive that lists nothing may still be entered, as one empty entry.
+        Listing listed = app.ArchiveListings[0].ArchiveLast >= 0 ? Listed() : Listing();
+        std::erase_if(listed, [](const auto& member) { return member.first.empty(); });
+        EXPECT_EQ(listed, c.listed ? expected : Listing());
+    }
+    // `zip -A` corrects the offsets of a self-extracting archive; unzip agrees with the listing.
+    if (!Make("zip -qr ../t.zip d")) GTEST_SKIP() << "zip is not installed";
+    const std::string made = platform::ReadWholeHostFile(dir.str() + "/t.zip").value_or("");
+    dir.write("sfx.exe", program + made);
+    if (!test::Shell("zip -qA '" + dir.str() + "/sfx.exe'")) GTEST_SKIP() << "zip -A failed";
+    std::string name = "sfx.exe";
+    ReadArchive(app, name);
+    EXPECT_EQ(Listed(), (Listing{{"d/", 0}, {"d/sub/", 0}, {"d/sub/b.bin", 5000}, {"d/a.txt", 6}}));
+}
+
+// A RAR 5 archive written byte by byte (no archiver here writes one): each header is its
+// CRC-32, its size and its fields, numbers in the format's 7-bit variable-length form.
+std::string Vint(uint64_t value) {
+    std::string out;
+    do {
+        const auto low = static_cast<unsigned char>(value & 0x7F);
+        value >>= 7;
+        out += static_cast<char>(value != 0 ? low | 0x80 : low);
+    } while (value != 0);
+    return out;
+}
+std::string Rar5Header(const std::string& fields) {
+    const std::string sized = Vint(fields.size()) + fields;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(sized.data()), static_cast<uInt>(sized.size()));
+    return Le(crc, 4) + sized;
+}
+struct Rar5Member {
+    std::string Name;
+    std::string Data;
+    bool Dir = false;
+};
+std::string HandMadeRar5(const std::vector<Rar5Member>& members) {
+    std::string file = std::string("Rar!\x1A\x07\x01\x00", 8) + Rar5Header(Vint(1) + Vint(0) + Vint(0));
+    for (const Rar5Member& m : members) {
+        // A data area (header flag 2) even when empty; stored (compression 0), made on Unix (host 1).
+        const std::string head = Vint(2) + Vint(2) + Vint(m.Data.size()) + Vint(m.Dir ? 1 : 0) +
+                                 Vint(m.Data.size()) + Vint(m.Dir ? 040755 : 0100644);
+        file += Rar5Header(head + Vint(0) + Vint(1) + Vint(m.Name.size()) + m.Name) + m.Data;
+    }
+    return file + Rar5Header(Vint(5) + Vint(0) + Vint(0));
+}
+
+// A RAR 4 archive written byte by byte, its names in the format's Unicode form: the ANSI
+// name, a NUL, the high byte and then the UTF-16 characters, each group of four led by a byte
+// of 2-bit codes (2: both bytes of a character follow).
+std::string Rar4Header(int type, uint16_t flags, const std::string& body) {
+    const std::string head = Le(static_cast<uint64_t>(type), 1) + Le(flags, 2) + Le(7 + body.size(), 2) + body;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
+    return Le(crc & 0xFFFF, 2) + head;
+}
+std::string HandMadeRar4(const std::vector<std::pair<std::u16string, std::string>>& members) {
+    std::string file = std::string("Rar!\x1A\x07\x00", 7) + Rar4Header(0x73, 0, Le(0, 6));
+    for (const auto& [name, data] : members) {
+        std::string field = "?" + std::string(1, '\0') + '\0';
+        for (size_t i = 0; i < name.size(); i += 4) {
+            const size_t group = std::min<size_t>(4, name.size() - i);
+            field += static_cast<char>(0xFF << (2 * (4 - group)) & 0xAA);
+            for (size_t j = 0; j < group; ++j) field += Le(name[i + j], 2);
+        }
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        // Long block (0x8000) with a Unicode name (0x200); stored (0x30), made on Unix (3).
+        const std::string body = Le(data.size(), 4) + Le(data.size(), 4) + Le(3, 1) + Le(crc, 4) + Le(0, 4) +
+                                 Le(20, 1) + Le(0x30, 1) + Le(field.size(), 2) + Le(0100644, 4) + field;
+        file += Rar4Header(0x74, 0x8200, body) + data;
+    }
+    return file + Rar4Header(0x7B, 0x4000, "");
+}
+
+// RAR archives of both generations, alone or behind a program that unpacks them, list
+// through the library, their Unicode names whole
+// although the program runs in the C locale (in which the library cannot turn UTF-16 names
+// into the locale's encoding).
+TEST_F(ArchiveListingTest, RarArchivesOfBothGenerations) {
+    app.Opt.ArchiveAutoCheck = 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Listing expected;
+    };
+    const Case cases[] = {
+        {"RAR 5", HandMadeRar5({{"docs", "", true}, {"docs/caf\xC3\xA9.txt", "12345"}, {"\xE6\x97\xA5.bin", "x"}}),
+         {{"docs/", 0}, {"docs/caf\xC3\xA9.txt", 5}, {"\xE6\x97\xA5.bin", 1}}},
+        {"RAR 4", HandMadeRar4({{u"caf\u00E9.txt", "12345"}, {u"\u65E5.bin", "x"}}),
+         {{"caf\xC3\xA9.txt", 5}, {"\xE6\x97\xA5.bin", 1}}},
+        {"RAR 5 behind a program", "MZ" + std::string(300014, '\x90') + HandMadeRar5({{"a.txt", "abc"}}), {{"a.txt", 3}}},
+        {"RAR 4 behind a program", "MZ" + std::string(70014, '\x90') + HandMadeRar4({{u"a.txt", "abc"}}), {{"a.txt", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        status.clear();
+        // Named as a program: the type is what the check finds. (Self-extracting programs
+        // start their archive on a 16-byte boundary, where the library looks for it.)
+        dir.write("r.exe", c.bytes);
+        std::string name = "r.exe";
+        ReadArchive(app, name);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveType, "RAR");
+        EXPECT_EQ(Listed(), c.expected);
+        EXPECT_TRUE(
+            std::none_of(status.begin(), status.end(), [](const std::string& s) { return s.starts_with("RAR: "); }))
+            << status.back();
     }
 }
 

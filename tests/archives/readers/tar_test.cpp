@@ -55,16 +55,20 @@ NamesAndSizes OurListing(const std::string& tar) {
     return out;
 }
 
-// What `tar -tvf` lists: the size column and the name of each line, the name without the
-// "./" in front and the line of "./" itself left out.
-NamesAndSizes ToolListing(const std::string& tar) {
+// What `tar -tvf` (or another lister of that form) lists: the size column and the name of
+// each line, the name without the "./" in front and the line of "./" itself left out.
+NamesAndSizes ToolListing(const std::string& tar, const char* program = "tar") {
     NamesAndSizes out;
-    std::istringstream lines(platform::RunAndCapture({"tar", "-tvf", tar}).value_or(""));
+    std::istringstream lines(platform::RunAndCapture({program, "-tvf", tar}).value_or(""));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string mode, owner, date, time, name;
+        std::string mode, links, owner, group, month, day, date, time, name;
         double size = 0;
-        fields >> mode >> owner >> size >> date >> time;
+        // GNU tar: "mode owner/group size date time"; bsdtar: "mode links owner group size month day year".
+        if (std::string_view(program) == "bsdtar")
+            fields >> mode >> links >> owner >> group >> size >> month >> day >> time;
+        else
+            fields >> mode >> owner >> size >> date >> time;
         std::getline(fields >> std::ws, name);
         while (name.starts_with("./")) name.erase(0, 2);
         if (!name.empty()) out.emplace_back(name, size);
@@ -126,14 +130,16 @@ TEST(TarReader, DataBlocksRoundUpAndEachMemberKnowsWhereItsDataIs) {
     EXPECT_EQ(m[3].Info, " 3072");
 }
 
-// Size fields as the reader takes them: octal, a byte below "0" counts as 0, 8 and 9 at face value.
+// Size fields as the reader takes them: octal after leading blanks, up to the first byte
+// that is no digit (so a field that begins with NULs is 0), 8 and 9 at face value.
 TEST(TarReader, SizeFieldIsReadAsOctalDigits) {
     struct Case {
         std::string field;
         double size;
     };
     for (const Case& c : {Case{"00000001750", 1000}, Case{"       1750", 1000}, Case{"00000000019", 9 + 8},
-                          Case{"", 0}}) {
+                          Case{"", 0}, Case{std::string("\0\0\0\0\0\0\0" "1750", 11), 0},
+                          Case{std::string("1750\0\0\0\0\0\0\0", 11), 1000}}) {
         SCOPED_TRACE(c.field);
         const auto m = ListTarBytes(test::TarHeader("f", c.field) + test::TarEnd());
         ASSERT_EQ(m.size(), 1u);
@@ -161,6 +167,54 @@ TEST(TarReader, HostileSizesStopAtTheFileEnd) {
     const auto l = ListTarBytes(test::TarHeader("././@LongLink", "77777777777", 'L') + "name" +
                                 std::string(508, '\0') + test::TarMember("short", 0));
     EXPECT_TRUE(l.empty());
+}
+
+// Headers that are no member of their own or have no data blocks, as old and other tars write
+// them: v7 folders with a size, a folder header with a size, a hard
+// link with a size (none when no pax header gives it one), a Solaris ACL header before its
+// file and a GNU volume label. The members after them are all found; the archive library's
+// `bsdtar` agrees (it shows a folder's size field, which is no size of data: 0 here).
+TEST(TarReader, HeadersWithoutDataOrNoMemberOfTheirOwn) {
+    const char* v7 = "\0\0\0\0\0\0\0";
+    const auto withData = [](const std::string& header, size_t size) {
+        return header + std::string(size, 'd') + std::string((512 - size % 512) % 512, '\0');
+    };
+    const std::string after = withData(ChecksummedHeader("after", 3), 3) + test::TarEnd();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        NamesAndSizes expected;
+        bool libraryAgrees = true;
+    };
+    const Case cases[] = {
+        {"v7 folder typed as a file, with a size", ChecksummedHeader("d/", 600, '0', v7) + after,
+         {{"d/", 0}, {"after", 3}}},
+        {"v7 folder with a size", ChecksummedHeader("d/", 600, '\0', v7) + after, {{"d/", 0}, {"after", 3}}},
+        {"folder header with a size", ChecksummedHeader("d/", 600, '5') + after, {{"d/", 0}, {"after", 3}}},
+        {"hard link with a size", withData(ChecksummedHeader("a", 10), 10) + ChecksummedHeader("link", 10, '1') + after,
+         {{"a", 10}, {"link", 0}, {"after", 3}}},
+        {"hard link sized by pax",
+         PaxHeader({"size=10"}) + withData(ChecksummedHeader("link", 10, '1', "ustar\0" "00"), 10) + after,
+         {{"link", 10}, {"after", 3}}},
+        // The ACL text is not read here; the library reads it and finds this one malformed.
+        {"ACL header and volume label",
+         withData(ChecksummedHeader("f", 30, 'A'), 30) + withData(ChecksummedHeader("f", 3), 3) +
+             ChecksummedHeader("Volume 1", 0, 'V') + after,
+         {{"f", 3}, {"after", 3}}, false},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tar = dir.str() + "/t.tar";
+        dir.write("t.tar", c.bytes);
+        EXPECT_EQ(OurListing(tar), c.expected);
+        if (c.libraryAgrees && platform::FindProgram("bsdtar")) {
+            NamesAndSizes library = ToolListing(tar, "bsdtar");
+            for (auto& [name, size] : library)
+                if (name.ends_with('/')) size = 0;
+            EXPECT_EQ(library, c.expected);
+        }
+    }
 }
 
 // Archives written by GNU tar in its formats: folders, a name of 150 characters (GNU
