@@ -128,8 +128,6 @@ constexpr std::array kLedger = {
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Provider, "Tools", "the tools"),
-
     Row(K::Method, "Image folders", "ISO images"),
     Row(K::Method, "Extracting archive members", "extracting selected members"),
     Row(K::Method, "Image members", "copying out of images"),

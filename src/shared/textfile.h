@@ -17,6 +17,10 @@ bool IsValidUtf8(std::string_view bytes);
 // byte is lost.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// UTF-8 text to Windows-1252 bytes, one per character; a character the code page does not
+// have becomes "?", as Windows converts it.
+std::string Utf8ToWindows1252(std::string_view text);
+
 // The file's bytes as UTF-8: kept as they are when they are valid UTF-8, else read as
 // Windows-1252. A leading UTF-8 byte-order mark is dropped, so that a first-line check
 // sees the first line's own text.

@@ -95,7 +95,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
-    "Tools",
     "Image folders",
     "Extracting archive members",
     "Image members",
