@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "fileops/compare_files.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/file_filter.h"
 #include "fileops/operation_results.h"
+#include "fileops/search_files.h"
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 
@@ -35,6 +37,7 @@ void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
+void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }
 
 namespace {
 
@@ -55,6 +58,10 @@ constexpr std::array kRows = {
                .Provider = P::FileOperationStart, .Handler = Run<InternalCopyAs>},
     CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperationStart,
                .Handler = Run<InternalMoveAs>},
+    CommandRow{.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations,
+               .Handler = Run<InternalSearch>},
+    CommandRow{.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalFindMissing>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
     CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations,

@@ -20,7 +20,7 @@ public:
     int16_t CheckOverwrite(std::string_view path) override;
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
-    void InternalCompare() override { NotBuiltYet(app_, "*!Compare"); }
+    void InternalCompare() override;
     void InternalRename() override { NotBuiltYet(app_, "*!Rename"); }
     void InternalCopy() override;
     void InternalMove() override;
@@ -29,7 +29,8 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
-// The rows of the commands that build a work list and start copying, moving or deleting.
+// The rows of the commands that build a work list and start copying, moving, deleting,
+// finding or searching.
 void RegisterFileOperationCommands(CommandRegistry& rows);
 
 }  // namespace zarvik

@@ -1,8 +1,10 @@
 #include "fileops/operation_routines.h"
 
+#include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
+#include "fileops/search_files.h"
 
 namespace zarvik {
 
@@ -12,6 +14,10 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Delete", &DeleteFiles);
     routines.Set("SecureDeleteI", &DeleteFiles);
     routines.Set("SecureDeleteII", &DeleteFiles);
+    routines.Set("Compare", &CompareFiles, &CompareFilesDLL);
+    routines.Set("Find", &CompareFiles, &CompareFilesDLL);
+    routines.Set("ISOCompare", nullptr, &CompareFilesDLL);
+    routines.Set("Search", &SearchInFiles, &SearchInFilesDLL);
 }
 
 }  // namespace zarvik

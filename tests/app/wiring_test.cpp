@@ -46,8 +46,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Attributes",
     "*!NewFile",
     "*!HuntPattern",
-    "*!Search",
-    "*!FindMissing",
     "*!FileInfo",
     "*!Join",
     "*!Split",
@@ -103,7 +101,7 @@ const std::set<std::string> kNotBuiltYet = {
     "Container entries",
     "*!Archive",
     "*!NullifyFilesInISO",
-    "*!Compare",
+    "Raw image sectors",
     "*!Rename",
     "*!RequesterDesign",
     "The pop-up menu",
@@ -116,11 +114,7 @@ const std::set<std::string> kNotBuiltYet = {
     "The file-type editor",
     "The operation \"ISOCOPY\"",
     "The operation \"ENCODE\"",
-    "The operation \"COMPARE\"",
-    "The operation \"FIND\"",
-    "The operation \"ISOCOMPARE\"",
     "The operation \"ATTRIB\"",
-    "The operation \"SEARCH\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
     "The operation \"TOUCH\"",
@@ -189,6 +183,23 @@ protected:
         ReadDirectory(app, "T:\\prog");
         for (int32_t i = 0; i <= Active().LastEntry; ++i)
             if (Active().DirEntries[static_cast<size_t>(i)].Name == name) Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    }
+
+    // Compares a member of an image whose sectors hold more than 2048 bytes of data each.
+    void CompareRawImageSectors() {
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        dir.write("prog/image.bin", std::string(4096, 'i'));
+        ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+        image.ArchiveFile = "T:\\prog\\image.bin";
+        image.SectorSize = 2352;
+        app.CopyList.assign(6, CopyListEntry{});
+        app.CopyList[0].Source = "0";
+        app.CopyList[0].Target = "T:\\prog\\alpha.txt";
+        app.CopyList[0].Size = 1;
+        app.CopyListLast = 0;
+        app.CopyCommand = "ISOCompare";
+        app.FileOps->ShowCopyForm();
+        EXPECT_EQ(app.CopyList[0].State, 1) << "a compare that did not run is no equal pair";
     }
 
     test::TempDir dir;
@@ -284,7 +295,7 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
         {"*!Archive", [&] { archives.InvokeArchiveRequester(); }},
         {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
-        {"*!Compare", [&] { app.FileOps->InternalCompare(); }},
+        {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"*!Rename", [&] { app.FileOps->InternalRename(); }},
         {"*!RequesterDesign", [&] { app.RequesterDialogs->ShowRequesterDesign(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
