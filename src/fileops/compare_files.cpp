@@ -102,14 +102,15 @@ private:
 
     // The block size: the option's, and between two files of one drive letter (their first
     // two characters equal, exactly) a thousand times that, but no more than the file needs.
-    int64_t BlockSize(const CopyListEntry& e) const {
+    // It stays within 150,000,000 bytes or the option's own size.
+    int BlockSize(const CopyListEntry& e) const {
         int64_t block = app_.Opt.Chunk > 0 ? app_.Opt.Chunk : kDefaultBlock;
         if (companion_ && e.Source.size() > 2 && e.Target.size() > 2 && e.Source.compare(0, 2, e.Target, 0, 2) == 0 &&
             e.Target[1] == ':' && block <= kSameDriveLimit) {
             block *= kSameDriveFactor;
             if (static_cast<double>(block) > e.Size) block = static_cast<int64_t>(e.Size) + 10;
         }
-        return std::max<int64_t>(block, 1);
+        return static_cast<int>(std::max<int64_t>(block, 1));
     }
 
     void Contents(int32_t i) {

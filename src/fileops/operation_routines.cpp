@@ -1,10 +1,12 @@
 #include "fileops/operation_routines.h"
 
+#include "fileops/attributes.h"
 #include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/search_files.h"
+#include "fileops/touch_files.h"
 
 namespace zarvik {
 
@@ -18,6 +20,10 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Find", &CompareFiles, &CompareFilesDLL);
     routines.Set("ISOCompare", nullptr, &CompareFilesDLL);
     routines.Set("Search", &SearchInFiles, &SearchInFilesDLL);
+    routines.Set("Encode", &CopyFiles, &CopyFilesDLL);
+    routines.Set("Attrib", &SetAttributes);
+    routines.Set("Touch", &TouchFiles);
+    routines.Set("ReadOnly", &ReadFiles);
 }
 
 }  // namespace zarvik

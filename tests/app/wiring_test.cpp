@@ -43,20 +43,17 @@ namespace {
 // takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
     "*!MakeDir",
-    "*!Attributes",
     "*!NewFile",
     "*!HuntPattern",
     "*!FileInfo",
     "*!Join",
     "*!Split",
     "*!WinStandard",
-    "*!Touch",
     "*!FCD2ISO",
     "*!ISO2FCD",
     "*!ExtractReplace",
     "*!DezHexConversion",
     "*!BytesOccupied",
-    "*!DeEnCode",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!!CopyToISO",
@@ -88,7 +85,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!PDFDestream",
     "*!CDXAConvert",
     "*!ClearHD",
-    "*!ReadFiles",
     "*!ExportArchiveContents",
     "*!Inflate",
     "*!DeleteMissing",
@@ -113,11 +109,8 @@ const std::set<std::string> kNotBuiltYet = {
     "The options window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
-    "The operation \"ENCODE\"",
-    "The operation \"ATTRIB\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
-    "The operation \"TOUCH\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
     "The operation \"INSERT\"",
@@ -133,7 +126,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"READONLY\"",
     "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The D64 reader",
@@ -337,9 +329,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "Encode";
+    app.CopyCommand = "FillHD";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"ENCODE\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
