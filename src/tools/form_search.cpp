@@ -10,6 +10,7 @@
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "ui/types.h"
+#include "ui/window_system.h"
 
 namespace zarvik {
 
@@ -22,6 +23,7 @@ constexpr int16_t kLastSlot = 100;
 constexpr int16_t kMinDistance = 1;
 constexpr int16_t kMaxDistance = 500;
 constexpr int32_t kFlagText = 4;
+constexpr double kInsideHeight = 2100;
 // The hexadecimal field holds a token that is not a byte: light red.
 constexpr ui::Color kMarkedBack = 0x00C0C0FF;
 
@@ -36,7 +38,10 @@ FormSearch::FormSearch(App& app, ui::WindowSystem& ws) : Form(ws, "FormSearch"),
     SetMinButton(false);
     SetMaxButton(false);
     SetShowInTaskbar(false);
-    Move(0, 0, 5535, 2100);
+    // 2100 twips is what the buttons need inside the frame: the frame comes on top, or their
+    // lower part would be cut off.
+    const ui::FrameMetrics frame = ws.FrameOf(*this);
+    Move(0, 0, 5535, kInsideHeight + (frame.Top + frame.Bottom) * ws.TwipsPerPixelY());
     ui::Font big;
     big.Size = 12;
     Label1.SetCaption("HEX");

@@ -171,6 +171,17 @@ TEST_F(SearchWindow, TheDistanceIsHeldWithinItsRange) {
     }
 }
 
+// Every control lies whole inside the window's frame.
+TEST_F(SearchWindow, TheButtonsAreSeenWhole) {
+    for (const ui::Control* c : std::initializer_list<const ui::Control*>{
+             &form.CommandSearchAscii, &form.CommandSearchHex, &form.CommandSearchCancel, &form.TextSearch[1],
+             &form.TextMaxDistance}) {
+        SCOPED_TRACE(c->Name());
+        EXPECT_LE(c->Top() + c->Height(), form.ScaleHeight());
+        EXPECT_LE(c->Left() + c->Width(), form.ScaleWidth());
+    }
+}
+
 TEST_F(SearchWindow, CancelLeavesThePatternAndTheFlags) {
     User([&](FormSearch& f) {
         f.TextSearch[0].SetText("41 42");
