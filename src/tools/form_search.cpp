@@ -76,8 +76,12 @@ FormSearch::FormSearch(App& app, ui::WindowSystem& ws) : Form(ws, "FormSearch"),
     Activate = [this] { Activated(); };
     TextSearch.KeyDown = [this](int index, int& keyCode, int /*shift*/) {
         if (index != 0 || keyCode != kKeySpace) return;
-        // The pairs typed so far are written out separated; the space then follows them.
-        if (ParseHexPattern()) ShowPatternInHexField();
+        // The pairs typed so far are written out separated, and the space follows them. It
+        // is put there with them rather than typed after: the field would take the typed
+        // key into the text as it was before.
+        if (!ParseHexPattern()) return;
+        ShowPatternInHexField(" ");
+        keyCode = 0;
     };
     TextSearch.KeyUp = [this](int index, int& /*keyCode*/, int /*shift*/) {
         if (index != 1) return;
@@ -179,9 +183,9 @@ void FormSearch::TakeMaxDistance() {
     TextMaxDistance.SetText(NumberText(app_.SearchMaxDistance));
 }
 
-void FormSearch::ShowPatternInHexField() {
+void FormSearch::ShowPatternInHexField(const std::string& after) {
     ui::TextBox& hex = TextSearch[0];
-    hex.SetText(PatternToHexText());
+    hex.SetText(PatternToHexText() + after);
     hex.SetSelStart(static_cast<int>(hex.Text().size()));
 }
 

@@ -40,7 +40,8 @@ public:
 
 private:
     void Activated();
-    void ShowPatternInHexField();
+    // The pattern in the hexadecimal field, followed by `after`, the caret at its end.
+    void ShowPatternInHexField(const std::string& after = "");
     void Answer(int32_t flags);
     App& app_;
 };
