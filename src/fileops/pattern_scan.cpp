@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -141,6 +142,18 @@ private:
         const bool pair = pattern_.size() >= 2 && !(wildcards_ && pattern_[1] == kSearchWildcard);
         const uint8_t second = pair ? Folded(pattern_[1]) : 0;
         int64_t i = from;
+        if (fold_ == 0) {
+            // Without ignore case the library's search for one byte value is the fastest way
+            // from one candidate to the next.
+            while (i < to) {
+                const void* at = std::memchr(data + i, first, static_cast<size_t>(to - i));
+                if (at == nullptr) return !failed_;
+                i = static_cast<const uint8_t*>(at) - data;
+                if (!(pair && i + 1 < kHalf && data[i + 1] != second) && !Candidate(i)) return false;
+                ++i;
+            }
+            return !failed_;
+        }
 #ifdef ZARVIK_SCAN_SSE2
         // The last position of the half is left to the plain loop: its next byte lies in the
         // other half.
