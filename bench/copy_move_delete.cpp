@@ -3,109 +3,20 @@
 // Each iteration times both; the counters give both rates and the ratio (ours / theirs,
 // the goal is at least 0.95). The data lives in a temporary directory under /tmp that is
 // removed at the end. Not part of the tests: run build/bench/bench_copy_move_delete.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "fileops/form_copy.h"
-#include "platform/filesystem.h"
-#include "ui/headless.h"
+#include "operation_bench.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr int64_t kBigBytes = int64_t{1} << 30;
 constexpr int kSmallFiles = 10000;
-
-// A fresh directory for one benchmark, mapped as drive B:, removed when it ends.
-class Scratch {
-public:
-    explicit Scratch(const std::string& name) : dir_(fs::temp_directory_path() / ("zarvik_bench_" + name + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        zarvik::platform::SetDriveMap("C=/;B=" + dir_.string());
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-        zarvik::platform::SetDriveMap("");
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& Path() const { return dir_; }
-
-private:
-    fs::path dir_;
-};
-
-void WriteFile(const fs::path& path, int64_t bytes) {
-    std::ofstream out(path, std::ios::binary);
-    std::vector<char> block(static_cast<size_t>(std::min<int64_t>(bytes, 1 << 20)));
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4096);
-    for (int64_t done = 0; done < bytes; done += static_cast<int64_t>(block.size())) {
-        out.write(block.data(), static_cast<std::streamsize>(std::min<int64_t>(static_cast<int64_t>(block.size()), bytes - done)));
-    }
-}
 
 void MakeSmallFiles(const fs::path& dir) {
     fs::create_directories(dir);
     for (int i = 0; i < kSmallFiles; ++i) WriteFile(dir / ("f" + std::to_string(i)), 1024 + (i % 4) * 1024);
-}
-
-// Runs an operation of the progress window, as the program does, over the entries.
-class Operations {
-public:
-    explicit Operations(int32_t chunk = 65536) {
-        app_.Opt.Chunk = chunk;
-        app_.Windows = &ws_;
-        ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});
-    }
-    double Run(const std::string& name, std::vector<zarvik::CopyListEntry> entries, double bytes) {
-        auto op = std::make_shared<zarvik::FileOperation>();
-        op->CopyCommand = name;
-        op->RunningCopyListLast = static_cast<int32_t>(entries.size()) - 1;
-        op->RunningCopyList = std::move(entries);
-        op->RunningCopyList.resize(op->RunningCopyList.size() + 5);
-        op->CopyTotalBytes = bytes;
-        const auto start = Clock::now();
-        window_.Show(op);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        app_.CopyRunning = zarvik::kFalse;
-        if (op->ErrorCount != 0) std::abort();
-        return seconds;
-    }
-
-private:
-    zarvik::ui::HeadlessWindowSystem ws_;
-    zarvik::App app_;
-    zarvik::CopyFormWindow window_{app_};
-};
-
-double Shell(const std::string& command) {
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::abort();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-zarvik::CopyListEntry Job(const std::string& source, const std::string& target, double size, int16_t topLevel) {
-    zarvik::CopyListEntry e;
-    e.Source = source;
-    e.Target = target;
-    e.Size = size;
-    e.TopLevel = topLevel;
-    return e;
 }
 
 std::vector<zarvik::CopyListEntry> SmallFileJobs(const std::string& from, const std::string& to) {
@@ -115,12 +26,6 @@ std::vector<zarvik::CopyListEntry> SmallFileJobs(const std::string& from, const 
         jobs.push_back(Job("B:\\" + from + name, "B:\\" + to + name, 1024 + (i % 4) * 1024, zarvik::kFalse));
     }
     return jobs;
-}
-
-void Report(benchmark::State& state, double ours, double theirs, double units, const char* unit) {
-    state.counters[std::string("zarvik_") + unit] = units / ours;
-    state.counters[std::string("tool_") + unit] = units / theirs;
-    state.counters["ratio"] = theirs / ours;
 }
 
 void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {

@@ -29,6 +29,7 @@
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/stand_ins.h"
+#include "tools/tools_provider.h"
 
 namespace zarvik {
 
@@ -84,6 +85,7 @@ void ConnectProviders(App& app, FormMain& form) {
                           form.CommandMenuLine[0]});
     app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
     app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
+    app.Tools = std::make_unique<ToolsProvider>(app, form.System());
 }
 
 }  // namespace zarvik

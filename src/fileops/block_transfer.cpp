@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -225,6 +226,68 @@ std::optional<RunTimeError> MoveBlocks(FormCopy& window, double length, int bloc
 std::optional<RunTimeError> Unchanged(std::span<uint8_t> /*buffer*/) { return std::nullopt; }
 
 }  // namespace
+
+std::optional<RunTimeError> ReadBlock(BlockFile& file, std::span<uint8_t> buffer) { return Get(file, buffer); }
+
+std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const std::string& path,
+                                         platform::File::Mode mode, int32_t state, bool companion) {
+    App& app = window.Application();
+    for (;;) {
+        window.RetryRequested = kFalse;
+        errno = 0;
+        auto file = window.OpenFile(path, mode);
+        if (file != nullptr) return file;
+        if (companion) {
+            window.HandleRes(-1, index, state, app.SkipCurrent);
+            return nullptr;
+        }
+        const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
+        HandleFileError(window, error);
+        const bool retry = error.Number == 75 ? IsSet(window.RetryRequested)
+                                              : error.Number == 71 && !IsSet(window.Operation().CancelAll) &&
+                                                    !IsSet(app.SkipCurrent);
+        if (!retry) {
+            app.SkipCurrent = kTrue;
+            return nullptr;
+        }
+    }
+}
+
+BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockFile& source,
+                              BlockFile& destination, bool companion) {
+    App& app = window.Application();
+    BlockComparison result;
+    std::vector<uint8_t> theirs;
+    double position = 0;
+    BlockLoop(window, length, block, [&](std::span<uint8_t> ours) {
+        if (ours.empty()) return true;
+        theirs.resize(ours.size());
+        const auto wanted = static_cast<int64_t>(ours.size());
+        if (companion) {
+            const int32_t failed = source.Read(ours.data(), ours.size()) < wanted                  ? kShortRead
+                                   : destination.Read(theirs.data(), theirs.size()) < wanted ? kDestinationUnreadable
+                                                                                              : 0;
+            if (failed != 0) {
+                app.SkipCurrent = kTrue;
+                result.Status = failed;
+                return false;
+            }
+        } else {
+            result.Error = Get(source, ours);
+            if (!result.Error) result.Error = Get(destination, theirs);
+            if (result.Error) return false;
+        }
+        // Only a block that differs is looked at byte by byte, up to its first difference.
+        if (std::memcmp(ours.data(), theirs.data(), ours.size()) != 0) {
+            const auto differ = std::mismatch(ours.begin(), ours.end(), theirs.begin());
+            result.FirstDifference = position + static_cast<double>(differ.first - ours.begin());
+            return false;
+        }
+        position += static_cast<double>(ours.size());
+        return true;
+    });
+    return result;
+}
 
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
     return ReadWriteBlocks(window, length, &source, &destination);

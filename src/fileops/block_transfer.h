@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,27 @@ std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFil
 // gets zeros.
 std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,
                                             BlockFile* destination);
+
+// Opens a file for the running list's entry at `index`: with the companion access a failure
+// becomes the entry's `state` and skips the entry; with plain access it goes to the error
+// handler, and the open is tried again where the user asked for it (nullptr: skipped).
+std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const std::string& path,
+                                         platform::File::Mode mode, int32_t state, bool companion);
+
+// Fills the buffer from the file's position: nullopt, or the run-time error of a failed or
+// short read.
+std::optional<RunTimeError> ReadBlock(BlockFile& file, std::span<uint8_t> buffer);
+
+// What comparing two files found.
+struct BlockComparison {
+    double FirstDifference = -1;          // offset of the first byte that differs; -1 none found
+    int32_t Status = 0;                   // companion access: 0, kShortRead or kDestinationUnreadable
+    std::optional<RunTimeError> Error;    // plain access: the read that failed
+};
+// Reads both files in blocks of `block` bytes and compares them over `length` bytes, up to the
+// first difference; a destination block is read only after its source block was.
+BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockFile& source,
+                              BlockFile& destination, bool companion);
 
 // The encoding loops move fixed blocks, whatever the block size setting: the transformation
 // works on each block of the file on its own, so a file decodes only cut where it was encoded.

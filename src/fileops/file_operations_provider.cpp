@@ -3,11 +3,13 @@
 #include <array>
 
 #include "fileops/attributes.h"
+#include "fileops/compare_files.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/encode_files.h"
 #include "fileops/file_filter.h"
 #include "fileops/operation_results.h"
+#include "fileops/search_files.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
@@ -38,6 +40,7 @@ void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
+void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }
 
 namespace {
 
@@ -60,6 +63,10 @@ constexpr std::array kRows = {
                .Provider = P::FileOperationStart, .Handler = Run<InternalCopyAs>},
     CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperationStart,
                .Handler = Run<InternalMoveAs>},
+    CommandRow{.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations,
+               .Handler = Run<InternalSearch>},
+    CommandRow{.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalFindMissing>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations,

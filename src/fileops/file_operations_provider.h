@@ -20,7 +20,7 @@ public:
     int16_t CheckOverwrite(std::string_view path) override;
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
-    void InternalCompare() override { NotBuiltYet(app_, "*!Compare"); }
+    void InternalCompare() override;
     void InternalRename() override { NotBuiltYet(app_, "*!Rename"); }
     void InternalCopy() override;
     void InternalMove() override;

@@ -1,9 +1,11 @@
 #include "fileops/operation_routines.h"
 
 #include "fileops/attributes.h"
+#include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
+#include "fileops/search_files.h"
 #include "fileops/touch_files.h"
 
 namespace zarvik {
@@ -14,6 +16,10 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Delete", &DeleteFiles);
     routines.Set("SecureDeleteI", &DeleteFiles);
     routines.Set("SecureDeleteII", &DeleteFiles);
+    routines.Set("Compare", &CompareFiles, &CompareFilesDLL);
+    routines.Set("Find", &CompareFiles, &CompareFilesDLL);
+    routines.Set("ISOCompare", nullptr, &CompareFilesDLL);
+    routines.Set("Search", &SearchInFiles, &SearchInFilesDLL);
     routines.Set("Encode", &CopyFiles, &CopyFilesDLL);
     routines.Set("Attrib", &SetAttributes);
     routines.Set("Touch", &TouchFiles);

@@ -60,7 +60,7 @@ private:
     void InsertName(int side, int shift);
 
     App& app_;
-    int32_t entryResult_ = 0;  // `RequestResult` as the caller left it (the position of a find)
+    int64_t entryResult_ = 0;  // `RequestResult` as the caller left it (the position of a find)
     int16_t shownType_ = 0;    // the type being answered
 };
 

@@ -38,7 +38,7 @@ void SetRequestText(App& app, std::string text) { app.RequestText = std::move(te
 
 void ClearRequestText(App& app) { app.RequestText.clear(); }
 
-void SetRequestResult(App& app, int32_t result) { app.RequestResult = result; }
+void SetRequestResult(App& app, int64_t result) { app.RequestResult = result; }
 
 void SetRequestText2(App& app, std::string text) { app.RequestText2 = std::move(text); }
 

@@ -48,7 +48,7 @@ void ShowRequester(App& app, int16_t requestType);
 // What a request gives back: the button (a RequestAnswer, 0 for a window closed without
 // one) and the text of the lower box.
 struct RequestReply {
-    int32_t Result = 0;
+    int64_t Result = 0;
     std::string Text;
 };
 // Asks the standard requester in the layout of `requestType` about `text`, the request's
@@ -64,7 +64,7 @@ RequestReply AskAboutError(App& app, int16_t requestType, const RequestedError& 
 // the requester leaves one; a step whose question starts afresh empties the text first.
 void SetRequestText(App& app, std::string text);
 void ClearRequestText(App& app);
-void SetRequestResult(App& app, int32_t result);
+void SetRequestResult(App& app, int64_t result);
 // The second text, which the two-box layouts preset: a file operation leaves its statistics
 // line there for the results report.
 void SetRequestText2(App& app, std::string text);

@@ -33,7 +33,7 @@ struct SharedState {
     int16_t RequestType = 0;
     std::string RequestText;
     std::string RequestText2;
-    int32_t RequestResult = 0;
+    int64_t RequestResult = 0;                 // the answer; going in, the position a search found
     RequestedError RequestError;               // the error the caller is handling (error requests)
     int16_t PresetAction = 0;                  // the action the next selection or archive dialog runs on opening
     Flag DialogShown = kFalse;                 // a dialog placed itself; keeps "always in back" off

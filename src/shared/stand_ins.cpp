@@ -40,10 +40,6 @@ constexpr std::array kLedger = {
              .Provider = P::FileOperations},
             "shell and in-place commands"),
     Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
-    Command({.Code = 35, .Name = "*!Search", .ExtractsMembers = true, .Provider = P::FileOperations},
-            "search in files"),
-    Command({.Code = 36, .Name = "*!FindMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-            "compare and find"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
     Command({.Code = 41,
@@ -122,8 +118,6 @@ constexpr std::array kLedger = {
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Provider, "Tools", "the tools"),
-
     Row(K::Method, "Image folders", "ISO images"),
     Row(K::Method, "Extracting archive members", "extracting selected members"),
     Row(K::Method, "Image members", "copying out of images"),
@@ -132,7 +126,7 @@ constexpr std::array kLedger = {
     Row(K::Method, "Container entries", "container extraction by offset"),
     Row(K::Method, "*!Archive", "the archive requester"),
     Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
-    Row(K::Method, "*!Compare", "compare and find"),
+    Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "*!Rename", "renaming commands"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
@@ -148,10 +142,6 @@ constexpr std::array kLedger = {
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
-    Row(K::Operation, "The operation \"COMPARE\"", "compare and find"),
-    Row(K::Operation, "The operation \"FIND\"", "compare and find"),
-    Row(K::Operation, "The operation \"ISOCOMPARE\"", "compare and find"),
-    Row(K::Operation, "The operation \"SEARCH\"", "search in files"),
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
     Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),

@@ -2,8 +2,11 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -119,6 +122,22 @@ std::string Cp437ToUtf8(std::string_view bytes) {
             out += c;
         else
             AppendUtf8(out, kCp437High[b - 0x80]);
+    }
+    return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view text) {
+    std::string out;
+    for (size_t pos = 0; pos < text.size();) {
+        const auto cp = static_cast<char32_t>(ui::DecodeUtf8(text, pos));
+        const auto high = std::find(kCp1252High.begin(), kCp1252High.end(), cp);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+        } else if (high != kCp1252High.end()) {
+            out += static_cast<char>(0x80 + (high - kCp1252High.begin()));
+        } else {
+            out += '?';
+        }
     }
     return out;
 }

@@ -25,6 +25,10 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // not well-formed text of that code page.
 std::optional<std::string> ShiftJisToUtf8(std::string_view bytes);
 
+// UTF-8 text to Windows-1252 bytes, one per character; a character the code page does not
+// have becomes "?", as Windows converts it.
+std::string Utf8ToWindows1252(std::string_view text);
+
 // The file's bytes as UTF-8: kept as they are when they are valid UTF-8, else read as
 // Windows-1252. A leading UTF-8 byte-order mark is dropped, so that a first-line check
 // sees the first line's own text.

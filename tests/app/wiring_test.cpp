@@ -45,8 +45,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!MakeDir",
     "*!NewFile",
     "*!HuntPattern",
-    "*!Search",
-    "*!FindMissing",
     "*!FileInfo",
     "*!Join",
     "*!Split",
@@ -91,7 +89,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
-    "Tools",
     "Image folders",
     "Extracting archive members",
     "Image members",
@@ -100,7 +97,7 @@ const std::set<std::string> kNotBuiltYet = {
     "Container entries",
     "*!Archive",
     "*!NullifyFilesInISO",
-    "*!Compare",
+    "Raw image sectors",
     "*!Rename",
     "The pop-up menu",
     "<CPBACKUP DIR>",
@@ -111,10 +108,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The options window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
-    "The operation \"COMPARE\"",
-    "The operation \"FIND\"",
-    "The operation \"ISOCOMPARE\"",
-    "The operation \"SEARCH\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
@@ -181,6 +174,23 @@ protected:
         ReadDirectory(app, "T:\\prog");
         for (int32_t i = 0; i <= Active().LastEntry; ++i)
             if (Active().DirEntries[static_cast<size_t>(i)].Name == name) Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    }
+
+    // Compares a member of an image whose sectors hold more than 2048 bytes of data each.
+    void CompareRawImageSectors() {
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        dir.write("prog/image.bin", std::string(4096, 'i'));
+        ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+        image.ArchiveFile = "T:\\prog\\image.bin";
+        image.SectorSize = 2352;
+        app.CopyList.assign(6, CopyListEntry{});
+        app.CopyList[0].Source = "0";
+        app.CopyList[0].Target = "T:\\prog\\alpha.txt";
+        app.CopyList[0].Size = 1;
+        app.CopyListLast = 0;
+        app.CopyCommand = "ISOCompare";
+        app.FileOps->ShowCopyForm();
+        EXPECT_EQ(app.CopyList[0].State, 1) << "a compare that did not run is no equal pair";
     }
 
     test::TempDir dir;
@@ -276,7 +286,7 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
         {"*!Archive", [&] { archives.InvokeArchiveRequester(); }},
         {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
-        {"*!Compare", [&] { app.FileOps->InternalCompare(); }},
+        {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"*!Rename", [&] { app.FileOps->InternalRename(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},

@@ -223,6 +223,14 @@ TEST_F(RequesterTest, TheErrorAndFindTextsCarryTheirNumbersInTheirOwnForms) {
     });
     EXPECT_EQ(shown, "Bytes found in C:\\a.bin\rat position :  255 ($FF)\rSelect ALL to find all occurences.");
     EXPECT_EQ(app_.RequestResult, kRequestAll);
+    // A find beyond 2 GiB, as a search through the 64-bit file access reports it.
+    app_.RequestText = "C:\\a.bin";
+    app_.RequestResult = 3000000000;
+    Ask(14, [&](FormMulti& f) {
+        shown = f.LabelMultiDescr.Caption();
+        f.CommandMulti[kButtonAll].UserClick();
+    });
+    EXPECT_EQ(shown, "Bytes found in C:\\a.bin\rat position :  3000000000 ($B2D05E00)\rSelect ALL to find all occurences.");
 
     app_.RequestError = {-2147024891, "Access is denied."};
     Ask(4, [&](FormMulti& f) {

@@ -47,6 +47,16 @@ TEST(TextFile, DecodesWindows1252WhenNotUtf8) {
     EXPECT_EQ(DecodeAnsiOrUtf8("\xC3\xA4 \xE4"), "\xC3\x83\xC2\xA4 \xC3\xA4");
 }
 
+// Text typed in the program back into the code page: every byte of it comes back as it was,
+// and a character the code page has no byte for becomes "?".
+TEST(TextFile, EncodesWindows1252WithAQuestionMarkForTheRest) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(Utf8ToWindows1252("a\xC3\xA9\xE2\x82\xAC"), "a\xE9\x80");  // a, e acute, euro sign
+    EXPECT_EQ(Utf8ToWindows1252("\xE4\xB8\xAD\xF0\x9F\x98\x80x"), "?" "?x");
+}
+
 TEST(TextFile, DropsUtf8ByteOrderMark) {
     EXPECT_EQ(DecodeAnsiOrUtf8("\xEF\xBB\xBFHello \xC3\xA4"), "Hello \xC3\xA4");
     // The same three bytes in front of ANSI text are ANSI text themselves.

@@ -11,9 +11,8 @@
 
 namespace zarvik {
 
-// No tool is built yet: this class is the provider's null object, a row of the stand-in
-// ledger. With no game running and no converter window, their keys and hiding have nothing
-// to do.
+// Until the tools provider is connected this class is its null object. With no game running
+// and no converter window, their keys and hiding have nothing to do.
 class ToolsPort : public Port {
 public:
     explicit ToolsPort(App& app, bool null = true) : Port("Tools", null), app_(app) {}
@@ -24,6 +23,12 @@ public:
     virtual void HideConverterWindow() {}
     // The directory tree of a backup catalogue file.
     virtual void ShowCPBackupDirectory(const std::string& /*path*/) { NotBuiltYet(app_, "<CPBACKUP DIR>"); }
+    // The byte-pattern window of "*!Search", shown modally on the main window. It leaves the
+    // pattern in `SearchPattern`, the options in `RequestResult`, and "cancel" in
+    // `RequestText` when it was cancelled.
+    virtual void ShowSearchForm() { NotConnected(app_, "*!Search"); }
+    // The text of the search window's hexadecimal (0) or text (1) field.
+    virtual std::string SearchFieldText(int /*field*/) const { return {}; }
 protected:
     App& app_;
 };

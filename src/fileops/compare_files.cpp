@@ -1,0 +1,225 @@
+#include "fileops/compare_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "fileops/block_transfer.h"
+#include "fileops/conflicts.h"
+#include "fileops/entry_walk.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/run_flags.h"
+#include "shared/stand_ins.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int32_t kStateSourceUnopened = 20;
+constexpr int32_t kStateImageUnpositioned = 21;
+constexpr int32_t kStateDestinationUnopened = 22;
+// Between two files of one drive letter the companion access reads blocks this many times
+// as large, when the block size is no larger than the limit.
+constexpr int64_t kSameDriveFactor = 1000;
+constexpr int64_t kSameDriveLimit = 150000;
+constexpr int64_t kDefaultBlock = 65536;
+
+SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+SideState& Active(App& app) { return Side(app, app.ActiveSide); }
+void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
+
+bool IsDirectory(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
+
+// One run of the comparing step over the running list.
+class CompareWalk : EntryWalk {
+public:
+    CompareWalk(FormCopy& window, bool companion) : EntryWalk(window, companion) {}
+
+    void Run() {
+        // The first half of "CompareDelete" compares; the window stays open for the second.
+        if (op_.CopyCommand == "CompareDelete") op_.CopyCommand = "Compare";
+        w_.ResetProgress();
+        if (IsSet(app_.CommandHasArgument) && Item(0).State == kStateTwoFiles) Item(0).State = 0;
+        Walk([this](int32_t i) {
+            w_.LabelCopy[1].SetCaption(Item(i).Target);
+            if (Item(i).Size == kDirectorySize) return;
+            File(i);
+            w_.ShowTotalProgress(-5);
+        });
+    }
+
+private:
+    bool Named(std::string_view name) const { return op_.CopyCommand == name; }
+    bool Image() const { return Named("ISOCompare"); }
+
+    void File(int32_t i) {
+        CopyListEntry& e = Item(i);
+        if (!Image()) {
+            // A source that is gone is said to be gone, not taken for an empty file.
+            const auto found = platform::GetFileInfo(e.Source);
+            if (!found || IsDirectory(*found)) {
+                e.State = kStateSourceMissing;
+                app_.SkipCurrent = kTrue;
+                return;
+            }
+            e.Size = static_cast<double>(found->Size);
+        }
+        const auto other = platform::GetFileInfo(e.Target);
+        if (!other || IsDirectory(*other)) {
+            if (Image()) e.Source = e.Target;
+            e.State = kStateNothingToCompareTo;
+            return;
+        }
+        auto theirs = static_cast<double>(other->Size);
+        if (e.Size != theirs && app_.Opt.AllowCompareOfDifferentSizes != 0) {
+            e.Size = std::min(e.Size, theirs);
+            theirs = e.Size;
+            e.State = kStateSameDataOtherSize;
+        }
+        if (e.Size != theirs) {
+            e.State = kStateSizesDiffer;
+            if (Image()) e.Source = e.Target;
+            if (!Named("CompareCopy")) e.Target = SizeDifferenceText(e.Size, theirs);
+            return;
+        }
+        // Finding reads no data: a file of the same size counts as there.
+        if (!Named("Compare") && !Image() && !Named("CompareCopy")) {
+            e.State = 0;
+            return;
+        }
+        Contents(i);
+    }
+
+    // The block size: the option's, and between two files of one drive letter (their first
+    // two characters equal, exactly) a thousand times that, but no more than the file needs.
+    // It stays within 150,000,000 bytes or the option's own size.
+    int BlockSize(const CopyListEntry& e) const {
+        int64_t block = app_.Opt.Chunk > 0 ? app_.Opt.Chunk : kDefaultBlock;
+        if (companion_ && e.Source.size() > 2 && e.Target.size() > 2 && e.Source.compare(0, 2, e.Target, 0, 2) == 0 &&
+            e.Target[1] == ':' && block <= kSameDriveLimit) {
+            block *= kSameDriveFactor;
+            if (static_cast<double>(block) > e.Size) block = static_cast<int64_t>(e.Size) + 10;
+        }
+        return static_cast<int>(std::max<int64_t>(block, 1));
+    }
+
+    void Contents(int32_t i) {
+        CopyListEntry& e = Item(i);
+        std::unique_ptr<BlockFile> source =
+            OpenEntryFile(w_, i, Image() ? op_.CopyImagePath : e.Source, platform::File::Mode::Read,
+                          kStateSourceUnopened, companion_);
+        if (source != nullptr && Image() && !source->Seek(std::strtoll(e.Source.c_str(), nullptr, 10))) {
+            w_.HandleRes(-1, i, kStateImageUnpositioned, app_.SkipCurrent);
+        }
+        std::unique_ptr<BlockFile> destination;
+        if (!Skipping()) {
+            destination =
+                OpenEntryFile(w_, i, e.Target, platform::File::Mode::Read, kStateDestinationUnopened, companion_);
+        }
+        if (Skipping()) return;
+        if (Image() && IsSet(op_.CopyImageRaw)) {
+            // Sectors larger than 2048 bytes hold more than the member's data.
+            NotBuiltYet(app_, "Raw image sectors");
+            app_.SkipCurrent = kTrue;
+            return;
+        }
+        const BlockComparison found = CompareBlocks(w_, e.Size, BlockSize(e), *source, *destination, companion_);
+        if (found.Status != 0) w_.HandleRes(found.Status, i, found.Status, app_.SkipCurrent);
+        if (found.Error) {
+            HandleFileError(w_, *found.Error);
+            app_.SkipCurrent = kTrue;  // what is left of the files was not compared
+        }
+        if (found.FirstDifference >= 0) Different(i, found.FirstDifference);
+    }
+
+    void Different(int32_t i, double offset) {
+        CopyListEntry& e = Item(i);
+        if (Image()) e.Source = e.Target;
+        e.State = kStateContentsDiffer;
+        if (!Named("CompareCopy")) e.Target = DifferenceOffsetText(offset);
+        const std::string& caption = w_.Caption();
+        const size_t blank = caption.find(' ');
+        w_.SetCaption(caption.substr(0, blank == std::string::npos ? caption.size() : blank + 1) + " - " + e.Source +
+                      e.Target);
+        app_.SkipCurrent = kTrue;
+    }
+
+};
+
+}  // namespace
+
+std::string SizeDifferenceText(double source, double destination) {
+    return "   " + NumberText(source) + " <->" + NumberText(destination);
+}
+
+std::string DifferenceOffsetText(double offset) {
+    return " 0x" + ToHex(offset) + " (" + NumberText(offset) + ")";
+}
+
+void CompareFiles(FormCopy& window) { CompareWalk(window, false).Run(); }
+
+void CompareFilesDLL(FormCopy& window) { CompareWalk(window, true).Run(); }
+
+void InternalCompare(App& app) {
+    app.CopyCommand = "Compare";
+    if (IsSet(app.CommandHasArgument)) {
+        CompareTwoFiles(app);
+    } else {
+        StartCompareOperation(app);
+    }
+}
+
+void InternalFindMissing(App& app) {
+    app.CopyCommand = "Find";
+    StartCompareOperation(app);
+}
+
+void StartCompareOperation(App& app) {
+    SetCancelAll(app, kFalse);
+    CollectSelectionForOperation(app);
+    if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
+    RedrawActive(app);
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReselectUnprocessed(app);
+    RedrawActive(app);
+}
+
+void CompareTwoFiles(App& app) {
+    const std::string& argument = app.CommandArgument;
+    const size_t separator = argument.find("*!*");
+    if (separator == std::string::npos) return;
+    if (app.Main->ModalChecked()) {
+        MessageBox(app, "Not possible in multitasking mode ! Uncheck !");
+        return;
+    }
+    const std::string first = JoinPath(Active(app).CurrentPath, argument.substr(0, separator));
+    const std::string second = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, argument.substr(separator + 3));
+    SetCancelAll(app, kFalse);
+    app.CopyList.assign(6, CopyListEntry{});
+    app.CopyListCapacity = 5;
+    app.CopyListLast = 0;
+    app.CopyList[0].State = kStateTwoFiles;
+    app.CopyList[0].Source = first;
+    app.CopyList[0].Target = second;
+    app.CopyCommand = "Compare";
+    app.FileOps->ShowCopyForm();
+    // Different files, a failure, or an operation that did not run: nothing is said.
+    if (app.CopyList[0].State != 0) return;
+    if (MessageBox(app, first + " and " + second + " are identical !", ui::mb::OKCancel) == ui::mb::Cancel) {
+        SetCancelAll(app, kTrue);
+        SetUserAbort(app, kTrue);
+    }
+}
+
+}  // namespace zarvik

@@ -1,0 +1,154 @@
+#include "fileops/search_files.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "fileops/block_transfer.h"
+#include "fileops/compare_files.h"
+#include "fileops/conflicts.h"
+#include "fileops/entry_walk.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/pattern_scan.h"
+#include "platform/filesystem.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestFound = 14;
+constexpr int kTextTooMany = 67;
+// Bits of `RequestResult` as the search window leaves them.
+constexpr int64_t kFlagIgnoreCase = 1;
+constexpr int64_t kFlagWildcards = 2;
+constexpr int64_t kFlagText = 4;
+
+// One run of the search over the running list.
+class SearchWalk final : EntryWalk, public SearchScanHooks {
+public:
+    SearchWalk(FormCopy& window, bool companion) : EntryWalk(window, companion) {}
+
+    void Run() {
+        w_.ResetProgress();
+        const int64_t flags = app_.RequestResult;
+        options_.IgnoreCase = (flags & kFlagIgnoreCase) != 0;
+        options_.Wildcards = (flags & kFlagWildcards) != 0;
+        options_.MaxDistance = app_.SearchMaxDistance;
+        const int count = std::clamp(app_.SearchPatternLength - 1, 0, kSearchMaxValues);
+        for (int k = 1; k <= count; ++k) pattern_.push_back(static_cast<uint8_t>(app_.SearchPattern[static_cast<size_t>(k)]));
+        w_.LabelCopy[1].SetCaption(app_.Tools->SearchFieldText((flags & kFlagText) != 0 ? 1 : 0));
+        Walk([this](int32_t i) {
+            if (Item(i).Size != kDirectorySize) File(i);
+            w_.ShowTotalProgress(-6);
+        });
+    }
+
+private:
+    void File(int32_t i) {
+        CopyListEntry& e = Item(i);
+        index_ = i;
+        file_ = OpenEntryFile(w_, i, e.Source, platform::File::Mode::Read, kStateSkipped, companion_);
+        if (file_ == nullptr) return;
+        // The file as it is now: bytes behind a shorter end would be taken for its own.
+        const auto found = platform::GetFileInfo(e.Source);
+        length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
+        w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
+        if (length_ > 0) ScanForPattern(pattern_, options_, length_, *this);
+        file_.reset();
+    }
+
+    bool Read(std::span<uint8_t> half) override {
+        const std::optional<RunTimeError> error = ReadBlock(*file_, half);
+        if (!error) return true;
+        // A file that could not be read to its end was not searched: it does not pass for
+        // one without the pattern.
+        if (companion_) {
+            w_.HandleRes(kShortRead, index_, kShortRead, app_.SkipCurrent);
+        } else {
+            HandleFileError(w_, *error);
+            app_.SkipCurrent = kTrue;
+        }
+        return false;
+    }
+
+    bool BlockStart(int64_t offset) override {
+        if (companion_) w_.ShowFileProgress(static_cast<double>(offset), static_cast<double>(length_));
+        return !Skipping();
+    }
+
+    void ReadAhead(int64_t offset) override {
+        if (!companion_) w_.ShowFileProgress(static_cast<double>(offset), static_cast<double>(length_));
+    }
+
+    bool Hit(int64_t offset) override {
+        CopyListEntry& e = Item(index_);
+        int64_t answer = kRequestOk;
+        if (!confirmAll_) {
+            SetRequestText(app_, e.Source);
+            SetRequestResult(app_, offset);
+            ShowRequester(app_, kRequestFound);
+            answer = app_.RequestResult;
+            if (answer == kRequestAll) confirmAll_ = true;
+        }
+        Record(e, offset);
+        if (answer != kRequestCancel) return true;
+        app_.SkipCurrent = kTrue;
+        op_.CancelAll = kTrue;
+        w_.OperationCancelled = kTrue;
+        return false;
+    }
+
+    // Adds the hit to the file's list; a full list ends the file's search at the next block.
+    void Record(CopyListEntry& e, int64_t offset) {
+        if (e.State != kStatePatternFound) {
+            e.State = kStatePatternFound;
+            e.Target.clear();
+        }
+        const std::string& tooMany = app_.Language.Text(kTextTooMany);
+        if (e.Target.size() >= kHitListLimit) {
+            // A list that came to the limit exactly does not look complete either.
+            if (!e.Target.ends_with(tooMany)) e.Target += tooMany;
+            app_.SkipCurrent = kTrue;
+            return;
+        }
+        if (!e.Target.empty()) e.Target += ", ";
+        e.Target += HitItem(offset);
+        if (e.Target.size() > kHitListLimit) e.Target += tooMany;
+    }
+
+    SearchOptions options_;
+    std::vector<uint8_t> pattern_;
+    // One answer All confirms every later hit, in this file and the following ones.
+    bool confirmAll_ = false;
+    int32_t index_ = 0;
+    int64_t length_ = 0;
+    std::unique_ptr<BlockFile> file_;
+};
+
+}  // namespace
+
+std::string HitItem(int64_t offset) { return NumberText(offset) + "($" + ToHex(offset) + ")"; }
+
+void SearchInFiles(FormCopy& window) { SearchWalk(window, false).Run(); }
+
+void SearchInFilesDLL(FormCopy& window) { SearchWalk(window, true).Run(); }
+
+void InternalSearch(App& app) {
+    if (FirstSelected(app, 0) < 0) return;
+    app.Tools->ShowSearchForm();
+    if (app.RequestText == "cancel" || app.SearchPatternLength <= 1) return;
+    // From here on the search runs as comparing does: the files with hits are the ones listed
+    // and left selected.
+    app.CopyCommand = "Search";
+    StartCompareOperation(app);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,253 @@
+// The search in files in the progress window with both kinds of file access: the hit list,
+// the confirmations, the cut of a long list, and files that cannot be searched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fileops/operation_results.h"
+#include "fileops/search_files.h"
+#include "operation_fixture.h"
+#include "support/faulty_file.h"
+#include "tools/form_search.h"
+#include "tools/tools_provider.h"
+
+namespace zarvik::test {
+namespace {
+
+// The requester of type 14: records where each hit was asked about and answers in order
+// (OK past the end).
+class HitRequester final : public Requester {
+public:
+    std::deque<int16_t> Answers;
+    std::vector<std::string> Files;
+    std::vector<int64_t> Positions;
+    void Show(App& app) override {
+        EXPECT_EQ(app.RequestType, 14);
+        Files.push_back(app.RequestText);
+        Positions.push_back(app.RequestResult);
+        app.RequestResult = Answers.empty() ? int16_t{kRequestOk} : Answers.front();
+        if (!Answers.empty()) Answers.pop_front();
+    }
+    void ClearBoxes() override {}
+};
+
+class SearchTest : public OperationTest {
+protected:
+    void SetUp() override {
+        OperationTest::SetUp();
+        app.StandardRequester = &hits;
+    }
+    // The pattern as the search window leaves it, with its flags (1 ignore case, 2 wildcards).
+    void Pattern(std::string_view bytes, int flags = 0) {
+        for (size_t i = 0; i < bytes.size(); ++i) app.SearchPattern[i + 1] = static_cast<uint8_t>(bytes[i]);
+        app.SearchPatternLength = static_cast<int16_t>(bytes.size() + 1);
+        app.RequestResult = flags;
+    }
+    std::string Hits(std::initializer_list<int64_t> offsets) {
+        std::string list;
+        for (int64_t o : offsets) list += (list.empty() ? "" : ", ") + HitItem(o);
+        return list;
+    }
+    std::shared_ptr<FileOperation> Search(std::vector<Job> jobs) { return RunJobs("Search", jobs); }
+
+    HitRequester hits;
+};
+
+TEST_F(SearchTest, HitsAreListedAsTheirOffsetsAndConfirmedOneByOne) {
+    EXPECT_EQ(HitItem(1234), " 1234($4D2)");
+    EXPECT_EQ(Hits({1234, 5678}), " 1234($4D2),  5678($162E)");
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        hits = HitRequester{};
+        tree.write("src/a", "xxABxxABx");
+        tree.write("src/b", "no such bytes");
+        tree.write("src/e", "");
+        Pattern("AB");
+        auto op = Search({File("a"), File("b"), File("e")});
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{kStatePatternFound, 0, 0}));
+        EXPECT_EQ(op->RunningCopyList[0].Target, Hits({2, 6}));
+        EXPECT_EQ(hits.Positions, (std::vector<int64_t>{2, 6}));
+        EXPECT_EQ(hits.Files, (std::vector<std::string>{"S:\\a", "S:\\a"}));
+        EXPECT_EQ(op->ErrorCount, 1);
+        EXPECT_EQ(ResultLine(app, op->RunningCopyList[0]), "S:\\a : Bytes found at: " + Hits({2, 6}));
+    }
+}
+
+TEST_F(SearchTest, AllConfirmsEveryLaterHitAndCancelEndsTheSearch) {
+    tree.write("src/a", "kxk");
+    tree.write("src/b", "kk");
+    tree.write("src/c", "k");
+    Pattern("k");
+    hits.Answers = {kRequestAll};
+    auto all = Search({File("a"), File("b"), File("c")});
+    EXPECT_EQ(hits.Positions, std::vector<int64_t>{0});
+    EXPECT_EQ(States(*all), (std::vector<int16_t>{kStatePatternFound, kStatePatternFound, kStatePatternFound}));
+    EXPECT_EQ(all->RunningCopyList[1].Target, Hits({0, 1}));
+
+    hits = HitRequester{};
+    hits.Answers = {kRequestCancel};
+    auto cancelled = Search({File("a"), File("b"), File("c")});
+    EXPECT_EQ(hits.Positions, std::vector<int64_t>{0});
+    EXPECT_EQ(cancelled->RunningCopyList[0].Target, Hits({0}));
+    EXPECT_EQ(States(*cancelled), (std::vector<int16_t>{kStatePatternFound, kStateSkipped, kStateSkipped}));
+    EXPECT_EQ(cancelled->ErrorCount, 3);
+}
+
+TEST_F(SearchTest, TheOptionsComeFromTheWindowsFlags) {
+    tree.write("src/a", "xAbC a-b");
+    const struct {
+        const char* Pattern;
+        int Flags;
+        std::string Target;
+    } cases[] = {
+        {"abc", 0, ""},
+        {"abc", 1, " 1($1)"},
+        {"a*b", 0, ""},
+        {"a*b", 2, " 5($5)"},
+        {"a*b", 3, " 1($1),  5($5)"},
+    };
+    hits.Answers.assign(10, kRequestAll);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Pattern << " " << c.Flags);
+        Pattern(c.Pattern, c.Flags);
+        auto op = Search({File("a")});
+        EXPECT_EQ(op->RunningCopyList[0].Target, c.Target.empty() ? "D:\\a" : c.Target);
+    }
+}
+
+// The list ends near 2000 characters with "- too many", once, also where an item brings it to
+// 2000 exactly; the file's search ends at the next block.
+TEST_F(SearchTest, AVeryLongHitListIsCut) {
+    hits.Answers = {kRequestAll};
+    Pattern("a");
+    // Hits at 0 to 193 take the list past 2000 characters.
+    tree.write("src/many", std::string(100000, 'a'));
+    // Hits at 9 to 199 make it exactly 2000 characters long; the next is left out.
+    tree.write("src/exact", std::string(9, 'b') + std::string(191, 'a') + std::string(100, 'b') + "a");
+    auto op = Search({File("many"), File("exact")});
+    std::string many;
+    for (int64_t o = 0; o <= 193; ++o) many += (many.empty() ? "" : ", ") + HitItem(o);
+    ASSERT_GT(many.size(), kHitListLimit);
+    EXPECT_EQ(op->RunningCopyList[0].Target, many + "- too many");
+    std::string exact;
+    for (int64_t o = 9; o <= 199; ++o) exact += (exact.empty() ? "" : ", ") + HitItem(o);
+    ASSERT_EQ(exact.size(), kHitListLimit);
+    EXPECT_EQ(op->RunningCopyList[1].Target, exact + "- too many");
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{kStatePatternFound, kStatePatternFound}));
+}
+
+// The file is searched as it is, not as long as the listing said it was.
+TEST_F(SearchTest, TheFileIsSearchedToItsPresentEnd) {
+    hits.Answers = {kRequestAll};
+    Pattern(std::string(1, '\0'));
+    tree.write("src/shrank", std::string(10, '\0'));
+    tree.write("src/grew", std::string(100, 'x') + std::string(1, '\0'));
+    auto op = Search({{"shrank", "shrank", 70000, kTrue}, {"grew", "grew", 5, kTrue}});
+    EXPECT_EQ(op->RunningCopyList[0].Target, Hits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(op->RunningCopyList[1].Target, Hits({100}));
+}
+
+// A file that cannot be opened or read to its end is not passed as one without the pattern.
+TEST_F(SearchTest, FilesThatCannotBeSearched) {
+    Pattern("q");
+    tree.write("src/a", std::string(100000, 'x'));
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        window.Form().OpenFile = FaultyOpener([](std::string_view) { return Faults::UnreadableAt(70000, 70001); });
+        requester.Answers = {{kRequestOk, ""}};
+        app.StandardRequester = &requester;  // the error question
+        auto op = Search({File("a"), File("missing")});
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{static_cast<int16_t>(plain != 0 ? kStateSkipped : 23), kStateSkipped}));
+        window.Form().OpenFile = OpenPlatformFile;
+    }
+}
+
+// The progress window names the pattern as it was typed, from the field it was taken from.
+TEST_F(SearchTest, TheWindowShowsThePatternAsTyped) {
+    auto& tools = Install<ToolsProvider>(app.Tools, app, ws);
+    tools.Search().TextSearch[0].SetText("61 62");
+    tools.Search().TextSearch[1].SetText("ab");
+    tree.write("src/a", "");
+    for (int flags : {0, 4}) {
+        Pattern("ab", flags);
+        Search({File("a")});
+        EXPECT_EQ(window.Form().LabelCopy[1].Caption(), flags == 4 ? "ab" : "61 62");
+    }
+}
+
+// "*!Search" as the user gives it: the pattern typed in the window, the files with hits listed
+// and left selected.
+class SearchCommand : public FileOpsTest {
+protected:
+    void SetUp() override {
+        FileOpsTest::SetUp();
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+        Install<ToolsProvider>(app.Tools, app, ws);
+        view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
+        app.StandardRequester = &hits;
+        hits.Answers = {kRequestAll};
+        tree.write("src/one", "a Needle here");
+        tree.write("src/two", "only a pin");
+        tree.mkdir("src/dir");
+        tree.write("src/dir/deep", "needle, NEEDLE");
+        ShowBoth();
+    }
+    // The user types the text and presses ASCII, or cancels.
+    void Typed(const std::string& text, bool cancel = false) {
+        ws.OnModal("FormSearch", [=, this](ui::Form& f) {
+            auto& w = static_cast<FormSearch&>(f);
+            ++shown;
+            w.TextSearch[1].SetText(text);
+            (cancel ? w.CommandSearchCancel : w.CommandSearchAscii).UserClick();
+        });
+    }
+    std::vector<std::string> Selected() const {
+        std::vector<std::string> names;
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) names.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
+        return names;
+    }
+    HitRequester hits;
+    std::vector<std::string> listed;
+    int shown = 0;
+};
+
+TEST_F(SearchCommand, TheFilesWithHitsAreListedAndStaySelected) {
+    Select({"one", "two", "dir"});
+    Typed("needle");  // "Ignore Case" is ticked at start
+    InternalSearch(app);
+    ASSERT_EQ(listed.size(), 3u);
+    std::vector<std::string> lines(listed.begin() + 1, listed.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"S:\\dir\\deep : Bytes found at:  0($0),  8($8)",
+                                               "S:\\one : Bytes found at:  2($2)"}));
+    const std::vector<std::string> selected = Selected();
+    EXPECT_EQ(std::set<std::string>(selected.begin(), selected.end()), (std::set<std::string>{"dir", "one"}));
+}
+
+TEST_F(SearchCommand, NothingIsSearchedWithoutASelectionAPatternOrAfterCancel) {
+    Typed("needle");
+    InternalSearch(app);
+    EXPECT_EQ(shown, 0) << "the window is not shown without a selection";
+    Select({"one"});
+    Typed("needle", true);
+    InternalSearch(app);
+    ClearRequestText(app);  // as the next command starts
+    Typed("");
+    InternalSearch(app);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(hits.Positions.empty());
+    EXPECT_TRUE(listed.empty());
+}
+
+}  // namespace
+}  // namespace zarvik::test
