@@ -92,8 +92,9 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
             const int firstTrack = entry[3];
             const int firstSector = entry[4];
             if (lastSector && type == 0 && (firstTrack == 0 || firstTrack > 45 || firstSector > 30)) return;
-            std::string name = ImageNameText(CommodoreNameBytes(entry + 5, false));
-            if (type == 0) name = "_" + name;
+            // The mark of a scratched program is part of the name made safe: a blank name
+            // scratched is "_", not an underscore for the blank as well.
+            std::string name = ImageNameText((type == 0 ? "_" : "") + CommodoreNameBytes(entry + 5, false));
             const int64_t data = D64SectorOffset(firstTrack, firstSector);
             const int64_t size = WalkD64Chain(image, data, kMaxMeasured, [](std::span<const unsigned char>) {});
             const int64_t namePosition = at + static_cast<int64_t>(i * kEntryBytes) + 5;

@@ -78,6 +78,25 @@ TEST(D64Reader, ListsTheDirectoryChainAndMeasuresEachChain) {
     EXPECT_EQ(m[8].EntryPos, D64SectorOffset(18, 4) + 5);
 }
 
+// Names that would make a path are mapped before they become one; a blank name is "_", and
+// scratched it is "_" too (the mark, with nothing after it); the empty slots of a sector
+// that is not the last are scratched entries like any other.
+TEST(D64Reader, NamesThatWouldMakePaths) {
+    test::D64Image d;
+    d.Link(18, 0, 18, 1);
+    d.Link(18, 1, 18, 4);
+    d.Link(18, 4, 0, 0xFF);
+    d.File({{17, 5}}, "x");
+    d.Entry(18, 1, 0, 0x82, 17, 5, "");
+    d.Entry(18, 1, 1, 0x00, 17, 5, "");
+    d.Entry(18, 1, 2, 0x82, 17, 5, "..");
+    d.Entry(18, 1, 3, 0x00, 17, 5, "..");
+    d.Entry(18, 1, 4, 0x82, 17, 5, "A:B\\C");
+    d.Entry(18, 1, 5, 0x82, 17, 5, std::string("T\x0D" "X", 3));
+    EXPECT_EQ(Names(ListD64Bytes(d.bytes)),
+              (std::vector<std::string>{"_", "_", "__", "_..", "A_B_C", "T_X", "_", "_"}));
+}
+
 // The first BAM bytes 0 (or a track past 45) send the reader to 18/1; a link track above
 // 40 stops it; a directory chain in a circle stops after 200 programs; a file chain in a
 // circle is measured until it passes 180,000 bytes.
