@@ -194,6 +194,7 @@ void ReadImageDirectory(App& app, std::string& fileName, const ArchiveReader& /*
 
 void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
     ArchiveListing& v = ActiveArchive(app);
+    const int64_t shown = v.ImageDirOffset;
     v.ImageDirOffset = offset;
     v.ArchiveSizeTotal = 0;
     v.ArchiveLast = 0;
@@ -209,8 +210,10 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
             ? ListIsoDirectory(file, geometry, offset, Adder(app, count))
             : std::nullopt;
     if (!parent) {
-        // No entry of the listing before may stay on show as if it were in this directory.
+        // No entry of the listing before may stay on show as if it were in this directory,
+        // and the way up leads back to the directory that was shown.
         v.ArchiveLast = -1;
+        v.ImageParentOffset = shown;
         MessageBox(app, app.Language.Text(kTextHardError));
         return;
     }

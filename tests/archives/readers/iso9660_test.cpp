@@ -403,8 +403,9 @@ TEST(IsoDirectory, LengthsFromTheImageAreBoundedByTheFile) {
 }
 
 // Opening a damaged image ends: a folder that names itself shows itself again when entered,
-// a root cut short lists what is there, a descriptor cut short leaves no root to read and
-// says "Hard Error".
+// a folder outside the file says "Hard Error" and leads back up to the folder it was
+// entered from, a root cut short lists what is there, a descriptor cut short leaves no root
+// to read and says "Hard Error".
 TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     test::HangGuard guard;
     const std::string root = Record(std::string(1, '\0'), 18, 2048, 2) + Record(std::string(1, '\1'), 18, 2048, 2) +
@@ -418,20 +419,35 @@ TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     EXPECT_EQ(Side().ImageParentOffset, 18 * 2048);
     EXPECT_EQ(app.ArchiveEntries[0][0].Name, "SELF/");
 
+    // A folder outside the file: nothing is listed, and the way up leads back to the folder
+    // it was entered from.
+    const std::string sub = Record(std::string(1, '\0'), 19, 2048, 2) + Record(std::string(1, '\1'), 18, 2048, 2) +
+                            Record("GONE", 4000, 2048, 2);
+    dir.write("gone.iso", HandMadeImage({{18, root + Record("SUB", 19, 2048, 2)}, {19, sub}}));
+    file = "gone.iso";
+    ReadArchive(app, file);
+    ReadIsoDirectory(app, file, FolderOffset("SUB/"));
+    EXPECT_EQ(Side().ImageParentOffset, 18 * 2048);
+    ReadIsoDirectory(app, file, FolderOffset("GONE/"));
+    EXPECT_EQ(Side().ArchiveLast, -1);
+    EXPECT_EQ(Side().ImageParentOffset, 19 * 2048);
+    ASSERT_EQ(windows.MessageBoxes().size(), 1u);
+    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error");
+
     dir.write("cut.iso", HandMadeImage({{18, root}}).substr(0, 18 * 2048 + 110));
     file = "cut.iso";
     ReadArchive(app, file);
     EXPECT_EQ(Side().ArchiveLast, 0);
     EXPECT_EQ(app.ArchiveEntries[0][0].Name, "SELF/");
-    EXPECT_TRUE(windows.MessageBoxes().empty());
+    EXPECT_EQ(windows.MessageBoxes().size(), 1u);
 
     dir.write("short.iso", HandMadeImage({{18, root}}).substr(0, 16 * 2048 + 100));
     file = "short.iso";
     ReadArchive(app, file);
     EXPECT_EQ(Side().ArchiveLast, -1);
     EXPECT_EQ(app.Sides[0].SideEmpty, kTrue);
-    ASSERT_EQ(windows.MessageBoxes().size(), 1u);
-    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error");
+    ASSERT_EQ(windows.MessageBoxes().size(), 2u);
+    EXPECT_EQ(windows.MessageBoxes()[1].Prompt, "Hard Error");
 }
 
 }  // namespace
