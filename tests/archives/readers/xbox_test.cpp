@@ -89,7 +89,7 @@ TEST(XboxReader, EntriesAsTheReaderTakesThem) {
 
 // A table that refers back to one being read, an entry linking to itself, a table outside
 // the file or cut short, and a name running past its table: the walk ends, says it is not
-// whole, and keeps what it listed.
+// whole, and keeps what it listed. A root of no bytes lists nothing and is read whole.
 TEST(XboxReader, DamagedTablesEnd) {
     test::HangGuard guard;
     const std::string loop = test::XboxTable({{-1, 1, 33, 2048, kFolder, "AGAIN"}, {-1, -1, 50, 1, kFile, "LAST"}});
@@ -112,6 +112,11 @@ TEST(XboxReader, DamagedTablesEnd) {
     w = Walk(cut);
     EXPECT_FALSE(w.whole);
     EXPECT_EQ(Names(w.members), (std::vector<std::string>{"FIRST"}));
+
+    // A root table of no bytes is an empty folder.
+    w = Walk(test::XboxImage(33, 0, {{33, two}}));
+    EXPECT_TRUE(w.whole);
+    EXPECT_TRUE(w.members.empty());
 
     std::string longName = test::XboxTable({{-1, -1, 50, 1, kFile, "ABC"}});
     longName[13] = static_cast<char>(200);
