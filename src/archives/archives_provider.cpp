@@ -6,6 +6,7 @@
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
 #include "archives/readers/iso9660.h"
+#include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 
 namespace zarvik {
@@ -37,6 +38,8 @@ void ArchivesProvider::SelectArchiver(std::string_view /*name*/) { NotBuiltYet(a
 
 void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
     NotBuiltYet(app_, "Extracting archive members");
+    // Nothing was extracted: the command that needs the members must not run.
+    SetOperationFailed(app_, kTrue);
 }
 void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
     NotBuiltYet(app_, "Image members");
