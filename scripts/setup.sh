@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr
   fonts-dejavu-core fonts-liberation2 xvfb xauth
-  zip unzip p7zip-full arj lhasa gcab cabextract genisoimage libarchive-tools
+  zip unzip p7zip-full arj lhasa gcab cabextract genisoimage xorriso libarchive-tools
   unadf jlha-utils bzip2 xz-utils zstd
 )
 

@@ -20,8 +20,6 @@ namespace {
 constexpr int kTextDisplayingArchive = 51;
 constexpr int32_t kFirstRows = 100;
 
-bool IsImage(std::string_view type) { return type == "ISO" || type == "FCD"; }
-
 // The first `count` characters of a UTF-8 text.
 std::string_view FirstCharacters(std::string_view text, int count) {
     size_t i = 0;
@@ -49,6 +47,20 @@ void Put(std::string& tail, int column, std::string_view text) {
 }
 
 }  // namespace
+
+bool IsDiscImage(std::string_view archiveType) { return archiveType == "ISO" || archiveType == "FCD"; }
+
+int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName) {
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
+    const int32_t last = std::min<int32_t>(app.ArchiveListings[static_cast<size_t>(side)].ArchiveLast,
+                                           static_cast<int32_t>(table.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        const ArchiveEntry& e = table[static_cast<size_t>(i)];
+        if (e.Name.size() == rowName.size() + 1 && e.Name.starts_with(rowName) && e.Name.ends_with('/'))
+            return static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh));
+    }
+    return 0;
+}
 
 void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder) {
     std::unordered_set<std::string_view> folders;
@@ -119,7 +131,7 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
 void DisplayArchiveInWindow(App& app, std::string folder) {
     if (!folder.empty() && !folder.ends_with('/')) folder += '/';
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-    const bool image = IsImage(v.ArchiveType);
+    const bool image = IsDiscImage(v.ArchiveType);
     if (image) folder.clear();
     app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
     SetBusyPointer(app, true);
@@ -169,7 +181,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             top.ArchiveFile = std::string(archiveFile);
             top.PathInside = std::string(pathInside);
             top.ExtractedPath = std::string(extractedPath);
-            if (IsImage(v.ArchiveType)) {
+            if (IsDiscImage(v.ArchiveType)) {
                 // Image members are extracted without their folders: straight into the temporary directory.
                 const std::string prefix = SlashToBackslash(JoinPath(temp, pathInside));
                 const std::string_view path = extractedPath;
@@ -183,7 +195,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
             const ArchiveNestingLevel level = stack.back();
             std::string file = level.ArchiveFile;
             ReadArchive(app, file);
-            v.ArchivePath = IsImage(v.ArchiveType) ? std::string() : level.PathInside;
+            v.ArchivePath = IsDiscImage(v.ArchiveType) ? std::string() : level.PathInside;
             v.ArchiveFile = level.ArchiveFile;
             DisplayArchiveInWindow(app, v.ArchivePath);
             if (app.Opt.KeepExtracted == 0) DeleteDirectoryChain(level.ExtractedPath, temp);

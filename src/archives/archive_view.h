@@ -20,6 +20,13 @@ enum NestingOperation : int {
     kNestClear = 4,
 };
 
+// An "ISO" or "FCD" listing: one folder of a disc image at a time, read from the image.
+bool IsDiscImage(std::string_view archiveType);
+
+// The position of the image folder that a row of the side's disc-image listing names (its
+// entry is the row's name with "/" after it); 0, where no folder lies, when there is none.
+int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName);
+
 // Marks the entries 0..last that the folder (upper case, "" or ending in "/") shows: an entry
 // directly in it, an explicit folder in it ("DOCS/") and, once per name, the folder that a
 // deeper member lies in, so that every member can be reached. ShownLength counts the bytes

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
+#include "archives/readers/iso9660.h"
 #include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 
@@ -14,6 +15,10 @@ void ArchivesProvider::ReadArchive(std::string& fileName) { zarvik::ReadArchive(
 
 void ArchivesProvider::DisplayArchiveInWindow(const std::string& archivePath) {
     zarvik::DisplayArchiveInWindow(app_, archivePath);
+}
+
+void ArchivesProvider::ReadIsoDirectory(const std::string& imageFile, int64_t offset) {
+    zarvik::ReadIsoDirectory(app_, imageFile, offset);
 }
 
 void ArchivesProvider::CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
@@ -31,7 +36,6 @@ void ArchivesProvider::SetArchiveOptionText(std::string_view /*text*/) {
 }
 void ArchivesProvider::SelectArchiver(std::string_view /*name*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
 
-void ArchivesProvider::ReadImageDirectory(const std::string& /*memberName*/) { NotBuiltYet(app_, "Image folders"); }
 void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
     NotBuiltYet(app_, "Extracting archive members");
     // Nothing was extracted: the command that needs the members must not run.

@@ -1,7 +1,7 @@
 #pragma once
-// The archive provider: reading archives into a side, showing their folders and the stack of
-// nested archives. The archive requester, extraction and the image parts are rows of the
-// stand-in ledger until they are built.
+// The archive provider: reading archives and images into a side, showing their folders and
+// the stack of nested archives. The archive requester, extraction and the changes inside
+// images are rows of the stand-in ledger until they are built.
 #include <string>
 
 #include "shared/command_row.h"
@@ -22,7 +22,7 @@ public:
     void CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
                                  const std::string& archiveFile, const std::string& pathInside,
                                  const std::string& archiveType) override;
-    void ReadImageDirectory(const std::string& memberName) override;
+    void ReadIsoDirectory(const std::string& imageFile, int64_t offset) override;
     void ExtractSelectedFromArchive(const std::string& base) override;
     void CollectImageSelection(const std::string& path, bool checkSpace) override;
     void RenameInsideArchive() override;

@@ -23,7 +23,15 @@ struct ArchiveListing {
     std::string ArchivePath;      // folder inside the archive, "" for its root
     int32_t ArchiveLast = -1;     // last valid entry of the side's `ArchiveEntries`
     double ArchiveSizeTotal = 0;
+    // The layout of the disc image shown ("ISO", "FCD"), found when the image was opened. Byte
+    // positions in the image file; a sector starts with its 2048 user bytes, or with the 8-byte
+    // subheader before them in the raw sizes (2336, 2352, 2448).
     int32_t SectorSize = 2048;
+    int64_t ImageHeaderOffset = 0;  // sector 0 (negative in an FCD file, which starts at sector 16)
+    int64_t ImageRootOffset = 0;    // the root directory
+    int64_t ImageDirOffset = 0;     // the directory shown
+    int64_t ImageParentOffset = 0;  // its parent, from its ".." record
+    bool ImageJoliet = false;       // the directories are those of a Joliet descriptor (16-bit names)
 };
 
 struct ArchivesState {

@@ -6,7 +6,8 @@
 namespace zarvik {
 
 size_t MemorySource::ReadAt(int64_t position, void* buffer, size_t bytes) {
-    if (position < 0 || position >= Size()) return 0;
+    // A read of nothing may name no buffer at all (the data of an empty vector).
+    if (position < 0 || position >= Size() || bytes == 0) return 0;
     const size_t n = std::min(bytes, bytes_.size() - static_cast<size_t>(position));
     std::memcpy(buffer, bytes_.data() + position, n);
     return n;

@@ -36,6 +36,13 @@ int16_t FileOperationsProvider::CheckOverwrite(std::string_view path) {
     return result == 0 && target == path ? 0 : -1;
 }
 
+int16_t FileOperationsProvider::KillFile(std::string& path) {
+    FileOperation context = CommandContext(app_);
+    const int16_t result = zarvik::KillFile(app_, context, path);
+    KeepAnswers(app_, context);
+    return result;
+}
+
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }

@@ -18,6 +18,7 @@ public:
     bool ProgressWindowBuilt() const override { return window_->Built(); }
     // Outside any operation: asks as a command does, with no operation's name or listing.
     int16_t CheckOverwrite(std::string_view path) override;
+    int16_t KillFile(std::string& path) override;
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
     void InternalCompare() override;

@@ -64,17 +64,9 @@ void LeaveArchive(App& app) {
 // the view is left when `leaveAtTop` says so or "Parent only in Archives" is off.
 void ArchiveParent(App& app, int side, bool leaveAtTop) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
-    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") {
-        // Image folders are read by the image reader from the folder's own name.
-        std::string folder = v.ArchivePath;
-        if (folder.find('/') != std::string::npos)
-            folder = BackslashToSlash(ParentPath(SlashToBackslash(folder)));
-        else
-            folder.clear();
-        SetArchivePath(app, side, folder);
-        app.Archives->ReadImageDirectory(folder);
-        return;
-    }
+    // An image listing holds one folder of the image: the parent folder is read from it first.
+    if (IsDiscImage(v.ArchiveType) && !v.ArchivePath.empty())
+        app.Archives->ReadIsoDirectory(v.ArchiveFile, v.ImageParentOffset);
     if (v.ArchivePath.find('/') != std::string::npos) {
         SetArchivePath(app, side, BackslashToSlash(ParentPath(SlashToBackslash(v.ArchivePath))));
         app.Archives->DisplayArchiveInWindow(v.ArchivePath);

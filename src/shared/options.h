@@ -201,6 +201,8 @@ struct Options {
     int32_t UseWindowMessages = 0;           // 50
     int32_t SortLimit = 0;                   // listings this long stay unsorted; 0 no limit
     int32_t SpeedLimit = 0;                  // KB per second; 0 none
+    int32_t ISOOffset = 0;                   // where sector 0 lies in an image without "CD001" marks
+    int32_t ISOAddress = 0;                  // sector number taken off every extent read from an image
 
     // ---- pop-up menu ------------------------------------------------------------------
     std::vector<PopupEntry> PopupEntries;  // entries 0 to PopupCapacity

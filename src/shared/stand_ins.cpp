@@ -118,7 +118,6 @@ constexpr std::array kLedger = {
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Method, "Image folders", "ISO images"),
     Row(K::Method, "Extracting archive members", "extracting selected members"),
     Row(K::Method, "Image members", "copying out of images"),
     Row(K::Method, "Renaming archive members", "renaming inside archives and images"),
@@ -162,13 +161,9 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"INFLATE\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
-    Row(K::Reader, "The D64 reader", "Commodore disk images"),
-    Row(K::Reader, "The T64 reader", "Commodore tape images"),
     Row(K::Reader, "The WAD reader", "game data containers"),
     Row(K::Reader, "The VFS1 reader", "game data containers"),
     Row(K::Reader, "The VFS2 reader", "game data containers"),
-    Row(K::Reader, "The FCD reader", "ISO images"),
-    Row(K::Reader, "The ISO reader", "ISO images"),
 };
 
 }  // namespace

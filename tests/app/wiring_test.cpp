@@ -89,7 +89,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
-    "Image folders",
     "Extracting archive members",
     "Image members",
     "Renaming archive members",
@@ -127,13 +126,9 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"CDXACONVERT\"",
     "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
-    "The D64 reader",
-    "The T64 reader",
     "The WAD reader",
     "The VFS1 reader",
     "The VFS2 reader",
-    "The FCD reader",
-    "The ISO reader",
 };
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -278,7 +273,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     auto& archives = *app.Archives;
     auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
-        {"Image folders", [&] { archives.ReadImageDirectory("a"); }},
         {"Extracting archive members", [&] { archives.ExtractSelectedFromArchive("T:\\prog"); }},
         {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
         {"Renaming archive members", [&] { archives.RenameInsideArchive(); }},
@@ -311,15 +305,15 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
 
 // An archive type whose reader is still to come says so and leaves the side on its directory.
 TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
-    dir.write("prog/disk.d64", std::string(174848, '\0'));
+    dir.write("prog/game.pak", std::string(4096, '\0'));
     app.Opt.EnterInvalidArchives = 1;
     Start();
     app.ActiveSide = 0;
     ReadDirectory(app, "T:\\prog");
-    std::string file = "disk.d64";
+    std::string file = "game.pak";
     app.Archives->ReadArchive(file);
     EXPECT_EQ(Active().DirType, kDirTypeDirectory);
-    EXPECT_EQ(form.TextStatusbar.Text(), "The D64 reader is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The WAD reader is not available in this version");
 }
 
 // An operation of the progress window without its routine says so and is counted as failed.

@@ -2,6 +2,7 @@
 // list of the main window, on a headless window system with real directories.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,10 +10,13 @@
 #include <vector>
 
 #include "archives/archive_bytes.h"
+#include "archives/archive_view.h"
 #include "archives/archives_provider.h"
 #include "commands/dispatcher.h"
 #include "mainwindow/controls_fixture.h"
 #include "mainwindow/main_controls.h"
+#include "mainwindow/row_mouse.h"
+#include "platform/process.h"
 
 namespace zarvik {
 namespace {
@@ -159,16 +163,68 @@ TEST_F(MainControls, ParentBarAtTheTopOfAnInnerArchiveReturnsToTheOuterOne) {
     EXPECT_GE(IndexOf(1, "docs"), 0);
 }
 
-// Image folders are read by the image reader: its parent folder, by name.
+// An image listing holds one folder of the image: each click reads the folder's parent from
+// the image, then shows the listing; at the image's root the side leaves the image.
 TEST_F(MainControls, ParentBarInAnImageReadsTheParentImageFolder) {
-    std::vector<std::string> read;
+    std::vector<std::string> calls;
     auto& archives = test::Install<test::ScriptedArchives>(app.Archives, app);
-    archives.On.ReadImageDirectory = [&](const std::string& folder) { read.push_back(folder); };
-    archives.On.DisplayArchiveInWindow = [&](const std::string& folder) { read.push_back("archive " + folder); };
+    archives.On.ReadIsoDirectory = [&](const std::string& file, int64_t offset) {
+        calls.push_back(file + " at " + std::to_string(offset));
+        app.ArchiveListings[0].ImageParentOffset = 2048 * 18;
+    };
+    archives.On.DisplayArchiveInWindow = [&](const std::string& folder) { calls.push_back("show " + folder); };
     ShowArchive(0, "ISO", "DISC/SUB");
+    app.ArchiveListings[0].ImageParentOffset = 2048 * 20;
+    app.Opt.UseParentInArchives = 0;
+    for (int click = 0; click < 3; ++click) form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(calls, (std::vector<std::string>{"T:\\data\\file.txt at 40960", "show DISC",
+                                               "T:\\data\\file.txt at 36864", "show "}));
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+    EXPECT_GE(IndexOf(0, "file.txt"), 0);
+}
+
+// In a disc image Enter on a folder row reads that folder from the image; the parent bar
+// reads each parent back from the image, and at the image's root leaves the image.
+TEST_F(MainControls, FoldersOfADiscImageAreEnteredAndLeftOneAtATime) {
+    disk.write("src/docs/deep/c.txt", "c");
+    disk.write("src/top.txt", "top");
+    if (!platform::FindProgram("genisoimage") ||
+        std::system(("genisoimage -quiet -o '" + disk.str() + "/data/disc.iso' '" + disk.str() + "/src' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "genisoimage is not installed";
+    app.Archives = std::make_unique<ArchivesProvider>(app);
+    app.Opt.UseParentInArchives = 0;
+    app.FileTypeAction = 0;  // Enter
+    Read(0, "T:\\data");
+    std::string file = "disc.iso";
+    app.Archives->ReadArchive(file);
+    SetArchiveFile(app, 0, file);
+    app.Archives->DisplayArchiveInWindow("");
+    const ArchiveListing& v = app.ArchiveListings[0];
+    const auto enter = [&](const std::string& name) {
+        int row = IndexOf(0, name) - app.Sides[0].TopLine;
+        ASSERT_GE(row, 0) << name;
+        ActivateEntry(app, row);
+    };
+    const auto shown = [&](const std::string& name) { return IndexOf(0, name) >= 0; };
+    enter("DOCS");
+    EXPECT_EQ(v.ArchivePath, "DOCS");
+    EXPECT_TRUE(shown("DEEP"));
+    EXPECT_FALSE(shown("TOP.TXT"));
+    enter("DEEP");
+    EXPECT_EQ(v.ArchivePath, "DOCS/DEEP");
+    EXPECT_TRUE(shown("C.TXT"));
     form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(v.ArchivePath, "DOCS");
+    EXPECT_TRUE(shown("DEEP"));
     form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
-    EXPECT_EQ(read, (std::vector<std::string>{"DISC", ""}));
+    EXPECT_EQ(v.ArchivePath, "");
+    EXPECT_TRUE(shown("TOP.TXT"));
+    EXPECT_TRUE(shown("DOCS"));
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+    form.LabelParent[0].UserMouseUp(ui::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+    EXPECT_TRUE(shown("disc.iso"));
 }
 
 // A right release on a parent bar, the ":\" button and "*!Root" all show the side's drive root.

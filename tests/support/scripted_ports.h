@@ -377,7 +377,7 @@ public:
         std::function<void(std::string&)> ReadArchive;
         std::function<void(const std::string&)> DisplayArchiveInWindow;
         std::function<void(int, int)> CallArchiveNestingStack;
-        std::function<void(const std::string&)> ReadImageDirectory;
+        std::function<void(const std::string&, int64_t)> ReadIsoDirectory;
         std::function<void(const std::string&)> ExtractSelectedFromArchive;
         std::function<void(const std::string&, bool)> CollectImageSelection;
         std::function<void()> RenameInsideArchive;
@@ -434,12 +434,12 @@ public:
                                  const std::string& /*archiveType*/) override {
         if (On.CallArchiveNestingStack) On.CallArchiveNestingStack(side, operation);
     }
-    void ReadImageDirectory(const std::string& memberName) override {
-        if (On.ReadImageDirectory) {
-            On.ReadImageDirectory(memberName);
+    void ReadIsoDirectory(const std::string& imageFile, int64_t offset) override {
+        if (On.ReadIsoDirectory) {
+            On.ReadIsoDirectory(imageFile, offset);
             return;
         }
-        NullArchives::ReadImageDirectory(memberName);
+        NullArchives::ReadIsoDirectory(imageFile, offset);
     }
     void ExtractSelectedFromArchive(const std::string& base) override {
         if (On.ExtractSelectedFromArchive) {

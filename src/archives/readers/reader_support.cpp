@@ -6,6 +6,8 @@
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "dirwindows/listing_access.h"
+#include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/textfile.h"
 
@@ -38,6 +40,17 @@ std::string ArchiveNameText(std::string_view bytes) {
     return name;
 }
 
+std::string SafeImageName(std::string utf8) {
+    for (char& c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '\\' || c == '/' || c == ':') c = '_';
+    }
+    if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = std::string(std::max<size_t>(utf8.size(), 1), '_');
+    return utf8;
+}
+
+std::string ImageNameText(std::string_view bytes) { return SafeImageName(ArchiveNameText(bytes)); }
+
 std::string_view UpToNul(const unsigned char* p, size_t max) {
     const char* s = reinterpret_cast<const char*>(p);
     const void* nul = std::memchr(s, 0, max);
@@ -61,9 +74,10 @@ void StartReader(App& app, std::string_view type) {
 
 MemberSink Adder(App& app, int32_t& count) {
     return [&app, &count](ListedMember&& m) {
-        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, 0);
+        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, m.IsDir);
         ArchiveEntry& e = ActiveEntries(app)[static_cast<size_t>(count - 1)];
         e.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
+        if (m.ImageOffset != 0) e.ImageOffsetLow = m.ImageOffset;
         return !IsSet(app.UserAbort);
     };
 }
@@ -71,6 +85,16 @@ MemberSink Adder(App& app, int32_t& count) {
 void EmptyEntryZero(App& app) {
     ArchiveEntry& e = ActiveEntries(app).front();
     e = ArchiveEntry{};
+}
+
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, ByteLister list) {
+    StartReader(app, type);
+    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
+    int32_t count = 0;
+    if (FileSource file; file.Open(fileName)) list(file, Adder(app, count));
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ActiveArchive(app).ArchiveLast = count - 1;
+    if (count == 0) EmptyEntryZero(app);
 }
 
 }  // namespace zarvik

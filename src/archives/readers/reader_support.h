@@ -27,6 +27,8 @@ struct ListedMember {
     std::string Info;
     int NameLength = 0;  // characters, at most 255
     int64_t EntryPos = 0;
+    int16_t IsDir = 0;        // -1 for a folder the reader lists as one (Xbox images)
+    int32_t ImageOffset = 0;  // the load address of a tape image's program
 };
 
 // Takes one member; false stops the reader (the user cancelled).
@@ -46,6 +48,14 @@ inline uint32_t Little32(const unsigned char* p) {
 
 inline uint16_t Little16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+// One name of a disk or disc image, where "/" separates nothing, made safe to become part of
+// a path: "\", "/", ":" and control characters become "_", and a name that is empty, "." or
+// ".." becomes as many underscores (at least one).
+std::string SafeImageName(std::string utf8);
+
+// The stored bytes of such a name as UTF-8 (Windows-1252 when they are not UTF-8), made safe.
+std::string ImageNameText(std::string_view bytes);
+
 // The text of a NUL-ended field of at most `max` bytes.
 std::string_view UpToNul(const unsigned char* p, size_t max);
 
@@ -63,5 +73,11 @@ MemberSink Adder(App& app, int32_t& count);
 
 // Entry 0 of the active side as an empty entry, for a listing that shows no member.
 void EmptyEntryZero(App& app);
+
+// Lists a file (a name in the active side's directory, replaced by its full path) of the type
+// into the active side with the walk over its bytes; the side shows an archive afterwards,
+// with entry 0 emptied when nothing was found. A file that does not open lists nothing.
+using ByteLister = void (*)(ByteSource& file, const MemberSink& sink);
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, ByteLister list);
 
 }  // namespace zarvik

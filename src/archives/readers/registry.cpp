@@ -12,9 +12,12 @@
 #include <algorithm>
 
 #include "archives/readers/cab.h"
+#include "archives/readers/d64.h"
 #include "archives/readers/installshield_z.h"
+#include "archives/readers/iso9660.h"
 #include "archives/readers/libarchive.h"
 #include "archives/readers/lister_programs.h"
+#include "archives/readers/t64.h"
 #include "archives/readers/tar.h"
 
 namespace zarvik {
@@ -25,8 +28,8 @@ namespace {
 constexpr ArchiveReader kReaders[] = {
     {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}, .Read = ReadArchiveViaLibrary},
     {.Types = {"JAR"}, .Read = ReadJarDirectory},
-    {.Types = {"D64"}},
-    {.Types = {"T64"}},
+    {.Types = {"D64"}, .Read = ReadD64Directory},
+    {.Types = {"T64"}, .Read = ReadT64Directory},
     {.Types = {"CAB"}, .Read = ReadCabDirectory},
     {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
     {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
@@ -37,7 +40,7 @@ constexpr ArchiveReader kReaders[] = {
     {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
     {.Types = {"TAR"}, .Read = ReadTarDirectory},
     {.Types = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"}, .Read = ReadCompressedTarDirectory},
-    {.Types = {"FCD", "ISO"}},  // disc images
+    {.Types = {"FCD", "ISO"}, .Read = ReadImageDirectory},  // and Xbox images, listed as "XBX"
 };
 
 }  // namespace

@@ -5,10 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/app.h"
-#include "dirwindows/listing_access.h"
 #include "shared/companion/archive_listing.h"
-#include "shared/paths.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -171,14 +168,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
     }
 }
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
-    StartReader(app, "TAR");
-    SideState& s = ActiveSideState(app);
-    fileName = JoinPath(s.CurrentPath, fileName);
-    int32_t count = 0;
-    if (FileSource file; file.Open(fileName)) ListTar(file, Adder(app, count));
-    SetDirType(app, app.ActiveSide, kDirTypeArchive);
-    ActiveArchive(app).ArchiveLast = count - 1;
-    if (count == 0) EmptyEntryZero(app);
+    ListIntoActiveSide(app, fileName, "TAR", ListTar);
 }
 
 }  // namespace zarvik

@@ -29,8 +29,9 @@ public:
     virtual void CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
                                          const std::string& archiveFile, const std::string& pathInside,
                                          const std::string& archiveType) = 0;
-    // ISO and FCD images: the directory of a member into the active side's listing.
-    virtual void ReadImageDirectory(const std::string& memberName) = 0;
+    // ISO and FCD images: the directory at the byte offset of the image file into the active
+    // side's listing, in the layout found when the image was opened.
+    virtual void ReadIsoDirectory(const std::string& imageFile, int64_t offset) = 0;
     // Extracts the selected members below base and points the side at the copy (the former path in `SavedPath`).
     virtual void ExtractSelectedFromArchive(const std::string& base) = 0;
     // Puts the selection of an image listing into the work list against the path.
@@ -62,7 +63,9 @@ public:
     void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
                                  const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
                                  const std::string& /*archiveType*/) override {}
-    void ReadImageDirectory(const std::string& /*memberName*/) override { NotConnected(app_, "Image folders"); }
+    void ReadIsoDirectory(const std::string& /*imageFile*/, int64_t /*offset*/) override {
+        NotConnected(app_, "Image folders");
+    }
     void ExtractSelectedFromArchive(const std::string& /*base*/) override {
         NotConnected(app_, "Extracting archive members");
     }

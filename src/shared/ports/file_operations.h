@@ -1,6 +1,7 @@
 #pragma once
 // The work list, the file filter language and the file operations.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "shared/ports/port.h"
@@ -20,6 +21,10 @@ public:
     // Settles an existing target: 0 goes ahead. The stand-in writes over nothing: an
     // existing file is kept (4, as Cancel).
     virtual int16_t CheckOverwrite(std::string_view path);
+    // Deletes a file before another is written under its name, asking about a read-only one:
+    // 1 deleted, 999 there was none; 0 or below it is still there. The stand-in deletes
+    // nothing.
+    virtual int16_t KillFile(std::string& path);
     // Runs the operation named by `CopyCommand` over the work list.
     virtual void ShowCopyForm() = 0;
     // Reports the operation that `ShowCopyForm` ran.

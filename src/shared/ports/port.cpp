@@ -18,4 +18,10 @@ int16_t FileOperationsPort::CheckOverwrite(std::string_view path) {
     return 4;
 }
 
+int16_t FileOperationsPort::KillFile(std::string& path) {
+    if (!platform::PathExists(path)) return 999;
+    NotConnected(app_, "Deleting an existing file");
+    return 0;
+}
+
 }  // namespace zarvik

@@ -1,0 +1,148 @@
+#include "archives/readers/d64.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/app.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int64_t kBlock = 256;
+constexpr int64_t kBlockData = 254;
+constexpr int kDirectoryTrack = 18;
+constexpr size_t kEntriesPerSector = 8;
+constexpr size_t kEntryBytes = 32;
+constexpr int kMaxListed = 200;
+// A real file fits on the disk; a longer chain runs in a circle.
+constexpr int64_t kMaxMeasured = 180000;
+constexpr int64_t kMaxExtracted = 200000;
+
+}  // namespace
+
+std::string CommodoreNameBytes(const unsigned char* field, bool keepPadding) {
+    std::string bytes;
+    for (size_t i = 0; i < 16 && field[i] != 0; ++i) {
+        if (field[i] == 0xA0 && !keepPadding) continue;
+        bytes += field[i] == '/' ? '~' : static_cast<char>(field[i]);
+    }
+    return bytes;
+}
+
+int64_t D64SectorOffset(int track, int sector) {
+    if (sector >= 26) sector = 0;
+    int64_t start = 0;
+    if (track <= 0)
+        start = 0;
+    else if (track <= 17)
+        start = (track - 1) * 5376LL;
+    else if (track <= 24)
+        start = track * 4864LL + 3840;
+    else if (track <= 30)
+        start = track * 4608LL + 10240;
+    else
+        start = track * 4352LL + 18176;
+    return start + sector * kBlock;
+}
+
+int64_t WalkD64Chain(ByteSource& image, int64_t first, int64_t limit,
+                     const std::function<void(std::span<const unsigned char>)>& take) {
+    std::array<unsigned char, kBlock> block{};
+    int64_t total = 0;
+    for (int64_t at = first;;) {
+        const size_t got = image.ReadAt(at, block.data(), block.size());
+        if (got < 2) break;
+        // The last block's sector byte counts its used bytes and one more.
+        const bool last = block[0] == 0;
+        const int64_t data = last && block[1] > 1 ? block[1] - 1 : kBlockData;
+        const auto n = static_cast<size_t>(std::min<int64_t>(data, static_cast<int64_t>(got) - 2));
+        take(std::span<const unsigned char>(block.data() + 2, n));
+        total += static_cast<int64_t>(n);
+        if (last || total > limit) break;
+        at = D64SectorOffset(block[0], block[1]);
+    }
+    return total;
+}
+
+void ListD64(ByteSource& image, const MemberSink& sink) {
+    std::array<unsigned char, 2> link{};
+    image.ReadAt(D64SectorOffset(kDirectoryTrack, 0), link.data(), link.size());
+    int track = link[0];
+    int sector = link[1];
+    if (track == 0 || track > 45) {
+        track = kDirectoryTrack;
+        sector = 1;
+    }
+    int listed = 0;
+    std::array<unsigned char, kBlock> block{};
+    for (bool lastSector = false; !lastSector;) {
+        const int64_t at = D64SectorOffset(track, sector);
+        if (image.ReadAt(at, block.data(), block.size()) != block.size()) break;
+        // The first entry's two bytes link the next directory sector.
+        if (block[0] > 40 || listed >= kMaxListed) break;
+        lastSector = block[0] == 0;
+        for (size_t i = 0; i < kEntriesPerSector; ++i) {
+            const unsigned char* entry = block.data() + i * kEntryBytes;
+            const unsigned char type = entry[2];
+            const int firstTrack = entry[3];
+            const int firstSector = entry[4];
+            if (lastSector && type == 0 && (firstTrack == 0 || firstTrack > 45 || firstSector > 30)) return;
+            // The mark of a scratched program is part of the name made safe: a blank name
+            // scratched is "_", not an underscore for the blank as well.
+            std::string name = ImageNameText((type == 0 ? "_" : "") + CommodoreNameBytes(entry + 5, false));
+            const int64_t data = D64SectorOffset(firstTrack, firstSector);
+            const int64_t size = WalkD64Chain(image, data, kMaxMeasured, [](std::span<const unsigned char>) {});
+            const int64_t namePosition = at + static_cast<int64_t>(i * kEntryBytes) + 5;
+            ++listed;
+            if (!sink(NewMember(std::move(name), static_cast<double>(data), static_cast<double>(size),
+                                NumberText(namePosition), namePosition)))
+                return;
+        }
+        track = block[0];
+        sector = block[1];
+    }
+}
+
+void ReadD64Directory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    ListIntoActiveSide(app, fileName, "D64", ListD64);
+}
+
+void ExtractFromD64(App& app) {
+    SetBusyPointer(app, true);
+    const SideState& s = ActiveSideState(app);
+    const ArchiveListing& v = ActiveArchive(app);
+    const std::vector<ArchiveEntry>& table = ActiveEntries(app);
+    FileSource image;
+    const bool open = image.Open(v.ArchiveFile);
+    const int32_t lastRow = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    const int32_t lastEntry = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    for (int32_t row = 0; open && row <= lastRow; ++row) {
+        const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
+        if (r.Selected != kTrue) continue;
+        for (int32_t i = 0; i <= lastEntry; ++i) {
+            const ArchiveEntry& e = table[static_cast<size_t>(i)];
+            if (e.Name != r.Name || e.UnsafeName) continue;
+            std::string target = JoinPath(s.CurrentPath, e.Name);
+            if (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0) continue;
+            platform::File out;
+            if (!out.Open(target, platform::File::Mode::CreateNew)) continue;
+            bool written = true;
+            WalkD64Chain(image, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)), kMaxExtracted,
+                         [&](std::span<const unsigned char> data) {
+                             written = written && out.Write(data.data(), data.size()) ==
+                                                      static_cast<int64_t>(data.size());
+                         });
+            out.Close();
+            // A file the disk could not take whole is no copy of the program.
+            if (!written) platform::DeleteFile(target);
+        }
+    }
+    SetBusyPointer(app, false);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,225 @@
+#include "archives/readers/iso9660.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/readers/xbox.h"
+#include "dirwindows/listing_access.h"
+#include "platform/host_names.h"
+#include "shared/paths.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr std::string_view kMark = "CD001";
+constexpr int64_t kScanLimit = 400000;
+constexpr int64_t kDescriptorWalkLimit = 100000;
+constexpr int64_t kUserBytes = 2048;
+constexpr int kTextHardError = 189;
+
+bool IsSectorSize(int64_t distance) {
+    return distance == 2048 || distance == 2352 || distance == 2336 || distance == 2448;
+}
+
+// The user data of a raw sector follows its 8-byte subheader.
+int64_t UserDataStart(int32_t sectorSize) { return sectorSize > kUserBytes ? 8 : 0; }
+
+int64_t ExtentPosition(uint32_t extent, const IsoGeometry& g) {
+    return (static_cast<int64_t>(extent) - g.ExtentBase) * g.SectorSize + g.HeaderOffset;
+}
+
+std::string JolietName(std::string_view identifier) {
+    std::string name;
+    for (size_t i = 0; i + 1 < identifier.size(); i += 2) {
+        char32_t unit = static_cast<unsigned char>(identifier[i]) << 8 | static_cast<unsigned char>(identifier[i + 1]);
+        if (unit == ';') break;
+        if (unit == 0) continue;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < identifier.size()) {
+            const char32_t low =
+                static_cast<unsigned char>(identifier[i + 2]) << 8 | static_cast<unsigned char>(identifier[i + 3]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;  // half a pair
+        platform::AppendUtf8(name, unit);
+    }
+    return SafeImageName(std::move(name));
+}
+
+}  // namespace
+
+ImageLayout ScanImageLayout(ByteSource& file, int64_t fallbackOffset) {
+    ImageLayout layout{.SectorSize = 2048, .HeaderOffset = fallbackOffset, .FirstMark = 0};
+    std::vector<unsigned char> head(static_cast<size_t>(std::clamp<int64_t>(file.Size(), 0, kScanLimit)));
+    head.resize(file.ReadAt(0, head.data(), head.size()));
+    int64_t first = -1;
+    size_t matched = 0;
+    for (size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != static_cast<unsigned char>(kMark[matched])) {
+            matched = 0;
+            if (head[i] != static_cast<unsigned char>(kMark[0])) continue;
+        }
+        if (++matched < kMark.size()) continue;
+        matched = 0;
+        const auto mark = static_cast<int64_t>(i) + 1;
+        if (first < 0) {
+            first = mark;
+            continue;
+        }
+        // The marks stand one byte into consecutive descriptors, so their distance is the
+        // sector size; sector 0 lies 16 sectors before the first one, and 8 bytes before its
+        // user data (the subheader of a raw sector).
+        const int64_t distance = mark - first;
+        layout.SectorSize = static_cast<int32_t>(distance);
+        layout.HeaderOffset = first - 14 - 16 * distance;
+        if (IsSectorSize(distance)) {
+            if (distance == kUserBytes) layout.HeaderOffset += 8;
+            layout.FirstMark = first;
+            return layout;
+        }
+        // A stray "CD001" in the data: measure from this mark on.
+        first = mark;
+    }
+    layout.FirstMark = std::max<int64_t>(first, 0);
+    return layout;
+}
+
+IsoRoot FindIsoRoot(ByteSource& file, const ImageLayout& layout, int64_t extentBase) {
+    int64_t at = layout.HeaderOffset + 16 * static_cast<int64_t>(layout.SectorSize) + UserDataStart(layout.SectorSize);
+    int64_t chosen = at;
+    bool supplementary = false;
+    for (;;) {
+        unsigned char type = 0;
+        if (file.ReadAt(at, &type, 1) != 1) break;
+        if (type == 2) {
+            chosen = at;
+            supplementary = true;
+        }
+        at += layout.SectorSize;
+        if (supplementary || type > 3 || at - layout.FirstMark > kDescriptorWalkLimit) break;
+    }
+    std::array<unsigned char, 4> extent{};
+    file.ReadAt(chosen + 158, extent.data(), extent.size());
+    IsoRoot root;
+    root.Offset = (static_cast<int64_t>(Little32(extent.data())) - extentBase) * layout.SectorSize + layout.HeaderOffset;
+    if (supplementary) {
+        // Only the escape sequences of Joliet's three levels make its names 16-bit ones.
+        std::array<char, 3> escape{};
+        file.ReadAt(chosen + 88, escape.data(), escape.size());
+        const std::string_view e(escape.data(), escape.size());
+        root.Joliet = e == "%/@" || e == "%/C" || e == "%/E";
+    }
+    return root;
+}
+
+std::string IsoIdentifierName(std::string_view identifier, bool joliet) {
+    if (joliet) return JolietName(identifier);
+    identifier = identifier.substr(0, identifier.find(';'));
+    std::string bytes;
+    bytes.reserve(identifier.size());
+    for (char c : identifier)
+        if (c != '\0') bytes += c;
+    return ImageNameText(bytes);
+}
+
+std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geometry, int64_t offset,
+                                        const MemberSink& sink) {
+    if (offset < 10 || offset > file.Size()) return std::nullopt;
+    const int32_t sectorSize = geometry.SectorSize;
+    const int64_t start = UserDataStart(sectorSize);
+    const auto readSize = static_cast<size_t>(std::max(sectorSize, 1));
+    // The "." and ".." records are read where they stand, also in a sector cut short by the
+    // end of the file (or measured too short by stray marks): zeros behind the bytes read.
+    constexpr size_t kDotRecords = 512;
+    std::vector<unsigned char> sector(std::max(readSize, kDotRecords));
+    int64_t parent = 0;
+    int64_t sectorsLeft = 1;
+    bool first = true;
+    for (int64_t q = offset; sectorsLeft > 0; q += sectorSize, --sectorsLeft) {
+        const size_t got = file.ReadAt(q, sector.data(), readSize);
+        if (got == 0) break;  // the directory runs past the end of the file
+        if (got < kDotRecords) std::fill(sector.begin() + static_cast<std::ptrdiff_t>(got), sector.begin() + kDotRecords, 0);
+        const auto end = static_cast<size_t>(std::min<int64_t>(start + kUserBytes, static_cast<int64_t>(got)));
+        auto at = static_cast<size_t>(start);
+        if (first) {
+            first = false;
+            // The directory's own "." record gives its length, ".." its parent.
+            const uint32_t length = Little32(sector.data() + at + 10);
+            sectorsLeft = length == 0 ? 0 : (static_cast<int64_t>(length) - 1) / kUserBytes + 1;
+            at += sector[at];
+            parent = ExtentPosition(Little32(sector.data() + at + 2), geometry);
+            at += sector[at];
+        }
+        while (at + 33 <= end && sector[at] != 0) {
+            const unsigned char* record = sector.data() + at;
+            const size_t idLength = std::min<size_t>(record[32], end - at - 33);
+            std::string name =
+                IsoIdentifierName(std::string_view(reinterpret_cast<const char*>(record + 33), idLength), geometry.Joliet);
+            if ((record[25] & 2) != 0) name += '/';
+            const uint32_t size = Little32(record + 10);
+            const double data = size == 0 ? 0 : static_cast<double>(ExtentPosition(Little32(record + 2), geometry));
+            const int64_t position = q + static_cast<int64_t>(at);
+            if (!sink(NewMember(std::move(name), data, size, NumberText(position), position + 33))) return parent;
+            at += record[0];
+        }
+    }
+    return parent;
+}
+
+void ReadImageDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view type) {
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveType = std::string(type);
+    SetOperationFailed(app, kFalse);
+    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
+    FileSource file;
+    file.Open(fileName);  // one that does not open is measured as empty and says so below
+    const ImageLayout layout = ScanImageLayout(file, app.Opt.ISOOffset);
+    v.SectorSize = layout.SectorSize;
+    v.ImageHeaderOffset = layout.HeaderOffset;
+    if (layout.SectorSize == kUserBytes && ReadXboxImage(app, file)) return;
+    const IsoRoot root = FindIsoRoot(file, layout, app.Opt.ISOAddress);
+    v.ImageRootOffset = root.Offset;
+    v.ImageJoliet = root.Joliet;
+    ReadIsoDirectory(app, fileName, v.ImageRootOffset);
+}
+
+void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
+    ArchiveListing& v = ActiveArchive(app);
+    const int64_t shown = v.ImageDirOffset;
+    v.ImageDirOffset = offset;
+    v.ArchiveSizeTotal = 0;
+    v.ArchiveLast = 0;
+    SetOperationFailed(app, kFalse);
+    const IsoGeometry geometry{.SectorSize = v.SectorSize,
+                               .HeaderOffset = v.ImageHeaderOffset,
+                               .ExtentBase = app.Opt.ISOAddress,
+                               .Joliet = v.ImageJoliet};
+    int32_t count = 0;
+    FileSource file;
+    const std::optional<int64_t> parent =
+        file.Open(JoinPath(ActiveSideState(app).CurrentPath, imageFile))
+            ? ListIsoDirectory(file, geometry, offset, Adder(app, count))
+            : std::nullopt;
+    if (!parent) {
+        // No entry of the listing before may stay on show as if it were in this directory,
+        // and the way up leads back to the directory that was shown.
+        v.ArchiveLast = -1;
+        v.ImageParentOffset = shown;
+        MessageBox(app, app.Language.Text(kTextHardError));
+        return;
+    }
+    v.ImageParentOffset = *parent;
+    SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    v.ArchiveLast = count - 1;
+}
+
+}  // namespace zarvik
