@@ -447,7 +447,10 @@ std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui:
     }
     if (!filters.isEmpty()) d.setNameFilters(filters);
     if (!r.InitialDir.empty()) d.setDirectory(ToHostQPath(r.InitialDir));
-    if (!r.FileName.empty()) d.selectFile(ToQString(r.FileName));
+    // A proposed program path (the settings file a save proposes) is a host path to the
+    // dialog; taken as a bare name it would become a file named after the whole path.
+    if (!r.FileName.empty())
+        d.selectFile(r.FileName.find('\\') != std::string::npos ? ToHostQPath(r.FileName) : ToQString(r.FileName));
     if (!r.DefaultExt.empty()) d.setDefaultSuffix(ToQString(r.DefaultExt));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     return FromHostQPath(d.selectedFiles().front());

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "gui/qt_window_system.h"
+#include "platform/filesystem.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::gui {
 namespace {
@@ -33,6 +35,26 @@ TEST(CommonDialogsGui, TheFileDialogOffersEveryFilterWithTheFirstChosenAndCancel
     EXPECT_EQ(selected, filters.front());
     EXPECT_TRUE(filters.front().contains("*.cfg"));
     EXPECT_FALSE(native);
+}
+
+// A save that proposes the settings file by its full path chooses that file, not a file
+// named after the path in the starting directory.
+TEST(CommonDialogsGui, AProposedFullPathIsTheFileChosen) {
+    test::TempDir dir;
+    platform::SetDriveMap("C=/;T=" + dir.str());
+    QtWindowSystem ws;
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        static_cast<QDialog*>(d)->accept();
+    });
+    ui::FileDialogRequest r;
+    r.Title = "Save";
+    r.InitialDir = "T:\\";
+    r.FileName = "T:\\Zarvik.cfg";
+    r.Save = true;
+    EXPECT_EQ(ws.FileDialog(nullptr, r), std::optional<std::string>("T:\\Zarvik.cfg"));
+    platform::SetDriveMap("");
 }
 
 TEST(CommonDialogsGui, TheColourDialogStartsOnThePassedColourWithWhiteCustomColours) {
