@@ -152,6 +152,11 @@ struct Options {
     std::string DeEncodeKey{kBuiltInEncodeKey};
     int16_t DirectDragDrop = 0;              // 23
     int16_t AutoRefresh = 0;                 // 24 (change notification)
+    // Change notification as it was when the configuration menu opened: while the menu
+    // holds `AutoRefresh` off, option 24 of the options window edits this instead, and a
+    // save writes it.
+    int16_t AutoNotification = 0;
+    int16_t ChangeNotificationHeld = 0;      // -1 while the menu holds it
     int16_t ReReadDriveNames = 0;            // 25
     int16_t ByteDisplay = 2;                 // 0 bytes, 1 KB, 2 MB
     int16_t LineHeight = 14;                 // row height in pixels
@@ -224,6 +229,10 @@ struct Options {
     int32_t Counter = 0;             // value of the counter placeholder
     int16_t CounterDigits = 0;       // digits of the counter placeholder (0: as many as needed)
 
+    // ---- options only the options window reaches; the file does not carry them ----------
+    int32_t ISOOffset = 0;   // where an ISO image starts when its descriptors give no start
+    int32_t ISOAddress = 0;  // sector number taken off every extent read from an ISO image
+
     // ---- mirrors of windows and controls carried by the file --------------------------
     float MainWindowLeft = 0;          // twips, the main window's place
     float MainWindowTop = 0;
@@ -246,6 +255,8 @@ struct FlagOptionInfo {
     int16_t Options::*Variable;  // nullptr for option 50, which is 32-bit
 };
 inline constexpr int kFlagOptionCount = 51;
+// Option 24, change notification, which the options window shows as `AutoNotification`.
+inline constexpr int kAutoNotificationOption = 24;
 extern const std::array<FlagOptionInfo, kFlagOptionCount> FlagOptions;
 // The variable of flag option i as a 32-bit value (reads option 50 too).
 int32_t GetFlagOption(const Options& o, int i);
