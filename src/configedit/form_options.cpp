@@ -449,7 +449,9 @@ void FormOptions::FormActivate() {
     TextPassword.SetText(o.DeEncodeKey);
     TextISOOffset.SetText(Digits(o.ISOOffset));
     TextISOAddress.SetText(Digits(o.ISOAddress));
-    TextTimerInterval.SetText(Digits(o.TimerInterval));
+    // With no settings file read the interval is unset; the box shows the one the timer uses,
+    // so that leaving the window untouched keeps it.
+    TextTimerInterval.SetText(Digits(TimerIntervalInUse(o)));
     for (int i = 0; i < kCommandPathSlots; ++i) SetTextAtEnd(TextConfigPath[i], o.CommandPaths[static_cast<size_t>(i)]);
     FillTempCombo();
 

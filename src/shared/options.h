@@ -77,6 +77,9 @@ inline constexpr int kSpareButtons = 30;
 inline constexpr int kStartupButtonSlots = 142;
 inline constexpr int32_t kDefaultButtonBack = Rgb(191, 191, 191);
 
+// The status timer's interval while no settings file has set one (ms).
+inline constexpr int16_t kUsualTimerInterval = 2500;
+
 // The built-in encode key: a setting of the build.
 inline constexpr std::string_view kBuiltInEncodeKey = "Zarvik default encoding passphrase";
 
@@ -261,6 +264,11 @@ extern const std::array<FlagOptionInfo, kFlagOptionCount> FlagOptions;
 // The variable of flag option i as a 32-bit value (reads option 50 too).
 int32_t GetFlagOption(const Options& o, int i);
 void SetFlagOption(Options& o, int i, int32_t value);
+
+// The interval the status timer runs with: an unset `TimerInterval` (0) means the usual one.
+inline int16_t TimerIntervalInUse(const Options& o) {
+    return o.TimerInterval > 0 ? o.TimerInterval : kUsualTimerInterval;
+}
 
 // Sets the default bank: button 6 + i of layer 0 runs internal command i (1 to 135)
 // with the command's description as its caption. `descriptions` is indexed by command code.

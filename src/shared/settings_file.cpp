@@ -689,7 +689,7 @@ constexpr SettingsField kFields[] = {
     Int16(ZK_OPTION(WINDelay)).ZeroMeans(700),
     Int16(ZK_OPTION(DOSDelay)).ZeroMeans(2500),
     Int16(ZK_OPTION(UseStoredNetworkInfo)).AlsoDoes(NoteStoredNetworkInfo),
-    Int16(ZK_OPTION(TimerInterval)).ZeroMeans(2500).Reaches(kEffectTimer),
+    Int16(ZK_OPTION(TimerInterval)).ZeroMeans(kUsualTimerInterval).Reaches(kEffectTimer),
     Text(ZK_OPTION(WatchButton)),
     Int16(ZK_OPTION(NoPKZip)),
     Int16(ZK_OPTION(UseTrayWhenMinimized)),

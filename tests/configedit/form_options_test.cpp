@@ -118,6 +118,18 @@ TEST_F(OptionsWindow, ActivationLoadsTheControlsFromTheSettings) {
     });
 }
 
+// Before a settings file sets the timer interval it is unset, and the timer runs with the
+// usual one; the window shows and keeps that one instead of making it 1 ms.
+TEST_F(OptionsWindow, AnUnsetTimerIntervalShowsAndKeepsTheOneInUse) {
+    app.Opt.TimerInterval = 0;
+    auto& view = test::Install<test::ScriptedMainView>(app.Main, app);
+    std::vector<int32_t> intervals;
+    view.On.SetTimerInterval = [&](int32_t ms) { intervals.push_back(ms); };
+    Edit([](FormOptions& w) { EXPECT_EQ(w.TextTimerInterval.Text(), "2500"); });
+    EXPECT_EQ(app.Opt.TimerInterval, 2500);
+    EXPECT_EQ(intervals, std::vector<int32_t>{2500});
+}
+
 TEST_F(OptionsWindow, TheByteDisplayStepsAtOnceAndWrapsAfterMegabytes) {
     app.Opt.ByteDisplay = 2;
     Edit([&](FormOptions& w) {
