@@ -159,6 +159,12 @@ struct OptionsWindowValues {
 // Option 24 goes to `AutoNotification`, which the menu gives back to the switch.
 void StoreOptionsWindowValues(Options& o, const OptionsWindowValues& values);
 
+// ---- the attribute dialog ------------------------------------------------------------
+
+// Choice `index` of the attribute dialog (read-only, hidden, system, archive) moves on:
+// keep, set, clear and back to keep. Returns the new choice.
+int16_t StepAttribMode(App& app, int index);
+
 // ---- start-up --------------------------------------------------------------------------
 
 // The folder of temporary files, as start-up finds it in the environment; the settings file
