@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "configedit/form_menue.h"
+#include "configedit/form_options.h"
 #include "shared/form_placement.h"
 #include "shared/stand_ins.h"
 
@@ -16,14 +17,16 @@ FormMenue& ConfigEditorProvider::Menu() {
     return *menu_;
 }
 
-bool ConfigEditorProvider::ShowConfigMenu() {
-    ShowFormAt(app_, Menu(), 1, kPlaceOnMainWindow);
-    return Menu().ConfigChosen;
+ConfigMenuOutcome ConfigEditorProvider::ShowConfigMenu() {
+    FormMenue& menu = Menu();
+    menu.Outcome = {};
+    ShowFormAt(app_, menu, 1, kPlaceOnMainWindow);
+    return menu.Outcome;
 }
 
 SaveOutcome ConfigEditorProvider::MenuSaveConfig() { return Menu().MenuSaveConfig_Click(); }
 
-void ConfigEditorProvider::HideForbidDllBox(int /*box*/) { NotBuiltYet(app_, "The options window's library boxes"); }
+void ConfigEditorProvider::HideForbidDllBox(int box) { Menu().OptionsWindow().HideForbidDllBox(box); }
 
 void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {
     NotBuiltYet(app_, "The pop-up menu window's labels");

@@ -1,6 +1,6 @@
 #pragma once
-// The configuration editors behind their interface: the configuration menu and the button
-// editor it opens. The options window and the pop-up menu window are not built yet.
+// The configuration editors behind their interface: the configuration menu and the options
+// window and button editor it opens. The pop-up menu window is not built yet.
 #include <memory>
 
 #include "shared/ports/config_editor.h"
@@ -16,7 +16,7 @@ class ConfigEditorProvider final : public ConfigEditorPort {
 public:
     ConfigEditorProvider(App& app, ui::WindowSystem& ws);
     ~ConfigEditorProvider() override;
-    bool ShowConfigMenu() override;
+    ConfigMenuOutcome ShowConfigMenu() override;
     SaveOutcome MenuSaveConfig() override;
     void HideForbidDllBox(int box) override;
     void SetPopupLabels(const std::vector<PopupLabel>& labels) override;

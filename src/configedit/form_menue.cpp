@@ -2,12 +2,14 @@
 
 #include "app/app.h"
 #include "configedit/form_buttons.h"
+#include "configedit/form_options.h"
 #include "dirwindows/navigation.h"
 #include "fileops/conflicts.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
+#include "shared/requester_api.h"
 #include "shared/settings_file.h"
 #include "shared/stand_ins.h"
 #include "ui/window_system.h"
@@ -73,7 +75,7 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
     Activate = [this] { FormActivate(); };
     // The windows behind these entries are not built yet.
     MenuAbout.Click = [this] { NotBuiltYet(app_, "The About window"); };
-    MenuConfiguration.Click = [this] { NotBuiltYet(app_, "The options window"); };
+    MenuConfiguration.Click = [this] { OptionsClick(); };
     MenuFiletypes.Click = [this] { NotBuiltYet(app_, "The file-type editor"); };
     MenuButtons.Click = [this] { ButtonsClick(); };
     MenuLoadConfig.Click = [this] { LoadConfigClick(); };
@@ -88,6 +90,11 @@ FormButtons& FormMenue::Buttons() {
     return *buttons_;
 }
 
+FormOptions& FormMenue::OptionsWindow() {
+    if (!options_) options_ = std::make_unique<FormOptions>(app_, System());
+    return *options_;
+}
+
 void FormMenue::FormActivate() {
     const LanguageTable& l = app_.Language;
     SetCaption(l.Text(115));
@@ -99,7 +106,7 @@ void FormMenue::FormActivate() {
     MenuLoadConfig.SetCaption(l.Text(123));
     MenuSaveConfig.SetCaption(l.Text(124));
     MenuExit.SetCaption(l.Text(125));
-    ConfigChosen = false;
+    Outcome.ConfigChosen = false;
     if (IsSet(app_.Opt.ReloadPending)) LoadConfigClick();
 }
 
@@ -107,6 +114,20 @@ void FormMenue::ButtonsClick() {
     ShowFormAt(app_, Buttons(), 1, kPlaceOnMainWindow);
     app_.Bank->SetButtons();
     MarkConfigChanged(app_.Opt);
+}
+
+void FormMenue::OptionsClick() {
+    Options& o = app_.Opt;
+    // Enter in the drive list of the options window adds the path the active side shows.
+    SetRequestText(app_, app_.Main->PathBoxText(app_.ActiveSide));
+    FormOptions& options = OptionsWindow();
+    ShowFormAt(app_, options, 1, kPlaceNone);
+    const OptionsApplied applied = options.TakeApplied();
+    Outcome.LayoutChanged |= applied.LayoutChanged;
+    Outcome.RowFontChanged |= applied.RowFontChanged;
+    SetLanguageFile(o, options.TextLanguageFile.Text());
+    MarkConfigChanged(o);
+    if (o.LanguageFile != app_.Language.LoadedLanguageFile) LoadLanguageFile(app_, o.LanguageFile);
 }
 
 void FormMenue::LoadConfigClick() {
@@ -119,7 +140,7 @@ void FormMenue::LoadConfigClick() {
     }
     if (!path.empty()) {
         ChooseConfigFile(o, path);
-        ConfigChosen = true;
+        Outcome.ConfigChosen = true;
     }
     ClearReloadPending(o);
     Hide();

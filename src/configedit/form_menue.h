@@ -1,7 +1,7 @@
 #pragma once
-// The configuration menu `FormMenue`: the door to the button editor and to loading and
-// saving the settings file. It changes only flags and paths; the main window acts on them
-// once the menu has closed.
+// The configuration menu `FormMenue`: the door to the options window, the button editor and
+// to loading and saving the settings file. It changes only flags and paths; the main window
+// acts on them once the menu has closed.
 #include <memory>
 
 #include "shared/ports/config_editor.h"
@@ -11,6 +11,7 @@ namespace zarvik {
 
 struct App;
 class FormButtons;
+class FormOptions;
 
 class FormMenue : public ui::Form {
 public:
@@ -31,18 +32,23 @@ public:
 
     // The save entry; the quit question calls it while the menu is not shown.
     SaveOutcome MenuSaveConfig_Click();
-    // The button editor, made on first use.
+    // The button editor and the options window, made on first use.
     FormButtons& Buttons();
+    FormOptions& OptionsWindow();
 
-    bool ConfigChosen = false;  // a settings file was chosen since the menu was activated
+    // A settings file chosen since the menu was last activated, and what the options window
+    // changed since the menu was shown.
+    ConfigMenuOutcome Outcome;
 
 private:
     void FormActivate();
     void LoadConfigClick();
     void ButtonsClick();
+    void OptionsClick();
 
     App& app_;
     std::unique_ptr<FormButtons> buttons_;
+    std::unique_ptr<FormOptions> options_;
 };
 
 }  // namespace zarvik

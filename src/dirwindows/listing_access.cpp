@@ -196,6 +196,10 @@ void SetRowWidths(App& app, int side, int16_t charsPerRow, int16_t displayWidth)
     s.DisplayWidth = displayWidth;
 }
 
+void SetDisplayWidth(App& app, int side, int16_t displayWidth) {
+    app.Sides[static_cast<size_t>(side)].DisplayWidth = displayWidth;
+}
+
 void ClearWatchRearm(App& app, int side) { app.Sides[static_cast<size_t>(side)].WatchRearm = kFalse; }
 
 void SetScrollSyncing(App& app, bool syncing) { app.ScrollSyncing = syncing ? kTrue : kFalse; }

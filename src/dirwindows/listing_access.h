@@ -87,6 +87,9 @@ void SetCursorRow(App& app, int side, int32_t row);
 // name column.
 void SetRowWidths(App& app, int side, int16_t charsPerRow, int16_t displayWidth);
 
+// The width of the side's name column as the user configured it, in characters.
+void SetDisplayWidth(App& app, int side, int16_t displayWidth);
+
 // The change notification of the side was armed anew for its listing.
 void ClearWatchRearm(App& app, int side);
 

@@ -575,6 +575,12 @@ void FormBinding::Connect(ui::Control& c, QWidget* w) {
             });
             connect(lw, &QListWidget::itemDoubleClicked, this,
                     [lb](QListWidgetItem*) { Guard([&] { lb->UserDblClick(); }); });
+            connect(lw, &QListWidget::itemChanged, this, [this, lw, lb](QListWidgetItem* it) {
+                if (syncing_ || !lb->CheckBoxes()) return;
+                const int row = lw->row(it);
+                const bool ticked = it->checkState() == Qt::Checked;
+                if (row >= 0 && ticked != lb->Checked(row)) Guard([&] { lb->UserCheck(row, ticked); });
+            });
             connect(lw->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, lb](int v) {
                 if (!syncing_) lb->SetTopIndex(v);
             });
@@ -868,8 +874,19 @@ void FormBinding::SyncItems(ui::Control& c, QWidget* w) {
     const bool list = c.Kind() == ControlKind::ListBox;
     for (const std::string& s : lc.Items()) items << (list ? ToDrawnText(s) : ToQString(s));
     if (auto* lw = qobject_cast<QListWidget*>(w)) {
+        bool was = syncing_;
+        syncing_ = true;
         lw->clear();
         lw->addItems(items);
+        if (c.Kind() == ControlKind::ListBox && static_cast<ui::ListBox&>(c).CheckBoxes()) {
+            auto& lb = static_cast<ui::ListBox&>(c);
+            for (int i = 0; i < lw->count(); ++i) {
+                QListWidgetItem* it = lw->item(i);
+                it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+                it->setCheckState(lb.Checked(i) ? Qt::Checked : Qt::Unchecked);
+            }
+        }
+        syncing_ = was;
     } else if (auto* cw = qobject_cast<QComboBox*>(w)) {
         QString edit = cw->currentText();
         cw->clear();
@@ -902,6 +919,8 @@ void FormBinding::SyncValue(ui::Control& c, QWidget* w) {
             for (int i = 0; i < lw->count(); ++i) {
                 bool sel = lb.Selected(i);
                 if (lw->item(i)->isSelected() != sel) lw->item(i)->setSelected(sel);
+                const Qt::CheckState tick = lb.Checked(i) ? Qt::Checked : Qt::Unchecked;
+                if (lb.CheckBoxes() && lw->item(i)->checkState() != tick) lw->item(i)->setCheckState(tick);
             }
             if (lw->currentRow() != lb.ListIndex()) {
                 if (lb.ListIndex() < 0)

@@ -56,13 +56,9 @@ BankGeometry ComputeBankGeometry(const Options& opt, double clientWidth, double 
 }
 
 int32_t SizeBankToWholeRows(Options& opt) {
-    const int32_t columns = std::max<int32_t>(1, opt.ButtonColumns);
-    const int32_t rows = std::max<int32_t>(1, opt.ButtonRows);
-    const double scroll = std::max(0.0, std::ceil(static_cast<double>(opt.ButtonCount) / columns - rows));
-    const int32_t scrollRows = static_cast<int32_t>(std::min(scroll, 32767.0));
-    const int32_t count = std::max(columns * (scrollRows + rows), columns * rows);
-    SetButtonCount(opt, static_cast<int16_t>(std::min<int32_t>(count, 32767 - kSpareButtons - 1)));
-    return scrollRows;
+    const WholeRowsBank bank = BankInWholeRows(opt.ButtonCount, opt.ButtonColumns, opt.ButtonRows);
+    SetButtonCount(opt, static_cast<int16_t>(bank.ButtonCount));
+    return bank.ScrollRows;
 }
 
 }  // namespace zarvik

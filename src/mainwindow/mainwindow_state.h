@@ -85,7 +85,6 @@ struct MainFormState {
     Flag DirFontChanged = kFalse;           // the row font must be applied again
     Flag LayoutChanged = kFalse;            // the window must be laid out again
     Flag ConfigReloaded = kFalse;           // a settings file was chosen in the menu
-    int16_t AutoNotification = 0;           // `AutoRefresh` kept while the menu is open
 };
 
 }  // namespace zarvik

@@ -39,7 +39,10 @@ void ShowConfigurationMenu(App& app) {
     Options& o = app.Opt;
     app.ConfigReloaded = kFalse;
     if (!app.ConfigEditor->IsNull() || !IsSet(o.ReloadPending)) {
-        app.ConfigReloaded = app.ConfigEditor->ShowConfigMenu() ? kTrue : kFalse;
+        const ConfigMenuOutcome outcome = app.ConfigEditor->ShowConfigMenu();
+        app.ConfigReloaded = outcome.ConfigChosen ? kTrue : kFalse;
+        if (outcome.LayoutChanged) app.LayoutChanged = kTrue;
+        if (outcome.RowFontChanged) app.DirFontChanged = kTrue;
         return;
     }
     if (!app.CommandArgument.empty()) {
@@ -118,10 +121,11 @@ void RunMenuButton(App& app, FormMain& form) {
     app.StartingUp = kTrue;
     app.DirFontChanged = kFalse;
     app.Tools->HideConverterWindow();
-    app.AutoNotification = o.AutoRefresh;
-    SetAutoRefresh(o, 0);
+    HoldChangeNotification(o);
 
     ShowConfigurationMenu(app);
+    // Before a reload, so that the file's switch is the one that holds.
+    ResumeChangeNotification(o);
 
     if (o.ButtonsAtTop != atTop || fits() != fitted) {
         LayoutMainWindow(app);
@@ -159,7 +163,6 @@ void RunMenuButton(App& app, FormMain& form) {
     }
     ApplyBackColors(app);
     RedrawBothSides(app);
-    SetAutoRefresh(o, app.AutoNotification);
     app.Bank->SetButtons();
     ApplyTimerOption(app);
     app.StartingUp = kFalse;

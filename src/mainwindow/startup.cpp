@@ -109,15 +109,11 @@ void ConnectMainWindow(App& app, FormMain& form) {
     form.CommandClearBuffer.Click = [&app] { ClearBuffers(app); };
 }
 
-namespace {
-constexpr int kDefaultTimerInterval = 2500;  // ms
-}  // namespace
-
 void ApplyTimerOption(App& app) {
     if (app.MainWindow == nullptr) return;
     FormMain& form = *app.MainWindow;
     // A settings file that holds no interval means the usual one; so does having none.
-    form.ZarvTimer.SetInterval(app.Opt.TimerInterval > 0 ? app.Opt.TimerInterval : kDefaultTimerInterval);
+    form.ZarvTimer.SetInterval(TimerIntervalInUse(app.Opt));
     form.ZarvTimer.SetEnabled((app.Opt.TimerDisabled & 1) == 0);
     form.SetCaption(app.VersionCaption);
 }

@@ -1,6 +1,7 @@
 #include "shared/option_changes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/app.h"
@@ -90,7 +91,17 @@ void SetBankExtraHeight(Options& o, double extra) { o.BankExtraHeight = extra; }
 
 void SetDividerPercent(Options& o, int16_t percent) { o.DividerPercent = percent; }
 
-void SetAutoRefresh(Options& o, int16_t on) { o.AutoRefresh = on; }
+void HoldChangeNotification(Options& o) {
+    o.AutoNotification = o.AutoRefresh;
+    o.AutoRefresh = 0;
+    o.ChangeNotificationHeld = kTrue;
+}
+
+void ResumeChangeNotification(Options& o) {
+    if (!IsSet(o.ChangeNotificationHeld)) return;
+    o.AutoRefresh = o.AutoNotification;
+    o.ChangeNotificationHeld = kFalse;
+}
 
 void SetShortcutCapture(Options& o, int16_t on) { o.ShortcutCapture = on; }
 
@@ -114,6 +125,82 @@ int16_t StepAttribMode(App& app, int index) {
 }
 
 void SetTempDir(Options& o, std::string path) { o.TempDir = std::move(path); }
+
+void SetColor(Options& o, int slot, int32_t colour) {
+    if (slot >= 0 && slot < kColorSlots) o.Colors[static_cast<size_t>(slot)] = colour;
+}
+
+BankGrid BankGridOf(const Options& o) {
+    return {.Columns = o.ButtonColumns, .HGap = o.ButtonHGap, .Rows = o.ButtonRows, .VGap = o.ButtonVGap};
+}
+
+void SetBankGrid(Options& o, const BankGrid& grid) {
+    o.ButtonColumns = grid.Columns;
+    o.ButtonHGap = grid.HGap;
+    o.ButtonRows = grid.Rows;
+    o.ButtonVGap = grid.VGap;
+}
+
+WholeRowsBank BankInWholeRows(int32_t buttonCount, int16_t columns, int16_t rows) {
+    const int32_t c = std::max<int32_t>(1, columns);
+    const int32_t r = std::max<int32_t>(1, rows);
+    const double scroll = std::max(0.0, std::ceil(static_cast<double>(buttonCount) / c - r));
+    const int32_t scrollRows = static_cast<int32_t>(std::min(scroll, 32767.0));
+    const int64_t count = std::max<int64_t>(int64_t{c} * (scrollRows + r), int64_t{c} * r);
+    return {.ButtonCount = static_cast<int32_t>(std::min<int64_t>(count, 32767 - kSpareButtons - 1)),
+            .ScrollRows = scrollRows};
+}
+
+void SetByteDisplay(Options& o, int16_t display) { o.ByteDisplay = display; }
+
+void SetISOOffset(Options& o, int32_t offset) { o.ISOOffset = offset; }
+
+void SetLanguageFile(Options& o, std::string path) { o.LanguageFile = std::move(path); }
+
+void SetBufferCount(Options& o, int16_t count) { o.BufferCount = count; }
+
+void StoreOptionsWindowPaths(Options& o, const OptionsWindowPaths& paths) {
+    const size_t count = std::min(paths.DriveList.size(), static_cast<size_t>(kDriveListMax));
+    std::copy_n(paths.DriveList.begin(), count, o.DriveList.begin());
+    o.DriveListCount = static_cast<int16_t>(count);
+    o.StartupDir = paths.StartupDir;
+    o.DeEncodeKey = paths.DeEncodeKey;
+    o.TempDir = paths.TempDir;
+    o.CommandPaths = paths.CommandPaths;
+}
+
+void StoreOptionsWindowValues(Options& o, const OptionsWindowValues& v) {
+    for (int i = 0; i < kFlagOptionCount; ++i) {
+        const int16_t flag = v.Flags[static_cast<size_t>(i)];
+        if (i == kAutoNotificationOption && IsSet(o.ChangeNotificationHeld))
+            o.AutoNotification = flag;
+        else
+            SetFlagOption(o, i, flag);
+    }
+    o.TimerInterval = v.TimerInterval;
+    o.SortLimit = v.SortLimit;
+    o.SpeedLimit = v.SpeedLimit;
+    o.DOSDelay = v.DOSDelay;
+    o.WINDelay = v.WINDelay;
+    o.DoubleClickTime = v.DoubleClickTime;
+    o.WatchButton = v.WatchButton;
+    o.WatchButtonEnable = v.WatchButtonEnable;
+    o.MainBackColor = v.MainBackColor;
+    o.ISOOffset = v.ISOOffset;
+    o.ISOAddress = v.ISOAddress;
+    o.Chunk = v.Chunk;
+    if (v.RowFont) {
+        o.DirFontName = v.RowFont->Name;
+        o.LineHeight = v.RowFont->LineHeight;
+        o.DirFontSize = v.RowFont->Size;
+        o.DirFontBold = v.RowFont->Bold;
+        o.DirFontItalic = v.RowFont->Italic;
+    }
+    if (v.ThirdButtonAction) o.ThirdButtonAction = *v.ThirdButtonAction;
+    o.NoPKZip = v.NoPKZip;
+    o.UseWinRarForZip = v.UseWinRarForZip;
+    if (v.UseSliders) o.UseSliders = *v.UseSliders;
+}
 
 void SetStartUpOptions(App& app, const StartUpOptions& values) {
     Options& o = app.Opt;

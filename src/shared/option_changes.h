@@ -2,12 +2,15 @@
 // The changes the rest of the program makes to the options while it runs: the editors, the
 // main window and its windows, the commands. Reading and writing the settings file and
 // "*!Set" change them where they are done (settings_file.cpp, set_option.cpp).
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/drive_entry.h"
+#include "shared/options.h"
 #include "shared/window_place.h"
 
 namespace zarvik {
@@ -63,8 +66,10 @@ void ClearFilterHistory(Options& o);
 void SetDividerPercent(Options& o, int16_t percent);
 // The extra height of the button area, as the user dragged its edge (pixels).
 void SetBankExtraHeight(Options& o, double extra);
-// Change notification, held off while the configuration menu is open.
-void SetAutoRefresh(Options& o, int16_t on);
+// The configuration menu opens: notification stops, and what it was is kept for the options
+// window to show and edit. Resuming takes that back into the switch.
+void HoldChangeNotification(Options& o);
+void ResumeChangeNotification(Options& o);
 // The button editor's "record key presses" box.
 void SetShortcutCapture(Options& o, int16_t on);
 // A button was given a picture: the bank shows pictures.
@@ -76,6 +81,83 @@ void UseShortNames(Options& o, int16_t on);
 void StepCounter(Options& o, bool up);
 // The watch button's first line names no filter: watching stops.
 void DisableWatchButton(Options& o);
+
+// ---- the options window -----------------------------------------------------------------
+// What its controls change at once while it is open, and what it stores when it is hidden.
+
+// Slot `slot` of the colour table `Colors`; nothing outside the table.
+void SetColor(Options& o, int slot, int32_t colour);
+// The grid of the button bank and the gaps between its buttons.
+struct BankGrid {
+    int16_t Columns = 6;
+    int16_t HGap = 4;
+    int16_t Rows = 5;
+    int16_t VGap = 3;
+    bool operator==(const BankGrid&) const = default;
+};
+BankGrid BankGridOf(const Options& o);
+void SetBankGrid(Options& o, const BankGrid& grid);
+// The bank made a whole number of grid rows, at least one grid: its `ButtonCount`, and the
+// rows past the grid that the bank's sliders scroll.
+struct WholeRowsBank {
+    int32_t ButtonCount = 0;
+    int32_t ScrollRows = 0;
+};
+WholeRowsBank BankInWholeRows(int32_t buttonCount, int16_t columns, int16_t rows);
+// 0 bytes, 1 kilobytes, 2 megabytes in the caption and the status line.
+void SetByteDisplay(Options& o, int16_t display);
+void SetISOOffset(Options& o, int32_t offset);
+// The configured language file; the configuration menu loads it.
+void SetLanguageFile(Options& o, std::string path);
+// The number of stored listings per side; the caller makes the buffer ring anew.
+void SetBufferCount(Options& o, int16_t count);
+
+// The paths page: the drive and user-path list as the user left it, the start directories,
+// the de-/encode key, the temporary directory and the program paths.
+struct OptionsWindowPaths {
+    std::vector<DriveEntry> DriveList;  // at most kDriveListMax rows
+    std::array<std::string, 2> StartupDir;
+    std::string DeEncodeKey;
+    std::string TempDir;
+    std::array<std::string, kCommandPathSlots> CommandPaths;
+    bool operator==(const OptionsWindowPaths&) const = default;
+};
+void StoreOptionsWindowPaths(Options& o, const OptionsWindowPaths& paths);
+
+// The row font as the example line of the colours page carries it.
+struct RowFontValues {
+    std::string Name;
+    int16_t Size = 10;
+    int16_t LineHeight = 14;  // pixels
+    int16_t Bold = 0;         // -1/0
+    int16_t Italic = 0;
+    bool operator==(const RowFontValues&) const = default;
+};
+
+// The other values the options window stores, each already checked and limited.
+struct OptionsWindowValues {
+    std::array<int16_t, kFlagOptionCount> Flags{};  // the on/off options by number, 1 or 0
+    int16_t TimerInterval = 2500;
+    int32_t SortLimit = 0;
+    int32_t SpeedLimit = 0;
+    int16_t DOSDelay = 2500;
+    int16_t WINDelay = 700;
+    double DoubleClickTime = 0.5;
+    std::string WatchButton = "-1";
+    int16_t WatchButtonEnable = 0;
+    int32_t MainBackColor = 0;
+    int32_t ISOOffset = 0;
+    int32_t ISOAddress = 0;
+    int32_t Chunk = 65536;
+    std::optional<RowFontValues> RowFont;  // only when it changed
+    std::optional<int16_t> ThirdButtonAction;  // kept when no row is chosen
+    int16_t NoPKZip = 0;
+    int16_t UseWinRarForZip = 0;
+    std::optional<int16_t> UseSliders;
+    bool operator==(const OptionsWindowValues&) const = default;
+};
+// Option 24 goes to `AutoNotification`, which the menu gives back to the switch.
+void StoreOptionsWindowValues(Options& o, const OptionsWindowValues& values);
 
 // ---- the attribute dialog ------------------------------------------------------------
 

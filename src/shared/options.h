@@ -77,6 +77,9 @@ inline constexpr int kSpareButtons = 30;
 inline constexpr int kStartupButtonSlots = 142;
 inline constexpr int32_t kDefaultButtonBack = Rgb(191, 191, 191);
 
+// The status timer's interval while no settings file has set one (ms).
+inline constexpr int16_t kUsualTimerInterval = 2500;
+
 // The built-in encode key: a setting of the build.
 inline constexpr std::string_view kBuiltInEncodeKey = "Zarvik default encoding passphrase";
 
@@ -152,6 +155,11 @@ struct Options {
     std::string DeEncodeKey{kBuiltInEncodeKey};
     int16_t DirectDragDrop = 0;              // 23
     int16_t AutoRefresh = 0;                 // 24 (change notification)
+    // Change notification as it was when the configuration menu opened: while the menu
+    // holds `AutoRefresh` off, option 24 of the options window edits this instead, and a
+    // save writes it.
+    int16_t AutoNotification = 0;
+    int16_t ChangeNotificationHeld = 0;      // -1 while the menu holds it
     int16_t ReReadDriveNames = 0;            // 25
     int16_t ByteDisplay = 2;                 // 0 bytes, 1 KB, 2 MB
     int16_t LineHeight = 14;                 // row height in pixels
@@ -226,6 +234,10 @@ struct Options {
     int32_t Counter = 0;             // value of the counter placeholder
     int16_t CounterDigits = 0;       // digits of the counter placeholder (0: as many as needed)
 
+    // ---- options only the options window reaches; the file does not carry them ----------
+    int32_t ISOOffset = 0;   // where an ISO image starts when its descriptors give no start
+    int32_t ISOAddress = 0;  // sector number taken off every extent read from an ISO image
+
     // ---- mirrors of windows and controls carried by the file --------------------------
     float MainWindowLeft = 0;          // twips, the main window's place
     float MainWindowTop = 0;
@@ -248,10 +260,17 @@ struct FlagOptionInfo {
     int16_t Options::*Variable;  // nullptr for option 50, which is 32-bit
 };
 inline constexpr int kFlagOptionCount = 51;
+// Option 24, change notification, which the options window shows as `AutoNotification`.
+inline constexpr int kAutoNotificationOption = 24;
 extern const std::array<FlagOptionInfo, kFlagOptionCount> FlagOptions;
 // The variable of flag option i as a 32-bit value (reads option 50 too).
 int32_t GetFlagOption(const Options& o, int i);
 void SetFlagOption(Options& o, int i, int32_t value);
+
+// The interval the status timer runs with: an unset `TimerInterval` (0) means the usual one.
+inline int16_t TimerIntervalInUse(const Options& o) {
+    return o.TimerInterval > 0 ? o.TimerInterval : kUsualTimerInterval;
+}
 
 // Sets the default bank: button 6 + i of layer 0 runs internal command i (1 to 135)
 // with the command's description as its caption. `descriptions` is indexed by command code.

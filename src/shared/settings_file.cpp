@@ -516,6 +516,11 @@ struct Row : SettingsField {
     constexpr Row KeptAsText(void (*keep)(SettingsReadResult&, std::string_view)) const {
         return With([&](Row& r) { r.Keep = keep; });
     }
+    // What a save writes, when that is not the value a load puts in `Ref`.
+    template <typename T>
+    constexpr Row WrittenFrom(const T& (*view)(const App&, size_t)) const {
+        return With([&](Row& r) { std::get<FieldAccess<T>>(r.Value).View = view; });
+    }
     template <typename F>
     constexpr Row ReadInto(F member) const {
         using T = std::remove_cvref_t<decltype(member(std::declval<App&>(), size_t{0}))>;
@@ -566,6 +571,12 @@ constexpr Row Block(std::string_view name, void (*read)(FieldReading&), void (*w
 // The key is the member's name; one lambda serves reading and writing. The return type is
 // decltype(auto) of a parenthesised member: clang turns such a generic lambda into both
 // function pointers, and refuses to with "-> auto&".
+// Change notification as the user set it, also while the configuration menu holds it off.
+const int16_t& ChangeNotificationAsSet(const App& app, size_t) {
+    const Options& o = app.Opt;
+    return IsSet(o.ChangeNotificationHeld) ? o.AutoNotification : o.AutoRefresh;
+}
+
 #define ZK_OPTION(member) #member, [](auto& app, size_t) -> decltype(auto) { return (app.Opt.member); }
 #define ZK_OPTIONS(member) #member, [](auto& app, size_t i) -> decltype(auto) { return (app.Opt.member[i]); }
 #define ZK_SIDES(member) #member, [](auto& app, size_t i) -> decltype(auto) { return (app.Sides[i].member); }
@@ -639,7 +650,7 @@ constexpr SettingsField kFields[] = {
     Int32(ZK_OPTION(Chunk)).ZeroMeans(32768).Within(2048, 262144),
     Text(ZK_OPTION(DeEncodeKey)),
     Int16(ZK_OPTION(DirectDragDrop)),
-    Int16(ZK_OPTION(AutoRefresh)),
+    Int16(ZK_OPTION(AutoRefresh)).WrittenFrom(ChangeNotificationAsSet),
     Int16(ZK_OPTION(ReReadDriveNames)),
     Block("FileTypes.UseOptions", ReadTypeOptions, WriteTypeOptions),
     Int16(ZK_OPTION(ByteDisplay)),
@@ -678,7 +689,7 @@ constexpr SettingsField kFields[] = {
     Int16(ZK_OPTION(WINDelay)).ZeroMeans(700),
     Int16(ZK_OPTION(DOSDelay)).ZeroMeans(2500),
     Int16(ZK_OPTION(UseStoredNetworkInfo)).AlsoDoes(NoteStoredNetworkInfo),
-    Int16(ZK_OPTION(TimerInterval)).ZeroMeans(2500).Reaches(kEffectTimer),
+    Int16(ZK_OPTION(TimerInterval)).ZeroMeans(kUsualTimerInterval).Reaches(kEffectTimer),
     Text(ZK_OPTION(WatchButton)),
     Int16(ZK_OPTION(NoPKZip)),
     Int16(ZK_OPTION(UseTrayWhenMinimized)),

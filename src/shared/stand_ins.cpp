@@ -128,16 +128,15 @@ constexpr std::array kLedger = {
     Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "*!Rename", "renaming commands"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
+    Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
     Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
 
     // Settings loaded or set push these into windows that are not there; the values stay in
     // the options, where saving finds them.
     Row(K::Step, "The archive requester's boxes", "the archive requester"),
-    Row(K::Step, "The options window's library boxes", "the options window"),
     Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
 
     Row(K::MenuEntry, "The About window", "the about window"),
-    Row(K::MenuEntry, "The options window", "the options window"),
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),

@@ -681,9 +681,33 @@ ListBox::ListBox(Form& form, std::string name) : ListControl(form, ControlKind::
 void ListBox::CopyPropertiesFrom(const Control& other) {
     ListControl::CopyPropertiesFrom(other);
     multiSelect_ = static_cast<const ListBox&>(other).multiSelect_;
+    checkBoxes_ = static_cast<const ListBox&>(other).checkBoxes_;
 }
 
 void ListBox::SetMultiSelect(int v) { Assign(multiSelect_, v, dirty::Style); }
+
+void ListBox::SetCheckBoxes(bool v) {
+    // Items added while the list was plain keep their (clear) ticks.
+    if (Assign(checkBoxes_, v, dirty::Style)) Changed(dirty::Items);
+}
+
+bool ListBox::Checked(int i) const {
+    if (i < 0 || i >= ListCount()) return false;
+    return checked_[static_cast<size_t>(i)] != 0;
+}
+
+void ListBox::SetChecked(int i, bool v) {
+    if (i < 0 || i >= ListCount() || Checked(i) == v) return;
+    checked_[static_cast<size_t>(i)] = v ? 1 : 0;
+    Changed(dirty::Value);
+    if (ItemCheck) ItemCheck(i);
+}
+
+void ListBox::UserCheck(int i, bool v) {
+    if (!enabled_ || !checkBoxes_ || i < 0 || i >= ListCount()) return;
+    SetListIndex(i);
+    SetChecked(i, v);
+}
 
 bool ListBox::Selected(int i) const {
     if (i < 0 || i >= ListCount()) return false;
@@ -758,15 +782,23 @@ void ListBox::UserSetSelection(const std::vector<char>& selected, int listIndex)
 void ListBox::ItemsInserted(int index) {
     ListControl::ItemsInserted(index);
     selected_.insert(selected_.begin() + index, 0);
+    checked_.insert(checked_.begin() + index, 0);
 }
 void ListBox::ItemRemoved(int index) {
     ListControl::ItemRemoved(index);
     if (index < 0) {
         selected_.clear();
+        checked_.clear();
         topIndex_ = 0;
     } else {
         selected_.erase(selected_.begin() + index);
+        checked_.erase(checked_.begin() + index);
     }
+}
+
+// The space bar ticks or clears the current item of a check list.
+void ListBox::ApplyTypedChar(int ch) {
+    if (ch == ' ' && checkBoxes_ && listIndex_ >= 0) UserCheck(listIndex_, !Checked(listIndex_));
 }
 
 void ListBox::ApplyEditKey(int k, int) {

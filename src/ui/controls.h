@@ -447,15 +447,28 @@ public:
     // The selection a multi-select widget reports after a user's action: one Click.
     void UserSetSelection(const std::vector<char>& selected, int listIndex);
 
+    // A check list (Style 1): every item carries a tick of its own, apart from the selection.
+    bool CheckBoxes() const { return checkBoxes_; }
+    void SetCheckBoxes(bool v);
+    bool Checked(int i) const;
+    // Raises ItemCheck with the item's index when the tick changes.
+    void SetChecked(int i, bool v);
+    // A user ticks or clears an item: it becomes the current item, then its tick changes.
+    void UserCheck(int i, bool v);
+    Handler<int> ItemCheck;
+
 protected:
     void CopyPropertiesFrom(const Control& other) override;
     void ItemsInserted(int index) override;
     void ItemRemoved(int index) override;
+    void ApplyTypedChar(int ch) override;
     void ApplyEditKey(int keyCode, int shift) override;
 
 private:
     int multiSelect_ = 0, topIndex_ = 0;
+    bool checkBoxes_ = false;
     std::vector<char> selected_;
+    std::vector<char> checked_;
 };
 
 class ComboBox : public ListControl {

@@ -19,6 +19,7 @@
 #include "archives/readers/registry.h"
 #include "configedit/config_editor_provider.h"
 #include "configedit/form_menue.h"
+#include "configedit/form_options.h"
 #include "fileops/form_copy.h"
 #include "shared/debuglog.h"
 #include "shared/stand_ins.h"
@@ -99,12 +100,11 @@ const std::set<std::string> kNotBuiltYet = {
     "Raw image sectors",
     "*!Rename",
     "The pop-up menu",
+    "The pop-up menu editor",
     "<CPBACKUP DIR>",
     "The archive requester's boxes",
-    "The options window's library boxes",
     "The pop-up menu window's labels",
     "The About window",
-    "The options window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
     "The operation \"JOIN\"",
@@ -283,12 +283,11 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"*!Rename", [&] { app.FileOps->InternalRename(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
+        {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
         {"The archive requester's boxes", [&] { archives.SetArchiveWait(1); }},
-        {"The options window's library boxes", [&] { app.ConfigEditor->HideForbidDllBox(0); }},
         {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
         {"The About window", [&] { menu.MenuAbout.UserClick(); }},
-        {"The options window", [&] { menu.MenuConfiguration.UserClick(); }},
         {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);

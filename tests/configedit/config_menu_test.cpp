@@ -63,7 +63,7 @@ TEST_F(ConfigMenu, SettingsSavedUnderANewNameLoadBack) {
     app.Opt.Buttons[4][1].Caption = "changed";
     app.Opt.ConfigFile = "T:\\Zarvik.cfg";
     OnMenu([](FormMenue& m) { m.MenuLoadConfig.UserClick(); });
-    ASSERT_TRUE(editor.ShowConfigMenu());
+    ASSERT_TRUE(editor.ShowConfigMenu().ConfigChosen);
     EXPECT_EQ(requests.back().Flags, 0x1000);
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\mine.cfg");
     LoadConfiguration(app);
@@ -98,7 +98,7 @@ TEST_F(ConfigMenu, APendingReloadTakesTheArgumentWithoutADialog) {
     app.Opt.ReloadPending = kTrue;
     app.CommandArgument = "T:\\other.cfg";
     OnMenu([](FormMenue&) {});
-    EXPECT_TRUE(editor.ShowConfigMenu());
+    EXPECT_TRUE(editor.ShowConfigMenu().ConfigChosen);
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\other.cfg");
     EXPECT_EQ(app.Opt.ReloadPending, kFalse);

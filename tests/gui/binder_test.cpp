@@ -226,6 +226,26 @@ TEST_F(Binder, ASmallCheckBoxWithoutCaptionShowsItsTick) {
     EXPECT_EQ(form.CheckOption.Value(), 0);
 }
 
+// A check list shows the model's ticks, and a tick the user sets in the widget reaches the
+// model as a tick of its own, apart from the selection.
+TEST_F(Binder, ACheckListShowsAndTakesItsTicks) {
+    form.ListItems.SetCheckBoxes(true);
+    form.ListItems.SetChecked(1, true);
+    ws.DoEvents();
+    auto* list = static_cast<QListWidget*>(W(form.ListItems));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    list->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(form.ListItems.Checked(2));
+    EXPECT_EQ(form.ListItems.ListIndex(), 2);
+    form.ListItems.SetChecked(1, false);
+    ws.DoEvents();
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(form.ListItems.Checked(2));
+}
+
 // A family name that differs from an installed one only in letter case is not that font.
 TEST_F(Binder, FontNamesMatchInLetterCase) {
     const QStringList families = QFontDatabase::families();

@@ -322,7 +322,7 @@ TEST_F(MenuLine, TheMenuButtonAppliesAReloadedSettingsFileAndPullsTheWindowOnScr
         EXPECT_EQ(app.Opt.AutoRefresh, 0);  // the watch waits while the menu is open
         EXPECT_TRUE(IsSet(app.StartingUp));
         app.Opt.ConfigFile = "T:\\data\\other.cfg";
-        return true;
+        return ConfigMenuOutcome{.ConfigChosen = true};
     };
     form.CommandMenu.UserClick();
     EXPECT_FALSE(IsSet(app.StartingUp));
@@ -336,7 +336,7 @@ TEST_F(MenuLine, AChangedBankFitLaysTheWindowOutAndAppliesTheRowFont) {
     auto& editor = test::Install<test::ScriptedConfigEditor>(app.ConfigEditor, app);
     editor.On.ShowConfigMenu = [&] {
         app.Opt.ButtonRows = 1;  // the bank now scrolls
-        return false;
+        return ConfigMenuOutcome{};
     };
     app.Opt.ButtonCount = static_cast<int16_t>(app.Opt.ButtonRows * app.Opt.ButtonColumns);
     form.CommandMenu.UserClick();

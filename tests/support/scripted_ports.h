@@ -544,9 +544,9 @@ public:
         std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
         std::function<void(float, float)> SizePopupWindow;
         std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
-        std::function<bool()> ShowConfigMenu;
+        std::function<ConfigMenuOutcome()> ShowConfigMenu;
     } On;
-    bool ShowConfigMenu() override { return On.ShowConfigMenu && On.ShowConfigMenu(); }
+    ConfigMenuOutcome ShowConfigMenu() override { return On.ShowConfigMenu ? On.ShowConfigMenu() : ConfigMenuOutcome{}; }
     SaveOutcome MenuSaveConfig() override {
         if (On.MenuSaveConfig) return On.MenuSaveConfig();
         return SaveOutcome::NoMenu;

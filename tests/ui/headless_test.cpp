@@ -78,6 +78,34 @@ TEST(ControlModel, ListItemsKeepIndexAndDataInStep) {
     EXPECT_EQ(m.SelCount(), 2);
 }
 
+TEST(ControlModel, ACheckListKeepsEachItemsTickApartFromTheSelection) {
+    HeadlessWindowSystem ws;
+    Form f(ws, "FormList");
+    ListBox l(f, "List1");
+    l.SetCheckBoxes(true);
+    for (const char* s : {"a", "b", "c"}) l.AddItem(s);
+    std::vector<int> checks;
+    l.ItemCheck = [&](int i) { checks.push_back(i); };
+    l.UserCheck(2, true);
+    EXPECT_TRUE(l.Checked(2));
+    EXPECT_EQ(l.ListIndex(), 2);
+    l.UserSelect(0);
+    EXPECT_TRUE(l.Checked(2)) << "selecting another item keeps the tick";
+    l.UserKey(' ');
+    EXPECT_TRUE(l.Checked(0));
+    l.AddItem("first", 0);
+    EXPECT_TRUE(l.Checked(1));
+    EXPECT_TRUE(l.Checked(3));
+    l.RemoveItem(1);
+    EXPECT_FALSE(l.Checked(0));
+    EXPECT_TRUE(l.Checked(2));
+    l.SetChecked(2, true);  // no change, no event
+    EXPECT_EQ(checks, (std::vector<int>{2, 0}));
+    l.Clear();
+    l.AddItem("again");
+    EXPECT_FALSE(l.Checked(0));
+}
+
 TEST(Keys, ReachHandlersWithVirtualKeyCodesAndEditText) {
     HeadlessWindowSystem ws;
     FormSample f(ws);

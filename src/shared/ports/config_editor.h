@@ -16,12 +16,18 @@ namespace zarvik {
 // caller writes the settings file as it stands.
 enum class SaveOutcome { Saved, NotChosen, Failed, NoMenu };
 
+// What the configuration menu leaves for the main window to act on once it has closed.
+struct ConfigMenuOutcome {
+    bool ConfigChosen = false;    // a settings file was chosen, to be loaded
+    bool LayoutChanged = false;   // the options window was left: the window is laid out anew
+    bool RowFontChanged = false;  // ... and it changed the row font
+};
+
 class ConfigEditorPort : public Port {
 public:
     explicit ConfigEditorPort(App& app, bool null = false) : Port("Configuration editors", null), app_(app) {}
-    // The configuration menu `FormMenue`, modal and centred on the main window; true when a
-    // settings file was chosen in it, to be loaded once it has closed.
-    virtual bool ShowConfigMenu() = 0;
+    // The configuration menu `FormMenue`, modal and centred on the main window.
+    virtual ConfigMenuOutcome ShowConfigMenu() = 0;
     // The configuration menu's save command.
     virtual SaveOutcome MenuSaveConfig() = 0;
     // `CheckAllowDLL`(box) of the options window.
@@ -39,9 +45,9 @@ protected:
 class NullConfigEditor final : public ConfigEditorPort {
 public:
     explicit NullConfigEditor(App& app) : ConfigEditorPort(app, true) {}
-    bool ShowConfigMenu() override {
+    ConfigMenuOutcome ShowConfigMenu() override {
         NotConnected(app_, "The configuration menu");
-        return false;
+        return {};
     }
     SaveOutcome MenuSaveConfig() override { return SaveOutcome::NoMenu; }
     void HideForbidDllBox(int /*box*/) override {}
