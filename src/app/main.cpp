@@ -3,6 +3,7 @@
 #include "mainwindow/form_main.h"
 #include "app/app.h"
 #include "app/wiring.h"
+#include "fileops/start_operation.h"
 
 int main(int argc, char** argv) {
     using namespace zarvik;
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
     app.CommandLine = qt.CommandLine();
     FormMain form(windows, app);
     ConnectProviders(app, form);
-    // The system's end quits without the question.
-    qt.OnSystemEnd([&form] { form.UnloadForm(ui::UnloadMode::AppWindows); });
+    // The system's end quits without the question; an operation still running is cancelled.
+    qt.OnSystemEnd([&form] { form.UnloadForm(ui::UnloadMode::AppWindows); }, [&app] { CancelRunningOperation(app); });
     form.Show();
     if (form.Ended) return 0;
     return qt.Run();

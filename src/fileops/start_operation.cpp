@@ -264,6 +264,12 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     app.Main->SetTimerEnabled(timerWasOn);
 }
 
+void CancelRunningOperation(App& app) {
+    if (app.RunningOperation == nullptr) return;
+    app.RunningOperation->CancelAll = kTrue;
+    app.SkipCurrent = kTrue;
+}
+
 void StartFileOperation(App& app) {
     if (app.Main->PathBoxText(Other(app)).empty()) return;
     SetCancelAll(app, kFalse);

@@ -16,6 +16,10 @@ void SetCopyCommand(App& app, std::string_view operation);
 // Runs the operation named by `CopyCommand` over a copy of the work list in the window.
 void ShowCopyForm(App& app, ProgressWindow& window);
 
+// Stops the operation that runs as its Cancel button does, without the question: the file
+// being written is given up as a cancelled one is. Nothing runs: nothing happens.
+void CancelRunningOperation(App& app);
+
 // The common start of "Copy", "Move", "Join", "Encode", "CompareDelete", "CompareCopy".
 void StartFileOperation(App& app);
 // "Copy" or "Move" (set by the caller) with a new name asked for each selected row.

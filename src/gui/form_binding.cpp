@@ -441,6 +441,10 @@ FormBinding::~FormBinding() {
 
 void FormBinding::Guard(const std::function<void()>& f) {
     if (held_ > 0) return;
+    struct Running {
+        Running() { ++running_; }
+        ~Running() { --running_; }
+    } running;
     try {
         f();
     } catch (const std::exception& e) {

@@ -53,6 +53,9 @@ public:
         Hold& operator=(const Hold&) = delete;
     };
     static bool Held() { return held_ > 0; }
+    // A model handler is on the stack: one that pumps events itself (a long copy) is still
+    // running while those events are delivered.
+    static bool HandlerRunning() { return running_ > 0; }
     // Runs f through Guard once no hold is on: at once when free, else from the event loop
     // after the hold; not at all when context goes first.
     static void WhenFree(QObject* context, std::function<void()> f);
@@ -106,6 +109,7 @@ private:
     QPoint menuPressedAt_;
     std::unordered_map<QObject*, ui::Control*> watched_;
     static inline int held_ = 0;
+    static inline int running_ = 0;
 };
 
 }  // namespace zarvik::gui

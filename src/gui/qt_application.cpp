@@ -27,13 +27,22 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end, int tries) {
+void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end, int tries,
+                          const std::function<void()>& stopWork) {
+    auto again = [&](int left) {
+        QTimer::singleShot(25, QCoreApplication::instance(), [mainLoopRunning, end, left, stopWork] {
+            EndOutsideModalLoops(mainLoopRunning, end, left, stopWork);
+        });
+    };
     if (FormBinding::Held()) {
         // The program is in the middle of its own work: the end waits until that is done.
-        QTimer::singleShot(25, QCoreApplication::instance(),
-                           [mainLoopRunning, end, tries] { EndOutsideModalLoops(mainLoopRunning, end, tries); });
+        again(tries);
         return;
     }
+    // A handler that delivers events itself while it works (a long copy) is told to stop as
+    // the user would stop it; its windows must outlive it, so the end waits for its return.
+    const bool handlerRunning = FormBinding::HandlerRunning();
+    if (handlerRunning && stopWork) stopWork();
     const int nested = QThread::currentThread()->loopLevel() - (mainLoopRunning() ? 1 : 0);
     if (nested > 0 && tries > 0) {
         if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -42,8 +51,11 @@ void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const st
             else
                 modal->close();
         }
-        QTimer::singleShot(25, QCoreApplication::instance(),
-                           [mainLoopRunning, end, tries] { EndOutsideModalLoops(mainLoopRunning, end, tries - 1); });
+        again(tries - 1);
+        return;
+    }
+    if (handlerRunning) {
+        again(tries);
         return;
     }
     end();
@@ -54,15 +66,19 @@ struct QtApplication::Impl {
     QApplication app;
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void()> systemEnd;
+    std::function<void()> stopWork;
     bool ending = false;
     bool running = false;  // the main event loop has started
 
     void SystemEnd() {
         if (ending) return;
         ending = true;
-        EndOutsideModalLoops([this] { return running; }, [this] {
-            if (systemEnd) systemEnd();
-        });
+        EndOutsideModalLoops(
+            [this] { return running; },
+            [this] {
+                if (systemEnd) systemEnd();
+            },
+            400, stopWork);
     }
 };
 
@@ -101,7 +117,10 @@ std::string QtApplication::CommandLine() const {
     return args.join(' ').toStdString();
 }
 
-void QtApplication::OnSystemEnd(std::function<void()> handler) { impl_->systemEnd = std::move(handler); }
+void QtApplication::OnSystemEnd(std::function<void()> handler, std::function<void()> stopWork) {
+    impl_->systemEnd = std::move(handler);
+    impl_->stopWork = std::move(stopWork);
+}
 
 int QtApplication::Run() {
     impl_->running = true;

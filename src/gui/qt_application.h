@@ -8,12 +8,14 @@
 
 namespace zarvik::gui {
 
-// Runs end once no modal window's event loop runs any more. A modal window runs a loop of
-// its own inside the handler that showed it; ending the program in there would destroy the
-// windows that handler still works on when the loop returns. So the modal windows are closed
-// first and end comes after the handlers have returned (or after tries attempts, 25 ms apart).
+// Runs end once no modal window's event loop runs any more and no handler is running. A modal
+// window runs a loop of its own inside the handler that showed it, and a long operation
+// delivers events from inside its handler; ending the program in there would destroy the
+// windows that handler still works on when it returns. So the modal windows are closed first
+// (the end comes after tries attempts, 25 ms apart, if they stay), a running handler is asked
+// through stopWork to give up its work, and end comes after the handlers have returned.
 void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end,
-                          int tries = 400);
+                          int tries = 400, const std::function<void()>& stopWork = {});
 
 class QtApplication {
 public:
@@ -24,8 +26,9 @@ public:
 
     // The arguments Qt left, joined by blanks (the program's command line).
     std::string CommandLine() const;
-    // Called when the session ends or the system asks the program to end.
-    void OnSystemEnd(std::function<void()> handler);
+    // Called when the session ends or the system asks the program to end; stopWork first, as
+    // often as needed, while a handler still works.
+    void OnSystemEnd(std::function<void()> handler, std::function<void()> stopWork = {});
     // Runs the event loop until Quit; returns its exit code.
     int Run();
     void Quit(int code = 0);

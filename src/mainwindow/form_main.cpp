@@ -201,6 +201,9 @@ void FormMain::PlaceDesign() {
     place(VSlider[0], 9360, 6960, 255, 1000);
     VSlider[0].SetVisible(false);
     VSlider[1].SetVisible(false);
+    // A cell's picture shows only when its button has one; the first cell's is there from the
+    // start and, shown empty over its label, would take the label's clicks.
+    ImageLabel[0].SetVisible(false);
     TabStopControl.Move(0, 0, 0, 0);
     Picture1.SetVisible(false);
     ListSorted.SetVisible(false);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "fileops/operation_results.h"
+#include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
 #include "shared/run_flags.h"
@@ -204,6 +205,37 @@ TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {
     const std::string& question = ws.MessageBoxes().back().Prompt;
     EXPECT_EQ(question.find("Operation complete"), std::string::npos) << question;
     EXPECT_TRUE(question.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << question;
+}
+
+// The program asked to end in the middle of a file stops the copy as its Cancel button
+// would: the half-written target is removed and the files after it are not begun.
+TEST_F(CopyTest, CancellingTheRunningOperationMidFileLeavesNoPartialTarget) {
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "plain " << plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        tree.write("src/big", Pattern(200000));
+        tree.write("src/next", "n");
+        for (const char* name : {"dst/big", "dst/next"}) std::filesystem::remove(tree.path() / name);
+        int pumped = 0;
+        bool partial = false;
+        ws.OnDoEvents([&] {
+            clock->Advance(1);  // every block shows its progress
+            if (++pumped != 3) return;
+            partial = Exists("dst/big");
+            CancelRunningOperation(app);
+        });
+        auto op = RunJobs("Copy", {{"big", "big", 200000, kTrue}, File("next")});
+        ws.OnDoEvents(nullptr);
+        EXPECT_TRUE(partial);
+        EXPECT_TRUE(IsSet(op->CancelAll));
+        EXPECT_FALSE(Exists("dst/big"));
+        EXPECT_FALSE(Exists("dst/next"));
+        EXPECT_EQ(Read("src/big"), Pattern(200000));
+        EXPECT_TRUE(app.RequestText2.starts_with("Operation cancelled: ")) << app.RequestText2;
+        app.SkipCurrent = kFalse;
+    }
+    CancelRunningOperation(app);  // nothing runs
+    EXPECT_FALSE(IsSet(app.SkipCurrent));
 }
 
 // Whatever goes wrong while a file is copied, with either kind of file access, the source

@@ -43,7 +43,9 @@ protected:
         op->RunningCopyListLast = static_cast<int32_t>(jobs.size()) - 1;
         op->RunningCopyList.resize(jobs.size() + 5);
         op->CopyTotalBytes = 1;
+        app.RunningOperation = op;
         window.Show(op);
+        app.RunningOperation.reset();
         app.CopyRunning = kFalse;
         return op;
     }

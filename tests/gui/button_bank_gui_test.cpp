@@ -2,6 +2,8 @@
 // shown, and clicking a cell runs its command.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -26,6 +28,7 @@ protected:
         platform::SetProgramDirectory("T:\\prog");
     }
     void TearDown() override {
+        main_.reset();
         platform::SetDriveMap("");
         platform::SetProgramDirectory("");
     }
@@ -39,28 +42,33 @@ protected:
         }
     }
 
+    // Saves the settings file that defaults make, then starts the main window on it.
+    FormMain& Start(App& defaults) {
+        defaults.Opt.ConfigFile = "T:\\prog\\bank.cfg";
+        defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
+        SaveConfiguration(defaults);
+        app.CommandLine = defaults.Opt.ConfigFile;
+        main_ = std::make_unique<FormMain>(ws, app);
+        ConnectProviders(app, *main_);
+        main_->Show();
+        ws.DoEvents();
+        return *main_;
+    }
+
     test::TempDir dir;
     App app;
+    gui::QtWindowSystem ws;
+    std::unique_ptr<FormMain> main_;
 };
 
 TEST_F(BankWindow, ClickingACellRunsItsCommandForTheMouseButton) {
-    {
-        App defaults;
-        defaults.Opt.ConfigFile = "T:\\prog\\bank.cfg";
-        defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
-        ButtonPair& first = defaults.Opt.Buttons[1];
-        first[0].Caption = "Other side";
-        first[0].Command = 26;  // "*!ChangeSide"
-        first[1].Caption = "Back again";
-        first[1].Command = 26;
-        SaveConfiguration(defaults);
-        app.CommandLine = defaults.Opt.ConfigFile;
-    }
-    gui::QtWindowSystem ws;
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
-    form.Show();
-    ws.DoEvents();
+    App defaults;
+    ButtonPair& first = defaults.Opt.Buttons[1];
+    first[0].Caption = "Other side";
+    first[0].Command = 26;  // "*!ChangeSide"
+    first[1].Caption = "Back again";
+    first[1].Command = 26;
+    FormMain& form = Start(defaults);
     ASSERT_EQ(form.LabelCommand[0].Caption(), "Other side");
     QWidget* cell = ws.WidgetOf(form.LabelCommand[0]);
     ASSERT_NE(cell, nullptr);
@@ -72,6 +80,23 @@ TEST_F(BankWindow, ClickingACellRunsItsCommandForTheMouseButton) {
     EXPECT_EQ(app.ActiveSide, 0);
     EXPECT_EQ(app.ExecBank, 1);
     EXPECT_EQ(form.LabelCommand[0].Caption(), "Other side");  // layer 0's look again
+    form.Hide();
+}
+
+// A click lands on whatever widget is topmost under the pointer: nothing may lie over a cell
+// (its picture lies behind it).
+TEST_F(BankWindow, EveryCellIsTheWidgetUnderItsMiddle) {
+    App defaults;
+    FormMain& form = Start(defaults);
+    ASSERT_GT(form.LabelCommand.UBound(), 0);
+    for (int k = 0; k <= form.LabelCommand.UBound(); ++k) {
+        QWidget* cell = ws.WidgetOf(form.LabelCommand[k]);
+        ASSERT_NE(cell, nullptr) << k;
+        QWidget* window = cell->window();
+        QWidget* under = window->childAt(cell->mapTo(window, cell->rect().center()));
+        EXPECT_EQ(under, cell) << "cell " << k << " is covered by "
+                               << (under == nullptr ? "nothing" : under->metaObject()->className());
+    }
     form.Hide();
 }
 

@@ -1,11 +1,16 @@
-// Ending the program while a handler waits in a modal window: the window closes first and
-// the end comes only after that handler has returned.
+// Ending the program while a handler waits in a modal window, or works and delivers events
+// itself: the window closes first, the work is asked to stop, and the end comes only after
+// that handler has returned.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
+#include "gui/form_binding.h"
 #include "gui/qt_application.h"
 
 namespace zarvik::gui {
@@ -31,6 +36,41 @@ TEST(SystemEnd, ComesAfterTheHandlerThatWaitsInAModalWindowHasReturned) {
     });
     QTimer::singleShot(10000, &mainLoop, &QEventLoop::quit);  // a dialog left open ends the test
     mainLoop.exec();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(endedAfterIt);
+}
+
+TEST(SystemEnd, AsksAHandlerThatDeliversEventsItselfToStopAndComesAfterItHasReturned) {
+    QEventLoop mainLoop;
+    bool stopAsked = false;
+    bool handlerReturned = false;
+    bool endedAfterIt = false;
+    bool ended = false;
+    QTimer::singleShot(0, [&] {
+        FormBinding::Guard([&] {
+            QTimer::singleShot(0, [&] {
+                EndOutsideModalLoops([] { return true; },
+                                     [&] {
+                                         ended = true;
+                                         endedAfterIt = handlerReturned;
+                                         mainLoop.quit();
+                                     },
+                                     400, [&] { stopAsked = true; });
+            });
+            // A long copy: it shows its progress until it is cancelled, and tidies up after.
+            QElapsedTimer clock;
+            clock.start();
+            while (!stopAsked && clock.elapsed() < 10000) QCoreApplication::processEvents();
+            for (int i = 0; i < 4; ++i) {
+                QThread::msleep(30);
+                QCoreApplication::processEvents();
+            }
+        });
+        handlerReturned = true;
+    });
+    QTimer::singleShot(10000, &mainLoop, &QEventLoop::quit);
+    mainLoop.exec();
+    EXPECT_TRUE(stopAsked);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(endedAfterIt);
 }
