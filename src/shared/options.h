@@ -234,10 +234,6 @@ struct Options {
     int32_t Counter = 0;             // value of the counter placeholder
     int16_t CounterDigits = 0;       // digits of the counter placeholder (0: as many as needed)
 
-    // ---- options only the options window reaches; the file does not carry them ----------
-    int32_t ISOOffset = 0;   // where an ISO image starts when its descriptors give no start
-    int32_t ISOAddress = 0;  // sector number taken off every extent read from an ISO image
-
     // ---- mirrors of windows and controls carried by the file --------------------------
     float MainWindowLeft = 0;          // twips, the main window's place
     float MainWindowTop = 0;
