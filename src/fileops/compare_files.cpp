@@ -25,9 +25,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int32_t kStateSourceUnopened = 20;
-constexpr int32_t kStateImageUnpositioned = 21;
-constexpr int32_t kStateDestinationUnopened = 22;
 // Between two files of one drive letter the companion access reads blocks this many times
 // as large, when the block size is no larger than the limit.
 constexpr int64_t kSameDriveFactor = 1000;
@@ -117,14 +114,14 @@ private:
         CopyListEntry& e = Item(i);
         std::unique_ptr<BlockFile> source =
             OpenEntryFile(w_, i, Image() ? op_.CopyImagePath : e.Source, platform::File::Mode::Read,
-                          kStateSourceUnopened, companion_);
+                          kStateSourceNotOpened, companion_);
         if (source != nullptr && Image() && !source->Seek(std::strtoll(e.Source.c_str(), nullptr, 10))) {
-            w_.HandleRes(-1, i, kStateImageUnpositioned, app_.SkipCurrent);
+            w_.HandleRes(-1, i, kStateSourceNotPositioned, app_.SkipCurrent);
         }
         std::unique_ptr<BlockFile> destination;
         if (!Skipping()) {
             destination =
-                OpenEntryFile(w_, i, e.Target, platform::File::Mode::Read, kStateDestinationUnopened, companion_);
+                OpenEntryFile(w_, i, e.Target, platform::File::Mode::Read, kStateTargetNotOpened, companion_);
         }
         if (Skipping()) return;
         if (Image() && IsSet(op_.CopyImageRaw)) {

@@ -30,8 +30,6 @@ namespace {
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
 constexpr double kLeftOut = -2;
-constexpr int16_t kStateSourceNotOpened = 20;
-constexpr int16_t kStateTargetNotOpened = 22;
 constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
 
 // One run of the walk over the running list.

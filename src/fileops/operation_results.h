@@ -17,6 +17,10 @@ inline constexpr int16_t kStateSkipped = 1;
 inline constexpr int16_t kStateDestinationDeleted = 2;  // the delete start's mark for contents kept
 inline constexpr int16_t kStateSourceMissing = 6;
 inline constexpr int16_t kStateReadOnlySkipped = 8;
+// A file's own access failed (the texts "Could not open source file" and its neighbours).
+inline constexpr int16_t kStateSourceNotOpened = 20;
+inline constexpr int16_t kStateSourceNotPositioned = 21;
+inline constexpr int16_t kStateTargetNotOpened = 22;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

@@ -27,7 +27,6 @@ namespace {
 constexpr int16_t kRequestDate = 20;
 constexpr int kTextNoDateOnCd = 18;
 constexpr int kTextError = 8;
-constexpr int32_t kStateNotOpened = 20;
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 
@@ -119,7 +118,7 @@ void ReadFiles(FormCopy& window) {
         // Directories, left-out entries and empty files have nothing to read.
         if (entry.Size <= 0) return;
         std::unique_ptr<BlockFile> file = window.OpenFile(entry.Source, platform::File::Mode::Read);
-        if (file == nullptr) window.HandleRes(-1, index, kStateNotOpened, app.SkipCurrent);
+        if (file == nullptr) window.HandleRes(-1, index, kStateSourceNotOpened, app.SkipCurrent);
         if (file == nullptr || IsSet(app.SkipCurrent)) return;
         const int32_t result = ReadBlocksDLL(window, entry.Size, *file);
         window.HandleRes(result, index, result, app.SkipCurrent);
