@@ -43,6 +43,7 @@
 #include "shared/ports/trees.h"
 #include "shared/ports/window_order.h"
 #include "shared/shared_state.h"
+#include "tools/tools_state.h"
 
 namespace zarvik {
 
@@ -58,7 +59,7 @@ struct AppPlatform {
 };
 
 struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsState, RequestersState,
-             FileOpsState, ArchivesState {
+             FileOpsState, ArchivesState, ToolsState {
     App() = default;
     App(const App&) = delete;
     App& operator=(const App&) = delete;

@@ -29,6 +29,7 @@
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/stand_ins.h"
+#include "tools/byte_block_editor.h"
 
 namespace zarvik {
 
@@ -48,6 +49,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
+    RegisterByteBlockEditorCommands(rows);
     RegisterStandInCommands(rows);
 }
 

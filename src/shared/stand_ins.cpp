@@ -60,8 +60,6 @@ constexpr std::array kLedger = {
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
     Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
-    Command({.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "the byte-block editor"),
     Command({.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools}, "the number converter"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},

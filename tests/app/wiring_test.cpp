@@ -53,7 +53,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!WinStandard",
     "*!FCD2ISO",
     "*!ISO2FCD",
-    "*!ExtractReplace",
     "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
