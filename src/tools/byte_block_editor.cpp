@@ -214,7 +214,8 @@ FormInsEx::FormInsEx(App& app, ui::WindowSystem& ws, std::string name, std::stri
     ui::Font dumpFont;
     dumpFont.Name = "Courier New";
     dumpFont.Size = 8.25;
-    LabelData[0].Move(120, 1620, 7260, 195);
+    // One line's height, so that no line covers the separators in the gaps.
+    LabelData[0].Move(120, 1620, 7260, 165);
     LabelData[0].SetFont(dumpFont);
     LabelData[0].SetUseMnemonic(false);
     Line1.SetX1(120);

@@ -175,6 +175,21 @@ TEST_F(EditorTest, TheBlockIsPlacedByButtonsAndBoxes) {
     EXPECT_FALSE(ws.ModalShows().empty());
 }
 
+// The separators lie in the gaps above the start's line and above the end's line, where no
+// dump line covers them.
+TEST_F(EditorTest, TheSeparatorsLieBetweenTheDumpLines) {
+    Edit([&](FormInsEx& f) {
+        const auto between = [&f](const ui::LineControl& line, int above) {
+            const ui::Label& upper = f.LabelData[above];
+            const ui::Label& lower = f.LabelData[above + 1];
+            return line.Y1() == line.Y2() && line.Y1() > upper.Top() + upper.Height() && line.Y1() < lower.Top();
+        };
+        EXPECT_TRUE(between(f.Line1, 1));
+        EXPECT_TRUE(between(f.Line2, 9));
+        f.CommandExit.UserClick();
+    });
+}
+
 // Insert writes the second file over the block, no more bytes than the second file has or
 // the count typed; the result is what dd gives.
 TEST_F(EditorTest, InsertWritesTheSecondFileOverTheBlock) {
