@@ -122,10 +122,14 @@ std::string SpliceArguments(std::string_view marked) {
 }
 
 // Clears the marker's hidden attribute; where no attribute can be cleared the marker goes,
-// which ends a wait as well.
+// which ends a wait as well. However the batch ends, it takes itself and its marker with it
+// (a waiting program takes a missing marker for the end too).
 constexpr std::string_view kPreamble =
     "#!/bin/sh\n"
-    "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n";
+    "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n"
+    "zarvik_done() { rm -f -- \"${0%.bat}.ind\" \"${0%.bat}.pif\" \"$0\"; }\n"
+    "trap zarvik_done EXIT\n"
+    "trap 'exit 1' HUP INT TERM\n";
 
 std::string MarkerPath(const App& app, std::string_view name) {
     return JoinPath(app.Opt.TempDir, std::string(name) + ".ind");

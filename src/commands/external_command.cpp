@@ -224,6 +224,9 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 DebugLog(app, "Executing external command:", 0);
                 for (const std::string& line : app.Main->OutputListLines()) DebugLog(app, line, 1);
             }
+            // The list is the batch buffer, not a result to look at: while it is shown the
+            // dispatcher refuses every command, the "*!" lines of the batch among them.
+            if (!listWasShown) app.Main->HideOutputList();
             app.ExternalCommands->RunCommandBatch(button, pause);
             batchRan = true;
             if (app.CommandWaits == kTrue) RedrawActiveSide(app);

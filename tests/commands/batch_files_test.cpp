@@ -129,6 +129,23 @@ TEST_F(Batches, AScriptRunBySh_UnhidesItsMarkerAndEndsTheWait) {
         ASSERT_NE(Runner().Force(), nullptr);
         EXPECT_FALSE(Runner().Force()->Visible());
         EXPECT_EQ(Runner().Force()->Caption(), "Force Return");
+        // The batch and its marker go with the run that ended.
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".bat")));
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".ind")));
+    }
+}
+
+// A batch that no one waits for removes itself and its marker when it ends, also when it
+// ends early on an error.
+TEST_F(Batches, ABatchRunWithoutWaitingRemovesItsFilesWhenItEnds) {
+    for (const char* last : {"true", "exit 3"}) {
+        SCOPED_TRACE(last);
+        const std::string name = Runner().CreateTempBatchFile();
+        Runner().WriteTempBatchFile(name, {"echo off", "sleep 0.2", last, "attrib -h " + Marker(name)});
+        app.CommandWaits = kFalse;
+        Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".bat")));
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".ind")));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fileops/operation_results.h"
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
+#include "shared/run_flags.h"
 #include "support/faulty_file.h"
 
 namespace zarvik::test {
@@ -178,6 +179,29 @@ TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
     op = RunJobs("Copy", {File("a"), {"c", "c2", 0, kTrue}});
     EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1}));
     EXPECT_FALSE(Exists("src/c2"));
+}
+
+// A copy cancelled halfway says that it was cancelled and counts the files and bytes it
+// copied, in its statistics line and in the question that offers the results.
+TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/src");
+    tree.write("src/a", std::string(1000, 'a'));
+    tree.write("src/b", "b");
+    tree.write("src/c", std::string(300, 'c'));
+    ws.AnswerMessageBoxes(ui::mb::Yes);  // copying b onto itself: yes, cancel the rest
+    auto op = RunJobs("Copy", {{"a", "a2", 1000, kTrue}, {"b", "B", 1, kTrue}, {"c", "c2", 300, kTrue}});
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 1, 1}));
+    EXPECT_FALSE(Exists("src/c2"));
+    EXPECT_TRUE(app.RequestText2.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << app.RequestText2;
+
+    SetCancelAll(app, op->CancelAll);
+    app.ErrorCount = op->ErrorCount;
+    ws.AnswerMessageBoxes(ui::mb::Cancel);
+    ShowOperationErrors(app);
+    ASSERT_FALSE(ws.MessageBoxes().empty());
+    const std::string& question = ws.MessageBoxes().back().Prompt;
+    EXPECT_EQ(question.find("Operation complete"), std::string::npos) << question;
+    EXPECT_TRUE(question.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << question;
 }
 
 // Whatever goes wrong while a file is copied, with either kind of file access, the source
