@@ -32,6 +32,8 @@ double TimePasses(FormCopy& window, double size, Pass pass) {
     for (int i = 0; i < kPasses; ++i) {
         pass();
         window.CopyBytesDone += size;
+        // A pass faster than the file bar's updates would leave the overall bar behind.
+        window.ShowTotalProgress(0);
     }
     // Milliseconds are what the clock tells apart.
     const double seconds = std::round((app.Clock->Seconds() - start) * 1000) / 1000;

@@ -71,6 +71,7 @@ TEST_F(SpeedTestTest, ItNeedsFiftyMillionFreeBytes) {
 // file is gone afterwards.
 TEST_F(SpeedTestTest, TheReportGivesTimesAndRates) {
     auto w = std::make_unique<CopyFormWindow>(app);
+    FormCopy& form = w->Form();
     w->Form().OpenFile = [this](std::string_view path, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
         auto file = std::make_unique<SlowFile>(*clock, 0.75, 0.5);
         if (!file->Open(path, mode)) return nullptr;
@@ -80,6 +81,9 @@ TEST_F(SpeedTestTest, TheReportGivesTimesAndRates) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Time for writing 10,000 Bytes: 5 Sec.,  2,000 Bytes/sec.\r"
                                                    "Time for reading 10,000 Bytes: 7.5 Sec.,  1,333 Bytes/sec."});
     EXPECT_FALSE(Exists("src/Zarvik_SpeedCheck_File"));
+    // The overall bar covers the ten passes.
+    EXPECT_EQ(form.LabelCopy[5].Caption(), " 20,000 /  20,000");
+    EXPECT_EQ(form.Label1[1].Caption(), "100%");
 }
 
 // A run faster than the clock can tell counts as one second.
