@@ -116,6 +116,7 @@ public:
     int16_t IgnoreReadErrors = 0;
     std::string OpenDestinationPath;
     BlockFileOpener OpenFile = OpenPlatformFile;
+    BlockFileOpenerBelow OpenFileBelow = OpenPlatformFileBelow;
 
 private:
     void Activated();
