@@ -29,6 +29,7 @@
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/stand_ins.h"
+#include "tools/byte_block_editor.h"
 #include "tools/tools_provider.h"
 
 namespace zarvik {
@@ -49,6 +50,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
+    RegisterByteBlockEditorCommands(rows);
     RegisterStandInCommands(rows);
 }
 

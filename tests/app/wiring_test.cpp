@@ -52,7 +52,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!WinStandard",
     "*!FCD2ISO",
     "*!ISO2FCD",
-    "*!ExtractReplace",
     "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
@@ -70,7 +69,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!ConvertDMS2ADF",
     "*!ConvertASCII2Bin",
     "*!ReplacePattern",
-    "*!SpeedTest",
     "*!CalculateCRC32",
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
@@ -85,9 +83,7 @@ const std::set<std::string> kNotBuiltYet = {
     "*!MD5Checksum",
     "*!PDFDestream",
     "*!CDXAConvert",
-    "*!ClearHD",
     "*!ExportArchiveContents",
-    "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Extracting archive members",
@@ -111,12 +107,8 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
-    "The operation \"INSERT\"",
-    "The operation \"FILL\"",
     "The operation \"EXTRACT\"",
     "The operation \"COPYTOISO\"",
-    "The operation \"SPEEDTEST\"",
-    "The operation \"FILLHD\"",
     "The operation \"CLEARINISO\"",
     "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
@@ -124,7 +116,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The WAD reader",
     "The VFS1 reader",
@@ -320,9 +311,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "FillHD";
+    app.CopyCommand = "Split";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
