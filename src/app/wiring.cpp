@@ -29,6 +29,7 @@
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/stand_ins.h"
+#include "tools/tools_provider.h"
 
 namespace zarvik {
 
@@ -48,6 +49,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
+    RegisterToolsCommands(rows);
     RegisterStandInCommands(rows);
 }
 
@@ -84,6 +86,9 @@ void ConnectProviders(App& app, FormMain& form) {
                           form.CommandMenuLine[0]});
     app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
     app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
+    app.Tools = std::make_unique<ToolsProvider>(
+        app, ToolsControls{form, form.LRLine, form.VerticalScroll, form.HorizontalScroll, form.TetrisTimer,
+                           form.Picture1});
 }
 
 }  // namespace zarvik

@@ -71,8 +71,8 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
         c->SetFont(font);
 
     Activate = [this] { FormActivate(); };
+    MenuAbout.Click = [this] { app_.Tools->ShowAboutWindow(); };
     // The windows behind these entries are not built yet.
-    MenuAbout.Click = [this] { NotBuiltYet(app_, "The About window"); };
     MenuConfiguration.Click = [this] { NotBuiltYet(app_, "The options window"); };
     MenuFiletypes.Click = [this] { NotBuiltYet(app_, "The file-type editor"); };
     MenuButtons.Click = [this] { ButtonsClick(); };

@@ -203,6 +203,8 @@ void FormMain::PlaceDesign() {
     VSlider[1].SetVisible(false);
     TabStopControl.Move(0, 0, 0, 0);
     Picture1.SetVisible(false);
+    TetrisTimer.SetEnabled(false);
+    TetrisTimer.SetInterval(1000);
     ListSorted.SetVisible(false);
     ZarvikPopUp.SetVisible(false);
     static constexpr const char* kTrayItems[] = {"Quit", "Spawn", "Restore"};
