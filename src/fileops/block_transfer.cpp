@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "fileops/form_copy.h"
+#include "shared/companion/companion.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -25,12 +26,11 @@ int BlockSize(const App& app) { return app.Opt.Chunk > 0 ? app.Opt.Chunk : 65536
 // The frame every loop shares. The pass gets the block (empty for the pass behind a length
 // that is a multiple of the block size) and answers whether the loop goes on.
 template <class Pass>
-void BlockLoop(FormCopy& window, double length, Pass pass) {
+void BlockLoop(FormCopy& window, double length, int block, Pass pass) {
     App& app = window.Application();
     window.RedrawFileBar();
     window.CopyFileSizeText = " / " + FormatSizeUnit(length);
     if (length <= 0) return;
-    const int block = BlockSize(app);
     std::vector<uint8_t> buffer(static_cast<size_t>(block));
     for (double position = 0; position <= length; position += block) {
         const double left = length - position;
@@ -83,7 +83,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         app.Clock->Sleep(100);
     };
     bool kernelCopy = true;
-    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+    BlockLoop(window, length, BlockSize(app), [&](std::span<uint8_t> buffer) {
         ++counter;
         if (buffer.empty()) return true;
         const auto b = static_cast<int64_t>(buffer.size());
@@ -172,7 +172,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
 int32_t ReadBlocksDLL(FormCopy& window, double length, BlockFile& source) {
     App& app = window.Application();
     int32_t result = 0;
-    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+    BlockLoop(window, length, BlockSize(app), [&](std::span<uint8_t> buffer) {
         if (buffer.empty()) return true;
         if (source.Read(buffer.data(), buffer.size()) < static_cast<int64_t>(buffer.size())) {
             app.SkipCurrent = kTrue;
@@ -200,6 +200,24 @@ std::optional<RunTimeError> Put(BlockFile& file, std::span<const uint8_t> buffer
     return std::nullopt;
 }
 
+// Gets each block from the source (when given), changes it, and puts it to the destination
+// (when given). A failed call ends the loop.
+template <class Change>
+std::optional<RunTimeError> MoveBlocks(FormCopy& window, double length, int block, BlockFile* source,
+                                       BlockFile* destination, Change change) {
+    std::optional<RunTimeError> error;
+    BlockLoop(window, length, block, [&](std::span<uint8_t> buffer) {
+        if (buffer.empty()) return true;
+        if (source != nullptr) error = Get(*source, buffer);
+        if (!error) error = change(buffer);
+        if (!error && destination != nullptr) error = Put(*destination, buffer);
+        return !error;
+    });
+    return error;
+}
+
+std::optional<RunTimeError> Unchanged(std::span<uint8_t> /*buffer*/) { return std::nullopt; }
+
 }  // namespace
 
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
@@ -208,14 +226,38 @@ std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFil
 
 std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,
                                             BlockFile* destination) {
-    std::optional<RunTimeError> error;
-    BlockLoop(window, length, [&](std::span<uint8_t> buffer) {
+    return MoveBlocks(window, length, BlockSize(window.Application()), source, destination, Unchanged);
+}
+
+std::optional<RunTimeError> EncodeBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                                         std::string_view key) {
+    return MoveBlocks(window, length, kEncodeBlockSize, &source, &destination,
+                      [key](std::span<uint8_t> buffer) -> std::optional<RunTimeError> {
+                          if (companion::DeNCode(buffer, key)) return std::nullopt;
+                          return RunTimeError{5, "Invalid procedure call or argument (the encoder failed)"};
+                      });
+}
+
+int32_t EncodeBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                        std::string_view key) {
+    int32_t result = 0;
+    const auto fail = [&result](int32_t code) {
+        if (result == 0) result = code;
+    };
+    BlockLoop(window, length, kEncodeBlockSize, [&](std::span<uint8_t> buffer) {
         if (buffer.empty()) return true;
-        if (source != nullptr) error = Get(*source, buffer);
-        if (!error && destination != nullptr) error = Put(*destination, buffer);
-        return !error;
+        const auto b = static_cast<int64_t>(buffer.size());
+        const int64_t n = source.Read(buffer.data(), buffer.size());
+        if (n < b) fail(kShortRead);
+        // Plain bytes must never stand in an encoded file: without the encoder nothing is
+        // written.
+        const bool encoded = companion::DeNCode(buffer, key);
+        const int64_t w = n >= 0 && encoded ? WriteAll(destination, buffer.first(static_cast<size_t>(n))) : -1;
+        if (w < b) fail(kShortWrite);
+        // A failed block does not end the loop: the result keeps the first failure.
+        return true;
     });
-    return error;
+    return result;
 }
 
 }  // namespace zarvik

@@ -74,4 +74,15 @@ std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFil
 std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,
                                             BlockFile* destination);
 
+// The encoding loops move fixed blocks, whatever the block size setting: the transformation
+// works on each block of the file on its own, so a file decodes only cut where it was encoded.
+inline constexpr int kEncodeBlockSize = 32768;
+// The plain loop with every block transformed with the key on its way; a failed call ends it.
+std::optional<RunTimeError> EncodeBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                                         std::string_view key);
+// The same through the 64-bit files: every block is tried, and the result is the first
+// failure (kShortRead, kShortWrite) or 0.
+int32_t EncodeBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
+                        std::string_view key);
+
 }  // namespace zarvik

@@ -35,7 +35,11 @@ constexpr double kLeftOut = -2;
 class CopyWalk {
 public:
     CopyWalk(FormCopy& window, bool companion)
-        : w_(window), app_(window.Application()), op_(window.Operation()), companion_(companion) {}
+        : w_(window),
+          app_(window.Application()),
+          op_(window.Operation()),
+          companion_(companion),
+          encoding_(EqualsNoCase(op_.CopyCommand, "Encode")) {}
 
     void Run() {
         w_.ResetProgress();
@@ -275,7 +279,9 @@ private:
         CopyListEntry& e = Item(i);
         const auto existing = platform::GetFileInfo(e.Target);
         const double have = existing ? static_cast<double>(existing->Size) : 0;
-        if (!companion_ || !existing || e.Size - have <= 0 ||
+        // An encoded file is cut into blocks from its start: a tail encoded on its own
+        // would not decode.
+        if (!companion_ || encoding_ || !existing || e.Size - have <= 0 ||
             MessageBox(app_, "Append?", ui::mb::YesNo | ui::mb::Question, "Append") != ui::mb::Yes) {
             Skip();
             return;
@@ -298,12 +304,15 @@ private:
         int32_t result = 0;
         if (!Skipping()) {
             if (companion_) {
-                result = CopyBlocksDLL(w_, e.Size, *source_, *destination, cacheRoot_);
+                result = encoding_ ? EncodeBlocksDLL(w_, e.Size, *source_, *destination, op_.EncodeKey)
+                                   : CopyBlocksDLL(w_, e.Size, *source_, *destination, cacheRoot_);
                 w_.HandleRes(result, i, result, app_.SkipCurrent);
-            } else if (const auto error = CopyBlocks(w_, e.Size, *source_, *destination)) {
+            } else if (const auto error = encoding_ ? EncodeBlocks(w_, e.Size, *source_, *destination, op_.EncodeKey)
+                                                    : CopyBlocks(w_, e.Size, *source_, *destination)) {
                 HandleFileError(w_, *error);
                 Skip();  // the copy is short by the failed block whatever was answered
-                if (app_.Opt.KeepDefectiveFiles == 1 && !IsSet(w_.UserSkipped) && !IsSet(op_.CancelAll)) {
+                // Bytes copied one by one would stand unencoded in an encoded file.
+                if (!encoding_ && app_.Opt.KeepDefectiveFiles == 1 && !IsSet(w_.UserSkipped) && !IsSet(op_.CancelAll)) {
                     SalvageByBytes(e, *destination);
                 }
             }
@@ -375,6 +384,7 @@ private:
     App& app_;
     FileOperation& op_;
     bool companion_;
+    bool encoding_;  // "ENCODE": the walk of "COPY" with every block encoded
     std::string cacheRoot_;
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;

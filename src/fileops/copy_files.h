@@ -7,9 +7,10 @@ namespace zarvik {
 
 class FormCopy;
 
-// "COPY" with plain file access (the option to use no companion library).
+// "COPY" and "ENCODE" with plain file access (the option to use no companion library).
 void CopyFiles(FormCopy& window);
-// "COPY" with the 64-bit file access, which offers to append a shorter existing target.
+// "COPY" and "ENCODE" with the 64-bit file access, which offers to append a shorter existing
+// target to a copy.
 void CopyFilesDLL(FormCopy& window);
 // "MOVE": the copy, then the deletion of the sources whose copy ended without a state.
 void MoveFiles(FormCopy& window);

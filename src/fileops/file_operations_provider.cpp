@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "fileops/attributes.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
+#include "fileops/encode_files.h"
 #include "fileops/file_filter.h"
 #include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
+#include "fileops/touch_files.h"
 #include "fileops/work_list.h"
 
 namespace zarvik {
@@ -51,18 +54,24 @@ constexpr std::array kRows = {
                .Handler = Run<InternalDelete>},
     CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperationStart,
                .Handler = Run<InternalClone>},
+    CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations,
+               .Handler = Run<InternalAttributes>},
     CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
                .Provider = P::FileOperationStart, .Handler = Run<InternalCopyAs>},
     CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperationStart,
                .Handler = Run<InternalMoveAs>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+    CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations,
+               .Handler = Run<InternalTouch>},
+    CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations, .Handler = Run<InternalDeEnCode>},
     CommandRow{.Code = 81, .Name = "*!!!DeleteSecure", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecure>},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecureFast>},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
 };
 
 }  // namespace

@@ -29,7 +29,8 @@ private:
     std::unique_ptr<ProgressWindow> window_;
 };
 
-// The rows of the commands that build a work list and start copying, moving or deleting.
+// The rows of the commands that build a work list and start an operation on it, and of those
+// that change the selected rows where they are.
 void RegisterFileOperationCommands(CommandRegistry& rows);
 
 }  // namespace zarvik

@@ -43,6 +43,10 @@ struct FileOperation {
     Flag CopyMultitasking = kFalse;            // the window runs modeless
     int16_t CopyModalChoice = 0;               // "Copy in Multitasking" at the start
     Flag CopyFormActivated = kFalse;           // the window has started the operation
+    // What the command gave the operation to work with.
+    std::string EncodeKey;                     // "ENCODE": the key of this run
+    std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
+    uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     Flag OverwriteAll = kFalse;
@@ -72,6 +76,16 @@ struct FileOpsState {
     Flag SkipAllReadOnly = kFalse;
     Flag DeleteConfirmed = kFalse;
     int32_t ErrorCount = 0;
+    // The attribute and touch commands: the rest of the rows take the answer of the dialog
+    // without showing it again ("All").
+    Flag AttribApplyToAll = kFalse;
+    // The user was told in this command that a file system keeps no hidden, system or
+    // archive bits.
+    Flag AttributesNotKeptTold = kFalse;
+    // What the command hands the next operation: the key of "*!DeEnCode" for this run only,
+    // and the time "*!Touch" gives every file.
+    std::string EncodeKey;
+    uint64_t TouchTime = 0;
     // The operation the progress window runs, shared with the window while it runs.
     std::shared_ptr<FileOperation> RunningOperation;
 };

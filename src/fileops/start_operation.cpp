@@ -225,6 +225,9 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->CopySourcePath = a.CurrentPath;
     op->CopyDestPath = OtherSide(app).CurrentPath;
     op->CopyTotalBytes = a.SelectedBytes;
+    op->EncodeKey = app.EncodeKey;
+    op->TouchTime = app.TouchTime;
+    op->AttribModes = app.AttribModes;
     op->CancelAll = app.CancelAll;
     op->OverwriteAll = app.OverwriteAll;
     op->DeleteAllReadOnly = app.DeleteAllReadOnly;

@@ -53,6 +53,21 @@ void CollectSelectionForOperation(App& app) {
     SetBusyPointer(app, false);
 }
 
+void CollectDirectoryForOperation(App& app, const std::string& path) {
+    StartCopyList(app);
+    app.CopyList[0] = CopyListEntry{.Source = path, .Target = {}, .Size = kDirectorySize, .State = 0, .Spare = {},
+                                    .TopLevel = kTrue, .WindowIndex = -1};
+    app.CopyListLast = 1;
+    app.CollectIntoCopyList = kTrue;
+    SetSelectedBytes(app, app.ActiveSide, CountDirectory(app, path, -1));
+    CancelAllOnUserAbort(app);
+    --app.CopyListLast;
+    for (int32_t i = 0; i <= app.CopyListLast; ++i) {
+        CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
+        entry.Target = entry.Source;
+    }
+}
+
 void AddSelectionToCopyList(App& app) {
     app.ClustersNeeded = {0, 0};
     SideState& s = Side(app, app.ActiveSide);

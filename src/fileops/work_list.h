@@ -18,6 +18,11 @@ void StartCopyList(App& app);
 // index (-1 for an empty list).
 void CollectSelectionForOperation(App& app);
 
+// A new list of one directory of the active side and everything below it, for an operation
+// that changes entries where they are: their targets name the entries themselves, so that a
+// question about one shows it. The bytes below the directory become the side's selected bytes.
+void CollectDirectoryForOperation(App& app, const std::string& path);
+
 // Appends the selected rows of the active side, each directory followed by its contents;
 // `CopyListLast` stays the next free index. Clears the cluster counts first.
 void AddSelectionToCopyList(App& app);

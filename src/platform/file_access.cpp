@@ -110,33 +110,44 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
+AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attributes) {
     const auto host = ToHostPathForChange(windowsPath);
-    if (!host) return false;
+    if (!host) {
+        errno = ENOENT;
+        return AttributeChange::Failed;
+    }
     struct stat st;
-    if (::stat(host->c_str(), &st) != 0) return false;
+    if (::stat(host->c_str(), &st) != 0) return AttributeChange::Failed;
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                                        : (mode | S_IWUSR);
     // The extended attribute needs write permission: open it up for the moment.
-    if (!(mode & S_IWUSR) && ::chmod(host->c_str(), mode | S_IWUSR) != 0) return false;
+    if (!(mode & S_IWUSR) && ::chmod(host->c_str(), mode | S_IWUSR) != 0) return AttributeChange::Failed;
     const uint32_t dos = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed);
     char text[16];
     const int len = std::snprintf(text, sizeof text, "0x%X", dos);
-    bool ok = true;
+    AttributeChange result = AttributeChange::Done;
     if (::setxattr(host->c_str(), kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
         if (errno == ENOTSUP || errno == EOPNOTSUPP) {
-            // Nowhere to keep the bits: only what the name and mode already say can hold.
-            const bool dotName = LeafOf(*host).starts_with('.');
-            ok = ((attributes & kAttrHidden) != 0) == dotName && !(attributes & kAttrSystem);
+            // Nowhere to keep the bits: only what the name and mode say holds, read-only
+            // among it.
+            constexpr uint32_t kDosBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+            const uint32_t shown = ComposeAttributes(S_ISDIR(st.st_mode), wanted, LeafOf(*host), std::nullopt);
+            if ((shown & kDosBits) != (attributes & kDosBits)) result = AttributeChange::DosBitsNotKept;
         } else {
-            ok = false;
+            result = AttributeChange::Failed;
         }
     }
     if (wanted != mode || !(mode & S_IWUSR)) {
-        if (::chmod(host->c_str(), ok ? wanted : mode) != 0) ok = false;
+        if (::chmod(host->c_str(), result == AttributeChange::Failed ? mode : wanted) != 0) {
+            result = AttributeChange::Failed;
+        }
     }
-    return ok;
+    return result;
+}
+
+bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
+    return ChangeFileAttributes(windowsPath, attributes) == AttributeChange::Done;
 }
 
 bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation, std::optional<FileTime> access,

@@ -116,6 +116,16 @@ bool CanListDirectory(std::string_view windowsDir);
 std::optional<FindData> GetFileInfo(std::string_view windowsPath);
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath);
+// What a change of attributes came to.
+enum class AttributeChange {
+    Done,
+    Failed,          // nothing changed; errno tells why
+    // The file system keeps no extended attributes: read-only was set as asked, but the
+    // hidden, system and archive bits stay what the name and the kind of entry make them.
+    DosBitsNotKept,
+};
+AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attributes);
+// True when the entry shows exactly the attributes asked for.
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes);
 // The host keeps no settable creation time: `creation` is accepted and left as it is.
 bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation,

@@ -1,8 +1,11 @@
 #include "shared/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
+
+#include "shared/fileinfo.h"
 
 namespace zarvik {
 
@@ -16,6 +19,20 @@ double Clock::TimeOfDay() const {
     localtime_r(&now.tv_sec, &local);
 #endif
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Clock::LocalNow() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    // A leap second from the zone data counts as the last second of its minute.
+    const DateParts parts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
+    return MakeDate(parts).value_or(0);
 }
 
 double Clock::Seconds() const {

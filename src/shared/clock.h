@@ -8,6 +8,9 @@ public:
     virtual ~Clock() = default;
     // Seconds since local midnight, with fractions.
     virtual double TimeOfDay() const;
+    // The local date and time now, as the program keeps dates (days since 30 December 1899,
+    // the time of day the fraction), to the second.
+    virtual double LocalNow() const;
     // Seconds from an arbitrary start that never goes back.
     virtual double Seconds() const;
     // Blocks the calling thread; no window event runs meanwhile.
@@ -19,6 +22,8 @@ class ManualClock : public Clock {
 public:
     explicit ManualClock(double timeOfDay = 36000) : now_(timeOfDay) {}
     double TimeOfDay() const override { return now_; }
+    // 15 March 2023 plus the seconds the clock stands at.
+    double LocalNow() const override { return 45000 + now_ / 86400; }
     double Seconds() const override { return now_; }
     void Set(double timeOfDay) { now_ = timeOfDay; }
     void Advance(double seconds) { now_ += seconds; }

@@ -94,6 +94,38 @@ std::optional<DateParts> SplitDate(OleDate date) {
     return p;
 }
 
+std::optional<OleDate> ParseDateText(std::string_view text) {
+    size_t at = 0;
+    const auto blanks = [&] {
+        const size_t from = at;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        return at - from;
+    };
+    // A number of `least` to `most` digits.
+    const auto number = [&](size_t least, size_t most, int& value) {
+        const size_t from = at;
+        value = 0;
+        while (at < text.size() && at - from < most && text[at] >= '0' && text[at] <= '9') {
+            value = value * 10 + (text[at++] - '0');
+        }
+        return at - from >= least;
+    };
+    const auto separator = [&](char c) { return at < text.size() && text[at++] == c; };
+    DateParts p;
+    blanks();
+    if (!number(4, 4, p.Year) || !separator('-') || !number(1, 2, p.Month) || !separator('-') ||
+        !number(1, 2, p.Day)) {
+        return std::nullopt;
+    }
+    if (blanks() > 0 && at < text.size()) {
+        if (!number(1, 2, p.Hour) || !separator(':') || !number(2, 2, p.Minute)) return std::nullopt;
+        if (at < text.size() && text[at] == ':' && (++at, !number(2, 2, p.Second))) return std::nullopt;
+        blanks();
+    }
+    if (at != text.size()) return std::nullopt;
+    return MakeDate(p);
+}
+
 OleDate FileTimeToDate(platform::FileTime fileTime) {
     auto seconds = static_cast<int64_t>(fileTime / kTicksPerSecond) - kEpochDifference;
     return DateOfSeconds(seconds).value_or(0);

@@ -46,6 +46,10 @@ std::optional<OleDate> MakeDate(const DateParts& parts);
 // The calendar fields of a date, rounded to the second; nullopt when it is out of range.
 std::optional<DateParts> SplitDate(OleDate date);
 
+// A date typed as the rows show one: "YYYY-MM-DD", followed by "hh:mm" or "hh:mm:ss" after
+// blanks; blanks around it are allowed. nullopt for any other text or an impossible date.
+std::optional<OleDate> ParseDateText(std::string_view text);
+
 // The date of a file time as it stands (UTC stays UTC); 0 when no date can be built.
 OleDate FileTimeToDate(platform::FileTime fileTime);
 // The local date of a UTC file time, with the offset in force at that moment; 0 when no

@@ -107,6 +107,12 @@ void StepCounter(Options& o, bool up) {
 
 void DisableWatchButton(Options& o) { o.WatchButtonEnable = 0; }
 
+int16_t StepAttribMode(App& app, int index) {
+    int16_t& mode = app.AttribModes[static_cast<size_t>(index)];
+    mode = static_cast<int16_t>((mode + 1) % 3);
+    return mode;
+}
+
 void SetTempDir(Options& o, std::string path) { o.TempDir = std::move(path); }
 
 void SetStartUpOptions(App& app, const StartUpOptions& values) {

@@ -77,6 +77,12 @@ void StepCounter(Options& o, bool up);
 // The watch button's first line names no filter: watching stops.
 void DisableWatchButton(Options& o);
 
+// ---- the attribute dialog ------------------------------------------------------------
+
+// Choice `index` of the attribute dialog (read-only, hidden, system, archive) moves on:
+// keep, set, clear and back to keep. Returns the new choice.
+int16_t StepAttribMode(App& app, int index);
+
 // ---- start-up --------------------------------------------------------------------------
 
 // The folder of temporary files, as start-up finds it in the environment; the settings file

@@ -33,8 +33,6 @@ constexpr std::array kLedger = {
              .NeedsSelection = false,
              .Provider = P::FileOperations},
             "shell and in-place commands"),
-    Command({.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-            "attributes"),
     Command({.Code = 13,
              .Name = "*!NewFile",
              .Guard = G::NotInArchive,
@@ -59,8 +57,6 @@ constexpr std::array kLedger = {
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     Command({.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
             "shell and in-place commands"),
-    Command({.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations},
-            "touch and read test"),
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
     Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
@@ -69,7 +65,6 @@ constexpr std::array kLedger = {
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations}, "encoding and decoding"),
     Command({.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools}, "long names"),
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
@@ -117,7 +112,6 @@ constexpr std::array kLedger = {
             "PDF stream extraction"),
     Command({.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools}, "CD-XA conversion"),
     Command({.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations}, "fill free space"),
-    Command({.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations}, "touch and read test"),
     Command({.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives}, "archive export and adding"),
     Command({.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations}, "fill, insert and inflate"),
     Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
@@ -149,15 +143,12 @@ constexpr std::array kLedger = {
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
-    Row(K::Operation, "The operation \"ENCODE\"", "encoding and decoding"),
     Row(K::Operation, "The operation \"COMPARE\"", "compare and find"),
     Row(K::Operation, "The operation \"FIND\"", "compare and find"),
     Row(K::Operation, "The operation \"ISOCOMPARE\"", "compare and find"),
-    Row(K::Operation, "The operation \"ATTRIB\"", "attributes"),
     Row(K::Operation, "The operation \"SEARCH\"", "search in files"),
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
-    Row(K::Operation, "The operation \"TOUCH\"", "touch and read test"),
     Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),
     Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
     Row(K::Operation, "The operation \"INSERT\"", "fill, insert and inflate"),
@@ -173,7 +164,6 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
     Row(K::Operation, "The operation \"ISOTONRG\"", "image conversions"),
     Row(K::Operation, "The operation \"CDXACONVERT\"", "CD-XA conversion"),
-    Row(K::Operation, "The operation \"READONLY\"", "touch and read test"),
     Row(K::Operation, "The operation \"INFLATE\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 

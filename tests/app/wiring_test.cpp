@@ -43,7 +43,6 @@ namespace {
 // takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
     "*!MakeDir",
-    "*!Attributes",
     "*!NewFile",
     "*!HuntPattern",
     "*!Search",
@@ -52,12 +51,10 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Join",
     "*!Split",
     "*!WinStandard",
-    "*!Touch",
     "*!FCD2ISO",
     "*!ISO2FCD",
     "*!ExtractReplace",
     "*!BytesOccupied",
-    "*!DeEnCode",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!!CopyToISO",
@@ -87,7 +84,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!PDFDestream",
     "*!CDXAConvert",
     "*!ClearHD",
-    "*!ReadFiles",
     "*!ExportArchiveContents",
     "*!Inflate",
     "*!DeleteMissing",
@@ -111,15 +107,12 @@ const std::set<std::string> kNotBuiltYet = {
     "The options window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
-    "The operation \"ENCODE\"",
     "The operation \"COMPARE\"",
     "The operation \"FIND\"",
     "The operation \"ISOCOMPARE\"",
-    "The operation \"ATTRIB\"",
     "The operation \"SEARCH\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
-    "The operation \"TOUCH\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
     "The operation \"INSERT\"",
@@ -135,7 +128,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"READONLY\"",
     "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The D64 reader",
@@ -321,9 +313,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "Encode";
+    app.CopyCommand = "FillHD";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"ENCODE\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 

@@ -40,6 +40,39 @@ TEST(AttributeFlags, LettersThenDialogChoices) {
     for (const auto& c : cases) EXPECT_EQ(AttributeFlags(c.letters, c.modes), c.bits) << c.letters;
 }
 
+// The texts a user may type for a date: the rows' form, with or without the time or its
+// seconds; anything else, or a day the calendar does not have, is no date.
+TEST(ParseDateText, TheRowsFormOnly) {
+    struct Case {
+        const char* text;
+        std::optional<DateParts> parts;
+    };
+    const Case cases[] = {
+        {"2024-01-15 11:30:05", DateParts{2024, 1, 15, 11, 30, 5}},
+        {"  2024-1-5   7:05  ", DateParts{2024, 1, 5, 7, 5, 0}},
+        {"2024-02-29", DateParts{2024, 2, 29, 0, 0, 0}},
+        {"1999-12-31 23:59:59", DateParts{1999, 12, 31, 23, 59, 59}},
+        {"2023-02-29", std::nullopt},
+        {"2024-01-15 24:00", std::nullopt},
+        {"2024-01-15 11:60", std::nullopt},
+        {"2024-01-15 11:30:5", std::nullopt},
+        {"2024-01-15 11", std::nullopt},
+        {"2024-01-15T11:30", std::nullopt},
+        {"15.01.2024", std::nullopt},
+        {"24-01-15", std::nullopt},
+        {"2024-01-15 11:30 x", std::nullopt},
+        {"", std::nullopt},
+        {"now", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<OleDate> date = ParseDateText(c.text);
+        ASSERT_EQ(date.has_value(), c.parts.has_value()) << c.text;
+        if (date) {
+            EXPECT_EQ(SplitDate(*date), c.parts) << c.text;
+        }
+    }
+}
+
 platform::FileTime FileTimeOfUnix(int64_t seconds) {
     return static_cast<platform::FileTime>(seconds + 11644473600) * 10000000;
 }

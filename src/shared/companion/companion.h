@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,15 @@ std::optional<uint32_t> CalcCRC32(std::string_view windowsPath);
 // MD5 digest of a file's contents as 32 lower-case hexadecimal digits; nullopt when the
 // file cannot be read.
 std::optional<std::string> MD5(std::string_view windowsPath);
+
+// ---- The transformation of encoding ---------------------------------------------------
+
+// Transforms the bytes in place with the key: XORed with the key stream of AES-256 in
+// counter mode, whose key is the SHA-256 digest of the key's bytes and whose counter starts
+// at zero for every call. A second call with the same key and bytes gives them back. Files
+// encoded with it are the user's data: the README gives the format, and it never changes.
+// False (the bytes untouched) when the cipher cannot be had.
+bool DeNCode(std::span<uint8_t> bytes, std::string_view key);
 
 // ---- Pieces, for tests ----------------------------------------------------------------
 

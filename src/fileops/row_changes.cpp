@@ -1,0 +1,122 @@
+#include "fileops/row_changes.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/start_operation.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kDriveCdRom = 5;
+constexpr int16_t kRequestRecursive = 7;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+int32_t LastRow(App& app) {
+    const SideState& s = Active(app);
+    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+}
+
+// One selected directory and everything below it, run as the command's operation.
+void RunOnDirectory(App& app, std::string_view operation, const std::string& path) {
+    SetCopyCommand(app, operation);
+    CollectDirectoryForOperation(app, path);
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+}
+
+}  // namespace
+
+bool RefusedOnCdRom(App& app, int text) {
+    if (Active(app).DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD == 1) return false;
+    MessageBox(app, app.Language.Text(text), ui::mb::Critical, app.Language.Text(8));
+    return true;
+}
+
+void ChangeSelectedRows(App& app, const RowChange& command) {
+    bool askedRecursion = false;
+    bool recursive = false;
+    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+        if (!IsSet(Active(app).DirEntries[static_cast<size_t>(i)].Selected)) continue;
+        if (!IsSet(app.AttribApplyToAll)) command.Ask();
+        if (IsSet(app.CancelAll)) break;
+        const std::string path = JoinPath(Active(app).CurrentPath, EntryName(app, i));
+        // A link to a directory is an entry of its own, never walked into.
+        const bool directory =
+            IsSet(Active(app).DirEntries[static_cast<size_t>(i)].IsDir) && !platform::IsSymbolicLink(path);
+        if (!askedRecursion) {
+            askedRecursion = true;
+            if (directory) {
+                const int32_t answer = AskRequester(app, kRequestRecursive, "").Result;
+                if (answer != kRequestYes && answer != kRequestNo) {
+                    SetCancelAll(app, kTrue);
+                    break;
+                }
+                recursive = answer == kRequestYes;
+            }
+        }
+        if (recursive && directory) {
+            RunOnDirectory(app, command.Operation, path);
+        } else {
+            command.Change(i, path);
+        }
+    }
+    if (!IsSet(app.CancelAll)) ReReadCurrentWindow(app);
+}
+
+void WalkRunningList(FormCopy& window, const std::function<void(int32_t index, CopyListEntry& entry)>& work) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+        window.CopyIndex = i;
+        CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+        if (IsSet(window.OperationCancelled)) {
+            e.State = kStateSkipped;
+        } else {
+            app.SkipCurrent = kFalse;
+            window.LabelCopy[0].SetCaption(e.Source);
+            work(i, e);
+            window.ShowTotalProgress(-6);
+            if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
+            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
+        }
+        if (e.State != 0) ++op.ErrorCount;
+    }
+    if (window.Visible()) window.Hide();
+}
+
+bool ChangeWithRetries(FormCopy& window, const std::function<bool()>& change) {
+    App& app = window.Application();
+    for (;;) {
+        window.RetryRequested = kFalse;
+        errno = 0;
+        if (change()) return true;
+        const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
+        HandleFileError(window, error);
+        // A retry the user asked for, or a drive that may be ready now, is tried again; an
+        // answer that skips or cancels leaves the entry.
+        const bool again = IsSet(window.RetryRequested) ||
+                           (error.Number == 71 && !IsSet(window.Operation().CancelAll) && !IsSet(app.SkipCurrent));
+        if (!again) {
+            app.SkipCurrent = kTrue;
+            return false;
+        }
+    }
+}
+
+}  // namespace zarvik

@@ -1,0 +1,129 @@
+#include "fileops/touch_files.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "fileops/block_transfer.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/row_changes.h"
+#include "fileops/start_operation.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/fileinfo.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestDate = 20;
+constexpr int kTextNoDateOnCd = 18;
+constexpr int kTextError = 8;
+constexpr int32_t kStateNotOpened = 20;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+// The time of a typed date: nullopt for a text that is no date, or a date no file can have.
+std::optional<platform::FileTime> TouchTimeOf(std::string_view text) {
+    const std::optional<OleDate> date = ParseDateText(text);
+    if (!date) return std::nullopt;
+    const platform::FileTime time = DateToFileTime(*date);
+    if (time == 0) return std::nullopt;
+    return time;
+}
+
+// The date requester, preset with now, until the user types a date or cancels. A text that
+// is no date is refused and offered again for correction.
+void AskTouchDate(App& app) {
+    std::string text = DateTimeText(app.Clock->LocalNow());
+    for (;;) {
+        const RequestReply reply = AskRequester(app, kRequestDate, text);
+        if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
+            SetCancelAll(app, kTrue);
+            return;
+        }
+        if (const std::optional<platform::FileTime> time = TouchTimeOf(reply.Text)) {
+            app.TouchTime = *time;
+            if (reply.Result == kRequestAll) app.AttribApplyToAll = kTrue;
+            return;
+        }
+        MessageBox(app, "\"" + reply.Text + "\" is no date and time: type it as YYYY-MM-DD hh:mm:ss.",
+                   ui::mb::Exclamation, app.Language.Text(kTextError));
+        text = reply.Text;
+    }
+}
+
+// Every time the host lets a program set: the last access and the last write. A directory
+// keeps its times, as one that cannot be opened for writing does.
+void Touch(const std::string& path, platform::FileTime time) {
+    if (platform::IsDirectory(path)) return;
+    platform::SetFileTimes(path, time, time, time);
+}
+
+}  // namespace
+
+void InternalTouch(App& app) {
+    SetCancelAll(app, kFalse);
+    app.AttribApplyToAll = kFalse;
+    app.TouchTime = 0;
+    if (RefusedOnCdRom(app, kTextNoDateOnCd)) return;
+    if (FirstSelected(app, 0) < 0) return;
+    const RowChange change{
+        .Operation = "Touch",
+        .Ask = [&] { AskTouchDate(app); },
+        .Change = [&](int32_t /*row*/, const std::string& path) { Touch(path, app.TouchTime); },
+    };
+    ChangeSelectedRows(app, change);
+    app.TouchTime = 0;
+}
+
+void TouchFiles(FormCopy& window) {
+    const platform::FileTime time = window.Operation().TouchTime;
+    window.ResetProgress();
+    WalkRunningList(window, [&](int32_t /*index*/, CopyListEntry& entry) {
+        // No date was typed: nothing may be given the start of the calendar.
+        if (time == 0) {
+            entry.State = kStateSkipped;
+            return;
+        }
+        // A link found below the directory is an entry of its own: what it names is not
+        // part of the walk.
+        if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+    });
+}
+
+void InternalReadFiles(App& app) {
+    SetCancelAll(app, kFalse);
+    CollectSelectionForOperation(app);
+    if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
+    SetCopyCommand(app, "READONLY");
+    app.Main->RedrawSide(Active(app).TopLine);
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReselectUnprocessed(app);
+    app.Main->RedrawSide(Active(app).TopLine);
+}
+
+void ReadFiles(FormCopy& window) {
+    App& app = window.Application();
+    window.ResetProgress();
+    WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
+        // Directories, left-out entries and empty files have nothing to read.
+        if (entry.Size <= 0) return;
+        std::unique_ptr<BlockFile> file = window.OpenFile(entry.Source, platform::File::Mode::Read);
+        if (file == nullptr) window.HandleRes(-1, index, kStateNotOpened, app.SkipCurrent);
+        if (file == nullptr || IsSet(app.SkipCurrent)) return;
+        const int32_t result = ReadBlocksDLL(window, entry.Size, *file);
+        window.HandleRes(result, index, result, app.SkipCurrent);
+    });
+}
+
+}  // namespace zarvik
