@@ -181,8 +181,15 @@ std::optional<IconSource> IconSource::Open(const ByteReader& read) {
 }
 
 std::optional<std::vector<uint8_t>> IconSource::IconFileImage(int size) const {
-    std::vector<uint8_t> directory(size_t{fileImages_} * 16);
-    if (!(*read_)(6, directory)) return std::nullopt;
+    // Read a step at a time, so that a count the file does not hold costs no more than the
+    // bytes it has.
+    constexpr size_t kEntriesAStep = 256;
+    std::vector<uint8_t> directory;
+    for (size_t first = 0; first < fileImages_; first += kEntriesAStep) {
+        const size_t at = directory.size();
+        directory.resize(at + std::min<size_t>(kEntriesAStep, fileImages_ - first) * 16);
+        if (!(*read_)(6 + at, std::span(directory).subspan(at))) return std::nullopt;
+    }
     std::vector<ImageChoice> choices;
     for (size_t i = 0; i < fileImages_; ++i) {
         const std::span<const uint8_t> e(directory.data() + i * 16, 16);

@@ -31,7 +31,8 @@ std::optional<uint32_t> U32(const ByteReader& read, uint64_t offset) {
 ByteReader SpanByteReader(std::span<const uint8_t> bytes) {
     return [bytes](uint64_t offset, std::span<uint8_t> out) {
         if (offset > bytes.size() || out.size() > bytes.size() - offset) return false;
-        std::memcpy(out.data(), bytes.data() + offset, out.size());
+        // An empty directory asks for no bytes, and an empty span may have no storage at all.
+        if (!out.empty()) std::memcpy(out.data(), bytes.data() + offset, out.size());
         return true;
     };
 }

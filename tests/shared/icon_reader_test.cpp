@@ -144,6 +144,10 @@ TEST(IconReader, CutAndDamagedFilesAreRefusedSafely) {
             if (auto source = IconSource::Open(read))
                 for (int k = 0; k < source->Count(); ++k) source->Icon(k);
         }
+    // An icon file that names far more images than it holds.
+    std::string many = test::IconFileOf({Solid(32, kRed)});
+    many[4] = many[5] = '\xFF';
+    EXPECT_EQ(MiddleOf(many, 0), 0u);
     // An image that says it is wider than the reader takes.
     std::string huge = test::SolidIconImage(2, 2, kRed);
     huge[5] = 0x7F;
