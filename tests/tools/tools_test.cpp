@@ -173,6 +173,32 @@ TEST_F(Tools, ClearedLinesShowInTheCaptionAndAFullFieldEndsTheGame) {
     Press(kEsc);
 }
 
+// Esc while full rows are being cleared gives the window back at once; the rest of that
+// landing is left undone and nothing of the game comes back.
+TEST_F(Tools, EscDuringTheClearingEndsTheGameCleanly) {
+    Pieces({0, 0});
+    ExecuteCommand(app, 87, 0);
+    const int bottom = app.VisibleRows - 1;
+    std::string full = app.Tetris.Field[static_cast<size_t>(bottom)];
+    for (int c = 2; c < app.Tetris.Wall - 1; ++c) full[static_cast<size_t>(c)] = 'O';
+    app.Tetris.Field[static_cast<size_t>(bottom)] = full;
+    for (int i = 0; i < 20; ++i) Press(kLeft);
+    int escapes = 0;
+    ws.OnDoEvents([&] {
+        if (IsSet(app.TetrisRunning) && escapes++ == 0) Press(kEsc);
+    });
+    for (int i = 0; i < 200 && IsSet(app.TetrisRunning); ++i) Press(kDown);
+    ws.OnDoEvents(nullptr);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(app.TetrisRunning, kFalse);
+    EXPECT_EQ(app.CommandBusy, kFalse);
+    EXPECT_FALSE(form.TetrisTimer.Enabled());
+    EXPECT_EQ(form.Caption(), app.VersionCaption);
+    for (int r = 0; r < app.VisibleRows; ++r) EXPECT_EQ(Row(0, r).find('X'), std::string::npos) << r;
+    ExecuteCommand(app, 31, 0);
+    EXPECT_EQ(app.Sides[0].CursorRow, app.Sides[0].LastEntry);
+}
+
 TEST_F(Tools, AProportionalRowFontBringsAWarningButTheGameRuns) {
     app.ProportionalFont = kTrue;
     ExecuteCommand(app, 87, 0);
