@@ -82,6 +82,13 @@ protected:
             return t;
         });
     }
+    // The bottom row full but for its first two columns, and the falling square moved over
+    // them: its landing fills the row.
+    void SquareOverAGapAtTheBottom() {
+        std::string& bottom = app.Tetris.Field[static_cast<size_t>(app.VisibleRows - 1)];
+        for (int c = 2; c < app.Tetris.Wall - 1; ++c) bottom[static_cast<size_t>(c)] = 'O';
+        for (int i = 0; i < 20; ++i) Press(kLeft);
+    }
     void Select(const std::string& name) {
         SideState& s = app.Sides[0];
         for (int32_t i = 0; i <= s.LastEntry; ++i)
@@ -163,11 +170,7 @@ TEST_F(Tools, ClearedLinesShowInTheCaptionAndAFullFieldEndsTheGame) {
     // A row made full by hand goes with the next landing.
     Pieces({0});
     ExecuteCommand(app, 87, 0);
-    const int bottom = app.VisibleRows - 1;
-    std::string full = app.Tetris.Field[static_cast<size_t>(bottom)];
-    for (int c = 2; c < app.Tetris.Wall - 1; ++c) full[static_cast<size_t>(c)] = 'O';
-    app.Tetris.Field[static_cast<size_t>(bottom)] = full;
-    for (int i = 0; i < 20; ++i) Press(kLeft);
+    SquareOverAGapAtTheBottom();
     while (app.Tetris.TetrisLines == 0 && IsSet(app.TetrisRunning)) Press(kDown);
     EXPECT_EQ(form.Caption(), "Tetris - Lines:  1");
     Press(kEsc);
@@ -178,11 +181,7 @@ TEST_F(Tools, ClearedLinesShowInTheCaptionAndAFullFieldEndsTheGame) {
 TEST_F(Tools, EscDuringTheClearingEndsTheGameCleanly) {
     Pieces({0, 0});
     ExecuteCommand(app, 87, 0);
-    const int bottom = app.VisibleRows - 1;
-    std::string full = app.Tetris.Field[static_cast<size_t>(bottom)];
-    for (int c = 2; c < app.Tetris.Wall - 1; ++c) full[static_cast<size_t>(c)] = 'O';
-    app.Tetris.Field[static_cast<size_t>(bottom)] = full;
-    for (int i = 0; i < 20; ++i) Press(kLeft);
+    SquareOverAGapAtTheBottom();
     int escapes = 0;
     ws.OnDoEvents([&] {
         if (IsSet(app.TetrisRunning) && escapes++ == 0) Press(kEsc);
