@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds Zarvik into build/ (or $ZARVIK_BUILD_DIR).
+# Configures and builds Zarvik into build/ (or $ZARVIK_BUILD_DIR): every target, or only
+# those named in $ZARVIK_TARGETS (blank-separated). CMake options given as arguments
+# (-DNAME=VALUE) are set in the cache even when the build was configured before.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -9,6 +11,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+elif [ $# -gt 0 ]; then
+  cmake -S "$here" -B "$build" "$@" >/dev/null
 fi
+targets=()
+for t in ${ZARVIK_TARGETS:-}; do targets+=(--target "$t"); done
 # Several builds on one machine (worktrees) share the cores instead of overloading them.
-cmake --build "$build" -j "$(nproc)" -- -l "$(( $(nproc) + 2 ))"
+cmake --build "$build" -j "$(nproc)" "${targets[@]}" -- -l "$(( $(nproc) + 2 ))"

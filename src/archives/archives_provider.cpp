@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
+#include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 
 namespace zarvik {
@@ -33,6 +34,8 @@ void ArchivesProvider::SelectArchiver(std::string_view /*name*/) { NotBuiltYet(a
 void ArchivesProvider::ReadImageDirectory(const std::string& /*memberName*/) { NotBuiltYet(app_, "Image folders"); }
 void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
     NotBuiltYet(app_, "Extracting archive members");
+    // Nothing was extracted: the command that needs the members must not run.
+    SetOperationFailed(app_, kTrue);
 }
 void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
     NotBuiltYet(app_, "Image members");

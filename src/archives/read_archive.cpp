@@ -22,6 +22,8 @@ namespace {
 constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 
+constexpr std::string_view kCompressedTarTypes[] = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"};
+
 constexpr std::string_view kWadTypes[] = {"BIG", "GRP", "PAK", "MTF", "DTA", "POD",
                                           "SSA", "PBO", "SLF", "SYB", "RES", ".BM"};
 
@@ -40,6 +42,11 @@ std::string ArchiveTypeOfName(std::string_view fileName) {
 }
 
 std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
+    // A packed TAR is known by its whole suffix; its last three characters name the compressor.
+    for (std::string_view suffix : kCompressedTarTypes)
+        if (fileName.size() > suffix.size() + 1 && fileName[fileName.size() - suffix.size() - 1] == '.' &&
+            EqualsNoCase(fileName.substr(fileName.size() - suffix.size()), suffix))
+            return std::string(suffix);
     std::string type = ArchiveTypeOfName(fileName);
     if (app.Opt.ArchiveAutoCheck == 1) {
         const int16_t code = app.Companion->testArchive(JoinPath(ActiveSideState(app).CurrentPath, fileName));
@@ -115,6 +122,8 @@ void ReadArchive(App& app, std::string& fileName) {
     // A type no reader lists must not leave the previous listing's entries on show.
     v.ArchiveLast = -1;
     const ArchiveReader* reader = FindArchiveReader(type);
+    // An empty view of a type no reader lists names that type, not the one listed before.
+    if (reader == nullptr) v.ArchiveType = type;
     if (reader != nullptr && reader->Read == nullptr) {
         // A type whose reader is still to come says so instead of showing an empty listing.
         NotBuiltYet(app, ReaderStandInName(type));

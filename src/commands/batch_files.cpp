@@ -11,6 +11,7 @@
 #include "commands/external_command.h"
 #include "commands/placeholders.h"
 #include "commands/form_force.h"
+#include "commands/shell_script.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
@@ -33,99 +34,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
 }
-
-// A path of a batch line, its double quotes dropped, as the host names it.
-std::string HostWord(std::string_view path) {
-    path = Trim(path);
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-    const auto host = platform::ToHostPath(path);
-    return platform::ShellQuote(host ? *host : std::string(path));
-}
-
-// A file argument as the host names it: its quotes dropped, a full path on its drive, a
-// relative name with "/" between its parts; a name that begins with "-" is given as
-// "./-..." so that no program reads it as an option.
-std::string HostArgument(std::string_view argument) {
-    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
-        argument = argument.substr(1, argument.size() - 2);
-    if ((argument.size() > 1 && argument[1] == ':') || argument.starts_with("\\\\")) {
-        if (const auto host = platform::ToHostPath(argument)) return *host;
-    }
-    std::string host;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = argument.find('\\', start);
-        host += platform::ProgramNameToHost(argument.substr(start, slash - start));
-        if (slash == std::string_view::npos) break;
-        host += '/';
-        start = slash + 1;
-    }
-    if (host.starts_with('-')) host.insert(0, "./");
-    return host;
-}
-
-// A user's line with its file arguments spliced in as quoted words. The argument is quoted
-// for the place where it stands: between the user's own double or single quotes it is
-// escaped for them, elsewhere it becomes one single-quoted word.
-std::string SpliceArguments(std::string_view marked) {
-    enum class Quote { None, Single, Double } quote = Quote::None;
-    bool escaped = false;
-    bool afterArgument = false;
-    std::string out;
-    ForEachSegment(marked, [&](std::string_view text, bool argument) {
-        if (!argument) {
-            // "{d}\pack.zip": a backslash right after an unquoted path argument goes on with
-            // that path, as it did on Windows; for the shell it would only escape the next letter.
-            if (afterArgument && quote != Quote::Single && text.starts_with('\\')) {
-                // Unquoted the path ends at a blank or shell syntax, quoted at the closing quote.
-                const std::string_view ends = quote == Quote::None ? " \t;|&<>()\"'`" : "\"";
-                size_t i = 0;
-                for (; i < text.size() && ends.find(text[i]) == std::string_view::npos; ++i)
-                    out += text[i] == '\\' ? '/' : text[i];
-                text.remove_prefix(i);
-            }
-            afterArgument = false;
-            for (char c : text) {
-                out += c;
-                if (escaped) {
-                    escaped = false;
-                } else if (quote == Quote::Single) {
-                    if (c == '\'') quote = Quote::None;
-                } else if (c == '\\') {
-                    escaped = true;
-                } else if (c == '\'' && quote == Quote::None) {
-                    quote = Quote::Single;
-                } else if (c == '"') {
-                    quote = quote == Quote::Double ? Quote::None : Quote::Double;
-                }
-            }
-            return;
-        }
-        const std::string host = HostArgument(text);
-        afterArgument = true;
-        if (escaped) {  // the user's backslash before the argument stays a backslash
-            out += '\\';
-            escaped = false;
-        }
-        if (quote == Quote::None) {
-            out += platform::ShellQuote(host);
-        } else if (quote == Quote::Single) {
-            for (char c : host) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        } else {
-            for (char c : host) {
-                if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
-                out += c;
-            }
-        }
-    });
-    return out;
-}
-
-// Clears the marker's hidden attribute; where no attribute can be cleared the marker goes,
-// which ends a wait as well.
-constexpr std::string_view kPreamble =
-    "#!/bin/sh\n"
-    "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n";
 
 std::string MarkerPath(const App& app, std::string_view name) {
     return JoinPath(app.Opt.TempDir, std::string(name) + ".ind");
@@ -178,28 +86,6 @@ std::string FirstWord(std::string_view command) {
 int32_t BatchNumberAt(double timeOfDay) {
     const double day = timeOfDay / 86400.0 * 10.0;
     return static_cast<int32_t>((day - std::floor(day)) * kBatchNumbers) % kBatchNumbers;
-}
-
-std::string ShellLineOf(std::string_view markedLine) {
-    const std::string plain = UnmarkedText(markedLine);
-    const std::string_view batchLine = plain;
-    const std::string_view line = Trim(batchLine);
-    const std::string upper = UpperCase(line);
-    if (upper == "ECHO OFF" || upper == "@ECHO OFF") return {};
-    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) return {};
-    if (upper == "PAUSE") return "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer";
-    if (StartsWithNoCase(line, "CD ")) return "cd -- " + HostWord(line.substr(3));
-    if (StartsWithNoCase(line, "ATTRIB -H ")) return "zarvik_unhide " + HostWord(line.substr(10));
-    return SpliceArguments(markedLine);
-}
-
-std::string BatchScriptOf(const std::vector<std::string>& batchLines) {
-    std::string script(kPreamble);
-    for (const std::string& line : batchLines) {
-        const std::string shell = ShellLineOf(line);
-        if (!shell.empty()) script += shell + "\n";
-    }
-    return script;
 }
 
 std::vector<BatchStep> SplitCommandList(const std::vector<std::string>& list) {
@@ -265,7 +151,7 @@ void ExternalCommandsProvider::ReapFinished() {
     std::erase_if(running_, [](int pid) { return platform::ProcessExitCode(pid).has_value(); });
 }
 
-bool ExternalCommandsProvider::Start(std::vector<std::string> argv, bool inputFromNull) {
+std::optional<int> ExternalCommandsProvider::Start(std::vector<std::string> argv, bool inputFromNull) {
     ReapFinished();
     platform::StartRequest request{std::move(argv), {}, inputFromNull};
     if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
@@ -274,9 +160,12 @@ bool ExternalCommandsProvider::Start(std::vector<std::string> argv, bool inputFr
         request.HostDirectory.clear();
         pid = platform::StartProcess(request);
     }
-    if (!pid) return false;
-    running_.push_back(*pid);
-    return true;
+    if (pid) running_.push_back(*pid);
+    return pid;
+}
+
+bool ExternalCommandsProvider::Running(int pid) const {
+    return std::find(running_.begin(), running_.end(), pid) != running_.end();
 }
 
 void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
@@ -306,7 +195,8 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     argv.push_back(comspec);
     argv.push_back(hostScript ? *hostScript : std::string(batchPath));
     SetOperationFailed(app_, kFalse);
-    if (!hostScript || !Start(std::move(argv), quiet)) {
+    const std::optional<int> pid = hostScript ? Start(std::move(argv), quiet) : std::nullopt;
+    if (!pid) {
         SetOperationFailed(app_, kTrue);
         if (force_) force_->Hide();
         platform::SetFileAttributes(marker, platform::kAttrNormal);
@@ -324,8 +214,10 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
             bool exists = false;
             const bool hidden = IsHidden(marker, exists);
             // The batch has ended once its marker shows; an awaited file that is still
-            // missing then will not come.
-            if (!exists || (force_ && force_->Reactivated) || !hidden) break;
+            // missing then will not come. Run without a window the interpreter is the
+            // process itself, and its end is the batch's end whatever its lines did; a
+            // terminal may hand its command to another process and return at once.
+            if (!exists || (force_ && force_->Reactivated) || !hidden || (quiet && !Running(*pid))) break;
         }
         if (awaited && !NonEmptyFile(app_.WaitForFile)) SetOperationFailed(app_, kTrue);
     }
@@ -402,7 +294,7 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
     const auto runBatch = [&](const std::vector<std::string>& commandLines, Flag waits) {
         const std::string name = CreateTempBatchFile();
         if (name.empty()) return;
-        const std::string markerLine = "attrib -h " + MarkerPath(app_, name);
+        const std::string markerLine = "attrib -h " + MarkArgument(MarkerPath(app_, name));
         std::vector<std::string> lines(list.begin(), list.begin() + 3);
         if (flags & kButtonClearHiddenAtOnce) lines.push_back(markerLine);
         lines.insert(lines.end(), commandLines.begin(), commandLines.end());

@@ -3,6 +3,7 @@
 // the provider of the external-commands interface that offers them to the other floors.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,16 +17,6 @@ class FormForce;
 // The number of a batch name at a time of day (seconds since midnight): 0 to 99999,
 // advancing about 11.6 per second.
 int32_t BatchNumberAt(double timeOfDay);
-
-// One line of a batch as the command interpreter runs it. The lines the program writes in
-// the form the batch scheme defines are translated ("echo off" and drive lines vanish,
-// "CD", "PAUSE" and the marker's "attrib -h" become their shell forms); every other line is
-// the user's shell code and passes unchanged, but for its marked file arguments, which
-// become quoted words. Empty for a line that vanishes.
-std::string ShellLineOf(std::string_view markedLine);
-
-// The whole script: a short preamble and the translated lines, each ended by a line feed.
-std::string BatchScriptOf(const std::vector<std::string>& batchLines);
 
 // How the output list's command lines (from index 3 on) fall into batches and internal
 // commands: each step is a batch of plain lines or one "*!" line.
@@ -56,9 +47,12 @@ public:
     FormForce* Force() { return force_.get(); }
 
 private:
-    // Starts the argument vector; the process is remembered so that it is reaped.
-    bool Start(std::vector<std::string> argv, bool inputFromNull);
+    // Starts the argument vector; the process is remembered so that it is reaped. The
+    // process id, or nullopt when nothing could be started.
+    std::optional<int> Start(std::vector<std::string> argv, bool inputFromNull);
     void ReapFinished();
+    // True while a process that Start gave has not ended.
+    bool Running(int pid) const;
     std::vector<int> running_;
     std::unique_ptr<FormForce> force_;
 };

@@ -232,7 +232,16 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
         base = ex.Folder;
     }
     if (direct) app.ExtractToDestination = kTrue;
+    SetOperationFailed(app, kFalse);
     app.Archives->ExtractSelectedFromArchive(base);
+    if (IsSet(app.OperationFailed)) {
+        // Without its members the handler would work on files that are not there: a copy
+        // would make empty folders at the target and report a finished operation.
+        ex.Skipped = true;
+        app.ExtractToDestination = kFalse;
+        app.ArchiveMembersExtracted = ex.ExtractedBefore;
+        return;
+    }
     app.ArchiveMembersExtracted = kTrue;
 }
 

@@ -8,7 +8,7 @@
 #include "commands/placeholders.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
-#include "platform/filesystem.h"
+#include "fileops/work_list.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
 #include "shared/option_changes.h"
@@ -25,35 +25,6 @@ namespace {
 
 constexpr size_t kMaxListLines = 30000;
 constexpr int kUserAbortedText = 519;
-
-// Files below a directory, depth first; directories themselves are not items.
-void CollectFiles(const std::string& directory, std::vector<WorkItem>& out) {
-    std::vector<platform::FindData> found;
-    if (!platform::FindFiles(directory, "*", found, false)) return;
-    for (const platform::FindData& f : found) {
-        const std::string path = JoinPath(directory, f.Name);
-        if (f.Attributes & platform::kAttrDirectory)
-            CollectFiles(path, out);
-        else
-            out.push_back({path, static_cast<double>(f.Size)});
-    }
-}
-
-std::vector<WorkItem> WorkListOfSelection(const App& app) {
-    std::vector<WorkItem> items;
-    const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
-    if (IsSet(s.SideEmpty)) return items;
-    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
-        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        if (!IsSet(e.Selected)) continue;
-        const std::string path = JoinPath(s.CurrentPath, e.Name);
-        if (IsSet(e.IsDir))
-            CollectFiles(path, items);
-        else
-            items.push_back({path, e.Size});
-    }
-    return items;
-}
 
 // Cuts the first occurrence of a marker out of the text; true when there was one.
 bool CutMarker(std::string& text, std::string_view marker) {
@@ -133,7 +104,12 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     const int16_t savedShortNames = app.Opt.UseDOS83Names;
     UseShortNames(app.Opt, (def.Flags & kButtonShortNames) != 0 ? 1 : 0);
     run.Recursive = (def.Flags & kButtonRecursiveDirs) != 0;
-    if (run.Recursive) run.WorkList = WorkListOfSelection(app);
+    if (run.Recursive) {
+        // The walk of the file operations: a link is a file of its own, never walked into,
+        // and the ticked filter leaves out what it does not match.
+        CollectSelectionForOperation(app);
+        SetCopyListCursor(app, 0);
+    }
     const bool listWasShown = app.Main->OutputListVisible();
 
     // 2. The header: drive and directory.
@@ -151,11 +127,12 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     if (uncMapped) {
         const std::string letter = UpperCase(uncDrive.substr(0, 1));
         list.Add(letter + ":");
-        list.Add("cd " + letter + ":\\" + (uncPath.starts_with("\\") ? uncPath.substr(1) : uncPath));
+        list.Add("cd " + MarkArgument(letter + ":\\" + (uncPath.starts_with("\\") ? uncPath.substr(1) : uncPath)));
     } else {
         list.Add(workDir.substr(0, 1) + ":");
+        // One argument, so that no byte of the directory's name ends the line or runs.
         std::string shortDir = WithoutMarks(app.ExternalCommands->ShortPath(workDir));
-        list.Add("CD " + QuoteIfBlank(shortDir));
+        list.Add("CD " + MarkArgument(QuoteIfBlank(shortDir)));
     }
 
     // 3. The passes.
@@ -163,7 +140,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     bool more = false;
     do {
         const int32_t firstSelected = FirstSelected(app, 0);
-        const size_t cursor = run.Cursor;
+        const int32_t cursor = app.CopyListCursor;
         for (size_t n = 0; n < kButtonLines; ++n) {
             std::string line = def.Lines[n];
             if (watchButton == button && (StartsWithNoCase(line, "***FILTER:") || StartsWithNoCase(line, "***REMOTE")))
@@ -183,13 +160,13 @@ void ExecuteExternalCommand(App& app, int16_t button) {
         }
         if (run.FileMark) {
             if (run.Recursive) {
-                if (run.Cursor == cursor) ++run.Cursor;
+                if (app.CopyListCursor == cursor) SetCopyListCursor(app, cursor + 1);
             } else if (firstSelected >= 0 && FirstSelected(app, 0) == firstSelected) {
                 SetEntrySelected(app, app.ActiveSide, firstSelected, 0);
                 MarkSelectionChanged(app);
             }
         }
-        more = run.Recursive ? run.Cursor < run.WorkList.size() : FirstSelected(app, 0) >= 0;
+        more = (run.Recursive ? NextFileInCopyList(app) : FirstSelected(app, 0)) >= 0;
         if (list.Size() > kMaxListLines) {
             MessageBox(app, "Too many commands\rPlease repeat command after checking unprocessed files.\r"
                             "Sorry for inconvenience!");
@@ -224,6 +201,9 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 DebugLog(app, "Executing external command:", 0);
                 for (const std::string& line : app.Main->OutputListLines()) DebugLog(app, line, 1);
             }
+            // The list is the batch buffer, not a result to look at: while it is shown the
+            // dispatcher refuses every command, the "*!" lines of the batch among them.
+            if (!listWasShown) app.Main->HideOutputList();
             app.ExternalCommands->RunCommandBatch(button, pause);
             batchRan = true;
             if (app.CommandWaits == kTrue) RedrawActiveSide(app);

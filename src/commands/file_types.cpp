@@ -279,7 +279,7 @@ void RunFileTypeProgram(App& app, int16_t /*index*/) {
     app.ExternalCommands->RunAndWait(command, kStyleNormalFocus);
 }
 
-void RunFileTypeAction(App& app, const std::string& longName, const std::string& shortName) {
+void RunFileTypeAction(App& app, const std::string& longName, const std::string& /*shortName*/) {
     ClearRequestText(app);
     SideState& s = Active(app);
     const std::string action = MatchedAction(app);
@@ -300,7 +300,8 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
         SetDirType(app, app.ActiveSide, kDirTypeDirectory);
         std::string file = longName;
         app.Archives->ReadArchive(file);
-        SetArchiveFile(app, app.ActiveSide, app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, shortName)));
+        // The caption shows the name the user opened, not its generated short form.
+        SetArchiveFile(app, app.ActiveSide, app.ExternalCommands->ShortPath(JoinPath(s.CurrentPath, longName)));
         if (s.DirType == kDirTypeArchive)
             app.Archives->DisplayArchiveInWindow("");
         else

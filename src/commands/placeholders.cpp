@@ -6,6 +6,7 @@
 #include "shared/button_def.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/work_list.h"
 #include "platform/host_names.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
@@ -63,11 +64,12 @@ struct NextFile {
 NextFile FindNextFile(App& app, const PlaceholderRun& run) {
     NextFile next;
     if (run.Recursive) {
-        if (run.Cursor >= run.WorkList.size()) return next;
+        const int32_t item = NextFileInCopyList(app);
+        if (item < 0) return next;
         next.Found = true;
-        next.Full = WorkListItemName(app, run, run.Cursor, 0);
-        next.Name = WorkListItemName(app, run, run.Cursor, 1);
-        next.Size = " " + RemoveSpaces(NumberText(run.WorkList[run.Cursor].Size));
+        next.Full = WorkListItemName(app, item, 0);
+        next.Name = WorkListItemName(app, item, 1);
+        next.Size = " " + RemoveSpaces(NumberText(app.CopyList[static_cast<size_t>(item)].Size));
         return next;
     }
     const int32_t entry = FirstSelected(app, 0);
@@ -85,7 +87,7 @@ NextFile FindNextFile(App& app, const PlaceholderRun& run) {
 void Consume(App& app, PlaceholderRun& run, const NextFile& next, bool markChanged) {
     if (!next.Found) return;
     if (run.Recursive) {
-        ++run.Cursor;
+        SetCopyListCursor(app, app.CopyListCursor + 1);
         return;
     }
     SetEntrySelected(app, app.ActiveSide, next.Entry, 0);
@@ -138,7 +140,7 @@ void AddAllSelectedNames(App& app, PlaceholderRun& run, std::string& batchLine, 
         if (UnmarkedText(batchLine).size() + name.size() < kLineLimit) {
             batchLine += Argument(name) + " ";
         } else {
-            if (run.EmitLine) run.EmitLine(batchLine);
+            if (run.EmitLine) run.EmitLine(batchLine + kLineBroken);
             batchLine = lineStart + Argument(name) + " ";
         }
         Consume(app, run, next, true);
@@ -285,14 +287,21 @@ void ForEachSegment(std::string_view marked, const std::function<void(std::strin
 
 std::string UnmarkedText(std::string_view marked) {
     std::string out;
-    ForEachSegment(marked, [&](std::string_view text, bool) { out += text; });
+    ForEachSegment(marked, [&](std::string_view text, bool argument) {
+        if (argument) {
+            out += text;
+            return;
+        }
+        for (char c : text)
+            if (c != kLineBroken) out += c;
+    });
     return out;
 }
 
 std::string WithoutMarks(std::string_view text) {
     std::string out;
     for (char c : text)
-        if (c != kArgumentBegin && c != kArgumentEnd) out += c;
+        if (c != kArgumentBegin && c != kArgumentEnd && c != kLineBroken) out += c;
     return out;
 }
 
@@ -300,25 +309,23 @@ std::vector<std::string> SplitMarkedLines(std::string_view marked) {
     std::vector<std::string> lines(1);
     bool skipNext = false;
     ForEachSegment(marked, [&](std::string_view text, bool argument) {
-        std::string piece;
-        const auto flush = [&] {
-            if (!piece.empty()) lines.back() += argument ? MarkArgument(piece) : piece;
-            piece.clear();
-        };
+        if (argument) {
+            lines.back() += MarkArgument(text);
+            skipNext = false;
+            return;
+        }
         for (char c : text) {
             if (skipNext) {
                 skipNext = false;
                 continue;
             }
             if (c == '\r') {
-                flush();
                 lines.emplace_back();
                 skipNext = true;
                 continue;
             }
-            piece += c;
+            lines.back() += c;
         }
-        flush();
     });
     return lines;
 }
@@ -338,9 +345,9 @@ std::string QuoteIfBlank(std::string& text) {
     return text;
 }
 
-std::string WorkListItemName(const App& app, const PlaceholderRun& run, size_t item, int mode) {
-    if (item >= run.WorkList.size()) return {};
-    const std::string& source = run.WorkList[item].Source;
+std::string WorkListItemName(const App& app, int32_t item, int mode) {
+    if (item < 0 || item > app.CopyListLast || static_cast<size_t>(item) >= app.CopyList.size()) return {};
+    const std::string& source = app.CopyList[static_cast<size_t>(item)].Source;
     if (mode != 1) return source;
     const std::string& current = app.Sides[static_cast<size_t>(app.ActiveSide)].CurrentPath;
     const size_t cut = current.size() > 3 ? current.size() + 1 : current.size();

@@ -21,6 +21,9 @@ struct App;
 // end its mark early.
 inline constexpr char kArgumentBegin = '\x1e';
 inline constexpr char kArgumentEnd = '\x1f';
+// Ends a line that a long "{F}" or "{O}" broke before the rest of its command line: the
+// batch closes the quotes it opened, as the command interpreter ends every line.
+inline constexpr char kLineBroken = '\x1d';
 
 // The argument as it is held inside a marked line.
 std::string MarkArgument(std::string_view argument);
@@ -28,8 +31,9 @@ std::string MarkArgument(std::string_view argument);
 void ForEachSegment(std::string_view marked, const std::function<void(std::string_view, bool argument)>& visit);
 // The line as the user sees it: the arguments in their own text.
 std::string UnmarkedText(std::string_view marked);
-// A marked text split into lines at each carriage return (the character after it goes too),
-// as the output list splits a text; an argument split by a return becomes two arguments.
+// A marked text split into lines at each carriage return of its plain text (the character
+// after it goes too), as the output list splits a text; a return inside an argument is part
+// of the name and ends no line.
 std::vector<std::string> SplitMarkedLines(std::string_view marked);
 // Removes the mark characters from text that is no argument.
 std::string WithoutMarks(std::string_view text);
@@ -42,19 +46,11 @@ std::string NextBraceToken(std::string_view text);
 // itself changes too.
 std::string QuoteIfBlank(std::string& text);
 
-// One work-list item the name placeholders walk under "recursive directories".
-struct WorkItem {
-    std::string Source;  // full path
-    double Size = 0;
-};
-
 // The state of one run of the interpreter that the placeholders read and change.
 struct PlaceholderRun {
     int16_t Button = 0;
     int32_t Flags = 0;
-    bool Recursive = false;              // the name tokens walk WorkList
-    std::vector<WorkItem> WorkList;      // files only
-    size_t Cursor = 0;                   // `CopyListCursor`
+    bool Recursive = false;  // the name tokens walk the work list from `CopyListCursor` on
     std::array<std::pair<std::string, std::string>, 11> Answers;  // question token, answer
     size_t AnswerRows = 0;
     bool FileMark = false;
@@ -67,8 +63,8 @@ struct PlaceholderRun {
     std::function<void(const std::string&)> EmitLine;
 };
 
-// The name of a work-list item; mode 1 cuts the active directory off.
-std::string WorkListItemName(const App& app, const PlaceholderRun& run, size_t item, int mode);
+// The `Source` of a work-list entry; mode 1 cuts the active directory off.
+std::string WorkListItemName(const App& app, int32_t item, int mode);
 // The modifiers and the button's name flags applied to one file name.
 std::string PrepareFileArgument(App& app, const PlaceholderRun& run, std::string_view name);
 // One command line with its placeholders expanded, in marked form.

@@ -37,6 +37,8 @@ FormAdditional::FormAdditional(ui::WindowSystem& ws) : ui::Form(ws, "FormAdditio
     CommandClearList.SetCaption("Clear &List");
     CommandExit.Move(2880, 2190, 1455, 375);
     CommandExit.SetCaption("E&xit");
+    // Escape leaves the window as Exit does, as in every other window of the program.
+    CommandExit.SetCancel(true);
     Frame1.Move(0, 1580, 2775, 1005);
     for (ui::Control* c : {static_cast<ui::Control*>(&ComboFilters), static_cast<ui::Control*>(&CheckFilters),
                            static_cast<ui::Control*>(&CommandClearFilter)})

@@ -70,6 +70,12 @@ std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::Fil
     return file;
 }
 
+std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry) {
+    auto file = std::make_unique<PlatformBlockFile>();
+    if (!file->OpenBelow(entry)) return nullptr;
+    return file;
+}
+
 int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockFile& destination,
                       std::string_view driveRoot) {
     App& app = window.Application();

@@ -41,6 +41,8 @@ public:
     bool Seek(int64_t position) override { return file_.Seek(position); }
     int64_t Position() const override { return file_.Position(); }
     bool Reopen(std::string_view path) override { return file_.Open(path, platform::File::Mode::ReadWrite); }
+    // A file reached below a directory without passing a link, opened to be written.
+    bool OpenBelow(platform::EntryBelow& entry) { return entry.OpenForWriting(file_); }
     int64_t CopyFrom(BlockFile& source, size_t bytes) override {
         auto* platformSource = dynamic_cast<PlatformBlockFile*>(&source);
         return platformSource != nullptr ? file_.CopyFrom(platformSource->file_, bytes) : -1;
@@ -55,6 +57,9 @@ private:
 using BlockFileOpener = std::function<std::unique_ptr<BlockFile>(std::string_view path, platform::File::Mode mode)>;
 // Opens a platform file; nullptr when it cannot be opened (errno tells why).
 std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::File::Mode mode);
+// How the deletions open a file they reach below a directory to write over it.
+using BlockFileOpenerBelow = std::function<std::unique_ptr<BlockFile>(platform::EntryBelow& entry)>;
+std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry);
 
 // The byte the recovery writes where the source could not be read.
 inline constexpr uint8_t kUnreadableFiller = 0xAA;

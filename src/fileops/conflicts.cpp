@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/app.h"
@@ -138,10 +140,17 @@ void FileCallFailed(App& app, FormCopy* window, std::string_view path, const Run
                         std::string(path));
 }
 
-// Zeros over the file, all of it or only its first block.
-void OverwriteWithZeros(App& app, std::string_view path, double length, bool firstBlockOnly, FormCopy* window) {
-    const BlockFileOpener& open = window != nullptr ? window->OpenFile : BlockFileOpener(OpenPlatformFile);
-    auto file = open(path, platform::File::Mode::ReadWrite);
+// Zeros over the file, all of it or only its first block. A file reached below a directory
+// is opened from there, never through a link.
+void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow* entry, double length,
+                        bool firstBlockOnly, FormCopy* window) {
+    std::unique_ptr<BlockFile> file;
+    if (entry != nullptr) {
+        file = window != nullptr ? window->OpenFileBelow(*entry) : OpenPlatformFileBelow(*entry);
+    } else {
+        file = window != nullptr ? window->OpenFile(path, platform::File::Mode::ReadWrite)
+                                 : OpenPlatformFile(path, platform::File::Mode::ReadWrite);
+    }
     if (file == nullptr) {
         FileCallFailed(app, window, path, ErrorFromErrno(errno));
         return;
@@ -161,17 +170,47 @@ void OverwriteWithZeros(App& app, std::string_view path, double length, bool fir
     }
 }
 
+// What a deletion needs to know of the file.
+struct KillFacts {
+    bool Link = false;
+    bool ReadOnly = false;
+    bool InTheWay = false;  // a bit that keeps the file from going
+    double Size = 0;
+};
+
+std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* entry) {
+    if (entry != nullptr) {
+        const auto facts = entry->Look();
+        if (!facts) return std::nullopt;
+        return KillFacts{facts->Link, facts->ReadOnly, facts->ReadOnly, static_cast<double>(facts->Size)};
+    }
+    const bool link = platform::IsSymbolicLink(path);
+    const auto info = platform::GetFileInfo(path);
+    if (link) return KillFacts{true, false, false, 0};
+    if (!info) return std::nullopt;
+    constexpr uint32_t kInTheWay = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
+    return KillFacts{false, (info->Attributes & platform::kAttrReadOnly) != 0, (info->Attributes & kInTheWay) != 0,
+                     static_cast<double>(info->Size)};
+}
+
 }  // namespace
 
-int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window) {
+int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below) {
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
+        platform::EntryBelow anchored;
+        platform::EntryBelow* entry = nullptr;
+        if (!below.empty()) {
+            // The way down is no longer there as it was (gone, or a link now): nothing of the
+            // selection is left to delete.
+            if (!anchored.Open(below, path)) return kKillNotFound;
+            entry = &anchored;
+        }
         // A link goes as a link: what it names is neither asked about, changed nor overwritten.
-        const bool link = platform::IsSymbolicLink(path);
-        const auto info = platform::GetFileInfo(path);
-        if (!info && !link) return kKillNotFound;
+        const std::optional<KillFacts> facts = LookAt(path, entry);
+        if (!facts) return kKillNotFound;
         const bool archiveListing = context.CopyDirType[0] == 1;
-        if (!link && (info->Attributes & platform::kAttrReadOnly) != 0 && !archiveListing) {
+        if (!facts->Link && facts->ReadOnly && !archiveListing) {
             if (IsSet(context.SkipAllReadOnly)) return kKillKeptReadOnly;
             if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
                 const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
@@ -181,17 +220,21 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
                 if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
             }
         }
-        if (!link) {
+        if (!facts->Link) {
             // Only a file with a bit that stands in the way is changed before it goes.
-            constexpr uint32_t kInTheWay = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
-            if ((info->Attributes & kInTheWay) != 0) platform::SetFileAttributes(path, platform::kAttrArchive);
+            if (facts->InTheWay) {
+                if (entry != nullptr)
+                    entry->MakeWritable();
+                else
+                    platform::SetFileAttributes(path, platform::kAttrArchive);
+            }
             const bool secure = context.CopyCommand == "SecureDeleteI";
             if (secure || context.CopyCommand == "SecureDeleteII") {
-                OverwriteWithZeros(app, path, static_cast<double>(info->Size), !secure, window);
+                OverwriteWithZeros(app, path, entry, facts->Size, !secure, window);
             }
         }
         errno = 0;
-        if (platform::DeleteFile(path)) return kKillDeleted;
+        if (entry != nullptr ? entry->Delete() : platform::DeleteFile(path)) return kKillDeleted;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         FileCallFailed(app, window, path, error);
         if (window == nullptr || !IsSet(window->RetryRequested) || error.Number != 75) return kKillFailed;

@@ -44,8 +44,11 @@ inline constexpr int16_t kKillNotFound = 999;
 inline constexpr int16_t kKillFailed = -1;  // the file is still there; the error was handled
 // Deletes one file, asking about a read-only one; in the secure-delete operations it is
 // overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
-// with kKillDeleted.
-int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr);
+// with kKillDeleted. With `below`, the file is reached from that directory without passing
+// a link (see platform::EntryBelow): a directory on the way that is no longer one leaves
+// nothing to delete there.
+int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr,
+                 std::string_view below = {});
 
 // The error handler of the progress window's routines: asks, and leaves its decision in
 // `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.

@@ -30,6 +30,9 @@ namespace {
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
 constexpr double kLeftOut = -2;
+constexpr int16_t kStateSourceNotOpened = 20;
+constexpr int16_t kStateTargetNotOpened = 22;
+constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
 
 // One run of the walk over the running list.
 class CopyWalk {
@@ -116,6 +119,13 @@ private:
 
     void Directory(int32_t i) {
         CopyListEntry& e = Item(i);
+        // A copy into the directory itself would go on for ever, or, from the list collected
+        // before, copy one level of it: it is refused, as cp refuses it.
+        if (platform::IsWithin(e.Source, e.Target) && !platform::SameFile(e.Source, e.Target)) {
+            MessageBox(app_, kIntoItself, ui::mb::OK | ui::mb::Critical, Text(8));
+            LeaveOut(i);
+            return;
+        }
         const auto existing = platform::GetFileInfo(e.Target);
         if (!existing) {
             MakeDirectory(e.Target);
@@ -160,20 +170,48 @@ private:
 
     void File(int32_t i, const std::optional<platform::FindData>& target) {
         CopyListEntry& e = Item(i);
+        // A link inside a copied tree is copied as a link, as cp -r does; so is a selected link
+        // to a directory, which has no data of its own.
+        if (platform::IsSymbolicLink(e.Source) && (!IsSet(e.TopLevel) || platform::IsDirectory(e.Source))) {
+            Link(i, target);
+            return;
+        }
         const auto found = platform::GetFileInfo(e.Source);
         if (!found) {
             Skip();
             e.State = kStateSourceMissing;
             return;
         }
+        // A device, a pipe or a socket has no data to copy: it is listed as not copied.
+        if (platform::IsSpecialFile(e.Source)) {
+            Skip();
+            e.State = kStateSourceNotOpened;
+            return;
+        }
         e.Size = static_cast<double>(found->Size);
-        source_ = Open(i, e.Source, platform::File::Mode::Read, 20);
+        source_ = Open(i, e.Source, platform::File::Mode::Read, kStateSourceNotOpened);
         if (!Skipping()) {
             appendFrom_.reset();
             if (target) SettleExisting(i, *found, *target);
             if (!Skipping()) Transfer(i, *found);
         }
         source_.reset();
+        w_.ShowTotalProgress(-5);
+    }
+
+    void Link(int32_t i, const std::optional<platform::FindData>& target) {
+        CopyListEntry& e = Item(i);
+        e.Size = 0;  // nothing to append to an existing target
+        if (target) {
+            platform::FindData self;
+            self.Name = e.Source;
+            if (const auto pointed = platform::GetFileInfo(e.Source)) self = *pointed;
+            SettleExisting(i, self, *target);
+        }
+        if (!Skipping() && !platform::CopySymbolicLink(e.Source, e.Target)) {
+            Skip();
+            e.State = kStateTargetNotOpened;
+        }
         w_.ShowTotalProgress(-5);
     }
 
@@ -294,8 +332,8 @@ private:
 
     void Transfer(int32_t i, const platform::FindData& source) {
         CopyListEntry& e = Item(i);
-        std::unique_ptr<BlockFile> destination =
-            Open(i, e.Target, appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways, 22);
+        const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways;
+        std::unique_ptr<BlockFile> destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;

@@ -100,14 +100,29 @@ bool MayDeleteReadOnly(App& app, const std::string& path) {
     return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;
 }
 
-void RemoveFile(const std::string& path) {
-    platform::SetFileAttributes(path, platform::kAttrArchive);
-    platform::DeleteFile(path);
-}
-
-void RemoveDirectory(const std::string& path) {
+// A directory of the list: reached from the directory its selected row lies in and never
+// through a link; a link that took its place goes as a link.
+void RemoveDirectory(const std::string& path, const std::string& below) {
+    platform::EntryBelow entry;
+    if (!below.empty()) {
+        if (entry.Open(below, path)) entry.RemoveDirectory();
+        return;
+    }
     platform::SetFileAttributes(path, 0);
     platform::RemoveDirectory(path);
+}
+
+// For each entry the directory it is reached from: the one its selected row lies in, which
+// the user chose; below it the walk passes no link. Empty for an entry not below it.
+std::vector<std::string> AnchorsOf(const FileOperation& op) {
+    std::vector<std::string> anchors(static_cast<size_t>(std::max(op.RunningCopyListLast + 1, 0)));
+    std::string anchor;
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const CopyListEntry& e = op.RunningCopyList[i];
+        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
+        if (platform::EntryBelow::IsBelow(anchor, e.Source)) anchors[i] = anchor;
+    }
+    return anchors;
 }
 
 }  // namespace
@@ -145,7 +160,9 @@ void DeleteFiles(FormCopy& window) {
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Main->FilterChecked();
     const bool deleting = Deleting(op);
+    const std::vector<std::string> anchors = AnchorsOf(op);
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
+        const std::string& below = anchors[static_cast<size_t>(i)];
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         if (e.State == 0 && e.Size != -2 && !IsSet(window.OperationCancelled)) {
@@ -153,9 +170,9 @@ void DeleteFiles(FormCopy& window) {
             window.LabelCopy[0].SetCaption(e.Source);
             if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter.
-                if (!filtered) RemoveDirectory(e.Source);
+                if (!filtered) RemoveDirectory(e.Source, below);
             } else {
-                const int16_t killed = KillFile(app, op, e.Source, &window);
+                const int16_t killed = KillFile(app, op, e.Source, &window, below);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
@@ -210,34 +227,18 @@ void InternalDeleteQuickSub(App& app, std::string_view pathView) {
     app.Main->SetStatusText(path);
     if (app.Windows != nullptr) app.Windows->DoEvents();
     if (IsSet(app.UserAbort)) return;
-    // Never through a link: what it names is not part of the selection.
-    if (platform::IsSymbolicLink(path)) {
-        platform::DeleteFile(path);
-        return;
-    }
-    std::vector<platform::FindData> found;
-    platform::FindFiles(path, "*.*", found, false);
-    if (found.empty()) {
-        if (platform::PathExists(path) && !platform::IsDirectory(path)) {
-            RemoveFile(path);
-        } else {
-            RemoveDirectory(path);
+    // One walk over descriptors: a link goes as a link, and a directory swapped for one while
+    // the walk runs leads it nowhere else.
+    platform::TreeDeletion asks;
+    asks.Stop = [&app](const std::string& entry, bool directory) {
+        if (directory) {
+            app.Main->SetStatusText(entry);
+            if (app.Windows != nullptr) app.Windows->DoEvents();
         }
-        return;
-    }
-    for (const platform::FindData& f : found) {
-        if (IsSet(app.UserAbort)) break;
-        const std::string full = JoinPath(path, f.Name);
-        if ((f.Attributes & platform::kAttrDirectory) != 0 && !platform::IsSymbolicLink(full)) {
-            InternalDeleteQuickSub(app, full);
-            RemoveDirectory(full);
-        } else if (platform::IsSymbolicLink(full)) {
-            platform::DeleteFile(full);
-        } else if ((f.Attributes & platform::kAttrReadOnly) == 0 || MayDeleteReadOnly(app, full)) {
-            RemoveFile(full);
-        }
-    }
-    RemoveDirectory(path);
+        return IsSet(app.UserAbort);
+    };
+    asks.MayDeleteReadOnly = [&app](const std::string& file) { return MayDeleteReadOnly(app, file); };
+    platform::DeleteTree(path, asks);
 }
 
 }  // namespace zarvik

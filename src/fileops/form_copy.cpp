@@ -221,8 +221,23 @@ void FormCopy::Activated() {
         if (listed > 0) MessageBox(app_, "Errors:\r" + failed);
         app_.CopyRunning = kFalse;
     }
-    SetRequestText2(app_, StatisticsLine(op.CopyTotalBytes, op.RunningCopyListLast + 1,
-                                         app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB));
+    // A cancelled run counts what it did, not what was selected, and says that it stopped.
+    const bool cancelled = IsSet(op.CancelAll);
+    double bytes = op.CopyTotalBytes;
+    int32_t files = op.RunningCopyListLast + 1;
+    if (cancelled) {
+        bytes = 0;
+        files = 0;
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+            const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
+            if (entry.State != 0) continue;
+            ++files;
+            if (entry.Size > 0) bytes += entry.Size;
+        }
+    }
+    const std::string line =
+        StatisticsLine(bytes, files, app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB);
+    SetRequestText2(app_, cancelled ? std::string(kCancelledLine) + line : line);
 }
 
 void FormCopy::RunOperation() {

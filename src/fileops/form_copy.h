@@ -50,6 +50,9 @@ std::string FormatMinSec(int32_t seconds);
 // lowest and highest rate in KB per second.
 std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSeconds, int32_t minRateKB,
                            int32_t maxRateKB);
+// What the statistics line of a cancelled run begins with; the line then counts the files
+// and bytes done.
+inline constexpr std::string_view kCancelledLine = "Operation cancelled: ";
 
 // The path shortened to the width of the standard requester's description.
 std::string ShortenForRequester(ui::WindowSystem& ws, std::string_view path);
@@ -113,6 +116,7 @@ public:
     int16_t IgnoreReadErrors = 0;
     std::string OpenDestinationPath;
     BlockFileOpener OpenFile = OpenPlatformFile;
+    BlockFileOpenerBelow OpenFileBelow = OpenPlatformFileBelow;
 
 private:
     void Activated();

@@ -108,8 +108,13 @@ void ShowOperationErrors(App& app) {
         if (!shown) app.Main->HideOutputList();
         return;
     }
-    const std::string question = app.RequestText2 + "\r" + app.Language.Text(4) + "\r(" +
-                                 std::to_string(app.ErrorCount) + " items !)";
+    // A cancelled run is no complete one: its statistics line says so instead of the first
+    // line of the question.
+    std::string_view asked = app.Language.Text(4);
+    if (IsSet(app.CancelAll) && app.RequestText2.starts_with(kCancelledLine) && asked.find('\r') != std::string_view::npos)
+        asked.remove_prefix(asked.find('\r') + 1);
+    const std::string question =
+        app.RequestText2 + "\r" + std::string(asked) + "\r(" + std::to_string(app.ErrorCount) + " items !)";
     if (MessageBox(app, question, ui::mb::OKCancel | ui::mb::Critical, app.Language.Text(5)) != ui::mb::OK) return;
 
     SetBusyPointer(app, true);

@@ -136,6 +136,8 @@ double CountDirectory(App& app, std::string_view path, int32_t row) {
     return CountDirectoryBytes(app, path, row, &collect);
 }
 
+void SetCopyListCursor(App& app, int32_t entry) { app.CopyListCursor = entry; }
+
 int32_t NextFileInCopyList(App& app) {
     if (app.CopyListCursor > app.CopyListLast) return -1;
     while (app.CopyListCursor <= app.CopyListLast &&

@@ -37,6 +37,9 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 // symbolic link is an entry of its own, never descended into.
 double CountDirectory(App& app, std::string_view path, int32_t row);
 
+// Puts the external-command interpreter's cursor on an entry of the list.
+void SetCopyListCursor(App& app, int32_t entry);
+
 // The index of the next entry from `CopyListCursor` on that is not a directory (the cursor
 // is left on it), or -1 when none is left.
 int32_t NextFileInCopyList(App& app);

@@ -3,9 +3,11 @@
 #include <QFontDatabase>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 
 namespace zarvik::gui {
 
@@ -24,8 +26,26 @@ bool FixedPitchName(const QString& n) {
 }
 }  // namespace
 
+QString HostFontFamily(const QString& name) {
+    // The layouts are measured in twips for these Windows faces; the Liberation faces have
+    // the same widths, so captions and rows fit as they were laid out.
+    static const std::pair<const char*, const char*> kMetricTwins[] = {
+        {"Arial", "Liberation Sans"},          {"MS Sans Serif", "Liberation Sans"},
+        {"Microsoft Sans Serif", "Liberation Sans"}, {"Helvetica", "Liberation Sans"},
+        {"Courier", "Liberation Mono"},        {"Courier New", "Liberation Mono"},
+        {"Times", "Liberation Serif"},         {"Times New Roman", "Liberation Serif"},
+    };
+    const QString trimmed = name.trimmed();
+    for (const auto& [windows, twin] : kMetricTwins) {
+        if (trimmed.compare(QLatin1String(windows), Qt::CaseInsensitive) != 0) continue;
+        static const QStringList installed = QFontDatabase::families();
+        return installed.contains(QLatin1String(twin)) ? QString::fromLatin1(twin) : name;
+    }
+    return name;
+}
+
 QFont ToQFont(const ui::Font& f) {
-    QFont q(ToQString(f.Name));
+    QFont q(HostFontFamily(ToQString(f.Name)));
     if (f.Size > 0) q.setPointSizeF(f.Size);
     q.setBold(f.Bold);
     q.setItalic(f.Italic);
@@ -35,6 +55,23 @@ QFont ToQFont(const ui::Font& f) {
     q.setStyleHint(FixedPitchName(q.family()) ? QFont::TypeWriter : QFont::SansSerif);
     return q;
 }
+
+QStringList ToQtNameFilters(std::string_view filter) {
+    const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            // "*.*" is every file on Windows; to Qt it is only the names with a period.
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        filters << parts[i] + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QString ToDrawnText(std::string_view s) { return ToDisplayText(platform::WithLookAlikes(s)); }
 
 ui::Font FromQFont(const QFont& q) {
     ui::Font f;
@@ -204,6 +241,14 @@ std::string FromHostQPath(const QString& hostPath) {
     std::string h = FromQString(hostPath);
     if (auto p = platform::FromHostPath(h)) return *p;
     return h;
+}
+
+std::string FromDialogQPath(const QString& hostPath) {
+    const std::string typed = FromQString(hostPath.mid(hostPath.lastIndexOf(QLatin1Char('/')) + 1));
+    const bool driveForm = typed.size() > 2 && std::isalpha(static_cast<unsigned char>(typed[0])) != 0 &&
+                           typed[1] == ':' && typed[2] == '\\';
+    if ((driveForm || typed.starts_with("\\\\")) && platform::ToHostPath(typed)) return typed;
+    return FromHostQPath(hostPath);
 }
 
 }  // namespace zarvik::gui

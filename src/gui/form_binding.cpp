@@ -70,7 +70,7 @@ void PaintOps(QPainter& p, const ui::Canvas& canvas, double pxPerUnitX, double p
             case ui::DrawOp::Kind::Text: {
                 QFont f = ToQFont(op.font);
                 p.setFont(f);
-                p.drawText(a + QPointF(0, QFontMetricsF(f).ascent()), ToDisplayText(op.text));
+                p.drawText(a + QPointF(0, QFontMetricsF(f).ascent()), ToDrawnText(op.text));
                 break;
             }
         }
@@ -376,6 +376,14 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool TakesNoFocus(ControlKind kind) {
+    return kind == ControlKind::CommandButton || kind == ControlKind::CheckBox || kind == ControlKind::OptionButton;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- life cycle
 
 FormBinding::FormBinding(QtWindowSystem& ws, ui::Form& form) : ws_(ws), form_(form) {
@@ -402,7 +410,9 @@ FormBinding::FormBinding(QtWindowSystem& ws, ui::Form& form) : ws_(ws), form_(fo
     std::stable_sort(tabbed.begin(), tabbed.end(),
                      [](ui::Control* a, ui::Control* b) { return a->TabIndex() < b->TabIndex(); });
     for (size_t i = 0; i < tabbed.size(); ++i) {
-        if (!tabbed[i]->TabStop()) WidgetOf(*tabbed[i])->setFocusPolicy(Qt::ClickFocus);
+        // Outside the tab order a box still takes the focus when clicked; a button does not,
+        // so the keys go on to the control that had them.
+        if (!tabbed[i]->TabStop()) WidgetOf(*tabbed[i])->setFocusPolicy(TakesNoFocus(tabbed[i]->Kind()) ? Qt::NoFocus : Qt::ClickFocus);
         if (i > 0) QWidget::setTabOrder(WidgetOf(*tabbed[i - 1]), WidgetOf(*tabbed[i]));
     }
     form_.SetPeer(this);
@@ -824,7 +834,7 @@ void FormBinding::SyncColors(ui::Control& c, QWidget* w) {
 void FormBinding::SyncText(ui::Control& c, QWidget* w) {
     QString t = ToQString(c.DisplayText());
     switch (c.Kind()) {
-        case ControlKind::Label: static_cast<PaintedWidget*>(w)->SetText(ToDisplayText(c.DisplayText())); break;
+        case ControlKind::Label: static_cast<PaintedWidget*>(w)->SetText(ToDrawnText(c.DisplayText())); break;
         case ControlKind::TextBox:
             if (auto* le = qobject_cast<QLineEdit*>(w)) {
                 if (le->text() != t) le->setText(t);
@@ -851,7 +861,9 @@ void FormBinding::SyncItems(ui::Control& c, QWidget* w) {
     auto& lc = static_cast<ui::ListControl&>(c);
     QStringList items;
     items.reserve(lc.ListCount());
-    for (const std::string& s : lc.Items()) items << ToQString(s);
+    // The lines of a list box are only drawn; a combo box's come back as its text.
+    const bool list = c.Kind() == ControlKind::ListBox;
+    for (const std::string& s : lc.Items()) items << (list ? ToDrawnText(s) : ToQString(s));
     if (auto* lw = qobject_cast<QListWidget*>(w)) {
         lw->clear();
         lw->addItems(items);
@@ -1190,6 +1202,10 @@ bool FormBinding::KeyEvent(ui::Control& c, QEvent* e) {
         Guard([&] { c.UserClick(); });
         return true;
     }
+    // What handlers changed since the last pass of the event loop (a path box the click
+    // before unlocked) must reach the widget before the widget takes this key: keys typed
+    // right after a click come in the same pass, before the queued update.
+    if (!queue_.empty()) Flush();
     return false;
 }
 

@@ -437,20 +437,22 @@ std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui:
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(r.Save ? QFileDialog::AnyFile : (r.Flags & 4096) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // "Description|*.a;*.b|..." becomes Qt's "Description (*.a *.b)".
-    QStringList parts = ToQString(r.Filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QLatin1String(" (") + pattern + QLatin1Char(')');
-    }
+    // The program asks before it replaces a file only where the request says so (the
+    // overwrite-prompt flag); otherwise it asks on its own, once.
+    constexpr int kOverwritePrompt = 2;
+    if ((r.Flags & kOverwritePrompt) == 0) d.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = ToQtNameFilters(r.Filter);
     if (!filters.isEmpty()) d.setNameFilters(filters);
     if (!r.InitialDir.empty()) d.setDirectory(ToHostQPath(r.InitialDir));
-    if (!r.FileName.empty()) d.selectFile(ToQString(r.FileName));
+    // A default name with a folder is a program path: the dialog offers that host file, not
+    // a file whose name is the path's text.
+    if (!r.FileName.empty()) {
+        const bool path = r.FileName.find_first_of("\\:") != std::string::npos;
+        d.selectFile(path ? ToHostQPath(r.FileName) : ToQString(r.FileName));
+    }
     if (!r.DefaultExt.empty()) d.setDefaultSuffix(ToQString(r.DefaultExt));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-    return FromHostQPath(d.selectedFiles().front());
+    return FromDialogQPath(d.selectedFiles().front());
 }
 
 // ---------------------------------------------------------------- drag and tray

@@ -82,10 +82,14 @@ void DirBottom(App& app) {
 }
 
 void GotoFirstSelected(App& app) {
-    const int side = app.ActiveSide;
-    const SideState& s = app.Sides[side];
     const int32_t e = FirstSelected(app, 0);
     if (e == -1) return;
+    PutCursorOnEntry(app, e);
+}
+
+void PutCursorOnEntry(App& app, int32_t e) {
+    const int side = app.ActiveSide;
+    const SideState& s = app.Sides[side];
     HideCursorLine(app, side);
     ui::VScrollBar* bar = VerticalScrollOf(app, side);
     const int32_t max = bar != nullptr ? bar->Max() : std::max(LastFullTop(app), 0);

@@ -24,4 +24,8 @@ void DirTop(App& app);
 void DirBottom(App& app);
 void GotoFirstSelected(App& app);
 
+// Scrolls the active side so that the entry is shown (on the first row, or as high as the
+// last full window lets it) and puts the cursor frame on it.
+void PutCursorOnEntry(App& app, int32_t entry);
+
 }  // namespace zarvik

@@ -215,6 +215,10 @@ void FormMain::PlaceDesign() {
     RestoreFromTray[0].SetVisible(false);
     RestoreFromTray[0].SetEnabled(false);
     ListSorted.SetSorted(true);
+    // The buttons and check boxes around the rows act on a click and leave the keyboard where
+    // it was: Enter and Space go on working on the rows, not on the control clicked last.
+    for (ui::Control* c : Controls())
+        if (c->Kind() == ui::ControlKind::CommandButton || c->Kind() == ui::ControlKind::CheckBox) c->SetTabStop(false);
 }
 
 }  // namespace zarvik

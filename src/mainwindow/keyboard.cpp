@@ -227,7 +227,9 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
         }
     }
 
-    if (handled) ShowCursorLine(app, app.ActiveSide);
+    // A key that does nothing of its own must not leave the user without a visible cursor
+    // row either: the next Space or Enter acts on it.
+    if (handled || frameShown) ShowCursorLine(app, app.ActiveSide);
     if (keyCode == key::Esc && form.List.Visible()) {
         app.MainControls->CloseOutputList();
         handled = false;

@@ -41,8 +41,28 @@ bool ButtonsIdle(const App& app) {
            !app.MainWindow->List.Visible();
 }
 
-// One level up inside an archive or image listing of the active side.
-void ArchiveParent(App& app, int side) {
+// Leaves the archive view of the active side for the directory that holds the archive, the
+// cursor on the archive.
+void LeaveArchive(App& app) {
+    const int side = app.ActiveSide;
+    const std::string archive = FileNamePart(app.ArchiveListings[static_cast<size_t>(side)].ArchiveFile);
+    SetDirType(app, side, kDirTypeDirectory);
+    DirBufferChange(app);
+    const SideState& s = app.Sides[side];
+    if (IsSet(s.SideEmpty)) return;
+    const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (EqualsNoCase(e.Name, archive) || (!e.ShortName.empty() && EqualsNoCase(e.ShortName, archive))) {
+            PutCursorOnEntry(app, i);
+            return;
+        }
+    }
+}
+
+// One level up inside an archive or image listing of the active side; at the archive's top
+// the view is left when `leaveAtTop` says so or "Parent only in Archives" is off.
+void ArchiveParent(App& app, int side, bool leaveAtTop) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD") {
         // Image folders are read by the image reader from the folder's own name.
@@ -70,9 +90,8 @@ void ArchiveParent(App& app, int side) {
         app.Archives->CallArchiveNestingStack(app.ActiveSide, kNestPop, "", "", "", v.ArchiveType);
         return;
     }
-    if (app.Opt.UseParentInArchives != 0) return;
-    SetDirType(app, app.ActiveSide, kDirTypeDirectory);
-    DirBufferChange(app);
+    if (!leaveAtTop && app.Opt.UseParentInArchives != 0) return;
+    LeaveArchive(app);
 }
 
 void SelectByName(App& app, std::string_view name) {
@@ -167,9 +186,25 @@ void LabelParentMouseUp(App& app, int side, int button) {
     SetActiveSide(app, side);
     const SideState& s = app.Sides[side];
     if (s.DirType == kDirTypeArchive)
-        ArchiveParent(app, side);
+        ArchiveParent(app, side, false);
     else
         GoParent(app, s.CurrentPath);
+    ShowActualSide(app);
+}
+
+void CommandParentBClick(App& app, int side) {
+    if (app.Sides[side].DirType != kDirTypeArchive) {
+        ReadParentOfSide(app, side);
+        return;
+    }
+    // In an archive "P" climbs its folders and at its top goes to the directory holding it,
+    // never to that directory's parent.
+    if (!ButtonsIdle(app)) return;
+    MarkSelectionChanged(app);
+    const int16_t before = app.ActiveSide;
+    SetActiveSide(app, side);
+    ArchiveParent(app, side, true);
+    SetActiveSide(app, before);
     ShowActualSide(app);
 }
 

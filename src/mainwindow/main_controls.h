@@ -29,6 +29,9 @@ void LabelParentMouseDown(App& app, int side, int button);
 // A left release climbs one level (out of archive folders too); any other button goes to
 // the drive root.
 void LabelParentMouseUp(App& app, int side, int button);
+// The "P" button of a side: its parent directory, or in an archive view the folder above
+// and at the archive's top the directory that holds it; the active side stays.
+void CommandParentBClick(App& app, int side);
 void CommandRootClick(App& app, int side);
 void CommandReReadClick(App& app, int side);
 // The active side's listing is copied onto the other side, which becomes an identical view.

@@ -248,7 +248,9 @@ void LRLineMouseUp(App& app, int& index, int& button, int shift, double x, doubl
                 }
                 if (button == ui::kLeftButton && in.LastClickButton == 1 && FarApart(index, in.LastClickIndex)) kind = 3;
                 if (button == ui::kRightButton && in.LastClickButton == 1 && FarApart(index, in.LastClickIndex)) kind = 4;
-                if (button == ui::kLeftButton) in.LeftButtonDown = 0;
+                // Only a second release on the same row ends a double click; one on another row
+                // is a click of its own and toggles that row.
+                if (button == ui::kLeftButton && index == in.LastClickIndex) in.LeftButtonDown = 0;
             }
             if (kind >= 0) {
                 // The first of the two clicked rows is the one acted on.

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/app.h"
@@ -23,6 +21,8 @@ namespace zarvik {
 namespace {
 
 constexpr const char* kCompanionFile = "zarvik.dll";
+// How many script names are tried before the program gives up.
+constexpr int kMaxScriptNames = 1000;
 
 std::string HostJoin(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -39,6 +39,11 @@ std::string SelfReplaceScript(const SelfReplaceJob& job) {
     std::vector<std::string> names = {job.ExeName};
     if (job.WithCompanion) names.emplace_back(kCompanionFile);
     std::string s = "#!/bin/sh\nset -e\n";
+    // However the run ends, no half copy stays beside the program and the script goes too;
+    // after a replacement the ".new" names are gone already.
+    s += "cleanup() { rm -f --";
+    for (const std::string& n : names) s += " " + platform::ShellQuote(HostJoin(job.ProgramDir, n + ".new"));
+    s += " \"$0\"; }\ntrap cleanup EXIT\n";
     s += "while kill -0 " + std::to_string(job.WaitForPid) + " 2>/dev/null; do sleep 1; done\n";
     s += "cd " + platform::ShellQuote(job.ProgramDir) + "\n";
     for (const std::string& n : names)
@@ -65,32 +70,33 @@ void CopyMainExe(App& app) {
     job.WaitForPid = platform::CurrentProcessId();
     const auto newDir = platform::ToHostPath(active);
     const auto oldDir = platform::ToHostPath(programDir);
-    const auto temp = platform::ToHostPath(app.Opt.TempDir);
-    if (!newDir || !oldDir || !temp) return;
+    if (!newDir || !oldDir) return;
     job.NewDir = *newDir;
     job.ProgramDir = *oldDir;
 
+    // The script is a new file of the program's own: a name that is taken, also by a link
+    // planted there, is passed over rather than written through.
     std::string script;
-    for (int n = 0;; ++n) {
-        script = HostJoin(*temp, "ZRV" + std::to_string(n) + ".bat");
-        std::error_code ec;
-        if (!std::filesystem::exists(script, ec)) break;
+    platform::File out;
+    for (int n = 0; !out.IsOpen() && n < kMaxScriptNames; ++n) {
+        script = JoinPath(app.Opt.TempDir, "ZRV" + std::to_string(n) + ".bat");
+        if (out.Open(script, platform::File::Mode::CreateNew, platform::File::Links::Refuse)) break;
+        if (!platform::IsSymbolicLink(script) && !platform::GetFileInfo(script)) break;
     }
     // A script that could not be written whole must not run: the program stays as it is.
-    {
-        std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << SelfReplaceScript(job);
-        out.close();
-        if (!out) {
-            const int err = errno;
-            MessageBox(app, JoinPath(app.Opt.TempDir, script.substr(script.rfind('/') + 1)) + "\r" + std::strerror(err),
-                       ui::mb::Critical);
-            std::error_code ec;
-            std::filesystem::remove(script, ec);
-            return;
-        }
+    const std::string text = SelfReplaceScript(job);
+    const bool written =
+        out.IsOpen() && out.Write(text.data(), text.size()) == static_cast<int64_t>(text.size());
+    const int err = errno;
+    const bool created = out.IsOpen();
+    out.Close();
+    const auto hostScript = platform::ToHostPath(script);
+    if (!written || !hostScript) {
+        MessageBox(app, script + "\r" + std::strerror(err), ui::mb::Critical);
+        if (created) platform::DeleteFile(script);
+        return;
     }
-    if (!platform::StartDetached({"/bin/sh", script})) return;
+    if (!platform::StartDetached({"/bin/sh", *hostScript})) return;
 
     QuitWithoutAsking(app.Opt);
     if (app.MainWindow != nullptr) app.MainWindow->UnloadForm(ui::UnloadMode::FormControlMenu);

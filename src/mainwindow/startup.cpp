@@ -14,8 +14,10 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/main_controls.h"
 #include "mainwindow/main_layout.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/form_placement.h"
@@ -101,7 +103,7 @@ std::string_view OperatingSystemTag(int16_t versionCode) {
 void ConnectMainWindow(App& app, FormMain& form) {
     ConnectLayout(app, form);
     // The side buttons whose behaviour the directory windows provide.
-    form.CommandParentB.Click = [&app](int side) { ReadParentOfSide(app, side); };
+    form.CommandParentB.Click = [&app](int side) { CommandParentBClick(app, side); };
     form.CommandPreviousBuffer.Click = [&app](int side) { PreviousBuffer(app, side); };
     form.CommandNextBuffer.Click = [&app](int side) { NextBuffer(app, side); };
     form.CommandClearBuffer.Click = [&app] { ClearBuffers(app); };
@@ -118,6 +120,15 @@ void ApplyTimerOption(App& app) {
     form.ZarvTimer.SetInterval(app.Opt.TimerInterval > 0 ? app.Opt.TimerInterval : kDefaultTimerInterval);
     form.ZarvTimer.SetEnabled((app.Opt.TimerDisabled & 1) == 0);
     form.SetCaption(app.VersionCaption);
+}
+
+std::string SettingsFileOfCommandLine(std::string_view line) {
+    if (line.empty()) return JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName);
+    if (line.starts_with('/')) return platform::FromHostPath(line).value_or(std::string(line));
+    const bool windowsForm = line.find('\\') != std::string_view::npos || (line.size() > 1 && line[1] == ':');
+    if (line.find('/') != std::string_view::npos && !windowsForm)
+        return JoinPath(platform::GetCurrentDirectory(), SlashToBackslash(line));
+    return std::string(line);
 }
 
 void StartUp(App& app, FormMain& form) {
@@ -178,8 +189,7 @@ void StartUp(App& app, FormMain& form) {
     SetStartUpOptions(
         app, {.DirFontName = form.LRLine[0].FontName(),
               .DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize())),
-              .ConfigFile = app.CommandLine.empty() ? JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName)
-                                                    : app.CommandLine,
+              .ConfigFile = SettingsFileOfCommandLine(app.CommandLine),
               .ScreenHeight = static_cast<float>(ws.ScreenHeight())});
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
 

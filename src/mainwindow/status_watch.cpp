@@ -135,6 +135,10 @@ void StatusWatchProvider::ChangeWatch() {
         app_.WatchChecking[i] = kTrue;
         if (WatchHandle[i].Signalled()) {
             app_.WatchResult[i] = 0;
+            // The new handle is made before the directory is read again, so that a change made
+            // while it is read or right after it shows at a later tick.
+            WatchHandle[i].Close();
+            Arm(side);
             if (app_.Opt.WatchButtonEnable == 1 && side == app_.ActiveSide) RunWatchFolder();
             app_.WatchChecking[i] = kFalse;
             app_.WatchChanged[i] = kTrue;
@@ -144,12 +148,12 @@ void StatusWatchProvider::ChangeWatch() {
                 ReReadCurrentWindow(app_);
                 SetActiveSide(app_, saved);
                 app_.Main->ShowActualSide();
+                // The handle made above already watches what was read.
+                if (UpperCase(app_.WatchedPath[i]) == UpperCase(s.CurrentPath)) ClearWatchRearm(app_, side);
             }
-            WatchHandle[i].Close();
         } else {
             app_.WatchResult[i] = kWaitTimeout;
         }
-        if (!IsSet(app_.WatchChecking[i])) Arm(side);
     }
 }
 

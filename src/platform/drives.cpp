@@ -221,7 +221,9 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath) {
     DiskSpace d;
     d.FreeToCaller = static_cast<uint64_t>(vfs.f_bavail) * unit;
     d.Total = static_cast<uint64_t>(vfs.f_blocks) * unit;
-    d.Free = static_cast<uint64_t>(vfs.f_bfree) * unit;
+    // What the user can write, as `df` counts it: the blocks kept for the superuser are no
+    // room for a copy of the user's.
+    d.Free = d.FreeToCaller;
     d.ClusterSize = static_cast<uint32_t>(unit);
     return d;
 }

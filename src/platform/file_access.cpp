@@ -262,6 +262,41 @@ bool IsSymbolicLink(std::string_view windowsPath) {
     return host && ::lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool CopySymbolicLink(std::string_view from, std::string_view to) {
+    const auto src = ToHostPathForChange(from, Leaf::Itself);
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!src || !dst || !CopyHostLink(*src, *dst)) return false;
+    NoteCreated(*dst);
+    return true;
+}
+
+bool IsSpecialFile(std::string_view windowsPath) {
+    const auto host = ToHostPath(windowsPath);
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool IsWithin(std::string_view dir, std::string_view path) {
+    const auto hostDir = ToHostPath(dir);
+    auto hostPath = ToHostPath(path);
+    struct stat d;
+    if (!hostDir || !hostPath || ::stat(hostDir->c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
+    // From the path's nearest existing part up to the root, through the links it passes.
+    std::string at = *hostPath;
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0) {
+            if (st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
+            char* real = ::realpath(at.c_str(), nullptr);
+            if (real == nullptr) return false;
+            at = real;
+            std::free(real);
+        }
+        if (at == "/" || at.empty()) return false;
+        at = DirOf(at);
+    }
+}
+
 namespace {
 
 // Across file systems a rename cannot work: the entry is copied, and the source removed only

@@ -142,12 +142,74 @@ bool DeleteFile(std::string_view windowsPath);
 // nothing is read, changed or deleted through one, even when a directory is swapped for
 // a link while the deletion runs. False when anything stays.
 bool DeleteTree(std::string_view windowsDir);
+// What a deletion of a tree asks on its way; an empty question is not asked.
+struct TreeDeletion {
+    // Before each entry below the top (`directory` for a directory, about to be entered):
+    // true stops the walk there, and what is left stays.
+    std::function<bool(const std::string& windowsPath, bool directory)> Stop;
+    // A read-only file below the top: true when it may go.
+    std::function<bool(const std::string& windowsPath)> MayDeleteReadOnly;
+};
+// DeleteTree, stopping and asking as told; the top itself (a file, a link or a directory)
+// goes without a question.
+bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks);
+
+class File;
+
+// One entry below a directory, reached from that directory's descriptor one component at a
+// time and never through a symbolic link: a directory swapped for a link while a deletion
+// runs cannot lead it elsewhere. The directory itself is taken as the user reached it.
+class EntryBelow {
+public:
+    EntryBelow() = default;
+    ~EntryBelow();
+    EntryBelow(const EntryBelow&) = delete;
+    EntryBelow& operator=(const EntryBelow&) = delete;
+
+    // True when `path` lies below `base` (it begins with base and a backslash).
+    static bool IsBelow(std::string_view base, std::string_view path);
+    // False when `path` does not lie below `base`, or a directory on the way is no directory
+    // any more (a link now, or gone).
+    bool Open(std::string_view base, std::string_view path);
+
+    // The entry itself, a link as a link; nullopt when nothing is there.
+    struct Facts {
+        bool Link = false;
+        bool Directory = false;
+        bool Regular = false;
+        bool ReadOnly = false;  // a file or directory without its owner's write permission
+        uint64_t Size = 0;
+    };
+    std::optional<Facts> Look() const;
+    // Gives the entry its owner's write permission again; a link is left as it is.
+    bool MakeWritable();
+    // Opens a regular file for reading and writing; never a link or anything else.
+    bool OpenForWriting(File& file);
+    // Removes a file, a special file or a link (as a link); as on Windows never a directory
+    // and never a read-only file (clear its attribute first).
+    bool Delete();
+    // Removes an empty directory; a link that stands in its place goes as a link.
+    bool RemoveDirectory();
+
+private:
+    int parent_ = -1;
+    std::string leaf_;
+};
+
 // Never replaces another file; a change of case only is allowed. Across file systems (one
 // drive letter may span several) a file, a link or a whole directory is copied, links as
 // links, and the source removed only once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);
 // True when the path's last component is a symbolic link (which listings follow).
 bool IsSymbolicLink(std::string_view windowsPath);
+// Makes a symbolic link at `to` (which must not exist) that reads as the link at `from`: a
+// link is copied as a link, and what it names is not read.
+bool CopySymbolicLink(std::string_view from, std::string_view to);
+// True for a device, a named pipe or a socket (links followed): no data to copy.
+bool IsSpecialFile(std::string_view windowsPath);
+// True when `path` is the directory `dir` or lies below it on the host, whichever drive
+// letters and links lead there.
+bool IsWithin(std::string_view dir, std::string_view path);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);
@@ -187,6 +249,7 @@ public:
     bool Truncate(int64_t size);
 
 private:
+    friend class EntryBelow;
     int fd_ = -1;
 };
 

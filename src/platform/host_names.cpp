@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace zarvik::platform {
 
@@ -22,6 +23,29 @@ bool IsShortNameChar(char c) {
 }
 
 }  // namespace
+
+std::string WithLookAlikes(std::string_view shown) {
+    static constexpr std::pair<char, char32_t> kLookAlikes[] = {
+        {'\\', 0x2572}, {':', 0xA789}, {'*', 0x2217}, {'?', 0x0294},
+        {'"', 0x02BA},  {'<', 0x02C2}, {'>', 0x02C3}, {'|', 0x01C0},
+    };
+    // Every stand-in begins with the byte 0xEF; most names hold none.
+    if (shown.find('\xEF') == std::string_view::npos) return std::string(shown);
+    std::string out;
+    out.reserve(shown.size());
+    for (size_t pos = 0; pos < shown.size();) {
+        const size_t start = pos;
+        const char32_t cp = DecodeUtf8(shown, pos);
+        char32_t drawn = 0;
+        for (const auto& [c, lookAlike] : kLookAlikes)
+            if (cp == kForbiddenBase + static_cast<unsigned char>(c)) drawn = lookAlike;
+        if (drawn != 0)
+            AppendUtf8(out, drawn);
+        else
+            out.append(shown.substr(start, pos - start));
+    }
+    return out;
+}
 
 bool IsForbiddenNameChar(unsigned char c) {
     switch (c) {

@@ -24,6 +24,11 @@ std::string HostNameToProgram(std::string_view hostName);
 // The host bytes of a shown name (the inverse of HostNameToProgram).
 std::string ProgramNameToHost(std::string_view name);
 
+// The shown name as it is drawn: each stand-in of a forbidden character becomes a visible
+// character that looks like it (U+02BA for '"', U+A789 for ':', ...), which fonts have and
+// private-use code points they lack. For drawing only; the name itself keeps its stand-ins.
+std::string WithLookAlikes(std::string_view shown);
+
 // Decodes one UTF-8 code point at `pos` and advances it; an invalid byte gives
 // 0xFFFFFFFF and advances by one.
 char32_t DecodeUtf8(std::string_view s, size_t& pos);

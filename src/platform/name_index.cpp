@@ -199,7 +199,10 @@ std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
 
 
 void NoteCreated(const std::string& hostPath) {
-    const auto [dir, leaf] = SplitHostPath(hostPath);
+    // Plain names, not a structured binding: clang 14 cannot capture one in a lambda.
+    const auto split = SplitHostPath(hostPath);
+    const std::string& dir = split.first;
+    const std::string& leaf = split.second;
     if (dir.empty() || leaf.empty()) return;
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);

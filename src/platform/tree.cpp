@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "platform/platform_state.h"
 
 namespace zarvik::platform {
@@ -17,9 +18,16 @@ namespace {
 // Every step works on a directory descriptor and the name of one entry in it, never on a
 // full path: a directory swapped for a link while the walk runs cannot lead it elsewhere.
 
-bool RemoveAt(int parentFd, const char* name);
+constexpr int kOpenDirectory = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool RemoveContents(int dirFd) {
+struct Walk {
+    const TreeDeletion& Asks;
+    bool Stopped = false;
+};
+
+bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string& windowsPath, int depth);
+
+bool RemoveContents(Walk& w, int dirFd, const std::string& windowsDir, int depth) {
     const int listFd = ::dup(dirFd);
     if (listFd < 0) return false;
     DIR* d = ::fdopendir(listFd);
@@ -36,25 +44,38 @@ bool RemoveContents(int dirFd) {
     }
     ::closedir(d);
     bool ok = true;
-    for (const auto& n : names) ok &= RemoveAt(dirFd, n.c_str());
+    for (const auto& n : names) {
+        if (w.Stopped) return false;
+        ok &= RemoveAt(w, dirFd, n, windowsDir + "\\" + HostNameToProgram(n), depth + 1);
+    }
     return ok;
 }
 
-bool RemoveAt(int parentFd, const char* name) {
+bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string& windowsPath, int depth) {
     struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    const bool below = depth > 0;
+    if (below && w.Asks.Stop && w.Asks.Stop(windowsPath, S_ISDIR(st.st_mode))) {
+        w.Stopped = true;
+        return false;
+    }
     // Files, links (to whatever they point at) and special files go as names.
-    if (!S_ISDIR(st.st_mode)) return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
-    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!S_ISDIR(st.st_mode)) {
+        if (below && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) && w.Asks.MayDeleteReadOnly &&
+            !w.Asks.MayDeleteReadOnly(windowsPath))
+            return false;
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    int fd = ::openat(parentFd, name.c_str(), kOpenDirectory);
     if (fd < 0 && errno == EACCES) {
         // A directory closed to its owner is opened up; the change is refused for a link.
-        if (::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
-            fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (::fchmodat(parentFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
+            fd = ::openat(parentFd, name.c_str(), kOpenDirectory);
         }
     }
     if (fd < 0) {
         // Swapped for a link or a file since the look: that name goes, not what it names.
-        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
+        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
         return errno == ENOENT;
     }
     bool ok = true;
@@ -62,17 +83,18 @@ bool RemoveAt(int parentFd, const char* name) {
     if (struct stat own; ::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
         ok = ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU) == 0;
     }
-    ok = RemoveContents(fd) && ok;
+    ok = RemoveContents(w, fd, windowsPath, depth) && ok;
     ::close(fd);
-    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+    if (w.Stopped) return false;
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
     return ok;
 }
 
 }  // namespace
 
-bool DeleteTree(std::string_view windowsDir) {
-    if (IsRootPath(windowsDir)) return false;
-    const auto host = ToHostPathForChange(windowsDir, Leaf::Itself);
+bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
+    if (IsRootPath(windowsPath)) return false;
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     if (!host) return false;
     const size_t slash = host->rfind('/');
     if (slash == std::string::npos || slash + 1 == host->size()) return false;
@@ -80,10 +102,111 @@ bool DeleteTree(std::string_view windowsDir) {
     const std::string leaf = host->substr(slash + 1);
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return false;
-    const bool ok = RemoveAt(parentFd, leaf.c_str());
+    Walk w{asks};
+    std::string top(windowsPath);
+    while (top.size() > 1 && top.back() == '\\') top.pop_back();
+    const bool ok = RemoveAt(w, parentFd, leaf, top, 0);
     ::close(parentFd);
     struct stat st;
     return ok && ::lstat(host->c_str(), &st) != 0;
+}
+
+bool DeleteTree(std::string_view windowsDir) { return DeleteTree(windowsDir, TreeDeletion{}); }
+
+// ---- EntryBelow ----------------------------------------------------------------------
+
+EntryBelow::~EntryBelow() {
+    if (parent_ >= 0) ::close(parent_);
+}
+
+bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
+    if (base.empty() || !path.starts_with(base)) return false;
+    if (base.ends_with('\\')) return path.size() > base.size();
+    return path.size() > base.size() + 1 && path[base.size()] == '\\';
+}
+
+bool EntryBelow::Open(std::string_view base, std::string_view path) {
+    if (parent_ >= 0) ::close(parent_);
+    parent_ = -1;
+    leaf_.clear();
+    if (!IsBelow(base, path)) return false;
+    std::string_view rest = path.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
+    const auto host = ToHostPath(base);
+    if (!host) return false;
+    int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        const size_t slash = rest.find('\\');
+        const std::string name = ProgramNameToHost(rest.substr(0, slash));
+        if (name.empty() || name == "." || name == "..") break;
+        if (slash == std::string_view::npos) {
+            parent_ = fd;
+            leaf_ = name;
+            return true;
+        }
+        const int next = ::openat(fd, name.c_str(), kOpenDirectory);
+        ::close(fd);
+        fd = next;
+        rest.remove_prefix(slash + 1);
+    }
+    if (fd >= 0) ::close(fd);
+    return false;
+}
+
+std::optional<EntryBelow::Facts> EntryBelow::Look() const {
+    struct stat st;
+    if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    Facts facts;
+    facts.Link = S_ISLNK(st.st_mode);
+    facts.Directory = S_ISDIR(st.st_mode);
+    facts.Regular = S_ISREG(st.st_mode);
+    facts.ReadOnly = !facts.Link && !(st.st_mode & S_IWUSR);
+    facts.Size = facts.Regular ? static_cast<uint64_t>(st.st_size) : 0;
+    return facts;
+}
+
+bool EntryBelow::MakeWritable() {
+    struct stat st;
+    if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
+    return ::fchmodat(parent_, leaf_.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool EntryBelow::OpenForWriting(File& file) {
+    file.Close();
+    if (parent_ < 0) return false;
+    const int fd = ::openat(parent_, leaf_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return false;
+    }
+    file.fd_ = fd;
+    return true;
+}
+
+bool EntryBelow::Delete() {
+    struct stat st;
+    if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return false;
+    }
+    return ::unlinkat(parent_, leaf_.c_str(), 0) == 0;
+}
+
+bool EntryBelow::RemoveDirectory() {
+    if (parent_ < 0) return false;
+    if (::unlinkat(parent_, leaf_.c_str(), AT_REMOVEDIR) == 0) return true;
+    struct stat st;
+    if (errno != ENOTDIR || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    return ::unlinkat(parent_, leaf_.c_str(), 0) == 0;
 }
 
 }  // namespace zarvik::platform

@@ -69,12 +69,16 @@ void CProgressBar::Refresh(bool clearFirst) {
 void CProgressBar::DrawBar() {
     const double w = canvas_->ScaleWidth();
     const double h = canvas_->ScaleHeight();
-    // Value may lie outside a range that was narrowed after it was set.
-    const double share = static_cast<double>(value_ - min_) / static_cast<double>(max_ - min_);
+    // Value may lie outside a range that was narrowed after it was set. The ends may lie
+    // further apart than 32 bits hold: the range is reckoned in 64.
+    const int64_t value = value_;
+    const double share = static_cast<double>(value - min_) / static_cast<double>(int64_t{max_} - min_);
     const auto x = static_cast<int32_t>(std::nearbyint(share * w));
     if (x == lastX_) return;
     const int32_t from = std::max(lastX_, 0);
-    const auto shade = [&](int32_t base) { return std::clamp(base + (value_ - 50), 0, 255); };
+    const auto shade = [&](int32_t base) {
+        return static_cast<int32_t>(std::clamp<int64_t>(base + (value - 50), 0, 255));
+    };
     const ui::Color bar = ui::RGB(shade(red_), shade(green_), shade(blue_));
     canvas_->SetForeColor(bar);
     canvas_->Draw.Line(from, 1, x, h - 2, bar, true, true);

@@ -2,6 +2,8 @@
 // 64-bit halves, the table's growth with its progress, and empty archives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ TEST_F(ReadArchiveTest, TypeComesFromTheNameAndTheSignature) {
         {"SETUP.J", 0, "JAR", "JAR"},   {"data.7z", 0, ".7Z", ""},     {"data.7z", 1, "7Z", "7Z"},
         {"text.tar", 1, "TAR", "TAR"},  {"setup.z", 0, "P.Z", ""},     {"setup.z", 1, "Z", "Z"},
         {"fake.cab", 1, "CAB", "CAB"},  {"MAP.BM", 0, "WAD", "WAD"},   {"missing.lzh", 1, "LZH", "ARJ"},
+        {"pack.tar.gz", 1, "TAR.GZ", "TAR.GZ"}, {"PACK.TGZ", 0, "TGZ", "TAR.GZ"},
+        {"a.b.Tar.Bz2", 0, "TAR.BZ2", "TAR.GZ"}, {"x.tar.xz", 0, "TAR.XZ", "TAR.GZ"},
+        {"x.tar.zst", 0, "TAR.ZST", "TAR.GZ"},  {"tar.gz", 0, ".GZ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.autoCheck));
@@ -178,6 +183,10 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
             } else {
                 EXPECT_EQ(v.ArchiveLast, -1);
             }
+            // The type shown is this file's, not the one listed before.
+            if (std::string_view(file) == "plain.doc") {
+                EXPECT_EQ(v.ArchiveType, "DOC");
+            }
         }
     }
 }
@@ -190,6 +199,40 @@ TEST_F(ReadArchiveTest, CancelledReadStaysADirectory) {
     ReadArchive(app, name);
     EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
     EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, 0);
+}
+
+// TARs packed by each compressor list their members as the TAR would, without the "./"
+// that `tar -cf x .` puts in front, and name their type by their suffix.
+TEST_F(ReadArchiveTest, CompressedTarsListTheirMembers) {
+    dir.write("src/top.txt", "top");
+    dir.write("src/sub/inner.txt", "inner text");
+    struct Case {
+        const char* file;
+        const char* option;
+        const char* program;
+    };
+    for (const Case& c : {Case{"p.tar.gz", "-z", "gzip"}, Case{"p.tgz", "-z", "gzip"}, Case{"p.tar.bz2", "-j", "bzip2"},
+                          Case{"p.tar.xz", "-J", "xz"}, Case{"p.tar.zst", "--zstd", "zstd"}}) {
+        SCOPED_TRACE(c.file);
+        if (std::system(("command -v " + std::string(c.program) + " >/dev/null").c_str()) != 0) {
+            std::cout << "no " << c.program << " on this system: " << c.file << " not tried\n";
+            continue;
+        }
+        ASSERT_EQ(std::system(("cd '" + dir.str() + "/src' && tar " + c.option + " -cf '../" + c.file + "' top.txt ./sub")
+                                  .c_str()),
+                  0);
+        std::string name = c.file;
+        ReadArchive(app, name);
+        const ArchiveListing& v = app.ArchiveListings[0];
+        EXPECT_EQ(v.ArchiveType, UpperCase(std::string_view(c.file).substr(2)));
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+        ASSERT_EQ(v.ArchiveLast, 2);
+        std::vector<std::string> names;
+        for (int i = 0; i <= v.ArchiveLast; ++i) names.push_back(Entry(i).Name);
+        EXPECT_EQ(names, (std::vector<std::string>{"top.txt", "sub/", "sub/inner.txt"}));
+        EXPECT_EQ(Entry(2).SizeLow, 10);
+        EXPECT_EQ(v.ArchiveSizeTotal, 13);
+    }
 }
 
 }  // namespace

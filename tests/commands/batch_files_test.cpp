@@ -7,6 +7,7 @@
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "program_fixture.h"
+#include "support/hang_guard.h"
 
 namespace zarvik::test {
 namespace {
@@ -41,23 +42,6 @@ TEST(CommandList, SplitsIntoBatchesOfPlainLinesAndInternalCommands) {
             EXPECT_EQ(steps[i].Lines, c.Steps[i].Lines);
         }
     }
-}
-
-TEST(BatchLines, TheProgramsOwnLinesBecomeShellAndTheUsersPassUnchanged) {
-    const std::string root = *platform::ToHostPath("C:\\");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"echo off", ""},
-        {"@ECHO OFF", ""},
-        {"D:", ""},
-        {"CD C:\\usr\\share", "cd -- '/usr/share'"},
-        {"cd \"C:\\it's here\"", "cd -- '/it'\\''s here'"},
-        {"PAUSE", "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer"},
-        {"attrib -h C:\\tmp\\ZRV12.ind", "zarvik_unhide '/tmp/ZRV12.ind'"},
-        {"ls -l 'a b' | wc -l", "ls -l 'a b' | wc -l"},
-        {"echo $HOME", "echo $HOME"},
-    };
-    ASSERT_EQ(root, "/");  // the default map puts C: at the root
-    for (const auto& [line, shell] : cases) EXPECT_EQ(ShellLineOf(line), shell) << line;
 }
 
 TEST(BatchNames, FollowTheTimeOfDay) {
@@ -129,6 +113,23 @@ TEST_F(Batches, AScriptRunBySh_UnhidesItsMarkerAndEndsTheWait) {
         ASSERT_NE(Runner().Force(), nullptr);
         EXPECT_FALSE(Runner().Force()->Visible());
         EXPECT_EQ(Runner().Force()->Caption(), "Force Return");
+        // The batch and its marker go with the run that ended.
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".bat")));
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".ind")));
+    }
+}
+
+// A batch that no one waits for removes itself and its marker when it ends, also when it
+// ends early on an error.
+TEST_F(Batches, ABatchRunWithoutWaitingRemovesItsFilesWhenItEnds) {
+    for (const char* last : {"true", "exit 3"}) {
+        SCOPED_TRACE(last);
+        const std::string name = Runner().CreateTempBatchFile();
+        Runner().WriteTempBatchFile(name, {"echo off", "sleep 0.2", last, "attrib -h " + Marker(name)});
+        app.CommandWaits = kFalse;
+        Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".bat")));
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".ind")));
     }
 }
 
@@ -140,6 +141,20 @@ TEST_F(Batches, AnAwaitedFileThatNeverComesFailsOnceTheBatchHasEnded) {
     Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
     EXPECT_EQ(app.OperationFailed, kTrue);
     EXPECT_FALSE(Hidden(Marker(name)));
+}
+
+// A waited batch ends when its interpreter ends, whatever its lines did: a syntax error
+// stops the shell before the marker line, a killed shell never reaches it.
+TEST_F(Batches, AWaitedBatchEndsWithItsInterpreter) {
+    const HangGuard guard(20);
+    for (const std::string& line : {std::string("echo \"unbalanced"), std::string("trap - EXIT; kill -9 $$")}) {
+        const std::string name = Runner().CreateTempBatchFile();
+        Runner().WriteTempBatchFile(name, {"echo off", "C:", "cd " + TempPath + "\\left", line,
+                                           "attrib -h " + Marker(name)});
+        app.CommandWaits = kTrue;
+        Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
+        EXPECT_FALSE(Runner().Force()->Visible()) << line;
+    }
 }
 
 TEST_F(Batches, ReactivateEndsTheWaitWhileTheBatchRunsOn) {

@@ -5,6 +5,8 @@
 
 #include "commands/external_command.h"
 #include "commands/placeholders.h"
+#include "commands/shell_script.h"
+#include "platform/process.h"
 #include "platform/host_names.h"
 #include "shared/form_multi.h"
 #include "program_fixture.h"
@@ -301,26 +303,29 @@ TEST_F(ExternalCommand, TheWatchButtonRunByHandSkipsItsFilterLine) {
     EXPECT_EQ(Commands(), (std::vector<std::string>{"***FILTER:*.txt", "echo run"}));
 }
 
-// File arguments reach the shell as quoted words wherever they stand in the user's line.
-TEST(FileArguments, AreQuotedForThePlaceWhereTheyStand) {
+// File arguments reach the shell as the host names them, wherever they stand in the line.
+TEST(FileArguments, ArriveAsTheHostNamesThem) {
     const std::string a = MarkArgument("it's $(x)");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"cat " + a + " | wc", "cat 'it'\\''s $(x)' | wc"},
-        {"cat \"" + a + "\"", "cat \"it's \\$(x)\""},
-        {"cat '" + a + "'", "cat 'it'\\''s $(x)'"},
-        {"echo \\\"" + a, "echo \\\"'it'\\''s $(x)'"},
-        {"cp " + MarkArgument("-rf") + " " + MarkArgument("C:\\tmp\\d") + "/", "cp './-rf' '/tmp/d'/"},
-        {"cat " + MarkArgument("\"sub\\a b\""), "cat 'sub/a b'"},
-        {"CD " + MarkArgument("C:\\tmp"), "cd -- '/tmp'"},
+        {"printf '<%s>' " + a + " \"" + a + "\" '" + a + "'", "<it's $(x)><it's $(x)><it's $(x)>"},
+        {"printf '<%s>' \\\"" + a, "<\"it's $(x)>"},
+        {"printf '<%s>' " + MarkArgument("-rf") + " " + MarkArgument("C:\\tmp\\d") + "/", "<./-rf></tmp/d/>"},
+        {"printf '<%s>' " + MarkArgument("\"sub\\a b\""), "<sub/a b>"},
         // A Windows path going on after a directory argument stays one path.
-        {"zip -r " + MarkArgument("C:\\tmp\\d") + "\\sub\\pack.zip x", "zip -r '/tmp/d'/sub/pack.zip x"},
-        {"copy " + MarkArgument("C:\\tmp\\d") + "\\ " + MarkArgument("C:\\e"), "copy '/tmp/d'/ '/e'"},
-        {"cat \"" + MarkArgument("C:\\tmp") + "\\a b\" | wc", "cat \"/tmp/a b\" | wc"},
+        {"printf '<%s>' " + MarkArgument("C:\\tmp\\d") + "\\sub\\pack.zip x", "</tmp/d/sub/pack.zip><x>"},
+        {"printf '<%s>' " + MarkArgument("C:\\tmp\\d") + "\\ " + MarkArgument("C:\\e"), "</tmp/d/></e>"},
+        {"printf '<%s>' \"" + MarkArgument("C:\\tmp") + "\\a b\"", "</tmp/a b>"},
     };
-    for (const auto& [line, shell] : cases) EXPECT_EQ(ShellLineOf(line), shell) << UnmarkedText(line);
+    const TempDir tmp;
+    for (const auto& [line, printed] : cases) {
+        const fs::path script = tmp.path() / "args.sh";
+        std::ofstream(script, std::ios::binary) << BatchScriptOf({line});
+        EXPECT_EQ(platform::RunAndCapture({"/bin/sh", script.string()}), printed) << UnmarkedText(line);
+    }
     EXPECT_EQ(UnmarkedText("x " + a + " y"), "x it's $(x) y");
+    // A return inside a name is part of it; one in the line's own text ends the line.
     EXPECT_EQ(SplitMarkedLines("a" + MarkArgument("b\r\nc") + "d\r\ne"),
-              (std::vector<std::string>{"a" + MarkArgument("b"), MarkArgument("c") + "d", "e"}));
+              (std::vector<std::string>{"a" + MarkArgument("b\r\nc") + "d", "e"}));
 }
 
 // Names that hold shell syntax are run for real through /bin/sh: each arrives as one
@@ -366,6 +371,110 @@ TEST_F(ExternalCommand, HostileNamesNeverRunAsShellCode) {
     // The list shows the names as the program does.
     ASSERT_FALSE(Commands().empty());
     EXPECT_EQ(Commands()[0], "printf '%s\\n' '" + shown[0] + "' >> '" + log + "'");
+}
+
+// Lists of 7, 50 and 500 hostile names in "{F}" and "{O}", broken into lines inside the
+// user's quotes: each line closes its own quotes, every name arrives whole and none runs.
+TEST_F(ExternalCommand, BrokenNameListsInsideQuotesRunNoName) {
+    const std::vector<std::string> kinds = {"a;touch PWNED", "$(touch PWNED)", "`touch PWNED`", "x' ; touch PWNED ; '",
+                                            "q\" ; touch PWNED ; \"", "n\ntouch PWNED", "p | touch PWNED", "a blank"};
+    const std::string hostLeft = HostOf("left");
+    for (const size_t count : {7u, 50u, 500u}) {
+        SetListing(0, std::initializer_list<Row>{});
+        std::string all;
+        for (size_t i = 0; i < count; ++i) {
+            DirEntry e;
+            e.Name = e.ShortName = platform::HostNameToProgram(kinds[i % kinds.size()] + "_" + std::to_string(100000 + i));
+            e.Selected = kTrue;
+            app.Sides[0].DirEntries.push_back(e);
+        }
+        app.Sides[0].LastEntry = static_cast<int32_t>(count) - 1;
+        app.Sides[0].SideEmpty = kFalse;
+        for (const std::string& line : {std::string("printf '<%s>' \"{O}\""), std::string("printf '<%s>' '{O}'"),
+                                        std::string("printf '<%s>' \"{F}\"")}) {
+            for (DirEntry& e : app.Sides[0].DirEntries) e.Selected = kTrue;
+            SetButton({line}, 0);
+            ExecuteExternalCommand(app, 1);
+            const std::vector<std::string> lines = Commands();
+            ASSERT_GT(lines.size(), 1u) << count << " " << line;
+            const char quote = line[14];
+            std::string expected, names;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                std::string inside = lines[i].substr(15);
+                if (i + 1 == lines.size()) inside.pop_back();  // only the last line has its closing quote
+                names += inside;
+                for (size_t at = inside.find(L("")); at != std::string::npos; at = inside.find(L("")))
+                    inside.replace(at, L("").size(), hostLeft + "/");
+                expected += "<" + platform::ProgramNameToHost(inside) + ">";
+                EXPECT_EQ(lines[i][14], quote);
+            }
+            std::string selected;
+            for (const DirEntry& e : app.Sides[0].DirEntries) selected += (line.find("{F}") != std::string::npos ? L(e.Name) : e.Name) + " ";
+            EXPECT_EQ(names, selected) << count << " " << line;
+
+            std::ofstream(HostOf("temp/list.sh"), std::ios::binary) << BatchScriptOf(app.ListArguments);
+            EXPECT_EQ(platform::RunAndCapture({"/bin/sh", HostOf("temp/list.sh")}), expected) << count << " " << line;
+            EXPECT_FALSE(fs::exists(HostOf("left/PWNED"))) << count << " " << line;
+        }
+    }
+}
+
+// A carriage return and line feed inside the name of the active folder or of a file is part
+// of that name: it ends no line of the output list or of the batch.
+TEST_F(ExternalCommand, ReturnsInsideNamesEndNoLine) {
+    const HangGuard guard;
+    app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
+    const std::string folder = "a\r\ntouch PWNED #";
+    const std::string file = "f\r\ntouch PWNED";
+    Tmp.mkdir("left/" + folder);
+    Tmp.write("left/" + folder + "/" + file, "x");
+    SetPath(0, L(folder));
+    SetListing(0, {{file, true}});
+    SetButton({"echo {ou} PWNED > out.txt", "# {ou}", "echo {f} >> out.txt"}, kDoAll | kWait | kInvisible);
+    ExecuteExternalCommand(app, 1);
+
+    ASSERT_EQ(ListLines.size(), 6u);
+    EXPECT_EQ(ListLines[2], "CD \"" + L(folder) + "\"");
+    EXPECT_EQ(Commands()[0], "echo " + file + " PWNED > out.txt");
+    EXPECT_EQ(Commands()[1], "# " + file);
+    EXPECT_EQ(Read(HostOf("left/" + folder + "/out.txt")),
+              file + " PWNED\n" + HostOf("left/" + folder + "/" + file) + "\n");
+    for (const std::string& where : {std::string("left/PWNED"), "left/" + folder + "/PWNED", std::string("temp/PWNED")})
+        EXPECT_FALSE(fs::exists(HostOf(where))) << where;
+}
+
+// Recursive Dirs walks the work list of the file operations: a link is a file of its own and
+// never walked into, so "rm -f {f}" takes the link and leaves what it points at.
+TEST_F(ExternalCommand, RecursiveDirectoriesTakeLinksAsLinksAndNothingOutside) {
+    const HangGuard guard;
+    app.ExternalCommands = std::make_unique<ExternalCommandsProvider>(app);
+    Tmp.write("outside/victim.txt", "keep");
+    Tmp.write("left/sel/file.txt", "x");
+    fs::create_directory_symlink(Tmp.path() / "outside", Tmp.path() / "left/sel/out");
+    fs::create_directory_symlink(".", Tmp.path() / "left/sel/loop");
+    fs::create_directory_symlink(Tmp.path() / "outside", Tmp.path() / "left/toplink");
+    SetListing(0, {{"sel", true, true}, {"toplink", true, true}});
+    SetButton({"rm -f {f}"}, kDoAll | kRecursive | kWait | kInvisible);
+    ExecuteExternalCommand(app, 1);
+
+    EXPECT_EQ(Commands().size(), 4u);
+    EXPECT_EQ(Read(HostOf("outside/victim.txt")), "keep");
+    for (const char* gone : {"left/sel/file.txt", "left/sel/out", "left/sel/loop", "left/toplink"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(HostOf(gone)))) << gone;
+    EXPECT_TRUE(fs::is_directory(HostOf("left/sel")));
+}
+
+TEST_F(ExternalCommand, RecursiveDirectoriesKeepToTheTickedFilter) {
+    Tmp.write("left/sel/a.txt", "1");
+    Tmp.write("left/sel/b.log", "2");
+    Tmp.write("left/sel/sub/c.txt", "3");
+    SetListing(0, {{"sel", true, true}, {"top.log", true}});
+    Tmp.write("left/top.log", "4");
+    static_cast<ScriptedMainView&>(*app.Main).On.FilterChecked = [] { return true; };
+    app.Opt.FilterPattern = "*.txt";
+    SetButton({"echo {o}"}, kDoAll | kRecursive);
+    ExecuteExternalCommand(app, 1);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"echo sel\\a.txt", "echo sel\\sub\\c.txt"}));
 }
 
 }  // namespace

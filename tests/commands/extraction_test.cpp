@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "command_fixture.h"
+#include "archives/archives_provider.h"
 #include "commands/extraction_folder.h"
+#include "shared/run_flags.h"
 #include "support/scripted_ports.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +185,43 @@ TEST_F(Extraction, WithoutTheArchiveProviderTheCommandDoesNotRunOnTheListing) {
     ASSERT_EQ(Host.Status.size(), 1u);
     EXPECT_EQ(Host.Status[0], "*!Copy: Archives and images is not connected");
     EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+}
+
+// An extraction that does not happen (still to come, or failed) runs no handler: a copy out
+// of the archive creates nothing at the target and reports no finished operation.
+TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {
+    struct Case {
+        const char* what;
+        std::function<void()> install;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"extraction is not built yet", [this] { app.Archives = std::make_unique<ArchivesProvider>(app); },
+         "Extracting archive members is not available in this version"},
+        {"the extraction failed",
+         [this] {
+             Archives().OnExtractSelected = [this](const std::string&) { SetOperationFailed(app, kTrue); };
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host.Status.clear();
+        c.install();
+        for (int16_t direct : {0, 1}) {
+            app.Opt.DirectExtract = direct;
+            ExecuteCommand(app, 6, 0);
+            EXPECT_TRUE(PathSeenByHandler.empty());
+            EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
+            EXPECT_EQ(app.ExtractToDestination, kFalse);
+            EXPECT_TRUE(fs::is_empty(Tmp.path() / "right"));
+            ExpectOnlyOwnFilesRemain();
+        }
+        if (!c.status.empty()) {
+            ASSERT_FALSE(Host.Status.empty());
+            EXPECT_EQ(Host.Status.back(), c.status);
+        }
+    }
 }
 
 TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOuterCommand) {

@@ -192,6 +192,17 @@ TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
         EXPECT_EQ(app.Sides[0].DirEntries[1].Selected, kFalse) << marker;
     }
 
+    // A packed TAR with a long name: its members, its type, and its long name in the caption.
+    app.Sides[0].DirType = kDirTypeDirectory;
+    ASSERT_EQ(std::system(("cd '" + Tmp.str() + "/left' && tar -czf 'packed archive.tar.gz' t.tar").c_str()), 0);
+    SetTypes({{".GZ", "<Generic Archive>"}});
+    SetListing(0, {{"bad.cab"}, {"packed archive.tar.gz", false, false, "PACKED~1.GZ"}});
+    Open(1);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+    EXPECT_EQ(Shown(0), (std::vector<std::string>{"t.tar"}));
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveType, "TAR.GZ");
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveFile, TempPath + "\\left\\packed archive.tar.gz");
+
     app.Sides[0].DirType = kDirTypeDirectory;
     app.ArchiveListings[0].ArchiveType.clear();
     SetTypes({{".CAB", "<Generic Archive>"}});

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "commands/program_commands.h"
+#include "requesters/requester_control.h"
+#include "requesters/requester_dialogs_provider.h"
 #include "program_fixture.h"
 
 namespace zarvik::test {
@@ -70,6 +73,38 @@ TEST_F(ProgramCommands, MessageCancelStopsTheRestOfTheCommand) {
     EXPECT_EQ(app.UserAbort, kTrue);
     ExecuteInternalCommand(app, "*!Message Go on?");
     EXPECT_EQ(Host.Messages.back(), "Go on?");
+}
+
+// A requester shown with "*!Requester": its COMMAND button's answer runs, an internal
+// command as a shell line, with the typed text in its place.
+TEST_F(ProgramCommands, ARequestersCommandButtonRunsItsAnswer) {
+    struct Case {
+        std::string function;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"*!Message Hello {T1}",
+         [this] { EXPECT_EQ(Host.Messages, (std::vector<std::string>{"Hello world"})); }},
+        {"echo {T1} > " + HostOf("left/said.txt"),
+         [this] {
+             ASSERT_TRUE(AppearsSoon(HostOf("left/said.txt")));
+             EXPECT_EQ(Read(HostOf("left/said.txt")), "world\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        Host.Messages.clear();
+        Tmp.write("left/ask.req", std::string("ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nCAPTION Go\r\n") +
+                                      "TYPE COMMAND\r\nFUNCTION " + c.function + "\r\nEND\r\nTEXT\r\nID 1\r\nEND\r\n");
+        Windows.OnModal("FormRequester", [](ui::Form& f) {
+            requesters::ControlRequester* control = static_cast<FormRequester&>(f).ControlRequester();
+            ASSERT_NE(control, nullptr);
+            control->Text(0).UserType("world");
+            control->Command(1).UserClick();
+        });
+        RunWith(78, "ask.req");
+        c.check();
+    }
 }
 
 TEST_F(ProgramCommands, LogCreatesAppendsAndIgnoresMalformedArguments) {

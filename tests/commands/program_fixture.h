@@ -47,6 +47,12 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return std::filesystem::exists(hostPath);
     }
+    // A program's files go when it ends, which may be a moment after the program's wait.
+    static bool GoneSoon(const std::string& hostPath) {
+        for (int i = 0; i < 500 && std::filesystem::exists(std::filesystem::symlink_status(hostPath)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !std::filesystem::exists(std::filesystem::symlink_status(hostPath));
+    }
     // An executable script that appends each of its arguments as a line to `record`.
     std::string RecordingScript(const std::string& name, const std::string& record) const {
         const auto path =

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "fileops/operation_results.h"
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
+#include "shared/run_flags.h"
 #include "support/faulty_file.h"
 
 namespace zarvik::test {
@@ -180,6 +183,29 @@ TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
     EXPECT_FALSE(Exists("src/c2"));
 }
 
+// A copy cancelled halfway says that it was cancelled and counts the files and bytes it
+// copied, in its statistics line and in the question that offers the results.
+TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/src");
+    tree.write("src/a", std::string(1000, 'a'));
+    tree.write("src/b", "b");
+    tree.write("src/c", std::string(300, 'c'));
+    ws.AnswerMessageBoxes(ui::mb::Yes);  // copying b onto itself: yes, cancel the rest
+    auto op = RunJobs("Copy", {{"a", "a2", 1000, kTrue}, {"b", "B", 1, kTrue}, {"c", "c2", 300, kTrue}});
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 1, 1}));
+    EXPECT_FALSE(Exists("src/c2"));
+    EXPECT_TRUE(app.RequestText2.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << app.RequestText2;
+
+    SetCancelAll(app, op->CancelAll);
+    app.ErrorCount = op->ErrorCount;
+    ws.AnswerMessageBoxes(ui::mb::Cancel);
+    ShowOperationErrors(app);
+    ASSERT_FALSE(ws.MessageBoxes().empty());
+    const std::string& question = ws.MessageBoxes().back().Prompt;
+    EXPECT_EQ(question.find("Operation complete"), std::string::npos) << question;
+    EXPECT_TRUE(question.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << question;
+}
+
 // Whatever goes wrong while a file is copied, with either kind of file access, the source
 // keeps every byte, a move keeps the source, and an unfinished copy does not stay under the
 // target's name.
@@ -297,6 +323,50 @@ TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
         EXPECT_EQ(Exists("dst/a"), keep != 0);
         EXPECT_EQ(Read("src/a"), Pattern(5000));
     }
+}
+
+// A link inside a copied tree is copied as a link, whatever it points at (a device, its own
+// directory); a special file has no data and is listed as not copied.
+TEST_F(CopyTest, LinksAreCopiedAsLinksAndSpecialFilesAreListed) {
+    namespace fs = std::filesystem;
+    tree.write("src/t/a", "a");
+    fs::create_symlink("/dev/zero", tree.path() / "src/t/zero");
+    fs::create_directory_symlink(tree.path() / "src/t", tree.path() / "src/t/self");
+    ASSERT_EQ(::mkfifo((tree.path() / "src/t/pipe").c_str(), 0600), 0);
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        fs::remove_all(tree.path() / "dst/t");
+        auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
+                                   {"t\\a", "t\\a", 1, kFalse},
+                                   {"t\\zero", "t\\zero", 9, kFalse},
+                                   {"t\\self", "t\\self", 20, kFalse},
+                                   {"t\\pipe", "t\\pipe", 0, kFalse}});
+        EXPECT_EQ(Read("dst/t/a"), "a");
+        ASSERT_TRUE(fs::is_symlink(tree.path() / "dst/t/zero"));
+        EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/zero"), "/dev/zero");
+        EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/self"), tree.path() / "src/t");
+        EXPECT_FALSE(Exists("dst/t/pipe"));
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, 20}));
+    }
+}
+
+// A directory copied into itself is refused with a message and left out; the rest is copied.
+TEST_F(CopyTest, ADirectoryIsNeverCopiedIntoItself) {
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/src/t/in");
+    tree.write("src/t/a", "a");
+    tree.mkdir("src/t/in");
+    tree.write("src/u/b", "b");
+    auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
+                               {"t\\a", "t\\a", 1, kFalse},
+                               {"t\\in", "t\\in", -1, kFalse},
+                               {"u", "u", -1, kTrue},
+                               {"u\\b", "u\\b", 1, kFalse}});
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt, "You are trying to copy a directory into itself.\rDirectory will be skipped.");
+    EXPECT_FALSE(Exists("src/t/in/t"));
+    EXPECT_EQ(Read("src/t/in/u/b"), "b");
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1, 1, 0, 0}));
 }
 
 }  // namespace

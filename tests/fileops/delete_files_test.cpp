@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +44,7 @@ protected:
                 onClose_();
             }
             bool Open(std::string_view path, platform::File::Mode mode) { return file_.Open(path, mode); }
+            bool OpenBelow(platform::EntryBelow& entry) { return file_.OpenBelow(entry); }
             int64_t Read(void* buffer, size_t bytes) override { return file_.Read(buffer, bytes); }
             int64_t Write(const void* buffer, size_t bytes) override { return file_.Write(buffer, bytes); }
             bool Seek(int64_t position) override { return file_.Seek(position); }
@@ -53,6 +59,11 @@ protected:
         w->Form().OpenFile = [onClose](std::string_view path, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
             auto file = std::make_unique<ClosingFile>(onClose);
             if (!file->Open(path, mode)) return nullptr;
+            return file;
+        };
+        w->Form().OpenFileBelow = [onClose](platform::EntryBelow& entry) -> std::unique_ptr<BlockFile> {
+            auto file = std::make_unique<ClosingFile>(onClose);
+            if (!file->OpenBelow(entry)) return nullptr;
             return file;
         };
         return w;
@@ -217,6 +228,51 @@ TEST_F(DeleteTest, QuickDeleteAsksAboutReadOnlyFiles) {
     EXPECT_FALSE(Exists("src/q/a"));
     EXPECT_TRUE(Exists("src/q/ro1"));
     EXPECT_TRUE(Exists("src/q/s/ro2"));
+}
+
+// A directory swapped for a link to outside while the deletion runs leads it nowhere: the
+// delete operation and the quick delete leave everything outside as it was. Round after
+// round for about a second each, against a thread that keeps swapping; ZARVIK_RACE_SECONDS
+// makes it a longer stress run (thousands of rounds) outside the suite.
+TEST_F(DeleteTest, ADirectorySwappedForALinkLeadsNowhere) {
+    const char* seconds = std::getenv("ZARVIK_RACE_SECONDS");
+    const auto length = std::chrono::milliseconds(seconds != nullptr ? std::atoi(seconds) * 1000 : 1200);
+    namespace fs = std::filesystem;
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i) tree.write("outside/f" + std::to_string(i), "keep");
+    app.Opt.DeleteNotEmptyDirs = 1;
+    const fs::path d = tree.path() / "src/t/d";
+    const fs::path aside = tree.path() / "src/t/aside";
+    for (void (*command)(App&) : {&InternalDelete, &InternalDeleteQuick}) {
+        int rounds = 0;
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < kFiles; ++i) tree.write("src/t/d/f" + std::to_string(i), "x");
+            std::atomic<bool> stop{false};
+            std::thread racer([&] {
+                std::error_code ec;
+                while (!stop) {
+                    if (fs::is_directory(fs::symlink_status(d)) && (fs::rename(d, aside, ec), !ec)) {
+                        fs::create_directory_symlink(tree.path() / "outside", d, ec);
+                        std::this_thread::yield();
+                        if (fs::is_symlink(fs::symlink_status(d))) fs::remove(d, ec);
+                        fs::rename(aside, d, ec);
+                    }
+                    std::this_thread::yield();
+                }
+            });
+            requester.Answers = {{kRequestOk, ""}};
+            DeleteSelected(command, {"t"});
+            stop = true;
+            racer.join();
+            for (int i = 0; i < kFiles; ++i) ASSERT_EQ(Read("outside/f" + std::to_string(i)), "keep") << rounds;
+            std::error_code ec;
+            fs::remove_all(tree.path() / "src/t", ec);
+            ++rounds;
+        }
+        EXPECT_GT(rounds, 10);
+        if (seconds != nullptr) std::printf("%d rounds\n", rounds);
+    }
 }
 
 }  // namespace

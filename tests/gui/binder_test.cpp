@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <cctype>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "gui/convert.h"
 #include "gui/qt_window_system.h"
 #include "support/sample_form.h"
 
@@ -234,6 +236,33 @@ TEST_F(Binder, FontNamesMatchInLetterCase) {
     for (char& c : changed) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
     ASSERT_FALSE(families.contains(QString::fromStdString(changed)));
     EXPECT_FALSE(ws.FontAvailable(changed)) << changed;
+}
+
+// The Windows faces the layouts were measured for are drawn in their metric twins, so a
+// caption is as wide in pixels as its twips allow; other names stay as they are.
+TEST_F(Binder, WindowsFacesAreDrawnInTheirMetricTwins) {
+    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        GTEST_SKIP() << "fonts-liberation2 is not installed";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Arial", "Liberation Sans"},       {"MS Sans Serif", "Liberation Sans"}, {"ms sans serif", "Liberation Sans"},
+        {"Courier", "Liberation Mono"},     {"Courier New", "Liberation Mono"},   {"Times", "Liberation Serif"},
+        {"Times New Roman", "Liberation Serif"}, {"DejaVu Sans", "DejaVu Sans"},
+    };
+    for (const auto& [name, family] : cases) {
+        SCOPED_TRACE(name);
+        ui::Font f;
+        f.Name = name;
+        f.Size = 8;
+        const QFont q = ToQFont(f);
+        EXPECT_EQ(q.family().toStdString(), family);
+        if (std::string_view(name) != "DejaVu Sans") {
+            EXPECT_EQ(QFontInfo(q).family().toStdString(), family);
+        }
+    }
+    // A control in the default face (MS Sans Serif) is drawn in the twin.
+    form.LabelTitle.SetFont(ui::Font{});
+    ws.DoEvents();
+    EXPECT_EQ(W(form.LabelTitle)->font().family().toStdString(), "Liberation Sans");
 }
 
 // A font taller than its label (the fonts standing in for the classic ones are) keeps the

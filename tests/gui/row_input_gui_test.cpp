@@ -77,6 +77,20 @@ protected:
         ws.DoEvents();
     }
 
+    // The window becomes the active one, as it is when a person uses it.
+    static void Activate(gui::QtWindowSystem& ws, FormMain& form) {
+        ws.WidgetOf(form)->activateWindow();
+        for (int i = 0; i < 200 && ws.ActiveForm() != &form; ++i) {
+            ws.DoEvents();
+            QThread::msleep(5);
+        }
+    }
+    // Closes the window without the save question.
+    void Close(FormMain& form) {
+        app.Opt.ConfigChanged = 0;
+        form.UnloadForm(ui::UnloadMode::FormControlMenu);
+    }
+
     static void DoubleClick(QWidget* w) {
         Send(w, QEvent::MouseButtonPress, Qt::LeftButton);
         Send(w, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -161,6 +175,67 @@ TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// A click on a side button ("P", the parent) leaves the keys with the rows: the next Enter
+// opens the cursor row instead of pressing the button again.
+TEST_F(RowInputWindow, ASideButtonClickLeavesTheKeysWithTheRows) {
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings();
+    FormMain form(ws, app);
+    Start(ws, form);
+    QWidget* window = ws.WidgetOf(form);
+    QWidget* box = ws.WidgetOf(form.TextCurDir[0]);
+    QWidget* parent = ws.WidgetOf(form.CommandParentB[0]);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(parent, nullptr);
+    Activate(ws, form);
+    box->setFocus(Qt::MouseFocusReason);
+    Send(parent, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(parent, QEvent::MouseButtonRelease, Qt::LeftButton);
+    ws.DoEvents();
+    ASSERT_EQ(app.Sides[0].CurrentPath, "T:\\");
+    EXPECT_EQ(window->focusWidget(), box);
+    const SideState& s = app.Sides[0];
+    ASSERT_EQ(s.DirEntries[static_cast<size_t>(s.TopLine + s.CursorRow)].Name, "prog");
+    // A fresh listing has no cursor frame: the first Enter draws it, the second opens the
+    // row. Had the button kept the keys, each Enter would press it again.
+    QWidget* focused = window->focusWidget() != nullptr ? window->focusWidget() : box;
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focused, &enter);
+        ws.DoEvents();
+    }
+    EXPECT_EQ(s.CurrentPath, "T:\\prog");
+    Close(form);
+}
+
+// The first click into the other side's path box opens it for typing at once: the keys
+// typed right after it, before the event loop runs again, all arrive.
+TEST_F(RowInputWindow, KeysTypedRightAfterTheFirstClickIntoAPathBoxArrive) {
+    gui::QtWindowSystem ws;
+    app.CommandLine = WriteSettings();
+    FormMain form(ws, app);
+    Start(ws, form);
+    ASSERT_EQ(app.ActiveSide, 0);
+    QWidget* box = ws.WidgetOf(form.TextCurDir[1]);
+    ASSERT_NE(box, nullptr);
+    const std::string before = form.TextCurDir[1].Text();
+    Activate(ws, form);
+    // The press gives the box the focus, as a person's click does.
+    box->setFocus(Qt::MouseFocusReason);
+    Send(box, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(box, QEvent::MouseButtonRelease, Qt::LeftButton);
+    for (const char* typed : {"x", "y"}) {
+        const QString text = QString::fromLatin1(typed);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X + (typed[0] - 'x'), Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+    }
+    ws.DoEvents();
+    EXPECT_EQ(app.ActiveSide, 1);
+    const std::string after = form.TextCurDir[1].Text();
+    EXPECT_NE(after.find("xy"), std::string::npos) << before << " -> " << after;
+    Close(form);
 }
 
 // With "Allow SHIFT for multisel." a click with Shift held selects the range from the last

@@ -119,6 +119,12 @@ TEST_F(Histories, TheHistoryWindowShowsThePickedPathOrTheChangedFilter) {
     };
     const std::vector<Case> cases = {
         {"exit unchanged reads nothing", [](FormAdditional& f) { f.CommandExit.UserClick(); }, "T:\\data\\sub", std::nullopt},
+        {"Escape leaves as Exit does",
+         [](FormAdditional& f) {
+             f.ComboFilters.UserKey(27);
+             EXPECT_FALSE(f.Visible());
+         },
+         "T:\\data\\sub", std::nullopt},
         {"a picked path comes from the ring",
          [](FormAdditional& f) {
              ASSERT_EQ(f.ListPathes.Items(), (std::vector<std::string>{"T:\\data\\sub", "T:\\data"}));

@@ -68,9 +68,16 @@ TEST_F(Keyboard, HandledKeysRedrawTheCursorFrameOnTheNewRow) {
     Key(key::Down);
     EXPECT_EQ(Row(0, 1).BorderStyle(), 0);
     EXPECT_EQ(Row(0, 2).BorderStyle(), 1);
-    // A key that is not handled leaves the frame removed.
-    Key(116);
-    EXPECT_EQ(Row(0, 2).BorderStyle(), 0);
+    // A key that does nothing of its own here leaves the frame where it was: the next Space
+    // acts on the row the user sees.
+    const std::pair<int, int> others[] = {{key::Home, 0}, {key::End, 0}, {45, 0}, {116, 0}, {key::Left, 0},
+                                          {16, 1},        {key::Up, 1},  {'C', 2}};
+    for (const auto& [keyCode, shift] : others) {
+        SCOPED_TRACE(keyCode);
+        Key(keyCode, shift);
+        EXPECT_EQ(Row(0, 2).BorderStyle(), 1);
+        EXPECT_EQ(app.Sides[0].CursorRow, 2);
+    }
 }
 
 TEST_F(Keyboard, HorizontalScrollByThreeWithinTheRange) {

@@ -95,6 +95,33 @@ TEST_F(MainControls, ParentBarClimbsArchiveFoldersOneLevelPerClick) {
     }
 }
 
+// "P" in an archive view climbs its folders; at the archive's top it shows the directory that
+// holds the archive with the cursor on it, whatever "Parent only in Archives" says, and the
+// active side stays.
+TEST_F(MainControls, ParentButtonInAnArchiveEndsInTheArchivesDirectory) {
+    for (int i = 0; i < 30; ++i) disk.write("data/a" + std::to_string(100 + i), "x");
+    for (int16_t parentOnlyInArchives : {1, 0}) {
+        SCOPED_TRACE(parentOnlyInArchives);
+        std::vector<std::string> shown;
+        test::Install<test::ScriptedArchives>(app.Archives, app).On.DisplayArchiveInWindow =
+            [&](const std::string& folder) { shown.push_back(folder); };
+        app.Opt.UseParentInArchives = parentOnlyInArchives;
+        ShowArchive(1, "ZIP", "top/inner");
+        app.ActiveSide = 0;
+        for (int click = 0; click < 3; ++click) form.CommandParentB[1].UserClick();
+        EXPECT_EQ(shown, (std::vector<std::string>{"top", ""}));
+        const SideState& s = app.Sides[1];
+        EXPECT_EQ(s.DirType, kDirTypeDirectory);
+        EXPECT_EQ(s.CurrentPath, "T:\\data");
+        ASSERT_GE(IndexOf(1, "file.txt"), 0);
+        EXPECT_EQ(s.TopLine + s.CursorRow, IndexOf(1, "file.txt"));
+        EXPECT_EQ(app.ActiveSide, 0);
+        // Outside the archive "P" goes on to the parent directory.
+        form.CommandParentB[1].UserClick();
+        EXPECT_EQ(s.CurrentPath, "T:\\");
+    }
+}
+
 // At the top of an inner archive the parent bar goes back to the folder of the outer archive
 // that it was opened from, and deletes the extracted copy.
 TEST_F(MainControls, ParentBarAtTheTopOfAnInnerArchiveReturnsToTheOuterOne) {

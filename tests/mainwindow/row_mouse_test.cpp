@@ -165,6 +165,27 @@ TEST_F(RowMouse, TwoClickKindsTable) {
     }
 }
 
+// Two quick left clicks on different rows of one window each toggle their row; two on the
+// same row are the halves of a double click and toggle it once.
+TEST_F(RowMouse, QuickClicksOnDifferentRowsEachCount) {
+    struct Case {
+        const char* what;
+        int first, second;
+        std::vector<int> want;
+    };
+    for (const Case& c : {Case{"neighbouring rows", 2, 3, {2, 3}}, Case{"rows apart", 1, 7, {1, 7}},
+                          Case{"the same row", 4, 4, {4}}}) {
+        SCOPED_TRACE(c.what);
+        FillCount(0, 10);
+        Later();
+        Click(c.first);
+        now += 0.1;
+        Click(c.second);
+        EXPECT_EQ(SelectedEntries(0), c.want);
+        EXPECT_TRUE(opened.empty());
+    }
+}
+
 TEST_F(RowMouse, ClickKindsWaitForTheDoubleClickTimeAfterANewListing) {
     Later();
     app.DirShownTime = static_cast<int32_t>(now);

@@ -86,6 +86,10 @@ TEST(SelfReplaceScript, ReplacesTheProgramUnderAwkwardNamesAndKeepsItWhenACopyFa
             EXPECT_EQ(Slurp(oldDir / "zarvik.dll"), "old library");
         }
         EXPECT_TRUE(fs::exists(newDir / exe));
+        // Neither a half copy nor the script stays behind, whichever way the run ended.
+        for (const auto& e : fs::directory_iterator(oldDir))
+            EXPECT_FALSE(e.path().filename().string().ends_with(".new")) << e.path();
+        EXPECT_FALSE(fs::exists(script));
     }
 }
 
@@ -164,6 +168,21 @@ TEST_F(CopyMainExeCommand, YesWritesTheScriptAndQuitsWithoutTheSaveQuestion) {
     EXPECT_EQ(script.find("zarvik.dll"), std::string::npos);  // the library question was answered No
     EXPECT_EQ(app.Opt.ExitAtOnce, 1);
     EXPECT_EQ(app.Opt.ConfigChanged, 0);
+    EXPECT_EQ(ws.EndRequests(), 1);
+}
+
+// A link planted under the script's name is not written through: the script gets the next
+// free name, and the file the link names stays as it was.
+TEST_F(CopyMainExeCommand, TheScriptIsNeverWrittenThroughALinkAtItsName) {
+    const fs::path victim = dir.write("victim.txt", "keep me");
+    fs::create_symlink(victim, dir.path() / "tmp/ZRV0.bat");
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "tmp/ZRV1.bat");
+    ws.OnMessageBox([](const ui::MessageBoxRequest&) { return ui::mb::Yes; });
+    RunIn("T:\\new");
+    EXPECT_EQ(Slurp(victim), "keep me");
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "tmp/ZRV2.bat")));
+    EXPECT_NE(Slurp(dir.path() / "tmp/ZRV2.bat").find("zarvik-test.new"), std::string::npos);
     EXPECT_EQ(ws.EndRequests(), 1);
 }
 

@@ -16,6 +16,7 @@
 #include "app/wiring.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
+#include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,28 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
     EXPECT_FALSE(app.Commands->IsNull());
+}
+
+// The settings file named on the command line as a host path, absolute or relative to the
+// current directory, is that file; program paths and bare names are taken as before.
+TEST_F(StartUp, TheCommandLineNamesTheSettingsFileAsAHostOrAProgramPath) {
+    WriteDefaultSettings("my settings.cfg");
+    const std::string current = platform::GetCurrentDirectory();
+    const std::string hostCurrent = platform::ToHostPath(current).value_or("");
+    ASSERT_FALSE(hostCurrent.empty());
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.str() + "/prog/my settings.cfg", "T:\\prog\\my settings.cfg"},
+        {"T:\\prog\\my settings.cfg", "T:\\prog\\my settings.cfg"},
+        {"my settings.cfg", "my settings.cfg"},
+        {"", "T:\\prog\\Zarvik.cfg"},
+        {"sub/my.cfg", JoinPath(current, "sub\\my.cfg")},
+    };
+    for (const auto& [line, file] : cases) EXPECT_EQ(SettingsFileOfCommandLine(line), file) << line;
+
+    app.CommandLine = dir.str() + "/prog/my settings.cfg";
+    form.Show();
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
+    EXPECT_TRUE(boxes.empty());  // found and read without complaint
 }
 
 // The window is shown with its rows placed before the start directories are read, and the

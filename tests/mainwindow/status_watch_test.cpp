@@ -151,12 +151,22 @@ TEST_F(StatusWatch, ChangeInADirectoryReReadsThatSide) {
     EXPECT_EQ(app.ActiveSide, 0);
     // The re-read drew the side, and its new handle sees the next change.
     EXPECT_EQ(app.WatchChanged[1], 0);
-    disk.write("c/second.txt", "s");
-    Tick();  // the re-read asked for a new handle
-    Tick();
     disk.write("c/third.txt", "t");
     Tick();
     EXPECT_GE(IndexOf(1, "third.txt"), 0);
+}
+
+// Each of several quick changes, every one made right after the re-read of the one before,
+// shows at the next tick: the watch was armed again before the read.
+TEST_F(StatusWatch, AChangeRightAfterAnAutomaticReReadShowsAtTheNextTick) {
+    Arm();
+    for (int n = 0; n < 5; ++n) {
+        const std::string name = "quick" + std::to_string(n) + ".txt";
+        SCOPED_TRACE(name);
+        disk.write("c/" + name, "q");
+        Tick();
+        EXPECT_GE(IndexOf(1, name), 0);
+    }
 }
 
 TEST_F(StatusWatch, SelectionKeepsTheChangePendingAndStopsTheWatch) {

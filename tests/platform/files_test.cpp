@@ -2,15 +2,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 
 #include "platform/dos_attributes.h"
@@ -313,6 +316,25 @@ TEST_F(AttributeTest, SetTimes) {
     // Before 1970 and back.
     EXPECT_EQ(FileTimeToTimespec(UnixToFileTime(-86400, 500)).tv_sec, -86400);
     EXPECT_EQ(FileTimeToTimespec(UnixToFileTime(-86400, 500)).tv_nsec, 500);
+}
+
+// The free space the program reckons with is what the user can write, as `df` shows it: the
+// blocks kept for the superuser are not free for a copy.
+class DiskSpaceTest : public MappedTempDir {};
+
+TEST_F(DiskSpaceTest, FreeSpaceLeavesOutTheSuperusersReserve) {
+    struct statvfs vfs;
+    ASSERT_EQ(::statvfs(dir.str().c_str(), &vfs), 0);
+    const double unit = static_cast<double>(vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize);
+    const double available = static_cast<double>(vfs.f_bavail) * unit;
+    const double reserved = static_cast<double>(vfs.f_bfree - vfs.f_bavail) * unit;
+    const auto space = GetDiskFreeSpace("T:\\");
+    ASSERT_TRUE(space.has_value());
+    // Other programs write meanwhile: near the available space, far from the reserve's.
+    const double slack = std::max(reserved / 2, 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(space->Free), available, slack);
+    EXPECT_NEAR(static_cast<double>(space->FreeToCaller), available, slack);
+    if (reserved == 0) std::cout << "this file system keeps no reserve: the test cannot tell\n";
 }
 
 }  // namespace

@@ -184,6 +184,22 @@ TEST_F(HostNameTest, LiteralPrivateUseNameIsAnotherFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / literal));
 }
 
+// A shown name is drawn with a visible look-alike for each stand-in, a different one for each
+// forbidden character; the name keeps its stand-ins and so its way back to the host file.
+TEST(HostNameTest2, StandInsAreDrawnAsVisibleLookAlikes) {
+    const std::string host = "say \"hi\" a:b*c?d<e>f|g\\h";
+    const std::string shown = HostNameToProgram(host);
+    const std::string drawn = WithLookAlikes(shown);
+    EXPECT_EQ(drawn, "say \u02BAhi\u02BA a\uA789b\u2217c\u0294d\u02C2e\u02C3f\u01C0g\u2572h");
+    EXPECT_EQ(ProgramNameToHost(shown), host);
+    std::set<std::string> lookAlikes;
+    for (char c : std::string("\\:*?\"<>|")) lookAlikes.insert(WithLookAlikes(HostNameToProgram(std::string(1, c))));
+    EXPECT_EQ(lookAlikes.size(), 8u);
+    // Other names, stray bytes among them, are drawn as they are shown.
+    for (const std::string& other : {std::string("plain.txt"), std::string("caf\xC3\xA9"), HostNameToProgram("bad\xFF")})
+        EXPECT_EQ(WithLookAlikes(other), other);
+}
+
 TEST(HostNameTest2, ValidUtf8IsKept) {
     EXPECT_EQ(HostNameToProgram("Grüße ✓.txt"), "Grüße ✓.txt");
     EXPECT_EQ(UpperName("grüße ñ"), "GRÜßE Ñ");

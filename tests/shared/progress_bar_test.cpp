@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "ui/controls.h"
@@ -135,6 +137,25 @@ TEST_F(ProgressBar, OnlyTheNewStripIsDrawnAndNothingWhenThePositionStays) {
     EXPECT_EQ(strip.x1, 80);
     EXPECT_EQ(strip.x2, 100);
     EXPECT_EQ(strip.fill, ui::RGB(255, 255, 255));
+}
+
+// Ends further apart than 32 bits hold still give the bar's share of the width.
+TEST_F(ProgressBar, TheWidestRangeIsReckonedWithoutOverflow) {
+    bar.SetCanvas(&picture);
+    bar.SetMin(INT32_MIN);
+    bar.SetMax(INT32_MAX);
+    struct Case {
+        int32_t value;
+        int end;
+    };
+    for (const Case& c : {Case{INT32_MIN, 0}, Case{0, 100}, Case{INT32_MAX, 200}}) {
+        SCOPED_TRACE(c.value);
+        bar.SetValue(c.value);
+        bar.Resize();
+        // Far ends make the shade saturate: a value past +-1000 shades as +-1000 does.
+        const ui::Color colour = Shade(static_cast<int>(std::clamp<int64_t>(c.value, -1000, 1000)));
+        EXPECT_EQ(BarEnd(colour), c.end);
+    }
 }
 
 TEST_F(ProgressBar, AFallingValueKeepsTheLongerBarUntilResize) {

@@ -18,26 +18,12 @@ namespace {
 
 constexpr uint64_t kMaxReservedMembers = 1000000;
 
-}  // namespace
+using ReadNext = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
 
-void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+// Lists the archive (a full path) of the companion code into the active side's table with
+// the lister's routine for that code.
+void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNext next) {
     ArchiveListing& v = ActiveArchive(app);
-    v.ArchiveLast = 0;
-    SetOperationFailed(app, kFalse);
-    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
-    const int16_t code = app.Companion->testArchive(fileName);
-    v.ArchiveType = ArchiveTypeName(code);
-    using Read = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
-    Read next = nullptr;
-    switch (code) {
-        case companion::kArchiveZip: next = &companion::ArchiveLister::readNextZipEntry; break;
-        case companion::kArchiveArj: next = &companion::ArchiveLister::readNextArjEntry; break;
-        case companion::kArchiveRar: next = &companion::ArchiveLister::readNextRarEntry; break;
-        case companion::kArchiveLha: next = &companion::ArchiveLister::readNextLhaEntry; break;
-        case companion::kArchiveAce: next = &companion::ArchiveLister::readNextAceEntry; break;
-        case companion::kArchiveTcf: next = &companion::ArchiveLister::readNextTCFEntry; break;
-        default: break;  // a type with no reading routine lists nothing
-    }
     int32_t count = 0;
     std::vector<ArchiveEntry>& table = ActiveEntries(app);
     companion::ArchiveLister library;
@@ -76,6 +62,36 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader&
         app.Main->SetStatusText(v.ArchiveType + ": " + why);
     if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
     v.ArchiveLast = count - 1;
+}
+
+}  // namespace
+
+void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+    ArchiveListing& v = ActiveArchive(app);
+    v.ArchiveLast = 0;
+    SetOperationFailed(app, kFalse);
+    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
+    const int16_t code = app.Companion->testArchive(fileName);
+    v.ArchiveType = ArchiveTypeName(code);
+    ReadNext next = nullptr;
+    switch (code) {
+        case companion::kArchiveZip: next = &companion::ArchiveLister::readNextZipEntry; break;
+        case companion::kArchiveArj: next = &companion::ArchiveLister::readNextArjEntry; break;
+        case companion::kArchiveRar: next = &companion::ArchiveLister::readNextRarEntry; break;
+        case companion::kArchiveLha: next = &companion::ArchiveLister::readNextLhaEntry; break;
+        case companion::kArchiveAce: next = &companion::ArchiveLister::readNextAceEntry; break;
+        case companion::kArchiveTcf: next = &companion::ArchiveLister::readNextTCFEntry; break;
+        default: break;  // a type with no reading routine lists nothing
+    }
+    ListViaLibrary(app, fileName, code, next);
+}
+
+void ReadCompressedTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
+                                std::string_view type) {
+    StartReader(app, type);
+    fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
+    ListViaLibrary(app, fileName, companion::kArchiveCompressedTar,
+                   &companion::ArchiveLister::readNextCompressedTarEntry);
 }
 
 }  // namespace zarvik

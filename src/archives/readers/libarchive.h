@@ -11,4 +11,8 @@ struct ArchiveReader;
 
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
 
+// A TAR packed by gzip, bzip2, xz or zstd (known by its name: the type), through the same
+// lister; the type is the one its name gave.
+void ReadCompressedTarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+
 }  // namespace zarvik

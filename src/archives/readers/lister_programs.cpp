@@ -92,7 +92,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return text;
 }
 
-// The list file of a lister: deleted (made writable first) before the listing.
+// The list file of a lister: deleted (made writable first) before the listing and once it
+// is read.
 void RemoveListFile(const std::string& path) {
     platform::SetFileAttributes(path, platform::kAttrNormal);
     platform::DeleteFile(path);
@@ -201,8 +202,10 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
     // A missing JAR archiver is reported by the program run itself.
     app.ExternalCommands->RunAndWait(command, kStyleMinimizedNoFocus);
     int32_t count = 0;
-    if (const auto text = ReadWholeFile(listFile); text && !IsSet(app.UserAbort))
-        count = AddMembers(app, ParseJarListing(DecodeAnsiOrUtf8(*text)));
+    const auto text = ReadWholeFile(listFile);
+    // The list is read whole: its file has done its work.
+    RemoveListFile(listFile);
+    if (text && !IsSet(app.UserAbort)) count = AddMembers(app, ParseJarListing(DecodeAnsiOrUtf8(*text)));
     FinishReader(app, count);
 }
 
@@ -233,6 +236,7 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& re
     }
     int32_t count = 0;
     const auto text = ReadWholeFile(listFile);
+    RemoveListFile(listFile);
     if (!text || text->empty()) {
         SetBusyPointer(app, false);
         // A missing program is named, so that the empty listing has its reason.

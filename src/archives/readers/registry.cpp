@@ -36,6 +36,7 @@ constexpr ArchiveReader kReaders[] = {
     {.Types = {"UHA"}, .Read = ReadArchiveViaTool, .Profile = 5},
     {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
     {.Types = {"TAR"}, .Read = ReadTarDirectory},
+    {.Types = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"}, .Read = ReadCompressedTarDirectory},
     {.Types = {"FCD", "ISO"}},  // disc images
 };
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
+#include "shared/companion/archive_listing.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 
@@ -14,26 +16,76 @@ namespace zarvik {
 namespace {
 
 constexpr int64_t kTarBlock = 512;
-// Longest name taken from a GNU long-name or pax header; the rest of its data is skipped.
+// Longest name taken from a GNU long-name header; the rest of its data is skipped.
 constexpr int64_t kMaxLongName = 4096;
+// A pax header of a sparse member lists every data segment; more than this is not read.
+constexpr int64_t kMaxPaxHeader = int64_t{1} << 20;
 
-// The "path" record of a pax extended header ("<length> path=<name>\n" records).
-std::string PaxPath(std::string_view data) {
+// The fields of the old GNU sparse header: four segments, the flag that extension blocks
+// follow, and the size of the file with its holes; each extension block holds 21 segments
+// and its own flag at byte 504.
+constexpr size_t kSparseExtendedFlag = 482;
+constexpr size_t kSparseRealSize = 483;
+constexpr size_t kExtensionFlag = 504;
+
+// A number field: octal digits (a byte below "0" counts as 0), or GNU's base-256 form (the
+// first byte's high bit set) that sizes of 8 GiB and more need. A negative base-256 value
+// is no size: 0.
+uint64_t TarNumber(const unsigned char* field, size_t width) {
+    uint64_t value = 0;
+    if ((field[0] & 0x80) != 0) {
+        if ((field[0] & 0x40) != 0) return 0;
+        value = field[0] & 0x3F;
+        for (size_t i = 1; i < width; ++i) {
+            if (value > (UINT64_MAX >> 8)) return UINT64_MAX;
+            value = value << 8 | field[i];
+        }
+        return value;
+    }
+    for (size_t i = 0; i + 1 < width; ++i) value = value * 8 + static_cast<uint64_t>(std::max(field[i] - 48, 0));
+    return value;
+}
+
+// What a pax extended header ("<length> <keyword>=<value>\n" records) says of the member
+// that follows: its name and stored size, and for a sparse member its real name and size.
+struct PaxRecords {
+    std::string Path;
+    std::optional<uint64_t> Size;
+    std::string SparseName;
+    std::optional<uint64_t> SparseSize;
+};
+
+std::optional<uint64_t> DecimalValue(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+PaxRecords ReadPax(std::string_view data) {
+    PaxRecords pax;
     while (!data.empty()) {
         size_t digits = 0;
         size_t length = 0;
         while (digits < data.size() && data[digits] >= '0' && data[digits] <= '9' && length < data.size())
             length = length * 10 + static_cast<size_t>(data[digits++] - '0');
-        if (digits == 0 || length <= digits || length > data.size()) return {};
-        const std::string_view record = data.substr(digits + 1, length - digits - 1);
-        if (record.starts_with("path=")) {
-            std::string_view value = record.substr(5);
-            if (value.ends_with('\n')) value.remove_suffix(1);
-            return std::string(value);
-        }
+        if (digits == 0 || length <= digits || length > data.size()) break;
+        std::string_view record = data.substr(digits + 1, length - digits - 1);
+        if (record.ends_with('\n')) record.remove_suffix(1);
+        const size_t equals = record.find('=');
+        const std::string_view keyword = record.substr(0, equals);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : record.substr(equals + 1);
+        if (keyword == "path") pax.Path = value;
+        else if (keyword == "size") pax.Size = DecimalValue(value);
+        else if (keyword == "GNU.sparse.name") pax.SparseName = value;
+        // "size" in the formats 0.0 and 0.1, "realsize" in 1.0.
+        else if (keyword == "GNU.sparse.size" || keyword == "GNU.sparse.realsize") pax.SparseSize = DecimalValue(value);
         data.remove_prefix(length);
     }
-    return {};
+    return pax;
 }
 
 bool AllBlank(std::string_view text) {
@@ -45,46 +97,66 @@ bool AllBlank(std::string_view text) {
 void ListTar(ByteSource& file, const MemberSink& sink) {
     const int64_t end = file.Size();
     std::array<unsigned char, kTarBlock + 1> header{};
-    std::string longName;  // from a GNU long-name or pax header, for the member that follows
-    bool haveLongName = false;
+    // What a GNU long-name or pax header says of the member that follows.
+    std::optional<PaxRecords> pending;
     for (int64_t h = 0; h < end;) {
         header.fill(0);
         const size_t got = file.ReadAt(h, header.data(), header.size());
         std::string_view name = UpToNul(header.data(), 100);
-        uint64_t size = 0;
-        for (int i = 124; i <= 134; ++i) size = size * 8 + static_cast<uint64_t>(std::max(header[i] - 48, 0));
+        uint64_t size = TarNumber(header.data() + 124, 12);
         if (name.empty()) break;  // the zero blocks at the end
         const unsigned char type = header[156];
-        const int64_t data = h + kTarBlock;
+        int64_t data = h + kTarBlock;
         if (type == 'L' || type == 'x') {
-            std::string text(static_cast<size_t>(std::min<uint64_t>(size, kMaxLongName)), '\0');
+            std::string text(static_cast<size_t>(std::min<uint64_t>(size, type == 'L' ? kMaxLongName : kMaxPaxHeader)),
+                             '\0');
             text.resize(file.ReadAt(data, text.data(), text.size()));
-            longName = type == 'L' ? std::string(UpToNul(reinterpret_cast<const unsigned char*>(text.data()),
-                                                         text.size()))
-                                   : PaxPath(text);
-            haveLongName = !longName.empty();
+            if (!pending) pending.emplace();
+            if (type == 'L') {
+                pending->Path = UpToNul(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+            } else {
+                PaxRecords pax = ReadPax(text);
+                if (!pax.Path.empty()) pending->Path = std::move(pax.Path);
+                pending->Size = pax.Size;
+                pending->SparseName = std::move(pax.SparseName);
+                pending->SparseSize = pax.SparseSize;
+            }
         } else if (type != 'g' && type != 'K') {
             std::string full;
-            if (haveLongName) {
-                full = std::move(longName);
+            uint64_t shownSize = size;
+            if (pending && !pending->SparseName.empty()) {
+                full = std::move(pending->SparseName);
+            } else if (pending && !pending->Path.empty()) {
+                full = std::move(pending->Path);
             } else if (std::memcmp(header.data() + 257, "ustar\0", 6) == 0 && header[345] != 0) {
                 // A POSIX ustar name longer than 100 bytes keeps its folders in the prefix field.
                 full = std::string(UpToNul(header.data() + 345, 155)) + "/" + std::string(name);
             } else {
                 full = std::string(name);
             }
-            haveLongName = false;
-            longName.clear();
-            if (!AllBlank(full) &&
-                !sink(NewMember(ArchiveNameText(full), static_cast<double>(data), static_cast<double>(size),
+            if (pending && pending->Size) size = shownSize = *pending->Size;
+            if (pending && pending->SparseSize) shownSize = *pending->SparseSize;
+            pending.reset();
+            if (type == 'S') {
+                // An old GNU sparse member: the size shown is that of the file with its holes,
+                // and its data follows the blocks that list its further segments.
+                shownSize = TarNumber(header.data() + kSparseRealSize, 12);
+                for (bool more = header[kSparseExtendedFlag] != 0; more && data < end; data += kTarBlock) {
+                    unsigned char flag = 0;
+                    more = file.ReadAt(data + static_cast<int64_t>(kExtensionFlag), &flag, 1) == 1 && flag != 0;
+                }
+            }
+            const std::string_view shown = companion::WithoutCurrentFolderPrefix(full);
+            if (!AllBlank(shown) && !shown.empty() &&
+                !sink(NewMember(ArchiveNameText(shown), static_cast<double>(data), static_cast<double>(shownSize),
                                 NumberText(h), h)))
                 return;
         }
         if (got < header.size()) break;  // the file ends inside (or right after) this header
+        if (data > end || size > static_cast<uint64_t>(end - data)) break;  // the data runs past the end
         h = data + static_cast<int64_t>((size + kTarBlock - 1) / kTarBlock) * kTarBlock;
     }
 }
-
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     StartReader(app, "TAR");
     SideState& s = ActiveSideState(app);

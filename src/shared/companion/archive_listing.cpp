@@ -40,6 +40,7 @@ FormatSupport LibarchiveFormat(int16_t code) {
         case kArchiveZip: return archive_read_support_format_zip;
         case kArchiveRar: return archive_read_support_format_rar;
         case kArchiveLha: return archive_read_support_format_lha;
+        case kArchiveCompressedTar: return archive_read_support_format_tar;
         default: return nullptr;
     }
 }
@@ -155,23 +156,32 @@ bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& m
     return members == 0 || directory.starts_with(kZipMember);
 }
 
-// What a member's extra fields add: the 64-bit original size of a member whose 32-bit field
-// is full, and the UTF-8 name that Windows archivers put next to a name in their OEM code
+// What a member's extra fields add: the 64-bit original and packed sizes of a member whose
+// 32-bit fields are full (in that order, each only when its field is full), and the UTF-8 name that Windows archivers put next to a name in their OEM code
 // page, kept only while its check value matches the name (a tool that renamed the member
 // without knowing the field leaves it stale).
 struct ZipExtras {
     uint64_t Size = 0;
+    uint64_t Packed = 0;
     std::string_view Utf8Name;
 };
-ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size) {
+ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size, uint64_t packed) {
     ZipExtras out;
     out.Size = size;
+    out.Packed = packed;
     for (size_t at = 0; at + 4 <= extra.size();) {
         const uint16_t id = Le16(extra, at);
         const size_t length = Le16(extra, at + 2);
         if (at + 4 + length > extra.size()) break;
         const std::string_view field = extra.substr(at + 4, length);
-        if (id == 0x0001 && size == 0xFFFFFFFFu && length >= 8) out.Size = Le64(field, 0);
+        if (id == 0x0001) {
+            size_t next = 0;
+            if (size == 0xFFFFFFFFu && length >= 8) {
+                out.Size = Le64(field, 0);
+                next = 8;
+            }
+            if (packed == 0xFFFFFFFFu && length >= next + 8) out.Packed = Le64(field, next);
+        }
         if (id == 0x7075 && length >= 5 && field[0] == 1 &&
             Le32(field, 1) == crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())))
             out.Utf8Name = field.substr(5);
@@ -247,6 +257,14 @@ std::vector<ListedArchiveMember> ParseArjListing(std::string_view text) {
     return members;
 }
 
+std::string_view WithoutCurrentFolderPrefix(std::string_view name) {
+    while (name.starts_with("./")) {
+        name.remove_prefix(2);
+        while (name.starts_with('/')) name.remove_prefix(1);
+    }
+    return name == "." ? std::string_view() : name;
+}
+
 ArchiveLister::ArchiveLister() = default;
 ArchiveLister::~ArchiveLister() = default;
 
@@ -267,7 +285,9 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
     }
     if (const FormatSupport support = LibarchiveFormat(code)) {
         reader->Library = archive_read_new();
-        if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK) {
+        // A TAR comes through whichever compressor packed it.
+        if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK ||
+            (code == kArchiveCompressedTar && archive_read_support_filter_all(reader->Library) < ARCHIVE_WARN)) {
             error_ = "no reader on this system";
             return -1;
         }
@@ -316,10 +336,11 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
         ++r->ZipListed;
         std::string_view text = d.substr(at + kZipMemberSize, nameLength);
         const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
-        const ZipExtras extras = ReadZipExtras(extra, text, Le32(d, at + 24));
+        const ZipExtras extras = ReadZipExtras(extra, text, Le32(d, at + 24), Le32(d, at + 20));
         if (!extras.Utf8Name.empty()) text = extras.Utf8Name;
         const bool dir = text.ends_with('/');
-        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)), 0);
+        FillRecord(entry, name, text, dir, static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)),
+                   static_cast<int64_t>(std::min<uint64_t>(extras.Packed, INT64_MAX)));
         return dir ? 1 : 0;
     }
     if (r->Library != nullptr) {
@@ -334,9 +355,12 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             return -1;
         }
         const char* path = archive_entry_pathname(e);
+        const std::string_view text = WithoutCurrentFolderPrefix(path != nullptr ? path : "");
+        // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
+        if (text.empty() && path != nullptr && *path != '\0') return 2;
         const int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
         const bool dir = archive_entry_filetype(e) == AE_IFDIR;
-        FillRecord(entry, name, path != nullptr ? path : "", dir, size, 0);
+        FillRecord(entry, name, text, dir, size, 0);
         return dir ? 1 : 0;
     }
     if (r->Next >= r->Members.size()) return -1;

@@ -1,8 +1,8 @@
 #pragma once
 // The companion's listing of archives member by member, from their headers only: ZIP from
 // its central directory (through libarchive when it has no sound one), RAR and LHA through
-// libarchive, ARJ from the listing of Debian's arj program. ACE and TCF have no reader on
-// this system and list nothing.
+// libarchive, ARJ from the listing of Debian's arj program, TARs packed by a compressor
+// through libarchive. ACE and TCF have no reader on this system and list nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +16,10 @@ namespace zarvik::companion {
 
 // The type code of TCF archives, which nothing recognises by their contents.
 inline constexpr int16_t kArchiveTcf = 11;
+
+// The code this port gives to TAR files packed by gzip, bzip2, xz or zstd: recognised by
+// their names, listed through libarchive.
+inline constexpr int16_t kArchiveCompressedTar = 100;
 
 // One archive open at a time, as the library keeps it.
 class ArchiveLister {
@@ -36,6 +40,10 @@ public:
     int16_t readNextLhaEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveLha, entry, name); }
     int16_t readNextAceEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveAce, entry, name); }
     int16_t readNextTCFEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveTcf, entry, name); }
+    // 2 for a member that names no file of its own ("./"), which the caller passes over.
+    int16_t readNextCompressedTarEntry(ArchiveEntry& entry, std::string& name) {
+        return ReadNextEntry(kArchiveCompressedTar, entry, name);
+    }
     void closeArchive();
     // How many members are still to come, as far as the open archive tells; 0 when it does not.
     uint64_t MemberCount() const;
@@ -49,6 +57,10 @@ private:
     std::unique_ptr<Reader> reader_;
     std::string error_;
 };
+
+// A member name without the "./" that archivers put before the names of `tar -cf x.tar .`:
+// it names no folder. "." and "./" alone give an empty name.
+std::string_view WithoutCurrentFolderPrefix(std::string_view name);
 
 // One member as a listing program reports it.
 struct ListedArchiveMember {

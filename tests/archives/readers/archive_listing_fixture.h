@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -88,6 +91,11 @@ protected:
             auto expected = c.expected;
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(listed, expected);
+            // Batches, their markers and list files go when the listing is done.
+            const std::filesystem::path temp = dir.path() / "tmp";
+            for (int i = 0; i < 200 && !std::filesystem::is_empty(temp); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (const auto& left : std::filesystem::directory_iterator(temp)) ADD_FAILURE() << "left: " << left.path();
         }
     }
 

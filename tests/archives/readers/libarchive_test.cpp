@@ -66,6 +66,7 @@ struct HandMadeMember {
     uint64_t Size;
     std::string Comment;
     std::string Extra;
+    uint64_t Packed = 0;
 };
 std::string Le(uint64_t value, int bytes) {
     std::string out;
@@ -77,9 +78,15 @@ std::string HandMadeZip(const std::vector<HandMadeMember>& members, bool zip64, 
     std::string file, directory;
     for (const HandMadeMember& m : members) {
         const bool big = m.Size >= 0xFFFFFFFFu;
+        const bool bigPacked = m.Packed >= 0xFFFFFFFFu;
+        // The ZIP64 field holds the original size, then the packed size, each only when its
+        // own field is full.
+        const std::string sizes = (big ? Le(m.Size, 8) : std::string()) + (bigPacked ? Le(m.Packed, 8) : std::string());
         const std::string extra = Le(0x5455, 2) + Le(5, 2) + std::string(5, '\1') +
-                                  (big ? Le(0x0001, 2) + Le(8, 2) + Le(m.Size, 8) : std::string()) + m.Extra;
-        directory += "PK\x01\x02" + Le(20, 2) + Le(20, 2) + Le(0, 16) + Le(big ? 0xFFFFFFFFu : m.Size, 4) +
+                                  (sizes.empty() ? std::string() : Le(0x0001, 2) + Le(sizes.size(), 2) + sizes) +
+                                  m.Extra;
+        directory += "PK\x01\x02" + Le(20, 2) + Le(20, 2) + Le(0, 12) + Le(bigPacked ? 0xFFFFFFFFu : m.Packed, 4) +
+                     Le(big ? 0xFFFFFFFFu : m.Size, 4) +
                      Le(m.Name.size(), 2) + Le(extra.size(), 2) + Le(m.Comment.size(), 2) + Le(0, 8) +
                      Le(file.size(), 4) + m.Name + extra + m.Comment;
         file += "PK\x03\x04" + Le(20, 2) + Le(0, 20) + Le(m.Name.size(), 2) + Le(0, 2) + m.Name;
@@ -154,6 +161,41 @@ TEST_F(ArchiveListingTest, UnsafeZipMemberNamesAreFlagged) {
     ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 2);
     const bool unsafe[] = {true, true, false};
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.ArchiveEntries[0][i].UnsafeName, unsafe[i]) << i;
+}
+
+// Each member shows the packed size its directory record holds, from the ZIP64 field where
+// the 32-bit one is full (alone or after a full original size).
+TEST_F(ArchiveListingTest, ZipMembersShowTheirPackedSize) {
+    const std::vector<HandMadeMember> members = {{"small.txt", 1000, "", "", 300},
+                                                 {"both-big.bin", 5000000000, "", "", 4900000000},
+                                                 {"packed-big.bin", 4000000000, "", "", 4300000000},
+                                                 {"stored.txt", 7, "", "", 7}};
+    const double packed[] = {300, 4900000000.0, 4300000000.0, 7};
+    for (bool zip64 : {true, false}) {
+        SCOPED_TRACE(zip64);
+        dir.write("p.zip", HandMadeZip(members, zip64, 4));
+        std::string name = "p.zip";
+        ReadArchive(app, name);
+        ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 3);
+        for (size_t i = 0; i < 4; ++i) {
+            const ArchiveEntry& e = app.ArchiveEntries[0][i];
+            EXPECT_EQ(Int64ToDouble(e.PackedLow, e.PackedHigh), packed[i]) << e.Name;
+            EXPECT_EQ(Int64ToDouble(e.SizeLow, e.SizeHigh), static_cast<double>(members[i].Size)) << e.Name;
+        }
+    }
+    // As zip packs them: the repetitive member is smaller packed, and `unzip -v` agrees.
+    if (!Make("zip -qr ../z.zip d")) GTEST_SKIP() << "zip is not installed";
+    std::string name = "z.zip";
+    ReadArchive(app, name);
+    const std::string listing = platform::RunAndCapture({"unzip", "-v", dir.str() + "/z.zip"}).value_or("");
+    for (int i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i) {
+        const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
+        if (e.Name != "d/sub/b.bin") continue;
+        const auto packedSize = static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh));
+        EXPECT_GT(packedSize, 0);
+        EXPECT_LT(packedSize, 5000);
+        EXPECT_NE(listing.find(" " + std::to_string(packedSize) + " "), std::string::npos) << listing;
+    }
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 // and damaged files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/archive_bytes.h"
 #include "archives/readers/member_listing.h"
 #include "archives/readers/tar.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace zarvik {
@@ -18,6 +25,88 @@ using test::ReadHost;
 using test::Shell;
 
 std::vector<ListedMember> ListTarBytes(const std::string& bytes) { return test::ListBytes(ListTar, bytes); }
+
+// A host file read in place: the archives with members of gigabytes are sparse files.
+class HostSource final : public ByteSource {
+public:
+    explicit HostSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {}
+    ~HostSource() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int64_t Size() const override { return fd_ < 0 ? 0 : ::lseek(fd_, 0, SEEK_END); }
+    size_t ReadAt(int64_t position, void* buffer, size_t bytes) override {
+        const ssize_t n = fd_ < 0 ? -1 : ::pread(fd_, buffer, bytes, position);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+
+private:
+    int fd_;
+};
+
+using NamesAndSizes = std::vector<std::pair<std::string, double>>;
+
+NamesAndSizes OurListing(const std::string& tar) {
+    HostSource source(tar);
+    NamesAndSizes out;
+    ListTar(source, [&](ListedMember&& m) {
+        out.emplace_back(m.Name, m.Size);
+        return true;
+    });
+    return out;
+}
+
+// What `tar -tvf` lists: the size column and the name of each line, the name without the
+// "./" in front and the line of "./" itself left out.
+NamesAndSizes ToolListing(const std::string& tar) {
+    NamesAndSizes out;
+    std::istringstream lines(platform::RunAndCapture({"tar", "-tvf", tar}).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string mode, owner, date, time, name;
+        double size = 0;
+        fields >> mode >> owner >> size >> date >> time;
+        std::getline(fields >> std::ws, name);
+        while (name.starts_with("./")) name.erase(0, 2);
+        if (!name.empty()) out.emplace_back(name, size);
+    }
+    return out;
+}
+
+// A header with its checksum, as tar checks it; a size of 8 GiB or more in base-256.
+std::string ChecksummedHeader(const std::string& name, uint64_t size, char type = '0',
+                              const char* magic = "ustar  ") {
+    std::string h = test::TarHeader(name, size < (uint64_t{1} << 33) ? test::OctalField(size) : "", type);
+    if (size >= (uint64_t{1} << 33)) {
+        h[124] = static_cast<char>(0x80);
+        for (int i = 135; i > 124; --i, size >>= 8) h[static_cast<size_t>(i)] = static_cast<char>(size & 0xFF);
+    }
+    // Each field keeps its width: the text and the NUL after it.
+    const auto put = [&h](size_t at, std::string_view text) { h.replace(at, text.size(), text); };
+    put(100, std::string_view("0000644", 8));
+    put(108, std::string_view("0000000", 8));
+    put(116, std::string_view("0000000", 8));
+    put(136, std::string_view("00000000000", 12));
+    put(257, std::string_view(magic, 8));
+    put(148, "        ");
+    unsigned sum = 0;
+    for (char c : h) sum += static_cast<unsigned char>(c);
+    char field[8];
+    std::snprintf(field, sizeof field, "%06o", sum);
+    put(148, std::string(field, 6) + '\0' + ' ');
+    return h;
+}
+
+// A pax extended header of the records given ("key=value" each).
+std::string PaxHeader(const std::vector<std::string>& records) {
+    std::string data;
+    for (const std::string& r : records) {
+        size_t length = r.size() + 3;
+        while (std::to_string(length).size() + r.size() + 2 != length) ++length;
+        data += std::to_string(length) + " " + r + "\n";
+    }
+    return ChecksummedHeader("PaxHeaders/x", data.size(), 'x', "ustar\0" "00") + data +
+           std::string((512 - data.size() % 512) % 512, '\0');
+}
 
 // Members of 0, 512 and 513 bytes are followed by the next header after 0, 1 and 2 data
 // blocks; each member's info is its header offset and its packed field its data offset.
@@ -99,6 +188,84 @@ TEST(TarReader, ListsWhatGnuTarWrites) {
         if (c.longName) {
             EXPECT_EQ(m[2].Size, 4);
         }
+    }
+}
+
+// Sparse members of every kind GNU tar writes (the old GNU header with extension blocks for
+// more than 4 segments, pax 0.0, 0.1 and 1.0), one of 8 GiB among them, and the members
+// after them: names and sizes as `tar -tvf` lists them.
+TEST(TarReader, SparseMembersListAsTarListsThem) {
+    test::TempDir dir;
+    {
+        std::ofstream many(dir.path() / "many-holes", std::ios::binary);
+        for (int i = 0; i < 30; ++i) {
+            many.seekp(i * 65536);
+            many << std::string(4096, static_cast<char>('a' + i % 26));
+        }
+        many.seekp(200000);
+        many << "end";
+        std::ofstream huge(dir.path() / "huge", std::ios::binary);
+        huge.seekp((int64_t{8} << 30) + 100);
+        huge << "tail";
+    }
+    dir.write("after.txt", "after");
+    for (const char* format : {"--format=gnu", "--format=pax --sparse-version=0.0", "--format=pax --sparse-version=0.1",
+                               "--format=pax --sparse-version=1.0"}) {
+        SCOPED_TRACE(format);
+        const std::string tar = dir.str() + "/sparse.tar";
+        ASSERT_TRUE(Shell("cd '" + dir.str() + "' && tar " + format + " --sparse -cf '" + tar +
+                          "' many-holes huge after.txt"));
+        const NamesAndSizes want = ToolListing(tar);
+        ASSERT_EQ(want.size(), 3u);
+        EXPECT_EQ(want[1], (std::pair<std::string, double>("huge", (int64_t{8} << 30) + 104)));
+        EXPECT_EQ(OurListing(tar), want);
+    }
+}
+
+// A member of 8 GiB or more (a base-256 size in the GNU header, a "size" record in pax) is
+// stepped over whole, so the one after it is found; `tar -tvf` agrees.
+TEST(TarReader, HugeMembersAreSteppedOverWhole) {
+    test::TempDir dir;
+    const uint64_t huge = (uint64_t{8} << 30) + 5;
+    const std::string after = ChecksummedHeader("after", 5) + "after" + std::string(507, '\0') + test::TarEnd();
+    struct Case {
+        const char* name;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"gnu", ChecksummedHeader("big.img", huge)},
+        {"pax", PaxHeader({"size=" + std::to_string(huge), "path=a/big name.img"}) +
+                    ChecksummedHeader("big.img", 0, '0', "ustar\0" "00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tar = dir.str() + "/" + c.name + ".tar";
+        {
+            std::ofstream out(tar, std::ios::binary);
+            out << c.head;
+            out.seekp(static_cast<std::streamoff>(c.head.size() + (huge + 511) / 512 * 512));
+            out << after;
+        }
+        const NamesAndSizes want = ToolListing(tar);
+        ASSERT_EQ(want.size(), 2u);
+        EXPECT_EQ(want[1].first, "after");
+        EXPECT_EQ(OurListing(tar), want);
+    }
+}
+
+// `tar -cf x.tar .` puts "./" before every name and lists "./" itself: neither is a folder.
+TEST(TarReader, LeadingDotSlashIsNoFolder) {
+    test::TempDir dir;
+    dir.write("src/top.txt", "top");
+    dir.write("src/sub/inner.txt", "inner");
+    for (const char* format : {"gnu", "pax", "ustar", "v7"}) {
+        SCOPED_TRACE(format);
+        const std::string tar = dir.str() + "/" + format + ".tar";
+        ASSERT_TRUE(Shell("cd '" + dir.str() + "/src' && tar --format=" + std::string(format) + " -cf '" + tar + "' ."));
+        const NamesAndSizes ours = OurListing(tar);
+        EXPECT_EQ(ours, ToolListing(tar));
+        for (const auto& [name, size] : ours) EXPECT_FALSE(name.starts_with(".")) << name;
+        EXPECT_EQ(ours.size(), 3u);
     }
 }
 
