@@ -51,6 +51,7 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
     RegisterByteBlockEditorCommands(rows);
+    RegisterToolsCommands(rows);
     RegisterStandInCommands(rows);
 }
 
@@ -87,7 +88,11 @@ void ConnectProviders(App& app, FormMain& form) {
                           form.CommandMenuLine[0]});
     app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
     app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
-    app.Tools = std::make_unique<ToolsProvider>(app, form.System());
+    app.Tools = std::make_unique<ToolsProvider>(app, MainWindowToolsControls(form));
+}
+
+ToolsControls MainWindowToolsControls(FormMain& form) {
+    return ToolsControls{form, form.LRLine, form.VerticalScroll, form.HorizontalScroll, form.TetrisTimer, form.Picture1};
 }
 
 }  // namespace zarvik

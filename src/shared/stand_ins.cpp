@@ -56,7 +56,6 @@ constexpr std::array kLedger = {
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
     Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
-    Command({.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools}, "the number converter"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
@@ -65,13 +64,11 @@ constexpr std::array kLedger = {
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
     Command({.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives}, "copying into images"),
-    Command({.Code = 87, .Name = "*!Tetris", .Provider = P::Tools}, "the game"),
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     Command({.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations}, "shell and in-place commands"),
-    Command({.Code = 94, .Name = "*!ExtractIcons", .Provider = P::Tools}, "icon extraction"),
     Command({.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 99,
@@ -131,7 +128,6 @@ constexpr std::array kLedger = {
     Row(K::Step, "The archive requester's boxes", "the archive requester"),
     Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
 
-    Row(K::MenuEntry, "The About window", "the about window"),
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
