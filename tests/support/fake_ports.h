@@ -254,20 +254,6 @@ public:
     void ToggleExplorerTreeNode(const std::string& path) override { CallIfSet(OnToggleNode, path); }
 };
 
-class FakeTools : public ToolsPort {
-public:
-    explicit FakeTools(App& app) : ToolsPort(app, /*null=*/false) {}
-    std::function<void()> OnToggleTetris;
-    void ToggleTetris() override { CallIfSet(OnToggleTetris); }
-    void TetrisKey(int /*keyCode*/) override {}
-    void TetrisTick() override {}
-    void ShowDezHex() override {}
-    void HideConverterWindow() override {}
-    void ExtractIcons() override {}
-    void ShowAboutWindow() override {}
-    void ShowCPBackupDirectory(const std::string& /*path*/) override {}
-};
-
 class FakeMainControls : public MainControlsPort {
 public:
     explicit FakeMainControls(App& app) : MainControlsPort(app, /*null=*/false) {}

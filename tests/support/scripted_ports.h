@@ -641,6 +641,8 @@ public:
     void ExtractIcons() override {}
     void ShowAboutWindow() override {}
     void ShowCPBackupDirectory(const std::string& /*path*/) override {}
+    void ShowSearchForm() override {}
+    std::string SearchFieldText(int /*field*/) const override { return {}; }
 };
 
 class ScriptedMainControls final : public MainControlsPort {
