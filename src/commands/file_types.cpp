@@ -219,8 +219,8 @@ void OpenByFileType(App& app) {
             app.Archives->CallArchiveNestingStack(side, 4, "", "", "", "");
         } else if (archiveView) {
             const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
-            // The inner archive's copy would lie outside the temporary directory, where
-            // leaving it would delete it again.
+            // Leaving the inner archive deletes its copy, whose path must therefore stay
+            // inside the temporary directory.
             if (IsUnsafeMemberName(v.ArchivePath.empty() ? name : v.ArchivePath + "/" + name)) {
                 UnselectOpenedEntry(app);
                 RedrawActiveSide(app);
@@ -349,7 +349,7 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
         // Started directly the action is a command line (a program and its options); the
         // shell's "Open" takes it as the name of one file.
         StartOrComplain(app, StartsDirectly(app) ? HostProgram(app, action) + " " + argument
-                                    : ShellOpenCommand(ResolvePath(app, action), argument));
+                                                 : ShellOpenCommand(ResolvePath(app, action), argument));
     }
     ChangeDirectory(platform::ProgramDirectory());
 }
