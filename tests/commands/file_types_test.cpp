@@ -65,6 +65,7 @@ TEST_F(FileTypes, NamesMatchByTheirEndingAndSignaturesByTheFilesBytes) {
         {"#0-50,1-4B,", "one", 0, kDirTypeDirectory, false},  // offset 1 lies past the end
         {"#0-50,", "pk.bin", -1, kDirTypeDirectory, false},
         {"#0-50,", "pk.bin", 0, kDirTypeArchive, false},
+        {".BIN", "pk.bin", 0, kDirTypeArchive, true},
     };
     for (const Case& c : cases) {
         SetTypes({{c.Pattern, "x"}});
@@ -116,6 +117,7 @@ TEST_F(FileTypes, TheOpenedEntryTakesTheTypeItsPassesFind) {
         {"an empty action is passed over",
          {{"*!f", "*!NewFile"}, {".BIN", "*!MakeDir", 1}}, {"pk.bin"}, 0, "13"},
         {"the contents name a ZIP", {{".ZIP", "*!Delete"}, {"*!F", "*!NewFile"}}, {"pk.bin"}, 0, "8"},
+        {"the first type of the contents' name", {{".ZIP", "*!Delete"}, {"ZIP", "*!MakeDir"}}, {"pk.bin"}, 0, "8"},
         {"a directory uses the directory type",
          {{"", "*!MakeDir", 1}, {"*!D", "*!Delete", 1}}, {"sub", false, true}, 1, "8"},
         {"a directory without one", {{"", "*!MakeDir", 1}, {"*!F", "*!Delete", 1}}, {"sub", false, true}, 1, ""},
@@ -134,6 +136,17 @@ TEST_F(FileTypes, TheOpenedEntryTakesTheTypeItsPassesFind) {
     SetListing(0, {{"pk.bin"}});
     Open(0);
     EXPECT_EQ(Calls, (std::vector<std::string>{"13"}));
+
+    // A JAR found by its contents takes the type of ".J".
+    struct SeesJar : companion::Companion {
+        int16_t testArchive(std::string_view) const override { return 6; }
+    };
+    app.Companion = std::make_shared<SeesJar>();
+    app.Opt.ArchiveAutoCheck = 1;
+    Calls.clear();
+    SetTypes({{".JAR", "*!MakeDir"}, {".J", "*!Delete"}});
+    Open(0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"8"}));
 }
 
 TEST_F(FileTypes, AButtonActionRunsWithOnlyTheOpenedEntrySelectedAndTheSelectionComesBack) {
