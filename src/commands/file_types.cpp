@@ -1,7 +1,6 @@
 #include "commands/file_types.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "app/app.h"
@@ -49,12 +48,19 @@ const std::string& MatchedAction(const App& app) {
     return ActionOf(app, app.MatchedFileType, app.FileTypeAction);
 }
 
+// The matched type starts the program of the open's click kind itself, not through the
+// shell's "Open".
+bool StartsDirectly(const App& app) {
+    const int type = app.MatchedFileType;
+    const int kind = app.FileTypeAction;
+    if (type < 0 || type >= TypeCount(app) || kind < 0 || kind >= kClickKinds) return false;
+    return app.Opt.FileTypes[static_cast<size_t>(type)].UseOptions[static_cast<size_t>(kind)] == 1;
+}
+
 // A hexadecimal number of a signature; what does not read as one counts as 0.
 uint64_t HexValue(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    uint64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    return value;
+    const double value = NumberValue("&H" + std::string(text));
+    return value > 0 ? static_cast<uint64_t>(value) : 0;
 }
 
 // Each "offset-value," pair of the signature against the file's bytes. A byte past the
@@ -97,19 +103,39 @@ std::string DetectedExtension(App& app, const std::string& name) {
     return type == "JAR" ? ".J" : "." + type;
 }
 
-// The host's "open" of a file with arguments: a program runs, anything else is handed to
-// the command interpreter as a script (a batch file).
-std::string OpenCommand(std::string_view path, std::string_view arguments) {
-    const auto host = platform::ToHostPath(path);
-    std::string command = HostArgument(path);
-    if (!host || !platform::FindProgram(*host))
-        command = platform::ShellQuote(platform::GetEnv("COMSPEC").value_or("/bin/sh")) + " " + command;
+// A batch file of the shell's "Open": here a shell script, run by the command interpreter.
+bool IsBatchFile(std::string_view path) {
+    const std::string upper = UpperCase(path);
+    return upper.ends_with(".BAT") || upper.ends_with(".CMD") || upper.ends_with(".SH");
+}
+
+// The shell's "Open" of a file as a command line: a program runs with the arguments, a
+// batch file runs in the command interpreter with them, and any other file goes to the
+// program the desktop opens it with (`xdg-open`), which takes no arguments, as the shell's
+// "Open" passes them to programs only. A name without a folder is a program on the search
+// path. "" when there is nothing to open.
+std::string ShellOpenCommand(std::string_view file, std::string_view arguments) {
+    std::string command;
+    if (file.find_first_of("\\/:") == std::string_view::npos) {
+        if (file.empty() || !platform::FindProgram(file)) return {};
+        command = platform::ShellQuote(file);
+    } else {
+        const auto host = platform::ToHostPath(file);
+        if (!host || !platform::PathExists(file)) return {};
+        if (platform::FindProgram(*host))
+            command = platform::ShellQuote(*host);
+        else if (IsBatchFile(*host) && !platform::IsDirectory(file))
+            command = platform::ShellQuote(platform::GetEnv("COMSPEC").value_or("/bin/sh")) + " " +
+                      platform::ShellQuote(*host);
+        else
+            return "xdg-open " + platform::ShellQuote(*host);
+    }
     if (!arguments.empty()) command += " " + std::string(arguments);
     return command;
 }
 
 void StartOrComplain(App& app, const std::string& command) {
-    if (app.ExternalCommands->RunProgram(command, kStyleNormalFocus) != 0)
+    if (command.empty() || app.ExternalCommands->RunProgram(command, kStyleNormalFocus) != 0)
         MessageBox(app, app.Language.Text(kLanguageCannotStart));
 }
 
@@ -193,6 +219,15 @@ void OpenByFileType(App& app) {
             app.Archives->CallArchiveNestingStack(side, 4, "", "", "", "");
         } else if (archiveView) {
             const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+            // Leaving the inner archive deletes its copy, whose path must therefore stay
+            // inside the temporary directory.
+            if (IsUnsafeMemberName(v.ArchivePath.empty() ? name : v.ArchivePath + "/" + name)) {
+                UnselectOpenedEntry(app);
+                RedrawActiveSide(app);
+                app.Main->SetStatusText("\"" + name + "\" leads out of the archive's folders and is not opened");
+                app.MatchedFileType = -1;
+                return;
+            }
             const std::string extracted = SlashToBackslash(JoinPath(JoinPath(app.Opt.TempDir, v.ArchivePath), name));
             app.Archives->CallArchiveNestingStack(side, 1, "", "", "", "");
             app.Archives->CallArchiveNestingStack(side, 2, extracted, v.ArchiveFile, v.ArchivePath, v.ArchiveType);
@@ -290,7 +325,8 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
         ShowRequester(app, kRequestArguments);
         if (app.RequestResult == kRequestOk) {
             ChangeDirectory(s.CurrentPath);
-            StartOrComplain(app, OpenCommand(ResolvePath(app, full), app.RequestText));
+            // The arguments are the user's own command-line text.
+            StartOrComplain(app, ShellOpenCommand(ResolvePath(app, full), app.RequestText));
         }
     } else if (upper == "<CPBACKUP DIR>") {
         app.Tools->ShowCPBackupDirectory(full);
@@ -307,10 +343,13 @@ void RunFileTypeAction(App& app, const std::string& longName, const std::string&
         else
             DirBufferChange(app);
     } else {
-        // Every name goes to the shell as one quoted word, whatever its length or blanks.
-        const std::string argument = action.size() > 4 ? full : app.ExternalCommands->ShortPath(full);
+        // However it is given, the name reaches the program as one argument of its own.
+        const std::string argument = HostArgument(action.size() > 4 ? full : app.ExternalCommands->ShortPath(full));
         ChangeDirectory(s.CurrentPath);
-        StartOrComplain(app, HostProgram(app, action) + " " + HostArgument(argument));
+        // Started directly the action is a command line (a program and its options); the
+        // shell's "Open" takes it as the name of one file.
+        StartOrComplain(app, StartsDirectly(app) ? HostProgram(app, action) + " " + argument
+                                                 : ShellOpenCommand(ResolvePath(app, action), argument));
     }
     ChangeDirectory(platform::ProgramDirectory());
 }

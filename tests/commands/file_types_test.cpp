@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "archives/archive_bytes.h"
 #include "commands/file_types.h"
@@ -64,6 +65,7 @@ TEST_F(FileTypes, NamesMatchByTheirEndingAndSignaturesByTheFilesBytes) {
         {"#0-50,1-4B,", "one", 0, kDirTypeDirectory, false},  // offset 1 lies past the end
         {"#0-50,", "pk.bin", -1, kDirTypeDirectory, false},
         {"#0-50,", "pk.bin", 0, kDirTypeArchive, false},
+        {".BIN", "pk.bin", 0, kDirTypeArchive, true},
     };
     for (const Case& c : cases) {
         SetTypes({{c.Pattern, "x"}});
@@ -72,6 +74,29 @@ TEST_F(FileTypes, NamesMatchByTheirEndingAndSignaturesByTheFilesBytes) {
             << c.Pattern << " " << c.Name;
     }
     EXPECT_FALSE(FileTypeMatches(app, 1, "a", TempPath, 0));  // no such type
+}
+
+// A ZIP as Debian's zip writes it: found by the signature pattern of its first two bytes, and
+// under a name no type knows by the content test.
+TEST_F(FileTypes, AZipMadeByZipIsFoundByItsSignatureAndByItsContents) {
+    Tmp.write("in/a.txt", "hello");
+    if (std::system(("cd '" + HostOf("in") + "' && zip -q '" + HostOf("left/backup.dat") + "' a.txt >/dev/null 2>&1")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "zip is not installed";
+    SetTypes({{"#0-50,1-4B,", "x"}});
+    EXPECT_TRUE(FileTypeMatches(app, 0, "backup.dat", TempPath + "\\left", 0));
+    SetTypes({{"#0-50,1-4B,2-05,", "x"}});
+    EXPECT_FALSE(FileTypeMatches(app, 0, "backup.dat", TempPath + "\\left", 0));
+
+    Rows.Set(8, RecordRow("zip"));
+    Rows.Set(13, RecordRow("any file"));
+    SetTypes({{".ZIP", "*!Delete"}, {"*!F", "*!NewFile"}});
+    SetListing(0, {{"backup.dat"}});
+    app.Opt.ArchiveAutoCheck = 1;
+    Open(0);
+    app.Opt.ArchiveAutoCheck = 0;
+    Open(0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"zip", "any file"}));
 }
 
 // Codes 3, 8, 10 and 13 stand for the actions; the value is the code that ran, 0 none.
@@ -92,6 +117,7 @@ TEST_F(FileTypes, TheOpenedEntryTakesTheTypeItsPassesFind) {
         {"an empty action is passed over",
          {{"*!f", "*!NewFile"}, {".BIN", "*!MakeDir", 1}}, {"pk.bin"}, 0, "13"},
         {"the contents name a ZIP", {{".ZIP", "*!Delete"}, {"*!F", "*!NewFile"}}, {"pk.bin"}, 0, "8"},
+        {"the first type of the contents' name", {{".ZIP", "*!Delete"}, {"ZIP", "*!MakeDir"}}, {"pk.bin"}, 0, "8"},
         {"a directory uses the directory type",
          {{"", "*!MakeDir", 1}, {"*!D", "*!Delete", 1}}, {"sub", false, true}, 1, "8"},
         {"a directory without one", {{"", "*!MakeDir", 1}, {"*!F", "*!Delete", 1}}, {"sub", false, true}, 1, ""},
@@ -110,6 +136,17 @@ TEST_F(FileTypes, TheOpenedEntryTakesTheTypeItsPassesFind) {
     SetListing(0, {{"pk.bin"}});
     Open(0);
     EXPECT_EQ(Calls, (std::vector<std::string>{"13"}));
+
+    // A JAR found by its contents takes the type of ".J".
+    struct SeesJar : companion::Companion {
+        int16_t testArchive(std::string_view) const override { return 6; }
+    };
+    app.Companion = std::make_shared<SeesJar>();
+    app.Opt.ArchiveAutoCheck = 1;
+    Calls.clear();
+    SetTypes({{".JAR", "*!MakeDir"}, {".J", "*!Delete"}});
+    Open(0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"8"}));
 }
 
 TEST_F(FileTypes, AButtonActionRunsWithOnlyTheOpenedEntrySelectedAndTheSelectionComesBack) {
@@ -156,6 +193,105 @@ TEST_F(FileTypes, AProgramActionGetsTheFilesHostPathAndAMissingOneIsReported) {
     SetTypes({{".TXT", "no-such-program-here"}});
     Open(0);
     EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
+}
+
+// The command lines that programs are started with, with a short form of the name that
+// differs from the long one.
+TEST_F(FileTypes, AProgramGetsTheShortNameUpToFourCharactersAndStartsAsItsOptionSays) {
+    RecordingScript("viewer.sh", "args.txt");
+    Tmp.write("doc.txt", "a document, not a program");
+    Tmp.write("left/my notes.txt", "x");
+    auto& runner = Install<ScriptedExternalCommands>(app.ExternalCommands, app);
+    // A short form the test tells apart: the host finds a file by its 8.3 name as well.
+    runner.On.ShortPath = [](std::string_view path) {
+        std::string p(path);
+        if (const size_t at = p.find("\\left\\"); at != std::string::npos) p.replace(at, 6, "\\short\\");
+        return p;
+    };
+    std::vector<std::string> ran;
+    runner.On.RunProgram = [&ran](std::string_view command, int16_t) {
+        ran.emplace_back(command);
+        return int16_t{0};
+    };
+    const std::string longName = "'" + HostOf("left/my notes.txt") + "'";
+    const std::string shortName = "'" + HostOf("short/my notes.txt") + "'";
+    struct Case {
+        std::string Action;
+        int16_t UseOptions;
+        std::string Ran;  // "" when nothing can start
+    };
+    const std::vector<Case> cases = {
+        {"view", 1, "view " + shortName},
+        {"views", 1, "views " + longName},
+        {"myview -x", 1, "myview -x " + longName},  // a command line keeps its options
+        {"myview -x", 0, ""},                       // the shell opens one file of that name
+        {"sh", 0, "'sh' " + shortName},             // a program on the search path
+        {Program("viewer.sh"), 0, "'" + HostOf("viewer.sh") + "' " + longName},
+        {Program("doc.txt"), 0, "xdg-open '" + HostOf("doc.txt") + "'"},  // a document, without arguments
+        {Program("missing.exe"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        Host.Messages.clear();
+        SetTypes({{".TXT", c.Action}});
+        app.Opt.FileTypes[0].UseOptions[0] = c.UseOptions;
+        SetListing(0, {{"my notes.txt"}});
+        Open(0);
+        EXPECT_EQ(ran, c.Ran.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Ran}) << c.Action;
+        EXPECT_EQ(Host.Messages, c.Ran.empty() ? std::vector<std::string>{app.Language.Text(6)}
+                                               : std::vector<std::string>{})
+            << c.Action;
+    }
+}
+
+// In an archive view the program gets the extracted copy of the member. Without
+// "Keep extracted files" the command waits for the program, as the copy goes when it ends;
+// with it the program runs on by itself and the copy stays.
+TEST_F(FileTypes, AProgramOnAnArchiveMemberIsWaitedForUnlessTheCopiesAreKept) {
+    const std::string record = HostOf("record.txt");
+    const auto program = Tmp.write("look.sh", "#!/bin/sh\n"
+                                              "i=0; while [ ! -e '" + HostOf("go") + "' ] && [ $i -lt 100 ]; do "
+                                              "sleep 0.1; i=$((i+1)); done\n"
+                                              "sleep 0.2; cat \"$1\" > '" + record + ".part'; mv '" + record +
+                                              ".part' '" + record + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    Install<ScriptedButtonBank>(app.Bank, app);  // the provider of the file types' command
+    std::string folder;
+    Archives().OnExtractSelected = [this, &folder](const std::string& base) {
+        folder = base;
+        SideState& side = app.Sides[0];
+        app.SavedPath = side.CurrentPath;
+        side.CurrentPath = base + "\\docs";
+        platform::CreateDirectory(side.CurrentPath);
+        platform::WriteWholeFile(side.CurrentPath + "\\notes.txt", "member");
+    };
+    SetTypes({{".TXT", Program("look.sh")}});
+    for (const int16_t keep : {0, 1}) {
+        std::filesystem::remove(record);
+        std::filesystem::remove(HostOf("go"));
+        if (keep == 0) Tmp.write("go", "");
+        app.Opt.KeepExtracted = keep;
+        app.Sides[0].DirType = kDirTypeArchive;
+        app.ArchiveListings[0].ArchiveType = "ZIP";
+        app.ArchiveListings[0].ArchiveFile = TempPath + "\\left\\pack.zip";
+        app.ArchiveListings[0].ArchivePath = "docs";
+        SetListing(0, {{"a.txt", true}, {"notes.txt"}});
+        Open(1);
+        EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left") << keep;
+        if (keep == 0) {
+            // The program read the copy before the command ended and took the copy away.
+            EXPECT_TRUE(std::filesystem::exists(record));
+            EXPECT_EQ(Read(record), "member");
+            EXPECT_FALSE(platform::PathExists(folder));
+            EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(record));  // still waiting for its go
+            Tmp.write("go", "");
+            ASSERT_TRUE(AppearsSoon(record));
+            EXPECT_EQ(Read(record), "member");
+            EXPECT_TRUE(platform::PathExists(folder + "\\docs\\notes.txt"));
+        }
+    }
 }
 
 TEST_F(FileTypes, TheStartTypesRunABatchWithTheArgumentsAskedFor) {
@@ -212,6 +348,56 @@ TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
     EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);  // the directory is shown again
     const std::vector<std::string> shown = Shown(0);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "bad.cab"), shown.end());
+}
+
+// An inner archive opened from an archive view goes on the nesting stack with the path of its
+// copy in the temporary directory; a member whose name leads out of the archive's folders
+// is not opened at all, as its copy would lie elsewhere.
+TEST_F(FileTypes, AnInnerArchiveIsNestedOnlyWhenItsCopyStaysInTheTemporaryDirectory) {
+    struct Case {
+        std::string ArchivePath;
+        std::string Name;
+        std::string Pushed;  // "" when the member is refused
+    };
+    const std::vector<Case> cases = {
+        {"docs", "inner.zip", TempPath + "\\temp\\docs\\inner.zip"},
+        {"", "inner.zip", TempPath + "\\temp\\inner.zip"},
+        {"..", "inner.zip", ""},
+        {"docs/../..", "inner.zip", ""},
+        {"docs", "../../inner.zip", ""},
+        {"", "/inner.zip", ""},
+        {"", "C:inner.zip", ""},
+    };
+    SetTypes({{".ZIP", "<Direct Archive>"}});
+    for (const Case& c : cases) {
+        app.NestedArchives[0].clear();
+        Host.Status.clear();
+        app.Sides[0].DirType = kDirTypeArchive;
+        app.ArchiveListings[0].ArchiveType = "ZIP";
+        app.ArchiveListings[0].ArchiveFile = TempPath + "\\left\\outer.zip";
+        app.ArchiveListings[0].ArchivePath = c.ArchivePath;
+        SetListing(0, {{c.Name, true}});
+        Open(0);
+        if (c.Pushed.empty()) {
+            EXPECT_TRUE(app.NestedArchives[0].empty()) << c.ArchivePath << " " << c.Name;
+            EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse) << c.Name;
+            ASSERT_FALSE(Host.Status.empty());
+            EXPECT_NE(Host.Status.back().find("is not opened"), std::string::npos) << Host.Status.back();
+            continue;
+        }
+        ASSERT_EQ(app.NestedArchives[0].size(), 1u) << c.ArchivePath << " " << c.Name;
+        const ArchiveNestingLevel& level = app.NestedArchives[0].back();
+        EXPECT_EQ(level.ExtractedPath, c.Pushed);
+        EXPECT_EQ(level.ArchiveFile, TempPath + "\\left\\outer.zip");
+        EXPECT_EQ(level.PathInside, c.ArchivePath);
+    }
+    // Opened from a plain directory the archive starts a new stack.
+    app.Sides[0].DirType = kDirTypeDirectory;
+    Tmp.write("left/inner.zip", "not really");
+    app.NestedArchives[0].push_back({TempPath + "\\left\\outer.zip", "", TempPath + "\\temp\\gone.zip"});
+    SetListing(0, {{"inner.zip"}});
+    Open(0);
+    EXPECT_TRUE(app.NestedArchives[0].empty());
 }
 
 }  // namespace
