@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/app.h"
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
 #include "fileops/conflicts.h"
@@ -9,6 +10,7 @@
 #include "fileops/encode_files.h"
 #include "fileops/file_filter.h"
 #include "fileops/operation_results.h"
+#include "fileops/rename_files.h"
 #include "fileops/search_files.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
@@ -48,6 +50,7 @@ void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
 void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }
+void FileOperationsProvider::InternalRename() { zarvik::InternalRename(app_); }
 
 namespace {
 
@@ -58,6 +61,8 @@ template <void (*F)(App&)>
 void Run(App& app, int16_t /*index*/) {
     F(app);
 }
+
+void BringToRoot(App& app, int16_t /*index*/) { InternalBringToRoot(app, app.CommandArgument); }
 
 constexpr std::array kRows = {
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations,
@@ -85,6 +90,9 @@ constexpr std::array kRows = {
                .Handler = Run<InternalDeleteSecureFast>},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations,
+               .Handler = Run<InternalReplacePattern>},
+    CommandRow{.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations, .Handler = BringToRoot},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
 };
 
