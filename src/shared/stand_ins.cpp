@@ -27,18 +27,6 @@ constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) 
 // available when one is run. The notes say what the handler is given, so that the provider's
 // row, once built, passes it on.
 constexpr std::array kLedger = {
-    Command({.Code = 3,
-             .Name = "*!MakeDir",
-             .Guard = G::NotInArchive,
-             .NeedsSelection = false,
-             .Provider = P::FileOperations},
-            "shell and in-place commands"),
-    Command({.Code = 13,
-             .Name = "*!NewFile",
-             .Guard = G::NotInArchive,
-             .NeedsSelection = false,
-             .Provider = P::FileOperations},
-            "shell and in-place commands"),
     Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
@@ -50,9 +38,6 @@ constexpr std::array kLedger = {
              .Provider = P::FileOperations},
             "split and join"),
     Command({.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations}, "split and join"),
-    // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
-    Command({.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
-            "shell and in-place commands"),
     // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
     Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
@@ -71,17 +56,7 @@ constexpr std::array kLedger = {
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
-    Command({.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations}, "shell and in-place commands"),
-    Command({.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 94, .Name = "*!ExtractIcons", .Provider = P::Tools}, "icon extraction"),
-    Command({.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations}, "shell and in-place commands"),
-    Command({.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations}, "shell and in-place commands"),
-    Command({.Code = 99,
-             .Name = "*!!CopyWithSystemcommand",
-             .Guard = G::NoArchiveNorNetwork,
-             .Provider = P::FileOperations},
-            "shell and in-place commands"),
-    Command({.Code = 100, .Name = "*!WaitWinStandard", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = P::Tools}, "DMS to ADF conversion"),
     Command({.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = P::Tools}, "CR-LF conversion"),
     Command({.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations}, "the speed test"),
