@@ -36,6 +36,7 @@ constexpr int kTextUnhandled = 31;
 constexpr int16_t kErrorExists = 58;
 constexpr int16_t kErrorAccess = 75;
 constexpr int16_t kErrorNotFound = 53;
+constexpr int16_t kErrorBadName = 52;
 constexpr std::string_view kOperandSeparator = "*!*";
 
 SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
@@ -53,6 +54,9 @@ bool HoldsSeparator(std::string_view name) { return name.find_first_of("\\/") !=
 // Renames one entry; the error as the run time names it when that fails. A target that is
 // there already (the user kept it, or it came meanwhile) is never replaced.
 std::optional<RunTimeError> RenameOnDisk(const std::string& source, const std::string& target) {
+    // A wildcard or another character Windows refuses in a name makes no name.
+    if (FileNamePart(target).find_first_of("*?\"<>|") != std::string::npos)
+        return RunTimeError{kErrorBadName, "Bad file name or number"};
     if (platform::MoveFile(source, target)) return std::nullopt;
     const int error = errno;
     if (!platform::SameFile(source, target) && platform::PathExists(target)) return RunTimeError{kErrorExists, "File already exists"};

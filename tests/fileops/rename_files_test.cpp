@@ -121,6 +121,19 @@ TEST_F(RenameTest, AFailedRenameIsRetriedWithTheNameTypedLast) {
     EXPECT_EQ(Names(), (std::set<std::string>{"x.txt"}));
 }
 
+// A typed name with a wildcard in it but none in the old name is no pattern and no name.
+TEST_F(RenameTest, AWildcardIsNoPartOfAName) {
+    Files({"a.txt"});
+    ShowBoth();
+    Select({"a.txt"});
+    requester.Answers = {{kRequestOk, "*.bak"}, {kRequestNo, ""}};
+    InternalRename(app);
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{kRename, kRetry}));
+    ASSERT_EQ(requester.Asked.size(), 2U);
+    EXPECT_EQ(requester.Asked[1], app.Language.Text(31) + " 52 - Bad file name or number");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.txt"}));
+}
+
 // Cancel in the first question ends the command without reading the window again.
 TEST_F(RenameTest, CancelLeavesTheWindowAsItIs) {
     Files({"a.txt"});
