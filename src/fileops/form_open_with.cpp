@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/process.h"
+#include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/window_services.h"
 
@@ -57,7 +58,7 @@ void OpenWithChooser(App& app, const std::string& hostPath) {
         return;
     }
     FormOpenWith chooser(*app.Windows, name, apps);
-    chooser.Show(true);
+    ShowFormAt(app, chooser, 1, kPlaceOnMainWindow);
     if (chooser.Chosen < 0 || static_cast<size_t>(chooser.Chosen) >= apps.size()) return;
     platform::StartRequest request{platform::ApplicationCommand(apps[static_cast<size_t>(chooser.Chosen)], hostPath),
                                    {}, true};

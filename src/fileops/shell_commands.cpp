@@ -82,10 +82,9 @@ std::optional<std::string> HostFile(std::string_view path) { return platform::To
 
 // The configured program as the start of an argument vector: a path of the program's own
 // form that exists, else its words as configured (a name on the search path and its
-// options); the desktop's opener when none is configured.
+// options).
 std::vector<std::string> ProgramWords(App& app, std::string_view configured) {
     const std::string program = ResolvePath(app, configured);
-    if (program.empty()) return platform::SystemOpener().value_or(std::vector<std::string>{});
     if (platform::PathExists(program) && !platform::IsDirectory(program))
         if (const auto host = HostFile(program)) return {*host};
     std::vector<std::string> words;
@@ -259,10 +258,17 @@ void InternalNewFile(App& app) {
         file.Open(path, platform::File::Mode::OpenOrCreate);  // an existing file stays as it is
     }
     KeepAnswers(app, context);
-    std::vector<std::string> argv = ProgramWords(app, app.Opt.CommandPaths[0]);
     const auto host = HostFile(path);
-    if (host) argv.push_back(*host);
-    if (argv.size() < 2 || !platform::StartProcess({argv, {}, true})) MessageBox(app, app.Language.Text(kTextCannotStart));
+    bool started = false;
+    if (host && app.Opt.CommandPaths[0].empty()) {
+        // No editor configured: the desktop's own program for the file.
+        started = OpenWithShell(app, *host);
+    } else if (host) {
+        std::vector<std::string> argv = ProgramWords(app, app.Opt.CommandPaths[0]);
+        argv.push_back(*host);
+        started = argv.size() > 1 && platform::StartProcess({argv, {}, true});
+    }
+    if (!started) MessageBox(app, app.Language.Text(kTextCannotStart));
     ChangeDirectory(platform::ProgramDirectory());
 }
 

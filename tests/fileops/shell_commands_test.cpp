@@ -161,6 +161,23 @@ TEST_F(ShellCommandsTest, NewFileOpensTheEditor) {
     }
 }
 
+// Without an editor configured the desktop's opener takes the new file; an opener that finds
+// no program for it is reported.
+TEST_F(ShellCommandsTest, NewFileWithoutAnEditorGoesToTheOpener) {
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        Program("xdg-open", code);
+        fs::remove(tree.path() / "logs" / "xdg-open");
+        requester.Answers = {{kRequestOk, "n.txt"}, {kRequestNo, ""}};
+        const size_t before = ws.MessageBoxes().size();
+        ShowBoth();
+        InternalNewFile(app);
+        EXPECT_EQ(Logged("xdg-open"), std::vector<std::string>{Host("src/n.txt")});
+        EXPECT_EQ(ws.MessageBoxes().size(), before + (code == 0 ? 0 : 1));
+    }
+    EXPECT_EQ(ws.MessageBoxes().back().Prompt, app.Language.Text(6));
+}
+
 // Every level of the path is made. With an argument the window stays as it is; asked, it is
 // read again. A path that cannot be made names itself.
 TEST_F(ShellCommandsTest, MakeDirMakesEveryLevel) {
