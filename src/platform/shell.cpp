@@ -425,13 +425,17 @@ bool CopyFileReplacing(std::string_view from, std::string_view to) {
             break;
         }
     }
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
     struct stat st;
     if (ok && ::stat(ToHostPath(from).value_or("").c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    const int error = errno;
-    if (::close(fd) != 0) ok = false;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && ::rename(temp.c_str(), dir->c_str()) == 0) return true;
+    if (ok) error = errno;
     ::unlink(temp.c_str());
-    errno = ok ? errno : (error != 0 ? error : EIO);
+    errno = error;
     return false;
 }
 
