@@ -9,10 +9,12 @@
 #include "fileops/delete_files.h"
 #include "fileops/encode_files.h"
 #include "fileops/file_filter.h"
+#include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/rename_files.h"
 #include "fileops/search_files.h"
 #include "fileops/shell_commands.h"
+#include "fileops/speed_test.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
@@ -100,8 +102,6 @@ constexpr std::array kRows = {
                .Handler = Run<InternalDeleteSecure>},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecureFast>},
-    CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
-               .Handler = Run<InternalDeleteQuick>},
     CommandRow{.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations, .Handler = Run<InternalProperty>},
     CommandRow{.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations, .Handler = Run<InternalRecycle>},
     CommandRow{.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations, .Handler = Run<InternalCreateLink>},
@@ -113,8 +113,13 @@ constexpr std::array kRows = {
                .Handler = WinStandard<false, true>},
     CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations,
                .Handler = Run<InternalReplacePattern>},
+    CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations, .Handler = Run<InternalSpeedTest>},
     CommandRow{.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations, .Handler = BringToRoot},
+    CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations, .Handler = Run<InternalClearHD>},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
+    CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations, .Handler = Run<InternalInflate>},
 };
 
 }  // namespace
