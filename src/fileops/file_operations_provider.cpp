@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/app.h"
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
 #include "fileops/conflicts.h"
@@ -10,7 +11,9 @@
 #include "fileops/file_filter.h"
 #include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
+#include "fileops/rename_files.h"
 #include "fileops/search_files.h"
+#include "fileops/shell_commands.h"
 #include "fileops/speed_test.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
@@ -50,6 +53,7 @@ void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
 void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }
+void FileOperationsProvider::InternalRename() { zarvik::InternalRename(app_); }
 
 namespace {
 
@@ -61,13 +65,24 @@ void Run(App& app, int16_t /*index*/) {
     F(app);
 }
 
+void BringToRoot(App& app, int16_t /*index*/) { InternalBringToRoot(app, app.CommandArgument); }
+
+template <bool Associate, bool Wait>
+void WinStandard(App& app, int16_t index) {
+    InternalWinStandard(app, index, Associate, Wait);
+}
+
 constexpr std::array kRows = {
+    CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
+               .Provider = P::FileOperations, .Handler = Run<InternalMakeDir>},
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations,
                .Handler = Run<InternalDelete>},
     CommandRow{.Code = 9, .Name = "*!Clone", .Guard = G::NotInArchive, .Provider = P::FileOperationStart,
                .Handler = Run<InternalClone>},
     CommandRow{.Code = 10, .Name = "*!Attributes", .Guard = G::NotInArchive, .Provider = P::FileOperations,
                .Handler = Run<InternalAttributes>},
+    CommandRow{.Code = 13, .Name = "*!NewFile", .Guard = G::NotInArchive, .NeedsSelection = false,
+               .Provider = P::FileOperations, .Handler = Run<InternalNewFile>},
     CommandRow{.Code = 32, .Name = "*!!CopyAs", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
                .Provider = P::FileOperationStart, .Handler = Run<InternalCopyAs>},
     CommandRow{.Code = 33, .Name = "*!!MoveAs", .Guard = G::NeitherSide, .Provider = P::FileOperationStart,
@@ -78,6 +93,8 @@ constexpr std::array kRows = {
                .Handler = Run<InternalFindMissing>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+    CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations,
+               .Handler = WinStandard<false, false>},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations,
                .Handler = Run<InternalTouch>},
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations, .Handler = Run<InternalDeEnCode>},
@@ -85,7 +102,19 @@ constexpr std::array kRows = {
                .Handler = Run<InternalDeleteSecure>},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecureFast>},
+    CommandRow{.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations, .Handler = Run<InternalProperty>},
+    CommandRow{.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations, .Handler = Run<InternalRecycle>},
+    CommandRow{.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations, .Handler = Run<InternalCreateLink>},
+    CommandRow{.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations,
+               .Handler = WinStandard<true, false>},
+    CommandRow{.Code = 99, .Name = "*!!CopyWithSystemcommand", .Guard = G::NoArchiveNorNetwork,
+               .Provider = P::FileOperations, .Handler = Run<InternalCopyWithSystemcommand>},
+    CommandRow{.Code = 100, .Name = "*!WaitWinStandard", .Provider = P::FileOperations,
+               .Handler = WinStandard<false, true>},
+    CommandRow{.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations,
+               .Handler = Run<InternalReplacePattern>},
     CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations, .Handler = Run<InternalSpeedTest>},
+    CommandRow{.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations, .Handler = BringToRoot},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
     CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations, .Handler = Run<InternalClearHD>},

@@ -22,7 +22,7 @@ public:
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
     void InternalCompare() override;
-    void InternalRename() override { NotBuiltYet(app_, "*!Rename"); }
+    void InternalRename() override;
     void InternalCopy() override;
     void InternalMove() override;
 

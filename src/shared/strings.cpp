@@ -58,6 +58,33 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
+std::string LowerCase(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 32);
+            continue;
+        }
+        if (i + 1 >= out.size()) break;
+        auto n = static_cast<unsigned char>(out[i + 1]);
+        if (c == 0xC3) {
+            // U+00C0..U+00DE less the multiplication sign map up by 0x20.
+            if (n >= 0x80 && n <= 0x9E && n != 0x97) out[i + 1] = static_cast<char>(n + 0x20);
+            ++i;
+        } else if (c == 0xC5) {
+            if (n == 0xA0 || n == 0x92 || n == 0xBD) {
+                out[i + 1] = static_cast<char>(n + 1);
+            } else if (n == 0xB8) {  // Y with diaeresis lives in another block in lower case
+                out[i] = static_cast<char>(0xC3);
+                out[i + 1] = static_cast<char>(0xBF);
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     return UpperCase(a) == UpperCase(b);

@@ -20,6 +20,8 @@ std::string_view TrimBlanks(std::string_view text);
 // Upper case as the program compares names "in any case": ASCII letters and the Latin
 // letters of the Windows ANSI code page (UTF-8 inside); every other character unchanged.
 std::string UpperCase(std::string_view text);
+// Lower case of the same letters.
+std::string LowerCase(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 

@@ -34,6 +34,13 @@ TEST(UpperCase, AsciiAndAnsiLetters) {
     EXPECT_FALSE(StartsWithNoCase("*en", "*ENV_"));
 }
 
+TEST(LowerCase, UndoesUpperCaseOfTheSameLetters) {
+    EXPECT_EQ(LowerCase("BACKUP-1.TXT"), "backup-1.txt");
+    EXPECT_EQ(LowerCase("GRÜßE ÄÖÜ Ÿ Œ Š Ž × 日本"), "grüße äöü ÿ œ š ž × 日本");
+    const std::string lower = "grüße äöü ÿ œ š ž ÷ àé";
+    EXPECT_EQ(LowerCase(UpperCase(lower)), lower);
+}
+
 TEST(NumberText, LeadingBlankSignAndForms) {
     struct Case {
         double value;

@@ -1,0 +1,294 @@
+#include "fileops/shell_commands.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "app/app.h"
+#include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
+#include "fileops/form_open_with.h"
+#include "fileops/work_list.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "requesters/requester_reader.h"
+#include "shared/debuglog.h"
+#include "shared/fileinfo.h"
+#include "shared/language.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr size_t kRecycleListLimit = 32000;
+constexpr int16_t kRequestMakeDir = 1;
+constexpr int16_t kRequestNewFile = 8;
+constexpr int kTextCannotStart = 6;
+constexpr int kTextFailedCreating = 24;
+// How long the desktop's opener may take to say that it found no program for a file.
+constexpr int kOpenerAnswerMs = 3000;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+const SideState& Active(const App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+bool ActiveIsArchive(const App& app) { return Active(app).DirType == kDirTypeArchive; }
+
+void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
+
+void Log(App& app, std::string_view text) {
+    if (IsSet(app.Opt.TestMode)) DebugLog(app, text, 0);
+}
+
+// The first selected entry (directories included), unselected: -1 when there is none.
+int32_t TakeFirstSelected(App& app) {
+    const int32_t first = FirstSelected(app, kFalse);
+    if (first < 0) return -1;
+    SetEntrySelected(app, app.ActiveSide, first, kFalse);
+    MarkSelectionChanged(app);
+    return first;
+}
+
+void Pause(App& app, int milliseconds) {
+    if (app.Windows != nullptr)
+        PauseWithEvents(app, milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The program's exit code, waiting with events running; nullopt when it still runs after
+// `limitMs` (never with no limit).
+std::optional<int> WaitForExit(App& app, int pid, std::optional<int> limitMs, int stepMs) {
+    for (int waited = 0;; waited += stepMs) {
+        if (const auto code = platform::ProcessExitCode(pid)) return code;
+        if (limitMs && waited >= *limitMs) return std::nullopt;
+        Pause(app, stepMs);
+    }
+}
+
+// A host path handed to a program: absolute, so that a name beginning with "-" is never
+// taken for an option.
+std::optional<std::string> HostFile(std::string_view path) { return platform::ToHostPath(path); }
+
+// The configured program as the start of an argument vector: a path of the program's own
+// form that exists, else its words as configured (a name on the search path and its
+// options).
+std::vector<std::string> ProgramWords(App& app, std::string_view configured) {
+    const std::string program = ResolvePath(app, configured);
+    if (platform::PathExists(program) && !platform::IsDirectory(program))
+        if (const auto host = HostFile(program)) return {*host};
+    std::vector<std::string> words;
+    std::istringstream in(program);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The desktop's default application runs the file; the command ends when it ends. False
+// when the desktop knows none.
+bool RunAssociatedAndWait(App& app, const std::string& host) {
+    const auto apps = platform::ApplicationsFor(platform::MimeTypeOf(host));
+    if (apps.empty()) {
+        app.Main->SetStatusText("No program is associated with " + host);
+        return false;
+    }
+    const std::string parent = host.substr(0, std::max<size_t>(host.find_last_of('/'), 1));
+    const auto pid = platform::StartProcess({platform::ApplicationCommand(apps.front(), host), parent, true});
+    if (!pid) {
+        MessageBox(app, app.Language.Text(kTextCannotStart));
+        return true;
+    }
+    app.Main->SetStatusText("Running external program ... Exit to continue ...");
+    WaitForExit(app, *pid, std::nullopt, std::max<int>(app.Opt.WINDelay, 10));
+    return true;
+}
+
+// The desktop's opener: false when it cannot be started or says it found no program.
+bool OpenWithShell(App& app, const std::string& host) {
+    auto argv = platform::SystemOpener();
+    if (!argv) return false;
+    argv->push_back(host);
+    const auto directory = HostFile(Active(app).CurrentPath);
+    const auto pid = platform::StartProcess({*argv, directory.value_or(""), true});
+    if (!pid) return false;
+    // An opener that is still at work has found its program.
+    const auto code = WaitForExit(app, *pid, kOpenerAnswerMs, 20);
+    return !code || *code == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> RecycleList(const App& app) {
+    const SideState& side = Active(app);
+    std::vector<std::string> paths;
+    size_t length = 0;
+    for (int32_t i = 0; i <= side.LastEntry && !IsSet(side.SideEmpty); ++i) {
+        if (side.DirEntries[static_cast<size_t>(i)].Selected == 0 || length >= kRecycleListLimit) continue;
+        paths.push_back(JoinPath(side.CurrentPath, EntryName(app, i)));
+        length += paths.back().size() + 1;
+    }
+    return paths;
+}
+
+void InternalRecycle(App& app) {
+    const std::vector<std::string> paths = RecycleList(app);
+    if (paths.empty()) return;
+    // The desktop's trash asks nothing; the shell this stands in for asked first.
+    const std::string question = paths.size() == 1 ? "Move \"" + FileNamePart(paths[0]) + "\" to the trash?"
+                                                   : "Move these " + std::to_string(paths.size()) + " items to the trash?";
+    if (MessageBox(app, question, ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
+    std::string failed;
+    for (const std::string& path : paths)
+        if (!platform::MoveToTrash(path)) failed += "\r" + path + ": " + ErrorFromErrno(errno).Description;
+    if (!failed.empty()) MessageBox(app, "Cannot move to the trash:" + failed, ui::mb::Exclamation);
+    ReReadCurrentWindow(app);
+}
+
+void InternalWinStandard(App& app, int16_t button, bool associate, bool wait) {
+    std::string target = app.Commands->GetButtonArgument(button);
+    if (target.empty()) {
+        const int32_t first = FirstSelected(app, kFalse);
+        if (first < 0) {
+            target = Active(app).CurrentPath;
+        } else {
+            if (!ActiveIsArchive(app)) SetEntrySelected(app, app.ActiveSide, first, kFalse);
+            MarkSelectionChanged(app);
+            target = JoinPath(Active(app).CurrentPath, EntryName(app, first));
+        }
+    }
+    RedrawActive(app);
+    const auto host = HostFile(associate ? target : ResolvePath(app, target));
+    if (!host) {
+        app.Main->SetStatusText(target + " is not reachable");
+        return;
+    }
+    if (associate) {
+        Log(app, "Associate New was used for " + target);
+        OpenWithChooser(app, *host);
+        return;
+    }
+    target = ResolvePath(app, target);
+    if (ActiveIsArchive(app) || wait) {
+        RunAssociatedAndWait(app, *host);
+        return;
+    }
+    if (app.CmdDirectCalls != 0) {
+        Log(app, "Using Shell for " + target);
+        if (!platform::IsDirectory(target) && platform::StartProcess({{*host}, {}, true})) return;
+    }
+    Log(app, "Using ShellExecute for " + target);
+    if (OpenWithShell(app, *host)) return;
+    Log(app, "Shell or ShellExecute failed for " + target);
+    OpenWithChooser(app, *host);
+}
+
+void InternalProperty(App& app) {
+    std::string target;
+    if (IsSet(app.CommandHasArgument) && !app.CommandArgument.empty()) {
+        target = app.CommandArgument;
+    } else {
+        const int32_t first = TakeFirstSelected(app);
+        if (first < 0) return;
+        target = EntryName(app, first);
+        RedrawActive(app);
+    }
+    const std::string path = JoinPath(Active(app).CurrentPath, ResolvePath(app, target));
+    const auto info = platform::GetFileInfo(path);
+    if (!info) {
+        MessageBox(app, path + "\r" + ErrorFromErrno(ENOENT).Description, ui::mb::Exclamation, "Properties");
+        return;
+    }
+    const bool directory = (info->Attributes & platform::kAttrDirectory) != 0;
+    std::string kind = directory ? "Directory" : "File";
+    if (platform::IsSymbolicLink(path)) kind = "Link to a " + LowerCase(kind);
+    const std::string text = "Name: " + info->Name + "\rLocation: " + ParentPath(path) + "\rType: " + kind +
+                             (directory ? "" : "\rSize: " + FormatThousands(NumberText(info->Size)) + " Bytes") +
+                             "\rModified: " + DateTimeText(FileTimeToLocalDate(info->LastWriteTime)) +
+                             "\rAttributes: " + AttributeString(info->Attributes);
+    MessageBox(app, text, ui::mb::Information, "Properties");
+}
+
+void InternalCreateLink(App& app) {
+    const int32_t first = TakeFirstSelected(app);
+    if (first < 0) return;
+    const std::string name = EntryName(app, first);
+    // A link beside its target that names it relative to their directory, so that both can
+    // move together.
+    const bool made = platform::CreateSymbolicLink(JoinPath(Active(app).CurrentPath, "Link to " + name), name);
+    MessageBox(app, made ? "Link successful created !" : "Failed !");
+    RedrawActive(app);
+}
+
+void InternalCopyWithSystemcommand(App& app) {
+    SetBusyPointer(app, true);
+    CollectSelectionForOperation(app);
+    for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
+        const CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
+        if (entry.Size == kDirectorySize) {
+            requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
+            continue;
+        }
+        app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        if (!platform::CopyFileReplacing(entry.Source, entry.Target) &&
+            MessageBox(app, "Error: " + entry.Source + "\r", ui::mb::OKCancel) == ui::mb::Cancel)
+            SetUserAbort(app, kTrue);
+    }
+    SetBusyPointer(app, false);
+    ReReadCurrentWindow(app);
+    ReReadOtherWindow(app);
+}
+
+void InternalNewFile(App& app) {
+    ShowRequester(app, kRequestNewFile);
+    if (app.RequestResult != kRequestOk) return;
+    std::string path = JoinPath(Active(app).CurrentPath, app.RequestText);
+    FileOperation context = CommandContext(app);
+    if (CheckOverwrite(app, context, path, " ", true) == 0) {
+        platform::File file;
+        file.Open(path, platform::File::Mode::OpenOrCreate);  // an existing file stays as it is
+    }
+    KeepAnswers(app, context);
+    const auto host = HostFile(path);
+    bool started = false;
+    if (host && app.Opt.CommandPaths[0].empty()) {
+        // No editor configured: the desktop's own program for the file.
+        started = OpenWithShell(app, *host);
+    } else if (host) {
+        std::vector<std::string> argv = ProgramWords(app, app.Opt.CommandPaths[0]);
+        argv.push_back(*host);
+        started = argv.size() > 1 && platform::StartProcess({argv, {}, true});
+    }
+    if (!started) MessageBox(app, app.Language.Text(kTextCannotStart));
+    ChangeDirectory(platform::ProgramDirectory());
+}
+
+void InternalMakeDir(App& app) {
+    const bool argument = IsSet(app.CommandHasArgument);
+    if (argument) {
+        SetRequestText(app, app.CommandArgument);
+        SetRequestResult(app, kRequestOk);
+    } else {
+        ShowRequester(app, kRequestMakeDir);
+    }
+    if (app.RequestResult == kRequestCancel || app.RequestResult == 0) return;
+    std::string name = app.RequestText;
+    if (!name.starts_with("\\") && name.find(":\\") == std::string::npos) name = JoinPath(Active(app).CurrentPath, name);
+    name = ResolvePath(app, name);
+    if (!requesters::MakeSureDirectoryPathExists(JoinPath(name, "")) || !platform::IsDirectory(name)) {
+        MessageBox(app, app.Language.Text(kTextFailedCreating) + name);
+        return;
+    }
+    if (!argument) ReReadCurrentWindow(app);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,47 @@
+#pragma once
+// What the Windows shell does for the program, on a freedesktop.org desktop: the trash
+// (the recycle bin), the programs the desktop associates with a file, shell links and a
+// plain file copy.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::platform {
+
+// Moves a file, a directory or a link (as a link) to the trash of the freedesktop.org Trash
+// specification: the home trash ($XDG_DATA_HOME/Trash) when the entry lies on its file
+// system, else the trash at the top directory of the entry's own file system. It is renamed
+// there, never copied across file systems; errno tells why it stays.
+bool MoveToTrash(std::string_view windowsPath);
+
+// One application of the desktop (a .desktop file).
+struct DesktopApplication {
+    std::string Id;    // the desktop file's name, "org.example.Editor.desktop"
+    std::string Name;
+    std::string Exec;  // the Exec line with its field codes
+};
+
+// The MIME type of a host file as the desktop sees it ("inode/directory" for a directory);
+// empty when no tool could tell.
+std::string MimeTypeOf(const std::string& hostPath);
+// The applications of the desktop that open this MIME type, the default one first.
+std::vector<DesktopApplication> ApplicationsFor(std::string_view mimeType);
+// The program and arguments that open a host file with the application: its Exec line split
+// as the desktop entry specification says, the file as an argument of its own in place of
+// the field code (or after the last argument when there is none).
+std::vector<std::string> ApplicationCommand(const DesktopApplication& application, const std::string& hostPath);
+
+// The program that opens any file or directory with its associated application
+// ("xdg-open", else "gio open"), the file to be appended; nullopt when there is none.
+std::optional<std::vector<std::string>> SystemOpener();
+
+// Makes a symbolic link at `linkPath` that names `target` as written (a name relative to the
+// link's directory stays relative). Fails when anything of that name exists.
+bool CreateSymbolicLink(std::string_view linkPath, std::string_view target);
+
+// Copies a file's bytes to `to`, replacing what is there only once the copy is complete
+// (written beside it and renamed over it). Fails for a source and target that are one file.
+bool CopyFileReplacing(std::string_view from, std::string_view to);
+
+}  // namespace zarvik::platform

@@ -1,0 +1,131 @@
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+#include "support/scoped_env.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrashTest : public MappedTempDir {
+protected:
+    fs::path Trash() const { return dir.path() / "data" / "Trash"; }
+};
+
+// The entry goes into the home trash's "files", and its info file says where it came from
+// (escaped as a URI path) and when, as a desktop's trash view reads it. A second entry of the
+// same name gets a name of its own there.
+TEST_F(TrashTest, EntriesGoToTheHomeTrashWithTheirInfoFiles) {
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    const fs::path real = fs::canonical(dir.path());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        dir.write("a b%.txt", "round " + std::to_string(round));
+        ASSERT_TRUE(platform::MoveToTrash(T("a b%.txt")));
+        EXPECT_FALSE(fs::exists(dir.path() / "a b%.txt"));
+        const std::string name = round == 1 ? "a b%.txt" : "a b%.txt.2";
+        EXPECT_EQ(ReadHostFile(Trash() / "files" / name), "round " + std::to_string(round));
+        const std::string info = ReadHostFile(Trash() / "info" / (name + ".trashinfo"));
+        const std::string path = (real / "a%20b%25.txt").string();
+        const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+        ASSERT_TRUE(info.starts_with(head)) << info;
+        EXPECT_TRUE(std::regex_match(info.substr(head.size()), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n)"))) << info;
+    }
+}
+
+// A directory goes whole, and a link goes as a link: what it names stays.
+TEST_F(TrashTest, DirectoriesGoWholeAndLinksAsLinks) {
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    dir.write("d/inner", "x");
+    dir.write("target", "kept");
+    fs::create_symlink(dir.path() / "target", dir.path() / "link");
+    ASSERT_TRUE(platform::MoveToTrash(T("d")));
+    ASSERT_TRUE(platform::MoveToTrash(T("link")));
+    EXPECT_EQ(ReadHostFile(Trash() / "files" / "d" / "inner"), "x");
+    EXPECT_TRUE(fs::is_symlink(Trash() / "files" / "link"));
+    EXPECT_EQ(ReadHostFile(dir.path() / "target"), "kept");
+    EXPECT_FALSE(platform::MoveToTrash(T("missing")));
+}
+
+// The Exec line of a desktop file splits into the program and its arguments; the file is one
+// argument of its own wherever its field code stands, whatever characters it holds.
+TEST(DesktopApplications, ExecLinesBecomeArgumentVectors) {
+    const std::string file = "/tmp/-n my \"file\";$x.txt";
+    const struct {
+        const char* Exec;
+        std::vector<std::string> Argv;
+    } cases[] = {
+        {"editor %f", {"editor", file}},
+        {"\"/opt/my app/bin\" --new %U", {"/opt/my app/bin", "--new", file}},
+        {"viewer", {"viewer", file}},
+        {"app --file=%f %i %c", {"app", "--file=" + file}},
+        {"calc 100%% %F", {"calc", "100%", file}},
+        {"sh \"say \\\"hi\\\"\" %u", {"sh", "say \"hi\"", file}},
+    };
+    for (const auto& c : cases) {
+        const platform::DesktopApplication app{"x.desktop", "X", c.Exec};
+        EXPECT_EQ(platform::ApplicationCommand(app, file), c.Argv) << c.Exec;
+    }
+}
+
+// The default of mimeapps.list comes first, then the other applications that name the type;
+// hidden ones and those of other types are left out.
+TEST_F(MappedTempDir, ApplicationsForATypeDefaultFirst) {
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    ScopedEnv dirs("XDG_DATA_DIRS", (dir.path() / "system").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    const auto desktop = [&](const std::string& where, const std::string& id, const std::string& extra) {
+        dir.write(where + "/applications/" + id, "[Desktop Entry]\nName=" + id + "\nExec=" + id + " %f\n" + extra);
+    };
+    desktop("system", "a.desktop", "MimeType=text/plain;\n");
+    desktop("system", "b.desktop", "MimeType=text/x-c;text/plain;\n");
+    desktop("system", "c.desktop", "MimeType=image/png;\n");
+    desktop("data", "d.desktop", "MimeType=text/plain;\nNoDisplay=true\n");
+    dir.write("config/mimeapps.list", "[Default Applications]\ntext/plain=b.desktop;\n");
+    std::vector<std::string> ids;
+    for (const auto& a : platform::ApplicationsFor("text/plain")) ids.push_back(a.Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"b.desktop", "a.desktop"}));
+    EXPECT_TRUE(platform::ApplicationsFor("").empty());
+    EXPECT_EQ(platform::MimeTypeOf(dir.str()), "inode/directory");
+}
+
+// A plain copy replaces the target only once it is complete, and never copies a file onto
+// itself.
+TEST_F(MappedTempDir, ACopyReplacesTheTargetWhole) {
+    dir.write("src", std::string(200000, 's'));
+    dir.write("dst", "old");
+    ASSERT_TRUE(platform::CopyFileReplacing(T("src"), T("dst")));
+    EXPECT_EQ(ReadHostFile(dir.path() / "dst"), std::string(200000, 's'));
+    EXPECT_FALSE(platform::CopyFileReplacing(T("src"), T("SRC")));
+    EXPECT_EQ(ReadHostFile(dir.path() / "src").size(), 200000U);
+    EXPECT_FALSE(platform::CopyFileReplacing(T("missing"), T("dst")));
+    EXPECT_EQ(ReadHostFile(dir.path() / "dst").size(), 200000U);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 2U) << "no temporary copy stays behind";
+}
+
+// A link names its target as written, relative to its own directory.
+TEST_F(MappedTempDir, LinksNameTheirTargetAsWritten) {
+    dir.write("a.txt", "a");
+    ASSERT_TRUE(platform::CreateSymbolicLink(T("Link to a.txt"), "a.txt"));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "Link to a.txt"), "a.txt");
+    EXPECT_FALSE(platform::CreateSymbolicLink(T("Link to a.txt"), "a.txt"));
+}
+
+}  // namespace
+}  // namespace zarvik::test
