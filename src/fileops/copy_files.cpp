@@ -357,6 +357,9 @@ private:
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
+        // A new copy is open to no more users than its source from its first byte on (what
+        // is open for writing stays so, also when the source is read-only).
+        if (!appendFrom_) platform::CopyPermissions(e.Source, e.Target);
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;
@@ -416,8 +419,8 @@ private:
     }
 
     // The times go first: a read-only copy could not be opened for them afterwards. The copy
-    // is open to no more users than its source and keeps its extended attributes; the DOS
-    // bits are written only where the copy would show others.
+    // keeps its source's permissions and extended attributes (an appended file gets them
+    // here); the DOS bits are written only where the copy would show others.
     void CarryOver(const CopyListEntry& e, const platform::FindData& source) const {
         uint32_t attributes = source.Attributes & 0xFFFF;
         if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
