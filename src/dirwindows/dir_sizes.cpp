@@ -45,7 +45,10 @@ double CountInto(Walk& w, const std::string& path) {
 
     std::vector<platform::SizeEntry> entries;
     platform::DirectoryIdentity self;
-    if (!platform::ListSizes(path, entries, self)) return 0;
+    if (!platform::ListSizes(path, entries, self)) {
+        if (w.collect != nullptr) (*w.collect)(path, kUnlistedDirectory, w.row);
+        return 0;
+    }
     // A bind mount can lead back into a directory the walk is already in.
     if (std::find(w.inside.begin(), w.inside.end(), self) != w.inside.end()) return 0;
 

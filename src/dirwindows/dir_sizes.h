@@ -13,11 +13,14 @@ struct App;
 // Sees every directory (size -1) and every counted file a size count finds, with the row
 // it counts for; a work list is built this way while the sizes are counted.
 using CountVisitor = std::function<void(const std::string& path, double size, int32_t row)>;
+// The size a visitor sees for a directory it saw before that then could not be listed (no
+// access, or a path longer than the host takes): what lies below it is not in the count.
+inline constexpr double kUnlistedDirectory = -3;
 
 // Bytes of the files below the directory, recursively; only files that pass the file
 // filter count while the filter box is ticked. Symbolic links are counted as themselves and
 // never followed; a directory that cannot be listed, or that the walk is already inside,
-// counts 0. Lets pending events run at every directory and returns 0 once `UserAbort` is set.
+// counts 0 (a visitor hears of one that cannot be listed). Lets pending events run at every directory and returns 0 once `UserAbort` is set.
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect = nullptr);
 
 // Counts the selected directory at entry index of the active side (or, for a negative

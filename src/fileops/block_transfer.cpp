@@ -59,6 +59,39 @@ int64_t WriteAll(BlockFile& file, std::span<const uint8_t> bytes) {
     return total;
 }
 
+// Passes over the blocks of a copy that lie wholly in a hole of the source, in both files,
+// so that the copy has the same holes and takes no more room than the source.
+class Holes {
+public:
+    Holes(BlockFile& source, BlockFile& destination)
+        : source_(source), destination_(destination), sparse_(source.HasHoles()) {}
+
+    // True when the block of `bytes` at the source's position was passed over.
+    bool Skip(size_t bytes) {
+        atEnd_ = false;
+        if (!sparse_) return false;
+        const int64_t at = source_.Position();
+        const int64_t to = destination_.Position();
+        const auto b = static_cast<int64_t>(bytes);
+        if (at < 0 || to < 0 || source_.DataFrom(at) < at + b) return false;
+        if (!destination_.Seek(to + b)) return false;
+        if (!source_.Seek(at + b)) {
+            destination_.Seek(to);
+            return false;
+        }
+        atEnd_ = true;
+        return true;
+    }
+    // A hole at the end is there once the destination has its length.
+    bool Finish() { return !atEnd_ || destination_.SetLength(destination_.Position()); }
+
+private:
+    BlockFile& source_;
+    BlockFile& destination_;
+    bool sparse_;
+    bool atEnd_ = false;
+};
+
 bool Stopped(FormCopy& window, const App& app) {
     return IsSet(window.Operation().CancelAll) || IsSet(window.UserSkipped) || IsSet(app.SkipCurrent);
 }
@@ -90,9 +123,11 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         app.Clock->Sleep(100);
     };
     bool kernelCopy = true;
+    Holes holes(source, destination);
     BlockLoop(window, length, BlockSize(app), [&](std::span<uint8_t> buffer) {
         ++counter;
         if (buffer.empty()) return true;
+        if (holes.Skip(buffer.size())) return true;
         const auto b = static_cast<int64_t>(buffer.size());
         if (kernelCopy) {
             const int64_t sourceAt = source.Position();
@@ -172,6 +207,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         if (w < b && result == 0) result = kShortWrite;
         return result >= 0;
     });
+    if (result == 0 && !IsSet(app.SkipCurrent) && !holes.Finish()) result = kShortWrite;
     if (result == 0 && salvaged) return kSalvagedCopy;
     return result;
 }
@@ -230,10 +266,11 @@ std::optional<RunTimeError> Put(BlockFile& file, std::span<const uint8_t> buffer
 // (when given). A failed call ends the loop.
 template <class Change>
 std::optional<RunTimeError> MoveBlocks(FormCopy& window, double length, int block, BlockFile* source,
-                                       BlockFile* destination, Change change) {
+                                       BlockFile* destination, Change change, Holes* holes = nullptr) {
     std::optional<RunTimeError> error;
     BlockLoop(window, length, block, [&](std::span<uint8_t> buffer) {
         if (buffer.empty()) return true;
+        if (holes != nullptr && holes->Skip(buffer.size())) return true;
         if (source != nullptr) error = Get(*source, buffer);
         if (!error) error = change(buffer);
         if (!error && destination != nullptr) error = Put(*destination, buffer);
@@ -309,7 +346,10 @@ BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockF
 }
 
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
-    return ReadWriteBlocks(window, length, &source, &destination);
+    Holes holes(source, destination);
+    auto error = MoveBlocks(window, length, BlockSize(window.Application()), &source, &destination, Unchanged, &holes);
+    if (!error && !IsSet(window.Application().SkipCurrent) && !holes.Finish()) error = ErrorFromErrno(errno);
+    return error;
 }
 
 std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, BlockFile* source,

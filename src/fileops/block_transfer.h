@@ -30,6 +30,12 @@ public:
     // Copies from the source's position to this file's inside the kernel: the bytes copied,
     // or -1 where the two files do not allow it (then the loops read and write).
     virtual int64_t CopyFrom(BlockFile& /*source*/, size_t /*bytes*/) { return -1; }
+    // Whether the file has holes (stretches never written, read as zeros, taking no room);
+    // the first offset at or after `at` that holds data (the size when only a hole is left);
+    // and setting the length, which a hole at the end needs.
+    virtual bool HasHoles() const { return false; }
+    virtual int64_t DataFrom(int64_t at) const { return at; }
+    virtual bool SetLength(int64_t /*length*/) { return false; }
 };
 
 // The platform layer's 64-bit file.
@@ -49,6 +55,9 @@ public:
         return platformSource != nullptr ? file_.CopyFrom(platformSource->file_, bytes) : -1;
     }
     int64_t Size() const { return file_.Size(); }
+    bool HasHoles() const override { return file_.HasHoles(); }
+    int64_t DataFrom(int64_t at) const override { return file_.DataFrom(at); }
+    bool SetLength(int64_t length) override { return file_.Truncate(length); }
 
 private:
     platform::File file_;
@@ -65,6 +74,8 @@ std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry);
 // The byte the recovery writes where the source could not be read.
 inline constexpr uint8_t kUnreadableFiller = 0xAA;
 
+// Both copies keep the holes of a sparse source: a block that lies wholly in one is passed
+// over in both files instead of being read and written.
 // Copies through the 64-bit files, recovering unreadable blocks piece by piece, completing
 // partial writes and offering a retry of a failed write. 0, kShortRead, kShortWrite, or
 // kSalvagedCopy when filler stands in the copy for data that could not be read. With a drive

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -29,7 +31,6 @@ namespace {
 
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
-constexpr double kLeftOut = -2;
 constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
 
 // One run of the walk over the running list.
@@ -49,6 +50,11 @@ public:
             w_.CopyIndex = i;
             Entry(i);
             if (Item(i).State != 0) ++op_.ErrorCount;
+        }
+        // The directories get their sources' permissions last: a read-only one would
+        // have kept its contents out.
+        for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
+            platform::CopyPermissions(made->first, made->second);
         }
         if (!cacheRoot_.empty()) {
             platform::SyncFileSystem(cacheRoot_);
@@ -83,13 +89,23 @@ private:
             return;
         }
         w_.UserSkipped = kFalse;
-        if (e.Size == kLeftOut) {
-            e.State = IsSet(e.TopLevel) ? kStateSourceMissing : kStateSkipped;
+        if (e.Size == kLeftOutSize) {
+            // A directory the list could not look into keeps the state that says so.
+            if (e.State == 0) e.State = IsSet(e.TopLevel) ? kStateSourceMissing : kStateSkipped;
             return;
         }
         app_.SkipCurrent = kFalse;
         w_.LabelCopy[0].SetCaption(e.Source);
         w_.LabelCopy[1].SetCaption(e.Target);
+        // Two sources whose names differ only in case have one target: the later one would
+        // replace what this copy just wrote, so it is listed as not copied.
+        const auto [taken, fresh] = targets_.try_emplace(UpperCase(e.Target), i);
+        if (!fresh && Item(taken->second).Target != e.Target) {
+            if (e.Size == kDirectorySize) LeaveOut(i);
+            Skip();
+            e.State = kStateTargetNotOpened;
+            return;
+        }
         // Looked up once: finding that a name is missing reads its whole directory.
         std::optional<platform::FindData> target;
         if (e.Size != kDirectorySize) target = platform::GetFileInfo(e.Target);
@@ -126,7 +142,7 @@ private:
         }
         const auto existing = platform::GetFileInfo(e.Target);
         if (!existing) {
-            MakeDirectory(e.Target);
+            MakeDirectory(i);
             return;
         }
         if ((existing->Attributes & platform::kAttrDirectory) != 0) return;
@@ -137,19 +153,25 @@ private:
         }
         if (answer == ui::mb::Yes && KillFile(app_, op_, e.Target, &w_) == kKillDeleted) {
             // The file is gone: the directory takes its place, so that its contents have one.
-            MakeDirectory(e.Target);
+            MakeDirectory(i);
             return;
         }
         LeaveOut(i);
     }
 
-    void MakeDirectory(const std::string& path) {
+    void MakeDirectory(int32_t i) {
+        const std::string path = Item(i).Target;
         const int16_t mode = op_.CopyDirType[0];
-        if (mode == kDirTypeTreeList || mode == kDirTypeExplorerTree) {
-            requesters::MakeSureDirectoryPathExists(path + "\\");
-        } else {
-            platform::CreateDirectory(path);
+        const bool made = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree
+                              ? requesters::MakeSureDirectoryPathExists(path + "\\")
+                              : platform::CreateDirectory(path);
+        if (made) {
+            madeDirectories_.emplace_back(Item(i).Source, path);
+            return;
         }
+        // Nothing below it could be written: it is reported once, its contents left out.
+        LeaveOut(i);
+        Item(i).State = kStateTargetNotOpened;
     }
 
     // The directory and everything below it stay where they are.
@@ -159,7 +181,7 @@ private:
         for (int32_t k = i; k <= op_.RunningCopyListLast; ++k) {
             CopyListEntry& e = Item(k);
             if (e.Source != dir && !e.Source.starts_with(below)) continue;
-            e.Size = kLeftOut;
+            e.Size = kLeftOutSize;
             e.State = kStateSkipped;
         }
     }
@@ -168,9 +190,9 @@ private:
 
     void File(int32_t i, const std::optional<platform::FindData>& target) {
         CopyListEntry& e = Item(i);
-        // A link inside a copied tree is copied as a link, as cp -r does; so is a selected link
-        // to a directory, which has no data of its own.
-        if (platform::IsSymbolicLink(e.Source) && (!IsSet(e.TopLevel) || platform::IsDirectory(e.Source))) {
+        // A link is copied as a link, as cp -r and mv do, selected or found below: what it
+        // names may lie outside what the user chose, or be nowhere at all.
+        if (platform::IsSymbolicLink(e.Source)) {
             Link(i, target);
             return;
         }
@@ -335,6 +357,9 @@ private:
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
+        // A new copy is open to no more users than its source from its first byte on (what
+        // is open for writing stays so, also when the source is read-only).
+        if (!appendFrom_) platform::CopyPermissions(e.Source, e.Target);
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;
@@ -393,12 +418,17 @@ private:
         }
     }
 
-    // The times go first: a read-only copy could not be opened for them afterwards.
+    // The times go first: a read-only copy could not be opened for them afterwards. The copy
+    // keeps its source's permissions and extended attributes (an appended file gets them
+    // here); the DOS bits are written only where the copy would show others.
     void CarryOver(const CopyListEntry& e, const platform::FindData& source) const {
         uint32_t attributes = source.Attributes & 0xFFFF;
         if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
+        attributes &= 0x3F;
         platform::SetFileTimes(e.Target, source.CreationTime, source.LastAccessTime, source.LastWriteTime);
-        platform::SetFileAttributes(e.Target, attributes & 0x3F);
+        platform::CopyPermissions(e.Source, e.Target);
+        const auto shown = platform::GetFileAttributes(e.Target);
+        if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target, attributes);
     }
 
     static bool PrefixMatches(const std::string& a, const std::string& b, int64_t length) {
@@ -424,6 +454,8 @@ private:
     std::string cacheRoot_;
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;
+    std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
+    std::unordered_map<std::string, int32_t> targets_;                    // upper-cased target, entry
 };
 
 }  // namespace

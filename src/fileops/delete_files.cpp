@@ -101,15 +101,13 @@ bool MayDeleteReadOnly(App& app, const std::string& path) {
 }
 
 // A directory of the list: reached from the directory its selected row lies in and never
-// through a link; a link that took its place goes as a link.
-void RemoveDirectory(const std::string& path, const std::string& below) {
+// through a link; a link that took its place goes as a link. Its own permissions play no
+// part in its removal, so they stay as they are, also when it cannot go. False when it stays.
+bool RemoveDirectory(const std::string& path, const std::string& below) {
+    if (below.empty()) return platform::RemoveDirectory(path) || !platform::PathExists(path);
     platform::EntryBelow entry;
-    if (!below.empty()) {
-        if (entry.Open(below, path)) entry.RemoveDirectory();
-        return;
-    }
-    platform::SetFileAttributes(path, 0);
-    platform::RemoveDirectory(path);
+    if (!entry.Open(below, path)) return !platform::PathExists(path);
+    return entry.RemoveDirectory() || !entry.Look();
 }
 
 // For each entry the directory it is reached from: the one its selected row lies in, which
@@ -165,12 +163,14 @@ void DeleteFiles(FormCopy& window) {
         const std::string& below = anchors[static_cast<size_t>(i)];
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
-        if (e.State == 0 && e.Size != -2 && !IsSet(window.OperationCancelled)) {
+        if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
             window.LabelCopy[0].SetCaption(e.Source);
             if (e.Size == kDirectorySize) {
-                // A filtered delete takes only the files that passed the filter.
-                if (!filtered) RemoveDirectory(e.Source, below);
+                // A filtered delete takes only the files that passed the filter. One that
+                // stays (something in it stayed) is listed, so that no delete looks complete
+                // while anything is left.
+                if (!filtered && !RemoveDirectory(e.Source, below)) app.SkipCurrent = kTrue;
             } else {
                 const int16_t killed = KillFile(app, op, e.Source, &window, below);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
@@ -183,7 +183,7 @@ void DeleteFiles(FormCopy& window) {
         } else if (e.State == 0 || (deleting && e.State == kStateDestinationDeleted)) {
             // Kept contents and everything after a cancel are reported as skipped. A state
             // the copy of a move wrote stays: it says why the source was kept.
-            e.State = e.Size == -2 ? kStateSourceMissing : kStateSkipped;
+            e.State = e.Size == kLeftOutSize ? kStateSourceMissing : kStateSkipped;
         }
         if (e.State != 0) ++op.ErrorCount;
     }

@@ -24,6 +24,8 @@ struct CopyListEntry {
 
 // `Size` of a directory entry.
 inline constexpr double kDirectorySize = -1;
+// `Size` of an entry the operation leaves out.
+inline constexpr double kLeftOutSize = -2;
 
 // One running operation with everything it reads and changes, copied when it starts: a
 // command started while a modeless operation runs works on the App's values and cannot

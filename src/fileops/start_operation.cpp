@@ -15,6 +15,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/progress_window.h"
@@ -140,9 +141,13 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
             if (reply.Result == kRequestAll) askNames = false;
             newName = reply.Text;
         }
-        const std::string destination = JoinPath(otherPath, newName);
-        // An existing destination is never replaced: the row stays where it is.
-        if (platform::PathExists(destination)) continue;
+        std::string destination = JoinPath(otherPath, newName);
+        // An existing destination is asked about (a directory is never replaced); a row
+        // the user keeps stays where it is.
+        FileOperation context = CommandContext(app);
+        const int16_t settled = CheckOverwrite(app, context, destination, source, true);
+        KeepAnswers(app, context);
+        if (settled != 0) continue;
         if (platform::MoveFile(source, destination)) continue;
         const int error = errno;
         if (ignoreErrors) continue;

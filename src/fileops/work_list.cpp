@@ -9,6 +9,7 @@
 #include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/file_filter.h"
+#include "fileops/operation_results.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
@@ -34,6 +35,29 @@ bool FilterOn(const App& app) { return app.Main->FilterChecked(); }
 // Clusters a file of this size takes on a drive: none for an empty file.
 double ClustersOf(double size, int32_t clusterSize) {
     return std::floor((size - 1) / std::max(clusterSize, 1)) + 1;
+}
+
+// A directory of the list that could not be listed: what lies below it is not in the list,
+// so it is left out and reported, and a delete keeps the directories above it.
+void MarkUnlisted(App& app, const std::string& path) {
+    for (int32_t i = app.CopyListLast - 1; i >= 0; --i) {
+        CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
+        if (e.Size != kDirectorySize || e.Source != path) continue;
+        e.Size = kLeftOutSize;
+        e.State = kStateSourceNotOpened;
+        return;
+    }
+}
+
+// What a count finds goes into the list.
+CountVisitor Collector(App& app, int16_t mode) {
+    return [&app, mode](const std::string& full, double size, int32_t row) {
+        if (size == kUnlistedDirectory) {
+            MarkUnlisted(app, full);
+        } else {
+            AddToCopyList(app, full, size, kFalse, row, mode);
+        }
+    };
 }
 
 }  // namespace
@@ -97,9 +121,7 @@ void AddSelectionToCopyList(App& app) {
         if (!directory) continue;
         app.ListBasePath = ParentPath(row.Name);
         // The row shows the size the count found; the work list takes what it found.
-        const CountVisitor collect = [&app, &s](const std::string& full, double size, int32_t r) {
-            AddToCopyList(app, full, size, kFalse, r, s.DirType);
-        };
+        const CountVisitor collect = Collector(app, s.DirType);
         zarvik::CalculateDirSizes(app, i, IsSet(app.CollectIntoCopyList) ? &collect : nullptr);
     }
     app.Main->RedrawSide(s.TopLine);
@@ -141,10 +163,7 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 
 double CountDirectory(App& app, std::string_view path, int32_t row) {
     if (!IsSet(app.CollectIntoCopyList)) return CountDirectoryBytes(app, path, row);
-    const int16_t mode = Side(app, app.ActiveSide).DirType;
-    const CountVisitor collect = [&app, mode](const std::string& full, double size, int32_t r) {
-        AddToCopyList(app, full, size, kFalse, r, mode);
-    };
+    const CountVisitor collect = Collector(app, Side(app, app.ActiveSide).DirType);
     return CountDirectoryBytes(app, path, row, &collect);
 }
 

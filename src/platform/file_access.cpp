@@ -47,28 +47,59 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies the user extended attributes (the DOS attribute bits among them) from one open
-// file to another. A target that keeps none loses nothing it could hold.
-bool CopyUserAttributes(int in, int out) {
+// Copies the user extended attributes (the DOS attribute bits among them) from one entry to
+// another through the three calls given. A target that keeps none loses nothing it could hold.
+template <class List, class Get, class Set>
+bool CopyUserAttributesWith(List list, Get get, Set set) {
     std::string names(1024, '\0');
     ssize_t len;
-    while ((len = ::flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
+    while ((len = list(names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
     if (len < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
     std::string value;
     for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names.data() + pos) + 1) {
         const char* name = names.data() + pos;
         if (std::strncmp(name, "user.", 5) != 0) continue;
-        const ssize_t size = ::fgetxattr(in, name, nullptr, 0);
+        const ssize_t size = get(name, nullptr, 0);
         if (size < 0) return false;
         value.resize(static_cast<size_t>(size));
-        const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+        const ssize_t got = get(name, value.data(), value.size());
         if (got < 0) return false;
-        if (::fsetxattr(out, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+        if (set(name, value.data(), static_cast<size_t>(got)) != 0) {
             if (errno == ENOTSUP || errno == EOPNOTSUPP) return true;
             return false;
         }
     }
     return true;
+}
+
+bool CopyUserAttributes(int in, int out) {
+    return CopyUserAttributesWith([in](char* names, size_t size) { return ::flistxattr(in, names, size); },
+                                  [in](const char* name, void* value, size_t size) { return ::fgetxattr(in, name, value, size); },
+                                  [out](const char* name, const void* value, size_t size) {
+                                      return ::fsetxattr(out, name, value, size, 0);
+                                  });
+}
+
+// Copies the regular file's data, keeping its holes: only the stretches that hold data are
+// read and written, and the size is set at the end, so that a hole at the end stays one too.
+bool CopyHostData(int in, int out, off_t size) {
+    std::string buf(1 << 20, '\0');
+    for (off_t at = 0; at < size;) {
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // nothing but a hole is left
+        if (data < 0) data = at;                // holes unknown here: all of it is data
+        off_t end = ::lseek(in, data, SEEK_HOLE);
+        if (end < 0) end = size;
+        for (off_t pos = data; pos < end;) {
+            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(end - pos, static_cast<off_t>(buf.size()))), pos);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            if (::lseek(out, pos, SEEK_SET) != pos || !WriteAll(out, buf.data(), static_cast<size_t>(n))) return false;
+            pos += n;
+        }
+        at = end;
+    }
+    return ::ftruncate(out, size) == 0;
 }
 
 // Copies a regular file to a new host path (which must not exist), keeping its mode,
@@ -86,18 +117,7 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
         ::close(in);
         return false;
     }
-    bool ok = true;
-    std::string buf(1 << 20, '\0');
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = CopyHostData(in, out, st.st_size);
     if (ok) ok = CopyUserAttributes(in, out);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
@@ -144,6 +164,25 @@ AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attr
         }
     }
     return result;
+}
+
+bool CopyPermissions(std::string_view from, std::string_view to) {
+    const auto source = ToHostPath(from);
+    const auto target = ToHostPathForChange(to, Leaf::Itself);
+    struct stat st, own;
+    if (!source || !target || ::lstat(source->c_str(), &st) != 0 || ::lstat(target->c_str(), &own) != 0 ||
+        S_ISLNK(own.st_mode)) {
+        return false;
+    }
+    const char* in = source->c_str();
+    const char* out = target->c_str();
+    // The attributes need write permission on the target, so they go before its mode.
+    const bool ok = CopyUserAttributesWith(
+        [in](char* names, size_t size) { return ::llistxattr(in, names, size); },
+        [in](const char* name, void* value, size_t size) { return ::lgetxattr(in, name, value, size); },
+        [out](const char* name, const void* value, size_t size) { return ::lsetxattr(out, name, value, size, 0); });
+    // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
+    return ::chmod(out, st.st_mode & 01777) == 0 && ok;
 }
 
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes) {
@@ -333,7 +372,10 @@ bool MoveFile(std::string_view from, std::string_view to) {
     if (::lstat(dst->c_str(), &s2) == 0) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
-        if (*dst != *src) return false;
+        if (*dst != *src) {
+            errno = EEXIST;
+            return false;
+        }
         dst = ToHostPathForChange(to, Leaf::AsWritten);
         if (!dst) return false;
         return ::rename(src->c_str(), dst->c_str()) == 0;
@@ -478,6 +520,33 @@ int64_t File::Size() const {
 }
 
 bool File::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+namespace {
+
+// Where a SEEK_DATA or SEEK_HOLE search from `at` ends, the position kept; -1 with errno.
+off_t SeekFor(int fd, off_t at, int whence) {
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const off_t found = ::lseek(fd, at, whence);
+    const int error = errno;
+    if (position >= 0) ::lseek(fd, position, SEEK_SET);
+    errno = error;
+    return found;
+}
+
+}  // namespace
+
+bool File::HasHoles() const {
+    const int64_t size = Size();
+    if (size <= 0) return false;
+    const off_t hole = SeekFor(fd_, 0, SEEK_HOLE);
+    return hole >= 0 && hole < size;
+}
+
+int64_t File::DataFrom(int64_t at) const {
+    const off_t found = SeekFor(fd_, static_cast<off_t>(at), SEEK_DATA);
+    if (found >= 0) return found;
+    return errno == ENXIO ? std::max(at, Size()) : at;
+}
 
 // ---- Whole files --------------------------------------------------------------------
 

@@ -127,6 +127,10 @@ enum class AttributeChange {
 AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attributes);
 // True when the entry shows exactly the attributes asked for.
 bool SetFileAttributes(std::string_view windowsPath, uint32_t attributes);
+// Gives `to` the permission bits and the user extended attributes (the DOS bits among them)
+// of `from`, as cp -p does, so that a copy is never open to more users than its source.
+// Neither path is followed through a link at its end.
+bool CopyPermissions(std::string_view from, std::string_view to);
 // The host keeps no settable creation time: `creation` is accepted and left as it is.
 bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation,
                   std::optional<FileTime> access, std::optional<FileTime> write);
@@ -247,6 +251,11 @@ public:
     int64_t Position() const;
     int64_t Size() const;
     bool Truncate(int64_t size);
+    // Whether the file has holes, and the first offset at or after `at` that holds data (the
+    // size when only a hole is left; `at` itself where the file system cannot tell). Neither
+    // moves the position.
+    bool HasHoles() const;
+    int64_t DataFrom(int64_t at) const;
 
 private:
     friend class EntryBelow;

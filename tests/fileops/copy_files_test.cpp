@@ -318,7 +318,7 @@ TEST_F(CopyTest, AFullFileSystemLosesNothing) {
 }
 
 // A move deletes the sources copied cleanly, keeps the others with the copy's reason, and
-// removes a directory only once it is empty.
+// removes a directory only once it is empty: one that stays is listed as not moved.
 TEST_F(CopyTest, MoveDeletesOnlyCleanSources) {
     tree.write("src/d/a", "a");
     tree.write("src/d/b", "b");
@@ -330,8 +330,9 @@ TEST_F(CopyTest, MoveDeletesOnlyCleanSources) {
                                {"d\\a", "d\\a", 0, kFalse},
                                {"d\\b", "d\\b", 0, kFalse},
                                {"d\\c", "d\\c", 0, kFalse}});
-    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 22, 0}));
-    EXPECT_EQ(op->ErrorCount, 1);
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{kStateSkipped, 0, 22, 0}));
+    EXPECT_EQ(op->ErrorCount, 2);
+    EXPECT_FALSE(Exists("dst/d/b"));
     EXPECT_FALSE(Exists("src/d/a"));
     EXPECT_EQ(Read("src/d/b"), "b");
     EXPECT_FALSE(Exists("src/d/c"));

@@ -209,7 +209,8 @@ TEST_F(StartOperation, MoveOnOneDriveRenamesInPlace) {
     EXPECT_TRUE(fs::exists(tree.path() / "src/b/f.txt"));
     EXPECT_TRUE(fs::exists(tree.path() / "src/b/dir/g"));
     EXPECT_FALSE(fs::exists(tree.path() / "src/a/f.txt"));
-    EXPECT_TRUE(fs::exists(tree.path() / "src/a/kept"));  // an existing destination is not replaced
+    EXPECT_EQ(requester.Types, std::vector<int16_t>{21});  // an existing destination is asked about
+    EXPECT_TRUE(fs::exists(tree.path() / "src/a/kept"));   // and not replaced without a yes
     EXPECT_EQ(app.Sides[0].LastEntry, 0);                  // the re-read shows what is left
     EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "kept");
 }

@@ -149,11 +149,39 @@ TEST_F(FileTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     if (::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
     const std::string shm = "/dev/shm/zarvik-move-" + std::to_string(::getpid());
     SetDriveMap("C=/;T=" + dir.str() + ";S=/dev/shm");
-    dir.write("big.bin", std::string(3 << 20, 'z'));
-    ASSERT_TRUE(MoveFile(T("big.bin"), "S:\\zarvik-move-" + std::to_string(::getpid())));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "big.bin"));
-    EXPECT_EQ(std::filesystem::file_size(shm), 3u << 20);
-    std::filesystem::remove(shm);
+    const auto allocated = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
+    };
+    // A full file, and a sparse one whose holes (one at the end) must stay holes.
+    struct Case {
+        uint64_t Size;
+        bool Sparse;
+    };
+    for (const Case c : {Case{3u << 20, false}, Case{64u << 20, true}}) {
+        SCOPED_TRACE(c.Sparse ? "sparse" : "full");
+        const auto file = dir.write("big.bin", c.Sparse ? "" : std::string(c.Size, 'z'));
+        if (c.Sparse) {
+            std::filesystem::resize_file(file, c.Size);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_EQ(::pwrite(fd, std::string(4096, 'd').data(), 4096, 1 << 20), 4096);
+            ::close(fd);
+        }
+        const uint64_t had = allocated(file.string());
+        if (c.Sparse && had > 65536) GTEST_SKIP() << "no holes on " << dir.str();
+        ASSERT_TRUE(MoveFile(T("big.bin"), "S:\\zarvik-move-" + std::to_string(::getpid())));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::file_size(shm), c.Size);
+        if (c.Sparse) {
+            EXPECT_LE(allocated(shm), had + 4096);
+            const auto moved = ReadWholeHostFile(shm);
+            ASSERT_TRUE(moved);
+            std::string expected(c.Size, '\0');
+            expected.replace(1 << 20, 4096, std::string(4096, 'd'));
+            EXPECT_TRUE(*moved == expected);
+        }
+        std::filesystem::remove(shm);
+    }
 }
 
 TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
