@@ -271,11 +271,42 @@ void ExtractByType(App& app, const std::string& base) {
     SetBusyPointer(app, false);
 }
 
+// Rows whose names would lead out of a folder (".." and the like) lose their selection: no
+// command may work on them as paths. False when no selected row is left.
+bool LeaveOutUnsafeRows(App& app) {
+    const int a = app.ActiveSide;
+    const SideState& s = app.Sides[static_cast<size_t>(a)];
+    const std::string folder = FolderPrefix(app.ArchiveListings[static_cast<size_t>(a)]);
+    int32_t left = 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(e.Selected)) continue;
+        const std::string member = ForwardSlashes(folder + e.Name);
+        if (companion::SafeMemberPath(member) == member) {
+            ++kept;
+            continue;
+        }
+        SetEntrySelected(app, a, i, kFalse);
+        ++left;
+    }
+    if (left > 0) {
+        MarkSelectionChanged(app);
+        app.Main->SetStatusText(NumberText(static_cast<int64_t>(left)) +
+                                " member(s) whose names lead out of their folder left out");
+    }
+    return kept > 0;
+}
+
 }  // namespace
 
 void ExtractSelectedFromArchive(App& app, const std::string& base) {
     const int a = app.ActiveSide;
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
+    if (!LeaveOutUnsafeRows(app)) {
+        SetOperationFailed(app, kTrue);
+        return;
+    }
     SetCurrentPath(app, a, base);
     ExtractByType(app, base);
     // "Cancel" to an error report: the command does not go on with what came out.

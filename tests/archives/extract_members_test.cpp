@@ -221,6 +221,31 @@ TEST_F(MemberExtraction, MembersOfAFolderGoBelowThatFolder) {
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\base\\d");
 }
 
+// A row whose name leads out of its folder ("..", made by a member "../escape.txt") is left
+// out: the command that follows must not take it for a path either.
+TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
+    WriteArchive(dir.path() / "hostile.tar", false, {{"../escape.txt", "escape", ""}, {"fine.txt", "fine", ""}});
+    Show("hostile.tar");
+    Select({"..", "fine.txt"});
+    SetOperationFailed(app, kFalse);
+    ExtractSelectedFromArchive(app, "T:\\base");
+    EXPECT_FALSE(IsSet(app.OperationFailed));
+    EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"fine.txt", "fine"}}));
+    const SideState& s = app.Sides[0];
+    for (int32_t i = 0; i <= s.LastEntry; ++i)
+        EXPECT_EQ(IsSet(s.DirEntries[static_cast<size_t>(i)].Selected), s.DirEntries[static_cast<size_t>(i)].Name == "fine.txt")
+            << s.DirEntries[static_cast<size_t>(i)].Name;
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                            [](const std::string& t) { return t.find("1 member(s) whose names lead out") != std::string::npos; }));
+
+    // Nothing else selected: nothing to work on.
+    for (int32_t i = 0; i <= s.LastEntry; ++i) SetEntrySelected(app, 0, i, s.DirEntries[static_cast<size_t>(i)].Name == ".." ? kTrue : kFalse);
+    const std::string before = app.Sides[0].CurrentPath;
+    ExtractSelectedFromArchive(app, "T:\\base");
+    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_EQ(app.Sides[0].CurrentPath, before);
+}
+
 TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {
     if (!platform::FindProgram("arj")) GTEST_SKIP() << "arj is not installed";
     ASSERT_TRUE(Make("arj a -r ../pack.arj '*'"));
