@@ -199,7 +199,12 @@ void FormArchive::Activated() {
     if (chosen >= 0 && chosen < kArchiverOptionSlots) TextAH.SetText(app_.Opt.ArchiverOptions[static_cast<size_t>(chosen)]);
     const int16_t preset = TakePresetAction(app_);
     if (ArchiveAddMode) {
+        // The batch's wait window takes the activation and gives it back: that activation
+        // must not add a second time.
+        if (adding_) return;
+        adding_ = true;
         AddToArchive();
+        adding_ = false;
     } else if (preset > 0) {
         const int16_t stay = app_.Opt.StayInArchiveRequester;
         const int16_t autoCheck = app_.Opt.ArchiveAutoCheck;

@@ -66,6 +66,7 @@ private:
     void RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style);
     App& app_;
     bool loading_ = false;
+    bool adding_ = false;
 };
 
 // The requester for the active window's selection (made on first use, kept afterwards);
