@@ -4,8 +4,10 @@
 #include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
+#include "fileops/fill_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/search_files.h"
+#include "fileops/speed_test.h"
 #include "fileops/touch_files.h"
 
 namespace zarvik {
@@ -24,6 +26,11 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Attrib", &SetAttributes);
     routines.Set("Touch", &TouchFiles);
     routines.Set("ReadOnly", &ReadFiles);
+    routines.Set("Fill", &FillFileRange);
+    routines.Set("Insert", &InsertFileData);
+    routines.Set("Inflate", &InflateFiles);
+    routines.Set("FillHD", &FillFreeSpace);
+    routines.Set("SpeedTest", &RunSpeedTest);
 }
 
 }  // namespace zarvik

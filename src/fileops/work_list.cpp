@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -41,6 +42,17 @@ void StartCopyList(App& app) {
     app.CopyListCapacity = kStartCapacity;
     app.CopyList.assign(static_cast<size_t>(kStartCapacity) + 1, CopyListEntry{});
     app.CopyListLast = 0;
+}
+
+void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {
+    StartCopyList(app);
+    CopyListEntry& job = app.CopyList[0];
+    job.Source = std::move(source);
+    job.Target = std::move(target);
+    job.Size = count;
+    app.CopyList[1].Size = offset;
+    app.CopyList[1].Target = std::move(value);
+    app.CopyListLast = 1;
 }
 
 void CollectSelectionForOperation(App& app) {

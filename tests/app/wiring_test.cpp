@@ -52,17 +52,13 @@ const std::set<std::string> kNotBuiltYet = {
     "*!WinStandard",
     "*!FCD2ISO",
     "*!ISO2FCD",
-    "*!ExtractReplace",
-    "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!!CopyToISO",
-    "*!Tetris",
     "*!GetVersion",
     "*!Properties",
     "*!Recycle",
-    "*!ExtractIcons",
     "*!CreateLink",
     "*!AssociateProgram",
     "*!!CopyWithSystemcommand",
@@ -70,7 +66,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!ConvertDMS2ADF",
     "*!ConvertASCII2Bin",
     "*!ReplacePattern",
-    "*!SpeedTest",
     "*!CalculateCRC32",
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
@@ -85,8 +80,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!MD5Checksum",
     "*!PDFDestream",
     "*!CDXAConvert",
-    "*!ClearHD",
-    "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Image members",
@@ -99,19 +92,14 @@ const std::set<std::string> kNotBuiltYet = {
     "The pop-up menu editor",
     "<CPBACKUP DIR>",
     "The pop-up menu window's labels",
-    "The About window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
-    "The operation \"INSERT\"",
-    "The operation \"FILL\"",
     "The operation \"EXTRACT\"",
     "The operation \"COPYTOISO\"",
-    "The operation \"SPEEDTEST\"",
-    "The operation \"FILLHD\"",
     "The operation \"CLEARINISO\"",
     "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
@@ -119,7 +107,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The WAD reader",
     "The VFS1 reader",
@@ -278,7 +265,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
         {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
-        {"The About window", [&] { menu.MenuAbout.UserClick(); }},
         {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
@@ -311,9 +297,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "FillHD";
+    app.CopyCommand = "Split";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
