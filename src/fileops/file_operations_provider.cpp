@@ -15,6 +15,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
+#include "shared/paths.h"
 
 namespace zarvik {
 
