@@ -4,12 +4,43 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/export_listing.h"
+#include "archives/extract_members.h"
+#include "archives/form_archive.h"
 #include "archives/read_archive.h"
 #include "archives/readers/iso9660.h"
+#include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
+#include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/stand_ins.h"
+#include "shared/window_services.h"
 
 namespace zarvik {
+
+namespace {
+
+constexpr int kTextNoAddToSubfolder = 474;
+
+int ArchiverIndex(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"ARJ", "ZIP", "LHA", "RAR", "JAR", "ACE", "Z", "TAR", "UHA", "7Z"};
+    for (int i = 0; i < 10; ++i)
+        if (kNames[i] == name) return i;
+    return -1;
+}
+
+}  // namespace
+
+ArchivesProvider::ArchivesProvider(App& app) : ArchivesPort(app, false) {}
+ArchivesProvider::~ArchivesProvider() = default;
+
+FormArchive* ArchivesProvider::Requester() {
+    if (!requester_ && app_.Windows != nullptr) {
+        requester_ = std::make_unique<FormArchive>(app_, *app_.Windows);
+        requester_->LoadForm();
+    }
+    return requester_.get();
+}
 
 void ArchivesProvider::ReadArchive(std::string& fileName) { zarvik::ReadArchive(app_, fileName); }
 
@@ -27,27 +58,65 @@ void ArchivesProvider::CallArchiveNestingStack(int side, int operation, const st
     ArchiveNestingStack(app_, side, operation, extractedPath, archiveFile, pathInside);
 }
 
-// The archive requester's window is not there to take the values; they stay in the options.
-void ArchivesProvider::SetArchiveWait(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
-void ArchivesProvider::SetArchiveKeypress(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
-void ArchivesProvider::SetArchiveForce(int16_t /*value*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
-void ArchivesProvider::SetArchiveOptionText(std::string_view /*text*/) {
-    NotBuiltYet(app_, "The archive requester's boxes");
+void ArchivesProvider::SetArchiveWait(int16_t value) {
+    if (FormArchive* f = Requester()) f->CheckWait.SetValue(value != 0 ? 1 : 0);
 }
-void ArchivesProvider::SelectArchiver(std::string_view /*name*/) { NotBuiltYet(app_, "The archive requester's boxes"); }
+void ArchivesProvider::SetArchiveKeypress(int16_t value) {
+    if (FormArchive* f = Requester()) f->CheckKey.SetValue(value != 0 ? 1 : 0);
+}
+void ArchivesProvider::SetArchiveForce(int16_t value) {
+    if (FormArchive* f = Requester()) f->CheckForce.SetValue(value != 0 ? 1 : 0);
+}
+void ArchivesProvider::SetArchiveOptionText(std::string_view text) {
+    if (FormArchive* f = Requester()) f->TextAH.SetText(text);
+}
+void ArchivesProvider::SelectArchiver(std::string_view name) {
+    FormArchive* f = Requester();
+    if (const int index = ArchiverIndex(name); f != nullptr && index >= 0) f->ComboArchiver.SetListIndex(index);
+}
 
-void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
-    NotBuiltYet(app_, "Extracting archive members");
-    // Nothing was extracted: the command that needs the members must not run.
-    SetOperationFailed(app_, kTrue);
+void ArchivesProvider::ExtractSelectedFromArchive(const std::string& base) {
+    zarvik::ExtractSelectedFromArchive(app_, base);
 }
 void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
     NotBuiltYet(app_, "Image members");
 }
 void ArchivesProvider::RenameInsideArchive() { NotBuiltYet(app_, "Renaming archive members"); }
-void ArchivesProvider::AddToArchiveOnOtherSide() { NotBuiltYet(app_, "Adding to an archive"); }
-void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) { NotBuiltYet(app_, "Container entries"); }
-void ArchivesProvider::InvokeArchiveRequester() { NotBuiltYet(app_, "*!Archive"); }
+void ArchivesProvider::AddToArchiveOnOtherSide() {
+    const int active = app_.ActiveSide;
+    const int other = 1 - active;
+    const ArchiveListing& target = app_.ArchiveListings[static_cast<size_t>(other)];
+    if (!target.ArchivePath.empty()) {
+        MessageBox(app_, app_.Language.Text(kTextNoAddToSubfolder));
+        return;
+    }
+    FormArchive* form = Requester();
+    if (form == nullptr) return;
+    SetRequestText(app_, target.ArchiveFile);
+    zarvik::InvokeArchiveRequester(app_, *form, true);
+    // The other side shows the archive again, with what the archiver added.
+    SetActiveSide(app_, other);
+    std::string file = target.ArchiveFile;
+    zarvik::ReadArchive(app_, file);
+    SetArchivePath(app_, other, "");
+    if (app_.Sides[static_cast<size_t>(other)].DirType == kDirTypeArchive)
+        zarvik::DisplayArchiveInWindow(app_, "");
+    else
+        DirBufferChange(app_);
+    SetActiveSide(app_, active);
+    const SideState& s = app_.Sides[static_cast<size_t>(active)];
+    SetEntriesSelected(app_, active, 0, std::max(s.LastEntry, 0), kFalse);
+    MarkSelectionChanged(app_);
+    app_.Main->RedrawSide(s.TopLine);
+}
+void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) {
+    NotBuiltYet(app_, "Container entries");
+    // Nothing was extracted: the command that needs the members must not run.
+    SetOperationFailed(app_, kTrue);
+}
+void ArchivesProvider::InvokeArchiveRequester() {
+    if (FormArchive* form = Requester()) zarvik::InvokeArchiveRequester(app_, *form, false);
+}
 void ArchivesProvider::InternalNullifyFilesInISO() { NotBuiltYet(app_, "*!NullifyFilesInISO"); }
 
 namespace {
@@ -55,9 +124,11 @@ namespace {
 using P = CommandProvider;
 
 void ArchiveRow(App& app, int16_t /*index*/) { app.Archives->InvokeArchiveRequester(); }
+void ExportRow(App& app, int16_t /*index*/) { ExportArchiveContents(app); }
 constexpr std::array kRows = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives,
                .Handler = ArchiveRow},
+    CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives, .Handler = ExportRow},
 };
 
 }  // namespace

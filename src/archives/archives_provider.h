@@ -1,7 +1,8 @@
 #pragma once
 // The archive provider: reading archives and images into a side, showing their folders and
-// the stack of nested archives. The archive requester, extraction and the changes inside
-// images are rows of the stand-in ledger until they are built.
+// the stack of nested archives, extracting members, the archive requester and adding to an
+// archive. The changes inside images are rows of the stand-in ledger until they are built.
+#include <memory>
 #include <string>
 
 #include "shared/command_row.h"
@@ -9,9 +10,12 @@
 
 namespace zarvik {
 
+class FormArchive;
+
 class ArchivesProvider final : public ArchivesPort {
 public:
-    explicit ArchivesProvider(App& app) : ArchivesPort(app, false) {}
+    explicit ArchivesProvider(App& app);
+    ~ArchivesProvider() override;
     void SetArchiveWait(int16_t value) override;
     void SetArchiveKeypress(int16_t value) override;
     void SetArchiveForce(int16_t value) override;
@@ -30,6 +34,12 @@ public:
     void ExtractContainerEntries(bool clear) override;
     void InvokeArchiveRequester() override;
     void InternalNullifyFilesInISO() override;
+
+    // The archive requester, made on first use; nullptr without a window system.
+    FormArchive* Requester();
+
+private:
+    std::unique_ptr<FormArchive> requester_;
 };
 
 // The command rows of the archive subsystem.

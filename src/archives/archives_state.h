@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/companion/archive_record.h"
+#include "shared/flag.h"
 
 namespace zarvik {
 
@@ -41,6 +42,8 @@ struct ArchivesState {
                                                             std::vector<ArchiveEntry>(11)};
     // Levels of each side, outermost first; empty when the side shows no inner archive.
     std::array<std::vector<ArchiveNestingLevel>, 2> NestedArchives;
+    // "No" to an extraction error report: no further report until the next command.
+    Flag IgnoreArchiverErrors = kFalse;
 };
 
 }  // namespace zarvik

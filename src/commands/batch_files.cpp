@@ -225,7 +225,12 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
 }
 
 void ExternalCommandsProvider::RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) {
-    app_.CommandWaits = kTrue;
+    RunBatchFileWaiting(batchPath, name, style, true);
+}
+
+void ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style,
+                                                   bool wait) {
+    app_.CommandWaits = wait ? kTrue : kFalse;
     RunBatchFile(batchPath, name, style);
 }
 

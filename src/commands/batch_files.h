@@ -37,6 +37,7 @@ public:
     void CleanTempBatchFiles() override;
     void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) override;
     void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override;
+    void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) override;
     void RunAndWait(std::string& command, int16_t style) override;
     int16_t RunProgram(std::string_view command, int16_t style) override;
     void RunCommandBatch(int16_t button, int16_t pause) override;

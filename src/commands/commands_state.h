@@ -31,9 +31,8 @@ struct CommandsState {
     int16_t FileTypeAction = 99;                // click kind of the opening, 99 none
     int16_t MatchedFileType = -1;               // the file type of the entry being opened; -1 none
     Flag FileTypeCommandIsInternal = kFalse;    // its action begins "*!" or "#"
-    // Answers remembered for the rest of one command; cleared when a command starts (the
-    // file operations keep theirs in FileOpsState).
-    Flag IgnoreArchiverErrors = kFalse;
+    // Answers remembered for the rest of one command are cleared when a command starts (the
+    // file operations keep theirs in FileOpsState, the archive extraction in ArchivesState).
     std::string ArchiveStatusPrefix;
     // Batch files and program runs.
     Flag CommandWaits = kFalse;                 // the batch runner waits for the batch's marker

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/dispatch_steps.h"
+#include "archives/extract_members.h"
 #include "commands/extraction_folder.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -181,7 +182,7 @@ void ResetPerCommandState(App& app) {
     // The "*!" lines inside one external command share one delete confirmation and one
     // answer to ignore archiver errors.
     ForgetCommandAnswers(app, IsSet(app.ExternalCommandRunning));
-    if (!IsSet(app.ExternalCommandRunning)) app.IgnoreArchiverErrors = kFalse;
+    if (!IsSet(app.ExternalCommandRunning)) ForgetArchiverErrorAnswer(app);
 }
 
 // The members this call extracted, and where.
@@ -233,6 +234,8 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
     }
     if (direct) app.ExtractToDestination = kTrue;
     SetOperationFailed(app, kFalse);
+    // The path goes back here when the command ends.
+    app.SavedPath = Active(app).CurrentPath;
     app.Archives->ExtractSelectedFromArchive(base);
     if (IsSet(app.OperationFailed)) {
         // Without its members the handler would work on files that are not there: a copy

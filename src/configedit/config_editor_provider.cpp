@@ -27,6 +27,10 @@ ConfigMenuOutcome ConfigEditorProvider::ShowConfigMenu() {
 SaveOutcome ConfigEditorProvider::MenuSaveConfig() { return Menu().MenuSaveConfig_Click(); }
 
 void ConfigEditorProvider::HideForbidDllBox(int box) { Menu().OptionsWindow().HideForbidDllBox(box); }
+bool ConfigEditorProvider::ForbidDllTicked(int box) {
+    FormOptions& options = Menu().OptionsWindow();
+    return options.CheckAllowDLL.Exists(box) && options.CheckAllowDLL[box].Value() == 1;
+}
 
 void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {
     NotBuiltYet(app_, "The pop-up menu window's labels");

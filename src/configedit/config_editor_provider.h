@@ -19,6 +19,7 @@ public:
     ConfigMenuOutcome ShowConfigMenu() override;
     SaveOutcome MenuSaveConfig() override;
     void HideForbidDllBox(int box) override;
+    bool ForbidDllTicked(int box) override;
     void SetPopupLabels(const std::vector<PopupLabel>& labels) override;
     void SizePopupWindow(float width, float height) override;
     std::string ShowPopupMenu(int32_t x, int32_t y) override;

@@ -80,29 +80,17 @@ bool AttributesHold(std::string_view conditions, std::string_view letters) {
 
 }  // namespace
 
-bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
+bool MatchesFilterFacts(std::string_view name, double size, std::string_view attributeLetters, std::string_view filter) {
     if (filter.empty()) return true;
     bool needsData = false;
     const std::vector<FilterToken> tokens = SplitFilter(filter, needsData);
     if (tokens.empty()) return false;
-
-    const std::string name = UpperCase(FileNamePart(path));
-    double size = 0;
-    std::string letters;
-    if (needsData) {
-        if (auto info = platform::GetFileInfo(path)) {
-            size = static_cast<double>(info->Size);
-            letters = UpperCase(AttributeString(info->Attributes));
-        } else {
-            MessageBox(app, "There was a problem with file " + std::string(path) +
-                                "\rPlease contact the programmers and report circumstances !");
-        }
-    }
-
+    const std::string upperName = UpperCase(name);
+    const std::string letters = UpperCase(attributeLetters);
     bool result = false;
     for (const FilterToken& t : tokens) {
         if (!t.IsSpecial) {
-            if (MatchesWildcard(name, t.Text)) result = t.Include;
+            if (MatchesWildcard(upperName, t.Text)) result = t.Include;
             continue;
         }
         const std::string_view arg = std::string_view(t.Text).substr(1);
@@ -119,6 +107,24 @@ bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
         }
     }
     return result;
+}
+
+bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
+    if (filter.empty()) return true;
+    bool needsData = false;
+    if (SplitFilter(filter, needsData).empty()) return false;
+    double size = 0;
+    std::string letters;
+    if (needsData) {
+        if (auto info = platform::GetFileInfo(path)) {
+            size = static_cast<double>(info->Size);
+            letters = AttributeString(info->Attributes);
+        } else {
+            MessageBox(app, "There was a problem with file " + std::string(path) +
+                                "\rPlease contact the programmers and report circumstances !");
+        }
+    }
+    return MatchesFilterFacts(FileNamePart(path), size, letters, filter);
 }
 
 }  // namespace zarvik

@@ -14,5 +14,8 @@ struct App;
 // attribute tokens look the file up; a file that is not found is reported in a message box
 // and tested as 0 bytes without attributes.
 bool MatchesFilter(App& app, std::string_view path, std::string_view filter);
+// The same test on facts given instead of looked up: the name, the size and the attribute
+// letters ("RHSA" ...).
+bool MatchesFilterFacts(std::string_view name, double size, std::string_view attributeLetters, std::string_view filter);
 
 }  // namespace zarvik

@@ -18,6 +18,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
+#include "shared/paths.h"
 
 namespace zarvik {
 
@@ -26,6 +27,10 @@ FileOperationsProvider::FileOperationsProvider(App& app, std::unique_ptr<Progres
 
 bool FileOperationsProvider::MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) {
     return zarvik::MatchesFilter(app_, path, filter);
+}
+
+bool FileOperationsProvider::MemberMatchesFilter(std::string_view name, double size, std::string_view filter) {
+    return MatchesFilterFacts(FileNamePart(SlashToBackslash(name)), size, "", filter);
 }
 
 double FileOperationsProvider::CountDirectory(std::string_view path, int32_t row) {

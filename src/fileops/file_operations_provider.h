@@ -14,6 +14,7 @@ public:
     // Without a window, operations say that the progress window is not connected.
     explicit FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window = nullptr);
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
+    bool MemberMatchesFilter(std::string_view name, double size, std::string_view filter) override;
     double CountDirectory(std::string_view path, int32_t row) override;
     bool ProgressWindowBuilt() const override { return window_->Built(); }
     // Outside any operation: asks as a command does, with no operation's name or listing.

@@ -91,6 +91,19 @@ void SetBankExtraHeight(Options& o, double extra) { o.BankExtraHeight = extra; }
 
 void SetDividerPercent(Options& o, int16_t percent) { o.DividerPercent = percent; }
 
+void SetArchiveAutoCheck(Options& o, int16_t value) { o.ArchiveAutoCheck = value; }
+
+void SetStayInArchiveRequester(Options& o, int16_t value) { o.StayInArchiveRequester = value; }
+
+void SetArchiverOptionText(Options& o, int archiver, std::string text) {
+    if (archiver >= 0 && archiver < kArchiverOptionSlots) o.ArchiverOptions[static_cast<size_t>(archiver)] = std::move(text);
+}
+
+void SetArchiveWaitMirror(Options& o, int16_t wait) { o.ArchiveWait = wait; }
+void SetArchiveKeypressMirror(Options& o, int16_t keypress) { o.ArchiveKeypress = keypress; }
+void SetArchiveOptionTextMirror(Options& o, std::string text) { o.ArchiveOptionText = std::move(text); }
+void SetArchiverChoiceMirror(Options& o, std::string archiver) { o.ArchiverChoice = std::move(archiver); }
+
 void HoldChangeNotification(Options& o) {
     o.AutoNotification = o.AutoRefresh;
     o.AutoRefresh = 0;

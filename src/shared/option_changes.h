@@ -64,6 +64,14 @@ void SetFilterPattern(Options& o, std::string pattern);
 void ClearFilterHistory(Options& o);
 // Where the user put the divider between the sides: percent from the middle.
 void SetDividerPercent(Options& o, int16_t percent);
+// The archive requester's options and the values of its boxes that the settings file carries.
+void SetArchiveAutoCheck(Options& o, int16_t value);
+void SetStayInArchiveRequester(Options& o, int16_t value);
+void SetArchiverOptionText(Options& o, int archiver, std::string text);
+void SetArchiveWaitMirror(Options& o, int16_t wait);
+void SetArchiveKeypressMirror(Options& o, int16_t keypress);
+void SetArchiveOptionTextMirror(Options& o, std::string text);
+void SetArchiverChoiceMirror(Options& o, std::string archiver);
 // The extra height of the button area, as the user dragged its edge (pixels).
 void SetBankExtraHeight(Options& o, double extra);
 // The configuration menu opens: notification stops, and what it was is kept for the options

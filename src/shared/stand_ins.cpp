@@ -76,18 +76,14 @@ constexpr std::array kLedger = {
     Command({.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
             "PDF stream extraction"),
     Command({.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools}, "CD-XA conversion"),
-    Command({.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives}, "archive export and adding"),
     Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
             "compare then delete or copy"),
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Method, "Extracting archive members", "extracting selected members"),
     Row(K::Method, "Image members", "copying out of images"),
     Row(K::Method, "Renaming archive members", "renaming inside archives and images"),
-    Row(K::Method, "Adding to an archive", "archive export and adding"),
     Row(K::Method, "Container entries", "container extraction by offset"),
-    Row(K::Method, "*!Archive", "the archive requester"),
     Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
     Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
@@ -96,7 +92,6 @@ constexpr std::array kLedger = {
 
     // Settings loaded or set push these into windows that are not there; the values stay in
     // the options, where saving finds them.
-    Row(K::Step, "The archive requester's boxes", "the archive requester"),
     Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
 
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),

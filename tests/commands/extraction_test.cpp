@@ -196,8 +196,12 @@ TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {
         std::string status;
     };
     const std::vector<Case> cases = {
-        {"extraction is not built yet", [this] { app.Archives = std::make_unique<ArchivesProvider>(app); },
-         "Extracting archive members is not available in this version"},
+        {"extraction of the type is not built yet",
+         [this] {
+             app.Archives = std::make_unique<ArchivesProvider>(app);
+             app.ArchiveListings[0].ArchiveType = "T64";
+         },
+         "Container entries is not available in this version"},
         {"the extraction failed",
          [this] {
              Archives().OnExtractSelected = [this](const std::string&) { SetOperationFailed(app, kTrue); };

@@ -541,6 +541,7 @@ public:
     struct {
         std::function<SaveOutcome()> MenuSaveConfig;
         std::function<void(int)> HideForbidDllBox;
+        std::function<bool(int)> ForbidDllTicked;
         std::function<void(const std::vector<PopupLabel>&)> SetPopupLabels;
         std::function<void(float, float)> SizePopupWindow;
         std::function<std::string(int32_t, int32_t)> ShowPopupMenu;
@@ -556,6 +557,7 @@ public:
             On.HideForbidDllBox(box);
         }
     }
+    bool ForbidDllTicked(int box) override { return On.ForbidDllTicked && On.ForbidDllTicked(box); }
     void SetPopupLabels(const std::vector<PopupLabel>& labels) override {
         if (On.SetPopupLabels) {
             On.SetPopupLabels(labels);
@@ -868,6 +870,7 @@ public:
     void CleanTempBatchFiles() override {}
     void RunBatchFile(std::string_view, std::string_view, int16_t) override {}
     void RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override {}
+    void RunBatchFileWaiting(std::string_view, std::string_view, int16_t, bool) override {}
     void RunAndWait(std::string& command, int16_t style) override {
         if (On.RunAndWait) On.RunAndWait(command, style);
     }

@@ -15,6 +15,15 @@
 
 namespace zarvik::companion {
 
+Utf8Names::Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8 != locale_t{}) previous_ = uselocale(utf8);
+}
+
+Utf8Names::~Utf8Names() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+}
+
 struct ArchiveLister::Reader {
     int16_t Code = 0;
     struct archive* Library = nullptr;
@@ -52,25 +61,6 @@ FormatSupport LibarchiveFormat(int16_t code) {
         default: return nullptr;
     }
 }
-
-// The library turns the names it reads (UTF-16 in RAR and LHA, code pages elsewhere) into the
-// thread's multibyte encoding; the program never sets a locale, and in the C locale those
-// names come out empty or cut. While it reads, the thread's encoding is UTF-8.
-class Utf8Names {
-public:
-    Utf8Names() {
-        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-        if (utf8 != locale_t{}) previous_ = uselocale(utf8);
-    }
-    ~Utf8Names() {
-        if (previous_ != locale_t{}) uselocale(previous_);
-    }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
-
-private:
-    locale_t previous_{};
-};
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -3,6 +3,8 @@
 // its central directory (through libarchive when it has no sound one), RAR and LHA through
 // libarchive, ARJ from the listing of Debian's arj program, TARs packed by a compressor
 // through libarchive. ACE and TCF have no reader on this system and list nothing.
+#include <locale.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +22,20 @@ inline constexpr int16_t kArchiveTcf = 11;
 // The code this port gives to TAR files packed by gzip, bzip2, xz or zstd: recognised by
 // their names, listed through libarchive.
 inline constexpr int16_t kArchiveCompressedTar = 100;
+
+// The library turns the names it reads (UTF-16 in RAR and LHA, code pages elsewhere) into the
+// thread's multibyte encoding; the program never sets a locale, and in the C locale those
+// names come out empty or cut. While one of these lives, the thread's encoding is UTF-8.
+class Utf8Names {
+public:
+    Utf8Names();
+    ~Utf8Names();
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t previous_{};
+};
 
 // One archive open at a time, as the library keeps it.
 class ArchiveLister {

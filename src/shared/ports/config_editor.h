@@ -32,6 +32,8 @@ public:
     virtual SaveOutcome MenuSaveConfig() = 0;
     // `CheckAllowDLL`(box) of the options window.
     virtual void HideForbidDllBox(int box) = 0;
+    // True when that box is ticked: the library of its archiver must not be used.
+    virtual bool ForbidDllTicked(int box) = 0;
     // The labels `LabelContext` of the pop-up menu window.
     virtual void SetPopupLabels(const std::vector<PopupLabel>& labels) = 0;
     virtual void SizePopupWindow(float width, float height) = 0;
@@ -51,6 +53,7 @@ public:
     }
     SaveOutcome MenuSaveConfig() override { return SaveOutcome::NoMenu; }
     void HideForbidDllBox(int /*box*/) override {}
+    bool ForbidDllTicked(int /*box*/) override { return false; }
     void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) override {}
     void SizePopupWindow(float /*width*/, float /*height*/) override {}
     std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) override {

@@ -30,6 +30,8 @@ public:
     virtual void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Runs a batch and waits for its marker.
     virtual void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    // Runs a batch and waits for its marker when `wait` says so (which `CommandWaits` keeps).
+    virtual void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) = 0;
     // Starts a program and waits until it ends; the command is trimmed in place.
     virtual void RunAndWait(std::string& command, int16_t style) = 0;
     // Starts a program without waiting: -1 when it could not be started, else 0.
@@ -59,6 +61,9 @@ public:
         NotConnected(app_, "Running batch files");
     }
     void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override {
+        RunBatchFile(batchPath, name, style);
+    }
+    void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool /*wait*/) override {
         RunBatchFile(batchPath, name, style);
     }
     void RunAndWait(std::string& /*command*/, int16_t /*style*/) override {

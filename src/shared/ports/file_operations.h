@@ -13,6 +13,8 @@ public:
     explicit FileOperationsPort(App& app, bool null = false) : Port("File operations", null), app_(app) {}
     // The file at path passes the filter language (directories are not tested).
     virtual bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) = 0;
+    // The same test on a name and size that are not looked up (an archive member's).
+    virtual bool MemberMatchesFilter(std::string_view name, double size, std::string_view filter) = 0;
     // The bytes of the files below the directory that pass the filter, recursively; while
     // `CollectIntoCopyList` is set, what it finds is appended to the work list with the row.
     virtual double CountDirectory(std::string_view path, int32_t row) = 0;
@@ -43,6 +45,9 @@ protected:
 class NullFileOperations : public FileOperationsPort {
 public:
     explicit NullFileOperations(App& app, bool null = true) : FileOperationsPort(app, null) {}
+    bool MemberMatchesFilter(std::string_view /*name*/, double /*size*/, std::string_view /*filter*/) override {
+        return true;
+    }
     bool MatchesFilter(std::string_view /*path*/, std::string_view /*filter*/, int /*prefix*/) override {
         return true;
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <cstdlib>
 #include <iostream>
@@ -29,6 +31,14 @@
 namespace zarvik::test {
 
 inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A host file's bytes ("" when it cannot be read).
+inline std::string ReadHost(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 using Listing = std::vector<std::pair<std::string, double>>;
 

@@ -1,0 +1,318 @@
+#include "archives/extract_members.h"
+
+#include "app/app.h"
+#include "archives/archive_view.h"
+#include "archives/archiver_lines.h"
+#include "archives/readers/d64.h"
+#include "dirwindows/listing_access.h"
+#include "platform/extraction_target.h"
+#include "platform/filesystem.h"
+#include "shared/companion/archive_extract.h"
+#include "shared/companion/archive_listing.h"
+#include "shared/marked_arguments.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/stand_ins.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int kTextCrcError = 528;
+constexpr int kTextExtractErrors = 529;
+constexpr int kTextContinueOrIgnore = 530;
+constexpr int16_t kRequestOverwrite = 3;
+
+// Positions in `ArchiverDllState` and the options window's box that forbids each library.
+struct LibraryRule {
+    std::string_view Type;
+    size_t Letter;
+    int ForbidBox;  // -1 none
+};
+constexpr LibraryRule kLibraryRules[] = {
+    {"RAR", 0, 4}, {"ZIP", 1, 2}, {"ACE", 2, 6}, {"ARJ", 3, 0}, {"LHA", 4, 3}, {"CAB", 5, -1},
+};
+
+// How the library is called for a type, and the code of its CRC error.
+struct LibraryCall {
+    std::string_view Type;
+    int16_t Code;
+    int32_t CrcCode;
+    std::string_view Status;
+};
+constexpr LibraryCall kLibraryCalls[] = {
+    {"RAR", companion::kArchiveRar, 12, "UnRAR.dll ..."},
+    {"ZIP", companion::kArchiveZip, 1, "UnZIP32.dll ..."},
+    {"LHA", companion::kArchiveLha, 1, "ArcTrial.dll ..."},
+    {"CAB", companion::kArchiveCab, 1, "Cab32.dll ..."},
+    {"TAR", companion::kArchiveCompressedTar, 1, "TAR ..."},
+};
+
+std::string ForwardSlashes(std::string text) {
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    return text;
+}
+
+bool IsTarType(std::string_view type) {
+    return type == "TAR" || type == "TAR.GZ" || type == "TGZ" || type == "TAR.BZ2" || type == "TAR.XZ" ||
+           type == "TAR.ZST";
+}
+
+int32_t CrcCodeOf(std::string_view type) {
+    if (type == "ARJ" || type == "LHA") return 1;
+    if (type == "ACE") return 9;
+    if (type == "RAR") return 12;
+    return -1;
+}
+
+// The listing's folder with "\" between folders and at its end; "" at the root.
+std::string FolderPrefix(const ArchiveListing& v) {
+    std::string folder = SlashToBackslash(v.ArchivePath);
+    while (folder.ends_with('\\')) folder.pop_back();
+    return folder.empty() ? folder : folder + "\\";
+}
+
+struct SelectedRow {
+    std::string Name;
+    bool IsDir = false;
+};
+
+std::vector<SelectedRow> SelectedRows(const App& app) {
+    const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+    std::vector<SelectedRow> rows;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (IsSet(e.Selected)) rows.push_back({e.Name, e.IsDir != 0});
+    }
+    return rows;
+}
+
+int ReplaceAnswer(App& app, const std::string& destination) {
+    SetRequestText(app, destination);
+    ShowRequester(app, kRequestOverwrite);
+    switch (app.RequestResult) {
+        case kRequestAll: return companion::kReplaceAll;
+        case kRequestNone:
+        case kRequestCancel: return companion::kReplaceNone;
+        case kRequestYes: return companion::kReplaceYes;
+        default: return companion::kReplaceNo;
+    }
+}
+
+void ExtractByLibrary(App& app, const std::string& type, const std::string& base) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const std::string lookup = IsTarType(type) ? "TAR" : type;
+    const LibraryCall* call = nullptr;
+    for (const LibraryCall& c : kLibraryCalls)
+        if (c.Type == lookup) call = &c;
+    if (call == nullptr) {
+        SetOperationFailed(app, kTrue);
+        return;
+    }
+    const bool direct = IsSet(app.ExtractToDestination);
+    const std::string folder = type == "CAB" ? std::string() : FolderPrefix(v);
+    const std::string destinationPrefix = direct ? std::string() : folder;
+    companion::MemberExtraction request;
+    request.Archive = v.ArchiveFile;
+    request.Code = call->Code;
+    request.CrcCode = call->CrcCode;
+    request.Base = base;
+    // Only ZIP asks before it replaces a file, and only in a directory the user sees.
+    request.Overwrite = !(type == "ZIP" && direct);
+    request.Replace = [&app](const std::string& destination) { return ReplaceAnswer(app, destination); };
+    for (const SelectedRow& row : SelectedRows(app)) {
+        companion::ArchiverDllItem item;
+        item.MemberName = folder + row.Name + (row.IsDir ? "\\*.*" : "");
+        item.DestinationPath = JoinPath(JoinPath(base, destinationPrefix), row.Name) + (row.IsDir ? "\\" : "");
+        request.Items.push_back(std::move(item));
+    }
+    if (request.Items.empty()) return;
+    app.Main->SetStatusText(call->Status);
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+    ReportArchiverError(app, companion::ExtractArchiveMembers(request));
+}
+
+// A new folder below base for the archiver's output, so that what it writes is moved into
+// place without following any link; "" when none could be made.
+std::string MakeStagingFolder(const std::string& base, std::string& name) {
+    for (int n = 1; n < 10000; ++n) {
+        name = "ZRVS" + std::to_string(n);
+        const std::string folder = JoinPath(base, name);
+        if (platform::PathExists(folder)) continue;
+        if (platform::CreateDirectory(folder)) return folder;
+    }
+    return {};
+}
+
+void ExtractByProgram(App& app, const std::string& type, const std::string& base) {
+    std::string stagingName;
+    const std::string staging = MakeStagingFolder(base, stagingName);
+    const std::string batch = app.ExternalCommands->CreateTempBatchFile();
+    if (staging.empty() || batch.empty()) {
+        if (!staging.empty()) platform::DeleteTree(staging);
+        SetOperationFailed(app, kTrue);
+        return;
+    }
+    std::vector<std::string> lines = ArchiverBatchLines(app, type, staging);
+    lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
+    app.ExternalCommands->WriteTempBatchFile(batch, lines);
+    app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
+    platform::ExtractionTarget target(base);
+    target.MoveTreeUp(stagingName);
+}
+
+}  // namespace
+
+bool UseArchiverDll(App& app, std::string& type) {
+    type = UpperCase(type);
+    for (const LibraryRule& r : kLibraryRules) {
+        if (r.Type != type) continue;
+        const std::string& letters = app.ArchiverDllState;
+        const char letter = r.Letter < letters.size() ? letters[r.Letter] : 'A';
+        const bool present = type == "ZIP" ? letter != 'A' : letter == 'B';
+        return present && (r.ForbidBox < 0 || !app.ConfigEditor->ForbidDllTicked(r.ForbidBox));
+    }
+    return false;
+}
+
+void ReportArchiverError(App& app, int32_t code) {
+    if (code == 0 || IsSet(app.IgnoreArchiverErrors)) return;
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    std::string text = code == CrcCodeOf(UpperCase(v.ArchiveType))
+                           ? app.Language.Text(kTextCrcError) + v.ArchiveFile
+                           : app.Language.Text(kTextExtractErrors) + NumberText(static_cast<int64_t>(code));
+    text += "\r" + app.Language.Text(kTextContinueOrIgnore);
+    const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
+    if (answer == ui::mb::Cancel) {
+        SetUserAbort(app, kTrue);
+        SetCancelAll(app, kTrue);
+    } else if (answer == ui::mb::No) {
+        app.IgnoreArchiverErrors = kTrue;
+    }
+}
+
+void ForgetArchiverErrorAnswer(App& app) { app.IgnoreArchiverErrors = kFalse; }
+
+std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    std::vector<std::string> lines = {"echo off", UpperCase(folder.substr(0, 1)) + ":", "cd " + MarkArgument(folder)};
+    const std::string program = ProgramWord(ArchiverProgram(app, type, true));
+    const std::string switches = ArchiverSwitches(app, type);
+    CommandLineBuilder line;
+    // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
+    line.Start(type == "Z" ? program + " " + MarkArgument(v.ArchiveFile) + " "
+                           : program + switches + MarkArgument(v.ArchiveFile) + " ");
+    const std::string prefix = type == "CAB" ? std::string() : FolderPrefix(v);
+    const bool ownLines = type == "Z" || type == "I5C" || type == "I6C" || type == "ADF";
+    bool any = false;
+    for (const SelectedRow& row : SelectedRows(app)) {
+        std::string member = prefix + row.Name;
+        // A name that climbs out of its folder or names a drive is given to no archiver.
+        if (companion::SafeMemberPath(member) != ForwardSlashes(member)) continue;
+        if (type == "ADF")
+            member = ForwardSlashes(member);
+        else if (row.IsDir) {
+            member += "\\*.*";
+        }
+        any = true;
+        line.BatchLineFull = false;
+        line.AppendCommandLine(MarkArgument(member));
+        if (ownLines) {
+            if (type == "Z")
+                line.BatchLine += MarkArgument(folder) + switches;
+            else if (type == "ADF")
+                line.BatchLine += "-d " + MarkArgument(folder);
+            lines.push_back(line.BatchLine);
+            line.Start(line.BatchLinePrefix);
+        } else if (line.BatchLineFull) {
+            lines.push_back(line.BatchLine);
+            line.BatchLine = line.BatchLineNext;
+        }
+    }
+    if (any && !ownLines) lines.push_back(line.BatchLine);
+    return lines;
+}
+
+namespace {
+
+// Extracts by the route of the listing's type.
+void ExtractByType(App& app, const std::string& base) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    std::string type = v.ArchiveType;
+    const bool library = UseArchiverDll(app, type);
+    if (type == "D64") {
+        ExtractFromD64(app);
+        return;
+    }
+    if (type == "XBX" || type == "T64" || type == "TCF" || type == "WAD") {
+        app.Archives->ExtractContainerEntries(false);
+        return;
+    }
+    if (IsDiscImage(type)) {
+        NotBuiltYet(app, "Image members");
+        SetOperationFailed(app, kTrue);
+        return;
+    }
+    SetBusyPointer(app, true);
+    if (library || IsTarType(type))
+        ExtractByLibrary(app, type, base);
+    else
+        ExtractByProgram(app, type, base);
+    std::string folder = FolderPrefix(v);
+    if (!folder.empty()) folder.pop_back();
+    SetCurrentPath(app, app.ActiveSide, folder.empty() ? base : JoinPath(base, folder));
+    app.Main->SetStatusText("");
+    SetBusyPointer(app, false);
+}
+
+// Rows whose names would lead out of a folder (".." and the like) lose their selection: no
+// command may work on them as paths. False when no selected row is left.
+bool LeaveOutUnsafeRows(App& app) {
+    const int a = app.ActiveSide;
+    const SideState& s = app.Sides[static_cast<size_t>(a)];
+    const std::string folder = FolderPrefix(app.ArchiveListings[static_cast<size_t>(a)]);
+    int32_t left = 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(e.Selected)) continue;
+        const std::string member = ForwardSlashes(folder + e.Name);
+        if (companion::SafeMemberPath(member) == member) {
+            ++kept;
+            continue;
+        }
+        SetEntrySelected(app, a, i, kFalse);
+        ++left;
+    }
+    if (left > 0) {
+        MarkSelectionChanged(app);
+        app.Main->SetStatusText(NumberText(static_cast<int64_t>(left)) +
+                                " member(s) whose names lead out of their folder left out");
+    }
+    return kept > 0;
+}
+
+}  // namespace
+
+void ExtractSelectedFromArchive(App& app, const std::string& base) {
+    const int a = app.ActiveSide;
+    const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
+    if (!LeaveOutUnsafeRows(app)) {
+        SetOperationFailed(app, kTrue);
+        return;
+    }
+    SetCurrentPath(app, a, base);
+    ExtractByType(app, base);
+    // "Cancel" to an error report: the command does not go on with what came out.
+    if (IsSet(app.UserAbort)) SetOperationFailed(app, kTrue);
+    // Nothing to work on: the side keeps showing the listing's path.
+    if (IsSet(app.OperationFailed)) SetCurrentPath(app, a, before);
+}
+
+}  // namespace zarvik

@@ -1,0 +1,33 @@
+#pragma once
+// Extracting the selected members of the active side's archive listing before a command
+// works on them: by the system's own readers, by the archiver library (libarchive) or by an
+// archiver program run from a batch.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik {
+
+struct App;
+
+// True when the library extracts the type (upper-cased in place): RAR, ZIP, ACE, ARJ and LHA
+// when the start-up found a library for them and the options window does not forbid it, CAB
+// when there is one.
+bool UseArchiverDll(App& app, std::string& type);
+
+// Reports a non-zero result of a library extraction; "No" keeps quiet until the next command,
+// "Cancel" stops the command.
+void ReportArchiverError(App& app, int32_t code);
+// The next command asks again.
+void ForgetArchiverErrorAnswer(App& app);
+
+// Extracts the selected rows below base and points the active side's path at the copy of
+// the folder it shows. Sets `OperationFailed` when nothing could be extracted.
+void ExtractSelectedFromArchive(App& app, const std::string& base);
+
+// The batch lines that extract the selected rows with the archiver program for the type,
+// working in `folder` (the drive and "cd" lines come first); names are marked arguments.
+std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder);
+
+}  // namespace zarvik

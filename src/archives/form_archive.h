@@ -1,0 +1,76 @@
+#pragma once
+// The archive requester: tests, lists, extracts and adds to archives selected in the active
+// window by writing the archiver programs' command lines into a batch.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archives/archiver_lines.h"
+#include "ui/controls.h"
+
+namespace zarvik {
+
+struct App;
+
+// One selected row of the active window: its name, and "DIR" or its extension (after type
+// resolution, the archive type it runs with).
+struct ArchiveJob {
+    std::string Source;
+    std::string Target;
+};
+
+class FormArchive : public ui::Form {
+public:
+    FormArchive(App& app, ui::WindowSystem& ws);
+
+    ui::ControlArray<ui::CheckBox> CheckArchive{*this, "CheckArchive", 9};
+    ui::TextBox TextVolumeSize{*this, "TextVolumeSize"};
+    ui::TextBox TextAH{*this, "TextAH"};
+    ui::CheckBox CheckKey{*this, "CheckKey"};
+    ui::CheckBox CheckWait{*this, "CheckWait"};
+    ui::CheckBox CheckForce{*this, "CheckForce"};
+    ui::CheckBox CheckAuto{*this, "CheckAuto"};
+    ui::CommandButton CommandAHExtract{*this, "CommandAHExtract"};
+    ui::CommandButton CommandAHTest{*this, "CommandAHTest"};
+    ui::CommandButton CommandAHView{*this, "CommandAHView"};
+    ui::CommandButton CommandAHDiz{*this, "CommandAHDiz"};
+    ui::CommandButton CommandAHAdd{*this, "CommandAHAdd"};
+    ui::ComboBox ComboArchiver{*this, "ComboArchiver"};
+    ui::CommandButton CommandAHCancel{*this, "CommandAHCancel"};
+
+    std::vector<ArchiveJob> Jobs;
+    // Set by the copy into an archive shown on the other side: Activate adds at once.
+    bool ArchiveAddMode = false;
+
+    // Test (0), View (1) or Extract (2) of every job.
+    void RunArchiveAction(int16_t action);
+    // Settles the archive type of job `index` in its Target; may tick "Multiple Volumes".
+    void ResolveArchiveType(size_t index);
+    // Adds the jobs to an archive (the Add button, add mode and the preset action).
+    void AddToArchive();
+    // Extracts and shows the first job's file_id.diz.
+    void ViewDescription();
+    // Colours the boxes that mean something for the archiver chosen in the list.
+    void MarkArchiveOptions(const std::array<bool, 8>& meaningful);
+    // The boxes, the volume size and the free options text as the switch builders read them.
+    ArchiveOptionBoxes Boxes() const;
+    // The archiver chosen in the list ("ARJ" ... "7Z").
+    std::string ChosenArchiver() const;
+
+private:
+    void Loaded();
+    void Activated();
+    void ArchiverChosen();
+    // A new batch with "echo off"; "" when none could be made.
+    std::string StartBatch(std::vector<std::string>& lines);
+    void RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style);
+    App& app_;
+    bool loading_ = false;
+    bool adding_ = false;
+};
+
+// The requester for the active window's selection (made on first use, kept afterwards);
+// the answer is left in `RequestText`.
+void InvokeArchiveRequester(App& app, FormArchive& form, bool addMode);
+
+}  // namespace zarvik

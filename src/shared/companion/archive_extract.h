@@ -1,0 +1,54 @@
+#pragma once
+// The companion's extraction of chosen members (its `RARTrial`, `ARJTrial` and the unzip
+// library's part), through libarchive: ZIP, RAR 4 and 5, LHA, CAB, 7z and TAR with any
+// compressor. Nothing is written outside the extraction folder, whatever the names in the
+// archive say or the links it holds.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvik::companion {
+
+// One member to extract: its path inside the archive ("\" between folders, a directory as
+// its path and "\*.*") and the full path it is written to (a directory: its folder and "\").
+struct ArchiverDllItem {
+    int32_t Reserved = 0;
+    std::string MemberName;
+    std::string DestinationPath;
+};
+
+// Info-ZIP's answers to the question before an existing file is replaced.
+inline constexpr int kReplaceNo = 100;
+inline constexpr int kReplaceYes = 102;
+inline constexpr int kReplaceAll = 103;
+inline constexpr int kReplaceNone = 104;
+
+// Codes of a failed extraction that are no CRC error.
+inline constexpr int32_t kExtractOpenFailed = 2;   // the archive could not be opened or read on
+inline constexpr int32_t kExtractWriteFailed = 5;  // a member could not be written (or would have left the folder)
+
+// A member name as a relative path, "/" between its parts: "." and ".." parts, leading
+// separators, a drive letter and a UNC server and share are dropped, "\" separates folders,
+// control characters become "#". Empty when nothing is left.
+std::string SafeMemberPath(std::string_view name);
+
+struct MemberExtraction {
+    std::string Archive;   // program form
+    int16_t Code = 0;      // the companion's type code (kArchiveZip ...; TAR: kArchiveCompressedTar)
+    std::string Base;      // the extraction folder (program form); every destination lies below it
+    std::vector<ArchiverDllItem> Items;
+    bool Overwrite = true;
+    // Asked with the destination before an existing file is replaced when Overwrite is off;
+    // answers with one of the replace codes.
+    std::function<int(const std::string&)> Replace;
+    // The code a CRC error of this type is reported with.
+    int32_t CrcCode = 1;
+};
+
+// 0, the CRC code of the type, or one of the codes above. Links are made last, and no member
+// is written through a link or outside the base.
+int32_t ExtractArchiveMembers(const MemberExtraction& request);
+
+}  // namespace zarvik::companion

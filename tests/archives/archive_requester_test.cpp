@@ -1,0 +1,302 @@
+// The archive requester: its switch tables, its window, adding to archives with Debian's
+// archivers (listed back by the same program), the archiver table file and the listing export.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "archives/archiver_lines.h"
+#include "archives/archives_provider.h"
+#include "archives/export_listing.h"
+#include "archives/form_archive.h"
+#include "archives/readers/archive_listing_fixture.h"
+#include "fileops/file_operations_provider.h"
+#include "shared/marked_arguments.h"
+#include "ui/headless.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+
+// The window's boxes as they open: 0, 2, 3, 5, 6 and 7 ticked.
+ArchiveOptionBoxes Defaults() {
+    ArchiveOptionBoxes b;
+    b.Box = {1, 0, 1, 1, 0, 1, 1, 1, 0};
+    return b;
+}
+ArchiveOptionBoxes With(std::initializer_list<std::pair<int, int16_t>> changes) {
+    ArchiveOptionBoxes b = Defaults();
+    for (const auto& [box, value] : changes) b.Box[static_cast<size_t>(box)] = value;
+    return b;
+}
+
+struct OptionCase {
+    std::string_view Type;
+    int Action;  // 0 test, 1 view, 2 extract; -1 add, -2 add with NoPKZip
+    ArchiveOptionBoxes Boxes;
+    std::string_view Switches;
+};
+
+TEST(ArchiverSwitches, ExtractAndAddOptionsFollowTheBoxes) {
+    ArchiveOptionBoxes free = With({{4, 1}});
+    free.FreeOptions = "-x1";
+    ArchiveOptionBoxes volume = With({{1, 1}});
+    volume.VolumeSize = "720";
+    const OptionCase cases[] = {
+        {"ARJ", 2, Defaults(), " -a1 -y -r"},
+        {"arj", 0, With({{1, 1}, {0, 0}}), " -a1 -v -r"},
+        {"JAR", 1, Defaults(), " -y -r"},
+        {"Z", 2, Defaults(), " -i -o -sh"},
+        {"I5C", 2, Defaults(), " -r -d"},
+        {"I6C", 0, With({{8, 1}}), " -r -d"},
+        {"TAR", 2, Defaults(), ""},
+        {"TAR", 2, With({{3, 0}}), " -k"},
+        {"ACE", 2, Defaults(), " -y -o -r"},
+        {"ACE", 2, With({{6, 0}}), " -y -o -r -ep"},
+        {"ZIP", 0, Defaults(), " -d -o"},
+        {"LZH", 2, Defaults(), " -x -r"},
+        {"RAR", 0, Defaults(), " -y -o+"},
+        {"RAR", 2, With({{1, 1}}), " -y -v -o+ -r"},
+        {"UHA", 0, Defaults(), " -d2 -y+ -o+"},
+        {"UHA", 1, Defaults(), " -d2 -y+ -o+ -r+"},
+        {"7Z", 0, Defaults(), " -y"},
+        {"7Z", 2, Defaults(), " -y -r"},
+        {"XYZ", 2, Defaults(), ""},
+        {"ARJ", 2, free, " -a1 -y -r -x1"},
+        {"XYZ", 0, free, " -x1"},
+        // Adding.
+        {"ARJ", -1, Defaults(), " -a1 -y -jm -r"},
+        {"ARJ", -1, volume, " -a1 -y -jm -v720 -r"},
+        {"JAR", -1, Defaults(), " -y -m4 -r"},
+        {"Z", -1, Defaults(), " -i -o -sh"},
+        {"TAR", -1, Defaults(), ""},
+        {"TAR", -1, free, " -x1"},
+        {"ACE", -1, Defaults(), " -y -m5 -r"},
+        {"ACE", -1, With({{6, 0}, {1, 1}}), " -y -v1440 -m5 -ep -r"},
+        {"ZIP", -2, Defaults(), " -S -9 -r"},
+        {"ZIP", -1, Defaults(), " -P -ex -r"},
+        {"LHA", -1, Defaults(), " -d -x -r"},
+        {"RAR", -1, Defaults(), " -y -m5 -mdE -o+ -r"},
+        {"7Z", -1, Defaults(), " -y -m9=LZMA:d26 -r"},
+        {"UHA", -1, Defaults(), " -d2 -pr -ed+ -y+ -o+ -m3 -md32768 -r+"},
+        {"XYZ", -1, With({{5, 0}}), ""},
+        {"XYZ", -1, Defaults(), " -r"},
+    };
+    for (const OptionCase& c : cases) {
+        const std::string got = c.Action >= 0 ? BuildExtractOptions(c.Boxes, c.Type, c.Action)
+                                              : BuildAddOptions(c.Boxes, c.Type, c.Action == -2);
+        EXPECT_EQ(got, c.Switches) << c.Type << " " << c.Action;
+    }
+}
+
+TEST(ArchiverSwitches, TheTableFileReplacesTheFieldsItFills) {
+    const auto table = ArchiverTableWith("# Debian\nZIP;unzip;zip; -o ; -r;name\narj;;; -a1 -r -y -p x \nNEW;n;m\n");
+    auto row = [&](std::string_view type) {
+        return *std::find_if(table.begin(), table.end(), [&](const ArchiverRow& r) { return r.Type == type; });
+    };
+    EXPECT_EQ(row("ZIP").Unpack, "unzip");
+    EXPECT_EQ(row("ZIP").Pack, "zip");
+    EXPECT_EQ(row("ZIP").Switches, " -o ");
+    EXPECT_EQ(row("ZIP").AddSwitches, " -r");
+    EXPECT_TRUE(row("ZIP").FoldersByName);
+    EXPECT_EQ(row("ARJ").Unpack, "ARJ");
+    EXPECT_EQ(row("ARJ").Switches, " -a1 -r -y -p x ");
+    EXPECT_EQ(row("NEW").Pack, "m");
+    EXPECT_EQ(row("7Z").Switches, " x -r -y ");
+}
+
+TEST(ArchiverSwitches, LinesAreGatheredBelow126Characters) {
+    CommandLineBuilder line;
+    line.Start("HEAD ");
+    line.AppendCommandLine(std::string(60, 'a'));
+    EXPECT_FALSE(line.BatchLineFull);
+    line.AppendCommandLine(MarkArgument(std::string(59, 'b')));
+    EXPECT_FALSE(line.BatchLineFull);  // 5 + 61 + 59 = 125
+    EXPECT_EQ(UnmarkedText(line.BatchLine).size(), 126u);
+    line.AppendCommandLine("c");
+    EXPECT_TRUE(line.BatchLineFull);
+    EXPECT_EQ(line.BatchLineNext, "HEAD c ");
+}
+
+TEST(ArchiveExport, OneLinePerMember) {
+    auto entry = [](std::string name, int32_t packedLow, int32_t sizeLow, int32_t sizeHigh = 0) {
+        ArchiveEntry e;
+        e.Name = std::move(name);
+        e.PackedLow = packedLow;
+        e.SizeLow = sizeLow;
+        e.SizeHigh = sizeHigh;
+        return e;
+    };
+    EXPECT_EQ(ExportLine(entry("DOCS/README.TXT", 567, 1234)), "567;1234;TXT;DOCS/README.TXT");
+    EXPECT_EQ(ExportLine(entry("README", 3, 5)), "3;5;README;README");
+    EXPECT_EQ(ExportLine(entry("a.tar.gz", 1, 2)), "1;2;gz;a.tar.gz");
+    EXPECT_EQ(ExportLine(entry("big;name.bin", -1, 5, 1)), "4294967295;4294967301;bin;big;name.bin");
+}
+
+class ArchiveRequester : public ArchiveListingTest {
+protected:
+    ArchiveRequester() {
+        app.Windows = &windows;
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        app.FileOps = std::make_unique<FileOperationsProvider>(app);
+        dir.mkdir("dest");
+        app.Sides[0].CurrentPath = "T:\\src";
+        app.Sides[1].CurrentPath = "T:\\dest";
+        form = std::make_unique<FormArchive>(app, windows);
+        form->LoadForm();
+    }
+
+    std::unique_ptr<FormArchive> form;
+    ui::HeadlessWindowSystem windows;
+};
+
+TEST_F(ArchiveRequester, TheWindowOpensWithItsBoxesAndArchivers) {
+    // The controls' area, inside the frame.
+    EXPECT_EQ(form->ScaleWidth(), 4845);
+    EXPECT_EQ(form->ScaleHeight(), 3315);
+    EXPECT_EQ(form->ComboArchiver.ListCount(), 10);
+    EXPECT_EQ(form->ComboArchiver.List(9), "7Z");
+    EXPECT_EQ(form->ChosenArchiver(), "ARJ");
+    const ArchiveOptionBoxes b = form->Boxes();
+    EXPECT_EQ(b.Box, Defaults().Box);
+    EXPECT_EQ(b.VolumeSize, "1440");
+    // ARJ: boxes 0, 1, 4, 5 and 7 mean something.
+    const std::array<int32_t, 9> black = {1, 1, 0, 0, 1, 1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(form->CheckArchive[i].ForeColor(), static_cast<ui::Color>(black[static_cast<size_t>(i)] ? Rgb(0, 0, 0) : Rgb(0, 111, 111))) << i;
+    form->ComboArchiver.SetListIndex(7);  // TAR: box 3 and 4
+    EXPECT_EQ(form->CheckArchive[3].ForeColor(), static_cast<ui::Color>(Rgb(0, 0, 0)));
+    EXPECT_EQ(form->CheckArchive[0].ForeColor(), static_cast<ui::Color>(Rgb(0, 111, 111)));
+    EXPECT_EQ(app.Opt.ArchiverChoice, "TAR");
+}
+
+TEST_F(ArchiveRequester, TypesAreResolvedByContentsVolumesAndTheList) {
+    dir.write("src/NAME.RAR", "Rar!\x1a\x07\x00 not really");
+    dir.write("src/NAME.R00", "");
+    dir.write("src/x.001", "");
+    dir.write("src/x.002", "");
+    dir.write("src/plain.tar", "");
+    app.Opt.ArchiveAutoCheck = 1;
+    form->Jobs = {{"NAME.RAR", "RAR"}, {"x.001", "001"}, {"plain.tar", "tar"}};
+    form->ResolveArchiveType(0);
+    EXPECT_EQ(form->CheckArchive[1].Value(), 1);
+    form->CheckArchive[1].SetValue(0);
+    form->ResolveArchiveType(1);
+    EXPECT_EQ(form->CheckArchive[1].Value(), 1);
+    EXPECT_EQ(form->Jobs[1].Target, "ARJ");  // an unknown type runs with the archiver chosen
+    form->ResolveArchiveType(2);
+    EXPECT_EQ(form->Jobs[2].Target, "ARJ");
+    app.Opt.UseWinRarForZip = 1;
+    form->Jobs.push_back({"a.zip", "zip"});
+    app.Opt.ArchiveAutoCheck = 0;
+    form->ResolveArchiveType(3);
+    EXPECT_EQ(form->Jobs[3].Target, "RAR");
+}
+
+// Debian's archivers add the selection (a file and a folder) to an archive on the other side,
+// and list it back.
+struct AddCase {
+    const char* Program;
+    const char* Type;
+    const char* Archive;
+    const char* Table;   // the archivers.txt line this archiver needs, or ""
+    const char* Lister;  // lists the archive; its output must name every member
+    bool Deep = true;    // the packer takes the folder's subfolders too
+};
+
+TEST_F(ArchiveRequester, AddingWithDebiansArchivers) {
+    dir.write("cfg/zarvik.cfg", "");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    app.Opt.NoPKZip = 1;
+    const AddCase cases[] = {
+        {"zip", "ZIP", "added.zip", "ZIP;unzip;zip; -o ; -r;name", "unzip -l"},
+        {"7z", "7Z", "added.7z", "", "7z l"},
+        {"tar", "TAR", "added.TAR", "", "tar -tvf"},
+        // Debian's arj takes the files of "d\*.*" but not those of its subfolders.
+        {"arj", "ARJ", "added.arj", "", "arj v", false},
+    };
+    for (const AddCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        if (!platform::FindProgram(c.Program)) {
+            std::cout << c.Program << " is not installed: adding to " << c.Type << " not tested\n";
+            continue;
+        }
+        { std::ofstream(dir.path() / "cfg" / "archivers.txt") << c.Table << "\n"; }
+        app.ArchiveListings[1].ArchiveType = c.Type;
+        SetRequestText(app, std::string("T:\\dest\\") + c.Archive);
+        form->Jobs = {{"top.txt", "txt"}, {"d", "DIR"}};
+        dir.write("src/top.txt", "top\n");
+        form->ArchiveAddMode = true;
+        form->AddToArchive();
+        form->ArchiveAddMode = false;
+        EXPECT_EQ(app.RequestText, "Add");
+        const fs::path archive = dir.path() / "dest" / c.Archive;
+        ASSERT_TRUE(fs::exists(archive));
+        const std::string listing = (dir.path() / "listing.txt").string();
+        ASSERT_TRUE(Shell(std::string(c.Lister) + " '" + archive.string() + "' > '" + listing + "' 2>&1"));
+        const std::string text = ReadHost(listing);
+        for (const char* member : {"top.txt", "d/a.txt", "d/sub/b.bin"}) {
+            if (!c.Deep && std::string_view(member) == "d/sub/b.bin") continue;
+            EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
+        }
+    }
+}
+
+// "Test" through the requester runs the archiver on the selected archive in its directory.
+TEST_F(ArchiveRequester, TestingAnArchiveRunsTheArchiver) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    ASSERT_TRUE(Make("7z a ../src/packed.7z d >/dev/null"));
+    dir.write("cfg/zarvik.cfg", "");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    // The test's output goes to a file, so that it can be read.
+    { std::ofstream(dir.path() / "cfg" / "archivers.txt") << "7Z;sh " << (dir.path() / "record.sh").string() << "\n"; }
+    dir.write("record.sh", "printf '%s\\n' \"$@\" > '" + (dir.path() / "args.txt").string() + "'\n7z \"$@\"\n");
+    app.Opt.ArchiveAutoCheck = 1;
+    form->Jobs = {{"packed.7z", "7z"}};
+    form->ComboArchiver.SetListIndex(9);
+    form->RunArchiveAction(0);
+    EXPECT_EQ(app.RequestText, "Test");
+    const std::string args = ReadHost(dir.path() / "args.txt");
+    EXPECT_EQ(args, "t\n-y\n" + (dir.path() / "src" / "packed.7z").string() + "\n");
+}
+
+TEST_F(ArchiveRequester, AddingIntoAFolderOfAnArchiveIsRefused) {
+    std::vector<std::string> shown;
+    windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        shown.push_back(r.Prompt);
+        return ui::mb::OK;
+    });
+    app.Sides[1].DirType = kDirTypeArchive;
+    app.ArchiveListings[1].ArchiveType = "ZIP";
+    app.ArchiveListings[1].ArchiveFile = "T:\\dest\\a.zip";
+    app.ArchiveListings[1].ArchivePath = "docs/";
+    ArchivesProvider provider(app);
+    provider.AddToArchiveOnOtherSide();
+    EXPECT_EQ(shown, std::vector<std::string>{"You can not add files to a subdirectory of an archive !"});
+    EXPECT_TRUE(windows.ModalShows().empty());
+}
+
+TEST_F(ArchiveRequester, ExportWritesTheListingWithTheFilter) {
+    app.ArchiveListings[0].ArchiveLast = 2;
+    app.ArchiveEntries[0].resize(3);
+    const char* names[] = {"DOCS/README.TXT", "bin/tool", "notes.txt"};
+    for (int i = 0; i < 3; ++i) {
+        app.ArchiveEntries[0][static_cast<size_t>(i)].Name = names[i];
+        app.ArchiveEntries[0][static_cast<size_t>(i)].SizeLow = 10 * (i + 1);
+    }
+    static_cast<ScriptedMainView&>(*app.Main).On.FilterChecked = [] { return true; };
+    app.Opt.FilterPattern = "*.TXT";
+    app.CommandArgument = "Archive.txt";
+    app.CommandHasArgument = kTrue;
+    ExportArchiveContents(app);
+    const std::string text = ReadHost(dir.path() / "src" / "Archive.txt");
+    EXPECT_EQ(text, "0;10;TXT;DOCS/README.TXT\r\n0;30;txt;notes.txt\r\n");
+}
+
+}  // namespace
+}  // namespace zarvik::test
