@@ -4,7 +4,9 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/container_extraction.h"
 #include "archives/read_archive.h"
+#include "archives/rename_inside.h"
 #include "archives/readers/iso9660.h"
 #include "shared/run_flags.h"
 #include "shared/stand_ins.h"
@@ -44,9 +46,9 @@ void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
 void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
     NotBuiltYet(app_, "Image members");
 }
-void ArchivesProvider::RenameInsideArchive() { NotBuiltYet(app_, "Renaming archive members"); }
+void ArchivesProvider::RenameInsideArchive() { zarvik::RenameInsideArchive(app_); }
 void ArchivesProvider::AddToArchiveOnOtherSide() { NotBuiltYet(app_, "Adding to an archive"); }
-void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) { NotBuiltYet(app_, "Container entries"); }
+void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractContainerEntries(app_, clear); }
 void ArchivesProvider::InvokeArchiveRequester() { NotBuiltYet(app_, "*!Archive"); }
 void ArchivesProvider::InternalNullifyFilesInISO() { NotBuiltYet(app_, "*!NullifyFilesInISO"); }
 

@@ -2,6 +2,7 @@
 
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/container_extract.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
@@ -24,6 +25,8 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Attrib", &SetAttributes);
     routines.Set("Touch", &TouchFiles);
     routines.Set("ReadOnly", &ReadFiles);
+    routines.Set("Extract", &ExtractFromContainer, &ExtractFromContainerDLL);
+    routines.Set("ClearInWAD", &ClearInContainer);
 }
 
 }  // namespace zarvik

@@ -4,8 +4,11 @@
 // the jobs will take on each side's drive. The list is also usable as a plain list of paths
 // (`Source` of entries 0..CopyListLast).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "fileops/fileops_state.h"
 
 namespace zarvik {
 
@@ -13,6 +16,9 @@ struct App;
 
 // A new, empty list with room for entries 0 to 100; `CopyListLast` 0, the next free index.
 void StartCopyList(App& app);
+
+// The entries, as they are, become the list.
+void SetWorkList(App& app, std::span<const CopyListEntry> entries);
 
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list).

@@ -120,9 +120,7 @@ constexpr std::array kLedger = {
 
     Row(K::Method, "Extracting archive members", "extracting selected members"),
     Row(K::Method, "Image members", "copying out of images"),
-    Row(K::Method, "Renaming archive members", "renaming inside archives and images"),
     Row(K::Method, "Adding to an archive", "archive export and adding"),
-    Row(K::Method, "Container entries", "container extraction by offset"),
     Row(K::Method, "*!Archive", "the archive requester"),
     Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
     Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
@@ -146,12 +144,10 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
     Row(K::Operation, "The operation \"INSERT\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FILL\"", "fill, insert and inflate"),
-    Row(K::Operation, "The operation \"EXTRACT\"", "container extraction by offset"),
     Row(K::Operation, "The operation \"COPYTOISO\"", "copying into images"),
     Row(K::Operation, "The operation \"SPEEDTEST\"", "the speed test"),
     Row(K::Operation, "The operation \"FILLHD\"", "fill free space"),
     Row(K::Operation, "The operation \"CLEARINISO\"", "clearing files inside images"),
-    Row(K::Operation, "The operation \"CLEARINWAD\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
@@ -160,9 +156,6 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"INFLATE\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
-    Row(K::Reader, "The WAD reader", "game data containers"),
-    Row(K::Reader, "The VFS1 reader", "game data containers"),
-    Row(K::Reader, "The VFS2 reader", "game data containers"),
 };
 
 }  // namespace

@@ -92,9 +92,7 @@ const std::set<std::string> kNotBuiltYet = {
     "*!SpecialCRC32Check",
     "Extracting archive members",
     "Image members",
-    "Renaming archive members",
     "Adding to an archive",
-    "Container entries",
     "*!Archive",
     "*!NullifyFilesInISO",
     "Raw image sectors",
@@ -113,12 +111,10 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"ISOTOFCD\"",
     "The operation \"INSERT\"",
     "The operation \"FILL\"",
-    "The operation \"EXTRACT\"",
     "The operation \"COPYTOISO\"",
     "The operation \"SPEEDTEST\"",
     "The operation \"FILLHD\"",
     "The operation \"CLEARINISO\"",
-    "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
     "The operation \"NRGTOISO\"",
@@ -126,9 +122,6 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"CDXACONVERT\"",
     "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
-    "The WAD reader",
-    "The VFS1 reader",
-    "The VFS2 reader",
 };
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -275,9 +268,7 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     const std::map<std::string, std::function<void()>> reach = {
         {"Extracting archive members", [&] { archives.ExtractSelectedFromArchive("T:\\prog"); }},
         {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
-        {"Renaming archive members", [&] { archives.RenameInsideArchive(); }},
         {"Adding to an archive", [&] { archives.AddToArchiveOnOtherSide(); }},
-        {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
         {"*!Archive", [&] { archives.InvokeArchiveRequester(); }},
         {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
         {"Raw image sectors", [&] { CompareRawImageSectors(); }},
@@ -302,8 +293,9 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     }
 }
 
-// An archive type whose reader is still to come says so and leaves the side on its directory.
-TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
+// A game container in which no layout finds a member is entered empty when the option says
+// so: the side shows the container, not an error, and not the directory's rows.
+TEST_F(Program, AGameContainerWithoutMembersIsEnteredEmpty) {
     dir.write("prog/game.pak", std::string(4096, '\0'));
     app.Opt.EnterInvalidArchives = 1;
     Start();
@@ -311,8 +303,10 @@ TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
     ReadDirectory(app, "T:\\prog");
     std::string file = "game.pak";
     app.Archives->ReadArchive(file);
-    EXPECT_EQ(Active().DirType, kDirTypeDirectory);
-    EXPECT_EQ(form.TextStatusbar.Text(), "The WAD reader is not available in this version");
+    EXPECT_EQ(Active().DirType, kDirTypeArchive);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveType, "WAD");
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, 0);
+    EXPECT_EQ(app.ArchiveEntries[0][0].Name, "");
 }
 
 // An operation of the progress window without its routine says so and is counted as failed.
