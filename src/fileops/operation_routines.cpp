@@ -5,8 +5,10 @@
 #include "fileops/container_extract.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
+#include "fileops/fill_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/search_files.h"
+#include "fileops/speed_test.h"
 #include "fileops/touch_files.h"
 
 namespace zarvik {
@@ -27,6 +29,11 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("ReadOnly", &ReadFiles);
     routines.Set("Extract", &ExtractFromContainer, &ExtractFromContainerDLL);
     routines.Set("ClearInWAD", &ClearInContainer);
+    routines.Set("Fill", &FillFileRange);
+    routines.Set("Insert", &InsertFileData);
+    routines.Set("Inflate", &InflateFiles);
+    routines.Set("FillHD", &FillFreeSpace);
+    routines.Set("SpeedTest", &RunSpeedTest);
 }
 
 }  // namespace zarvik

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -51,6 +52,17 @@ void SetWorkList(App& app, std::span<const CopyListEntry> entries) {
     }
     std::copy(entries.begin(), entries.end(), app.CopyList.begin());
     app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
+}
+
+void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {
+    StartCopyList(app);
+    CopyListEntry& job = app.CopyList[0];
+    job.Source = std::move(source);
+    job.Target = std::move(target);
+    job.Size = count;
+    app.CopyList[1].Size = offset;
+    app.CopyList[1].Target = std::move(value);
+    app.CopyListLast = 1;
 }
 
 void CollectSelectionForOperation(App& app) {

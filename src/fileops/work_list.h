@@ -19,6 +19,11 @@ void StartCopyList(App& app);
 
 // The entries, as they are, become the list.
 void SetWorkList(App& app, std::span<const CopyListEntry> entries);
+// A list of one job for an operation on one file and its parameters, as those operations
+// read them: entry 0 the source, target and count, entry 1 the offset in `Size` and a value
+// in `Target`; `CopyListLast` 1.
+void StartJobList(App& app, std::string source = {}, std::string target = {}, double count = 0, double offset = 0,
+                  std::string value = {});
 
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list).

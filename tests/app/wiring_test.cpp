@@ -52,17 +52,13 @@ const std::set<std::string> kNotBuiltYet = {
     "*!WinStandard",
     "*!FCD2ISO",
     "*!ISO2FCD",
-    "*!ExtractReplace",
-    "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!!CopyToISO",
-    "*!Tetris",
     "*!GetVersion",
     "*!Properties",
     "*!Recycle",
-    "*!ExtractIcons",
     "*!CreateLink",
     "*!AssociateProgram",
     "*!!CopyWithSystemcommand",
@@ -70,7 +66,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!ConvertDMS2ADF",
     "*!ConvertASCII2Bin",
     "*!ReplacePattern",
-    "*!SpeedTest",
     "*!CalculateCRC32",
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
@@ -85,9 +80,7 @@ const std::set<std::string> kNotBuiltYet = {
     "*!MD5Checksum",
     "*!PDFDestream",
     "*!CDXAConvert",
-    "*!ClearHD",
     "*!ExportArchiveContents",
-    "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Extracting archive members",
@@ -102,25 +95,19 @@ const std::set<std::string> kNotBuiltYet = {
     "<CPBACKUP DIR>",
     "The archive requester's boxes",
     "The pop-up menu window's labels",
-    "The About window",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
-    "The operation \"INSERT\"",
-    "The operation \"FILL\"",
     "The operation \"COPYTOISO\"",
-    "The operation \"SPEEDTEST\"",
-    "The operation \"FILLHD\"",
     "The operation \"CLEARINISO\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
 };
 
@@ -278,7 +265,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
         {"The archive requester's boxes", [&] { archives.SetArchiveWait(1); }},
         {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
-        {"The About window", [&] { menu.MenuAbout.UserClick(); }},
         {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
@@ -314,9 +300,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "FillHD";
+    app.CopyCommand = "Split";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
