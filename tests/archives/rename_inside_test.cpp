@@ -11,6 +11,7 @@
 #include "archives/game_container_bytes.h"
 #include "archives/image_bytes.h"
 #include "archives/open_listing.h"
+#include "archives/readers/iso9660.h"
 #include "archives/readers/member_listing.h"
 #include "fileops/fileops_fixture.h"
 #include "platform/filesystem.h"
@@ -157,6 +158,7 @@ TEST_F(RenameInsideTest, JolietNames) {
     if (!platform::FindProgram("genisoimage") || !platform::FindProgram("isoinfo"))
         GTEST_SKIP() << "genisoimage or isoinfo is not installed";
     tree.write("src/iso/hello.txt", "hello\n");
+    tree.write("src/iso/sub/deep.txt", "deep\n");
     ASSERT_TRUE(Shell("genisoimage -quiet -J -input-charset utf-8 -o '" + tree.str() + "/src/j.iso' '" + tree.str() +
                       "/src/iso' 2>/dev/null"));
     Open("j.iso");
@@ -169,7 +171,19 @@ TEST_F(RenameInsideTest, JolietNames) {
     ASSERT_TRUE(listing);
     EXPECT_NE(listing->find("hi.txt"), std::string::npos) << *listing;
     Open("j.iso");
-    EXPECT_EQ(Listed(), std::vector<std::string>{"hi.txt"});
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"hi.txt", "sub/"}));
+
+    // In a folder of the image the listing holds that folder's members alone.
+    SetArchivePath(app, 0, "sub");
+    ReadIsoDirectory(app, app.ArchiveListings[0].ArchiveFile, ImageFolderOffset(app, 0, "sub"));
+    DisplayArchiveInWindow(app, "sub");
+    Select({"deep.txt"});
+    requester.Answers = {{kRequestOk, "dp.txt"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"dp.txt"});
+    const auto deeper = platform::RunAndCapture({"isoinfo", "-J", "-l", "-i", tree.str() + "/src/j.iso"});
+    ASSERT_TRUE(deeper);
+    EXPECT_NE(deeper->find("dp.txt"), std::string::npos) << *deeper;
 }
 
 }  // namespace
