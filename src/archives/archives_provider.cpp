@@ -4,10 +4,12 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/container_extraction.h"
 #include "archives/export_listing.h"
 #include "archives/extract_members.h"
 #include "archives/form_archive.h"
 #include "archives/read_archive.h"
+#include "archives/rename_inside.h"
 #include "archives/readers/iso9660.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/listing_access.h"
@@ -81,7 +83,7 @@ void ArchivesProvider::ExtractSelectedFromArchive(const std::string& base) {
 void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
     NotBuiltYet(app_, "Image members");
 }
-void ArchivesProvider::RenameInsideArchive() { NotBuiltYet(app_, "Renaming archive members"); }
+void ArchivesProvider::RenameInsideArchive() { zarvik::RenameInsideArchive(app_); }
 void ArchivesProvider::AddToArchiveOnOtherSide() {
     const int active = app_.ActiveSide;
     const int other = 1 - active;
@@ -109,11 +111,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     MarkSelectionChanged(app_);
     app_.Main->RedrawSide(s.TopLine);
 }
-void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) {
-    NotBuiltYet(app_, "Container entries");
-    // Nothing was extracted: the command that needs the members must not run.
-    SetOperationFailed(app_, kTrue);
-}
+void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractContainerEntries(app_, clear); }
 void ArchivesProvider::InvokeArchiveRequester() {
     if (FormArchive* form = Requester()) zarvik::InvokeArchiveRequester(app_, *form, false);
 }

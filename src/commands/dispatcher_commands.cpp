@@ -77,8 +77,12 @@ void CopyChoice(App& app, int16_t /*index*/) {
             app.Archives->AddToArchiveOnOtherSide();
         } else if (type == "WAD" || type == "TCF") {
             const int16_t before = app.ActiveSide;
+            // The extraction points the side into the shown folder for a command that would
+            // follow; none follows here, and the listing's side must keep its own path.
+            const std::string path = app.Sides[static_cast<size_t>(other)].CurrentPath;
             SetActiveSide(app, other);
             app.Archives->ExtractContainerEntries(false);
+            SetCurrentPath(app, other, path);
             SetActiveSide(app, before);
         }
         return;

@@ -55,6 +55,12 @@ int16_t FileOperationsProvider::KillFile(std::string& path) {
 
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
+void FileOperationsProvider::RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) {
+    SetWorkList(app_, entries);
+    SetCopyCommand(app_, operation);
+    zarvik::ShowCopyForm(app_, *window_);
+    for (size_t i = 0; i < entries.size() && i < app_.CopyList.size(); ++i) entries[i].State = app_.CopyList[i].State;
+}
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
 void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }

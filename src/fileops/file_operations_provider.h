@@ -22,6 +22,7 @@ public:
     int16_t KillFile(std::string& path) override;
     void ShowCopyForm() override;
     void ShowOperationErrors() override;
+    void RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) override;
     void InternalCompare() override;
     void InternalRename() override;
     void InternalCopy() override;

@@ -2,6 +2,7 @@
 
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/container_extract.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/fill_files.h"
@@ -26,6 +27,8 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Attrib", &SetAttributes);
     routines.Set("Touch", &TouchFiles);
     routines.Set("ReadOnly", &ReadFiles);
+    routines.Set("Extract", &ExtractFromContainer, &ExtractFromContainerDLL);
+    routines.Set("ClearInWAD", &ClearInContainer);
     routines.Set("Fill", &FillFileRange);
     routines.Set("Insert", &InsertFileData);
     routines.Set("Inflate", &InflateFiles);

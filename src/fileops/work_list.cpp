@@ -68,6 +68,16 @@ void StartCopyList(App& app) {
     app.CopyListLast = 0;
 }
 
+void SetWorkList(App& app, std::span<const CopyListEntry> entries) {
+    StartCopyList(app);
+    if (entries.size() > app.CopyList.size()) {
+        app.CopyListCapacity = static_cast<int32_t>(entries.size());
+        app.CopyList.resize(entries.size() + 1);
+    }
+    std::copy(entries.begin(), entries.end(), app.CopyList.begin());
+    app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
+}
+
 void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {
     StartCopyList(app);
     CopyListEntry& job = app.CopyList[0];

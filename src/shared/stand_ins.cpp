@@ -82,8 +82,6 @@ constexpr std::array kLedger = {
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
     Row(K::Method, "Image members", "copying out of images"),
-    Row(K::Method, "Renaming archive members", "renaming inside archives and images"),
-    Row(K::Method, "Container entries", "container extraction by offset"),
     Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
     Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
@@ -101,10 +99,8 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
     Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),
     Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
-    Row(K::Operation, "The operation \"EXTRACT\"", "container extraction by offset"),
     Row(K::Operation, "The operation \"COPYTOISO\"", "copying into images"),
     Row(K::Operation, "The operation \"CLEARINISO\"", "clearing files inside images"),
-    Row(K::Operation, "The operation \"CLEARINWAD\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
@@ -112,9 +108,6 @@ constexpr std::array kLedger = {
     Row(K::Operation, "The operation \"CDXACONVERT\"", "CD-XA conversion"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
-    Row(K::Reader, "The WAD reader", "game data containers"),
-    Row(K::Reader, "The VFS1 reader", "game data containers"),
-    Row(K::Reader, "The VFS2 reader", "game data containers"),
 };
 
 }  // namespace

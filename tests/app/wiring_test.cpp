@@ -72,8 +72,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Image members",
-    "Renaming archive members",
-    "Container entries",
     "*!NullifyFilesInISO",
     "Raw image sectors",
     "The pop-up menu",
@@ -86,19 +84,14 @@ const std::set<std::string> kNotBuiltYet = {
     "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
-    "The operation \"EXTRACT\"",
     "The operation \"COPYTOISO\"",
     "The operation \"CLEARINISO\"",
-    "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
     "The operation \"FINDMISSINGDELETE\"",
-    "The WAD reader",
-    "The VFS1 reader",
-    "The VFS2 reader",
 };
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -244,8 +237,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
         {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
-        {"Renaming archive members", [&] { archives.RenameInsideArchive(); }},
-        {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
         {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
         {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
@@ -266,8 +257,9 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     }
 }
 
-// An archive type whose reader is still to come says so and leaves the side on its directory.
-TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
+// A game container in which no layout finds a member is entered empty when the option says
+// so: the side shows the container, not an error, and not the directory's rows.
+TEST_F(Program, AGameContainerWithoutMembersIsEnteredEmpty) {
     dir.write("prog/game.pak", std::string(4096, '\0'));
     app.Opt.EnterInvalidArchives = 1;
     Start();
@@ -275,8 +267,10 @@ TEST_F(Program, ATypeWithoutItsReaderSaysSoInsteadOfAnEmptyListing) {
     ReadDirectory(app, "T:\\prog");
     std::string file = "game.pak";
     app.Archives->ReadArchive(file);
-    EXPECT_EQ(Active().DirType, kDirTypeDirectory);
-    EXPECT_EQ(form.TextStatusbar.Text(), "The WAD reader is not available in this version");
+    EXPECT_EQ(Active().DirType, kDirTypeArchive);
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveType, "WAD");
+    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, 0);
+    EXPECT_EQ(app.ArchiveEntries[0][0].Name, "");
 }
 
 // An operation of the progress window without its routine says so and is counted as failed.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "command_fixture.h"
+#include "dirwindows/listing_access.h"
 #include "shared/requester_api.h"
 
 namespace zarvik::test {
@@ -309,6 +310,33 @@ TEST_F(Dispatcher, WritesStartAndEndLinesToTheDebugLogInTestMode) {
                      }));
     // Each start line is followed by the status block of both sides.
     EXPECT_NE(all.str().find(app.Sides[0].CurrentPath), std::string::npos);
+}
+
+// "*!Copy" towards a game container's listing extracts its selection with the sides swapped
+// for the call; the listing's side keeps its path, which the extraction moved for a command
+// that does not follow here.
+TEST_F(Dispatcher, CopyFromAContainerOnTheOtherSide) {
+    SetListing(0, {{"x.txt", true}});
+    SetListing(1, {{"A.TXT", true}});
+    app.Sides[1].DirType = kDirTypeArchive;
+    app.ArchiveListings[1].ArchiveType = "WAD";
+    app.ArchiveListings[1].ArchivePath = "SUB";
+    const std::string path = app.Sides[1].CurrentPath;
+    std::vector<std::pair<int16_t, bool>> calls;
+    Archives().OnExtractContainerEntries = [&](bool clear) {
+        calls.emplace_back(app.ActiveSide, clear);
+        SetCurrentPath(app, app.ActiveSide, path + "\\SUB");
+    };
+    ExecuteCommand(app, 6, 0);
+    EXPECT_EQ(calls, (std::vector<std::pair<int16_t, bool>>{{1, false}}));
+    EXPECT_EQ(app.ActiveSide, 0);
+    EXPECT_EQ(app.Sides[1].CurrentPath, path);
+
+    // "*!NullifyFilesInISO" on the container's own side clears.
+    calls.clear();
+    SetActiveSide(app, 1);
+    ExecuteCommand(app, 114, 0);
+    EXPECT_EQ(calls, (std::vector<std::pair<int16_t, bool>>{{1, true}}));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void EmptyEntryZero(App& app) {
     e = ArchiveEntry{};
 }
 
-void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, ByteLister list) {
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list) {
     StartReader(app, type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     int32_t count = 0;

@@ -77,7 +77,7 @@ void EmptyEntryZero(App& app);
 // Lists a file (a name in the active side's directory, replaced by its full path) of the type
 // into the active side with the walk over its bytes; the side shows an archive afterwards,
 // with entry 0 emptied when nothing was found. A file that does not open lists nothing.
-using ByteLister = void (*)(ByteSource& file, const MemberSink& sink);
-void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, ByteLister list);
+using ByteLister = std::function<void(ByteSource& file, const MemberSink& sink)>;
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list);
 
 }  // namespace zarvik

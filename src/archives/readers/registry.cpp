@@ -13,6 +13,7 @@
 
 #include "archives/readers/cab.h"
 #include "archives/readers/d64.h"
+#include "archives/readers/game_container.h"
 #include "archives/readers/installshield_z.h"
 #include "archives/readers/iso9660.h"
 #include "archives/readers/libarchive.h"
@@ -32,7 +33,7 @@ constexpr ArchiveReader kReaders[] = {
     {.Types = {"T64"}, .Read = ReadT64Directory},
     {.Types = {"CAB"}, .Read = ReadCabDirectory},
     {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
-    {.Types = {"WAD", "VFS1", "VFS2"}},  // game containers
+    {.Types = {"WAD", "VFS1", "VFS2"}, .Read = ReadGameArchiveDirectory},
     {.Types = {"I5C"}, .Read = ReadArchiveViaTool, .Profile = 1},
     {.Types = {"I6C"}, .Read = ReadArchiveViaTool, .Profile = 3},
     {.Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4},

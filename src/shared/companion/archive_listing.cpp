@@ -255,6 +255,22 @@ std::string ZipNameText(std::string_view stored, std::string_view unicodeField, 
 
 }  // namespace
 
+void FindArjNamePositions(std::vector<ListedArchiveMember>& members, const std::vector<ArjHeader>& headers) {
+    size_t next = 0;
+    for (ListedArchiveMember& m : members) {
+        // The listing and the headers are in the same order; a header the listing leaves
+        // out (the main header, a chapter label) is passed.
+        for (size_t h = next; h < headers.size(); ++h) {
+            std::string stored = headers[h].Name;
+            std::replace(stored.begin(), stored.end(), '\\', '/');
+            if (headers[h].FileType == 2 || stored != m.Name) continue;
+            m.EntryPos = headers[h].NamePos;
+            next = h + 1;
+            break;
+        }
+    }
+}
+
 std::vector<ListedArchiveMember> ParseArjListing(std::string_view text) {
     std::vector<ListedArchiveMember> members;
     // Column spans of the original and the compressed size, from the first dashed line.
@@ -375,6 +391,7 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
             return -1;
         }
         reader->Members = ParseArjListing(*text);
+        FindArjNamePositions(reader->Members, ReadArjHeaders(path));
         if (reader->Members.empty() && text->find("------------ ") == std::string::npos)
             error_ = "arj could not list the archive";
     } else {
@@ -444,6 +461,7 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
     if (r->Next >= r->Members.size()) return -1;
     const ListedArchiveMember& m = r->Members[r->Next++];
     FillRecord(entry, name, m.Name, m.IsDir, static_cast<int64_t>(m.Size), static_cast<int64_t>(m.Packed));
+    entry.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
     return m.IsDir ? 1 : 0;
 }
 

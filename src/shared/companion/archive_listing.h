@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/companion/archive_record.h"
+#include "shared/companion/arj_headers.h"
 #include "shared/companion/companion.h"
 
 namespace zarvik::companion {
@@ -88,10 +89,13 @@ struct ListedArchiveMember {
     double Size = 0;
     double Packed = 0;
     bool IsDir = false;
+    int64_t EntryPos = 0;  // the stored name's position in the archive; 0 unknown
 };
 // The members of the verbose listing of the arj program ("arj v"): a line "NNN) name" and,
 // below it, the line with the original and the compressed size in the columns that the
 // dashed line above the members marks out.
 std::vector<ListedArchiveMember> ParseArjListing(std::string_view text);
+// Gives each member the position of its stored name among the archive's headers.
+void FindArjNamePositions(std::vector<ListedArchiveMember>& members, const std::vector<ArjHeader>& headers);
 
 }  // namespace zarvik::companion

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fileops/fileops_state.h"
 #include "shared/ports/port.h"
 
 namespace zarvik {
@@ -31,6 +33,9 @@ public:
     virtual void ShowCopyForm() = 0;
     // Reports the operation that `ShowCopyForm` ran.
     virtual void ShowOperationErrors() = 0;
+    // Runs the operation over the entries as its work list (`ShowCopyForm`); the entries
+    // get back the states it left in them.
+    virtual void RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) = 0;
     virtual void InternalCompare() = 0;
     virtual void InternalRename() = 0;
     virtual void InternalCopy() = 0;
@@ -55,6 +60,9 @@ public:
     bool ProgressWindowBuilt() const override { return false; }
     void ShowCopyForm() override { NotConnected(app_, "File operations"); }
     void ShowOperationErrors() override {}
+    void RunOperationOn(std::string_view /*operation*/, std::vector<CopyListEntry>& /*entries*/) override {
+        NotConnected(app_, "File operations");
+    }
     void InternalCompare() override { NotConnected(app_, "*!Compare"); }
     void InternalRename() override { NotConnected(app_, "*!Rename"); }
     void InternalCopy() override { NotConnected(app_, "*!Copy"); }

@@ -1,0 +1,119 @@
+#include "archives/container_extraction.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/app.h"
+#include "dirwindows/listing_access.h"
+#include "platform/filesystem.h"
+#include "requesters/requester_reader.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int kTextDestroyQuestion = 538;
+
+// Listings whose members keep their folders: a folder row stands for everything below it.
+bool KeepsFolders(std::string_view type) { return type == "WAD" || type == "TAR" || type == "XBX"; }
+
+std::string SafePart(std::string_view part) {
+    std::string safe(part);
+    for (char& c : safe) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '<') c = '(';
+        else if (c == '>') c = ')';
+        else if (c == ':' || b < 0x20 || b == 0x7F) c = '_';
+    }
+    return safe;
+}
+
+// The load address of a tape program goes into the first two bytes of its file.
+void WriteLoadAddress(const std::string& path, int32_t address) {
+    platform::File file;
+    if (!file.Open(path, platform::File::Mode::ReadWrite)) return;
+    const std::array<char, 2> bytes = {static_cast<char>(address & 0xFF), static_cast<char>(address >> 8 & 0xFF)};
+    file.Write(bytes.data(), bytes.size());
+}
+
+// A member of length 0: its file is made (an existing one stays as it is).
+void MakeEmptyMember(const std::string& path) {
+    requesters::MakeSureDirectoryPathExists(path);
+    platform::File file;
+    file.Open(path, platform::File::Mode::OpenOrCreate);
+}
+
+}  // namespace
+
+std::string ContainerDestination(std::string_view base, std::string_view memberName) {
+    std::string relative;
+    for (size_t start = 0; start <= memberName.size();) {
+        size_t stop = memberName.find_first_of("/\\", start);
+        if (stop == std::string_view::npos) stop = memberName.size();
+        const std::string_view part = memberName.substr(start, stop - start);
+        start = stop + 1;
+        if (part.empty() || part == "." || part == "..") continue;
+        if (!relative.empty()) relative += '\\';
+        relative += SafePart(part);
+    }
+    return JoinPath(base, relative.empty() ? "_" : relative);
+}
+
+void ExtractContainerEntries(App& app, bool clear) {
+    const int side = app.ActiveSide;
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    // Zeros in place of the members cannot be undone: asked as for a disc image.
+    if (clear && MessageBox(app, app.Language.Text(kTextDestroyQuestion), ui::mb::YesNo) != ui::mb::Yes) return;
+    const bool folders = KeepsFolders(v.ArchiveType);
+    const bool tape = v.ArchiveType == "T64";
+    const std::string base = s.CurrentPath;
+    const std::string container = v.ArchiveFile;
+    // The window lets events run between members: the rows and entries are taken first.
+    std::vector<DirEntry> rows;
+    if (!IsSet(s.SideEmpty))
+        for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()); ++i)
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) rows.push_back(s.DirEntries[static_cast<size_t>(i)]);
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
+    const std::vector<ArchiveEntry> entries(
+        table.begin(), table.begin() + std::clamp<int32_t>(v.ArchiveLast + 1, 0, static_cast<int32_t>(table.size())));
+
+    for (const DirEntry& row : rows) {
+        const std::string inner = folders && !v.ArchivePath.empty() ? v.ArchivePath + "/" + row.Name : row.Name;
+        const std::string below = inner + "/";
+        for (const ArchiveEntry& e : entries) {
+            const bool folderMember = folders && IsSet(row.IsDir) && e.Name.starts_with(below);
+            if (!(e.Name == inner && e.IsDir == 0) && !folderMember) continue;
+            const std::string target = ContainerDestination(base, e.Name);
+            if (e.IsDir != 0 || e.Name.ends_with('/')) {
+                if (!clear) requesters::MakeSureDirectoryPathExists(target + "\\");
+                continue;
+            }
+            // The whole size: a member of 2 GiB or more is no empty one.
+            const double length = Int64ToDouble(e.SizeLow, e.SizeHigh);
+            double offset = Int64ToDouble(e.PackedLow, e.PackedHigh);
+            if (tape) offset -= 2;  // the load address takes the first two bytes
+            if (length < 1) {
+                if (!clear) MakeEmptyMember(target);
+                continue;
+            }
+            if (app.Sides[static_cast<size_t>(side)].SelectedBytes == 0) SetSelectedBytes(app, side, 1);
+            std::vector<CopyListEntry> list(2);
+            list[0].Source = container;
+            list[0].Target = target;
+            list[0].Size = length;
+            list[1].Size = offset;
+            app.FileOps->RunOperationOn(clear ? "ClearInWAD" : "Extract", list);
+            if (tape && !clear && list[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
+        }
+    }
+    if (!clear && folders && !v.ArchivePath.empty())
+        SetCurrentPath(app, side, JoinPath(app.Sides[static_cast<size_t>(side)].CurrentPath, SlashToBackslash(v.ArchivePath)));
+}
+
+}  // namespace zarvik

@@ -1,0 +1,171 @@
+#include "archives/rename_inside.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/archive_view.h"
+#include "dirwindows/listing_access.h"
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "shared/companion/arj_headers.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+#include "shared/textfile.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestRenameInside = 28;
+
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    for (size_t pos = 0; pos < utf8.size();) out += platform::DecodeUtf8(utf8, pos);
+    return out;
+}
+
+std::string Utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) platform::AppendUtf8(out, c);
+    return out;
+}
+
+size_t Utf16Units(std::u32string_view text) {
+    size_t n = 0;
+    for (char32_t c : text) n += c > 0xFFFF ? 2 : 1;
+    return n;
+}
+
+// Archives whose listing names the shown folder in front of the row's name.
+bool NamesWithFolder(std::string_view type) { return type == "ARJ" || type == "RAR" || type == "ZIP"; }
+
+// The shown name without the padding the rule added (blanks stay: the tape listing shows them).
+std::u32string WithoutPadding(std::u32string name, const StoredNameRule& rule) {
+    while (!name.empty() && rule.Pad != U' ' && name.back() == rule.Pad) name.pop_back();
+    return name;
+}
+
+void ReportWriteError(App& app) { MessageBox(app, "An error occured\r\nFile/Disk write-protected ?"); }
+
+// Writes the bytes at the name's position; ARJ headers get their CRC renewed after it.
+bool WriteName(const std::string& archive, int64_t position, const std::string& bytes, std::string_view type) {
+    {
+        platform::File file;
+        if (!file.Open(archive, platform::File::Mode::ReadWrite) || !file.Seek(position) ||
+            file.Write(bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()))
+            return false;
+    }
+    return type != "ARJ" || companion::RenewArjHeaderCrc(archive, position);
+}
+
+}  // namespace
+
+StoredNameRule NameRuleFor(std::string_view archiveType) {
+    if (archiveType == "T64") return {.Longest = 16, .Pad = U' ', .TildeIsSlash = true};
+    if (archiveType == "D64") return {.Longest = 16, .Pad = U'\u00A0', .TildeIsSlash = true};
+    if (archiveType == "TCF") return {.Longest = 32, .Pad = 0};
+    return {};
+}
+
+std::u32string FittedName(std::u32string_view oldName, std::u32string newName, const StoredNameRule& rule) {
+    if (newName.size() >= oldName.size())
+        newName.resize(std::min(newName.size(), rule.Longest != 0 ? rule.Longest : oldName.size()));
+    else
+        newName.resize(oldName.size(), rule.Pad);
+    return newName;
+}
+
+std::string StoredNameBytes(std::u32string_view name, const StoredNameRule& rule, bool wide, size_t room) {
+    std::string bytes;
+    for (char32_t c : name) {
+        if (rule.TildeIsSlash && c == U'~') c = U'/';
+        std::string piece;
+        if (!wide) {
+            std::string one;
+            platform::AppendUtf8(one, c);
+            piece = Utf8ToWindows1252(one);
+        } else if (c > 0xFFFF) {
+            const char32_t v = c - 0x10000;
+            for (char32_t unit : {0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF)}) {
+                piece += static_cast<char>(unit >> 8);
+                piece += static_cast<char>(unit & 0xFF);
+            }
+        } else {
+            piece += static_cast<char>(c >> 8);
+            piece += static_cast<char>(c & 0xFF);
+        }
+        // A character that does not fit whole is not begun.
+        if (bytes.size() + piece.size() > room) break;
+        bytes += piece;
+    }
+    if (wide) bytes.append(room - std::min(room, bytes.size()), '\0');
+    return bytes;
+}
+
+void RenameInsideArchive(App& app) {
+    const int side = app.ActiveSide;
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    const std::string type = v.ArchiveType;
+    if (type == "WAD" || type == "JAR" || type == "ZIP") {
+        MessageBox(app, "JAR and ZIP do not support renaming inside archives, WAD has too many formats currently to "
+                        "support it !");
+        return;
+    }
+    const bool image = IsDiscImage(type);
+    const StoredNameRule rule = NameRuleFor(type);
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
+    for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()) && !IsSet(s.SideEmpty); ++i) {
+        const DirEntry row = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(row.Selected) || (IsSet(row.IsDir) && !image)) continue;
+        SetEntrySelected(app, side, i, kFalse);
+        const std::string oldName =
+            SlashToBackslash(NamesWithFolder(type) ? JoinPath(v.ArchivePath, row.Name) : row.Name);
+        SetRequestText(app, oldName);
+        ShowRequester(app, kRequestRenameInside);
+        if (app.RequestResult == kRequestCancel) {
+            SetCancelAll(app, kTrue);
+            break;
+        }
+        const std::u32string oldText = CodePoints(oldName);
+        std::u32string newText = FittedName(oldText, CodePoints(app.RequestText), rule);
+        if (newText == oldText) continue;
+        const std::string shown = Utf8(WithoutPadding(newText, rule));
+        if (MessageBox(app,
+                       "Do you really want to rename\r\n" + oldName + "\r\ninside\r\n" + v.ArchiveFile + "\r\nto\r\n" +
+                           shown,
+                       ui::mb::OKCancel, "Request") != ui::mb::OK)
+            continue;
+        // An image listing holds the shown folder only: its entries are named without it.
+        const std::string wanted = UpperCase(SlashToBackslash(
+            (image || v.ArchivePath.empty() ? row.Name : v.ArchivePath + "/" + row.Name) + (IsSet(row.IsDir) ? "/" : "")));
+        std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
+        const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+        ArchiveEntry* member = nullptr;
+        for (int32_t e = 0; e <= last && member == nullptr; ++e)
+            if (UpperCase(SlashToBackslash(table[static_cast<size_t>(e)].Name)) == wanted) member = &table[static_cast<size_t>(e)];
+        // A RAR header's checksum would no longer match a name changed in place: such
+        // members are left as they are, as members without a known name position.
+        if (member == nullptr || member->EntryPos == 0 || type == "RAR") continue;
+        std::replace(newText.begin(), newText.end(), U'\\', U'/');
+        const bool wide = image && v.ImageJoliet;
+        const size_t room = wide ? 2 * Utf16Units(oldText) : rule.Longest != 0 ? rule.Longest : oldText.size();
+        if (!WriteName(v.ArchiveFile, member->EntryPos, StoredNameBytes(newText, rule, wide, room), type)) {
+            ReportWriteError(app);
+            continue;
+        }
+        std::string listed = Utf8(WithoutPadding(newText, rule));
+        if (IsSet(row.IsDir)) listed += '/';
+        member->Name = listed;
+        member->UpperName = UpperCase(listed);
+        member->NameLength = static_cast<uint8_t>(std::min<size_t>(CodePoints(listed).size(), 255));
+    }
+    DisplayArchiveInWindow(app, v.ArchivePath);
+}
+
+}  // namespace zarvik

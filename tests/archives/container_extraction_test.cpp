@@ -1,0 +1,199 @@
+// Members of containers read by offset, copied out by the progress window and cleared in
+// place: real containers below S:, extracted into D:.
+#include "archives/container_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archives/game_container_bytes.h"
+#include "archives/image_bytes.h"
+#include "archives/open_listing.h"
+#include "fileops/operation_fixture.h"
+#include "platform/filesystem.h"
+
+namespace zarvik::test {
+namespace {
+
+const std::string kOne = Pattern(5000, 'a');
+const std::string kTwo = Pattern(777, 'k');
+
+class ContainerExtractionTest : public OperationTest {
+protected:
+    void SetUp() override {
+        OperationTest::SetUp();
+        auto w = std::make_unique<CopyFormWindow>(app);
+        copyWindow = w.get();
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+    }
+    CopyFormWindow* copyWindow = nullptr;
+
+    // Opens the container (below S:) on the left side at its root, ready to be extracted
+    // into D: as the extraction before a command points the side there.
+    void Open(const std::string& name, const std::string& bytes, const std::string& folder = "") {
+        tree.write("src/" + name, bytes);
+        OpenOnLeft(app, name, folder);
+        app.Sides[0].CurrentPath = "D:\\";
+    }
+    std::string Container(const std::string& name) const { return Read("src/" + name); }
+};
+
+const std::vector<StoredMember> kMembers = {
+    {"ONE.TXT", kOne}, {"SUB\\TWO.DAT", kTwo}, {"SUB\\DEEP\\THREE", "3"}, {"<A>.TXT", "angle"}, {"EMPTY", ""}};
+
+// Files and a folder row come out byte for byte, inner folders as subdirectories, "<" and
+// ">" as "(" and ")", an empty member as an empty file; both ways of file access.
+TEST_F(ContainerExtractionTest, MembersComeOutByteForByte) {
+    for (int16_t plain : {kFalse, kTrue}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = plain;
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.mkdir("dst");
+        Open("game.big", Big4File(kMembers));
+        Select({"ONE.TXT", "SUB", "<A>.TXT", "EMPTY"});
+        ExtractContainerEntries(app, false);
+        EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
+        EXPECT_EQ(Read("dst/SUB/TWO.DAT"), kTwo);
+        EXPECT_EQ(Read("dst/SUB/DEEP/THREE"), "3");
+        EXPECT_EQ(Read("dst/(A).TXT"), "angle");
+        EXPECT_TRUE(Exists("dst/EMPTY"));
+        EXPECT_EQ(Read("dst/EMPTY"), "");
+        EXPECT_EQ(app.Sides[0].CurrentPath, "D:\\");
+        EXPECT_EQ(Container("game.big"), Big4File(kMembers));
+    }
+}
+
+// Inside a folder of the listing the rows name members below it, and the side's path moves
+// into that folder so that the command after it finds them.
+TEST_F(ContainerExtractionTest, FromAFolderOfTheListing) {
+    Open("game.big", Big4File(kMembers), "SUB");
+    Select({"TWO.DAT"});
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("dst/SUB/TWO.DAT"), kTwo);
+    EXPECT_FALSE(Exists("dst/ONE.TXT"));
+    EXPECT_EQ(app.Sides[0].CurrentPath, "D:\\SUB");
+}
+
+// Names that climb out, start at a root or name a drive stay inside the destination.
+TEST_F(ContainerExtractionTest, NamesNeverLeaveTheDestination) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"A/B.TXT", "D:\\A\\B.TXT"},       {"../../x", "D:\\x"},       {"/abs/y", "D:\\abs\\y"},
+        {"C:\\z", "D:\\C_\\z"},            {"\\\\srv\\share\\f", "D:\\srv\\share\\f"},
+        {"a<b>\x01.t", "D:\\a(b)_.t"},     {"..", "D:\\_"},            {"./a/./b", "D:\\a\\b"},
+    };
+    for (const auto& [name, want] : cases) EXPECT_EQ(ContainerDestination("D:\\", name), want) << name;
+
+    Open("evil.dta", DtaFile({{"..\\..\\ESCAPE.TXT", "out"}, {"OK.TXT", "in"}}));
+    for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) app.Sides[0].DirEntries[static_cast<size_t>(i)].Selected = kTrue;
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("dst/ESCAPE.TXT"), "out");
+    EXPECT_EQ(Read("dst/OK.TXT"), "in");
+    EXPECT_FALSE(std::filesystem::exists(tree.path().parent_path() / "ESCAPE.TXT"));
+    EXPECT_FALSE(Exists("ESCAPE.TXT"));
+}
+
+// An existing destination: Cancel keeps it and extracts nothing; OK replaces it. An empty
+// member leaves an existing file as it is.
+TEST_F(ContainerExtractionTest, AnExistingDestinationIsAskedAbout) {
+    tree.write("dst/ONE.TXT", "old");
+    tree.write("dst/EMPTY", "kept");
+    Open("game.big", Big4File(kMembers));
+    Select({"ONE.TXT", "EMPTY"});
+    ws.AnswerMessageBoxes(ui::mb::Cancel);
+    ExtractContainerEntries(app, false);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt, "D:\\ONE.TXT exists ! Overwrite ?");
+    EXPECT_EQ(Read("dst/ONE.TXT"), "old");
+    EXPECT_EQ(Read("dst/EMPTY"), "kept");
+    ws.AnswerMessageBoxes(ui::mb::OK);
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
+}
+
+// A member said to run past the container's end is cut there.
+TEST_F(ContainerExtractionTest, AMemberIsCutAtTheContainersEnd) {
+    std::string pack = PackFile({{"LONG", "0123456789"}});
+    Bytes b{pack};
+    b.Set32(static_cast<size_t>(pack.size()) - 4, 1000000);  // the directory's last field: the size
+    Open("cut.pak", b.b);
+    Select({"LONG"});
+    ExtractContainerEntries(app, false);
+    // The data run from 12 to the end of the file, the directory after them included.
+    EXPECT_EQ(Read("dst/LONG"), b.b.substr(12));
+}
+
+// A tape program comes out with its load address in front: n + 2 bytes.
+TEST_F(ContainerExtractionTest, TapeProgramsGetTheirLoadAddress) {
+    std::string tape = T64Image({{1, 0x0801, 0x0801 + 10, 100, "GAME"}}, 1, 120);
+    tape.replace(100, 10, "ABCDEFGHIJ");
+    Open("tape.t64", tape);
+    Select({"GAME            "});
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("dst/GAME            "), std::string("\x01\x08") + "ABCDEFGHIJ");
+}
+
+// Clearing writes zeros over the member's bytes only, after the question; No changes nothing.
+TEST_F(ContainerExtractionTest, ClearingZeroesTheMemberInPlace) {
+    const std::string big = Big4File(kMembers);
+    Open("game.big", big);
+    Select({"ONE.TXT"});
+    ws.AnswerMessageBoxes(ui::mb::No);
+    ExtractContainerEntries(app, true);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt, app.Language.Text(538));
+    EXPECT_EQ(Container("game.big"), big);
+
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, true);
+    const size_t at = big.find(kOne);
+    std::string expected = big;
+    expected.replace(at, kOne.size(), std::string(kOne.size(), '\0'));
+    EXPECT_EQ(Container("game.big"), expected);
+    EXPECT_FALSE(Exists("dst/ONE.TXT"));
+}
+
+// Extracting reads the container and nothing else: it is opened for reading only.
+TEST_F(ContainerExtractionTest, TheContainerIsOpenedForReading) {
+    std::vector<std::pair<std::string, platform::File::Mode>> opened;
+    copyWindow->Form().OpenFile = [&](std::string_view path, platform::File::Mode mode) {
+        opened.emplace_back(std::string(path), mode);
+        return OpenPlatformFile(path, mode);
+    };
+    Open("game.big", Big4File(kMembers));
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened[0].first, "S:\\game.big");
+    EXPECT_EQ(opened[0].second, platform::File::Mode::Read);
+}
+
+// A member of 2 GiB to 4 GiB keeps its whole length in the work list (its low half read as
+// signed would make it an empty file), and its data offset goes along in full.
+TEST_F(ContainerExtractionTest, LargeMembersKeepTheirLength) {
+    auto w = std::make_unique<RecordingWindow>();
+    RecordingWindow* recorder = w.get();
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+    std::string pack = PackFile({{"HUGE", "x"}});
+    Bytes b{pack};
+    b.Set32(pack.size() - 4, 0xC0000000u);
+    Open("huge.pak", b.b);
+    Select({"HUGE"});
+    ExtractContainerEntries(app, false);
+    ASSERT_EQ(recorder->Shown.size(), 1u);
+    const FileOperation& op = *recorder->Shown[0];
+    EXPECT_EQ(op.CopyCommand, "Extract");
+    EXPECT_EQ(op.RunningCopyListLast, 1);
+    EXPECT_EQ(op.RunningCopyList[0].Source, "S:\\huge.pak");
+    EXPECT_EQ(op.RunningCopyList[0].Target, "D:\\HUGE");
+    EXPECT_EQ(op.RunningCopyList[0].Size, 3221225472.0);
+    EXPECT_EQ(op.RunningCopyList[1].Size, 12);
+    EXPECT_FALSE(Exists("dst/HUGE"));
+}
+
+}  // namespace
+}  // namespace zarvik::test

@@ -1,0 +1,190 @@
+// Names written in place inside archives and images: the rules per listing type, and real
+// archives and images renamed and read back with their own tools.
+#include "archives/rename_inside.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archives/game_container_bytes.h"
+#include "archives/image_bytes.h"
+#include "archives/open_listing.h"
+#include "archives/readers/iso9660.h"
+#include "archives/readers/member_listing.h"
+#include "fileops/fileops_fixture.h"
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/process.h"
+#include "shared/requester_api.h"
+
+namespace zarvik::test {
+namespace {
+
+std::u32string U(std::string_view utf8) {
+    std::u32string out;
+    for (size_t pos = 0; pos < utf8.size();) out += platform::DecodeUtf8(utf8, pos);
+    return out;
+}
+
+// The new name against the old one, per type: cut, padded, and the bytes written.
+TEST(StoredNames, CutPaddedAndWritten) {
+    struct Case {
+        const char* Type;
+        bool Wide;
+        std::string Old, New, Bytes;
+    };
+    const std::vector<Case> cases = {
+        {"ISO", false, "ABCDEFGH", "XYZ", std::string("XYZ\0\0\0\0\0", 8)},
+        {"ARJ", false, "d\\alpha.txt", "d\\alphabet-soup.txt", "d\\alphabet-"},
+        {"ARJ", false, "d\\alpha.txt", "d\\gamma.TXT", "d\\gamma.TXT"},
+        {"ARJ", false, "caf\xC3\xA9", "th\xC3\xA9\xC3\xA9", "th\xE9\xE9"},  // one byte a character
+        {"D64", false, "GAME", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},
+        {"D64", false, "GAME", "XY", "XY\xA0\xA0"},
+        {"T64", false, "GAME            ", "A~B", "A/B             "},
+        {"TCF", false, "x", std::string(40, 'n'), std::string(32, 'n')},
+        {"ISO", true, "ABCD", "AB", std::string("\0A\0B\0\0\0\0", 8)},
+        {"ISO", true, "AB", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", std::string("\x65\xE5\x67\x2C", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.New);
+        const StoredNameRule rule = NameRuleFor(c.Type);
+        const std::u32string fitted = FittedName(U(c.Old), U(c.New), rule);
+        const size_t room = c.Wide ? 2 * U(c.Old).size() : rule.Longest != 0 ? rule.Longest : U(c.Old).size();
+        EXPECT_EQ(StoredNameBytes(fitted, rule, c.Wide, room), c.Bytes);
+    }
+}
+
+class RenameInsideTest : public FileOpsTest {
+protected:
+    void Open(const std::string& name, const std::string& folder = "") { OpenOnLeft(app, name, folder); }
+    std::string Bytes(const std::string& name) const { return ReadHost(tree.path() / "src" / name); }
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i)
+            names.push_back(app.ArchiveEntries[0][static_cast<size_t>(i)].Name);
+        return names;
+    }
+};
+
+// A D64 name may fill its 16-byte field; a shorter one is padded with 0xA0 up to the old
+// length. The listing takes the new names.
+TEST_F(RenameInsideTest, DiskImageNames) {
+    D64Image d;
+    d.Link(18, 0, 18, 1);
+    d.Link(18, 1, 0, 0xFF);
+    d.File({{17, 0}}, "one");
+    d.File({{17, 1}}, "two");
+    d.Entry(18, 1, 0, 0x82, 17, 0, "GAME");
+    d.Entry(18, 1, 1, 0x82, 17, 1, "TOOL");
+    tree.write("src/disk.d64", d.bytes);
+    Open("disk.d64");
+    Select({"GAME", "TOOL"});
+    requester.Answers = {{kRequestOk, "ABCDEFGHIJKLMNOPQRST"}, {kRequestOk, "XY"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(requester.Asked, (std::vector<std::string>{"GAME", "TOOL"}));
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{28, 28}));
+    const size_t dir = d.At(18, 1);
+    const std::string image = Bytes("disk.d64");
+    EXPECT_EQ(image.substr(dir + 5, 16), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(image.substr(dir + 32 + 5, 16), "XY" + std::string(14, '\xA0'));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "XY"}));
+    EXPECT_EQ(image.size(), d.bytes.size());
+    EXPECT_EQ(ws.MessageBoxes().size(), 2u);  // the two confirmations
+    EXPECT_EQ(ws.MessageBoxes()[1].Prompt, "Do you really want to rename\r\nTOOL\r\ninside\r\nS:\\disk.d64\r\nto\r\nXY");
+    EXPECT_EQ(ws.MessageBoxes()[1].Title, "Request");
+}
+
+// Cancel in the requester on the first of three rows renames none and cancels the rest;
+// Cancel in a confirmation skips only its row.
+TEST_F(RenameInsideTest, CancelEndsTheWalk) {
+    tree.write("src/tape.t64", T64Image({{1, 2049, 2059, 200, "ONE"}, {1, 2049, 2059, 220, "TWO"},
+                                         {1, 2049, 2059, 240, "SIX"}}, 3, 300));
+    const std::string before = Bytes("tape.t64");
+    Open("tape.t64");
+    Select({"ONE             ", "TWO             ", "SIX             "});
+    RenameInsideArchive(app);
+    EXPECT_EQ(requester.Asked.size(), 1u);
+    EXPECT_TRUE(IsSet(app.CancelAll));
+    EXPECT_EQ(Bytes("tape.t64"), before);
+
+    Select({"ONE             ", "TWO             "});
+    requester.Answers = {{kRequestOk, "A~B"}, {kRequestOk, "C"}};
+    int confirmations = 0;
+    ws.OnMessageBox([&confirmations](const ui::MessageBoxRequest&) { return ++confirmations == 1 ? ui::mb::OK : ui::mb::Cancel; });
+    RenameInsideArchive(app);
+    const std::string after = Bytes("tape.t64");
+    EXPECT_EQ(after.substr(64 + 16, 16), "A/B             ");
+    EXPECT_EQ(after.substr(64 + 32 + 16, 16), "TWO             ");
+}
+
+// Game containers, ZIP and JAR are refused with the message; nothing is asked.
+TEST_F(RenameInsideTest, ContainersAreRefused) {
+    tree.write("src/game.big", Big4File({{"A", "a"}}));
+    Open("game.big");
+    Select({"A"});
+    RenameInsideArchive(app);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt,
+              "JAR and ZIP do not support renaming inside archives, WAD has too many formats currently to support it !");
+    EXPECT_TRUE(requester.Asked.empty());
+}
+
+// An ARJ member renamed in its folder: the listing's path is part of the name asked for,
+// the header's CRC is renewed, and arj still tests the archive clean and lists the new name.
+TEST_F(RenameInsideTest, ArjStillTestsClean) {
+    if (!platform::FindProgram("arj")) GTEST_SKIP() << "arj is not installed";
+    tree.write("src/d/alpha.txt", "alpha bytes");
+    tree.write("src/d/beta.txt", "beta bytes");
+    ASSERT_TRUE(Shell("cd '" + tree.str() + "/src' && arj a -r -y t.arj d >/dev/null"));
+    Open("t.arj", "d");
+    Select({"alpha.txt"});
+    requester.Answers = {{kRequestOk, "d\\GAMMA.txt-and-more"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(requester.Asked, std::vector<std::string>{"d\\alpha.txt"});
+    EXPECT_TRUE(Shell("cd '" + tree.str() + "/src' && arj t -y t.arj >/dev/null"));
+    Open("t.arj", "d");
+    std::vector<std::string> listed = Listed();
+    std::sort(listed.begin(), listed.end());  // arj stores the files in the order the folder gave them
+    EXPECT_EQ(listed, (std::vector<std::string>{"d/GAMMA.txt", "d/beta.txt"}));
+    ASSERT_TRUE(Shell("cd '" + tree.str() + "/src' && mkdir out && cd out && arj x -y ../t.arj >/dev/null"));
+    EXPECT_EQ(ReadHost(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
+}
+
+// A Joliet image: the name goes in as 16-bit characters, padded with zeros; the image still
+// lists with isoinfo and the file's bytes stay where they were.
+TEST_F(RenameInsideTest, JolietNames) {
+    if (!platform::FindProgram("genisoimage") || !platform::FindProgram("isoinfo"))
+        GTEST_SKIP() << "genisoimage or isoinfo is not installed";
+    tree.write("src/iso/hello.txt", "hello\n");
+    tree.write("src/iso/sub/deep.txt", "deep\n");
+    ASSERT_TRUE(Shell("genisoimage -quiet -J -input-charset utf-8 -o '" + tree.str() + "/src/j.iso' '" + tree.str() +
+                      "/src/iso' 2>/dev/null"));
+    Open("j.iso");
+    ASSERT_TRUE(app.ArchiveListings[0].ImageJoliet);
+    Select({"hello.txt"});
+    requester.Answers = {{kRequestOk, "hi.txt"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Listed()[0], "hi.txt");
+    const auto listing = platform::RunAndCapture({"isoinfo", "-J", "-l", "-i", tree.str() + "/src/j.iso"});
+    ASSERT_TRUE(listing);
+    EXPECT_NE(listing->find("hi.txt"), std::string::npos) << *listing;
+    Open("j.iso");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"hi.txt", "sub/"}));
+
+    // In a folder of the image the listing holds that folder's members alone.
+    SetArchivePath(app, 0, "sub");
+    ReadIsoDirectory(app, app.ArchiveListings[0].ArchiveFile, ImageFolderOffset(app, 0, "sub"));
+    DisplayArchiveInWindow(app, "sub");
+    Select({"deep.txt"});
+    requester.Answers = {{kRequestOk, "dp.txt"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"dp.txt"});
+    const auto deeper = platform::RunAndCapture({"isoinfo", "-J", "-l", "-i", tree.str() + "/src/j.iso"});
+    ASSERT_TRUE(deeper);
+    EXPECT_NE(deeper->find("dp.txt"), std::string::npos) << *deeper;
+}
+
+}  // namespace
+}  // namespace zarvik::test
