@@ -64,12 +64,6 @@ std::string Configured(const App& app, int slot) {
     return !path.empty() && platform::PathExists(path) ? path : std::string();
 }
 
-std::string LowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::vector<std::string> Fields(std::string_view line) {
     std::vector<std::string> out;
     size_t start = 0;
