@@ -195,13 +195,8 @@ TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {
         std::function<void()> install;
         std::string status;
     };
+    // Every archive type has its extraction now; a failing one stands for all that stop.
     const std::vector<Case> cases = {
-        {"extraction of the type is not built yet",
-         [this] {
-             app.Archives = std::make_unique<ArchivesProvider>(app);
-             app.ArchiveListings[0].ArchiveType = "T64";
-         },
-         "Container entries is not available in this version"},
         {"the extraction failed",
          [this] {
              Archives().OnExtractSelected = [this](const std::string&) { SetOperationFailed(app, kTrue); };
