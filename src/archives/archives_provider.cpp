@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/image_commands.h"
+#include "archives/image_members.h"
 #include "archives/read_archive.h"
 #include "archives/readers/iso9660.h"
 #include "shared/run_flags.h"
@@ -41,23 +43,43 @@ void ArchivesProvider::ExtractSelectedFromArchive(const std::string& /*base*/) {
     // Nothing was extracted: the command that needs the members must not run.
     SetOperationFailed(app_, kTrue);
 }
-void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
-    NotBuiltYet(app_, "Image members");
+void ArchivesProvider::CollectImageSelection(const std::string& path, bool checkSpace) {
+    zarvik::CollectImageSelection(app_, path, checkSpace);
 }
 void ArchivesProvider::RenameInsideArchive() { NotBuiltYet(app_, "Renaming archive members"); }
 void ArchivesProvider::AddToArchiveOnOtherSide() { NotBuiltYet(app_, "Adding to an archive"); }
 void ArchivesProvider::ExtractContainerEntries(bool /*clear*/) { NotBuiltYet(app_, "Container entries"); }
 void ArchivesProvider::InvokeArchiveRequester() { NotBuiltYet(app_, "*!Archive"); }
-void ArchivesProvider::InternalNullifyFilesInISO() { NotBuiltYet(app_, "*!NullifyFilesInISO"); }
+void ArchivesProvider::InternalNullifyFilesInISO() { zarvik::InternalNullifyFilesInISO(app_); }
 
 namespace {
 
+using G = CommandGuard;
 using P = CommandProvider;
 
 void ArchiveRow(App& app, int16_t /*index*/) { app.Archives->InvokeArchiveRequester(); }
+void CopyToISORow(App& app, int16_t /*index*/) { CopyToISOCommand(app); }
+template <char Target>
+void ConvertISOFCDRow(App& app, int16_t /*index*/) {
+    ConvertISOFCDCommand(app, Target == 'f' ? ".fcd" : ".iso");
+}
+template <char Target>
+void ConvertISONRGRow(App& app, int16_t /*index*/) {
+    ConvertISONRGCommand(app, Target == 'n' ? ".nrg" : ".iso");
+}
+
 constexpr std::array kRows = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives,
                .Handler = ArchiveRow},
+    CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISOFCDRow<'i'>},
+    CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISOFCDRow<'f'>},
+    CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives, .Handler = CopyToISORow},
+    CommandRow{.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISONRGRow<'i'>},
+    CommandRow{.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISONRGRow<'n'>},
 };
 
 }  // namespace

@@ -44,6 +44,13 @@ int16_t FileOperationsProvider::KillFile(std::string& path) {
 }
 
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
+void FileOperationsProvider::SetWorkList(std::vector<CopyListEntry> entries) {
+    zarvik::SetWorkList(app_, std::move(entries));
+}
+void FileOperationsProvider::RunOperation(std::string_view name) {
+    SetCopyCommand(app_, name);
+    zarvik::ShowCopyForm(app_, *window_);
+}
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }

@@ -5,6 +5,7 @@
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
+#include "fileops/image_operations.h"
 #include "fileops/search_files.h"
 #include "fileops/touch_files.h"
 
@@ -18,12 +19,20 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("SecureDeleteII", &DeleteFiles);
     routines.Set("Compare", &CompareFiles, &CompareFilesDLL);
     routines.Set("Find", &CompareFiles, &CompareFilesDLL);
+    routines.Set("ISOCopy", nullptr, &CopyFilesDLL);
     routines.Set("ISOCompare", nullptr, &CompareFilesDLL);
     routines.Set("Search", &SearchInFiles, &SearchInFilesDLL);
     routines.Set("Encode", &CopyFiles, &CopyFilesDLL);
     routines.Set("Attrib", &SetAttributes);
     routines.Set("Touch", &TouchFiles);
     routines.Set("ReadOnly", &ReadFiles);
+    routines.Set("CopyToISO", nullptr, &CopyToISOImageDLL);
+    routines.Set("ClearInISO", &ClearFilesInISO);
+    routines.Set("ISOToFCD", &ConvertISOToFCD);
+    routines.Set("FCDToISO", &ConvertFCDToISO);
+    routines.Set("NRGToISO", &ConvertNRGImage);
+    routines.Set("ISOToNRG", &ConvertNRGImage);
+    routines.Set("CDXAConvert", &ConvertCDXA);
 }
 
 }  // namespace zarvik

@@ -43,6 +43,20 @@ void StartCopyList(App& app) {
     app.CopyListLast = 0;
 }
 
+void SetWorkList(App& app, std::vector<CopyListEntry> entries) {
+    app.ClustersNeeded = {0, 0};
+    for (const CopyListEntry& e : entries) {
+        if (e.Size < 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            app.ClustersNeeded[static_cast<size_t>(side)] += ClustersOf(e.Size, Side(app, side).ClusterSize);
+        }
+    }
+    app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
+    app.CopyListCapacity = std::max<int32_t>(kStartCapacity, app.CopyListLast + 1);
+    entries.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
+    app.CopyList = std::move(entries);
+}
+
 void CollectSelectionForOperation(App& app) {
     SetBusyPointer(app, true);
     SetCancelAll(app, kFalse);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fileops/fileops_state.h"
 
 namespace zarvik {
 
@@ -13,6 +16,10 @@ struct App;
 
 // A new, empty list with room for entries 0 to 100; `CopyListLast` 0, the next free index.
 void StartCopyList(App& app);
+
+// The entries become the list (`CopyListLast` their last index, room for at least 100), and
+// the clusters their files take on each side's drive are counted anew.
+void SetWorkList(App& app, std::vector<CopyListEntry> entries);
 
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list).

@@ -53,9 +53,6 @@ constexpr std::array kLedger = {
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     Command({.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
             "shell and in-place commands"),
-    // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
-    Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
-    Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     Command({.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
             "the byte-block editor"),
     Command({.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools}, "the number converter"),
@@ -66,7 +63,6 @@ constexpr std::array kLedger = {
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
-    Command({.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives}, "copying into images"),
     Command({.Code = 87, .Name = "*!Tetris", .Provider = P::Tools}, "the game"),
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
@@ -100,11 +96,6 @@ constexpr std::array kLedger = {
     Command({.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
     Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),
-    // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
-    Command({.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-            "image conversions"),
-    Command({.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives},
-            "image conversions"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     Command({.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
@@ -119,13 +110,10 @@ constexpr std::array kLedger = {
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
     Row(K::Method, "Extracting archive members", "extracting selected members"),
-    Row(K::Method, "Image members", "copying out of images"),
     Row(K::Method, "Renaming archive members", "renaming inside archives and images"),
     Row(K::Method, "Adding to an archive", "archive export and adding"),
     Row(K::Method, "Container entries", "container extraction by offset"),
     Row(K::Method, "*!Archive", "the archive requester"),
-    Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
-    Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "*!Rename", "renaming commands"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
@@ -139,24 +127,16 @@ constexpr std::array kLedger = {
     Row(K::MenuEntry, "The About window", "the about window"),
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
-    Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
-    Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),
-    Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
     Row(K::Operation, "The operation \"INSERT\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FILL\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"EXTRACT\"", "container extraction by offset"),
-    Row(K::Operation, "The operation \"COPYTOISO\"", "copying into images"),
     Row(K::Operation, "The operation \"SPEEDTEST\"", "the speed test"),
     Row(K::Operation, "The operation \"FILLHD\"", "fill free space"),
-    Row(K::Operation, "The operation \"CLEARINISO\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"CLEARINWAD\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
-    Row(K::Operation, "The operation \"ISOTONRG\"", "image conversions"),
-    Row(K::Operation, "The operation \"CDXACONVERT\"", "CD-XA conversion"),
     Row(K::Operation, "The operation \"INFLATE\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 

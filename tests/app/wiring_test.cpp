@@ -50,14 +50,11 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Join",
     "*!Split",
     "*!WinStandard",
-    "*!FCD2ISO",
-    "*!ISO2FCD",
     "*!ExtractReplace",
     "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
-    "*!!CopyToISO",
     "*!Tetris",
     "*!GetVersion",
     "*!Properties",
@@ -80,8 +77,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!!CompareDelete",
     "*!VOBCopy",
     "*!!CompareCopy",
-    "*!ConvertNeroNRG2ISO",
-    "*!ConvertISO2NeroNRG",
     "*!MD5Checksum",
     "*!PDFDestream",
     "*!CDXAConvert",
@@ -91,13 +86,10 @@ const std::set<std::string> kNotBuiltYet = {
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Extracting archive members",
-    "Image members",
     "Renaming archive members",
     "Adding to an archive",
     "Container entries",
     "*!Archive",
-    "*!NullifyFilesInISO",
-    "Raw image sectors",
     "*!Rename",
     "The pop-up menu",
     "The pop-up menu editor",
@@ -106,24 +98,16 @@ const std::set<std::string> kNotBuiltYet = {
     "The pop-up menu window's labels",
     "The About window",
     "The file-type editor",
-    "The operation \"ISOCOPY\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
-    "The operation \"FCDTOISO\"",
-    "The operation \"ISOTOFCD\"",
     "The operation \"INSERT\"",
     "The operation \"FILL\"",
     "The operation \"EXTRACT\"",
-    "The operation \"COPYTOISO\"",
     "The operation \"SPEEDTEST\"",
     "The operation \"FILLHD\"",
-    "The operation \"CLEARINISO\"",
     "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
-    "The operation \"NRGTOISO\"",
-    "The operation \"ISOTONRG\"",
-    "The operation \"CDXACONVERT\"",
     "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The WAD reader",
@@ -169,23 +153,6 @@ protected:
         ReadDirectory(app, "T:\\prog");
         for (int32_t i = 0; i <= Active().LastEntry; ++i)
             if (Active().DirEntries[static_cast<size_t>(i)].Name == name) Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
-    }
-
-    // Compares a member of an image whose sectors hold more than 2048 bytes of data each.
-    void CompareRawImageSectors() {
-        ws.OnModal("FormCopy", [](ui::Form&) {});
-        dir.write("prog/image.bin", std::string(4096, 'i'));
-        ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-        image.ArchiveFile = "T:\\prog\\image.bin";
-        image.SectorSize = 2352;
-        app.CopyList.assign(6, CopyListEntry{});
-        app.CopyList[0].Source = "0";
-        app.CopyList[0].Target = "T:\\prog\\alpha.txt";
-        app.CopyList[0].Size = 1;
-        app.CopyListLast = 0;
-        app.CopyCommand = "ISOCompare";
-        app.FileOps->ShowCopyForm();
-        EXPECT_EQ(app.CopyList[0].State, 1) << "a compare that did not run is no equal pair";
     }
 
     test::TempDir dir;
@@ -274,13 +241,10 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
         {"Extracting archive members", [&] { archives.ExtractSelectedFromArchive("T:\\prog"); }},
-        {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
         {"Renaming archive members", [&] { archives.RenameInsideArchive(); }},
         {"Adding to an archive", [&] { archives.AddToArchiveOnOtherSide(); }},
         {"Container entries", [&] { archives.ExtractContainerEntries(false); }},
         {"*!Archive", [&] { archives.InvokeArchiveRequester(); }},
-        {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
-        {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"*!Rename", [&] { app.FileOps->InternalRename(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
         {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},

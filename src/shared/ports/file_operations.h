@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fileops/fileops_state.h"
 #include "shared/ports/port.h"
 
 namespace zarvik {
@@ -27,6 +29,11 @@ public:
     virtual int16_t KillFile(std::string& path);
     // Runs the operation named by `CopyCommand` over the work list.
     virtual void ShowCopyForm() = 0;
+    // A work list made elsewhere (the members of an image) becomes the work list: entries 0
+    // to its last, with the clusters its files take on each side's drive.
+    virtual void SetWorkList(std::vector<CopyListEntry> entries) = 0;
+    // Names the operation and runs it over the work list.
+    virtual void RunOperation(std::string_view name) = 0;
     // Reports the operation that `ShowCopyForm` ran.
     virtual void ShowOperationErrors() = 0;
     virtual void InternalCompare() = 0;
@@ -49,6 +56,8 @@ public:
     double CountDirectory(std::string_view /*path*/, int32_t /*row*/) override { return 0; }
     bool ProgressWindowBuilt() const override { return false; }
     void ShowCopyForm() override { NotConnected(app_, "File operations"); }
+    void SetWorkList(std::vector<CopyListEntry> /*entries*/) override {}
+    void RunOperation(std::string_view /*name*/) override { NotConnected(app_, "File operations"); }
     void ShowOperationErrors() override {}
     void InternalCompare() override { NotConnected(app_, "*!Compare"); }
     void InternalRename() override { NotConnected(app_, "*!Rename"); }
