@@ -26,6 +26,7 @@ namespace zarvik {
 namespace {
 
 constexpr int kTextDestinationExists = 66;
+constexpr int16_t kInvalidFileFormat = 321;
 constexpr int64_t kClearPiece = 32768;
 constexpr int64_t kVolumeIdentifier = 32808;  // in the primary volume descriptor of a plain image
 constexpr size_t kFcdNameAt = 12;
@@ -177,8 +178,10 @@ void ConvertNRGImage(FormCopy& window) {
         }
         const double end = static_cast<double>(static_cast<uint32_t>(last[0]) << 24 | static_cast<uint32_t>(last[1]) << 16 |
                                                static_cast<uint32_t>(last[2]) << 8 | last[3]);
-        // An end beyond the file is not believed: what the file holds is copied.
-        return CopyFrom(window, source, kNrgLeadIn, std::min(end, length) - kNrgLeadIn, destination);
+        // A trailer that points before the image data or past the file is no NRG file's: an
+        // empty or cut image made of it would pass for a converted one.
+        if (end <= kNrgLeadIn || end > length) return RunTimeError{kInvalidFileFormat, "Invalid file format"};
+        return CopyFrom(window, source, kNrgLeadIn, end - kNrgLeadIn, destination);
     });
 }
 

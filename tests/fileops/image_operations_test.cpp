@@ -229,6 +229,13 @@ TEST_F(ImageOperationTest, IsoToNrgAndBackGiveTheSameImage) {
     tree.write("src/other.nrg", other);
     Convert("NRGToISO", "other.nrg", "other.iso");
     EXPECT_EQ(Read("dst/other.iso"), other.substr(307200, 39680));
+    // A file whose trailer points nowhere into it is no NRG image: no empty image is left.
+    for (const std::string& trailer : {std::string("\x00\x00\x10\x00", 4), std::string("\x7F\x00\x00\x00", 4)}) {
+        tree.write("src/bad.nrg", std::string(307200, '\0') + Pattern(5000, 'q') + trailer);
+        op = Convert("NRGToISO", "bad.nrg", "bad.iso");
+        EXPECT_NE(States(*op), (std::vector<int16_t>{0}));
+        EXPECT_FALSE(Exists("dst/bad.iso"));
+    }
 }
 
 // An existing target that the user keeps is not converted into; the message says why.
