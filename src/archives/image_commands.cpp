@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/image_members.h"
+#include "archives/readers/iso9660.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "shared/paths.h"
@@ -85,24 +86,9 @@ int32_t MemberFor(App& app, int other, const std::string& name) {
     return -1;
 }
 
-}  // namespace
-
-void ConvertISOFCDCommand(App& app, std::string_view extension) {
-    StartConversion(app, extension, ".fcd", "ISOToFCD", "FCDToISO");
-}
-
-void ConvertISONRGCommand(App& app, std::string_view extension) {
-    StartConversion(app, extension, ".nrg", "ISOToNRG", "NRGToISO");
-}
-
-void CopyToISOCommand(App& app) {
-    const int other = 1 - app.ActiveSide;
-    const SideState& target = Side(app, other);
-    const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
-    const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
-                       (IsDiscImage(type) || type == "WAD");
-    bool asked = false;
-    bool found = false;
+// Writes the selected files over the members of the same names, one after another; `asked`
+// once the user agreed, `found` once a member was found (or the user ended the command).
+void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
     for (;;) {
         const int32_t row = image ? FirstSelected(app, kTrue) : -1;
         if (row < 0) break;
@@ -111,7 +97,10 @@ void CopyToISOCommand(App& app) {
         Unselect(app, row);
         const int32_t member = MemberFor(app, other, name);
         if (member < 0) {
-            if (MessageBox(app, Text(app, kTextNotInImage) + name, ui::mb::OKCancel) == ui::mb::Cancel) return;
+            if (MessageBox(app, Text(app, kTextNotInImage) + name, ui::mb::OKCancel) == ui::mb::Cancel) {
+                found = true;  // the command ends here, without the message of an empty run
+                return;
+            }
             continue;
         }
         found = true;
@@ -140,6 +129,36 @@ void CopyToISOCommand(App& app) {
         MarkSelectionChanged(app);
         app.Main->RedrawSide(Active(app).TopLine);
         if (IsSet(app.CancelAll)) return;
+    }
+}
+
+}  // namespace
+
+void ConvertISOFCDCommand(App& app, std::string_view extension) {
+    StartConversion(app, extension, ".fcd", "ISOToFCD", "FCDToISO");
+}
+
+void ConvertISONRGCommand(App& app, std::string_view extension) {
+    StartConversion(app, extension, ".nrg", "ISOToNRG", "NRGToISO");
+}
+
+void CopyToISOCommand(App& app) {
+    const int other = 1 - app.ActiveSide;
+    const SideState& target = Side(app, other);
+    const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
+    const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
+                       (IsDiscImage(type) || type == "WAD");
+    bool asked = false;
+    bool found = false;
+    CopyIntoImage(app, other, image, asked, found);
+    if (asked && IsDiscImage(type)) {
+        // The sizes the image's folder shows are those its records hold now.
+        const int16_t before = app.ActiveSide;
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
+        SetActiveSide(app, other);
+        ReadIsoDirectory(app, v.ArchiveFile, v.ImageDirOffset);
+        DisplayArchiveInWindow(app, v.ArchivePath);
+        SetActiveSide(app, before);
     }
     if (!found) MessageBox(app, Text(app, kTextSelectAndImage));
 }

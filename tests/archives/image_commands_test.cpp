@@ -195,6 +195,10 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     ExecuteCommand(app, kCopyToIso, 0);
     EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new text, longer than the old one\n");
     EXPECT_EQ(Host("data/disc.iso").size(), image.size());
+    // The image's listing shows the new size.
+    ASSERT_GE(Row("A.TXT", 1), 0);
+    EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("A.TXT", 1))].Size, 36);
+    EXPECT_EQ(app.ActiveSide, 0);
     EXPECT_EQ(Messages(), std::vector<std::string>(2, app.Language.Text(491) + "T:\\data\\disc.iso"));
 
     ShowImage(1, "disc.iso");
