@@ -45,7 +45,7 @@ private:
 
 void BM_IsoCopyAgainstCp(benchmark::State& state) {
     ImageData data;
-    Operations ops;
+    Operations ops(static_cast<int32_t>(state.range(0)));
     double ours = 0, theirs = 0;
     int64_t round = 0;
     for (auto _ : state) {
@@ -59,6 +59,7 @@ void BM_IsoCopyAgainstCp(benchmark::State& state) {
     }
     Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(round) / (1 << 20), "MiB_per_s");
 }
-BENCHMARK(BM_IsoCopyAgainstCp)->Unit(benchmark::kSecond)->Iterations(4)->UseRealTime();
+// The argument is the block size (the option `Chunk`, 65536 by default).
+BENCHMARK(BM_IsoCopyAgainstCp)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kSecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
