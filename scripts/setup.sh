@@ -7,10 +7,11 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
-  libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr
+  libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr libpng-dev
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   zip unzip p7zip-full arj lhasa gcab cabextract genisoimage xorriso libarchive-tools
   unadf jlha-utils bzip2 xz-utils zstd
+  imagemagick icoutils binutils-mingw-w64-x86-64
 )
 
 missing=()

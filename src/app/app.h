@@ -86,7 +86,7 @@ struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsS
     std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<NullStatusWatch>(*this);
     std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<NullWindowOrder>(*this);
     std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<NullConfigEditor>(*this);
-    std::unique_ptr<ToolsPort> Tools = std::make_unique<ToolsPort>(*this);
+    std::unique_ptr<ToolsPort> Tools = std::make_unique<NullTools>(*this);
 };
 
 // The thread's link to the App's platform state would dangle if an App were moved.

@@ -29,6 +29,7 @@
 #include "mainwindow/window_order.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/stand_ins.h"
+#include "tools/byte_block_editor.h"
 #include "tools/tools_provider.h"
 
 namespace zarvik {
@@ -49,6 +50,8 @@ void RegisterCommandRows(CommandRegistry& rows) {
     RegisterButtonBankCommands(rows);
     RegisterRequesterCommands(rows);
     RegisterExternalCommandRows(rows);
+    RegisterByteBlockEditorCommands(rows);
+    RegisterToolsCommands(rows);
     RegisterStandInCommands(rows);
 }
 
@@ -85,7 +88,11 @@ void ConnectProviders(App& app, FormMain& form) {
                           form.CommandMenuLine[0]});
     app.WindowOrder = std::make_unique<WindowOrderProvider>(app, form);
     app.ConfigEditor = std::make_unique<ConfigEditorProvider>(app, form.System());
-    app.Tools = std::make_unique<ToolsProvider>(app, form.System());
+    app.Tools = std::make_unique<ToolsProvider>(app, MainWindowToolsControls(form));
+}
+
+ToolsControls MainWindowToolsControls(FormMain& form) {
+    return ToolsControls{form, form.LRLine, form.VerticalScroll, form.HorizontalScroll, form.TetrisTimer, form.Picture1};
 }
 
 }  // namespace zarvik

@@ -9,6 +9,7 @@ class Port;
 struct App;
 class FormMain;
 class CommandRegistry;
+struct ToolsControls;
 
 // The rows of every command, each from the subsystem that provides its handler.
 void RegisterCommandRows(CommandRegistry& rows);
@@ -19,6 +20,9 @@ void ConnectCoreProviders(App& app);
 
 // Every provider interface App holds, lowest floor first.
 std::vector<const Port*> ProviderInterfaces(const App& app);
+
+// The main window's controls the tools play and draw in.
+ToolsControls MainWindowToolsControls(FormMain& form);
 
 // Everything: the core providers and the main window's view. Called once, after the main
 // window is made and before it is shown.

@@ -73,9 +73,9 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
         c->SetFont(font);
 
     Activate = [this] { FormActivate(); };
-    // The windows behind these entries are not built yet.
-    MenuAbout.Click = [this] { NotBuiltYet(app_, "The About window"); };
+    MenuAbout.Click = [this] { app_.Tools->ShowAboutWindow(); };
     MenuConfiguration.Click = [this] { OptionsClick(); };
+    // The window behind this entry is not built yet.
     MenuFiletypes.Click = [this] { NotBuiltYet(app_, "The file-type editor"); };
     MenuButtons.Click = [this] { ButtonsClick(); };
     MenuLoadConfig.Click = [this] { LoadConfigClick(); };

@@ -191,6 +191,25 @@ int32_t ReadBlocksDLL(FormCopy& window, double length, BlockFile& source) {
     return result;
 }
 
+int32_t FillBlocksDLL(FormCopy& window, double length, BlockFile& destination) {
+    return WritePatternBlocksDLL(window, length, destination, 0);
+}
+
+int32_t WritePatternBlocksDLL(FormCopy& window, double length, BlockFile& destination, uint8_t fill) {
+    int32_t result = 0;
+    BlockLoop(window, length, BlockSize(window.Application()), [&](std::span<uint8_t> buffer) {
+        if (buffer.empty()) return true;
+        // The loop zeroes the buffer when it shortens it for the last block.
+        std::ranges::fill(buffer, fill);
+        if (WriteAll(destination, buffer) < static_cast<int64_t>(buffer.size())) {
+            result = kShortWrite;
+            return false;
+        }
+        return true;
+    });
+    return result;
+}
+
 namespace {
 
 std::optional<RunTimeError> Get(BlockFile& file, std::span<uint8_t> buffer) {

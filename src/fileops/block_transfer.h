@@ -73,6 +73,11 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
                       std::string_view driveRoot);
 // Reads without writing: 0, or kShortRead with the file skipped.
 int32_t ReadBlocksDLL(FormCopy& window, double length, BlockFile& source);
+// Writes length zero bytes: 0, or kShortWrite at the first write that stores less than its
+// block (a full drive), which ends the loop.
+int32_t FillBlocksDLL(FormCopy& window, double length, BlockFile& destination);
+// The same with every byte the fill byte.
+int32_t WritePatternBlocksDLL(FormCopy& window, double length, BlockFile& destination, uint8_t fill);
 // The plain copy: a failed call ends the loop and comes back for `HandleFileError`.
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination);
 // Reads from the source and writes to the destination, each when given; a destination alone

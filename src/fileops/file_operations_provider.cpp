@@ -8,8 +8,10 @@
 #include "fileops/delete_files.h"
 #include "fileops/encode_files.h"
 #include "fileops/file_filter.h"
+#include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/search_files.h"
+#include "fileops/speed_test.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
@@ -90,9 +92,12 @@ constexpr std::array kRows = {
                .Handler = Run<InternalDeleteSecure>},
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecureFast>},
+    CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations, .Handler = Run<InternalSpeedTest>},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations, .Handler = Run<InternalClearHD>},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
+    CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations, .Handler = Run<InternalInflate>},
 };
 
 }  // namespace

@@ -48,6 +48,7 @@ struct FileOperation {
     std::string EncodeKey;                     // "ENCODE": the key of this run
     std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
     uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
+    double SourceFreeBytes = 0;                // the free bytes of the active side's drive
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     Flag OverwriteAll = kFalse;
@@ -87,6 +88,8 @@ struct FileOpsState {
     // and the time "*!Touch" gives every file.
     std::string EncodeKey;
     uint64_t TouchTime = 0;
+    // The bytes the speed test writes per pass; tests make it small.
+    double SpeedTestSize = 50000000;
     // The operation the progress window runs, shared with the window while it runs.
     std::shared_ptr<FileOperation> RunningOperation;
 };

@@ -4,9 +4,11 @@
 #include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
+#include "fileops/fill_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/image_operations.h"
 #include "fileops/search_files.h"
+#include "fileops/speed_test.h"
 #include "fileops/touch_files.h"
 
 namespace zarvik {
@@ -33,6 +35,11 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("NRGToISO", &ConvertNRGImage);
     routines.Set("ISOToNRG", &ConvertNRGImage);
     routines.Set("CDXAConvert", &ConvertCDXA);
+    routines.Set("Fill", &FillFileRange);
+    routines.Set("Insert", &InsertFileData);
+    routines.Set("Inflate", &InflateFiles);
+    routines.Set("FillHD", &FillFreeSpace);
+    routines.Set("SpeedTest", &RunSpeedTest);
 }
 
 }  // namespace zarvik

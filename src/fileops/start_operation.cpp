@@ -15,6 +15,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/progress_window.h"
 #include "fileops/work_list.h"
@@ -203,6 +204,19 @@ void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
 
 void SetCopyCommand(App& app, std::string_view operation) { app.CopyCommand = operation; }
 
+void RunInActiveDirectory(App& app, std::string_view operation) {
+    SetCopyCommand(app, operation);
+    StartJobList(app);
+    app.FileOps->ShowCopyForm();
+}
+
+std::string StartInActiveDirectory(FormCopy& window, std::string_view name) {
+    window.ResetProgress();
+    window.Application().SkipCurrent = kFalse;
+    window.CopyBytesDone = 0;
+    return JoinPath(window.Operation().CopySourcePath, name);
+}
+
 void ShowCopyForm(App& app, ProgressWindow& window) {
     if (IsSet(app.CopyRunning)) {
         MessageBox(app, app.Language.Text(499));
@@ -228,6 +242,7 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->CopyTotalBytes = a.SelectedBytes;
     op->EncodeKey = app.EncodeKey;
     op->TouchTime = app.TouchTime;
+    op->SourceFreeBytes = a.FreeBytes;
     op->AttribModes = app.AttribModes;
     op->CancelAll = app.CancelAll;
     op->OverwriteAll = app.OverwriteAll;

@@ -3,12 +3,14 @@
 // of copy and move, the variant that asks for a new name per row, and the copying and moving
 // commands. Everything acts on the active side; the other side is the destination.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zarvik {
 
 struct App;
 class ProgressWindow;
+class FormCopy;
 
 // Names the operation that `ShowCopyForm` runs next ("Copy", "Move", "ISOCopy" ...).
 void SetCopyCommand(App& app, std::string_view operation);
@@ -19,6 +21,12 @@ void ShowCopyForm(App& app, ProgressWindow& window);
 // Stops the operation that runs as its Cancel button does, without the question: the file
 // being written is given up as a cancelled one is. Nothing runs: nothing happens.
 void CancelRunningOperation(App& app);
+// Runs an operation that works in the active directory without a list: the list it is
+// given is two empty entries.
+void RunInActiveDirectory(App& app, std::string_view operation);
+// The start of such an operation in the window: the progress from nothing, and the path of
+// the named file in the directory that was active when the operation started.
+std::string StartInActiveDirectory(FormCopy& window, std::string_view name);
 
 // The common start of "Copy", "Move", "Join", "Encode", "CompareDelete", "CompareCopy".
 void StartFileOperation(App& app);

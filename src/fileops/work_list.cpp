@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -55,6 +56,17 @@ void SetWorkList(App& app, std::vector<CopyListEntry> entries) {
     app.CopyListCapacity = std::max<int32_t>(kStartCapacity, app.CopyListLast + 1);
     entries.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
     app.CopyList = std::move(entries);
+}
+
+void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {
+    StartCopyList(app);
+    CopyListEntry& job = app.CopyList[0];
+    job.Source = std::move(source);
+    job.Target = std::move(target);
+    job.Size = count;
+    app.CopyList[1].Size = offset;
+    app.CopyList[1].Target = std::move(value);
+    app.CopyListLast = 1;
 }
 
 void CollectSelectionForOperation(App& app) {

@@ -21,6 +21,12 @@ void StartCopyList(App& app);
 // the clusters their files take on each side's drive are counted anew.
 void SetWorkList(App& app, std::vector<CopyListEntry> entries);
 
+// A list of one job for an operation on one file and its parameters, as those operations
+// read them: entry 0 the source, target and count, entry 1 the offset in `Size` and a value
+// in `Target`; `CopyListLast` 1.
+void StartJobList(App& app, std::string source = {}, std::string target = {}, double count = 0, double offset = 0,
+                  std::string value = {});
+
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list).
 void CollectSelectionForOperation(App& app);

@@ -206,6 +206,8 @@ void FormMain::PlaceDesign() {
     ImageLabel[0].SetVisible(false);
     TabStopControl.Move(0, 0, 0, 0);
     Picture1.SetVisible(false);
+    TetrisTimer.SetEnabled(false);
+    TetrisTimer.SetInterval(1000);
     ListSorted.SetVisible(false);
     ZarvikPopUp.SetVisible(false);
     static constexpr const char* kTrayItems[] = {"Quit", "Spawn", "Restore"};

@@ -127,7 +127,7 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift) {
     bool handled = false;
 
     if (IsSet(app.TetrisRunning)) {
-        if (!IsSet(in.TetrisKeyBusy)) app.Tools->TetrisKey(keyCode);
+        if (!IsSet(app.Tetris.TetrisKeyBusy)) app.Tools->TetrisKey(keyCode);
         if (keyCode == key::Esc) app.Tools->ToggleTetris();
         return;
     }

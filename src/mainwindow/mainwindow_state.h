@@ -35,7 +35,6 @@ struct RowInputState {
     std::array<int16_t, 2> RangeDragArmed{-1, -1};
     std::string TypeAheadText;
     double TypeAheadTime = 0;
-    int16_t TetrisKeyBusy = 0;      // a game key is being handled
     // The wheel's acceleration and drag scrolling.
     std::array<int32_t, 2> WheelSteps{};      // acceleration counter of each side
     int32_t WheelLastTime = 0;                // time of day of the previous notch, whole seconds

@@ -6,6 +6,8 @@ namespace zarvik {
 
 void SetCommandBusy(App& app, Flag busy) { app.CommandBusy = busy; }
 
+void SetTetrisRunning(App& app, Flag running) { app.TetrisRunning = running; }
+
 void SetUserAbort(App& app, Flag aborted) { app.UserAbort = aborted; }
 
 void SetCancelAll(App& app, Flag cancel) { app.CancelAll = cancel; }

@@ -11,6 +11,8 @@ struct App;
 // that changes a control clears it around the change to let the control's handler run, or
 // sets it to keep the handler out.
 void SetCommandBusy(App& app, Flag busy);
+// `TetrisRunning`: the game plays in a directory window; no command runs meanwhile.
+void SetTetrisRunning(App& app, Flag running);
 // `UserAbort`: the user cancelled (Shift+Esc, a Cancel answer, an empty requester answer);
 // every long loop stops. A command's start clears it.
 void SetUserAbort(App& app, Flag aborted);

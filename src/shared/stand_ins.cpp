@@ -53,9 +53,6 @@ constexpr std::array kLedger = {
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     Command({.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
             "shell and in-place commands"),
-    Command({.Code = 54, .Name = "*!ExtractReplace", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "the byte-block editor"),
-    Command({.Code = 59, .Name = "*!DezHexConversion", .Provider = P::Tools}, "the number converter"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
@@ -63,13 +60,11 @@ constexpr std::array kLedger = {
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
-    Command({.Code = 87, .Name = "*!Tetris", .Provider = P::Tools}, "the game"),
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     Command({.Code = 92, .Name = "*!Properties", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 93, .Name = "*!Recycle", .Provider = P::FileOperations}, "shell and in-place commands"),
-    Command({.Code = 94, .Name = "*!ExtractIcons", .Provider = P::Tools}, "icon extraction"),
     Command({.Code = 95, .Name = "*!CreateLink", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 98, .Name = "*!AssociateProgram", .Provider = P::FileOperations}, "shell and in-place commands"),
     Command({.Code = 99,
@@ -81,7 +76,6 @@ constexpr std::array kLedger = {
     Command({.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = P::Tools}, "DMS to ADF conversion"),
     Command({.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = P::Tools}, "CR-LF conversion"),
     Command({.Code = 106, .Name = "*!ReplacePattern", .Provider = P::FileOperations}, "renaming commands"),
-    Command({.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations}, "the speed test"),
     Command({.Code = 108, .Name = "*!CalculateCRC32", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     Command({.Code = 110, .Name = "*!GetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
@@ -98,12 +92,7 @@ constexpr std::array kLedger = {
     Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
-    Command({.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
-            "PDF stream extraction"),
-    Command({.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools}, "CD-XA conversion"),
-    Command({.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations}, "fill free space"),
     Command({.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives}, "archive export and adding"),
-    Command({.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations}, "fill, insert and inflate"),
     Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
             "compare then delete or copy"),
     // `CommandArgument`.
@@ -124,20 +113,14 @@ constexpr std::array kLedger = {
     Row(K::Step, "The archive requester's boxes", "the archive requester"),
     Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
 
-    Row(K::MenuEntry, "The About window", "the about window"),
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
-    Row(K::Operation, "The operation \"INSERT\"", "fill, insert and inflate"),
-    Row(K::Operation, "The operation \"FILL\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"EXTRACT\"", "container extraction by offset"),
-    Row(K::Operation, "The operation \"SPEEDTEST\"", "the speed test"),
-    Row(K::Operation, "The operation \"FILLHD\"", "fill free space"),
     Row(K::Operation, "The operation \"CLEARINWAD\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"INFLATE\"", "fill, insert and inflate"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
     Row(K::Reader, "The WAD reader", "game data containers"),

@@ -50,16 +50,12 @@ const std::set<std::string> kNotBuiltYet = {
     "*!Join",
     "*!Split",
     "*!WinStandard",
-    "*!ExtractReplace",
-    "*!DezHexConversion",
     "*!BytesOccupied",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
-    "*!Tetris",
     "*!GetVersion",
     "*!Properties",
     "*!Recycle",
-    "*!ExtractIcons",
     "*!CreateLink",
     "*!AssociateProgram",
     "*!!CopyWithSystemcommand",
@@ -67,7 +63,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!ConvertDMS2ADF",
     "*!ConvertASCII2Bin",
     "*!ReplacePattern",
-    "*!SpeedTest",
     "*!CalculateCRC32",
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
@@ -78,11 +73,7 @@ const std::set<std::string> kNotBuiltYet = {
     "*!VOBCopy",
     "*!!CompareCopy",
     "*!MD5Checksum",
-    "*!PDFDestream",
-    "*!CDXAConvert",
-    "*!ClearHD",
     "*!ExportArchiveContents",
-    "*!Inflate",
     "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Extracting archive members",
@@ -96,19 +87,13 @@ const std::set<std::string> kNotBuiltYet = {
     "<CPBACKUP DIR>",
     "The archive requester's boxes",
     "The pop-up menu window's labels",
-    "The About window",
     "The file-type editor",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
-    "The operation \"INSERT\"",
-    "The operation \"FILL\"",
     "The operation \"EXTRACT\"",
-    "The operation \"SPEEDTEST\"",
-    "The operation \"FILLHD\"",
     "The operation \"CLEARINWAD\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
-    "The operation \"INFLATE\"",
     "The operation \"FINDMISSINGDELETE\"",
     "The WAD reader",
     "The VFS1 reader",
@@ -251,7 +236,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
         {"The archive requester's boxes", [&] { archives.SetArchiveWait(1); }},
         {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
-        {"The About window", [&] { menu.MenuAbout.UserClick(); }},
         {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
@@ -284,9 +268,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "FillHD";
+    app.CopyCommand = "Split";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"FILLHD\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 

@@ -104,12 +104,12 @@ TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
 
 TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
     SetListing(0, {{"a.txt", true}});
-    ExecuteCommand(app, 132, 0);
-    ExecuteCommand(app, 59, 2);
+    ExecuteCommand(app, 103, 0);
+    ExecuteCommand(app, 135, 2);
     ExecuteCommand(app, 121, 0);  // reserved: nothing, no message
     ASSERT_EQ(Host.Status.size(), 2u);
-    EXPECT_EQ(Host.Status[0], "*!Inflate is not available in this version");
-    EXPECT_EQ(Host.Status[1], "*!DezHexConversion is not available in this version");
+    EXPECT_EQ(Host.Status[0], "*!ConvertDMS2ADF is not available in this version");
+    EXPECT_EQ(Host.Status[1], "*!SpecialCRC32Check is not available in this version");
     EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(app.CommandBusy, kFalse);

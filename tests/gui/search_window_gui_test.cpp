@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include "app/app.h"
+#include "app/wiring.h"
 #include "gui/qt_window_system.h"
+#include "mainwindow/form_main.h"
 #include "tools/form_search.h"
 #include "tools/tools_provider.h"
 
@@ -30,7 +32,8 @@ TEST(SearchWindowGui, TheHexFieldIsWrittenOutInPairsAsTheUserTypes) {
     QtWindowSystem ws;
     App app;
     app.Windows = &ws;
-    ToolsProvider tools(app, ws);
+    FormMain mainForm(ws, app);
+    ToolsProvider tools(app, MainWindowToolsControls(mainForm));
     FormSearch& form = tools.Search();
     QString afterPairs, afterBadToken, ascii;
     QTimer::singleShot(0, [&] {

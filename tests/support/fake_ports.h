@@ -254,13 +254,6 @@ public:
     void ToggleExplorerTreeNode(const std::string& path) override { CallIfSet(OnToggleNode, path); }
 };
 
-class FakeTools : public ToolsPort {
-public:
-    explicit FakeTools(App& app) : ToolsPort(app, /*null=*/false) {}
-    std::function<void()> OnToggleTetris;
-    void ToggleTetris() override { CallIfSet(OnToggleTetris); }
-};
-
 class FakeMainControls : public MainControlsPort {
 public:
     explicit FakeMainControls(App& app) : MainControlsPort(app, /*null=*/false) {}

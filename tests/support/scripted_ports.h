@@ -628,26 +628,21 @@ public:
         std::function<void()> HideConverterWindow;
     } On;
     void TetrisKey(int keyCode) override {
-        if (On.TetrisKey) {
-            On.TetrisKey(keyCode);
-            return;
-        }
-        ToolsPort::TetrisKey(keyCode);
+        if (On.TetrisKey) On.TetrisKey(keyCode);
     }
     void ToggleTetris() override {
-        if (On.ToggleTetris) {
-            On.ToggleTetris();
-            return;
-        }
-        ToolsPort::ToggleTetris();
+        if (On.ToggleTetris) On.ToggleTetris();
     }
     void HideConverterWindow() override {
-        if (On.HideConverterWindow) {
-            On.HideConverterWindow();
-            return;
-        }
-        ToolsPort::HideConverterWindow();
+        if (On.HideConverterWindow) On.HideConverterWindow();
     }
+    void TetrisTick() override {}
+    void ShowDezHex() override {}
+    void ExtractIcons() override {}
+    void ShowAboutWindow() override {}
+    void ShowCPBackupDirectory(const std::string& /*path*/) override {}
+    void ShowSearchForm() override {}
+    std::string SearchFieldText(int /*field*/) const override { return {}; }
 };
 
 class ScriptedMainControls final : public MainControlsPort {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/wiring.h"
+#include "mainwindow/form_main.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "tools/form_search.h"
@@ -36,7 +38,8 @@ protected:
 
     ui::HeadlessWindowSystem ws;
     App app;
-    ToolsProvider tools{app, ws};
+    FormMain mainForm{ws, app};
+    ToolsProvider tools{app, MainWindowToolsControls(mainForm)};
     FormSearch& form = tools.Search();
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "platform/environment.h"
@@ -181,6 +182,14 @@ int32_t CRInStr(std::string_view text, std::string_view search) {
 std::string CRemoveSpaces(std::string_view text) { return RemoveSpaces(text); }
 
 std::string CGMK(std::string_view numberText) { return FormatThousands(numberText); }
+
+std::optional<uint64_t> CConvertToDez(std::string_view hex) {
+    const size_t start = std::min(hex.find_first_not_of(' '), hex.size());
+    uint64_t value = 0;
+    const std::errc error = std::from_chars(hex.data() + start, hex.data() + hex.size(), value, 16).ec;
+    if (error == std::errc::result_out_of_range) return std::nullopt;
+    return error == std::errc() ? value : 0;
+}
 
 void DeRGB(uint32_t colour, int32_t& red, int32_t& green, int32_t& blue) {
     red = static_cast<int32_t>(colour & 0xFF);

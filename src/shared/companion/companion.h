@@ -131,6 +131,9 @@ int32_t CRInStr(std::string_view text, std::string_view search);
 std::string CRemoveSpaces(std::string_view text);
 // The number text with its digits in groups of three, separated by ",".
 std::string CGMK(std::string_view numberText);
+// The value of the text's leading hexadecimal number (blanks skipped, either case), 0 when it
+// begins with none; nullopt for a number past 64 bits.
+std::optional<uint64_t> CConvertToDez(std::string_view hex);
 // The red, green and blue parts of an RGB value (0x00BBGGRR).
 void DeRGB(uint32_t colour, int32_t& red, int32_t& green, int32_t& blue);
 

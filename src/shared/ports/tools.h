@@ -1,36 +1,57 @@
 #pragma once
-// The small tools: the game, the converter window and the file tools.
-#include <cstdint>
-#include <optional>
+// The small tools: the game, the converter window, icon extraction, the About window, the
+// search window and the file tools.
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "shared/ports/port.h"
-#include "shared/stand_ins.h"
 
 namespace zarvik {
 
-// Until the tools provider is connected this class is its null object. With no game running
-// and no converter window, their keys and hiding have nothing to do.
 class ToolsPort : public Port {
 public:
-    explicit ToolsPort(App& app, bool null = true) : Port("Tools", null), app_(app) {}
-    // The game's key handler.
-    virtual void TetrisKey(int /*keyCode*/) {}
-    virtual void ToggleTetris() { NotBuiltYet(app_, "*!Tetris"); }
-    // The decimal and hexadecimal converter.
-    virtual void HideConverterWindow() {}
+    explicit ToolsPort(App& app, bool null = false) : Port("Tools", null), app_(app) {}
+    // "*!Tetris": starts the game, or stops it when it runs.
+    virtual void ToggleTetris() = 0;
+    // A key of the main window while the game runs.
+    virtual void TetrisKey(int keyCode) = 0;
+    // The game's timer `TetrisTimer` (a timer of the main window) ticked.
+    virtual void TetrisTick() = 0;
+    // "*!DezHexConversion": shows the decimal and hexadecimal converter.
+    virtual void ShowDezHex() = 0;
+    // The converter goes out of the way (the main window is minimised, its menu opens).
+    virtual void HideConverterWindow() = 0;
+    // "*!ExtractIcons": the icons of the first selected file as pictures on the other side.
+    virtual void ExtractIcons() = 0;
+    // The About window, modal, from the configuration menu.
+    virtual void ShowAboutWindow() = 0;
     // The directory tree of a backup catalogue file.
-    virtual void ShowCPBackupDirectory(const std::string& /*path*/) { NotBuiltYet(app_, "<CPBACKUP DIR>"); }
+    virtual void ShowCPBackupDirectory(const std::string& path) = 0;
     // The byte-pattern window of "*!Search", shown modally on the main window. It leaves the
     // pattern in `SearchPattern`, the options in `RequestResult`, and "cancel" in
     // `RequestText` when it was cancelled.
-    virtual void ShowSearchForm() { NotConnected(app_, "*!Search"); }
+    virtual void ShowSearchForm() = 0;
     // The text of the search window's hexadecimal (0) or text (1) field.
-    virtual std::string SearchFieldText(int /*field*/) const { return {}; }
+    virtual std::string SearchFieldText(int field) const = 0;
+
 protected:
     App& app_;
+};
+
+// The stand-in while the tools are not connected. With no game running and no converter
+// window, their keys and hiding have nothing to do.
+class NullTools final : public ToolsPort {
+public:
+    explicit NullTools(App& app) : ToolsPort(app, true) {}
+    void ToggleTetris() override { NotConnected(app_, "*!Tetris"); }
+    void TetrisKey(int /*keyCode*/) override {}
+    void TetrisTick() override {}
+    void ShowDezHex() override { NotConnected(app_, "*!DezHexConversion"); }
+    void HideConverterWindow() override {}
+    void ExtractIcons() override { NotConnected(app_, "*!ExtractIcons"); }
+    void ShowAboutWindow() override { NotConnected(app_, "The About window"); }
+    void ShowCPBackupDirectory(const std::string& /*path*/) override { NotConnected(app_, "Backup catalogues"); }
+    void ShowSearchForm() override { NotConnected(app_, "*!Search"); }
+    std::string SearchFieldText(int /*field*/) const override { return {}; }
 };
 
 }  // namespace zarvik

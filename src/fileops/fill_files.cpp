@@ -1,0 +1,180 @@
+#include "fileops/fill_files.h"
+
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "dirwindows/navigation.h"
+#include "fileops/block_transfer.h"
+#include "fileops/conflicts.h"
+#include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
+#include "fileops/row_changes.h"
+#include "fileops/start_operation.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
+#include "shared/ports/main_view.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestInflate = 35;
+constexpr int32_t kStateNotOpened = 20;
+constexpr int32_t kStateNotPositioned = 21;
+
+using Mode = platform::File::Mode;
+
+SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
+
+double FoundSize(const std::string& path) {
+    const std::optional<platform::FindData> found = platform::GetFileInfo(path);
+    return found ? static_cast<double>(found->Size) : 0;
+}
+
+// The plain file statements: a failed open goes to the error handler and is tried again
+// where it says so; nullptr with the entry skipped.
+std::unique_ptr<BlockFile> OpenOrAsk(FormCopy& window, const std::string& path, Mode mode) {
+    std::unique_ptr<BlockFile> file;
+    ChangeWithRetries(window, [&] {
+        file = window.OpenFile(path, mode);
+        return file != nullptr;
+    });
+    return file;
+}
+
+// The end of the two operations on one job: a job that did not get done counts as failed.
+void EndJob(FormCopy& window, CopyListEntry& job) {
+    FileOperation& op = window.Operation();
+    if (IsSet(window.Application().SkipCurrent) && job.State == 0) job.State = kStateSkipped;
+    if (job.State != 0) ++op.ErrorCount;
+    if (window.Visible()) window.Hide();
+}
+
+}  // namespace
+
+void FillFileRange(FormCopy& window) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    CopyListEntry& job = op.RunningCopyList[0];
+    const CopyListEntry& parameters = op.RunningCopyList[1];
+    const double offset = parameters.Size;
+    window.CopyIndex = 0;
+    window.LabelCopy[1].SetCaption(parameters.Target);
+    window.LabelCopy[0].SetCaption(job.Source);
+    app.SkipCurrent = kFalse;
+    // A value that is no byte is refused before the file is touched.
+    const double value = std::nearbyint(NumberValue(parameters.Target));
+    if (value < 0 || value > 255) {
+        HandleFileError(window, RunTimeError{6, "Overflow (the fill value must be 0 to 255)"});
+        app.SkipCurrent = kTrue;
+        job.State = kStateSkipped;
+    }
+    std::unique_ptr<BlockFile> file;
+    if (!IsSet(app.SkipCurrent)) {
+        // A file that is not there is not made: there is nothing in it to fill.
+        file = window.OpenFile(job.Source, Mode::ReadWrite);
+        if (file == nullptr) window.HandleRes(-1, 0, kStateNotOpened, app.SkipCurrent);
+    }
+    if (!IsSet(app.SkipCurrent)) {
+        const double length = FoundSize(job.Source);
+        if (job.Size == -1 || offset + job.Size > length) job.Size = length - offset;
+        if (offset < 0 || !file->Seek(static_cast<int64_t>(offset))) {
+            window.HandleRes(-1, 0, kStateNotPositioned, app.SkipCurrent);
+        }
+    }
+    if (!IsSet(app.SkipCurrent)) {
+        const int32_t result = WritePatternBlocksDLL(window, job.Size, *file, static_cast<uint8_t>(value));
+        window.HandleRes(result, 0, result, app.SkipCurrent);
+    }
+    file.reset();
+    EndJob(window, job);
+}
+
+void InsertFileData(FormCopy& window) {
+    App& app = window.Application();
+    FileOperation& op = window.Operation();
+    CopyListEntry& job = op.RunningCopyList[0];
+    const double offset = op.RunningCopyList[1].Size;
+    window.CopyIndex = 0;
+    window.LabelCopy[0].SetCaption(job.Source);
+    window.LabelCopy[1].SetCaption(job.Target);
+    app.SkipCurrent = kFalse;
+    std::unique_ptr<BlockFile> source = OpenOrAsk(window, job.Source, Mode::Read);
+    std::unique_ptr<BlockFile> target;
+    if (!IsSet(app.SkipCurrent)) target = OpenOrAsk(window, job.Target, Mode::ReadWrite);
+    if (!IsSet(app.SkipCurrent)) {
+        ChangeWithRetries(window, [&] {
+            if (offset >= 0) return target->Seek(static_cast<int64_t>(offset));
+            errno = EINVAL;
+            return false;
+        });
+    }
+    if (!IsSet(app.SkipCurrent)) {
+        if (const std::optional<RunTimeError> error = CopyBlocks(window, job.Size, *source, *target)) {
+            HandleFileError(window, *error);
+            app.SkipCurrent = kTrue;
+        }
+    }
+    source.reset();
+    target.reset();
+    EndJob(window, job);
+}
+
+void InternalInflate(App& app) {
+    SetCancelAll(app, kFalse);
+    CollectSelectionForOperation(app);
+    if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
+    const RequestReply reply = AskRequester(app, kRequestInflate, "");
+    if (reply.Result != kRequestOk) return;
+    for (int32_t i = 0; i <= app.CopyListLast; ++i) app.CopyList[static_cast<size_t>(i)].Target = reply.Text;
+    SetCopyCommand(app, "INFLATE");
+    app.Main->RedrawSide(Active(app).TopLine);
+    app.FileOps->ShowCopyForm();
+    app.FileOps->ShowOperationErrors();
+    ReReadCurrentWindow(app);
+    app.Main->RedrawSide(Active(app).TopLine);
+}
+
+void InflateFiles(FormCopy& window) {
+    App& app = window.Application();
+    window.ResetProgress();
+    WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
+        if (entry.Size == -2) return;
+        window.LabelCopy[1].SetCaption(entry.Target);
+        if (entry.Size == kDirectorySize) return;
+        entry.Size = FoundSize(entry.Source);
+        std::unique_ptr<BlockFile> file = window.OpenFile(entry.Source, Mode::ReadWrite);
+        if (file == nullptr) window.HandleRes(-1, index, kStateNotOpened, app.SkipCurrent);
+        if (!IsSet(app.SkipCurrent) && !file->Seek(static_cast<int64_t>(entry.Size))) {
+            window.HandleRes(-1, index, kStateNotPositioned, app.SkipCurrent);
+        }
+        // A text that is no number is 0: no file is that small.
+        const double wanted = std::floor(NumberValue(entry.Target));
+        if (IsSet(app.SkipCurrent) || wanted <= entry.Size) return;
+        // A drive that fills up leaves the file short of its size: that is a failure.
+        const int32_t result = FillBlocksDLL(window, wanted - entry.Size, *file);
+        window.HandleRes(result, index, result, app.SkipCurrent);
+    });
+}
+
+void InternalClearHD(App& app) { RunInActiveDirectory(app, "FILLHD"); }
+
+void FillFreeSpace(FormCopy& window) {
+    FileOperation& op = window.Operation();
+    std::string path = StartInActiveDirectory(window, kFillFileName);
+    while (platform::GetFileInfo(path)) path += "_";
+    const double size = op.SourceFreeBytes;
+    op.CopyTotalBytes = size;
+    // A new file only: whatever was made meanwhile under the name is not written over.
+    if (std::unique_ptr<BlockFile> file = window.OpenFile(path, Mode::CreateNew)) FillBlocksDLL(window, size, *file);
+    if (window.Visible()) window.Hide();
+}
+
+}  // namespace zarvik
