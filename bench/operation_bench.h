@@ -72,9 +72,12 @@ public:
     }
     zarvik::App& Application() { return app_; }
     // The seconds the operation took; it must end with `failed` entries in a state.
-    double Run(const std::string& name, std::vector<zarvik::CopyListEntry> entries, double bytes, int32_t failed = 0) {
+    // An operation on an image reads the image file given.
+    double Run(const std::string& name, std::vector<zarvik::CopyListEntry> entries, double bytes, int32_t failed = 0,
+               const std::string& image = {}) {
         auto op = std::make_shared<zarvik::FileOperation>();
         op->CopyCommand = name;
+        op->CopyImagePath = image;
         op->RunningCopyListLast = static_cast<int32_t>(entries.size()) - 1;
         op->RunningCopyList = std::move(entries);
         op->RunningCopyList.resize(op->RunningCopyList.size() + 5);

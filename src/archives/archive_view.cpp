@@ -50,6 +50,10 @@ void Put(std::string& tail, int column, std::string_view text) {
 
 bool IsDiscImage(std::string_view archiveType) { return archiveType == "ISO" || archiveType == "FCD"; }
 
+void SetImageSectorSize(App& app, int side, int32_t sectorSize) {
+    app.ArchiveListings[static_cast<size_t>(side)].SectorSize = sectorSize;
+}
+
 int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName) {
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
     const int32_t last = std::min<int32_t>(app.ArchiveListings[static_cast<size_t>(side)].ArchiveLast,

@@ -40,6 +40,10 @@ void DisplayArchiveInWindow(App& app, std::string folder);
 // root); the caller shows it (DisplayArchiveInWindow, or the image reader for an image).
 void SetArchivePath(App& app, int side, std::string folder);
 
+// The sector size the raw-sector transfers of the side read with, until the side next reads
+// a disc image.
+void SetImageSectorSize(App& app, int side, int32_t sectorSize);
+
 // The archive or image file the side's listing comes from, shown from its root.
 void SetArchiveFile(App& app, int side, std::string file);
 

@@ -8,6 +8,8 @@
 #include "archives/export_listing.h"
 #include "archives/extract_members.h"
 #include "archives/form_archive.h"
+#include "archives/image_commands.h"
+#include "archives/image_members.h"
 #include "archives/read_archive.h"
 #include "archives/rename_inside.h"
 #include "archives/readers/iso9660.h"
@@ -80,8 +82,8 @@ void ArchivesProvider::SelectArchiver(std::string_view name) {
 void ArchivesProvider::ExtractSelectedFromArchive(const std::string& base) {
     zarvik::ExtractSelectedFromArchive(app_, base);
 }
-void ArchivesProvider::CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) {
-    NotBuiltYet(app_, "Image members");
+void ArchivesProvider::CollectImageSelection(const std::string& path, bool checkSpace) {
+    zarvik::CollectImageSelection(app_, path, checkSpace);
 }
 void ArchivesProvider::RenameInsideArchive() { zarvik::RenameInsideArchive(app_); }
 void ArchivesProvider::AddToArchiveOnOtherSide() {
@@ -115,17 +117,37 @@ void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractCont
 void ArchivesProvider::InvokeArchiveRequester() {
     if (FormArchive* form = Requester()) zarvik::InvokeArchiveRequester(app_, *form, false);
 }
-void ArchivesProvider::InternalNullifyFilesInISO() { NotBuiltYet(app_, "*!NullifyFilesInISO"); }
+void ArchivesProvider::InternalNullifyFilesInISO() { zarvik::InternalNullifyFilesInISO(app_); }
 
 namespace {
 
+using G = CommandGuard;
 using P = CommandProvider;
 
 void ArchiveRow(App& app, int16_t /*index*/) { app.Archives->InvokeArchiveRequester(); }
 void ExportRow(App& app, int16_t /*index*/) { ExportArchiveContents(app); }
+void CopyToISORow(App& app, int16_t /*index*/) { CopyToISOCommand(app); }
+template <char Target>
+void ConvertISOFCDRow(App& app, int16_t /*index*/) {
+    ConvertISOFCDCommand(app, Target == 'f' ? ".fcd" : ".iso");
+}
+template <char Target>
+void ConvertISONRGRow(App& app, int16_t /*index*/) {
+    ConvertISONRGCommand(app, Target == 'n' ? ".nrg" : ".iso");
+}
+
 constexpr std::array kRows = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives,
                .Handler = ArchiveRow},
+    CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISOFCDRow<'i'>},
+    CommandRow{.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISOFCDRow<'f'>},
+    CommandRow{.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives, .Handler = CopyToISORow},
+    CommandRow{.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISONRGRow<'i'>},
+    CommandRow{.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives,
+               .Handler = ConvertISONRGRow<'n'>},
     CommandRow{.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives, .Handler = ExportRow},
 };
 

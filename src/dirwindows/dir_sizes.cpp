@@ -124,13 +124,32 @@ double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const C
     return CountInto(w, std::string(path));
 }
 
-void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
-    const int s = app.ActiveSide;
+void ShowDirectorySize(App& app, int32_t index, double bytes) {
     SideState& side = Active(app);
+    if (index < 0 || index >= static_cast<int32_t>(side.DirEntries.size())) return;
+    DirEntry& entry = side.DirEntries[static_cast<size_t>(index)];
     int32_t w = side.NameColumn;
     if (side.NameColumn > side.DisplayWidth && app.Opt.AutoSenseNameLength == 1) w += 4;
     const bool tree = side.DirType == kDirTypeTreeList || side.DirType == kDirTypeExplorerTree;
     const int32_t e = tree ? std::max<int32_t>(side.CharsPerRow, w + 7) : w + 7;
+    // The line keeps what it shows; only the columns written below change.
+    KeepLine(entry);
+    entry.Size = bytes;
+    // Plain digits, as a read leaves them; the digit groups are only shown.
+    entry.SizeText = NumberText(static_cast<int64_t>(bytes));
+    if (entry.SizeText.starts_with(' ')) entry.SizeText.erase(0, 1);
+    const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
+    if (!tree) {
+        Overwrite(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
+        Overwrite(entry.Line.Edit(), 0, NameColumns(EntryName(app, index), w));
+    }
+    Overwrite(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
+    side.TotalBytes = SumEntrySizes(app);
+}
+
+void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
+    const int s = app.ActiveSide;
+    SideState& side = Active(app);
 
     app.Main->HideCursorLine(s);
     SetBusyPointer(app, true);
@@ -149,20 +168,8 @@ void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
         if (i < top || i >= top + app.VisibleRows) top = std::max(0, i - app.VisibleRows / 2);
         app.Main->RedrawSide(top);
 
-        // The line keeps what it shows; only the columns written below change.
-        KeepLine(entry);
         const double bytes = CountDirectoryBytes(app, JoinPath(side.CurrentPath, entry.Name), index, collect);
-        entry.Size = bytes;
-        // Plain digits, as a read leaves them; the digit groups are only shown.
-        entry.SizeText = NumberText(static_cast<int64_t>(bytes));
-        if (entry.SizeText.starts_with(' ')) entry.SizeText.erase(0, 1);
-        const std::string shown =
-            app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
-        if (!tree) {
-            Overwrite(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
-            Overwrite(entry.Line.Edit(), 0, NameColumns(EntryName(app, i), w));
-        }
-        Overwrite(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
+        ShowDirectorySize(app, i, bytes);
         if (IsSet(app.UserAbort)) break;
     }
     side.TotalBytes = SumEntrySizes(app);

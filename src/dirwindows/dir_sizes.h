@@ -27,6 +27,10 @@ double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const C
 // index, every selected directory) and writes the size into its row.
 void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect = nullptr);
 
+// Writes the bytes counted below the directory at entry index of the active side into its
+// row: its size, its size text and the size column of its line.
+void ShowDirectorySize(App& app, int32_t index, double bytes);
+
 // "*!ByteCount".
 void ByteCount(App& app);
 

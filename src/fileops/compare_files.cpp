@@ -12,11 +12,11 @@
 #include "fileops/entry_walk.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "fileops/raw_sectors.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
-#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -126,8 +126,10 @@ private:
         if (Skipping()) return;
         if (Image() && IsSet(op_.CopyImageRaw)) {
             // Sectors larger than 2048 bytes hold more than the member's data.
-            NotBuiltYet(app_, "Raw image sectors");
-            app_.SkipCurrent = kTrue;
+            const RawTransfer found = TransferRawSectors(w_, e.Size, *source, destination.get(),
+                                                         RawSectorMode::Compare, op_.CopyImageSectorSize);
+            if (found.Status != 0) w_.HandleRes(found.Status, i, found.Status, app_.SkipCurrent);
+            if (found.FirstDifference >= 0) Different(i, found.FirstDifference);
             return;
         }
         const BlockComparison found = CompareBlocks(w_, e.Size, BlockSize(e), *source, *destination, companion_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "fileops/raw_sectors.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
 constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
+constexpr int kTextFileFromImage = 489;
 
 // One run of the walk over the running list.
 class CopyWalk {
@@ -41,7 +44,8 @@ public:
           app_(window.Application()),
           op_(window.Operation()),
           companion_(companion),
-          encoding_(EqualsNoCase(op_.CopyCommand, "Encode")) {}
+          encoding_(EqualsNoCase(op_.CopyCommand, "Encode")),
+          image_(EqualsNoCase(op_.CopyCommand, "ISOCopy")) {}
 
     void Run() {
         w_.ResetProgress();
@@ -111,7 +115,8 @@ private:
         if (e.Size != kDirectorySize) target = platform::GetFileInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy.
-        if (e.Size != kDirectorySize && (EqualsNoCase(e.Target, e.Source) || (target && platform::SameFile(e.Target, e.Source)))) {
+        if (e.Size != kDirectorySize && !image_ &&
+            (EqualsNoCase(e.Target, e.Source) || (target && platform::SameFile(e.Target, e.Source)))) {
             if (MessageBox(app_, Text(33), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
                 op_.CancelAll = kTrue;
             }
@@ -162,7 +167,8 @@ private:
     void MakeDirectory(int32_t i) {
         const std::string path = Item(i).Target;
         const int16_t mode = op_.CopyDirType[0];
-        const bool made = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree
+        // The folders of an image come without their parents when only a folder was selected.
+        const bool made = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive)
                               ? requesters::MakeSureDirectoryPathExists(path + "\\")
                               : platform::CreateDirectory(path);
         if (made) {
@@ -190,6 +196,10 @@ private:
 
     void File(int32_t i, const std::optional<platform::FindData>& target) {
         CopyListEntry& e = Item(i);
+        if (image_) {
+            ImageMember(i, target);
+            return;
+        }
         // A link is copied as a link, as cp -r and mv do, selected or found below: what it
         // names may lie outside what the user chose, or be nowhere at all.
         if (platform::IsSymbolicLink(e.Source)) {
@@ -215,6 +225,32 @@ private:
             if (target) SettleExisting(i, *found, *target);
             if (!Skipping()) Transfer(i, *found);
         }
+        source_.reset();
+        w_.ShowTotalProgress(-5);
+    }
+
+    // A member of the image the operation started on: its bytes at the offset in `Source`.
+    void ImageMember(int32_t i, const std::optional<platform::FindData>& target) {
+        CopyListEntry& e = Item(i);
+        const auto found = platform::GetFileInfo(op_.CopyImagePath);
+        if (!found) {
+            Skip();
+            e.State = kStateSourceMissing;
+            return;
+        }
+        source_ = Open(i, op_.CopyImagePath, platform::File::Mode::Read, kStateSourceNotOpened);
+        if (!Skipping()) {
+            const int64_t offset = std::strtoll(e.Source.c_str(), nullptr, 10);
+            if (offset < 0) {
+                MessageBox(app_, kEarlierSession);
+                Skip();
+            } else if (!source_->Seek(offset)) {
+                w_.HandleRes(-1, i, kStateSourceNotPositioned, app_.SkipCurrent);
+            }
+        }
+        appendFrom_.reset();
+        if (!Skipping() && target) SettleExisting(i, *found, *target);
+        if (!Skipping()) Transfer(i, *found);
         source_.reset();
         w_.ShowTotalProgress(-5);
     }
@@ -308,6 +344,11 @@ private:
 
     int32_t AskFileExists(int32_t i, const platform::FindData& source, const platform::FindData& existing) {
         const CopyListEntry& e = Item(i);
+        if (image_) {
+            const std::string text = "\r" + e.Target + "\r" + Details(existing) + VersionNote(VersionOf(e.Target)) +
+                                     "\r" + Text(199) + "\r" + Text(kTextFileFromImage);
+            return AskRequester(app_, kRequestFileExists, text).Result;
+        }
         const std::string targetVersion = VersionOf(e.Target);
         const std::string sourceVersion = VersionOf(e.Source);
         const std::string targetDetails = Details(existing);
@@ -338,8 +379,9 @@ private:
         const auto existing = platform::GetFileInfo(e.Target);
         const double have = existing ? static_cast<double>(existing->Size) : 0;
         // An encoded file is cut into blocks from its start: a tail encoded on its own
-        // would not decode.
-        if (!companion_ || encoding_ || !existing || e.Size - have <= 0 ||
+        // would not decode. An image member's tail lies at its offset, not at the length
+        // of the target.
+        if (!companion_ || encoding_ || image_ || !existing || e.Size - have <= 0 ||
             MessageBox(app_, "Append?", ui::mb::YesNo | ui::mb::Question, "Append") != ui::mb::Yes) {
             Skip();
             return;
@@ -364,7 +406,13 @@ private:
 
         int32_t result = 0;
         if (!Skipping()) {
-            if (companion_) {
+            if (image_ && IsSet(op_.CopyImageRaw)) {
+                // A short read or write leaves a short file: it is said, not taken for a copy.
+                result = TransferRawSectors(w_, e.Size, *source_, destination.get(), RawSectorMode::Extract,
+                                            op_.CopyImageSectorSize)
+                             .Status;
+                w_.HandleRes(result, i, result, app_.SkipCurrent);
+            } else if (companion_) {
                 result = encoding_ ? EncodeBlocksDLL(w_, e.Size, *source_, *destination, op_.EncodeKey)
                                    : CopyBlocksDLL(w_, e.Size, *source_, *destination, cacheRoot_);
                 w_.HandleRes(result, i, result, app_.SkipCurrent);
@@ -390,7 +438,8 @@ private:
             e.State = kStateKeptDefective | kStateDefectiveKeptBit;
             return;
         }
-        CarryOver(e, source);
+        // A member's times and attributes are not the image file's.
+        if (!image_) CarryOver(e, source);
     }
 
     // Plain access keeping defective files: what can still be read after the failure is
@@ -451,6 +500,7 @@ private:
     FileOperation& op_;
     bool companion_;
     bool encoding_;  // "ENCODE": the walk of "COPY" with every block encoded
+    bool image_;     // "ISOCOPY": members of the image the operation started on
     std::string cacheRoot_;
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;

@@ -54,6 +54,13 @@ int16_t FileOperationsProvider::KillFile(std::string& path) {
 }
 
 void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
+void FileOperationsProvider::SetWorkList(std::vector<CopyListEntry> entries) {
+    zarvik::SetWorkList(app_, std::move(entries));
+}
+void FileOperationsProvider::RunOperation(std::string_view name) {
+    SetCopyCommand(app_, name);
+    zarvik::ShowCopyForm(app_, *window_);
+}
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) {
     SetWorkList(app_, entries);

@@ -21,6 +21,8 @@ public:
     int16_t CheckOverwrite(std::string_view path) override;
     int16_t KillFile(std::string& path) override;
     void ShowCopyForm() override;
+    void SetWorkList(std::vector<CopyListEntry> entries) override;
+    void RunOperation(std::string_view name) override;
     void ShowOperationErrors() override;
     void RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) override;
     void InternalCompare() override;

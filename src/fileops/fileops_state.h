@@ -38,6 +38,7 @@ struct FileOperation {
     std::string CopyImagePath;
     std::string CopyImageType;
     Flag CopyImageRaw = kFalse;                // the image's sectors are larger than 2048 bytes
+    int32_t CopyImageSectorSize = 2048;
     std::array<int16_t, 2> CopyDirType{};
     std::string CopySourcePath;
     std::string CopyDestPath;

@@ -7,6 +7,7 @@
 #include "fileops/delete_files.h"
 #include "fileops/fill_files.h"
 #include "fileops/form_copy.h"
+#include "fileops/image_operations.h"
 #include "fileops/search_files.h"
 #include "fileops/speed_test.h"
 #include "fileops/touch_files.h"
@@ -21,6 +22,7 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("SecureDeleteII", &DeleteFiles);
     routines.Set("Compare", &CompareFiles, &CompareFilesDLL);
     routines.Set("Find", &CompareFiles, &CompareFilesDLL);
+    routines.Set("ISOCopy", nullptr, &CopyFilesDLL);
     routines.Set("ISOCompare", nullptr, &CompareFilesDLL);
     routines.Set("Search", &SearchInFiles, &SearchInFilesDLL);
     routines.Set("Encode", &CopyFiles, &CopyFilesDLL);
@@ -29,6 +31,13 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("ReadOnly", &ReadFiles);
     routines.Set("Extract", &ExtractFromContainer, &ExtractFromContainerDLL);
     routines.Set("ClearInWAD", &ClearInContainer);
+    routines.Set("CopyToISO", nullptr, &CopyToISOImageDLL);
+    routines.Set("ClearInISO", &ClearFilesInISO);
+    routines.Set("ISOToFCD", &ConvertISOToFCD);
+    routines.Set("FCDToISO", &ConvertFCDToISO);
+    routines.Set("NRGToISO", &ConvertNRGImage);
+    routines.Set("ISOToNRG", &ConvertNRGImage);
+    routines.Set("CDXAConvert", &ConvertCDXA);
     routines.Set("Fill", &FillFileRange);
     routines.Set("Insert", &InsertFileData);
     routines.Set("Inflate", &InflateFiles);

@@ -240,6 +240,7 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->CopyImagePath = image.ArchiveFile;
     op->CopyImageType = image.ArchiveType;
     op->CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
+    op->CopyImageSectorSize = image.SectorSize;
     op->CopyDirType = {a.DirType, a.DirType};
     op->CopySourcePath = a.CurrentPath;
     op->CopyDestPath = OtherSide(app).CurrentPath;

@@ -68,14 +68,18 @@ void StartCopyList(App& app) {
     app.CopyListLast = 0;
 }
 
-void SetWorkList(App& app, std::span<const CopyListEntry> entries) {
-    StartCopyList(app);
-    if (entries.size() > app.CopyList.size()) {
-        app.CopyListCapacity = static_cast<int32_t>(entries.size());
-        app.CopyList.resize(entries.size() + 1);
+void SetWorkList(App& app, std::vector<CopyListEntry> entries) {
+    app.ClustersNeeded = {0, 0};
+    for (const CopyListEntry& e : entries) {
+        if (e.Size < 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            app.ClustersNeeded[static_cast<size_t>(side)] += ClustersOf(e.Size, Side(app, side).ClusterSize);
+        }
     }
-    std::copy(entries.begin(), entries.end(), app.CopyList.begin());
     app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
+    app.CopyListCapacity = std::max<int32_t>(kStartCapacity, app.CopyListLast + 1);
+    entries.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
+    app.CopyList = std::move(entries);
 }
 
 void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {

@@ -4,9 +4,9 @@
 // the jobs will take on each side's drive. The list is also usable as a plain list of paths
 // (`Source` of entries 0..CopyListLast).
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileops/fileops_state.h"
 
@@ -17,8 +17,10 @@ struct App;
 // A new, empty list with room for entries 0 to 100; `CopyListLast` 0, the next free index.
 void StartCopyList(App& app);
 
-// The entries, as they are, become the list.
-void SetWorkList(App& app, std::span<const CopyListEntry> entries);
+// The entries become the list (`CopyListLast` their last index, room for at least 100), and
+// the clusters their files take on each side's drive are counted anew.
+void SetWorkList(App& app, std::vector<CopyListEntry> entries);
+
 // A list of one job for an operation on one file and its parameters, as those operations
 // read them: entry 0 the source, target and count, entry 1 the offset in `Size` and a value
 // in `Target`; `CopyListLast` 1.

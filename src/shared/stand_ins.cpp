@@ -38,9 +38,6 @@ constexpr std::array kLedger = {
              .Provider = P::FileOperations},
             "split and join"),
     Command({.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations}, "split and join"),
-    // `ConvertISOFCDCommand` with the target extension ".iso" or ".fcd".
-    Command({.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
-    Command({.Code = 53, .Name = "*!ISO2FCD", .Guard = G::NeitherSide, .Provider = P::Archives}, "image conversions"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
@@ -48,7 +45,6 @@ constexpr std::array kLedger = {
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
-    Command({.Code = 85, .Name = "*!!CopyToISO", .Provider = P::Archives}, "copying into images"),
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
@@ -66,24 +62,13 @@ constexpr std::array kLedger = {
     Command({.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
     Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),
-    // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
-    Command({.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
-            "image conversions"),
-    Command({.Code = 125, .Name = "*!ConvertISO2NeroNRG", .Guard = G::NeitherSide, .Provider = P::Archives},
-            "image conversions"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
-    Command({.Code = 127, .Name = "*!PDFDestream", .Guard = G::NeitherSide, .Provider = P::Tools},
-            "PDF stream extraction"),
-    Command({.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools}, "CD-XA conversion"),
     Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
             "compare then delete or copy"),
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Method, "Image members", "copying out of images"),
-    Row(K::Method, "*!NullifyFilesInISO", "clearing files inside images"),
-    Row(K::Method, "Raw image sectors", "raw sectors and copying into images"),
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
     Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
@@ -94,18 +79,10 @@ constexpr std::array kLedger = {
 
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
-    Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
-    Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),
-    Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
-    Row(K::Operation, "The operation \"COPYTOISO\"", "copying into images"),
-    Row(K::Operation, "The operation \"CLEARINISO\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
-    Row(K::Operation, "The operation \"ISOTONRG\"", "image conversions"),
-    Row(K::Operation, "The operation \"CDXACONVERT\"", "CD-XA conversion"),
     Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
 };

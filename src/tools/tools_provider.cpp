@@ -12,6 +12,7 @@
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
+#include "tools/stream_extraction.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -24,11 +25,17 @@ constexpr int kRowsPerSide = 100;
 void ToggleTetrisRow(App& app, int16_t /*index*/) { app.Tools->ToggleTetris(); }
 void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
+void PDFDestreamRow(App& app, int16_t /*index*/) { PDFDestream(app); }
+void CDXAConvertRow(App& app, int16_t /*index*/) { CDXAConvert(app); }
 
 constexpr std::array kRows = {
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
+    CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
+               .Handler = PDFDestreamRow},
+    CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
+               .Handler = CDXAConvertRow},
 };
 
 }  // namespace

@@ -60,6 +60,12 @@ public:
 
     // -- what happened
     const std::vector<MessageBoxRequest>& MessageBoxes() const { return messageBoxes_; }
+    // The texts of the message boxes, in the order shown.
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& m : messageBoxes_) texts.push_back(m.Prompt);
+        return texts;
+    }
     const std::vector<std::string>& ModalShows() const { return modalShows_; }
     int DoEventsCount() const { return doEventsCount_; }
     int KeepDrawnCount() const { return keepDrawnCount_; }

@@ -47,12 +47,9 @@ const std::set<std::string> kNotBuiltYet = {
     "*!FileInfo",
     "*!Join",
     "*!Split",
-    "*!FCD2ISO",
-    "*!ISO2FCD",
     "*!BytesOccupied",
     "*!FindLongNames",
     "*!ASCIIFileFilter",
-    "*!!CopyToISO",
     "*!GetVersion",
     "*!ConvertDMS2ADF",
     "*!ConvertASCII2Bin",
@@ -64,33 +61,16 @@ const std::set<std::string> kNotBuiltYet = {
     "*!!CompareDelete",
     "*!VOBCopy",
     "*!!CompareCopy",
-    "*!ConvertNeroNRG2ISO",
-    "*!ConvertISO2NeroNRG",
     "*!MD5Checksum",
-    "*!PDFDestream",
-    "*!CDXAConvert",
-    "*!DeleteMissing",
-    "*!SpecialCRC32Check",
-    "Image members",
-    "*!NullifyFilesInISO",
-    "Raw image sectors",
     "The pop-up menu",
     "The pop-up menu editor",
     "<CPBACKUP DIR>",
     "The pop-up menu window's labels",
     "The file-type editor",
-    "The operation \"ISOCOPY\"",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
-    "The operation \"FCDTOISO\"",
-    "The operation \"ISOTOFCD\"",
-    "The operation \"COPYTOISO\"",
-    "The operation \"CLEARINISO\"",
     "The operation \"COMPAREDELETE\"",
     "The operation \"COMPARECOPY\"",
-    "The operation \"NRGTOISO\"",
-    "The operation \"ISOTONRG\"",
-    "The operation \"CDXACONVERT\"",
     "The operation \"FINDMISSINGDELETE\"",
 };
 
@@ -132,23 +112,6 @@ protected:
         ReadDirectory(app, "T:\\prog");
         for (int32_t i = 0; i <= Active().LastEntry; ++i)
             if (Active().DirEntries[static_cast<size_t>(i)].Name == name) Active().DirEntries[static_cast<size_t>(i)].Selected = kTrue;
-    }
-
-    // Compares a member of an image whose sectors hold more than 2048 bytes of data each.
-    void CompareRawImageSectors() {
-        ws.OnModal("FormCopy", [](ui::Form&) {});
-        dir.write("prog/image.bin", std::string(4096, 'i'));
-        ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-        image.ArchiveFile = "T:\\prog\\image.bin";
-        image.SectorSize = 2352;
-        app.CopyList.assign(6, CopyListEntry{});
-        app.CopyList[0].Source = "0";
-        app.CopyList[0].Target = "T:\\prog\\alpha.txt";
-        app.CopyList[0].Size = 1;
-        app.CopyListLast = 0;
-        app.CopyCommand = "ISOCompare";
-        app.FileOps->ShowCopyForm();
-        EXPECT_EQ(app.CopyList[0].State, 1) << "a compare that did not run is no equal pair";
     }
 
     test::TempDir dir;
@@ -236,9 +199,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     auto& archives = *app.Archives;
     auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
-        {"Image members", [&] { archives.CollectImageSelection("T:\\prog", false); }},
-        {"*!NullifyFilesInISO", [&] { archives.InternalNullifyFilesInISO(); }},
-        {"Raw image sectors", [&] { CompareRawImageSectors(); }},
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
         {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},

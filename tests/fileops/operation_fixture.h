@@ -40,8 +40,12 @@ protected:
             e.TopLevel = j.TopLevel;
             op->RunningCopyList.push_back(e);
         }
-        op->RunningCopyListLast = static_cast<int32_t>(jobs.size()) - 1;
-        op->RunningCopyList.resize(jobs.size() + 5);
+        return RunOperation(op);
+    }
+    // Runs the operation over its entries as the starters hand it over.
+    std::shared_ptr<FileOperation> RunOperation(std::shared_ptr<FileOperation> op) {
+        op->RunningCopyListLast = static_cast<int32_t>(op->RunningCopyList.size()) - 1;
+        op->RunningCopyList.resize(op->RunningCopyList.size() + 5);
         op->CopyTotalBytes = 1;
         app.RunningOperation = op;
         window.Show(op);

@@ -31,6 +31,11 @@ public:
     virtual int16_t KillFile(std::string& path);
     // Runs the operation named by `CopyCommand` over the work list.
     virtual void ShowCopyForm() = 0;
+    // A work list made elsewhere (the members of an image) becomes the work list: entries 0
+    // to its last, with the clusters its files take on each side's drive.
+    virtual void SetWorkList(std::vector<CopyListEntry> entries) = 0;
+    // Names the operation and runs it over the work list.
+    virtual void RunOperation(std::string_view name) = 0;
     // Reports the operation that `ShowCopyForm` ran.
     virtual void ShowOperationErrors() = 0;
     // Runs the operation over the entries as its work list (`ShowCopyForm`); the entries
@@ -59,6 +64,8 @@ public:
     double CountDirectory(std::string_view /*path*/, int32_t /*row*/) override { return 0; }
     bool ProgressWindowBuilt() const override { return false; }
     void ShowCopyForm() override { NotConnected(app_, "File operations"); }
+    void SetWorkList(std::vector<CopyListEntry> /*entries*/) override {}
+    void RunOperation(std::string_view /*name*/) override { NotConnected(app_, "File operations"); }
     void ShowOperationErrors() override {}
     void RunOperationOn(std::string_view /*operation*/, std::vector<CopyListEntry>& /*entries*/) override {
         NotConnected(app_, "File operations");

@@ -28,6 +28,7 @@ namespace zarvik {
 namespace {
 
 using test::ReadHost;
+using test::Output;
 using test::Shell;
 
 // Every member of an image by its path ("/" after a folder), with its size for files.
@@ -76,16 +77,6 @@ Tree SevenZipTree(const std::string& listing) {
         if (line.starts_with("Size = ")) tree[path + (folder ? "/" : "")] = folder ? kFolder : NumberValue(line.substr(7));
     }
     return tree;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 class IsoImageTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // What the tests of the byte readers share: a reader's members over bytes in memory, their
 // names, and files made by real tools.
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,5 +34,16 @@ inline std::string ReadHost(const std::filesystem::path& p) {
 }
 
 inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// What a shell command writes to its standard output.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
 
 }  // namespace zarvik::test

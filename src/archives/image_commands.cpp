@@ -1,0 +1,186 @@
+#include "archives/image_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/archive_view.h"
+#include "archives/image_members.h"
+#include "archives/readers/iso9660.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
+#include "shared/paths.h"
+#include "shared/requester_api.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/types.h"
+
+namespace zarvik {
+
+namespace {
+
+constexpr int16_t kRequestName = 8;
+constexpr int kTextTooLong = 490;
+constexpr int kTextCopyInto = 491;
+constexpr int kTextNotInImage = 493;
+constexpr int kTextSelectAndImage = 494;
+constexpr int kTextDestroy = 538;
+constexpr double kSector = 2048;
+
+SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+SideState& Active(App& app) { return Side(app, app.ActiveSide); }
+const std::string& Text(App& app, int number) { return app.Language.Text(number); }
+
+void Unselect(App& app, int32_t row) {
+    SetEntrySelected(app, app.ActiveSide, row, kFalse);
+    MarkSelectionChanged(app);
+}
+
+// Both windows come up to date where the new file lies.
+void ReReadAfterConversion(App& app) {
+    ReReadOtherWindow(app);
+    if (EqualsNoCase(Active(app).CurrentPath, Side(app, 1 - app.ActiveSide).CurrentPath)) ReReadCurrentWindow(app);
+}
+
+// The conversion starters differ only in their extension and operation names.
+void StartConversion(App& app, std::string_view extension, std::string_view toExtension, std::string_view to,
+                     std::string_view from) {
+    const int32_t row = FirstSelected(app, kTrue);
+    if (row < 0) return;
+    ClearRequestText(app);
+    ShowRequester(app, kRequestName);
+    if (app.RequestResult != kRequestOk || app.RequestText.empty()) return;
+    std::string name = app.RequestText;
+    if (name.size() < extension.size() || !EqualsNoCase(name.substr(name.size() - extension.size()), extension)) {
+        name += extension;
+    }
+    const std::string_view operation = EqualsNoCase(extension, toExtension) ? to : from;
+    std::vector<CopyListEntry> list(1);
+    list[0].Source = JoinPath(Active(app).CurrentPath, EntryName(app, row));
+    list[0].Target = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, name);
+    list[0].Size = Active(app).DirEntries[static_cast<size_t>(row)].Size;
+    list[0].TopLevel = kTrue;
+    list[0].WindowIndex = row;
+    app.FileOps->SetWorkList(std::move(list));
+    app.FileOps->RunOperation(operation);
+    Unselect(app, row);
+    app.Main->RedrawSide(Active(app).TopLine);
+    ReReadAfterConversion(app);
+}
+
+// The member of the image on the other side that a file of the active side replaces: -1
+// when there is none.
+int32_t MemberFor(App& app, int other, const std::string& name) {
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
+    const std::string upper = UpperCase(name);
+    const bool wad = v.ArchiveType == "WAD";
+    for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
+        const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(i)];
+        if (e.Name.ends_with('/')) continue;
+        const std::string member = wad ? e.Name.substr(e.Name.rfind('/') + 1) : e.Name;
+        if (UpperCase(member) == upper) return i;
+    }
+    return -1;
+}
+
+// Writes the selected files over the members of the same names, one after another; `asked`
+// once the user agreed, `found` once a member was found (or the user ended the command).
+void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
+    for (;;) {
+        const int32_t row = image ? FirstSelected(app, kTrue) : -1;
+        if (row < 0) break;
+        const std::string name = EntryName(app, row);
+        const double size = Active(app).DirEntries[static_cast<size_t>(row)].Size;
+        Unselect(app, row);
+        const int32_t member = MemberFor(app, other, name);
+        if (member < 0) {
+            if (MessageBox(app, Text(app, kTextNotInImage) + name, ui::mb::OKCancel) == ui::mb::Cancel) {
+                found = true;  // the command ends here, without the message of an empty run
+                return;
+            }
+            continue;
+        }
+        found = true;
+        const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(member)];
+        // The new data must fit into the sectors the old member has; the image never grows.
+        const double room = std::ceil(Int64ToDouble(e.SizeLow, e.SizeHigh) / kSector) * kSector;
+        if (size > room) {
+            MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
+            continue;
+        }
+        if (!asked) {
+            const std::string question = Text(app, kTextCopyInto) + app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
+            if (MessageBox(app, question, ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
+            asked = true;
+        }
+        std::vector<CopyListEntry> list(1);
+        list[0].Source = JoinPath(Active(app).CurrentPath, Active(app).DirEntries[static_cast<size_t>(row)].Name);
+        list[0].Target = app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
+        list[0].Size = size;
+        list[0].TopLevel = kTrue;
+        list[0].WindowIndex = row;
+        app.FileOps->SetWorkList(std::move(list));
+        SetRequestResult(app, member);
+        SetRequestText(app, std::to_string(row));
+        app.FileOps->RunOperation("CopyToISO");
+        MarkSelectionChanged(app);
+        app.Main->RedrawSide(Active(app).TopLine);
+        if (IsSet(app.CancelAll)) return;
+    }
+}
+
+}  // namespace
+
+void ConvertISOFCDCommand(App& app, std::string_view extension) {
+    StartConversion(app, extension, ".fcd", "ISOToFCD", "FCDToISO");
+}
+
+void ConvertISONRGCommand(App& app, std::string_view extension) {
+    StartConversion(app, extension, ".nrg", "ISOToNRG", "NRGToISO");
+}
+
+void CopyToISOCommand(App& app) {
+    const int other = 1 - app.ActiveSide;
+    const SideState& target = Side(app, other);
+    const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
+    const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
+                       (IsDiscImage(type) || type == "WAD");
+    bool asked = false;
+    bool found = false;
+    CopyIntoImage(app, other, image, asked, found);
+    if (asked && IsDiscImage(type)) {
+        // The sizes the image's folder shows are those its records hold now.
+        const int16_t before = app.ActiveSide;
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
+        SetActiveSide(app, other);
+        ReadIsoDirectory(app, v.ArchiveFile, v.ImageDirOffset);
+        DisplayArchiveInWindow(app, v.ArchivePath);
+        SetActiveSide(app, before);
+    }
+    if (!found) MessageBox(app, Text(app, kTextSelectAndImage));
+}
+
+void InternalNullifyFilesInISO(App& app) {
+    SetCancelAll(app, kFalse);
+    const int side = app.ActiveSide;
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    if (Active(app).DirType != kDirTypeArchive || !IsDiscImage(v.ArchiveType)) {
+        MessageBox(app, "Not an ISO/FCD archive !");
+        return;
+    }
+    if (MessageBox(app, Text(app, kTextDestroy), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
+    CollectImageSelection(app, Active(app).CurrentPath, false);
+    if (IsSet(app.UserAbort)) SetCancelAll(app, kTrue);
+    if (app.CopyListLast < 0 || IsSet(app.CancelAll) || IsSet(app.OperationFailed)) return;
+    app.Main->RedrawSide(Active(app).TopLine);
+    app.FileOps->RunOperation("ClearInISO");
+    app.FileOps->ShowOperationErrors();
+    SetEntriesSelected(app, side, 0, std::max(Active(app).LastEntry, 0), kFalse);
+    MarkSelectionChanged(app);
+    app.Main->RedrawSide(Active(app).TopLine);
+}
+
+}  // namespace zarvik

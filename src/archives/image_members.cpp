@@ -1,0 +1,113 @@
+#include "archives/image_members.h"
+
+#include "app/app.h"
+#include "archives/readers/iso9660.h"
+#include "dirwindows/dir_sizes.h"
+#include "dirwindows/listing_access.h"
+#include "shared/paths.h"
+#include "shared/run_flags.h"
+#include "shared/strings.h"
+#include "shared/window_services.h"
+#include "ui/window_system.h"
+
+namespace zarvik {
+
+namespace {
+
+double DataOffset(const ArchiveEntry& e) { return Int64ToDouble(e.PackedLow, e.PackedHigh); }
+double MemberSize(const ArchiveEntry& e) { return Int64ToDouble(e.SizeLow, e.SizeHigh); }
+
+CopyListEntry Member(std::string target, double offset, double size, int16_t topLevel, int32_t row) {
+    return CopyListEntry{.Source = NumberText(offset), .Target = std::move(target), .Size = size, .State = 0,
+                         .Spare = {}, .TopLevel = topLevel, .WindowIndex = row};
+}
+
+bool Aborted(App& app) {
+    if (app.Windows != nullptr) app.Windows->DoEvents();
+    return IsSet(app.UserAbort);
+}
+
+}  // namespace
+
+double CollectImageFolder(App& app, int64_t offset, const std::string& directory, std::vector<CopyListEntry>& list) {
+    if (IsSet(app.UserAbort)) return 0;
+    const int side = app.ActiveSide;
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    const int64_t shown = v.ImageDirOffset;
+    const std::string image = v.ArchiveFile;
+    ReadIsoDirectory(app, image, offset);
+    // The inner listing is replaced by each folder below it: its entries are taken first.
+    const int32_t last = IsSet(app.OperationFailed) ? -1 : v.ArchiveLast;
+    const std::vector<ArchiveEntry> entries(app.ArchiveEntries[static_cast<size_t>(side)].begin(),
+                                            app.ArchiveEntries[static_cast<size_t>(side)].begin() + last + 1);
+    double bytes = 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        const ArchiveEntry& e = entries[static_cast<size_t>(i)];
+        if (e.Name.ends_with('/')) {
+            const std::string path = JoinPath(directory, e.Name.substr(0, e.Name.size() - 1));
+            list.push_back(Member(path, DataOffset(e), kDirectorySize, kFalse, i));
+            // A folder whose record points back at itself or at an outer folder would go on for ever.
+            const auto inner = static_cast<int64_t>(DataOffset(e));
+            if (inner != offset && inner != shown) bytes += CollectImageFolder(app, inner, path, list);
+        } else {
+            list.push_back(Member(JoinPath(directory, e.Name), DataOffset(e), MemberSize(e), kFalse, i));
+            bytes += MemberSize(e);
+        }
+        if (IsSet(app.UserAbort)) break;
+    }
+    ReadIsoDirectory(app, image, shown);
+    return bytes;
+}
+
+void CollectImageSelection(App& app, const std::string& destination, bool checkSpace) {
+    const int side = app.ActiveSide;
+    SetBusyPointer(app, true);
+    SetCancelAll(app, kFalse);
+    SetSelectedBytes(app, side, 0);
+    std::vector<CopyListEntry> list;
+    double selected = 0;
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
+    const int32_t rows = IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+    for (int32_t row = 0; row <= rows; ++row) {
+        const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
+        if (!IsSet(r.Selected)) continue;
+        if (Aborted(app)) {
+            SetCancelAll(app, kTrue);
+            break;
+        }
+        const std::string wanted = r.Name + (IsSet(r.IsDir) ? "/" : "");
+        const std::string target = JoinPath(destination, EntryName(app, row));
+        // The folder walk reads other folders into the table: the matches are taken first.
+        std::vector<ArchiveEntry> matches;
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+        for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
+            const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(side)][static_cast<size_t>(i)];
+            if (e.Name == wanted) matches.push_back(e);
+        }
+        for (const ArchiveEntry& e : matches) {
+            if (IsSet(r.IsDir)) {
+                list.push_back(Member(target, DataOffset(e), kDirectorySize, kTrue, row));
+                const double folder =
+                    CollectImageFolder(app, static_cast<int64_t>(DataOffset(e)), JoinPath(destination, r.Name), list);
+                selected += folder;
+                ShowDirectorySize(app, row, folder);
+                app.Main->RedrawSide(s.TopLine);
+            } else {
+                list.push_back(Member(target, DataOffset(e), MemberSize(e), kTrue, row));
+                selected += MemberSize(e);
+            }
+        }
+    }
+    app.FileOps->SetWorkList(std::move(list));
+    SetSelectedBytes(app, side, selected);
+    MarkSelectionChanged(app);
+    app.Main->RedrawSide(s.TopLine);
+    SetBusyPointer(app, false);
+    if (checkSpace) {
+        SetOperationFailed(app, kFalse);
+        CheckDestinationSpace(app, side, 1 - side, destination);
+        if (IsSet(app.OperationFailed)) SetCancelAll(app, kTrue);
+    }
+}
+
+}  // namespace zarvik

@@ -1,0 +1,271 @@
+// The image commands in the program wired as it runs: members copied out of an image made
+// by genisoimage (and of the same image in raw sectors) and held against the files it was made
+// from, a file copied into the image and read back by isoinfo, members cleared, and the
+// conversion starters with their name prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/wiring.h"
+#include "archives/archive_view.h"
+#include "archives/image_bytes.h"
+#include "archives/readers/member_listing.h"
+#include "commands/dispatcher.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/language.h"
+#include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "support/fake_ports.h"
+#include "support/temp_dir.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+using test::ReadHost;
+using test::Output;
+using test::Shell;
+
+constexpr int16_t kCopy = 6, kIso2Fcd = 53, kCopyToIso = 85, kNullify = 114, kIso2Nrg = 125;
+
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
+    return s;
+}
+
+// Answers the name prompt with the names given, in order; Cancel after them.
+class NameRequester final : public Requester {
+public:
+    std::vector<std::string> Names;
+    void Show(App& app) override {
+        if (Names.empty()) {
+            app.RequestResult = kRequestCancel;
+            return;
+        }
+        app.RequestResult = kRequestOk;
+        app.RequestText = Names.front();
+        Names.erase(Names.begin());
+    }
+    void ClearBoxes() override {}
+};
+
+class ImageCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::FindProgram("genisoimage")) GTEST_SKIP() << "genisoimage is not installed";
+        dir.write("src/A.TXT", "alpha\n");
+        dir.write("src/DOCS/B.BIN", Pattern(5000));
+        dir.write("src/DOCS/DEEP/C.TXT", "c");
+        dir.write("src/EMPTY.TXT", "");
+        dir.mkdir("data");
+        dir.mkdir("out");
+        ASSERT_TRUE(Shell("genisoimage -quiet -V 'TEST DISC' -o '" + dir.str() + "/data/disc.iso' '" + dir.str() +
+                          "/src' 2>/dev/null"));
+        platform::SetDriveMap("T=" + dir.str());
+        SetDefaultTexts(app);
+        InitListings(app);
+        ConnectCoreProviders(app);
+        app.Windows = &ws;
+        app.StandardRequester = &names;
+        ws.AnswerMessageBoxes(ui::mb::Yes);
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+    }
+    void TearDown() override {
+        app.Windows = nullptr;
+        platform::SetDriveMap("");
+    }
+
+    void Show(int side, const std::string& path) {
+        SetActiveSide(app, side);
+        app.Sides[static_cast<size_t>(side)].CurrentPath = path;
+        ReadDirectory(app, path);
+    }
+    // The image on the side, its root shown.
+    void ShowImage(int side, const std::string& file) {
+        Show(side, "T:\\data");
+        std::string name = file;
+        app.Archives->ReadArchive(name);
+        SetArchiveFile(app, side, name);
+        app.Archives->DisplayArchiveInWindow("");
+    }
+    int32_t Row(const std::string& name, int side = -1) const {
+        const SideState& s = app.Sides[static_cast<size_t>(side < 0 ? app.ActiveSide : side)];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (s.DirEntries[static_cast<size_t>(i)].Name == name) return i;
+        return -1;
+    }
+    void Select(const std::vector<std::string>& rows) {
+        for (const std::string& name : rows) {
+            ASSERT_GE(Row(name), 0) << name;
+            SetEntrySelected(app, app.ActiveSide, Row(name), kTrue);
+        }
+        MarkSelectionChanged(app);
+    }
+    std::vector<std::string> Shown() const {
+        const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i <= s.LastEntry; ++i) rows.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
+        return rows;
+    }
+    std::string Host(const std::string& relative) const { return ReadHost(dir.path() / relative); }
+    std::string Isoinfo(const std::string& image, const std::string& member) const {
+        return Output("isoinfo -i '" + (dir.path() / image).string() + "' -x '" + member + ";1' 2>/dev/null");
+    }
+    std::vector<std::string> Messages() const { return ws.MessageTexts(); }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    App app;
+    test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
+    NameRequester names;
+};
+
+// The selection of an image listing becomes a work list of offsets into the image, a folder
+// followed by everything below it; the listing shown stays the image's root, and the folder's
+// row gets the bytes below it.
+TEST_F(ImageCommandTest, TheSelectionBecomesAWorkListOfOffsets) {
+    Show(1, "T:\\out");
+    ShowImage(0, "disc.iso");
+    const std::vector<std::string> before = Shown();
+    Select({"DOCS", "A.TXT"});
+    app.Archives->CollectImageSelection("T:\\out", false);
+    std::vector<std::pair<std::string, double>> list;
+    for (int32_t i = 0; i <= app.CopyListLast; ++i) {
+        const CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
+        list.emplace_back(e.Target, e.Size);
+        EXPECT_GT(NumberValue(e.Source), 0) << e.Target;
+    }
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::pair<std::string, double>>{{"T:\\out\\A.TXT", 6},
+                                                                {"T:\\out\\DOCS", -1},
+                                                                {"T:\\out\\DOCS\\B.BIN", 5000},
+                                                                {"T:\\out\\DOCS\\DEEP", -1},
+                                                                {"T:\\out\\DOCS\\DEEP\\C.TXT", 1}}));
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(app.Sides[0].DirEntries[static_cast<size_t>(Row("DOCS"))].Size, 5001);
+    EXPECT_EQ(app.Sides[0].SelectedBytes, 5007);
+}
+
+// "*!Copy" out of an image, plain and in raw 2352-byte sectors: the files equal the ones the
+// image was made from.
+TEST_F(ImageCommandTest, CopyOutOfAnImageGivesTheOriginalBytes) {
+    const std::string plain = Host("data/disc.iso");
+    dir.write("data/disc.bin", test::RawSectors(plain, 2352, 16));
+    for (const std::string image : {"disc.iso", "disc.bin"}) {
+        SCOPED_TRACE(image);
+        std::filesystem::remove_all(dir.path() / "out");
+        dir.mkdir("out");
+        Show(1, "T:\\out");
+        ShowImage(0, image);
+        Select({"A.TXT", "DOCS", "EMPTY.TXT"});
+        ExecuteCommand(app, kCopy, 0);
+        EXPECT_EQ(Host("out/A.TXT"), "alpha\n");
+        EXPECT_EQ(Host("out/DOCS/B.BIN"), Host("src/DOCS/B.BIN"));
+        EXPECT_EQ(Host("out/DOCS/DEEP/C.TXT"), "c");
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "out/EMPTY.TXT"));
+    }
+}
+
+// "*!!CopyToISO" writes a file over the member of the same name, after one question, and the
+// member's new size stands in its record: isoinfo reads the new bytes. A file longer than the
+// member's sectors is refused and the image stays as it was.
+TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
+    const std::string image = Host("data/disc.iso");
+    dir.write("new/A.TXT", "a new text, longer than the old one\n");
+    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
+    dir.write("new/NONE.TXT", "n");
+    // Without the new size the record keeps the old one.
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 1;
+    ShowImage(1, "disc.iso");
+    Show(0, "T:\\new");
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new ");
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new text, longer than the old one\n");
+    EXPECT_EQ(Host("data/disc.iso").size(), image.size());
+    // The image's listing shows the new size.
+    ASSERT_GE(Row("A.TXT", 1), 0);
+    EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("A.TXT", 1))].Size, 36);
+    EXPECT_EQ(app.ActiveSide, 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>(2, app.Language.Text(491) + "T:\\data\\disc.iso"));
+
+    ShowImage(1, "disc.iso");
+    SetActiveSide(app, 0);
+    const std::string now = Host("data/disc.iso");
+    Select({"NONE.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Messages().back(), app.Language.Text(494));
+    EXPECT_EQ(Messages().end()[-2], app.Language.Text(493) + "NONE.TXT");
+    EXPECT_EQ(Host("data/disc.iso"), now);
+}
+
+TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {
+    const std::string image = Host("data/disc.iso");
+    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
+    ShowImage(1, "disc.iso");
+    app.Archives->ReadIsoDirectory(app.ArchiveListings[1].ArchiveFile, ImageFolderOffset(app, 1, "DOCS"));
+    Show(0, "T:\\new");
+    Select({"B.BIN"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Messages().front(), "B.BIN" + app.Language.Text(490) + " 6144");
+    EXPECT_EQ(Host("data/disc.iso"), image);
+}
+
+// "*!NullifyFilesInISO": No changes nothing; Yes zeroes the members, the image keeps its
+// length and its listing.
+TEST_F(ImageCommandTest, ClearingAfterTheConfirmation) {
+    const std::string image = Host("data/disc.iso");
+    ShowImage(0, "disc.iso");
+    const std::vector<std::string> before = Shown();
+    Select({"DOCS"});
+    ws.AnswerMessageBoxes(ui::mb::No);
+    ExecuteCommand(app, kNullify, 0);
+    EXPECT_EQ(Host("data/disc.iso"), image);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{app.Language.Text(538)}));
+
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    Select({"DOCS"});
+    ExecuteCommand(app, kNullify, 0);
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/DOCS/B.BIN"), std::string(5000, '\0'));
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "alpha\n");
+    EXPECT_EQ(Host("data/disc.iso").size(), image.size());
+    EXPECT_EQ(Shown(), before);
+
+    Show(0, "T:\\data");
+    Select({"disc.iso"});
+    ExecuteCommand(app, kNullify, 0);
+    EXPECT_EQ(Messages().back(), "Not an ISO/FCD archive !");
+}
+
+// The starters ask for the new name; the extension is added unless the name ends in it.
+TEST_F(ImageCommandTest, ConversionStartersAskForTheName) {
+    Show(1, "T:\\out");
+    Show(0, "T:\\data");
+    names.Names = {"first", "Second.FCD", "third"};
+    for (int16_t code : {kIso2Fcd, kIso2Fcd, kIso2Nrg}) {
+        Select({"disc.iso"});
+        ExecuteCommand(app, code, 0);
+    }
+    EXPECT_EQ(Host("out/first.fcd").substr(140, 8), "FCD V1.0");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "out/Second.FCD"));
+    EXPECT_EQ(Host("out/third.nrg").substr(307200, 32768 + 2048), Host("data/disc.iso").substr(0, 32768 + 2048));
+    // Cancel at the prompt converts nothing.
+    Select({"disc.iso"});
+    ExecuteCommand(app, kIso2Fcd, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"), {}), 3);
+}
+
+}  // namespace
+}  // namespace zarvik
