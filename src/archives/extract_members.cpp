@@ -13,7 +13,6 @@
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
-#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -255,8 +254,14 @@ void ExtractByType(App& app, const std::string& base) {
         return;
     }
     if (IsDiscImage(type)) {
-        NotBuiltYet(app, "Image members");
-        SetOperationFailed(app, kTrue);
+        // The members come out of the image itself, as a copy out of its listing does.
+        app.Archives->CollectImageSelection(base, false);
+        if (app.CopyListLast < 0 || IsSet(app.CancelAll) || IsSet(app.OperationFailed)) {
+            SetOperationFailed(app, kTrue);
+            return;
+        }
+        app.FileOps->RunOperation("ISOCopy");
+        if (IsSet(app.CancelAll)) SetOperationFailed(app, kTrue);
         return;
     }
     SetBusyPointer(app, true);

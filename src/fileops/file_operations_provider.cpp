@@ -63,7 +63,7 @@ void FileOperationsProvider::RunOperation(std::string_view name) {
 }
 void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
 void FileOperationsProvider::RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) {
-    SetWorkList(app_, entries);
+    zarvik::SetWorkList(app_, entries);
     SetCopyCommand(app_, operation);
     zarvik::ShowCopyForm(app_, *window_);
     for (size_t i = 0; i < entries.size() && i < app_.CopyList.size(); ++i) entries[i].State = app_.CopyList[i].State;

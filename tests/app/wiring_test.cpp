@@ -58,6 +58,8 @@ const std::set<std::string> kNotBuiltYet = {
     "*!RecursiveGetCompressedSize",
     "*!CRC32Search",
     "*!VerifyMameRoms",
+    "*!DeleteMissing",
+    "*!SpecialCRC32Check",
     "*!!CompareDelete",
     "*!VOBCopy",
     "*!!CompareCopy",
@@ -196,7 +198,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     Start();
     app.Opt.TestMode = 1;
     app.Opt.TempDir = "T:\\prog";
-    auto& archives = *app.Archives;
     auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
