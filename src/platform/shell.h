@@ -9,10 +9,10 @@
 
 namespace zarvik::platform {
 
-// Moves a file, a directory or a link (as a link) to the trash of the freedesktop.org Trash
-// specification: the home trash ($XDG_DATA_HOME/Trash) when the entry lies on its file
-// system, else the trash at the top directory of the entry's own file system. It is renamed
-// there, never copied across file systems; errno tells why it stays.
+// Moves a file, a directory or a link (as a link) to the freedesktop.org trash: the home
+// trash ($XDG_DATA_HOME/Trash) when the entry lies on its file system, else the trash at the
+// top directory of the entry's own file system. It is renamed there, never copied across
+// file systems; errno tells why it stays.
 bool MoveToTrash(std::string_view windowsPath);
 
 // One application of the desktop (a .desktop file).
@@ -28,7 +28,7 @@ std::string MimeTypeOf(const std::string& hostPath);
 // The applications of the desktop that open this MIME type, the default one first.
 std::vector<DesktopApplication> ApplicationsFor(std::string_view mimeType);
 // The program and arguments that open a host file with the application: its Exec line split
-// as the desktop entry specification says, the file as an argument of its own in place of
+// by the freedesktop.org desktop-entry rules, the file as an argument of its own in place of
 // the field code (or after the last argument when there is none).
 std::vector<std::string> ApplicationCommand(const DesktopApplication& application, const std::string& hostPath);
 
