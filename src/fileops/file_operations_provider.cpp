@@ -4,6 +4,7 @@
 
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/compare_then.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/encode_files.h"
@@ -12,6 +13,7 @@
 #include "fileops/operation_results.h"
 #include "fileops/search_files.h"
 #include "fileops/speed_test.h"
+#include "fileops/split_join.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
@@ -78,6 +80,10 @@ constexpr std::array kRows = {
                .Handler = Run<InternalFindMissing>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+    CommandRow{.Code = 41, .Name = "*!Join", .Guard = G::OtherNotArchive, .NeedsSelection = false,
+               .ExtractsMembers = true, .Provider = P::FileOperations, .Handler = Run<InternalJoin>},
+    CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalSplit>},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations,
                .Handler = Run<InternalTouch>},
     CommandRow{.Code = 79, .Name = "*!DeEnCode", .Provider = P::FileOperations, .Handler = Run<InternalDeEnCode>},
@@ -86,11 +92,17 @@ constexpr std::array kRows = {
     CommandRow{.Code = 82, .Name = "*!!DeleteSecureFast", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteSecureFast>},
     CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations, .Handler = Run<InternalSpeedTest>},
+    CommandRow{.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations,
+               .Handler = Run<InternalCompareDelete>},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations,
+               .Handler = Run<InternalCompareCopy>},
     CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations, .Handler = Run<InternalClearHD>},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
     CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations, .Handler = Run<InternalInflate>},
+    CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteMissing>},
 };
 
 }  // namespace

@@ -42,14 +42,6 @@ constexpr std::array kLedger = {
     Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
-    Command({.Code = 41,
-             .Name = "*!Join",
-             .Guard = G::OtherNotArchive,
-             .NeedsSelection = false,
-             .ExtractsMembers = true,
-             .Provider = P::FileOperations},
-            "split and join"),
-    Command({.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations}, "split and join"),
     // `InternalWinStandard` with the button index: 45 plain, 98 associate, 100 wait.
     Command({.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations},
             "shell and in-place commands"),
@@ -91,9 +83,7 @@ constexpr std::array kLedger = {
     // `CommandArgument`.
     Command({.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations}, "renaming commands"),
     Command({.Code = 117, .Name = "*!VerifyMameRoms", .Provider = P::Tools}, "ROM-set verification"),
-    Command({.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
-    Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),
     // `ConvertISONRGCommand` with the target extension ".iso" or ".nrg".
     Command({.Code = 124, .Name = "*!ConvertNeroNRG2ISO", .Guard = G::NeitherSide, .Provider = P::Archives},
             "image conversions"),
@@ -105,8 +95,6 @@ constexpr std::array kLedger = {
             "PDF stream extraction"),
     Command({.Code = 128, .Name = "*!CDXAConvert", .Guard = G::NeitherSide, .Provider = P::Tools}, "CD-XA conversion"),
     Command({.Code = 131, .Name = "*!ExportArchiveContents", .Provider = P::Archives}, "archive export and adding"),
-    Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-            "compare then delete or copy"),
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
@@ -131,20 +119,15 @@ constexpr std::array kLedger = {
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"ISOCOPY\"", "copying out of images"),
-    Row(K::Operation, "The operation \"JOIN\"", "split and join"),
-    Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
     Row(K::Operation, "The operation \"FCDTOISO\"", "image conversions"),
     Row(K::Operation, "The operation \"ISOTOFCD\"", "image conversions"),
     Row(K::Operation, "The operation \"EXTRACT\"", "container extraction by offset"),
     Row(K::Operation, "The operation \"COPYTOISO\"", "copying into images"),
     Row(K::Operation, "The operation \"CLEARINISO\"", "clearing files inside images"),
     Row(K::Operation, "The operation \"CLEARINWAD\"", "clearing files inside images"),
-    Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
     Row(K::Operation, "The operation \"NRGTOISO\"", "image conversions"),
     Row(K::Operation, "The operation \"ISOTONRG\"", "image conversions"),
     Row(K::Operation, "The operation \"CDXACONVERT\"", "CD-XA conversion"),
-    Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
 
     Row(K::Reader, "The WAD reader", "game data containers"),
     Row(K::Reader, "The VFS1 reader", "game data containers"),

@@ -47,8 +47,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!NewFile",
     "*!HuntPattern",
     "*!FileInfo",
-    "*!Join",
-    "*!Split",
     "*!WinStandard",
     "*!FCD2ISO",
     "*!ISO2FCD",
@@ -72,16 +70,13 @@ const std::set<std::string> kNotBuiltYet = {
     "*!CRC32Search",
     "*!BringToRoot",
     "*!VerifyMameRoms",
-    "*!!CompareDelete",
     "*!VOBCopy",
-    "*!!CompareCopy",
     "*!ConvertNeroNRG2ISO",
     "*!ConvertISO2NeroNRG",
     "*!MD5Checksum",
     "*!PDFDestream",
     "*!CDXAConvert",
     "*!ExportArchiveContents",
-    "*!DeleteMissing",
     "*!SpecialCRC32Check",
     "Extracting archive members",
     "Image members",
@@ -99,20 +94,15 @@ const std::set<std::string> kNotBuiltYet = {
     "The pop-up menu window's labels",
     "The file-type editor",
     "The operation \"ISOCOPY\"",
-    "The operation \"JOIN\"",
-    "The operation \"SPLIT\"",
     "The operation \"FCDTOISO\"",
     "The operation \"ISOTOFCD\"",
     "The operation \"EXTRACT\"",
     "The operation \"COPYTOISO\"",
     "The operation \"CLEARINISO\"",
     "The operation \"CLEARINWAD\"",
-    "The operation \"COMPAREDELETE\"",
-    "The operation \"COMPARECOPY\"",
     "The operation \"NRGTOISO\"",
     "The operation \"ISOTONRG\"",
     "The operation \"CDXACONVERT\"",
-    "The operation \"FINDMISSINGDELETE\"",
     "The WAD reader",
     "The VFS1 reader",
     "The VFS2 reader",
@@ -306,9 +296,9 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "Split";
+    app.CopyCommand = "Extract";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"EXTRACT\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 
