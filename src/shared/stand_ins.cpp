@@ -39,7 +39,6 @@ constexpr std::array kLedger = {
              .NeedsSelection = false,
              .Provider = P::FileOperations},
             "shell and in-place commands"),
-    Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
     Command({.Code = 41,
@@ -59,7 +58,6 @@ constexpr std::array kLedger = {
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools}, "long names"),
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
@@ -90,7 +88,6 @@ constexpr std::array kLedger = {
             "bytes occupied and CRC search"),
     // `CommandArgument`.
     Command({.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations}, "renaming commands"),
-    Command({.Code = 117, .Name = "*!VerifyMameRoms", .Provider = P::Tools}, "ROM-set verification"),
     Command({.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
     Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),

@@ -12,6 +12,8 @@
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
+#include "tools/mame_verify.h"
+#include "tools/pattern_hunt.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -24,11 +26,17 @@ constexpr int kRowsPerSide = 100;
 void ToggleTetrisRow(App& app, int16_t /*index*/) { app.Tools->ToggleTetris(); }
 void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
+void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
+void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
+void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
+    CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
+    CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ struct ToolsControls {
     ui::PictureBox& Picture1;  // the icons are drawn into it and saved from it
 };
 
-// The rows of "*!Tetris", "*!DezHexConversion" and "*!ExtractIcons".
+// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!HuntPattern",
+// "*!FindLongNames" and "*!VerifyMameRoms".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {

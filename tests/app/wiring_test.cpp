@@ -45,7 +45,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "*!MakeDir",
     "*!NewFile",
-    "*!HuntPattern",
     "*!FileInfo",
     "*!Join",
     "*!Split",
@@ -53,7 +52,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!FCD2ISO",
     "*!ISO2FCD",
     "*!BytesOccupied",
-    "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!!CopyToISO",
     "*!GetVersion",
@@ -71,7 +69,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!RecursiveGetCompressedSize",
     "*!CRC32Search",
     "*!BringToRoot",
-    "*!VerifyMameRoms",
     "*!!CompareDelete",
     "*!VOBCopy",
     "*!!CompareCopy",
