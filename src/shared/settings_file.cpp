@@ -360,6 +360,11 @@ void WriteFilterHistory(LineWriter& out, const App& app) {
 // lines, for the current screen.
 void ReadWindowBlock(LineReader& in, std::vector<WindowSizeRow>& rows, std::string_view begin, std::string_view end) {
     if (in.Text() != begin) return;  // the line in its place counts as consumed
+    // A window never resized on another screen is written as its two markers alone.
+    if (in.Peek() == end) {
+        in.Skip();
+        return;
+    }
     for (;;) {
         WindowSizeRow row;
         row.ScreenWidth = in.Int32();

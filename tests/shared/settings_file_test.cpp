@@ -126,7 +126,8 @@ TEST(SettingsFile, DefaultsRoundTrip) {
     const std::string text = WriteSettings(a);
     App b;
     const SettingsReadResult r = ReadSettings(text, b, SampleContext());
-    ASSERT_FALSE(r.Complete);  // no window rows stored: the marker is followed by its end marker
+    // No window rows stored: each block is its marker and its end marker, and still reads.
+    ASSERT_TRUE(r.Complete) << r.Error;
     App c;
     StoreWindowSize(c.Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});
     StoreWindowSize(c.Opt.DriveWindowSizes, 15360, 11520, WindowPlace{0, 0, 500, 11520});
@@ -556,6 +557,18 @@ TEST(SettingsFile, WindowBlocks) {
     // looked for on the next line and not found there.
     EXPECT_EQ(b->Opt.DriveWindowSizes.size(), 1u);
     EXPECT_TRUE(r.Complete) << r.Error;
+
+    // Only row 0 (this screen): both blocks are their markers alone, and read back whole.
+    auto one = SampleApp();
+    one->Opt.MainWindowSizes.resize(1);
+    one->Opt.DriveWindowSizes.resize(1);
+    one->Opt.SpeedLimit = 4096;  // a value after the blocks
+    b = FreshApp();
+    const SettingsReadResult empty = ReadSettings(WriteSettings(*one), *b, SampleContext());
+    EXPECT_TRUE(empty.Complete) << empty.Error;
+    EXPECT_EQ(b->Opt.MainWindowSizes.size(), 1u);
+    EXPECT_EQ(b->Opt.DriveWindowSizes.size(), 1u);
+    EXPECT_EQ(b->Opt.SpeedLimit, 4096);
 
     std::vector<WindowSizeRow> rows(1);
     StoreWindowSize(rows, 100, 200, WindowPlace{1.5f, 2.5f, 3.5f, 4.4f});
