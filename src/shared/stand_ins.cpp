@@ -27,13 +27,11 @@ constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) 
 // available when one is run. The notes say what the handler is given, so that the provider's
 // row, once built, passes it on.
 constexpr std::array kLedger = {
-    Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools}, "long names"),
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
@@ -50,7 +48,6 @@ constexpr std::array kLedger = {
             "bytes occupied and CRC search"),
     Command({.Code = 112, .Name = "*!CRC32Search", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 117, .Name = "*!VerifyMameRoms", .Provider = P::Tools}, "ROM-set verification"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),

@@ -43,10 +43,8 @@ namespace {
 // What is still to be built, by the names the stand-in ledger gives it. A part, once built,
 // takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
-    "*!HuntPattern",
     "*!FileInfo",
     "*!BytesOccupied",
-    "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!GetVersion",
     "*!ConvertDMS2ADF",
@@ -55,7 +53,6 @@ const std::set<std::string> kNotBuiltYet = {
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
     "*!CRC32Search",
-    "*!VerifyMameRoms",
     "*!SpecialCRC32Check",
     "*!VOBCopy",
     "*!MD5Checksum",
