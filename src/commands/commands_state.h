@@ -24,6 +24,9 @@ struct CommandsState {
     Flag ArchiveMembersExtracted = kFalse;      // the running command works on extracted members
     Flag ExtractToDestination = kFalse;         // "*!Copy" extracts straight into the other side
     std::string SavedPath;                      // the archive side's path before the extraction
+    // Extraction folders kept after their command because an archive view reads from a copy
+    // in them; deleted once no view or nesting level uses them.
+    std::vector<std::string> KeptExtractionFolders;
     int16_t ExecBank = 0;                       // layer of the button whose command runs
     Flag ExternalCommandRunning = kFalse;       // the "*!" lines of one external command run
     Flag BatchMode = kFalse;                    // file-operation errors are ignored

@@ -248,12 +248,55 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
     app.ArchiveMembersExtracted = kTrue;
 }
 
+// Whether an archive view or a nesting level reads from a copy in the folder: an inner
+// archive opened from a listing is shown from its extracted copy, and the levels below it
+// name the copies they go back to.
+bool FolderInUse(const App& app, std::string_view folder) {
+    for (int side = 0; side < 2; ++side) {
+        const auto s = static_cast<size_t>(side);
+        if (IsArchiveView(app, side) && PathWithinFolder(app.ArchiveListings[s].ArchiveFile, folder)) return true;
+        for (const ArchiveNestingLevel& level : app.NestedArchives[s])
+            if (PathWithinFolder(level.ArchiveFile, folder) || PathWithinFolder(level.ExtractedPath, folder))
+                return true;
+    }
+    return false;
+}
+
+// The copy an inner archive is shown from belongs to the view from now on: the nesting level
+// it was opened on deletes that copy when the view is left, not a file of the same name
+// elsewhere in the temporary directory.
+void HandCopyToNesting(App& app, const Extraction& ex) {
+    for (int side = 0; side < 2; ++side) {
+        const auto s = static_cast<size_t>(side);
+        const ArchiveListing& v = app.ArchiveListings[s];
+        if (!IsArchiveView(app, side) || !PathWithinFolder(v.ArchiveFile, ex.Folder)) continue;
+        if (app.NestedArchives[s].empty()) continue;
+        const ArchiveNestingLevel top = app.NestedArchives[s].back();
+        if (PathWithinFolder(top.ExtractedPath, ex.Folder)) continue;
+        app.Archives->CallArchiveNestingStack(side, 2, v.ArchiveFile, top.ArchiveFile, top.PathInside, v.ArchiveType);
+    }
+}
+
 // Deletes this call's extracted copies unless they are to be kept.
 void DeleteExtracted(App& app, Extraction& ex, bool keepCopies) {
     if (ex.Folder.empty() || ex.Handled) return;
     ex.Handled = true;
     if (app.Opt.KeepExtracted == 1 || keepCopies) return;
+    if (FolderInUse(app, ex.Folder)) {
+        HandCopyToNesting(app, ex);
+        app.KeptExtractionFolders.push_back(ex.Folder);
+        return;
+    }
     DeleteExtractionFolder(ex.Folder);
+}
+
+// Folders kept for a view that has been left since.
+void DeleteUnusedKeptFolders(App& app) {
+    std::erase_if(app.KeptExtractionFolders, [&app](const std::string& folder) {
+        if (FolderInUse(app, folder)) return false;
+        DeleteExtractionFolder(folder);
+        return true;
+    });
 }
 
 void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
@@ -388,6 +431,7 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     }
     // Copies this call made are never left behind when the listing was not put back here.
     DeleteExtracted(app, ex, false);
+    DeleteUnusedKeptFolders(app);
 
     // 7. Closing.
     SetScrollSyncing(app, true);

@@ -264,6 +264,43 @@ TEST_F(Extraction, FileTypeActionWorksOnTheOpenedMemberAlone) {
     EXPECT_EQ(app.BatchMode, kFalse);
 }
 
+// A file-type action that opened an extracted member as an archive leaves its copy: the view
+// reads its members from it. The nesting level it was opened on takes that copy as its own,
+// and a copy no view uses any more goes with the next command.
+TEST_F(Extraction, AnInnerArchiveOpenedFromTheListingKeepsItsCopyWhileShown) {
+    Tmp.write("temp/docs/b.txt", "someone else's");
+    app.NestedArchives[0].push_back({app.ArchiveListings[0].ArchiveFile, "docs", TempPath + "\\temp\\docs\\b.txt"});
+    Rows.Set(666, [&](App& a, int16_t) {
+        // As opening an archive does: the view of the copy, shown at the side's path.
+        a.ArchiveListings[0].ArchiveFile = a.Sides[0].CurrentPath + "\\b.txt";
+        a.Sides[0].CurrentPath = a.SavedPath;
+        a.ArchiveMembersExtracted = kFalse;
+    });
+    // The nesting stack takes what the dispatcher hands it.
+    Archives().OnNestingStack = [this](int side, int operation, const std::string& path) {
+        if (operation == 2) app.NestedArchives[static_cast<size_t>(side)].back().ExtractedPath = path;
+    };
+    app.OpenedEntry = 1;
+    ExecuteCommand(app, 666, 0);
+    ASSERT_EQ(Bases.size(), 1u);
+    const std::string copy = Bases[0] + "\\docs\\b.txt";
+    EXPECT_TRUE(platform::PathExists(copy));
+    EXPECT_EQ(app.NestedArchives[0].back().ExtractedPath, copy);
+
+    // Still shown: a later command leaves it.
+    Rows.Set(83, [](App&, int16_t) {});
+    ExecuteCommand(app, 83, 0);
+    EXPECT_TRUE(platform::PathExists(copy));
+
+    // The view left (the nesting level gone with it): the next command takes the copy away,
+    // and the temporary directory's own file of that name stays.
+    app.NestedArchives[0].clear();
+    app.Sides[0].DirType = kDirTypeDirectory;
+    ExecuteCommand(app, 83, 0);
+    EXPECT_FALSE(platform::PathExists(Bases[0]));
+    EXPECT_TRUE(fs::exists(Tmp.path() / "temp" / "docs" / "b.txt"));
+}
+
 TEST(ExtractionFolder, FoldersAreNewAndDeletionStaysInside) {
     TempDir tmp;
     const std::string temp = *platform::FromHostPath(tmp.str());

@@ -197,9 +197,12 @@ public:
     explicit FakeArchives(App& app) : NullArchives(app, /*null=*/false) {}
     void ReadArchive(std::string& /*fileName*/) override {}
     void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {}
-    void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
+    std::function<void(int side, int operation, const std::string& extractedPath)> OnNestingStack;
+    void CallArchiveNestingStack(int side, int operation, const std::string& extractedPath,
                                  const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
-                                 const std::string& /*archiveType*/) override {}
+                                 const std::string& /*archiveType*/) override {
+        CallIfSet(OnNestingStack, side, operation, extractedPath);
+    }
     std::function<void(const std::string& base)> OnExtractSelected;
     std::function<void(const std::string& path, bool checkSpace)> OnCollectImageSelection;
     std::function<void()> OnRenameInside, OnAddToOtherSide, OnInvokeRequester, OnNullifyInISO;
