@@ -101,10 +101,10 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
     app.ArchiveListings[0].ArchivePath.clear();
-    ExecuteCommand(app, 83, 0);  // no text filter yet: nothing runs, nothing is extracted
+    ExecuteCommand(app, 41, 0);  // no joining yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
-    Rows.Set(83, [](App&, int16_t) {});
-    ExecuteCommand(app, 83, 0);
+    Rows.Set(41, [](App&, int16_t) {});
+    ExecuteCommand(app, 41, 0);
     ASSERT_EQ(Bases.size(), 1u);
     ExpectOnlyOwnFilesRemain();
 }
@@ -227,7 +227,7 @@ TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOut
     bool membersThereAfterInner = false;
     Rows.Set(255, [&](App& a, int16_t) {
         a.CommandBusy = kFalse;
-        ExecuteInternalCommand(a, "*!ASCIIFileFilter");  // no text filter yet: extracts nothing
+        ExecuteInternalCommand(a, "*!Join");  // no joining yet: extracts nothing
         a.CommandBusy = kTrue;
         membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
     });
