@@ -3,18 +3,20 @@
 #include <array>
 
 #include "app/app.h"
+#include "platform/filesystem.h"
 #include "shared/form_placement.h"
+#include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
-#include "platform/filesystem.h"
-#include "shared/paths.h"
 #include "tools/backup_catalogue.h"
 #include "tools/dms_to_adf.h"
 #include "tools/extract_icons.h"
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
+#include "tools/mame_verify.h"
+#include "tools/pattern_hunt.h"
 #include "tools/stream_extraction.h"
 #include "tools/text_tools.h"
 #include "tools/vob_copy.h"
@@ -36,9 +38,14 @@ void ASCIIFileFilterRow(App& app, int16_t index) { ASCIIFileFilter(app, index); 
 void ConvertDMS2ADFRow(App& app, int16_t /*index*/) { ConvertDMS2ADF(app); }
 void ConvertASCII2BinRow(App& app, int16_t /*index*/) { ConvertASCII2Bin(app); }
 void VOBCopyRow(App& app, int16_t /*index*/) { VOBCopy(app); }
+void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
+void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
+void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
+    CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
     CommandRow{.Code = 83,
                .Name = "*!ASCIIFileFilter",
                .ExtractsMembers = true,
@@ -49,6 +56,7 @@ constexpr std::array kRows = {
     CommandRow{.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = CommandProvider::Tools, .Handler = ConvertDMS2ADFRow},
     CommandRow{.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = CommandProvider::Tools,
                .Handler = ConvertASCII2BinRow},
+    CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
     CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = CommandProvider::Tools, .Handler = VOBCopyRow},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = PDFDestreamRow},

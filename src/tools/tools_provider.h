@@ -29,8 +29,8 @@ struct ToolsControls {
 };
 
 // The rows of the tools' commands: "*!Tetris", "*!DezHexConversion", "*!ExtractIcons",
-// "*!ASCIIFileFilter", "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!VOBCopy", "*!PDFDestream"
-// and "*!CDXAConvert".
+// "*!HuntPattern", "*!FindLongNames", "*!VerifyMameRoms", "*!ASCIIFileFilter",
+// "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!VOBCopy", "*!PDFDestream" and "*!CDXAConvert".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {
