@@ -15,6 +15,8 @@
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "shared/utf8_text.h"
+#include "shared/line_reader.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -130,54 +132,6 @@ void SimulateDoubleClick(App& app, int16_t /*index*/) {
 
 // ---- the output list
 
-// Reads a file line by line: a line ends at a carriage return, a line feed after it is
-// dropped, a lone line feed stays in the line.
-class LineReader {
-public:
-    explicit LineReader(std::string_view path) { file_.Open(path, platform::File::Mode::Read); }
-    bool IsOpen() const { return file_.IsOpen(); }
-    int64_t Position() const { return consumed_; }
-    bool AtEnd() { return pos_ == buffer_.size() && !Fill(); }
-    std::optional<std::string> Next() {
-        std::string line;
-        for (;;) {
-            if (pos_ == buffer_.size() && !Fill()) {
-                if (line.empty() && !pendingEnd_) return std::nullopt;
-                pendingEnd_ = false;
-                return DecodeAnsiOrUtf8(line);
-            }
-            const char c = buffer_[pos_++];
-            ++consumed_;
-            if (skipLineFeed_) {
-                skipLineFeed_ = false;
-                if (c == '\n') continue;
-            }
-            if (c == '\r') {
-                skipLineFeed_ = true;
-                pendingEnd_ = false;
-                return DecodeAnsiOrUtf8(line);
-            }
-            line += c;
-            pendingEnd_ = true;
-        }
-    }
-
-private:
-    bool Fill() {
-        buffer_.resize(65536);
-        const int64_t n = file_.IsOpen() ? file_.Read(buffer_.data(), buffer_.size()) : -1;
-        buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        pos_ = 0;
-        return n > 0;
-    }
-    platform::File file_;
-    std::string buffer_;
-    size_t pos_ = 0;
-    int64_t consumed_ = 0;
-    bool skipLineFeed_ = false;
-    bool pendingEnd_ = false;
-};
-
 void ReviewList(App& app, int16_t /*index*/) { app.Main->ShowOutputList(app.Main->OutputListLines()); }
 
 void QuickView(App& app, int16_t /*index*/) {
@@ -189,12 +143,8 @@ void QuickView(App& app, int16_t /*index*/) {
     if (!reader.IsOpen()) return;
     app.Main->ShowOutputList({});
     std::vector<std::string> list;
-    int count = 0;
-    const auto add = [&](const std::string& line) {
-        std::vector<std::string> pieces = WrappedListLines(line, app.ListWidthChars);
-        count += static_cast<int>(pieces.size()) - 1;
-        for (std::string& p : pieces) list.push_back(std::move(p));
-    };
+    int32_t count = 0;
+    const auto add = [&](const std::string& line) { AddWrappedTextToList(list, line, app.ListWidthChars, count); };
     std::optional<std::string> line = reader.Next();
     while (line) {
         ++count;
@@ -340,31 +290,24 @@ std::string HostProgram(App& app, std::string_view program) {
     return resolved;
 }
 
-std::vector<std::string> WrappedListLines(std::string_view text, int32_t width) {
-    std::vector<std::string> lines;
-    size_t start = 0;
+void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count) {
+    // A piece of one character less than the width, so a width below 2 would cut nothing off.
+    const size_t w = static_cast<size_t>(std::max(width, 2));
     for (;;) {
-        const size_t lf = text.find('\n', start);
-        std::string piece(text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
-        if (lf != std::string_view::npos) piece += ' ';
-        // Cut at whole characters.
-        while (width > 0) {
-            size_t bytes = 0;
-            int32_t chars = 0;
-            while (bytes < piece.size() && chars < width) {
-                ++bytes;
-                while (bytes < piece.size() && (static_cast<unsigned char>(piece[bytes]) & 0xC0) == 0x80) ++bytes;
-                ++chars;
-            }
-            if (bytes >= piece.size()) break;
-            lines.push_back(piece.substr(0, bytes));
-            piece.erase(0, bytes);
+        const size_t lf = text.find('\n');
+        if (lf == std::string_view::npos && Utf8Length(text) <= w) break;
+        const size_t p = lf == std::string_view::npos ? 0 : Utf8Length(text.substr(0, lf));
+        if (p > 0 && p < w) {
+            list.push_back(std::string(text.substr(0, lf)) + ' ');
+            text.remove_prefix(lf + 1);
+        } else {
+            const size_t bytes = Utf8Prefix(text, w - 1);
+            list.emplace_back(text.substr(0, bytes));
+            text.remove_prefix(bytes);
         }
-        lines.push_back(std::move(piece));
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
+        ++count;
     }
-    return lines;
+    list.emplace_back(text);
 }
 
 std::string RebuildCommandLine(std::string_view line, std::string_view directory) {

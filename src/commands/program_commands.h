@@ -24,10 +24,11 @@ std::string HostProgram(App& app, std::string_view program);
 // Adds the rows of these commands; false when one is registered already.
 bool RegisterProgramCommands(CommandRegistry& rows);
 
-// The output list's lines for one line of text: split at line feeds (each split point a
-// blank at the end of its piece) and cut into pieces of at most `width` characters (no
-// cutting when width is 0 or less).
-std::vector<std::string> WrappedListLines(std::string_view text, int32_t width);
+// Appends the text to the output list's lines: broken after a line feed that lies inside the
+// first `width` characters (the piece ends in a blank instead), otherwise cut after
+// `width` - 1 characters while more than `width` are left. `count` goes up by one for every
+// line added but the last. A width below 2 is taken as 2.
+void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count);
 
 // The typed command line word by word, each followed by one blank; a word beginning with
 // "!" names a file of the directory and becomes that file's path as one shell word.

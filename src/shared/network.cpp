@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shared/strings.h"
+#include "shared/utf8_text.h"
 
 namespace zarvik {
 
@@ -21,28 +22,6 @@ std::string NetworkShare(std::string_view path) {
     auto share = path.find('\\', server + 1);
     return std::string(path.substr(0, share));
 }
-
-namespace {
-
-// Byte length of the first `count` characters of UTF-8 text.
-size_t Utf8Prefix(std::string_view text, size_t count) {
-    size_t pos = 0;
-    for (size_t n = 0; n < count && pos < text.size(); ++n) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-    }
-    return pos;
-}
-
-size_t Utf8Length(std::string_view text) {
-    size_t n = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
-
-}  // namespace
 
 std::string ShortenPath(const TextWidthFunction& textWidth, std::string_view path, double limit) {
     double unit = textWidth(std::string(15, ' ')) / 15;

@@ -32,14 +32,9 @@ constexpr std::array kLedger = {
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    // The button index.
-    Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
-            "the text filter"),
     // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
     Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
-    Command({.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = P::Tools}, "DMS to ADF conversion"),
-    Command({.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = P::Tools}, "CR-LF conversion"),
     Command({.Code = 108, .Name = "*!CalculateCRC32", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     Command({.Code = 110, .Name = "*!GetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
@@ -48,7 +43,6 @@ constexpr std::array kLedger = {
             "bytes occupied and CRC search"),
     Command({.Code = 112, .Name = "*!CRC32Search", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
     // `CommandArgument`.
@@ -56,7 +50,6 @@ constexpr std::array kLedger = {
 
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
-    Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
 
     // Settings loaded or set push these into windows that are not there; the values stay in
     // the options, where saving finds them.

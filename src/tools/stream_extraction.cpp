@@ -13,6 +13,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "tools/tool_support.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -46,9 +47,6 @@ private:
     std::string_view bytes_;
     std::vector<size_t> borders_;
 };
-
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-const std::string& OtherPath(const App& app) { return app.Sides[static_cast<size_t>(1 - app.ActiveSide)].CurrentPath; }
 
 // The source is handled: its row is unselected and the other side shows the new files.
 void Done(App& app, int32_t row) {
@@ -149,7 +147,7 @@ void PDFDestream(App& app) {
         const auto found = [&](int32_t count, int64_t position) {
             app.Main->SetStatusText("Analysing PDF " + name + ": Found" + NumberText(count) + " parts (Pos:" +
                                     FormatThousands(NumberText(position)) + ")");
-            if (app.Windows != nullptr) app.Windows->DoEvents();
+            LetEventsRun(app);
             return !IsSet(app.UserAbort);
         };
         streams = ScanPdfStreams(read, app.Opt.PdfStreamSize, found);

@@ -3,11 +3,14 @@
 #include <array>
 
 #include "app/app.h"
+#include "platform/filesystem.h"
 #include "shared/form_placement.h"
+#include "shared/paths.h"
 #include "shared/run_flags.h"
-#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "tools/backup_catalogue.h"
+#include "tools/dms_to_adf.h"
 #include "tools/extract_icons.h"
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
@@ -15,6 +18,8 @@
 #include "tools/mame_verify.h"
 #include "tools/pattern_hunt.h"
 #include "tools/stream_extraction.h"
+#include "tools/text_tools.h"
+#include "tools/vob_copy.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -29,6 +34,10 @@ void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
 void PDFDestreamRow(App& app, int16_t /*index*/) { PDFDestream(app); }
 void CDXAConvertRow(App& app, int16_t /*index*/) { CDXAConvert(app); }
+void ASCIIFileFilterRow(App& app, int16_t index) { ASCIIFileFilter(app, index); }
+void ConvertDMS2ADFRow(App& app, int16_t /*index*/) { ConvertDMS2ADF(app); }
+void ConvertASCII2BinRow(App& app, int16_t /*index*/) { ConvertASCII2Bin(app); }
+void VOBCopyRow(App& app, int16_t /*index*/) { VOBCopy(app); }
 void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
 void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
 void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
@@ -37,9 +46,18 @@ constexpr std::array kRows = {
     CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
     CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
+    CommandRow{.Code = 83,
+               .Name = "*!ASCIIFileFilter",
+               .ExtractsMembers = true,
+               .Provider = CommandProvider::Tools,
+               .Handler = ASCIIFileFilterRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
+    CommandRow{.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = CommandProvider::Tools, .Handler = ConvertDMS2ADFRow},
+    CommandRow{.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = CommandProvider::Tools,
+               .Handler = ConvertASCII2BinRow},
     CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
+    CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = CommandProvider::Tools, .Handler = VOBCopyRow},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = PDFDestreamRow},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
@@ -189,6 +207,14 @@ std::string ToolsProvider::SearchFieldText(int field) const {
     return search_ != nullptr && (field == 0 || field == 1) ? search_->TextSearch[field].Text() : std::string();
 }
 
-void ToolsProvider::ShowCPBackupDirectory(const std::string& /*path*/) { NotBuiltYet(app_, "<CPBACKUP DIR>"); }
+void ToolsProvider::ShowCPBackupDirectory(const std::string& path) {
+    if (path.empty()) return;
+    SetBusyPointer(app_, true);
+    const std::optional<std::string> bytes =
+        platform::ReadWholeFile(JoinPath(app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath, path));
+    if (bytes)
+        if (std::optional<std::vector<std::string>> lines = CatalogueLines(*bytes)) app_.Main->ShowOutputList(*lines);
+    SetBusyPointer(app_, false);
+}
 
 }  // namespace zarvik

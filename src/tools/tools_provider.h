@@ -1,7 +1,7 @@
 #pragma once
 // The tools behind their interface: the falling-blocks game in the rows of a directory window,
-// the decimal and hexadecimal converter, the icon extraction, the About window and the
-// byte-pattern window of the search inside files.
+// the decimal and hexadecimal converter, the icon extraction, the About window, the
+// byte-pattern window of the search inside files and the backup catalogue listing.
 #include <functional>
 #include <memory>
 #include <random>
@@ -28,8 +28,9 @@ struct ToolsControls {
     ui::PictureBox& Picture1;  // the icons are drawn into it and saved from it
 };
 
-// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!HuntPattern",
-// "*!FindLongNames", "*!VerifyMameRoms", "*!PDFDestream" and "*!CDXAConvert".
+// The rows of the tools' commands: "*!Tetris", "*!DezHexConversion", "*!ExtractIcons",
+// "*!HuntPattern", "*!FindLongNames", "*!VerifyMameRoms", "*!ASCIIFileFilter",
+// "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!VOBCopy", "*!PDFDestream" and "*!CDXAConvert".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {

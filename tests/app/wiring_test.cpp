@@ -45,20 +45,15 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "*!FileInfo",
     "*!BytesOccupied",
-    "*!ASCIIFileFilter",
     "*!GetVersion",
-    "*!ConvertDMS2ADF",
-    "*!ConvertASCII2Bin",
     "*!CalculateCRC32",
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
     "*!CRC32Search",
     "*!SpecialCRC32Check",
-    "*!VOBCopy",
     "*!MD5Checksum",
     "The pop-up menu",
     "The pop-up menu editor",
-    "<CPBACKUP DIR>",
     "The pop-up menu window's labels",
     "The file-type editor",
 };
@@ -189,7 +184,6 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     const std::map<std::string, std::function<void()>> reach = {
         {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
         {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
-        {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
         {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
         {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };

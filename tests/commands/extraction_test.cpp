@@ -101,7 +101,8 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {
     app.ArchiveListings[0].ArchivePath.clear();
-    ExecuteCommand(app, 83, 0);  // no text filter yet: nothing runs, nothing is extracted
+    Rows.Unbuilt(83);
+    ExecuteCommand(app, 83, 0);  // a command not built yet: nothing runs, nothing is extracted
     EXPECT_TRUE(Bases.empty());
     Rows.Set(83, [](App&, int16_t) {});
     ExecuteCommand(app, 83, 0);
@@ -225,9 +226,10 @@ TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {
 
 TEST_F(Extraction, AnInnerCommandThatExtractsNothingLeavesTheOuterCopiesToTheOuterCommand) {
     bool membersThereAfterInner = false;
+    Rows.Unbuilt(83);
     Rows.Set(255, [&](App& a, int16_t) {
         a.CommandBusy = kFalse;
-        ExecuteInternalCommand(a, "*!ASCIIFileFilter");  // no text filter yet: extracts nothing
+        ExecuteInternalCommand(a, "*!ASCIIFileFilter");  // not built here: extracts nothing
         a.CommandBusy = kTrue;
         membersThereAfterInner = platform::PathExists(Bases.at(0) + "\\docs\\c.txt");
     });

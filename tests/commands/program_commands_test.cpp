@@ -126,6 +126,7 @@ TEST_F(ProgramCommands, LogCreatesAppendsAndIgnoresMalformedArguments) {
 }
 
 TEST_F(ProgramCommands, QuickViewStopsAfterAbout5000ListLines) {
+    app.ListWidthChars = 75;
     Tmp.write("left/big.txt", Lines(6000));
     SetListing(0, {{"big.txt", true}});
     ExecuteCommand(app, 58, 0);
@@ -139,7 +140,7 @@ TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
     Tmp.write("left/t.txt", "abcdefghij\r\nx\ny\rlast");
     SetListing(0, {{"t.txt", true}});
     ExecuteCommand(app, 58, 0);
-    EXPECT_EQ(ListLines, (std::vector<std::string>{"abcd", "efgh", "ij", "x ", "y", "last"}));
+    EXPECT_EQ(ListLines, (std::vector<std::string>{"abc", "def", "ghij", "x ", "y", "last"}));
     EXPECT_EQ(Host.Status.back(), " 5 lines read ... " + std::string(10, ' '));
 
     SetListing(0, {{"sub", true, true}});
@@ -147,6 +148,40 @@ TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
     Host.ListVisible = false;
     ExecuteCommand(app, 58, 0);
     EXPECT_TRUE(ListLines.empty());
+}
+
+// The list lines of one text and how much the counter grows: a line feed inside the width
+// ends a line with a blank, a longer run is cut one character short of the width, and a
+// width too small to make progress with is taken as 2.
+TEST(WrappedText, BreaksAtLineFeedsAndCutsOneShortOfTheWidth) {
+    const struct {
+        std::string Text;
+        int32_t Width;
+        std::vector<std::string> Lines;
+        int32_t Added;
+    } cases[] = {
+        {std::string(25, 'a'), 10, {std::string(9, 'a'), std::string(9, 'a'), std::string(7, 'a')}, 2},
+        {"ab\ncd", 10, {"ab ", "cd"}, 1},
+        {"ab\n", 10, {"ab ", ""}, 1},
+        {std::string(10, 'a'), 10, {std::string(10, 'a')}, 0},
+        {"", 10, {""}, 0},
+        {"\nab", 10, {"\nab", ""}, 1},  // a line feed in the first place is no break point
+        {"abcdefghijkl\nx", 10, {"abcdefghi", "jkl ", "x"}, 2},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 3, {"\xC3\xA4\xC3\xB6", "\xC3\xBC\xC3\x9F"}, 1},
+        {"abc", 1, {"a", "bc"}, 1},
+        {"abc", 0, {"a", "bc"}, 1},
+        {"ab", -5, {"ab"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text + " at " + std::to_string(c.Width));
+        std::vector<std::string> list{"before"};
+        int32_t count = 5;
+        AddWrappedTextToList(list, c.Text, c.Width, count);
+        std::vector<std::string> expected{"before"};
+        expected.insert(expected.end(), c.Lines.begin(), c.Lines.end());
+        EXPECT_EQ(list, expected);
+        EXPECT_EQ(count, 5 + c.Added);
+    }
 }
 
 TEST_F(ProgramCommands, AsciiSortKeeps30100LinesOfALargeFile) {

@@ -35,12 +35,20 @@ FakeCommandRows::~FakeCommandRows() { FakesByApp().erase(&app_); }
 
 void FakeCommandRows::Set(int16_t code, Handler handler) {
     handlers_[code] = std::move(handler);
+    unbuilt_.erase(code);
+    Reregister();
+}
+
+void FakeCommandRows::Unbuilt(int16_t code) {
+    handlers_.erase(code);
+    unbuilt_.insert(code);
     Reregister();
 }
 
 void FakeCommandRows::Reregister() {
     std::vector<CommandRow> rows = AllCommandRows();
     for (CommandRow& row : rows) {
+        if (unbuilt_.contains(row.Code)) row.Handler = nullptr;
         if (!handlers_.contains(row.Code)) continue;
         row.Handler = Run;
         row.Provider = CommandProvider::Dispatcher;  // always built

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "shared/command_row.h"
@@ -33,6 +34,9 @@ public:
     FakeCommandRows& operator=(const FakeCommandRows&) = delete;
 
     void Set(int16_t code, Handler handler);
+    // The row of the code stands for a command not built yet: it keeps its facts and loses its
+    // handler, until Set gives it one.
+    void Unbuilt(int16_t code);
 
 private:
     static void Run(App& app, int16_t index);
@@ -40,6 +44,7 @@ private:
 
     App& app_;
     std::map<int16_t, Handler> handlers_;
+    std::set<int16_t> unbuilt_;
 };
 
 }  // namespace zarvik::test

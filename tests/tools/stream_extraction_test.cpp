@@ -17,6 +17,7 @@
 #include "shared/language.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "selection_fixture.h"
 #include "tools/stream_extraction.h"
 #include "ui/headless.h"
 
@@ -87,40 +88,7 @@ private:
     std::vector<CopyListEntry> list_;
 };
 
-class StreamCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir.mkdir("in");
-        dir.mkdir("out");
-        platform::SetDriveMap("T=" + dir.str());
-        SetDefaultTexts(app);
-        InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
-        ws.AnswerMessageBoxes(ui::mb::OK);
-        ws.OnModal("FormCopy", [](ui::Form&) {});
-    }
-    void TearDown() override {
-        app.Windows = nullptr;
-        platform::SetDriveMap("");
-    }
-    // Both sides read, the file selected on the left.
-    void Select(const std::string& name) {
-        SetActiveSide(app, 1);
-        app.Sides[1].CurrentPath = "T:\\out";
-        ReadDirectory(app, "T:\\out");
-        SetActiveSide(app, 0);
-        app.Sides[0].CurrentPath = "T:\\in";
-        ReadDirectory(app, "T:\\in");
-        for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
-            if (app.Sides[0].DirEntries[static_cast<size_t>(i)].Name == name) SetEntrySelected(app, 0, i, kTrue);
-    }
-
-    test::TempDir dir;
-    ui::HeadlessWindowSystem ws;
-    App app;
-    test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
-};
+class StreamCommands : public test::SelectionFixture {};
 
 // Each stream long enough becomes one "Extract" job into the other side, numbered in five
 // digits; the status line counts the streams found.

@@ -325,5 +325,24 @@ TEST_F(Tools, AnIconFileGivesOneBitmapAndOtherFilesNone) {
     EXPECT_EQ(selected, 2);
 }
 
+// A backup catalogue opened through its file type fills the output list and shows it; a file
+// that is none leaves the list as it was.
+TEST_F(Tools, ABackupCatalogueIsListedInTheOutputList) {
+    std::string catalogue = "PC" + std::string(10, '\0') + "Monday";
+    catalogue.resize(184, '\0');
+    std::string file("\xDB\x00NOTES.TXT", 11);
+    file.resize(30, '\0');
+    dir.write("prog/monday.cat", catalogue + file);
+    dir.write("prog/other.cat", "CP" + catalogue.substr(2) + file);
+    app.Tools->ShowCPBackupDirectory("monday.cat");
+    EXPECT_TRUE(app.Main->OutputListVisible());
+    EXPECT_EQ(app.Main->OutputListLines(), (std::vector<std::string>{"Backup Name: Monday", " ", "NOTES.TXT"}));
+    app.Main->HideOutputList();
+    app.Tools->ShowCPBackupDirectory("T:\\prog\\other.cat");
+    app.Tools->ShowCPBackupDirectory("");
+    EXPECT_FALSE(app.Main->OutputListVisible());
+    EXPECT_EQ(app.Main->OutputListLines(), (std::vector<std::string>{"Backup Name: Monday", " ", "NOTES.TXT"}));
+}
+
 }  // namespace
 }  // namespace zarvik
