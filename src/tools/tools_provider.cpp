@@ -9,6 +9,8 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "tools/extract_icons.h"
+#include "tools/file_checksums.h"
+#include "tools/form_file_info.h"
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
@@ -27,15 +29,45 @@ void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
 void PDFDestreamRow(App& app, int16_t /*index*/) { PDFDestream(app); }
 void CDXAConvertRow(App& app, int16_t /*index*/) { CDXAConvert(app); }
+template <InfoColumn mode>
+void InfoColumnRow(App& app, int16_t /*index*/) {
+    ShowFileInfoColumn(app, mode);
+}
+template <OccupiedMode mode>
+void OccupiedRow(App& app, int16_t /*index*/) {
+    BytesOccupiedAndCRCSearch(app, mode);
+}
+void SpecialCRC32CheckRow(App& app, int16_t /*index*/) { SpecialCRC32Check(app); }
+void ShowFileInfoRow(App& app, int16_t /*index*/) { app.Tools->ShowFileInfo(); }
+
+constexpr CommandGuard kNotInArchive = CommandGuard::NotInArchive;
+constexpr CommandProvider kTools = CommandProvider::Tools;
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 40, .Name = "*!FileInfo", .Guard = kNotInArchive, .NeedsSelection = false, .Provider = kTools,
+               .Handler = ShowFileInfoRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
+    CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::BytesOccupied>},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
+    CommandRow{.Code = 90, .Name = "*!GetVersion", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::Version>},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
+    CommandRow{.Code = 108, .Name = "*!CalculateCRC32", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::CRC32>},
+    CommandRow{.Code = 110, .Name = "*!GetCompressedSize", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::CompressedSize>},
+    CommandRow{.Code = 111, .Name = "*!RecursiveGetCompressedSize", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::CompressedSize>},
+    CommandRow{.Code = 112, .Name = "*!CRC32Search", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::CRCSearch>},
+    CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::MD5>},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = PDFDestreamRow},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = CDXAConvertRow},
+    CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = kTools, .Handler = SpecialCRC32CheckRow},
 };
 
 }  // namespace
@@ -179,6 +211,17 @@ void ToolsProvider::ShowSearchForm() { ShowFormAt(app_, Search(), 1, kPlaceOnMai
 
 std::string ToolsProvider::SearchFieldText(int field) const {
     return search_ != nullptr && (field == 0 || field == 1) ? search_->TextSearch[field].Text() : std::string();
+}
+
+FormFileInfo& ToolsProvider::FileInfo() {
+    if (!fileInfo_) fileInfo_ = std::make_unique<FormFileInfo>(app_, c_.Window.System());
+    return *fileInfo_;
+}
+
+// The entries shown were deselected.
+void ToolsProvider::ShowFileInfo() {
+    ShowFormAt(app_, FileInfo(), 1, kPlaceOnMainWindow);
+    app_.Main->RedrawSide(app_.Sides[static_cast<size_t>(app_.ActiveSide)].TopLine);
 }
 
 void ToolsProvider::ShowCPBackupDirectory(const std::string& /*path*/) { NotBuiltYet(app_, "<CPBACKUP DIR>"); }

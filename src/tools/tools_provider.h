@@ -17,6 +17,7 @@ namespace zarvik {
 class FormDezHex;
 class FormAbout;
 class FormSearch;
+class FormFileInfo;
 
 // The main window's controls the tools use.
 struct ToolsControls {
@@ -28,8 +29,8 @@ struct ToolsControls {
     ui::PictureBox& Picture1;  // the icons are drawn into it and saved from it
 };
 
-// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!PDFDestream" and
-// "*!CDXAConvert".
+// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!PDFDestream",
+// "*!CDXAConvert", the checksum and size commands and "*!FileInfo".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {
@@ -50,6 +51,7 @@ public:
     void ShowCPBackupDirectory(const std::string& path) override;
     void ShowSearchForm() override;
     std::string SearchFieldText(int field) const override;
+    void ShowFileInfo() override;
 
     // Where the game's pieces come from (0 to 6); a test puts in its own.
     void SetPieceSource(std::function<int16_t()> next) { nextPiece_ = std::move(next); }
@@ -58,6 +60,8 @@ public:
     FormAbout& About();
     // The search window, made on first use and afterwards only hidden.
     FormSearch& Search();
+    // The information window, made on first use and afterwards only hidden.
+    FormFileInfo& FileInfo();
 
 private:
     void StartTetris();
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<FormDezHex> dezHex_;
     std::unique_ptr<FormAbout> about_;
     std::unique_ptr<FormSearch> search_;
+    std::unique_ptr<FormFileInfo> fileInfo_;
 };
 
 }  // namespace zarvik
