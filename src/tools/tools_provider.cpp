@@ -14,6 +14,8 @@
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
+#include "tools/mame_verify.h"
+#include "tools/pattern_hunt.h"
 #include "tools/stream_extraction.h"
 #include "ui/window_system.h"
 
@@ -29,6 +31,9 @@ void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
 void PDFDestreamRow(App& app, int16_t /*index*/) { PDFDestream(app); }
 void CDXAConvertRow(App& app, int16_t /*index*/) { CDXAConvert(app); }
+void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
+void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
+void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
 template <InfoColumn mode>
 void InfoColumnRow(App& app, int16_t /*index*/) {
     ShowFileInfoColumn(app, mode);
@@ -44,11 +49,13 @@ constexpr CommandGuard kNotInArchive = CommandGuard::NotInArchive;
 constexpr CommandProvider kTools = CommandProvider::Tools;
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
     CommandRow{.Code = 40, .Name = "*!FileInfo", .Guard = kNotInArchive, .NeedsSelection = false, .Provider = kTools,
                .Handler = ShowFileInfoRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
     CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = kNotInArchive, .Provider = kTools,
                .Handler = OccupiedRow<OccupiedMode::BytesOccupied>},
+    CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
     CommandRow{.Code = 90, .Name = "*!GetVersion", .Guard = kNotInArchive, .Provider = kTools,
                .Handler = InfoColumnRow<InfoColumn::Version>},
@@ -61,6 +68,7 @@ constexpr std::array kRows = {
                .Handler = OccupiedRow<OccupiedMode::CompressedSize>},
     CommandRow{.Code = 112, .Name = "*!CRC32Search", .Guard = kNotInArchive, .Provider = kTools,
                .Handler = OccupiedRow<OccupiedMode::CRCSearch>},
+    CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
     CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = kNotInArchive, .Provider = kTools,
                .Handler = InfoColumnRow<InfoColumn::MD5>},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,

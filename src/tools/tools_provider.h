@@ -29,8 +29,9 @@ struct ToolsControls {
     ui::PictureBox& Picture1;  // the icons are drawn into it and saved from it
 };
 
-// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!PDFDestream",
-// "*!CDXAConvert", the checksum and size commands and "*!FileInfo".
+// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!HuntPattern",
+// "*!FindLongNames", "*!VerifyMameRoms", "*!PDFDestream", "*!CDXAConvert", the checksum and
+// size commands and "*!FileInfo".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {
