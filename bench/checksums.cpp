@@ -17,18 +17,6 @@ namespace {
 
 using namespace bench;
 
-// Bytes without a pattern a cache of repeated blocks could make easy.
-std::vector<char> RandomBlock(size_t size, uint64_t seed) {
-    std::vector<char> block(size);
-    for (char& c : block) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        c = static_cast<char>(seed >> 32);
-    }
-    return block;
-}
-
 class ChecksumData {
 public:
     ChecksumData() : scratch_("checksums") {

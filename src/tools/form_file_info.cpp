@@ -18,6 +18,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/dialog_look.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -72,15 +73,8 @@ std::optional<std::string> AssociatedProgram(const std::string& path) {
 
 FormFileInfo::FormFileInfo(App& app, ui::WindowSystem& ws) : Form(ws, "FormFileInfo"), app_(app) {
     SetCaption("Info");
-    SetBorderStyle(ui::BorderStyle::FixedSingle);
-    SetControlBox(false);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    // 7320 x 4530 inside the borders and the caption bar: the buttons end at 4455.
-    const ui::FrameMetrics frame = ws.FrameOf(*this);
-    Move(0, 0, 7320 + (frame.Left + frame.Right) * ws.TwipsPerPixelX(),
-         4530 + (frame.Top + frame.Bottom) * ws.TwipsPerPixelY());
+    // The buttons end at 4455.
+    ui::SetFixedDialogLook(*this, 7320, 4530);
 
     FrameInfo[0].Move(120, 120, 7095, 975);
     FrameInfo[1].Move(120, 1200, 7095, 975);
@@ -102,7 +96,10 @@ FormFileInfo::FormFileInfo(App& app, ui::WindowSystem& ws) : Form(ws, "FormFileI
     PlaceCaption(LabelInfo[10], FrameInfo[1], 3720, 240, 1275);
     LabelInfo[10].SetCaption("Version");
     PlaceValue(LabelVersion, FrameInfo[1], 5040, 240, 1935);
-    PlaceCaption(LabelInfo[2], FrameInfo[1], 120, 600, 1035);
+    // "Files in Directory" takes two lines beside its value.
+    PlaceCaption(LabelInfo[2], FrameInfo[1], 120, 530, 1035);
+    LabelInfo[2].SetWordWrap(true);
+    LabelInfo[2].SetHeight(400);
     PlaceValue(LabelInfoSubFiles, FrameInfo[1], 1200, 600, 2415);
     PlaceCaption(LabelInfo[3], FrameInfo[1], 3720, 600, 1275);
     PlaceValue(LabelInfoSubDirs, FrameInfo[1], 5040, 600, 1935);

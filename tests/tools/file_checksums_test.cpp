@@ -16,22 +16,16 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
-#include "dirwindows/read_directory.h"
-#include "mainwindow/form_main.h"
-#include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
 #include "shared/requester_api.h"
 #include "shared/form_multi.h"
-#include "shared/settings_file.h"
 #include "shared/strings.h"
-#include "support/temp_dir.h"
+#include "sides_fixture.h"
 #include "tools/file_checksums.h"
-#include "ui/headless.h"
 
 namespace zarvik {
 namespace {
@@ -105,55 +99,14 @@ private:
     uint64_t bytes_;
 };
 
-class FileChecksums : public ::testing::Test {
+class FileChecksums : public SidesFixture {
 protected:
-    void SetUp() override {
-        dir.mkdir("data");
-        dir.mkdir("other");
-        dir.mkdir("program");
-        platform::SetDriveMap("C=/;T=" + dir.str());
-        platform::SetProgramDirectory("T:\\program");
-        App defaults;
-        defaults.Opt.ConfigFile = "T:\\program\\Zarvik.cfg";
-        SaveConfiguration(defaults);
-        ws.AnswerMessageBoxes(ui::mb::OK);
-        ConnectProviders(app, form);
-        form.Show();
-    }
-    void TearDown() override {
-        platform::SetDriveMap("");
-        platform::SetProgramDirectory("");
-    }
-    // Both sides read anew, the active one on data.
-    void ReadSides() {
-        app.ActiveSide = 1;
-        ReadDirectory(app, "T:\\other");
-        app.ActiveSide = 0;
-        ReadDirectory(app, "T:\\data");
-        app.Main->RedrawBothSides();
-    }
-    int32_t Row(const std::string& name) {
-        const SideState& s = app.Sides[0];
-        for (int32_t i = 0; i <= s.LastEntry; ++i)
-            if (s.DirEntries[static_cast<size_t>(i)].Name == name) return i;
-        ADD_FAILURE() << name << " is not listed";
-        return 0;
-    }
-    void Select(const std::vector<std::string>& names) {
-        for (const std::string& name : names) SetEntrySelected(app, 0, Row(name), kTrue);
-        MarkSelectionChanged(app);
-    }
     std::string Line(const std::string& name) { return EntryLine(app.Sides[0].DirEntries[static_cast<size_t>(Row(name))]); }
     // The value column of a row: from 1-based column W + 34 on, `width` characters.
     std::string Column(const std::string& name, size_t width) {
         return Line(name).substr(static_cast<size_t>(app.Sides[0].DisplayWidth + 33), width);
     }
     std::vector<std::string> List() { return app.Main->OutputListLines(); }
-
-    test::TempDir dir;
-    ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
 };
 
 // ---- the value columns
@@ -241,8 +194,7 @@ TEST_F(FileChecksums, SizeOnDiskIsGroupedAndEndsAtItsColumn) {
     const std::string line = Line("f.txt");
     const size_t w = static_cast<size_t>(app.Sides[0].DisplayWidth);
     // The last digit at 1-based column W + 49, one blank after the date's end at W + 32.
-    EXPECT_EQ(line.substr(w + 33, 16), "      1,234,567") << line;
-    EXPECT_EQ(line.substr(w + 33, 16).size(), 16u);
+    EXPECT_EQ(line.substr(w + 33, 16), std::string(7, ' ') + "1,234,567") << line;
     EXPECT_EQ(line[w + 48], '7');
     EXPECT_NE(line[w + 31], ' ') << "the date ends at W + 32";
     EXPECT_EQ(line[w + 32], ' ');
@@ -347,15 +299,19 @@ protected:
         ReadSides();
         Select({"hit.bin", "sub", "miss.bin"});
     }
+    // The CRC list's requester is answered with the text and the button.
+    void Answer(const std::string& text, int button) {
+        ws.OnModal("FormMulti", [text, button](ui::Form& f) {
+            auto& multi = static_cast<FormMulti&>(f);
+            multi.TextMulti.UserType(text);
+            multi.CommandMulti[button].UserClick();
+        });
+    }
 };
 
 TEST_F(CrcSearch, AllListsEveryHitAndShowsTheList) {
     MakeFiles();
-    ws.OnModal("FormMulti", [](ui::Form& f) {
-        auto& multi = static_cast<FormMulti&>(f);
-        multi.TextMulti.UserType("1234abcd,deadbeef");
-        multi.CommandMulti[kButtonAll].UserClick();
-    });
+    Answer("1234abcd,deadbeef", kButtonAll);
     ExecuteCommand(app, kCRC32Search, 0);
     EXPECT_TRUE(ws.MessageTexts().empty());
     EXPECT_TRUE(app.Main->OutputListVisible());
@@ -377,11 +333,7 @@ TEST_F(CrcSearch, ArgumentReportsByMessageBoxAndCancelEndsTheSearch) {
 TEST_F(CrcSearch, ShortListOrCancelDoesNothing) {
     MakeFiles();
     ExecuteCommandWithArgument(app, kCRC32Search, "1234ABC");
-    ws.OnModal("FormMulti", [](ui::Form& f) {
-        auto& multi = static_cast<FormMulti&>(f);
-        multi.TextMulti.UserType("1234ABCD");
-        multi.CommandMulti[kButtonCancel].UserClick();
-    });
+    Answer("1234ABCD", kButtonCancel);
     ExecuteCommand(app, kCRC32Search, 0);
     EXPECT_TRUE(ws.MessageTexts().empty());
     EXPECT_FALSE(app.Main->OutputListVisible());

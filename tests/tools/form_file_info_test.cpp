@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
-#include "dirwindows/read_directory.h"
-#include "mainwindow/form_main.h"
-#include "platform/environment.h"
 #include "platform/filesystem.h"
-#include "shared/settings_file.h"
-#include "support/temp_dir.h"
+#include "sides_fixture.h"
 #include "tools/form_file_info.h"
-#include "ui/headless.h"
 
 namespace zarvik {
 namespace {
@@ -49,45 +43,9 @@ Shown Read(const FormFileInfo& f) {
             {f.LabelTime[0].Caption(), f.LabelTime[1].Caption(), f.LabelTime[2].Caption()}};
 }
 
-class FileInfoWindow : public ::testing::Test {
+class FileInfoWindow : public SidesFixture {
 protected:
-    void SetUp() override {
-        dir.mkdir("data");
-        dir.mkdir("other");
-        dir.mkdir("program");
-        platform::SetDriveMap("C=/;T=" + dir.str());
-        platform::SetProgramDirectory("T:\\program");
-        App defaults;
-        defaults.Opt.ConfigFile = "T:\\program\\Zarvik.cfg";
-        SaveConfiguration(defaults);
-        ws.AnswerMessageBoxes(ui::mb::OK);
-        ConnectProviders(app, form);
-        form.Show();
-    }
-    void TearDown() override {
-        platform::SetDriveMap("");
-        platform::SetProgramDirectory("");
-    }
-    void ReadSides() {
-        app.ActiveSide = 1;
-        ReadDirectory(app, "T:\\other");
-        app.ActiveSide = 0;
-        ReadDirectory(app, "T:\\data");
-    }
-    int32_t Row(const std::string& name) {
-        const SideState& s = app.Sides[0];
-        for (int32_t i = 0; i <= s.LastEntry; ++i)
-            if (s.DirEntries[static_cast<size_t>(i)].Name == name) return i;
-        ADD_FAILURE() << name << " is not listed";
-        return 0;
-    }
-    void Select(const std::vector<std::string>& names) {
-        for (const std::string& name : names) SetEntrySelected(app, 0, Row(name), kTrue);
-        MarkSelectionChanged(app);
-    }
-    bool Selected(const std::string& name) { return app.Sides[0].DirEntries[static_cast<size_t>(Row(name))].Selected != 0; }
-    // Runs the command; `more` presses the window's buttons after its first showing, and
-    // every showing is read.
+    // Runs the command and presses "&Next" `nexts` times; every showing is read.
     std::vector<Shown> Run(int nexts = 0) {
         std::vector<Shown> shown;
         ws.OnModal("FormFileInfo", [&](ui::Form& f) {
@@ -102,11 +60,6 @@ protected:
         ExecuteCommand(app, kFileInfo, 0);
         return shown;
     }
-
-    test::TempDir dir;
-    ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
 };
 
 TEST_F(FileInfoWindow, NothingSelectedDescribesTheDirectory) {
