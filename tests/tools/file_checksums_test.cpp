@@ -24,6 +24,7 @@
 #include "shared/requester_api.h"
 #include "shared/form_multi.h"
 #include "shared/strings.h"
+#include "support/pe_image.h"
 #include "sides_fixture.h"
 #include "tools/file_checksums.h"
 
@@ -219,13 +220,18 @@ TEST_F(FileChecksums, ShortLineIsLengthenedAndTheScrollRangeGrows) {
     EXPECT_EQ(form.HorizontalScroll[0].Max(), before + w + 50 - app.Sides[0].CharsPerRow);
 }
 
-TEST_F(FileChecksums, FileWithoutVersionKeepsItsRow) {
+TEST_F(FileChecksums, VersionOfAProgramFileAndNoneForOtherFiles) {
+    const test::Bytes image = test::Image(test::VersionBlock("12, 0, 7, 3456 (a long build name)"));
+    dir.write("data/tool.exe", std::string(image.begin(), image.end()));
     dir.write("data/notes.txt", "FileVersion 1.0 in plain text");
     ReadSides();
-    Select({"notes.txt"});
+    Select({"tool.exe", "notes.txt"});
     const std::string before = Line("notes.txt");
     ExecuteCommand(app, kGetVersion, 0);
+    // The first 16 characters, and the line's columns after them as they were.
+    EXPECT_EQ(Column("tool.exe", 17), "12, 0, 7, 3456 ( ");
     EXPECT_EQ(Line("notes.txt"), before);
+    EXPECT_TRUE(List().empty());
 }
 
 // ---- the CRC list, the size report and the CRC search
