@@ -18,18 +18,6 @@ using namespace bench;
 constexpr std::string_view kNeedle = "ZarvikNeedle0123";
 constexpr size_t kNeedles = 16;
 
-// Bytes without a pattern a cache of repeated blocks could make easy.
-std::vector<char> RandomBlock(size_t size, uint64_t seed) {
-    std::vector<char> block(size);
-    for (char& c : block) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        c = static_cast<char>(seed >> 32);
-    }
-    return block;
-}
-
 // Lines of lower-case words, as the text a user searches: every byte a likely first byte.
 std::vector<char> TextBlock(size_t size) {
     std::vector<char> block(size);

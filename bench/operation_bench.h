@@ -56,6 +56,18 @@ inline void WriteRepeated(const fs::path& path, int64_t bytes, const std::vector
     }
 }
 
+// Bytes without a pattern a cache of repeated blocks could make easy.
+inline std::vector<char> RandomBlock(size_t size, uint64_t seed) {
+    std::vector<char> block(size);
+    for (char& c : block) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        c = static_cast<char>(seed >> 32);
+    }
+    return block;
+}
+
 inline void WriteFile(const fs::path& path, int64_t bytes) {
     std::vector<char> block(static_cast<size_t>(std::min<int64_t>(bytes, 1 << 20)));
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4096);

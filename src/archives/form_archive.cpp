@@ -14,6 +14,7 @@
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/dialog_look.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -61,16 +62,9 @@ void DirectoryLines(std::vector<std::string>& lines, const std::string& dir) {
 
 FormArchive::FormArchive(App& app, ui::WindowSystem& ws) : Form(ws, "FormArchive"), app_(app) {
     SetCaption("Archive handling");
-    SetBorderStyle(ui::BorderStyle::FixedSingle);
-    SetControlBox(false);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    // 4845 x 3315 twips is what the controls need inside the frame: the frame comes on top,
-    // or the lowest row (Cancel, Wait, Auto, the archiver list) would be cut off.
-    const ui::FrameMetrics frame = ws.FrameOf(*this);
-    Move(0, 0, 4845 + (frame.Left + frame.Right) * ws.TwipsPerPixelX(),
-         3315 + (frame.Top + frame.Bottom) * ws.TwipsPerPixelY());
+    // 4845 x 3315 twips is what the controls need, the lowest row (Cancel, Wait, Auto, the
+    // archiver list) included.
+    ui::SetFixedDialogLook(*this, 4845, 3315);
     struct Box {
         int Index, Top, Width, Height;
         std::string_view Text;

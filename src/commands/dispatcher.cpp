@@ -450,10 +450,14 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
 }
 
 void ExecuteCommandWithArgument(App& app, int16_t code, std::string_view argument) {
-    app.CommandArgument = argument;
-    app.CommandHasArgument = kTrue;
+    SetCommandArgument(app, argument);
     ExecuteCommand(app, code, 0);
     ClearCommandArgument(app);
+}
+
+void SetCommandArgument(App& app, std::string_view argument) {
+    app.CommandArgument = argument;
+    app.CommandHasArgument = kTrue;
 }
 
 void ClearCommandArgument(App& app) {

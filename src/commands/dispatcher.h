@@ -23,6 +23,9 @@ void ExecuteCommand(App& app, int16_t code, int16_t index);
 // as it stands, never spliced into a command text that is read again. No argument is left
 // afterwards.
 void ExecuteCommandWithArgument(App& app, int16_t code, std::string_view argument);
+// What runs next has `argument` as its argument (a handler that calls another handler
+// directly hands it one this way).
+void SetCommandArgument(App& app, std::string_view argument);
 // What runs next has no argument.
 void ClearCommandArgument(App& app);
 

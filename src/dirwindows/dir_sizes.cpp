@@ -77,46 +77,6 @@ double CountInto(Walk& w, const std::string& path) {
     return total;
 }
 
-// Puts text into a fixed-column line so that it begins at 0-based column `at`; a wide
-// character cut by either edge becomes blanks.
-void Overwrite(std::string& line, int32_t at, std::string_view text) {
-    at = std::max(at, 0);
-    std::string out;
-    size_t pos = 0;
-    int32_t col = 0;
-    while (pos < line.size()) {
-        const size_t start = pos;
-        const int32_t width = ui::ColumnsOf(ui::DecodeUtf8(line, pos));
-        if (col + width > at) {
-            pos = start;
-            break;
-        }
-        out.append(line, start, pos - start);
-        col += width;
-    }
-    int32_t covered = col;
-    out.append(static_cast<size_t>(at - col), ' ');
-    const int32_t end = at + ui::DisplayColumns(text);
-    while (pos < line.size() && covered < end) covered += ui::ColumnsOf(ui::DecodeUtf8(line, pos));
-    out.append(text);
-    out.append(static_cast<size_t>(std::max(0, covered - end)), ' ');
-    out.append(line, pos, std::string::npos);
-    line = std::move(out);
-}
-
-// The first `columns` columns of a name.
-std::string_view NameColumns(std::string_view name, int32_t columns) {
-    size_t pos = 0;
-    int32_t col = 0;
-    while (pos < name.size()) {
-        size_t next = pos;
-        col += ui::ColumnsOf(ui::DecodeUtf8(name, next));
-        if (col > columns) break;
-        pos = next;
-    }
-    return name.substr(0, pos);
-}
-
 }  // namespace
 
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect) {
@@ -140,10 +100,10 @@ void ShowDirectorySize(App& app, int32_t index, double bytes) {
     if (entry.SizeText.starts_with(' ')) entry.SizeText.erase(0, 1);
     const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
     if (!tree) {
-        Overwrite(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
-        Overwrite(entry.Line.Edit(), 0, NameColumns(EntryName(app, index), w));
+        OverwriteColumns(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
+        OverwriteColumns(entry.Line.Edit(), 0, LeadingColumns(EntryName(app, index), w));
     }
-    Overwrite(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
+    OverwriteColumns(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
     side.TotalBytes = SumEntrySizes(app);
 }
 

@@ -159,6 +159,43 @@ std::string EntryLine(const DirEntry& entry) {
     return line;
 }
 
+void OverwriteColumns(std::string& line, int32_t at, std::string_view text) {
+    at = std::max(at, 0);
+    std::string out;
+    size_t pos = 0;
+    int32_t col = 0;
+    while (pos < line.size()) {
+        const size_t start = pos;
+        const int32_t width = ui::ColumnsOf(ui::DecodeUtf8(line, pos));
+        if (col + width > at) {
+            pos = start;
+            break;
+        }
+        out.append(line, start, pos - start);
+        col += width;
+    }
+    int32_t covered = col;
+    out.append(static_cast<size_t>(at - col), ' ');
+    const int32_t end = at + ui::DisplayColumns(text);
+    while (pos < line.size() && covered < end) covered += ui::ColumnsOf(ui::DecodeUtf8(line, pos));
+    out.append(text);
+    out.append(static_cast<size_t>(std::max(0, covered - end)), ' ');
+    out.append(line, pos, std::string::npos);
+    line = std::move(out);
+}
+
+std::string_view LeadingColumns(std::string_view text, int32_t columns) {
+    size_t pos = 0;
+    int32_t col = 0;
+    while (pos < text.size()) {
+        size_t next = pos;
+        col += ui::ColumnsOf(ui::DecodeUtf8(text, next));
+        if (col > columns) break;
+        pos = next;
+    }
+    return text.substr(0, pos);
+}
+
 void KeepLine(DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return;
     Compose(entry, entry.Layout, entry.Line.Edit());

@@ -28,6 +28,13 @@ void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, st
 
 // The entry's display line: the kept one, or composed from the record in its layout.
 std::string EntryLine(const DirEntry& entry);
+// Puts text into a fixed-column line so that it begins at 0-based column `at`, the line
+// lengthened with blanks as far as the text needs; a wide character cut by either edge
+// becomes blanks.
+void OverwriteColumns(std::string& line, int32_t at, std::string_view text);
+// The first `columns` columns of a text, no wide character cut.
+std::string_view LeadingColumns(std::string_view text, int32_t columns);
+
 // Makes the entry keep its line as it shows now, for code that writes into the line or
 // changes a field the line was composed from without meaning to show the change.
 void KeepLine(DirEntry& entry);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "dirwindows/display_line.h"
 #include "platform/filesystem.h"
 
 namespace zarvik {
@@ -126,6 +127,26 @@ void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t va
 
 void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
     SetEntriesSelected(app, side, index, index, value);
+}
+
+int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::string_view text, int32_t most,
+                      int32_t shortOf) {
+    std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
+    if (index < 0 || index >= static_cast<int32_t>(entries.size())) return 0;
+    DirEntry& entry = entries[static_cast<size_t>(index)];
+    // The line keeps what it shows; only the columns written change.
+    KeepLine(entry);
+    std::string& line = entry.Line.Edit();
+    int32_t length = CharCount(line);
+    int32_t lengthened = 0;
+    if (length < shortOf) {
+        line.append(static_cast<size_t>(shortOf), ' ');
+        length += shortOf;
+        lengthened = length;
+    }
+    const int32_t room = std::clamp(length - (column - 1), 0, most);
+    OverwriteColumns(line, column - 1, LeadingColumns(text, room));
+    return lengthened;
 }
 
 void SetSelectedBytes(App& app, int side, double bytes) { app.Sides[static_cast<size_t>(side)].SelectedBytes = bytes; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "dirwindows/dirwindows_state.h"
 
@@ -47,6 +48,13 @@ void MarkSelectionChanged(App& app);
 // storage holds them; nothing for an empty range. The recount mark is the caller's to set.
 void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t value);
 void SetEntrySelected(App& app, int side, int32_t index, int16_t value);
+
+// Writes a value into the display line of the side's entry from 1-based column `column` on:
+// at most `most` columns of it, and never past the line's end. A line shorter than `shortOf`
+// columns first gets `shortOf` blanks appended. The line's new length in columns when it was
+// lengthened, else 0.
+int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::string_view text, int32_t most,
+                      int32_t shortOf);
 
 // The bytes the side's selection counts for, when an operation counted them itself (a
 // directory's contents, the listings of a multi copy); the next recount replaces them.

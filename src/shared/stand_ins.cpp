@@ -27,26 +27,6 @@ constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) 
 // available when one is run. The notes say what the handler is given, so that the provider's
 // row, once built, passes it on.
 constexpr std::array kLedger = {
-    Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
-            "the file information window"),
-    // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
-    Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "bytes occupied and CRC search"),
-    // `ShowFileInfoColumn`: 1 version, 2 CRC32, 3 compressed size, 5 MD5.
-    Command({.Code = 90, .Name = "*!GetVersion", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "file information columns"),
-    Command({.Code = 108, .Name = "*!CalculateCRC32", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "file information columns"),
-    Command({.Code = 110, .Name = "*!GetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "file information columns"),
-    Command({.Code = 111, .Name = "*!RecursiveGetCompressedSize", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "bytes occupied and CRC search"),
-    Command({.Code = 112, .Name = "*!CRC32Search", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "bytes occupied and CRC search"),
-    Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
-            "file information columns"),
-    // `CommandArgument`.
-    Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
     Row(K::Method, "The pop-up menu", "the pop-up menu window"),
     Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),

@@ -12,8 +12,10 @@
 #include "tools/backup_catalogue.h"
 #include "tools/dms_to_adf.h"
 #include "tools/extract_icons.h"
+#include "tools/file_checksums.h"
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
+#include "tools/form_file_info.h"
 #include "tools/form_search.h"
 #include "tools/mame_verify.h"
 #include "tools/pattern_hunt.h"
@@ -41,10 +43,27 @@ void VOBCopyRow(App& app, int16_t /*index*/) { VOBCopy(app); }
 void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
 void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
 void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
+template <InfoColumn mode>
+void InfoColumnRow(App& app, int16_t /*index*/) {
+    ShowFileInfoColumn(app, mode);
+}
+template <OccupiedMode mode>
+void OccupiedRow(App& app, int16_t /*index*/) {
+    BytesOccupiedAndCRCSearch(app, mode);
+}
+void SpecialCRC32CheckRow(App& app, int16_t /*index*/) { SpecialCRC32Check(app); }
+void ShowFileInfoRow(App& app, int16_t /*index*/) { app.Tools->ShowFileInfo(); }
+
+constexpr CommandGuard kNotInArchive = CommandGuard::NotInArchive;
+constexpr CommandProvider kTools = CommandProvider::Tools;
 
 constexpr std::array kRows = {
     CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
+    CommandRow{.Code = 40, .Name = "*!FileInfo", .Guard = kNotInArchive, .NeedsSelection = false, .Provider = kTools,
+               .Handler = ShowFileInfoRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
+    CommandRow{.Code = 75, .Name = "*!BytesOccupied", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::BytesOccupied>},
     CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
     CommandRow{.Code = 83,
                .Name = "*!ASCIIFileFilter",
@@ -52,16 +71,29 @@ constexpr std::array kRows = {
                .Provider = CommandProvider::Tools,
                .Handler = ASCIIFileFilterRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
+    CommandRow{.Code = 90, .Name = "*!GetVersion", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::Version>},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
     CommandRow{.Code = 103, .Name = "*!ConvertDMS2ADF", .Provider = CommandProvider::Tools, .Handler = ConvertDMS2ADFRow},
     CommandRow{.Code = 104, .Name = "*!ConvertASCII2Bin", .Provider = CommandProvider::Tools,
                .Handler = ConvertASCII2BinRow},
+    CommandRow{.Code = 108, .Name = "*!CalculateCRC32", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::CRC32>},
+    CommandRow{.Code = 110, .Name = "*!GetCompressedSize", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::CompressedSize>},
+    CommandRow{.Code = 111, .Name = "*!RecursiveGetCompressedSize", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::CompressedSize>},
+    CommandRow{.Code = 112, .Name = "*!CRC32Search", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = OccupiedRow<OccupiedMode::CRCSearch>},
     CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
     CommandRow{.Code = 119, .Name = "*!VOBCopy", .Provider = CommandProvider::Tools, .Handler = VOBCopyRow},
+    CommandRow{.Code = 126, .Name = "*!MD5Checksum", .Guard = kNotInArchive, .Provider = kTools,
+               .Handler = InfoColumnRow<InfoColumn::MD5>},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = PDFDestreamRow},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = CDXAConvertRow},
+    CommandRow{.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = kTools, .Handler = SpecialCRC32CheckRow},
 };
 
 }  // namespace
@@ -215,6 +247,17 @@ void ToolsProvider::ShowCPBackupDirectory(const std::string& path) {
     if (bytes)
         if (std::optional<std::vector<std::string>> lines = CatalogueLines(*bytes)) app_.Main->ShowOutputList(*lines);
     SetBusyPointer(app_, false);
+}
+
+FormFileInfo& ToolsProvider::FileInfo() {
+    if (!fileInfo_) fileInfo_ = std::make_unique<FormFileInfo>(app_, c_.Window.System());
+    return *fileInfo_;
+}
+
+// The entries shown were deselected.
+void ToolsProvider::ShowFileInfo() {
+    ShowFormAt(app_, FileInfo(), 1, kPlaceOnMainWindow);
+    app_.Main->RedrawSide(app_.Sides[static_cast<size_t>(app_.ActiveSide)].TopLine);
 }
 
 }  // namespace zarvik

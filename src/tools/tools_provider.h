@@ -17,6 +17,7 @@ namespace zarvik {
 class FormDezHex;
 class FormAbout;
 class FormSearch;
+class FormFileInfo;
 
 // The main window's controls the tools use.
 struct ToolsControls {
@@ -30,7 +31,8 @@ struct ToolsControls {
 
 // The rows of the tools' commands: "*!Tetris", "*!DezHexConversion", "*!ExtractIcons",
 // "*!HuntPattern", "*!FindLongNames", "*!VerifyMameRoms", "*!ASCIIFileFilter",
-// "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!VOBCopy", "*!PDFDestream" and "*!CDXAConvert".
+// "*!ConvertDMS2ADF", "*!ConvertASCII2Bin", "*!VOBCopy", "*!PDFDestream", "*!CDXAConvert",
+// the checksum and size commands and "*!FileInfo".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {
@@ -51,6 +53,7 @@ public:
     void ShowCPBackupDirectory(const std::string& path) override;
     void ShowSearchForm() override;
     std::string SearchFieldText(int field) const override;
+    void ShowFileInfo() override;
 
     // Where the game's pieces come from (0 to 6); a test puts in its own.
     void SetPieceSource(std::function<int16_t()> next) { nextPiece_ = std::move(next); }
@@ -59,6 +62,8 @@ public:
     FormAbout& About();
     // The search window, made on first use and afterwards only hidden.
     FormSearch& Search();
+    // The information window, made on first use and afterwards only hidden.
+    FormFileInfo& FileInfo();
 
 private:
     void StartTetris();
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<FormDezHex> dezHex_;
     std::unique_ptr<FormAbout> about_;
     std::unique_ptr<FormSearch> search_;
+    std::unique_ptr<FormFileInfo> fileInfo_;
 };
 
 }  // namespace zarvik

@@ -43,15 +43,6 @@ namespace {
 // What is still to be built, by the names the stand-in ledger gives it. A part, once built,
 // takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
-    "*!FileInfo",
-    "*!BytesOccupied",
-    "*!GetVersion",
-    "*!CalculateCRC32",
-    "*!GetCompressedSize",
-    "*!RecursiveGetCompressedSize",
-    "*!CRC32Search",
-    "*!SpecialCRC32Check",
-    "*!MD5Checksum",
     "The pop-up menu",
     "The pop-up menu editor",
     "The pop-up menu window's labels",

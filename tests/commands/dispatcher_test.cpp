@@ -107,11 +107,11 @@ TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
     SetListing(0, {{"a.txt", true}});
     Rows.Unbuilt(103);
     ExecuteCommand(app, 103, 0);
-    ExecuteCommand(app, 135, 2);
+    ExecuteCommand(app, 119, 2);
     ExecuteCommand(app, 121, 0);  // reserved: nothing, no message
     ASSERT_EQ(Host.Status.size(), 2u);
     EXPECT_EQ(Host.Status[0], "*!ConvertDMS2ADF is not available in this version");
-    EXPECT_EQ(Host.Status[1], "*!SpecialCRC32Check is not available in this version");
+    EXPECT_EQ(Host.Status[1], "*!VOBCopy is not available in this version");
     EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(app.CommandBusy, kFalse);

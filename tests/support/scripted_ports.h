@@ -645,6 +645,7 @@ public:
     void ShowCPBackupDirectory(const std::string& /*path*/) override {}
     void ShowSearchForm() override {}
     std::string SearchFieldText(int /*field*/) const override { return {}; }
+    void ShowFileInfo() override {}
 };
 
 class ScriptedMainControls final : public MainControlsPort {

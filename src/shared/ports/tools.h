@@ -32,6 +32,8 @@ public:
     virtual void ShowSearchForm() = 0;
     // The text of the search window's hexadecimal (0) or text (1) field.
     virtual std::string SearchFieldText(int field) const = 0;
+    // "*!FileInfo": the information window on the active side's selection, modal.
+    virtual void ShowFileInfo() = 0;
 
 protected:
     App& app_;
@@ -52,6 +54,7 @@ public:
     void ShowCPBackupDirectory(const std::string& /*path*/) override { NotConnected(app_, "Backup catalogues"); }
     void ShowSearchForm() override { NotConnected(app_, "*!Search"); }
     std::string SearchFieldText(int /*field*/) const override { return {}; }
+    void ShowFileInfo() override { NotConnected(app_, "*!FileInfo"); }
 };
 
 }  // namespace zarvik
