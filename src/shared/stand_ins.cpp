@@ -69,15 +69,7 @@ constexpr std::array kLedger = {
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
-    Row(K::Method, "The pop-up menu", "the pop-up menu window"),
-    Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
     Row(K::Method, "<CPBACKUP DIR>", "the backup catalogue"),
-
-    // Settings loaded or set push these into windows that are not there; the values stay in
-    // the options, where saving finds them.
-    Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
-
-    Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
 
     Row(K::Operation, "The operation \"JOIN\"", "split and join"),
     Row(K::Operation, "The operation \"SPLIT\"", "split and join"),

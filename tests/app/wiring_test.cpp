@@ -17,9 +17,6 @@
 #include "archives/archive_bytes.h"
 #include "app/wiring.h"
 #include "archives/readers/registry.h"
-#include "configedit/config_editor_provider.h"
-#include "configedit/form_menue.h"
-#include "configedit/form_options.h"
 #include "fileops/form_copy.h"
 #include "shared/debuglog.h"
 #include "shared/stand_ins.h"
@@ -64,11 +61,7 @@ const std::set<std::string> kNotBuiltYet = {
     "*!VOBCopy",
     "*!!CompareCopy",
     "*!MD5Checksum",
-    "The pop-up menu",
-    "The pop-up menu editor",
     "<CPBACKUP DIR>",
-    "The pop-up menu window's labels",
-    "The file-type editor",
     "The operation \"JOIN\"",
     "The operation \"SPLIT\"",
     "The operation \"COMPAREDELETE\"",
@@ -198,13 +191,8 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     Start();
     app.Opt.TestMode = 1;
     app.Opt.TempDir = "T:\\prog";
-    auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
     const std::map<std::string, std::function<void()>> reach = {
-        {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
-        {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
         {"<CPBACKUP DIR>", [&] { app.Tools->ShowCPBackupDirectory("T:\\prog\\a.cpb"); }},
-        {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
-        {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
     };
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
     for (const StandIn& s : StandIns()) {
