@@ -18,6 +18,7 @@ struct Faults {
     std::optional<size_t> WriteAtMost;                     // each write stores at most this many bytes
     std::optional<int64_t> DiskFullAt;                      // no byte is stored at or behind this position
     bool DenyOpen = false;                                  // opening fails with EACCES
+    int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
     std::function<void(int64_t position)> OnRead;           // before every read
 
     static Faults UnreadableAt(int64_t from, int64_t to) {
@@ -58,6 +59,11 @@ public:
         return file_.Read(buffer, bytes);
     }
     int64_t Write(const void* buffer, size_t bytes) override {
+        if (faults_.FailingWrites > 0) {
+            --faults_.FailingWrites;
+            errno = ENOSPC;
+            return -1;
+        }
         if (faults_.WriteAtMost) bytes = std::min(bytes, *faults_.WriteAtMost);
         if (faults_.DiskFullAt) {
             const int64_t room = *faults_.DiskFullAt - file_.Position();
