@@ -25,6 +25,9 @@
 namespace zarvik {
 namespace {
 
+// A sorted list orders its rows ignoring case.
+bool SortedAsListed(const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); }
+
 FileTypeDef MakeType(std::string pattern, std::string description, std::string action) {
     FileTypeDef t;
     t.Caption = pattern + ": " + description;
@@ -228,7 +231,7 @@ TEST_F(FileTypesEditor, ChoicesGoIntoTheFieldOfTheChosenClickKind) {
         EXPECT_EQ(count("<executable>"), 1);
         EXPECT_EQ(count("*!*NoCommand"), 1);
         EXPECT_EQ(count(app.CommandRows.Find(6)->Name), 1);
-        EXPECT_TRUE(std::is_sorted(choices.begin(), choices.end()));
+        EXPECT_TRUE(std::is_sorted(choices.begin(), choices.end(), SortedAsListed));
 
         w.FTOption[2].UserClick();
         w.ComboFileTypes.UserSelect(static_cast<int>(std::find(choices.begin(), choices.end(), "*!*NoCommand") - choices.begin()));
