@@ -1,10 +1,12 @@
 #include "configedit/config_editor_provider.h"
 
+#include <cmath>
+
 #include "app/app.h"
+#include "configedit/form_context.h"
 #include "configedit/form_menue.h"
 #include "configedit/form_options.h"
 #include "shared/form_placement.h"
-#include "shared/stand_ins.h"
 
 namespace zarvik {
 
@@ -32,18 +34,27 @@ bool ConfigEditorProvider::ForbidDllTicked(int box) {
     return options.CheckAllowDLL.Exists(box) && options.CheckAllowDLL[box].Value() == 1;
 }
 
-void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) {
-    NotBuiltYet(app_, "The pop-up menu window's labels");
+FormContext& ConfigEditorProvider::Context() {
+    if (!context_) context_ = std::make_unique<FormContext>(app_, ws_);
+    return *context_;
 }
 
-void ConfigEditorProvider::SizePopupWindow(float /*width*/, float /*height*/) {
-    NotBuiltYet(app_, "The pop-up menu window's labels");
+void ConfigEditorProvider::SetPopupLabels(const std::vector<PopupLabel>& labels) { Context().SetLabels(labels); }
+
+void ConfigEditorProvider::SizePopupWindow(float width, float height) {
+    FormContext& context = Context();
+    context.Move(context.Left(), context.Top(), width, height);
 }
 
-// Chooses nothing.
-std::string ConfigEditorProvider::ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) {
-    NotBuiltYet(app_, "The pop-up menu");
-    return {};
+// The window's upper left corner comes 200 twips left of and 100 twips above the pointer.
+std::string ConfigEditorProvider::ShowPopupMenu(int32_t x, int32_t y) {
+    FormContext& context = Context();
+    const auto half = [](double size) { return static_cast<int32_t>(std::nearbyint(size / 2)); };
+    PlaceForm(app_, context, x + half(context.Width()) - 200, y + half(context.Height()) - 100);
+    // Whatever ends the show without a choice leaves no tag of an earlier one.
+    context.SetTag("");
+    ShowFormAt(app_, context, 1, kPlaceNone);
+    return context.Tag();
 }
 
 }  // namespace zarvik

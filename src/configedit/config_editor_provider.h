@@ -1,6 +1,6 @@
 #pragma once
-// The configuration editors behind their interface: the configuration menu and the options
-// window and button editor it opens. The pop-up menu window is not built yet.
+// The configuration editors behind their interface: the configuration menu with the windows
+// it opens, and the user's pop-up menu window.
 #include <memory>
 
 #include "shared/ports/config_editor.h"
@@ -10,6 +10,7 @@ namespace zarvik {
 namespace ui {
 class WindowSystem;
 }
+class FormContext;
 class FormMenue;
 
 class ConfigEditorProvider final : public ConfigEditorPort {
@@ -26,10 +27,13 @@ public:
 
     // The menu, made on first use.
     FormMenue& Menu();
+    // The pop-up menu window, made on first use.
+    FormContext& Context();
 
 private:
     ui::WindowSystem& ws_;
     std::unique_ptr<FormMenue> menu_;
+    std::unique_ptr<FormContext> context_;
 };
 
 }  // namespace zarvik

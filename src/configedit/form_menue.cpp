@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "configedit/form_buttons.h"
+#include "configedit/form_file_types.h"
 #include "configedit/form_options.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "fileops/conflicts.h"
 #include "shared/form_placement.h"
@@ -11,7 +13,6 @@
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/settings_file.h"
-#include "shared/stand_ins.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -75,8 +76,7 @@ FormMenue::FormMenue(App& app, ui::WindowSystem& ws) : Form(ws, "FormMenue"), ap
     Activate = [this] { FormActivate(); };
     MenuAbout.Click = [this] { app_.Tools->ShowAboutWindow(); };
     MenuConfiguration.Click = [this] { OptionsClick(); };
-    // The window behind this entry is not built yet.
-    MenuFiletypes.Click = [this] { NotBuiltYet(app_, "The file-type editor"); };
+    MenuFiletypes.Click = [this] { FiletypesClick(); };
     MenuButtons.Click = [this] { ButtonsClick(); };
     MenuLoadConfig.Click = [this] { LoadConfigClick(); };
     MenuSaveConfig.Click = [this] { MenuSaveConfig_Click(); };
@@ -93,6 +93,11 @@ FormButtons& FormMenue::Buttons() {
 FormOptions& FormMenue::OptionsWindow() {
     if (!options_) options_ = std::make_unique<FormOptions>(app_, System());
     return *options_;
+}
+
+FormFileTypes& FormMenue::FileTypesWindow() {
+    if (!fileTypes_) fileTypes_ = std::make_unique<FormFileTypes>(app_, System());
+    return *fileTypes_;
 }
 
 void FormMenue::FormActivate() {
@@ -113,6 +118,12 @@ void FormMenue::FormActivate() {
 void FormMenue::ButtonsClick() {
     ShowFormAt(app_, Buttons(), 1, kPlaceOnMainWindow);
     app_.Bank->SetButtons();
+    MarkConfigChanged(app_.Opt);
+}
+
+void FormMenue::FiletypesClick() {
+    ShowFormAt(app_, FileTypesWindow(), 1, kPlaceOnMainWindow);
+    ForgetFileTypes(app_);
     MarkConfigChanged(app_.Opt);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The configuration menu `FormMenue`: the door to the options window, the button editor and
-// to loading and saving the settings file. It changes only flags and paths; the main window
+// The configuration menu `FormMenue`: the door to the options window, the button editor, the
+// file-type editor and to loading and saving the settings file. It changes only flags and paths; the main window
 // acts on them once the menu has closed.
 #include <memory>
 
@@ -11,6 +11,7 @@ namespace zarvik {
 
 struct App;
 class FormButtons;
+class FormFileTypes;
 class FormOptions;
 
 class FormMenue : public ui::Form {
@@ -35,6 +36,7 @@ public:
     // The button editor and the options window, made on first use.
     FormButtons& Buttons();
     FormOptions& OptionsWindow();
+    FormFileTypes& FileTypesWindow();
 
     // A settings file chosen since the menu was last activated, and what the options window
     // changed since the menu was shown.
@@ -45,10 +47,12 @@ private:
     void LoadConfigClick();
     void ButtonsClick();
     void OptionsClick();
+    void FiletypesClick();
 
     App& app_;
     std::unique_ptr<FormButtons> buttons_;
     std::unique_ptr<FormOptions> options_;
+    std::unique_ptr<FormFileTypes> fileTypes_;
 };
 
 }  // namespace zarvik

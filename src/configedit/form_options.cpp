@@ -16,7 +16,6 @@
 #include "shared/network.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
-#include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
@@ -117,6 +116,7 @@ void FormOptions::PlaceControls() {
     ListOptions.SetCheckBoxes(true);
     PlaceBankPage();
     PlacePathPages();
+    PlacePopUpPage();
 }
 
 void FormOptions::PlaceColorsPage() {
@@ -274,7 +274,6 @@ void FormOptions::ConnectHandlers() {
     CommandStrip.Click = [this](int n) {
         ShowOptionsPage(n);
         for (int p = 0; p < kPages; ++p) CommandStrip[p].SetHeight(p == n ? kTabShownHeight : kTabHeight);
-        if (n == kPopUp) NotBuiltYet(app_, "The pop-up menu editor");
     };
     cmdOK.Click = [this] { Hide(); };
 
@@ -345,6 +344,7 @@ void FormOptions::ConnectHandlers() {
     LabelLine.DblClick = [this] { ChooseLineFont(); };
     CommandDCTest.MouseDown = [this](int, int, double, double) { TestDoubleClickDown(); };
     CommandDCTest.MouseUp = [this](int, int, double, double) { TestDoubleClickUp(); };
+    ConnectPopUpHandlers();
 }
 
 void FormOptions::FormLoad() {
@@ -419,6 +419,7 @@ void FormOptions::SetCaptionsAndTips() {
     TextStartup[0].SetToolTipText(l.Text(403));
     TextStartup[1].SetToolTipText(l.Text(404));
     ComboTempPath.SetToolTipText(l.Text(405));
+    SetPopUpCaptions();
 }
 
 void FormOptions::FormActivate() {
@@ -472,6 +473,7 @@ void FormOptions::FormActivate() {
     TextSortLimit.SetText(Digits(o.SortLimit));
     TextSpeedLimit.SetText(Digits(o.SpeedLimit));
     CommandShowBytes.SetCaption(app_.Language.Text(kFirstByteCaption + std::clamp<int>(o.ByteDisplay, 0, 2)));
+    FillPopUpPage();
     CheckNoPKZip.SetValue(TickOf(o.NoPKZip));
     CheckRARforZIP.SetValue(TickOf(o.UseWinRarForZip));
     loading_ = false;

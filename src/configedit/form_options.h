@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "configedit/options_storing.h"
 #include "ui/controls.h"
@@ -108,6 +109,19 @@ public:
     ui::CheckBox CheckNoPKZip{*this, "CheckNoPKZip"};
     ui::CheckBox CheckRARforZIP{*this, "CheckRARforZIP"};
 
+    // -- Pop-Up: the entries, the internal commands and the named button layers
+    ui::Frame FramePopUpMenu{*this, "FramePopUpMenu"};
+    ui::ListBox List1{*this, "List1"};
+    ui::Frame FrameCommands{*this, "FrameCommands"};
+    ui::ListBox List2{*this, "List2"};
+    ui::Frame FrameButtonLayers{*this, "FrameButtonLayers"};
+    ui::ListBox List3{*this, "List3"};
+    ui::TextBox Text1{*this, "Text1"};
+    ui::CommandButton CommandPopUp{*this, "CommandPopUp"};
+    ui::CommandButton CommandPopDown{*this, "CommandPopDown"};
+    ui::CommandButton CommandPopDummy{*this, "CommandPopDummy"};
+    ui::CommandButton CommandPopDelete{*this, "CommandPopDelete"};
+
     // -- window variables; they live as long as the window
     int16_t LastOption = 0;
     std::string SavedTempDir;
@@ -130,6 +144,15 @@ private:
     void PlaceMiscPage();
     void PlaceBankPage();
     void PlacePathPages();
+    void PlacePopUpPage();
+    void ConnectPopUpHandlers();
+    void SetPopUpCaptions();
+    // The three lists of the Pop-Up page from the entries, the commands and the bank.
+    void FillPopUpPage();
+    void ListPopupEntries();
+    void ShowPopupEntry(int r);
+    void AddPopupRow(const ui::ListBox& list, std::string_view type);
+    void MovePopupEntry(int step);
     void ConnectHandlers();
     void FormLoad();
     void FormActivate();

@@ -125,6 +125,13 @@ void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t va
     for (int32_t i = std::max<int32_t>(from, 0); i <= to; ++i) entries[static_cast<size_t>(i)].Selected = value;
 }
 
+void ForgetFileTypes(App& app) {
+    const int32_t last = std::max(app.Sides[0].LastEntry, app.Sides[1].LastEntry);
+    for (SideState& side : app.Sides)
+        for (int32_t i = 0; i <= last && static_cast<size_t>(i) < side.DirEntries.size(); ++i)
+            side.DirEntries[static_cast<size_t>(i)].FileType = kFileTypeUnknown;
+}
+
 void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
     SetEntriesSelected(app, side, index, index, value);
 }

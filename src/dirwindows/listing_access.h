@@ -38,6 +38,10 @@ double SumEntrySizes(const App& app);
 // kFileTypeUnknown while no bank can look it up, or for an index outside the listing.
 int16_t EntryFileType(App& app, int32_t index);
 
+// Every entry of both sides looks its file type up again on next use (entries 0 to the
+// larger of the two sides' `LastEntry`), after the file-type table changed.
+void ForgetFileTypes(App& app);
+
 // The side commands act on from now on; the other is the destination. Nothing is redrawn.
 void SetActiveSide(App& app, int side);
 

@@ -108,6 +108,12 @@ public:
     QPointF lineOffset;
 
 protected:
+    // The binder's filter has given the mouse to the control; as on Windows, the form or
+    // container below it does not get the same press or move as well.
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
     void paintEvent(QPaintEvent*) override {
         if (c_ == nullptr || b_.Detached()) return;
         QPainter p(this);

@@ -63,6 +63,8 @@ void RunPopupMenu(App& app) {
     if (!tag.empty() && tag[0] == '+') {
         const double t = std::strtod(tag.c_str() + 1, nullptr);
         const double whole = std::floor(t);
+        // An entry keeps its number when the bank shrinks below it: it then runs nothing.
+        if (!(whole >= 0 && whole <= app.Opt.ButtonCount)) return;
         const int layer = static_cast<int>(std::nearbyint((t - whole) * 2));
         const int n = static_cast<int>(whole);
         ExecuteButton(app, n, layer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/app.h"
@@ -13,6 +14,8 @@ namespace zarvik {
 namespace {
 
 constexpr int kTextDriveListFull = 461;
+constexpr int kPopupGrowth = 5;
+constexpr int kFileTypeGrowth = 10;
 
 }  // namespace
 
@@ -136,6 +139,76 @@ int16_t StepAttribMode(App& app, int index) {
     mode = static_cast<int16_t>((mode + 1) % 3);
     return mode;
 }
+
+void AppendPopupEntry(Options& o, PopupEntry entry) {
+    if (o.PopupCount < 0) o.PopupCount = 0;
+    if (o.PopupCount >= std::numeric_limits<int16_t>::max() - kPopupGrowth) return;
+    const auto at = static_cast<size_t>(o.PopupCount);
+    // The slot at the count always exists; a table read short of its capacity gets it here.
+    if (o.PopupEntries.size() <= at) o.PopupEntries.resize(at + 1);
+    o.PopupEntries[at] = std::move(entry);
+    ++o.PopupCount;
+    if (o.PopupCount > o.PopupCapacity) o.PopupCapacity = static_cast<int16_t>(o.PopupCapacity + kPopupGrowth);
+    if (o.PopupEntries.size() < static_cast<size_t>(o.PopupCapacity) + 1)
+        o.PopupEntries.resize(static_cast<size_t>(o.PopupCapacity) + 1);
+}
+
+namespace {
+bool PopupInUse(const Options& o, int r) {
+    return r >= 0 && r < o.PopupCount && static_cast<size_t>(r) < o.PopupEntries.size();
+}
+}  // namespace
+
+void SwapPopupEntries(Options& o, int a, int b) {
+    if (!PopupInUse(o, a) || !PopupInUse(o, b)) return;
+    std::swap(o.PopupEntries[static_cast<size_t>(a)], o.PopupEntries[static_cast<size_t>(b)]);
+}
+
+void DeletePopupEntry(Options& o, int r) {
+    if (!PopupInUse(o, r)) return;
+    auto& e = o.PopupEntries;
+    // The empty slot that followed the last entry moves down to the new count.
+    e.erase(e.begin() + r);
+    e.emplace_back();
+    o.PopupCount = static_cast<int16_t>(o.PopupCount - 1);
+}
+
+void RenamePopupEntry(Options& o, int r, std::string caption) {
+    if (PopupInUse(o, r)) o.PopupEntries[static_cast<size_t>(r)].Caption = std::move(caption);
+}
+
+void SetPopupWindowSize(Options& o, float width, float height) {
+    o.PopupWindowWidth = width;
+    o.PopupWindowHeight = height;
+}
+
+void ReplaceFileType(Options& o, int index, FileTypeDef type) {
+    if (index < 0 || index >= o.FileTypeCount || static_cast<size_t>(index) >= o.FileTypes.size()) return;
+    o.FileTypes[static_cast<size_t>(index)] = std::move(type);
+}
+
+void AppendFileType(Options& o, FileTypeDef type) {
+    if (o.FileTypeCount < 0) o.FileTypeCount = 0;
+    const auto at = static_cast<size_t>(o.FileTypeCount);
+    if (o.FileTypes.size() <= at) o.FileTypes.resize(at + 1);
+    o.FileTypes[at] = std::move(type);
+    ++o.FileTypeCount;
+    if (o.FileTypeCount > o.FileTypeCapacity) o.FileTypeCapacity += kFileTypeGrowth;
+    if (o.FileTypes.size() < static_cast<size_t>(o.FileTypeCapacity) + 1)
+        o.FileTypes.resize(static_cast<size_t>(o.FileTypeCapacity) + 1);
+}
+
+void RemoveFileType(Options& o, int index) {
+    if (index < 0 || index >= o.FileTypeCount || static_cast<size_t>(index) >= o.FileTypes.size()) return;
+    // The editor needs one type to show; the last one stays where it is.
+    if (o.FileTypeCount <= 1) return;
+    auto& t = o.FileTypes;
+    t.erase(t.begin() + index);
+    t.emplace_back();
+    --o.FileTypeCount;
+}
+
+void SetFileTypeCommandsStale(Options& o, int16_t stale) { o.FileTypeCommandsStale = stale; }
 
 void SetTempDir(Options& o, std::string path) { o.TempDir = std::move(path); }
 

@@ -167,6 +167,32 @@ struct OptionsWindowValues {
 // Option 24 goes to `AutoNotification`, which the menu gives back to the switch.
 void StoreOptionsWindowValues(Options& o, const OptionsWindowValues& values);
 
+// ---- the user's pop-up menu ------------------------------------------------------------
+// The Pop-Up page of the options window changes the entries at once; the pop-up menu window
+// keeps its size in the settings file.
+
+// Appends an entry at `PopupCount`; the list grows by 5 when the count passes its capacity.
+void AppendPopupEntry(Options& o, PopupEntry entry);
+// Entries a and b change places; nothing unless both are in use.
+void SwapPopupEntries(Options& o, int a, int b);
+// Entry r goes and the later ones move up; nothing unless r is in use.
+void DeletePopupEntry(Options& o, int r);
+void RenamePopupEntry(Options& o, int r, std::string caption);
+void SetPopupWindowSize(Options& o, float width, float height);
+
+// ---- the file-type table -----------------------------------------------------------------
+// The file-type editor changes the table at once.
+
+// Overwrites type `index` (one in use).
+void ReplaceFileType(Options& o, int index, FileTypeDef type);
+// Fills the free record at `FileTypeCount`; the table grows by 10 when the count passes its
+// capacity.
+void AppendFileType(Options& o, FileTypeDef type);
+// Type `index` goes and the later ones move up; the last type in use always stays.
+void RemoveFileType(Options& o, int index);
+// -1: the file-type editor rebuilds its command choices at its next refill.
+void SetFileTypeCommandsStale(Options& o, int16_t stale);
+
 // ---- the attribute dialog ------------------------------------------------------------
 
 // Choice `index` of the attribute dialog (read-only, hidden, system, archive) moves on:

@@ -35,6 +35,9 @@ Options::Options() {
     for (int b = 0; b <= ButtonCount + kSpareButtons - 2 && b < kStartupButtonSlots; ++b)
         Buttons[static_cast<size_t>(b)][0].BackColor = kDefaultButtonBack;
 
+    PopupCapacity = 5;
+    PopupEntries.resize(static_cast<size_t>(PopupCapacity) + 1);
+
     FilterHistory.Count = 1;
     FilterHistory.Items[0] = "*";
     FilterHistory.NoLog = 1;

@@ -26,17 +26,8 @@ constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) 
 // Commands first, in code order: the dispatcher keeps their rows and says that they are not
 // available when one is run. The notes say what the handler is given, so that the provider's
 // row, once built, passes it on.
-constexpr std::array kLedger = {
-
-    Row(K::Method, "The pop-up menu", "the pop-up menu window"),
-    Row(K::Method, "The pop-up menu editor", "the pop-up menu editor"),
-
-    // Settings loaded or set push these into windows that are not there; the values stay in
-    // the options, where saving finds them.
-    Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
-
-    Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
-};
+// Every part is built now; the ledger stays the one place for a part still to come.
+constexpr std::array<StandIn, 0> kLedger{};
 
 }  // namespace
 

@@ -23,6 +23,7 @@ Color ResolveColor(Color c) {
         case 0x07: return RGB(0, 0, 0);        // menu text
         case 0x08: return RGB(0, 0, 0);        // window text
         case 0x09: return RGB(0, 0, 0);        // caption text
+        case 0x0A: return RGB(180, 180, 180);  // active border
         case 0x0D: return RGB(0, 120, 215);    // highlight
         case 0x0E: return RGB(255, 255, 255);  // highlight text
         case 0x0F: return RGB(240, 240, 240);  // button face

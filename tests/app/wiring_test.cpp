@@ -17,9 +17,6 @@
 #include "archives/archive_bytes.h"
 #include "app/wiring.h"
 #include "archives/readers/registry.h"
-#include "configedit/config_editor_provider.h"
-#include "configedit/form_menue.h"
-#include "configedit/form_options.h"
 #include "fileops/form_copy.h"
 #include "shared/debuglog.h"
 #include "shared/stand_ins.h"
@@ -42,12 +39,7 @@ namespace {
 
 // What is still to be built, by the names the stand-in ledger gives it. A part, once built,
 // takes its row out of the ledger and its name out of this list.
-const std::set<std::string> kNotBuiltYet = {
-    "The pop-up menu",
-    "The pop-up menu editor",
-    "The pop-up menu window's labels",
-    "The file-type editor",
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -171,13 +163,7 @@ TEST_F(Program, EveryStandInSaysSoWhereItIsReached) {
     Start();
     app.Opt.TestMode = 1;
     app.Opt.TempDir = "T:\\prog";
-    auto& menu = static_cast<ConfigEditorProvider&>(*app.ConfigEditor).Menu();
-    const std::map<std::string, std::function<void()>> reach = {
-        {"The pop-up menu", [&] { app.ConfigEditor->ShowPopupMenu(0, 0); }},
-        {"The pop-up menu editor", [&] { menu.OptionsWindow().CommandStrip[FormOptions::kPopUp].UserClick(); }},
-        {"The pop-up menu window's labels", [&] { app.ConfigEditor->SetPopupLabels({}); }},
-        {"The file-type editor", [&] { menu.MenuFiletypes.UserClick(); }},
-    };
+    const std::map<std::string, std::function<void()>> reach = {};
     const std::filesystem::path log = dir.path() / "prog" / std::string(kDebugLogName);
     for (const StandIn& s : StandIns()) {
         if (s.Kind != StandInKind::Method && s.Kind != StandInKind::Step && s.Kind != StandInKind::MenuEntry) continue;

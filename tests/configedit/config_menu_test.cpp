@@ -104,13 +104,21 @@ TEST_F(ConfigMenu, APendingReloadTakesTheArgumentWithoutADialog) {
     EXPECT_EQ(app.Opt.ReloadPending, kFalse);
 }
 
-TEST_F(ConfigMenu, EntriesOfWindowsNotBuiltSaySoAndTheMenuStaysOpen) {
+// The file-type editor comes and goes inside the menu, which stays open, and marks the
+// configuration as changed.
+TEST_F(ConfigMenu, TheFiletypesEntryShowsTheEditorAndTheMenuStaysOpen) {
+    int shown = 0;
+    ws.OnModal("FormFileTypes", [&shown](ui::Form& f) {
+        ++shown;
+        f.Hide();
+    });
     OnMenu([](FormMenue& m) {
         m.MenuFiletypes.UserClick();
         EXPECT_TRUE(m.Visible());
     });
     editor.ShowConfigMenu();
-    EXPECT_EQ(app.Opt.ConfigChanged, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(app.Opt.ConfigChanged, kTrue);
 }
 
 }  // namespace

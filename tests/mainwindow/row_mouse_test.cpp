@@ -247,6 +247,24 @@ TEST_F(RowMouse, PopupChoiceRunsACommandOrAButtonLayer) {
     EXPECT_EQ(popups, 4);
 }
 
+// An entry of a button the bank no longer has runs nothing, whatever the record past the
+// bank still holds.
+TEST_F(RowMouse, APopupButtonPastTheBankRunsNothing) {
+    int runs = 0;
+    test::FakeCommandRows rows(app);
+    rows.Set(30, [&](App&, int16_t) { ++runs; });
+    app.Opt.Buttons.resize(40);
+    app.Opt.ButtonCount = 5;
+    app.Opt.Buttons[5][0].Command = 30;
+    app.Opt.Buttons[7][0].Command = 30;
+    for (const char* tag : {"+7", "+1e30", "+-1", "+5"}) {
+        popupTag = tag;
+        Later();
+        Click(2, ui::kRightButton, 1);
+    }
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(RowMouse, MiddleButtonRunsItsCommandOrThePopupMenu) {
     int tops = 0;
     test::FakeCommandRows rows(app);
