@@ -127,6 +127,8 @@ TEST(CommandRows, ACodeRegisteredTwiceOrReservedIsRefusedWithItsWholeBatch) {
 class PendingRows : public CommandFixture {};
 
 TEST_F(PendingRows, SayTheyAreNotAvailableAndRunNothing) {
+    // Every command is built now: these rows stand for commands still to come.
+    for (const int16_t code : {40, 83, 103, 135}) Rows.Unbuilt(code);
     std::vector<int16_t> pending;
     for (const CommandRow& row : app.CommandRows.Rows())
         if (row.Handler == nullptr) pending.push_back(row.Code);

@@ -106,6 +106,7 @@ TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
 TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
     SetListing(0, {{"a.txt", true}});
     Rows.Unbuilt(103);
+    Rows.Unbuilt(119);
     ExecuteCommand(app, 103, 0);
     ExecuteCommand(app, 119, 2);
     ExecuteCommand(app, 121, 0);  // reserved: nothing, no message
