@@ -211,6 +211,15 @@ bool IsSymbolicLink(std::string_view windowsPath);
 bool CopySymbolicLink(std::string_view from, std::string_view to);
 // True for a device, a named pipe or a socket (links followed): no data to copy.
 bool IsSpecialFile(std::string_view windowsPath);
+// What a copy asks of its source before it opens it, with one walk of its path: the answers
+// of IsSymbolicLink and IsSpecialFile, and the facts GetFileInfo gives (no short name);
+// Info is nullopt when nothing is there.
+struct SourceFacts {
+    bool Link = false;
+    bool Special = false;
+    std::optional<FindData> Info;
+};
+SourceFacts LookAtSource(std::string_view windowsPath);
 // True when `path` is the directory `dir` or lies below it on the host, whichever drive
 // letters and links lead there.
 bool IsWithin(std::string_view dir, std::string_view path);
@@ -256,6 +265,12 @@ public:
     // moves the position.
     bool HasHoles() const;
     int64_t DataFrom(int64_t at) const;
+    // What CopyPermissions, SetFileTimes and GetFileAttributes do by path, on the open
+    // files: a copy that has its source and target open walks neither path again. The
+    // attributes are those the file shows under `name` (a leading "." makes it hidden).
+    bool TakePermissionsOf(const File& source);
+    bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
+    std::optional<uint32_t> Attributes(std::string_view name) const;
 
 private:
     friend class EntryBelow;
