@@ -172,9 +172,27 @@ public:
 
     // True when `path` lies below `base` (it begins with base and a backslash).
     static bool IsBelow(std::string_view base, std::string_view path);
+    // The directory the last entry was found in, kept open for the next entries of a run
+    // that lie in it too: a deletion meets thousands in a row, and each would otherwise be
+    // reached afresh from the top. What was opened stays the directory it was, whatever
+    // takes its name meanwhile.
+    class Way {
+    public:
+        Way() = default;
+        ~Way();
+        Way(const Way&) = delete;
+        Way& operator=(const Way&) = delete;
+
+    private:
+        friend class EntryBelow;
+        std::string directory_;  // the base and the directory, as the program writes them
+        int fd_ = -1;
+    };
+
     // False when `path` does not lie below `base`, or a directory on the way is no directory
-    // any more (a link now, or gone).
-    bool Open(std::string_view base, std::string_view path);
+    // any more (a link now, or gone). With a way, a directory it holds open is taken from it,
+    // and the one reached is left in it.
+    bool Open(std::string_view base, std::string_view path, Way* way = nullptr);
 
     // The entry itself, a link as a link; nullopt when nothing is there.
     struct Facts {
@@ -197,6 +215,7 @@ public:
 
 private:
     int parent_ = -1;
+    bool borrowed_ = false;  // the way's directory: not closed here
     std::string leaf_;
 };
 
