@@ -12,6 +12,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -20,19 +21,9 @@ namespace {
 constexpr int kTextDisplayingArchive = 51;
 constexpr int32_t kFirstRows = 100;
 
-// The first `count` characters of a UTF-8 text.
-std::string_view FirstCharacters(std::string_view text, int count) {
-    size_t i = 0;
-    for (int n = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == count) break;
-    }
-    return text.substr(0, i);
-}
-
-int CharacterCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
+// Rows are laid out in columns, a wide character taking two (as directory rows are).
+std::string_view FirstColumns(std::string_view text, int count) {
+    return text.substr(0, ui::ByteOffsetOfColumn(text, count));
 }
 
 // Writes text into the line's columns from `column` (1-based, counted after the name part).
@@ -95,7 +86,7 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     r.FileType = kFileTypeUnknown;
     r.Name = std::string(name);
     r.ShortName = r.Name;
-    r.NameLength = CharacterCount(name);
+    r.NameLength = ui::DisplayColumns(name);
     r.UpperName = UpperCase(name);
 
     const int w = s.DisplayWidth;
@@ -119,14 +110,14 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
         Put(tail, 8, "/");
         const std::string packedText = NumberText(packed);
         Put(tail, 20 - static_cast<int>(packedText.size()), packedText);
-        const std::string_view shown = FirstCharacters(info, 20);
-        tail.replace(20, static_cast<size_t>(CharacterCount(shown)), shown);
+        const std::string_view shown = FirstColumns(info, 20);
+        tail.replace(20, static_cast<size_t>(ui::DisplayColumns(shown)), shown);
     }
     const int nameColumns = w - static_cast<int>(overflow.size());
-    const std::string_view cut = FirstCharacters(name, nameColumns);
+    const std::string_view cut = FirstColumns(name, nameColumns);
     std::string& line = r.Line.Edit();
     line = std::string(cut);
-    line.append(static_cast<size_t>(nameColumns - CharacterCount(cut)), ' ');
+    line.append(static_cast<size_t>(nameColumns - ui::DisplayColumns(cut)), ' ');
     line += overflow;
     line += tail;
     PutReadEntry(app, row, std::move(r));

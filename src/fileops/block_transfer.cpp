@@ -227,13 +227,17 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         }
         int64_t w = -1;
         const bool wrote = n >= 0;
+        // A retry writes the block where it was meant to go: the destination's own position,
+        // which is the source's only when the two files begin together (not for a piece of a
+        // split or an append of a join).
+        const int64_t writeAt = destination.Position();
         if (wrote) w = destination.Write(buffer.data(), static_cast<size_t>(n));
         clearCache();
         if (wrote && w == -1 && !window.OpenDestinationPath.empty()) {
             const std::string text = "Fehler beim Schreiben:" + NumberText(w) + " von" + NumberText(b) + " geschrieben";
             if (MessageBox(app, text, ui::mb::RetryCancel) == ui::mb::Retry) {
                 platform::SetFileAttributes(window.OpenDestinationPath, platform::kAttrArchive);
-                if (destination.Reopen(window.OpenDestinationPath) && destination.Seek(source.Position() - n)) {
+                if (destination.Reopen(window.OpenDestinationPath) && destination.Seek(writeAt)) {
                     w = destination.Write(buffer.data(), static_cast<size_t>(n));
                 }
             } else {

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/compare_then.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/encode_files.h"
@@ -15,6 +16,7 @@
 #include "fileops/search_files.h"
 #include "fileops/shell_commands.h"
 #include "fileops/speed_test.h"
+#include "fileops/split_join.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "fileops/work_list.h"
@@ -111,6 +113,10 @@ constexpr std::array kRows = {
                .Handler = Run<InternalFindMissing>},
     CommandRow{.Code = 39, .Name = "*!MultiCopy", .Guard = G::NeitherSide, .NeedsSelection = false,
                .Provider = P::FileOperationStart, .Handler = Run<InternalMultiCopy>},
+    CommandRow{.Code = 41, .Name = "*!Join", .Guard = G::OtherNotArchive, .NeedsSelection = false,
+               .ExtractsMembers = true, .Provider = P::FileOperations, .Handler = Run<InternalJoin>},
+    CommandRow{.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalSplit>},
     CommandRow{.Code = 45, .Name = "*!WinStandard", .ExtractsMembers = true, .Provider = P::FileOperations,
                .Handler = WinStandard<false, false>},
     CommandRow{.Code = 50, .Name = "*!Touch", .Guard = G::NotInArchive, .Provider = P::FileOperations,
@@ -133,11 +139,17 @@ constexpr std::array kRows = {
                .Handler = Run<InternalReplacePattern>},
     CommandRow{.Code = 107, .Name = "*!SpeedTest", .Provider = P::FileOperations, .Handler = Run<InternalSpeedTest>},
     CommandRow{.Code = 115, .Name = "*!BringToRoot", .Provider = P::FileOperations, .Handler = BringToRoot},
+    CommandRow{.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations,
+               .Handler = Run<InternalCompareDelete>},
     CommandRow{.Code = 120, .Name = "*!!DeleteQuick", .Provider = P::FileOperations,
                .Handler = Run<InternalDeleteQuick>},
+    CommandRow{.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations,
+               .Handler = Run<InternalCompareCopy>},
     CommandRow{.Code = 129, .Name = "*!ClearHD", .Provider = P::FileOperations, .Handler = Run<InternalClearHD>},
     CommandRow{.Code = 130, .Name = "*!ReadFiles", .Provider = P::FileOperations, .Handler = Run<InternalReadFiles>},
     CommandRow{.Code = 132, .Name = "*!Inflate", .Provider = P::FileOperations, .Handler = Run<InternalInflate>},
+    CommandRow{.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations,
+               .Handler = Run<InternalDeleteMissing>},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -165,6 +166,9 @@ void ConvertNRGImage(FormCopy& window) {
         if (toNrg) {
             // The lead-in, the image, an empty chunk list and the trailer that points at it.
             const double end = kNrgLeadIn + length;
+            // The trailer holds the end in 32 bits: a larger image would get a trailer that
+            // points into its middle and pass for converted.
+            if (end > static_cast<double>(UINT32_MAX)) return ErrorFromErrno(EFBIG);
             if (auto error = ReadWriteBlocks(window, kNrgLeadIn, nullptr, &destination)) return error;
             if (auto error = CopyFrom(window, source, 0, length, destination)) return error;
             if (IsSet(app.SkipCurrent)) return std::nullopt;

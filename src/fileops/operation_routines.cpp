@@ -2,6 +2,7 @@
 
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/compare_then.h"
 #include "fileops/container_extract.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
@@ -10,6 +11,7 @@
 #include "fileops/image_operations.h"
 #include "fileops/search_files.h"
 #include "fileops/speed_test.h"
+#include "fileops/split_join.h"
 #include "fileops/touch_files.h"
 
 namespace zarvik {
@@ -43,6 +45,11 @@ void SetOperationRoutines(OperationRoutines& routines) {
     routines.Set("Inflate", &InflateFiles);
     routines.Set("FillHD", &FillFreeSpace);
     routines.Set("SpeedTest", &RunSpeedTest);
+    routines.Set("Split", &SplitFile, &SplitFileDLL);
+    routines.Set("Join", &JoinFiles, &JoinFilesDLL);
+    routines.Set("CompareDelete", &CompareAndDelete);
+    routines.Set("CompareCopy", &CompareAndCopy);
+    routines.Set("FindMissingDelete", &DeleteMissingFiles);
 }
 
 }  // namespace zarvik

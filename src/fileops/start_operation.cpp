@@ -81,44 +81,6 @@ void CheckSpace(App& app) {
     zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
 }
 
-// The part of a directory's path that the other side shows instead while a command with a
-// destination argument runs; the directory is made (with its parents) when it is missing.
-class DestinationArgument {
-public:
-    explicit DestinationArgument(App& app) : app_(app), saved_(OtherSide(app).CurrentPath) {
-        if (!IsSet(app.CommandHasArgument)) return;
-        active_ = true;
-        WithOtherSideActive([&] { StoreDirBuffer(app_); });
-        SetCurrentPath(app, Other(app), app.CommandArgument);
-        MakeDirectories(app.CommandArgument);
-    }
-    ~DestinationArgument() {
-        SetCurrentPath(app_, Other(app_), saved_);
-        if (active_) WithOtherSideActive([&] { DirBufferChange(app_); });
-    }
-    DestinationArgument(const DestinationArgument&) = delete;
-    DestinationArgument& operator=(const DestinationArgument&) = delete;
-    const std::string& PathAtStart() const { return saved_; }
-
-private:
-    template <class F>
-    void WithOtherSideActive(F f) {
-        const int16_t before = app_.ActiveSide;
-        SetActiveSide(app_, 1 - before);
-        f();
-        SetActiveSide(app_, before);
-    }
-    static void MakeDirectories(const std::string& path) {
-        if (path.empty() || platform::IsDirectory(path)) return;
-        const std::string parent = ParentPath(path);
-        if (parent != path) MakeDirectories(parent);
-        platform::CreateDirectory(path);
-    }
-    App& app_;
-    std::string saved_;
-    bool active_ = false;
-};
-
 // Renames every selected row into the other directory ("MoveAs": asking for each name).
 void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
     SetBusyPointer(app, true);
@@ -201,6 +163,38 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class F>
+void WithOtherSideActive(App& app, F f) {
+    const int16_t before = app.ActiveSide;
+    SetActiveSide(app, 1 - before);
+    f();
+    SetActiveSide(app, before);
+}
+
+void MakeDirectories(const std::string& path) {
+    if (path.empty() || platform::IsDirectory(path)) return;
+    const std::string parent = ParentPath(path);
+    if (parent != path) MakeDirectories(parent);
+    platform::CreateDirectory(path);
+}
+
+}  // namespace
+
+DestinationArgument::DestinationArgument(App& app) : app_(app), saved_(OtherSide(app).CurrentPath) {
+    if (!IsSet(app.CommandHasArgument)) return;
+    active_ = true;
+    WithOtherSideActive(app_, [&] { StoreDirBuffer(app_); });
+    SetCurrentPath(app, Other(app), app.CommandArgument);
+    MakeDirectories(app.CommandArgument);
+}
+
+DestinationArgument::~DestinationArgument() {
+    SetCurrentPath(app_, Other(app_), saved_);
+    if (active_) WithOtherSideActive(app_, [&] { DirBufferChange(app_); });
+}
 
 void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
     app_.FileOps->NotConnected(app_, "The progress window");

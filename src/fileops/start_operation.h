@@ -12,6 +12,22 @@ struct App;
 class ProgressWindow;
 class FormCopy;
 
+// While it lives, the other side shows the directory a command's argument names instead of
+// its own (made with its parents when it is missing); afterwards its own one again.
+class DestinationArgument {
+public:
+    explicit DestinationArgument(App& app);
+    ~DestinationArgument();
+    DestinationArgument(const DestinationArgument&) = delete;
+    DestinationArgument& operator=(const DestinationArgument&) = delete;
+    const std::string& PathAtStart() const { return saved_; }
+
+private:
+    App& app_;
+    std::string saved_;
+    bool active_ = false;
+};
+
 // Names the operation that `ShowCopyForm` runs next ("Copy", "Move", "ISOCopy" ...).
 void SetCopyCommand(App& app, std::string_view operation);
 

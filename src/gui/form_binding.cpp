@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +150,11 @@ private:
         p.setPen(l.Enabled() ? ToQColor(l.ForeColor()) : QColor(109, 109, 109));
         p.setFont(font());
         if (!wrap && !mnemonic) {
+            if (l.Alignment() == ui::Alignment::Left && InCells()) {
+                p.setClipRect(r);
+                DrawInCells(p, QPointF(r.left(), tooTall ? r.bottom() + 1 - textHeight : r.top()));
+                return;
+            }
             // Rows are redrawn far more often than their text changes: keep the laid-out text.
             if (!staticReady_) {
                 staticText_.setTextFormat(Qt::PlainText);
@@ -167,6 +173,62 @@ private:
         if (wrap) flags |= Qt::TextWordWrap;
         if (l.UseMnemonic()) flags |= Qt::TextShowMnemonic;
         p.drawText(r, flags, text_);
+    }
+    // A fixed-pitch text that holds characters beyond ASCII: its fields are laid out in columns,
+    // a wide character in two, but the font drawing such a character (often a fallback font)
+    // need not make it that wide. Drawn column by column, whatever follows stays in line.
+    bool InCells() {
+        if (!staticReady_) {
+            cells_ = false;
+            for (QChar c : std::as_const(text_)) {
+                if (c.unicode() >= 0x80) {
+                    cells_ = QFontInfo(font()).fixedPitch();
+                    break;
+                }
+            }
+        }
+        return cells_;
+    }
+    void DrawInCells(QPainter& p, QPointF at) {
+        staticReady_ = true;  // the test above holds until the text or the font changes
+        const QFontMetricsF fm(font());
+        const double cell = fm.horizontalAdvance(QLatin1Char('0'));
+        const double baseline = at.y() + fm.ascent();
+        double x = at.x();
+        double lastRoom = 0;
+        QString run;  // narrow characters the font draws one column wide, drawn together
+        double runX = x;
+        const auto flush = [&] {
+            if (!run.isEmpty()) p.drawText(QPointF(runX, baseline), run);
+            run.clear();
+        };
+        for (char32_t cp : text_.toUcs4()) {
+            const QString ch = QString::fromUcs4(&cp, 1);
+            const int cols = ui::ColumnsOf(static_cast<int>(cp));
+            if (cols == 0) {
+                // A combining mark goes onto the character before it.
+                flush();
+                p.drawText(QPointF(x - lastRoom, baseline), ch);
+                continue;
+            }
+            const double room = cols * cell;
+            const double w = fm.horizontalAdvance(ch);
+            if (cols == 1 && std::abs(w - cell) < 0.5) {
+                if (run.isEmpty()) runX = x;
+                run += ch;
+            } else {
+                flush();
+                p.save();
+                p.translate(x, baseline);
+                // Squeezed into its columns when wider, centred in them when narrower.
+                if (w > room) p.scale(room / w, 1.0);
+                p.drawText(QPointF(w > room ? 0.0 : (room - w) / 2, 0.0), ch);
+                p.restore();
+            }
+            x += room;
+            lastRoom = room;
+        }
+        flush();
     }
     void PaintPicture(QPainter& p, const ui::PictureBox& pb) {
         p.fillRect(rect(), ToQColor(pb.BackColor()));
@@ -226,6 +288,7 @@ private:
     QString text_;
     QStaticText staticText_;
     bool staticReady_ = false;
+    bool cells_ = false;  // the text is drawn column by column (see InCells)
     int textHeight_ = -1;
     QPixmap pix_;
 };

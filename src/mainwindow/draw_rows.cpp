@@ -180,7 +180,10 @@ void DrawRows(App& app, int32_t top) {
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
                                                      across, blankWidth));
         } else {
-            label.SetCaption(TakeFront(DropFront(EntryLine(entry), across), s.CharsPerRow));
+            // Rows are laid out in columns, a wide character taking two: scrolled and cut by them.
+            const std::string line = EntryLine(entry);
+            const std::string_view shown = std::string_view(line).substr(ui::ByteOffsetOfColumn(line, across));
+            label.SetCaption(std::string(shown.substr(0, ui::ByteOffsetOfColumn(shown, s.CharsPerRow))));
         }
         label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
 

@@ -43,7 +43,9 @@ std::optional<std::string> FindProgram(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<int> StartProcess(const StartRequest& request) {
+std::optional<int> StartProcess(const StartRequest& request) { return StartProcess(request, {}); }
+
+std::optional<int> StartProcess(const StartRequest& request, const std::string& outputHostPath) {
     if (request.Argv.empty()) return std::nullopt;
     const auto program = FindProgram(request.Argv[0]);
     if (!program) return std::nullopt;
@@ -54,6 +56,9 @@ std::optional<int> StartProcess(const StartRequest& request) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (request.InputFromNull) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!outputHostPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outputHostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                         0600);
     if (!request.HostDirectory.empty()) {
         struct stat st;
         if (::stat(request.HostDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

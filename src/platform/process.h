@@ -17,6 +17,9 @@ struct StartRequest {
 // The process id, or nullopt when the program could not be started (not found, not
 // executable, no such directory).
 std::optional<int> StartProcess(const StartRequest& request);
+// The same with standard output into a file, made anew; a symbolic link in its place is
+// refused (the program is then not started).
+std::optional<int> StartProcess(const StartRequest& request, const std::string& outputHostPath);
 
 // The exit code once the process has ended (and is reaped), nullopt while it runs. A
 // process that ended by a signal gives 128 plus the signal number.

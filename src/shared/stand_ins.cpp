@@ -27,21 +27,11 @@ constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) 
 // available when one is run. The notes say what the handler is given, so that the provider's
 // row, once built, passes it on.
 constexpr std::array kLedger = {
-    Command({.Code = 34, .Name = "*!HuntPattern", .Provider = P::Tools}, "pattern hunt"),
     Command({.Code = 40, .Name = "*!FileInfo", .Guard = G::NotInArchive, .NeedsSelection = false, .Provider = P::Tools},
             "the file information window"),
-    Command({.Code = 41,
-             .Name = "*!Join",
-             .Guard = G::OtherNotArchive,
-             .NeedsSelection = false,
-             .ExtractsMembers = true,
-             .Provider = P::FileOperations},
-            "split and join"),
-    Command({.Code = 43, .Name = "*!Split", .Guard = G::NeitherSide, .Provider = P::FileOperations}, "split and join"),
     // `BytesOccupiedAndCRCSearch`: 1 bytes occupied, 2 recursive compressed size, 3 CRC search.
     Command({.Code = 75, .Name = "*!BytesOccupied", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 80, .Name = "*!FindLongNames", .Provider = P::Tools}, "long names"),
     // The button index.
     Command({.Code = 83, .Name = "*!ASCIIFileFilter", .ExtractsMembers = true, .Provider = P::Tools},
             "the text filter"),
@@ -58,14 +48,9 @@ constexpr std::array kLedger = {
             "bytes occupied and CRC search"),
     Command({.Code = 112, .Name = "*!CRC32Search", .Guard = G::NotInArchive, .Provider = P::Tools},
             "bytes occupied and CRC search"),
-    Command({.Code = 117, .Name = "*!VerifyMameRoms", .Provider = P::Tools}, "ROM-set verification"),
-    Command({.Code = 118, .Name = "*!!CompareDelete", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 119, .Name = "*!VOBCopy", .Provider = P::Tools}, "VOB stream extraction"),
-    Command({.Code = 123, .Name = "*!!CompareCopy", .Provider = P::FileOperations}, "compare then delete or copy"),
     Command({.Code = 126, .Name = "*!MD5Checksum", .Guard = G::NotInArchive, .Provider = P::Tools},
             "file information columns"),
-    Command({.Code = 133, .Name = "*!DeleteMissing", .Guard = G::NeitherSide, .Provider = P::FileOperations},
-            "compare then delete or copy"),
     // `CommandArgument`.
     Command({.Code = 135, .Name = "*!SpecialCRC32Check", .Provider = P::Tools}, "the listing CRC check"),
 
@@ -78,13 +63,6 @@ constexpr std::array kLedger = {
     Row(K::Step, "The pop-up menu window's labels", "the pop-up menu window"),
 
     Row(K::MenuEntry, "The file-type editor", "the file-type editor"),
-
-    Row(K::Operation, "The operation \"JOIN\"", "split and join"),
-    Row(K::Operation, "The operation \"SPLIT\"", "split and join"),
-    Row(K::Operation, "The operation \"COMPAREDELETE\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"COMPARECOPY\"", "compare then delete or copy"),
-    Row(K::Operation, "The operation \"FINDMISSINGDELETE\"", "compare then delete or copy"),
-
 };
 
 }  // namespace

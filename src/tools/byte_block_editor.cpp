@@ -302,6 +302,8 @@ void FormInsEx::Activated() {
     Block = {0, size, size};
     OptionRE[0].SetValue(true);
     ShowBlockValues();
+    // The window is made anew for each use, so the second file chosen last time is shown here.
+    TextSourceDest.SetText(app_.SourceDestFile);
     if (!app_.SourceDestFile.empty()) ReadSecondFileSize();
 }
 

@@ -12,6 +12,8 @@
 #include "tools/form_about.h"
 #include "tools/form_dezhex.h"
 #include "tools/form_search.h"
+#include "tools/mame_verify.h"
+#include "tools/pattern_hunt.h"
 #include "tools/stream_extraction.h"
 #include "ui/window_system.h"
 
@@ -27,11 +29,17 @@ void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }
 void ExtractIconsRow(App& app, int16_t /*index*/) { app.Tools->ExtractIcons(); }
 void PDFDestreamRow(App& app, int16_t /*index*/) { PDFDestream(app); }
 void CDXAConvertRow(App& app, int16_t /*index*/) { CDXAConvert(app); }
+void HuntPatternRow(App& app, int16_t /*index*/) { HuntPattern(app); }
+void FindLongNamesRow(App& app, int16_t /*index*/) { FindLongNames(app, SystemShortPaths()); }
+void VerifyMameRomsRow(App& app, int16_t /*index*/) { VerifyMameRoms(app); }
 
 constexpr std::array kRows = {
+    CommandRow{.Code = 34, .Name = "*!HuntPattern", .Provider = CommandProvider::Tools, .Handler = HuntPatternRow},
     CommandRow{.Code = 59, .Name = "*!DezHexConversion", .Provider = CommandProvider::Tools, .Handler = ShowDezHexRow},
+    CommandRow{.Code = 80, .Name = "*!FindLongNames", .Provider = CommandProvider::Tools, .Handler = FindLongNamesRow},
     CommandRow{.Code = 87, .Name = "*!Tetris", .Provider = CommandProvider::Tools, .Handler = ToggleTetrisRow},
     CommandRow{.Code = 94, .Name = "*!ExtractIcons", .Provider = CommandProvider::Tools, .Handler = ExtractIconsRow},
+    CommandRow{.Code = 117, .Name = "*!VerifyMameRoms", .Provider = CommandProvider::Tools, .Handler = VerifyMameRomsRow},
     CommandRow{.Code = 127, .Name = "*!PDFDestream", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,
                .Handler = PDFDestreamRow},
     CommandRow{.Code = 128, .Name = "*!CDXAConvert", .Guard = CommandGuard::NeitherSide, .Provider = CommandProvider::Tools,

@@ -28,8 +28,8 @@ struct ToolsControls {
     ui::PictureBox& Picture1;  // the icons are drawn into it and saved from it
 };
 
-// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!PDFDestream" and
-// "*!CDXAConvert".
+// The rows of "*!Tetris", "*!DezHexConversion", "*!ExtractIcons", "*!HuntPattern",
+// "*!FindLongNames", "*!VerifyMameRoms", "*!PDFDestream" and "*!CDXAConvert".
 bool RegisterToolsCommands(CommandRegistry& rows);
 
 class ToolsProvider final : public ToolsPort, private TetrisView {

@@ -102,6 +102,20 @@ int ColumnsOf(int cp) {
     return 1;
 }
 
+size_t ByteOffsetOfColumn(std::string_view s, int columns) {
+    int used = 0;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t next = pos;
+        const int cp = DecodeUtf8(s, next);
+        const int w = ColumnsOf(cp);
+        if (used + w > columns) break;
+        used += w;
+        pos = next;
+    }
+    return pos;
+}
+
 int DisplayColumns(std::string_view s) {
     int columns = 0;
     for (size_t pos = 0; pos < s.size();) {

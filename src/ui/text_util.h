@@ -17,5 +17,8 @@ int DecodeUtf8(std::string_view s, size_t& pos);
 int ColumnsOf(int cp);
 // Columns of a whole text.
 int DisplayColumns(std::string_view s);
+// Byte offset after the longest start of s that fills at most `columns` columns (marks that
+// take none stay with the character before them).
+size_t ByteOffsetOfColumn(std::string_view s, int columns);
 
 }  // namespace zarvik::ui

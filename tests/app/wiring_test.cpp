@@ -43,12 +43,8 @@ namespace {
 // What is still to be built, by the names the stand-in ledger gives it. A part, once built,
 // takes its row out of the ledger and its name out of this list.
 const std::set<std::string> kNotBuiltYet = {
-    "*!HuntPattern",
     "*!FileInfo",
-    "*!Join",
-    "*!Split",
     "*!BytesOccupied",
-    "*!FindLongNames",
     "*!ASCIIFileFilter",
     "*!GetVersion",
     "*!ConvertDMS2ADF",
@@ -57,23 +53,14 @@ const std::set<std::string> kNotBuiltYet = {
     "*!GetCompressedSize",
     "*!RecursiveGetCompressedSize",
     "*!CRC32Search",
-    "*!VerifyMameRoms",
-    "*!DeleteMissing",
     "*!SpecialCRC32Check",
-    "*!!CompareDelete",
     "*!VOBCopy",
-    "*!!CompareCopy",
     "*!MD5Checksum",
     "The pop-up menu",
     "The pop-up menu editor",
     "<CPBACKUP DIR>",
     "The pop-up menu window's labels",
     "The file-type editor",
-    "The operation \"JOIN\"",
-    "The operation \"SPLIT\"",
-    "The operation \"COMPAREDELETE\"",
-    "The operation \"COMPARECOPY\"",
-    "The operation \"FINDMISSINGDELETE\"",
 };
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -234,14 +221,15 @@ TEST_F(Program, AGameContainerWithoutMembersIsEnteredEmpty) {
     EXPECT_EQ(app.ArchiveEntries[0][0].Name, "");
 }
 
-// An operation of the progress window without its routine says so and is counted as failed.
+// An operation the progress window has no routine for (every known one has one now) says so
+// and touches nothing.
 TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "Split";
+    app.CopyCommand = "Frobnicate";
     app.FileOps->ShowCopyForm();
-    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"SPLIT\" is not available in this version");
+    EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"Frobnicate\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
 

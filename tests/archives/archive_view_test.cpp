@@ -13,6 +13,7 @@
 #include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 namespace {
@@ -120,6 +121,13 @@ TEST_F(ArchiveView, RowLayoutAtWidth25) {
     app.Opt.EnableKSeparators = 1;
     AddArchiveRow(app, 5, "k", 0, 1234, 1, "");
     EXPECT_EQ(app.ReadBuffer[5].Line->substr(25, 6), " 1,234");
+    // A wide character takes two columns, so the size stays in its columns after such a name;
+    // one that would straddle the column's end is left out.
+    const std::string wide = "\u6F22\u5B57";  // two characters, four columns
+    AddArchiveRow(app, 6, wide + ".txt", 0, 7, 1, "");
+    EXPECT_EQ(ui::DisplayColumns(app.ReadBuffer[6].Line->substr(0, app.ReadBuffer[6].Line->find("7 /"))), 30);
+    AddArchiveRow(app, 7, std::string(24, 'w') + wide, 0, 7, 1, "");
+    EXPECT_EQ(app.ReadBuffer[7].Line->substr(0, 31), std::string(24, 'w') + "      7");
 }
 
 // A TAR shown folder by folder: "docs" and "DOCS/" show the same rows without the prefix;

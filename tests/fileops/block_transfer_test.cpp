@@ -152,6 +152,27 @@ TEST_F(BlockTest, AFullDiskEndsTheCopyAsAShortWrite) {
     EXPECT_EQ(ws.MessageBoxes()[0].Prompt, "Fehler beim Schreiben:-1 von 16 geschrieben");
 }
 
+// A write retried after a failure goes where the block was meant to go in the destination,
+// also when that is not where it came from in the source (an append to a longer file).
+TEST_F(BlockTest, ARetriedWriteGoesWhereTheBlockBelongs) {
+    ws.AnswerMessageBoxes(ui::mb::Retry);
+    tree.write("src/in", Bytes(10));
+    tree.write("dst/out", "0123456789");
+    InOperation([&] {
+        form->OpenDestinationPath = "D:\\out";
+        FaultyFile source({});
+        ASSERT_TRUE(source.Open("S:\\in", platform::File::Mode::Read));
+        Faults once;
+        once.FailingWrites = 1;
+        FaultyFile destination(once);
+        ASSERT_TRUE(destination.Open("D:\\out", platform::File::Mode::ReadWrite));
+        ASSERT_TRUE(destination.Seek(10));
+        EXPECT_EQ(CopyBlocksDLL(*form, 10, source, destination, ""), 0);
+    });
+    EXPECT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadBack("out"), "0123456789" + Bytes(10));
+}
+
 TEST_F(BlockTest, PlainLoopsReportTheErrorClass) {
     tree.write("src/in", Bytes(40));
     struct Case {

@@ -210,24 +210,11 @@ namespace {
 
 // The commands as the user gives them: real files, the real progress window, the results in
 // the output list and the selection.
-class CompareCommand : public FileOpsTest {
+class CompareCommand : public CommandTest {
 protected:
     void SetUp() override {
-        FileOpsTest::SetUp();
-        ws.OnModal("FormCopy", [](ui::Form&) {});
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
-        view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
-        tree.write("src/same", "equal");
-        tree.write("dst/same", "equal");
-        tree.write("src/other", "mine");
-        tree.write("dst/other", "your");
-        tree.write("src/alone", "only here");
-        tree.mkdir("src/dir");
-        tree.mkdir("dst/dir");
-        tree.write("src/dir/x", "x");
-        tree.write("dst/dir/x", "x");
-        tree.write("src/dir/y", "y");
-        tree.write("dst/dir/y", "why");
+        CommandTest::SetUp();
+        WriteFilesToCompare();
         ShowBoth();
     }
     std::vector<std::string> Selected() const {
@@ -238,14 +225,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The result lines without the statistics line before them, in order.
-    std::vector<std::string> Results() const {
-        if (listed.empty()) return listed;
-        std::vector<std::string> lines(listed.begin() + 1, listed.end());
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
-    std::vector<std::string> listed;
 };
 
 TEST_F(CompareCommand, CompareLeavesTheDifferentFilesSelectedWithTheirReasons) {

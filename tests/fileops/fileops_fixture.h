@@ -29,6 +29,8 @@ class ScriptedRequester final : public Requester {
 public:
     // Answers in order; OK and All give the text as the typed name. Past the end: Cancel.
     std::deque<std::pair<int16_t, std::string>> Answers;
+    // What the upper box holds when OK is answered, in order, for the requests with two boxes.
+    std::deque<std::string> UpperAnswers;
     std::vector<std::string> Asked;  // RequestText as each request was shown
     std::vector<int16_t> Types;
     void Show(App& app) override {
@@ -42,6 +44,10 @@ public:
         Answers.pop_front();
         app.RequestResult = result;
         if (result == kRequestOk || result == kRequestAll) app.RequestText = text;
+        if (result == kRequestOk && !UpperAnswers.empty()) {
+            app.RequestText2 = UpperAnswers.front();
+            UpperAnswers.pop_front();
+        }
     }
     void ClearBoxes() override {}
 };

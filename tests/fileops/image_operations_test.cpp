@@ -236,6 +236,12 @@ TEST_F(ImageOperationTest, IsoToNrgAndBackGiveTheSameImage) {
         EXPECT_NE(States(*op), (std::vector<int16_t>{0}));
         EXPECT_FALSE(Exists("dst/bad.iso"));
     }
+    // An image whose end lies beyond what the trailer's 32 bits hold is refused, not cut.
+    tree.write("src/huge.iso", "");
+    std::filesystem::resize_file(tree.path() / "src/huge.iso", 4294967296 - 307200);
+    op = Convert("ISOToNRG", "huge.iso", "huge.nrg");
+    EXPECT_NE(States(*op), (std::vector<int16_t>{0}));
+    EXPECT_FALSE(Exists("dst/huge.nrg"));
 }
 
 // An existing target that the user keeps is not converted into; the message says why.

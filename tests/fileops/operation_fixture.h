@@ -1,6 +1,7 @@
 #pragma once
 // Real operations on real files: the progress window with the program's own routines, a
 // running list made from (source, target) pairs below S: and D:, and the bytes read back.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,14 @@ inline std::string Pattern(size_t n, char seed = 'a') {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 13) % 26);
     return s;
+}
+
+// The bytes of a file; empty for one that is not there.
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 class OperationTest : public ProgressTest {
@@ -60,15 +69,49 @@ protected:
         for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) states.push_back(op.RunningCopyList[static_cast<size_t>(i)].State);
         return states;
     }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(tree.path() / relative, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read(const std::string& relative) const { return FileText(tree.path() / relative); }
     bool Exists(const std::string& relative) const {
         return std::filesystem::exists(std::filesystem::symlink_status(tree.path() / relative));
     }
+};
+
+// The commands as the user gives them: real files, the real progress window with the
+// program's routines, and the lines the output list is given.
+class CommandTest : public FileOpsTest {
+protected:
+    void SetUp() override {
+        FileOpsTest::SetUp();
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        auto w = std::make_unique<CopyFormWindow>(app);
+        progress = w.get();
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+        view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
+    }
+    // Files to compare with the other side: equal, different, missing there, and a directory
+    // holding an equal and a different one.
+    void WriteFilesToCompare() {
+        tree.write("src/same", "equal");
+        tree.write("dst/same", "equal");
+        tree.write("src/other", "mine");
+        tree.write("dst/other", "your");
+        tree.write("src/alone", "only here");
+        tree.mkdir("src/dir");
+        tree.mkdir("dst/dir");
+        tree.write("src/dir/x", "x");
+        tree.write("dst/dir/x", "x");
+        tree.write("src/dir/y", "y");
+        tree.write("dst/dir/y", "why");
+    }
+    std::string Read(const std::string& relative) const { return FileText(tree.path() / relative); }
+    // The result lines without the statistics line before them, sorted.
+    std::vector<std::string> Results() const {
+        std::vector<std::string> lines = listed;
+        if (!lines.empty()) lines.erase(lines.begin());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    CopyFormWindow* progress = nullptr;
+    std::vector<std::string> listed;
 };
 
 }  // namespace zarvik::test

@@ -107,6 +107,21 @@ TEST_F(RowColors, TheRowShowsItsPartOfTheLineFromTheHorizontalOffset) {
     EXPECT_EQ(Row(1, 0).Caption(), "");
 }
 
+// Rows are cut and scrolled by columns: a wide character takes two, so a row of wide
+// characters reaches no further than a row of narrow ones.
+TEST_F(RowColors, WideCharactersTakeTwoColumnsOfTheRow) {
+    Fill(0, {{"\u6F22\u5B57.txt", false, false, 10}, {"ab.txt", false, false, 10}});
+    app.VisibleRows = 2;
+    app.Sides[0].CharsPerRow = 5;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 0).Caption(), "\u6F22\u5B57.");
+    EXPECT_EQ(Row(0, 1).Caption(), "ab.tx");
+    app.HScrollPos[0] = 2;
+    DrawRows(app, 0);
+    EXPECT_EQ(Row(0, 0).Caption(), "\u5B57.tx");
+    EXPECT_EQ(Row(0, 1).Caption(), ".txt ");
+}
+
 TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     app.SelectionChanged = kTrue;
     app.Sides[0].TotalBytes = 150;

@@ -19,6 +19,7 @@ struct Faults {
     std::optional<size_t> WriteAtMost;                     // each write stores at most this many bytes
     std::optional<int64_t> DiskFullAt;                      // no byte is stored at or behind this position
     bool DenyOpen = false;                                  // opening fails with EACCES
+    int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
     std::function<void(int64_t position)> OnRead;           // before every read
     // Set on a destination: the kernel copies into it from a faulty source, up to this
     // position of the source and no further (a step across it stops short there).
@@ -62,6 +63,11 @@ public:
         return file_.Read(buffer, bytes);
     }
     int64_t Write(const void* buffer, size_t bytes) override {
+        if (faults_.FailingWrites > 0) {
+            --faults_.FailingWrites;
+            errno = ENOSPC;
+            return -1;
+        }
         if (faults_.WriteAtMost) bytes = std::min(bytes, *faults_.WriteAtMost);
         if (faults_.DiskFullAt) {
             const int64_t room = *faults_.DiskFullAt - file_.Position();

@@ -225,6 +225,20 @@ TEST_F(EditorTest, InsertWritesTheSecondFileOverTheBlock) {
     }
 }
 
+// The second file stays chosen for the next opening, with its size read again.
+TEST_F(EditorTest, TheSecondFileStaysChosenForTheNextOpening) {
+    Edit([&](FormInsEx& f) {
+        ChooseSecondFile(f, "D:\\ten");
+        f.CommandExit.UserClick();
+    });
+    tree.write("dst/ten", Pattern(12, 'A'));
+    Edit([&](FormInsEx& f) {
+        EXPECT_EQ(f.TextSourceDest.Text(), "D:\\ten");
+        EXPECT_EQ(f.TextSDLength.Text(), "12");
+        f.CommandExit.UserClick();
+    });
+}
+
 // Fill writes the value over the block; a value that is no byte is refused, and No changes
 // nothing.
 TEST_F(EditorTest, FillWritesTheValueOverTheBlock) {

@@ -19,6 +19,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/keyboard.h"
+#include "program_fixture.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/settings_file.h"
@@ -42,30 +43,18 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
-class Tools : public ::testing::Test {
+class Tools : public ProgramFixture {
 protected:
     void SetUp() override {
+        ProgramFixture::SetUp();
         dir.write("prog/alpha.txt", "a");
         dir.mkdir("prog/sub");
         dir.mkdir("out");
-        dir.mkdir("program");
-        platform::SetDriveMap("C=/;T=" + dir.str());
-        platform::SetProgramDirectory("T:\\program");
-        App defaults;
-        defaults.Opt.ConfigFile = "T:\\program\\Zarvik.cfg";
-        SaveConfiguration(defaults);
-        ws.AnswerMessageBoxes(ui::mb::OK);
-        ConnectProviders(app, form);
-        form.Show();
         app.ActiveSide = 1;
         ReadDirectory(app, "T:\\out");
         app.ActiveSide = 0;
         ReadDirectory(app, "T:\\prog");
         app.Main->RedrawBothSides();
-    }
-    void TearDown() override {
-        platform::SetDriveMap("");
-        platform::SetProgramDirectory("");
     }
     ToolsProvider& Provider() { return static_cast<ToolsProvider&>(*app.Tools); }
     void Press(int key) {
@@ -89,22 +78,12 @@ protected:
         for (int c = 2; c < app.Tetris.Wall - 1; ++c) bottom[static_cast<size_t>(c)] = 'O';
         for (int i = 0; i < 20; ++i) Press(kLeft);
     }
-    void Select(const std::string& name) {
-        SideState& s = app.Sides[0];
-        for (int32_t i = 0; i <= s.LastEntry; ++i)
-            if (s.DirEntries[static_cast<size_t>(i)].Name == name) s.DirEntries[static_cast<size_t>(i)].Selected = kTrue;
-    }
     std::set<std::string> OutFiles() {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path() / "out"))
             names.insert(e.path().filename().string());
         return names;
     }
-
-    test::TempDir dir;
-    ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
 };
 
 TEST_F(Tools, TheGamePlaysInTheActiveRowsAndHoldsEverythingElseBack) {
