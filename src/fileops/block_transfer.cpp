@@ -136,14 +136,17 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
     Holes holes(source, destination);
     const int block = BlockSize(app);
     // The kernel copies a file without holes in large steps: a call per block of the Chunk
-    // setting would cost two seeks and a call each 64 KiB. Between steps the progress shows
-    // and Skip and Cancel are looked at, as between blocks. Where the kernel cannot copy (or
-    // stops short), the blocks take over from the step's start, read and written, so that a
-    // fault meets its questions. A drive whose cache is written out as the copy goes keeps
-    // the blocks, and so does a sparse file, whose holes are passed over block by block.
+    // setting would cost two seeks and a call each 64 KiB. The first step is a block, each
+    // next one twice the last, up to 64 MiB, so that the progress of a short file still moves
+    // and a long one takes few calls. Between steps the progress shows and Skip and Cancel
+    // are looked at, as between blocks. Where the kernel cannot copy (or stops short), the
+    // blocks take over from the step's start, read and written, so that a fault meets its
+    // questions. A drive whose cache is written out as the copy goes keeps the blocks, and so
+    // does a sparse file, whose holes are passed over block by block.
     const auto kernelSteps = [&]() -> std::optional<double> {
         if (!driveRoot.empty() || holes.Sparse()) return 0.0;
-        const double step = static_cast<double>(std::max<int64_t>(1, kKernelStep / block) * block);
+        const double longest = static_cast<double>(std::max<int64_t>(1, kKernelStep / block) * block);
+        double step = block;
         double position = 0;
         while (position < length) {
             window.ShowFileProgress(position, length);
@@ -152,6 +155,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
             const int64_t n = destination.CopyFrom(source, static_cast<size_t>(want));
             if (n == want) {
                 position += static_cast<double>(want);
+                step = std::min(step * 2, longest);
                 continue;
             }
             kernelCopy = false;
