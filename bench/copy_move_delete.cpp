@@ -1,88 +1,282 @@
-// The copy and delete operations of the progress window against cp, cp -r and rm -r on the
-// same data in the same run: one 1 GiB file, 10,000 small files, and deleting 10,000 files.
-// Each iteration times both; the counters give both rates and the ratio (ours / theirs,
-// the goal is at least 0.95). The data lives in a temporary directory under /tmp that is
-// removed at the end. Not part of the tests: run build/bench/bench_copy_move_delete.
+// Copy, move and delete as the user starts them, each a whole process against the Unix tool
+// doing the same work on the same data in the same run: one 1 GiB file (its source cached and
+// not), a tree of 10,000 small files (times, modes and extended attributes carried, as
+// `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
+// the disk, and a tree of 10,000 files deleted.
+//
+// This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
+// [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
+// side and RIGHT into the right one, selects NAME and runs the command on it, as a user at the
+// window does; the benchmarks run it as a process, so the work list, the walk and every stat
+// are timed with the copy. Each pair runs ours and the tool's in turn (the order alternates),
+// after a sync that leaves no dirty pages of the one to the other; the counters give the
+// median of the pairs' ratios (ours / theirs: the goal is at most 1.05, 1.0 for the big copy).
+// By hand, as `<time-tool> --vs 'cp -r …' -- build/bench/bench_copy_move_delete --run copy …`.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "operation_bench.h"
+#include "app/app.h"
+#include "app/wiring.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "fileops/delete_files.h"
+#include "fileops/start_operation.h"
+#include "mainwindow/form_main.h"
+#include "platform/filesystem.h"
+#include "shared/language.h"
+#include "ui/headless.h"
+#include "ui/types.h"
+
+extern char** environ;
 
 namespace {
 
-using namespace bench;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kSmallFiles = 10000;
+// ---- The runner: one command of the program in a process of its own -------------------
 
-void MakeSmallFiles(const fs::path& dir) {
-    fs::create_directories(dir);
-    for (int i = 0; i < kSmallFiles; ++i) WriteFile(dir / ("f" + std::to_string(i)), 1024 + (i % 4) * 1024);
-}
-
-std::vector<zarvik::CopyListEntry> SmallFileJobs(const std::string& from, const std::string& to) {
-    std::vector<zarvik::CopyListEntry> jobs{Job("B:\\" + from, "B:\\" + to, zarvik::kDirectorySize, zarvik::kTrue)};
-    for (int i = 0; i < kSmallFiles; ++i) {
-        const std::string name = "\\f" + std::to_string(i);
-        jobs.push_back(Job("B:\\" + from + name, "B:\\" + to + name, 1024 + (i % 4) * 1024, zarvik::kFalse));
+int RunCommand(const std::string& command, const std::string& left, const std::string& name, const std::string& right) {
+    using namespace zarvik;
+    // The drives of the program's default map: both directories lie on C:, as for a user
+    // who has not mapped any, so a move between file systems is a move on one drive.
+    platform::SetDriveMap("");
+    const auto leftPath = platform::FromHostPath(left);
+    const auto rightPath = platform::FromHostPath(right.empty() ? left : right);
+    if (!leftPath || !rightPath) return 2;
+    ui::HeadlessWindowSystem ws;
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    ws.AnswerMessageBoxes(ui::mb::No);  // "View results ?" and the like: the run ends there
+    App app;
+    app.Windows = &ws;
+    InitListings(app);
+    SetDefaultTexts(app);
+    // The main window's model without its start-up: the commands read its path boxes.
+    FormMain form(ws, app);
+    ConnectProviders(app, form);
+    app.Opt.DeleteNotEmptyDirs = 1;  // the question of a full directory is the user's, not timed
+    app.ActiveSide = static_cast<int16_t>(kRightSide);
+    ReadDirectory(app, *rightPath);
+    app.ActiveSide = static_cast<int16_t>(kLeftSide);
+    ReadDirectory(app, *leftPath);
+    SideState& side = app.Sides[kLeftSide];
+    bool found = false;
+    for (int32_t i = 0; i <= side.LastEntry; ++i) {
+        DirEntry& row = side.DirEntries[static_cast<size_t>(i)];
+        if (row.Name != name) continue;
+        row.Selected = kTrue;
+        found = true;
     }
-    return jobs;
+    if (!found) {
+        std::fprintf(stderr, "%s: not in %s\n", name.c_str(), left.c_str());
+        return 2;
+    }
+    if (command == "copy") {
+        InternalCopy(app);
+    } else if (command == "move") {
+        app.CopyCommand = "Move";
+        InternalMove(app);
+    } else if (command == "delete") {
+        app.DeleteConfirmed = kTrue;  // as after "All" to the confirmation
+        InternalDelete(app);
+    } else {
+        std::fprintf(stderr, "unknown command %s\n", command.c_str());
+        return 2;
+    }
+    // A failed entry shows as a message; the process says so in its status.
+    return ws.MessageBoxes().empty() ? 0 : 1;
 }
 
+// ---- The benchmarks -----------------------------------------------------------------------
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
+
+// Wall seconds of a process; aborts the run when it fails (a benchmark of a failure is none).
+double Seconds(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) std::abort();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
+        std::abort();
+    }
+    return seconds;
+}
+
+// The clean pages of a file leave the page cache (no rights needed, as dropping all would).
+void Uncache(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+class Scratch {
+public:
+    Scratch(const fs::path& base, const std::string& name)
+        : dir_(base / ("zarvik_bench_" + name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+
+private:
+    fs::path dir_;
+};
+
+void WriteFile(const fs::path& path, int64_t bytes) {
+    std::vector<char> block(static_cast<size_t>(std::min<int64_t>(bytes, 1 << 20)));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4096);
+    std::ofstream out(path, std::ios::binary);
+    for (int64_t done = 0; done < bytes; done += static_cast<int64_t>(block.size())) {
+        out.write(block.data(), static_cast<std::streamsize>(std::min<int64_t>(static_cast<int64_t>(block.size()), bytes - done)));
+    }
+}
+
+// `count` files of 4 KiB in a tree of 100 files a directory.
+void MakeTree(const fs::path& top, int count) {
+    for (int i = 0; i < count; ++i) {
+        const fs::path dir = top / ("d" + std::to_string(i / 100));
+        if (i % 100 == 0) fs::create_directories(dir);
+        WriteFile(dir / ("f" + std::to_string(i)), 4096);
+    }
+}
+
+// One pair a round, ours and the tool's in turn, the order alternating; `prepare` runs
+// before each command untimed (fresh targets, the cache as the case needs it), then a sync.
+struct Pair {
+    std::vector<std::string> Ours, Tool;
+    std::function<void()> Prepare;
+};
+
+void RunPairs(benchmark::State& state, const Pair& pair) {
+    std::vector<double> ratios, ours, theirs;
+    bool toolFirst = false;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool tool = (k == 0) == toolFirst;
+            pair.Prepare();
+            ::sync();
+            (tool ? b : a) = Seconds(tool ? pair.Tool : pair.Ours);
+        }
+        toolFirst = !toolFirst;
+        state.SetIterationTime(a);
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["zarvik_s"] = median(ours);
+    state.counters["tool_s"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+}
+
+const fs::path kDisk = "/tmp";
+const fs::path kMemory = "/dev/shm";
+
+// The argument: 1 with the source cached, 0 with it out of the cache before each run.
 void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
-    Scratch scratch("big");
-    WriteFile(scratch.Path() / "big.bin", kBigBytes);
-    Operations ops(static_cast<int32_t>(state.range(0)));
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        fs::remove(scratch.Path() / "ours.bin");
-        fs::remove(scratch.Path() / "cp.bin");
-        const double a = ops.Run("Copy", {Job("B:\\big.bin", "B:\\ours.bin", kBigBytes, zarvik::kTrue)}, kBigBytes);
-        const double b = Shell("cp " + Quoted(scratch.Path() / "big.bin") + " " + Quoted(scratch.Path() / "cp.bin"));
-        state.SetIterationTime(a);
-        ours += a;
-        theirs += b;
-    }
-    Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(state.iterations()) / 1e6, "MB/s");
+    Scratch s(kDisk, "big");
+    fs::create_directories(s / "src");
+    fs::create_directories(s / "ours");
+    WriteFile(s / "src/big.bin", int64_t{1} << 30);
+    const bool cached = state.range(0) == 1;
+    RunPairs(state, {{Self(), "--run", "copy", (s / "src").string(), "big.bin", (s / "ours").string()},
+                     {"cp", (s / "src/big.bin").string(), (s / "cp.bin").string()},
+                     [&] {
+                         fs::remove(s / "ours/big.bin");
+                         fs::remove(s / "cp.bin");
+                         if (!cached) {
+                             ::sync();
+                             Uncache(s / "src/big.bin");
+                         }
+                     }});
 }
-// The argument is the block size (the option `Chunk`, 65536 by default).
-BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(65536)->Arg(1 << 20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_Copy10000FilesAgainstCpR(benchmark::State& state) {
-    Scratch scratch("small");
-    MakeSmallFiles(scratch.Path() / "src");
-    Operations ops;
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        fs::remove_all(scratch.Path() / "ours");
-        fs::remove_all(scratch.Path() / "cp");
-        const double a = ops.Run("Copy", SmallFileJobs("src", "ours"), 25e6);
-        const double b = Shell("cp -r " + Quoted(scratch.Path() / "src") + " " + Quoted(scratch.Path() / "cp"));
-        state.SetIterationTime(a);
-        ours += a;
-        theirs += b;
-    }
-    Report(state, ours, theirs, static_cast<double>(kSmallFiles) * static_cast<double>(state.iterations()), "files/s");
+// The argument is the number of files.
+void BM_CopyTreeAgainstCpR(benchmark::State& state) {
+    Scratch s(kDisk, "tree");
+    fs::create_directories(s / "ours");
+    MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
+    RunPairs(state, {{Self(), "--run", "copy", (s / "src").string(), "tree", (s / "ours").string()},
+                     {"cp", "-r", "--preserve=mode,timestamps,xattr", (s / "src/tree").string(), (s / "cp").string()},
+                     [&] {
+                         fs::remove_all(s / "ours/tree");
+                         fs::remove_all(s / "cp");
+                     }});
 }
-BENCHMARK(BM_Copy10000FilesAgainstCpR)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTreeAgainstCpR)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
+    Scratch memory(kMemory, "move");
+    Scratch disk(kDisk, "move");
+    fs::create_directories(disk / "ours");
+    fs::create_directories(disk / "mv");
+    RunPairs(state, {{Self(), "--run", "move", (memory / "ours").string(), "tree", (disk / "ours").string()},
+                     {"mv", (memory / "mv/tree").string(), (disk / "mv/tree").string()},
+                     [&] {
+                         for (const char* side : {"ours", "mv"}) {
+                             fs::remove_all(disk / side / "tree");
+                             if (!fs::exists(memory / side / "tree")) MakeTree(memory / side / "tree", 1000);
+                         }
+                     }});
+}
+BENCHMARK(BM_Move1000FilesFromTmpfsAgainstMv)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
-    Scratch scratch("delete");
-    Operations ops;
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        MakeSmallFiles(scratch.Path() / "ours");
-        MakeSmallFiles(scratch.Path() / "rm");
-        state.ResumeTiming();
-        const double a = ops.Run("Delete", SmallFileJobs("ours", "unused"), 25e6);
-        const double b = Shell("rm -r " + Quoted(scratch.Path() / "rm"));
-        if (fs::exists(scratch.Path() / "ours")) std::abort();
-        state.SetIterationTime(a);
-        ours += a;
-        theirs += b;
-    }
-    Report(state, ours, theirs, static_cast<double>(kSmallFiles) * static_cast<double>(state.iterations()), "files/s");
+    Scratch s(kDisk, "delete");
+    RunPairs(state, {{Self(), "--run", "delete", (s / "ours").string(), "tree"},
+                     {"rm", "-r", (s / "rm/tree").string()},
+                     [&] {
+                         for (const char* side : {"ours", "rm"}) {
+                             if (!fs::exists(s / side / "tree")) MakeTree(s / side / "tree", 10000);
+                         }
+                     }});
 }
-BENCHMARK(BM_Delete10000FilesAgainstRmR)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete10000FilesAgainstRmR)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) {
+        return RunCommand(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : "");
+    }
+    Self() = fs::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

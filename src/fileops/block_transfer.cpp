@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,19 +23,26 @@ namespace {
 
 constexpr int16_t kRequestReadError = 34;
 constexpr int kCacheClearBlocks = 50;
+// About 30 ms of a copy inside the kernel on a fast disk: Skip and Cancel still answer at once.
+constexpr int64_t kKernelStep = int64_t{64} << 20;
 
 int BlockSize(const App& app) { return app.Opt.Chunk > 0 ? app.Opt.Chunk : 65536; }
 
 // The frame every loop shares. The pass gets the block (empty for the pass behind a length
-// that is a multiple of the block size) and answers whether the loop goes on.
+// that is a multiple of the block size) and answers whether the loop goes on. `ahead`, when
+// given, moves the first bytes in steps of its own and tells where the blocks go on (nullopt:
+// the loop ends there).
 template <class Pass>
-void BlockLoop(FormCopy& window, double length, int block, Pass pass) {
+void BlockLoop(FormCopy& window, double length, int block, Pass pass,
+               const std::function<std::optional<double>()>& ahead = nullptr) {
     App& app = window.Application();
     window.RedrawFileBar();
     window.CopyFileSizeText = " / " + FormatSizeUnit(length);
     if (length <= 0) return;
+    const std::optional<double> from = ahead ? ahead() : 0.0;
+    if (!from || IsSet(app.SkipCurrent)) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(block));
-    for (double position = 0; position <= length; position += block) {
+    for (double position = *from; position <= length; position += block) {
         const double left = length - position;
         if (left <= 0) {
             pass(std::span<uint8_t>());
@@ -84,6 +93,7 @@ public:
     }
     // A hole at the end is there once the destination has its length.
     bool Finish() { return !atEnd_ || destination_.SetLength(destination_.Position()); }
+    bool Sparse() const { return sparse_; }
 
 private:
     BlockFile& source_;
@@ -124,7 +134,41 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
     };
     bool kernelCopy = true;
     Holes holes(source, destination);
-    BlockLoop(window, length, BlockSize(app), [&](std::span<uint8_t> buffer) {
+    const int block = BlockSize(app);
+    // The kernel copies a file without holes in large steps: a call per block of the Chunk
+    // setting would cost two seeks and a call each 64 KiB. The first step is a block, each
+    // next one twice the last, up to 64 MiB, so that the progress of a short file still moves
+    // and a long one takes few calls. Between steps the progress shows and Skip and Cancel
+    // are looked at, as between blocks. Where the kernel cannot copy (or stops short), the
+    // blocks take over from the step's start, read and written, so that a fault meets its
+    // questions. A drive whose cache is written out as the copy goes keeps the blocks, and so
+    // does a sparse file, whose holes are passed over block by block.
+    const auto kernelSteps = [&]() -> std::optional<double> {
+        if (!driveRoot.empty() || holes.Sparse()) return 0.0;
+        const double longest = static_cast<double>(std::max<int64_t>(1, kKernelStep / block) * block);
+        double step = block;
+        double position = 0;
+        while (position < length) {
+            window.ShowFileProgress(position, length);
+            if (IsSet(app.SkipCurrent)) return position;
+            const auto want = static_cast<int64_t>(std::min(step, length - position));
+            const int64_t n = destination.CopyFrom(source, static_cast<size_t>(want));
+            if (n == want) {
+                position += static_cast<double>(want);
+                step = std::min(step * 2, longest);
+                continue;
+            }
+            kernelCopy = false;
+            // A short step moved both positions on by what it copied.
+            if (n > 0 && (!source.Seek(source.Position() - n) || !destination.Seek(destination.Position() - n))) {
+                result = kShortRead;
+                return std::nullopt;
+            }
+            break;
+        }
+        return position;
+    };
+    BlockLoop(window, length, block, [&](std::span<uint8_t> buffer) {
         ++counter;
         if (buffer.empty()) return true;
         if (holes.Skip(buffer.size())) return true;
@@ -210,7 +254,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         }
         if (w < b && result == 0) result = kShortWrite;
         return result >= 0;
-    });
+    }, kernelSteps);
     if (result == 0 && !IsSet(app.SkipCurrent) && !holes.Finish()) result = kShortWrite;
     if (result == 0 && salvaged) return kSalvagedCopy;
     return result;

@@ -36,6 +36,12 @@ public:
     virtual bool HasHoles() const { return false; }
     virtual int64_t DataFrom(int64_t at) const { return at; }
     virtual bool SetLength(int64_t /*length*/) { return false; }
+    // A copy's permissions, times and shown attributes, carried on the open files as the
+    // platform's file carries them; false or nullopt where this file cannot (the copy then
+    // goes by path).
+    virtual bool TakePermissionsOf(const BlockFile& /*source*/) { return false; }
+    virtual bool SetTimes(platform::FileTime /*access*/, platform::FileTime /*write*/) { return false; }
+    virtual std::optional<uint32_t> Attributes(std::string_view /*name*/) const { return std::nullopt; }
 };
 
 // The platform layer's 64-bit file.
@@ -58,6 +64,12 @@ public:
     bool HasHoles() const override { return file_.HasHoles(); }
     int64_t DataFrom(int64_t at) const override { return file_.DataFrom(at); }
     bool SetLength(int64_t length) override { return file_.Truncate(length); }
+    bool TakePermissionsOf(const BlockFile& source) override {
+        const auto* platformSource = dynamic_cast<const PlatformBlockFile*>(&source);
+        return platformSource != nullptr && file_.TakePermissionsOf(platformSource->file_);
+    }
+    bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }
+    std::optional<uint32_t> Attributes(std::string_view name) const override { return file_.Attributes(name); }
 
 private:
     platform::File file_;

@@ -195,7 +195,8 @@ std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* ent
 
 }  // namespace
 
-int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below) {
+int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below,
+                 platform::EntryBelow::Way* way) {
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
         platform::EntryBelow anchored;
@@ -203,7 +204,7 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         if (!below.empty()) {
             // The way down is no longer there as it was (gone, or a link now): nothing of the
             // selection is left to delete.
-            if (!anchored.Open(below, path)) return kKillNotFound;
+            if (!anchored.Open(below, path, way)) return kKillNotFound;
             entry = &anchored;
         }
         // A link goes as a link: what it names is neither asked about, changed nor overwritten.

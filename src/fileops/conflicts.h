@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fileops/fileops_state.h"
+#include "platform/filesystem.h"
 
 namespace zarvik {
 
@@ -46,9 +47,10 @@ inline constexpr int16_t kKillFailed = -1;  // the file is still there; the erro
 // overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
 // with kKillDeleted. With `below`, the file is reached from that directory without passing
 // a link (see platform::EntryBelow): a directory on the way that is no longer one leaves
-// nothing to delete there.
+// nothing to delete there. A way, when given, keeps the directory reached open for the
+// next file of the run that lies in it.
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr,
-                 std::string_view below = {});
+                 std::string_view below = {}, platform::EntryBelow::Way* way = nullptr);
 
 // The error handler of the progress window's routines: asks, and leaves its decision in
 // `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,9 +111,12 @@ private:
             e.State = kStateTargetNotOpened;
             return;
         }
-        // Looked up once: finding that a name is missing reads its whole directory.
+        // Looked up once: finding that a name is missing reads its whole directory. In a
+        // directory this copy made nothing stands but what the copy put there (which the
+        // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        if (e.Size != kDirectorySize) target = platform::GetFileInfo(e.Target);
+        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
+        if (e.Size != kDirectorySize && !asNew) target = platform::GetFileInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy.
         if (e.Size != kDirectorySize && !image_ &&
@@ -127,6 +131,7 @@ private:
             if (e.Size == kDirectorySize) {
                 Directory(i);
             } else {
+                fresh_ = asNew;
                 File(i, target);
             }
         }
@@ -168,11 +173,12 @@ private:
         const std::string path = Item(i).Target;
         const int16_t mode = op_.CopyDirType[0];
         // The folders of an image come without their parents when only a folder was selected.
-        const bool made = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive)
-                              ? requesters::MakeSureDirectoryPathExists(path + "\\")
-                              : platform::CreateDirectory(path);
+        const bool withParents = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
+        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path);
         if (made) {
             madeDirectories_.emplace_back(Item(i).Source, path);
+            // Made with its parents, it may have been there already.
+            if (!withParents) made_.insert(path);
             return;
         }
         // Nothing below it could be written: it is reported once, its contents left out.
@@ -202,18 +208,19 @@ private:
         }
         // A link is copied as a link, as cp -r and mv do, selected or found below: what it
         // names may lie outside what the user chose, or be nowhere at all.
-        if (platform::IsSymbolicLink(e.Source)) {
+        const platform::SourceFacts facts = platform::LookAtSource(e.Source);
+        if (facts.Link) {
             Link(i, target);
             return;
         }
-        const auto found = platform::GetFileInfo(e.Source);
+        const std::optional<platform::FindData>& found = facts.Info;
         if (!found) {
             Skip();
             e.State = kStateSourceMissing;
             return;
         }
         // A device, a pipe or a socket has no data to copy: it is listed as not copied.
-        if (platform::IsSpecialFile(e.Source)) {
+        if (facts.Special) {
             Skip();
             e.State = kStateSourceNotOpened;
             return;
@@ -392,16 +399,32 @@ private:
         platform::SetFileAttributes(e.Target, platform::kAttrArchive);
     }
 
+    bool InMadeDirectory(const std::string& target) const {
+        const size_t slash = target.rfind('\\');
+        return slash != std::string::npos && made_.contains(target.substr(0, slash));
+    }
+
     void Transfer(int32_t i, const platform::FindData& source) {
         CopyListEntry& e = Item(i);
+        std::unique_ptr<BlockFile> destination;
+        if (fresh_ && !appendFrom_) {
+            // Made as new: a file that someone else put there meanwhile is not written over
+            // unasked, but settled as any existing target is.
+            errno = 0;
+            destination = w_.OpenFile(e.Target, platform::File::Mode::CreateNew);
+            if (destination == nullptr && errno == EEXIST) {
+                if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
+                if (Skipping()) return;
+            }
+        }
         const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways;
-        std::unique_ptr<BlockFile> destination = Open(i, e.Target, mode, kStateTargetNotOpened);
+        if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
         // is open for writing stays so, also when the source is read-only).
-        if (!appendFrom_) platform::CopyPermissions(e.Source, e.Target);
+        if (!appendFrom_ && !destination->TakePermissionsOf(*source_)) platform::CopyPermissions(e.Source, e.Target);
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;
@@ -426,6 +449,9 @@ private:
                 }
             }
         }
+        // A new copy gets its times and attributes while it is still open: no path is walked
+        // for them. An appended one is first checked against its source, then closed.
+        if (!Skipping() && !appendFrom_ && !image_) CarryOver(e, source, destination.get());
         destination.reset();
 
         if (Skipping()) {
@@ -439,7 +465,7 @@ private:
             return;
         }
         // A member's times and attributes are not the image file's.
-        if (!image_) CarryOver(e, source);
+        if (appendFrom_ && !image_) CarryOver(e, source, nullptr);
     }
 
     // Plain access keeping defective files: what can still be read after the failure is
@@ -468,15 +494,20 @@ private:
     }
 
     // The times go first: a read-only copy could not be opened for them afterwards. The copy
-    // keeps its source's permissions and extended attributes (an appended file gets them
-    // here); the DOS bits are written only where the copy would show others.
-    void CarryOver(const CopyListEntry& e, const platform::FindData& source) const {
+    // keeps its source's permissions and extended attributes (a new one has had them since
+    // it was made, an appended one gets them here); the DOS bits are written only where the
+    // copy would show others. `open` is the copy while it is still open, else nullptr.
+    void CarryOver(const CopyListEntry& e, const platform::FindData& source, BlockFile* open) const {
         uint32_t attributes = source.Attributes & 0xFFFF;
         if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
         attributes &= 0x3F;
-        platform::SetFileTimes(e.Target, source.CreationTime, source.LastAccessTime, source.LastWriteTime);
-        platform::CopyPermissions(e.Source, e.Target);
-        const auto shown = platform::GetFileAttributes(e.Target);
+        if (open == nullptr || !open->SetTimes(source.LastAccessTime, source.LastWriteTime)) {
+            platform::SetFileTimes(e.Target, source.CreationTime, source.LastAccessTime, source.LastWriteTime);
+        }
+        if (open == nullptr) platform::CopyPermissions(e.Source, e.Target);
+        std::optional<uint32_t> shown;
+        if (open != nullptr) shown = open->Attributes(std::string_view(e.Target).substr(e.Target.rfind('\\') + 1));
+        if (!shown) shown = platform::GetFileAttributes(e.Target);
         if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target, attributes);
     }
 
@@ -505,6 +536,8 @@ private:
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;
     std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
+    std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
+    bool fresh_ = false;                                                  // the file's target lies in one of them
     std::unordered_map<std::string, int32_t> targets_;                    // upper-cased target, entry
 };
 

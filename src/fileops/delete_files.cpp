@@ -159,6 +159,7 @@ void DeleteFiles(FormCopy& window) {
     const bool filtered = app.Main->FilterChecked();
     const bool deleting = Deleting(op);
     const std::vector<std::string> anchors = AnchorsOf(op);
+    platform::EntryBelow::Way way;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         const std::string& below = anchors[static_cast<size_t>(i)];
         window.CopyIndex = i;
@@ -172,7 +173,7 @@ void DeleteFiles(FormCopy& window) {
                 // while anything is left.
                 if (!filtered && !RemoveDirectory(e.Source, below)) app.SkipCurrent = kTrue;
             } else {
-                const int16_t killed = KillFile(app, op, e.Source, &window, below);
+                const int16_t killed = KillFile(app, op, e.Source, &window, below, &way);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;

@@ -576,6 +576,27 @@ std::optional<FindData> GetFileInfo(std::string_view windowsPath) {
     return HostFileInfo(*host, true);
 }
 
+SourceFacts LookAtSource(std::string_view windowsPath) {
+    SourceFacts facts;
+    const auto host = ToHostPath(windowsPath);
+    if (!host) return facts;
+    HostStat st;
+    if (!StatAt(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
+    if (S_ISLNK(st.Mode)) {
+        // A link is rare: it is asked about as each question asks on its own.
+        facts.Link = IsSymbolicLink(windowsPath);
+        facts.Special = IsSpecialFile(windowsPath);
+        facts.Info = HostFileInfo(*host, false);
+        return facts;
+    }
+    // Not a link: what it is itself is what a stat through it would find.
+    facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    FindData& info = facts.Info.emplace();
+    if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
+    FillFindData(st, ReadDosAttribute(host->c_str()), info);
+    return facts;
+}
+
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return std::nullopt;

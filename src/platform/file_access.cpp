@@ -81,20 +81,43 @@ bool CopyUserAttributes(int in, int out) {
 }
 
 // Copies the regular file's data, keeping its holes: only the stretches that hold data are
-// read and written, and the size is set at the end, so that a hole at the end stays one too.
-bool CopyHostData(int in, int out, off_t size) {
-    std::string buf(1 << 20, '\0');
+// copied, and the size is set at the end, so that a hole at the end stays one too. The
+// kernel copies where it can; the bytes are read and written where it cannot.
+bool CopyHostData(int in, int out, const struct stat& st) {
+    const off_t size = st.st_size;
+    // A file that takes as much room as its length has no hole worth keeping (as cp judges
+    // it): the search for holes is left out.
+    const bool sparse = st.st_blocks < (size + 511) / 512;
+    std::string buf;
     for (off_t at = 0; at < size;) {
-        off_t data = ::lseek(in, at, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) break;  // nothing but a hole is left
-        if (data < 0) data = at;                // holes unknown here: all of it is data
-        off_t end = ::lseek(in, data, SEEK_HOLE);
-        if (end < 0) end = size;
+        off_t data = at;
+        off_t end = size;
+        if (sparse) {
+            data = ::lseek(in, at, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) break;  // nothing but a hole is left
+            if (data < 0) data = at;                // holes unknown here: all of it is data
+            end = ::lseek(in, data, SEEK_HOLE);
+            if (end < 0) end = size;
+        }
         for (off_t pos = data; pos < end;) {
-            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(end - pos, static_cast<off_t>(buf.size()))), pos);
-            if (n < 0 && errno == EINTR) continue;
+            ssize_t n = -1;
+            if (buf.empty()) {
+                off_t from = pos;
+                off_t to = pos;
+                n = ::copy_file_range(in, &from, out, &to, static_cast<size_t>(end - pos), 0);
+                if (n < 0 && errno == EINTR) continue;
+                // Across file systems the kernel may refuse; a buffer of no more than the
+                // file needs takes over.
+                if (n < 0) buf.resize(static_cast<size_t>(std::min<off_t>(size, off_t{1} << 20)));
+            }
+            if (!buf.empty()) {
+                n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(end - pos, static_cast<off_t>(buf.size()))), pos);
+                if (n < 0 && errno == EINTR) continue;
+                if (n > 0 && (::lseek(out, pos, SEEK_SET) != pos || !WriteAll(out, buf.data(), static_cast<size_t>(n)))) {
+                    return false;
+                }
+            }
             if (n <= 0) return n == 0;
-            if (::lseek(out, pos, SEEK_SET) != pos || !WriteAll(out, buf.data(), static_cast<size_t>(n))) return false;
             pos += n;
         }
         at = end;
@@ -103,8 +126,10 @@ bool CopyHostData(int in, int out, off_t size) {
 }
 
 // Copies a regular file to a new host path (which must not exist), keeping its mode,
-// times and user extended attributes; on failure nothing is left at the target.
-bool CopyHostFile(const std::string& from, const std::string& to) {
+// times and user extended attributes; on failure nothing is left at the target. A durable
+// copy is on the medium when this returns; otherwise the caller makes it so (a tree is
+// written out at once when it is whole, not a wait for the disk per file).
+bool CopyHostFile(const std::string& from, const std::string& to, bool durable) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
@@ -117,11 +142,11 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
         ::close(in);
         return false;
     }
-    bool ok = CopyHostData(in, out, st.st_size);
+    bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
-    if (ok && ::fsync(out) != 0) ok = false;
+    if (ok && durable && ::fsync(out) != 0) ok = false;
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (!ok) ::unlink(to.c_str());
@@ -288,7 +313,7 @@ bool CopyHostTree(const std::string& from, const std::string& to) {
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) return CopyHostLink(from, to);
-    if (S_ISREG(st.st_mode)) return CopyHostFile(from, to);
+    if (S_ISREG(st.st_mode)) return CopyHostFile(from, to, false);
     if (!S_ISDIR(st.st_mode) || ::mkdir(to.c_str(), S_IRWXU) != 0) return false;
     return CopyHostDirectoryInto(from, to, st);
 }
@@ -343,7 +368,7 @@ namespace {
 bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src,
                            const std::string& dst, mode_t mode) {
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        if (!(S_ISREG(mode) ? CopyHostFile(src, dst) : CopyHostLink(src, dst))) return false;
+        if (!(S_ISREG(mode) ? CopyHostFile(src, dst, true) : CopyHostLink(src, dst))) return false;
         if (::unlink(src.c_str()) != 0) {
             ::unlink(dst.c_str());
             return false;
@@ -354,7 +379,15 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     if (!S_ISDIR(mode) || ::lstat(src.c_str(), &st) != 0) return false;
     // Only a directory made here is removed again when the copy fails.
     if (::mkdir(dst.c_str(), S_IRWXU) != 0) return false;
-    if (!CopyHostDirectoryInto(src, dst, st)) {
+    // The copy is on the medium before anything of the source goes: one write-out of the
+    // target's file system for the whole tree.
+    bool copied = CopyHostDirectoryInto(src, dst, st);
+    if (copied) {
+        const int fd = ::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        copied = fd >= 0 && ::syncfs(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    if (!copied) {
         DeleteTree(to);
         return false;
     }
@@ -536,8 +569,12 @@ off_t SeekFor(int fd, off_t at, int whence) {
 }  // namespace
 
 bool File::HasHoles() const {
-    const int64_t size = Size();
-    if (size <= 0) return false;
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return false;
+    // A file that takes as much room as its length holds no hole worth passing over (as cp
+    // judges it): the search for one is left out, three seeks for every small file.
+    if (st.st_blocks >= (st.st_size + 511) / 512) return false;
+    const int64_t size = st.st_size;
     const off_t hole = SeekFor(fd_, 0, SEEK_HOLE);
     return hole >= 0 && hole < size;
 }
@@ -546,6 +583,32 @@ int64_t File::DataFrom(int64_t at) const {
     const off_t found = SeekFor(fd_, static_cast<off_t>(at), SEEK_DATA);
     if (found >= 0) return found;
     return errno == ENXIO ? std::max(at, Size()) : at;
+}
+
+bool File::TakePermissionsOf(const File& source) {
+    struct stat st;
+    if (fd_ < 0 || source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return false;
+    // The attributes need write permission on the target, so they go before its mode.
+    const bool ok = CopyUserAttributes(source.fd_, fd_);
+    // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
+    return ::fchmod(fd_, st.st_mode & 01777) == 0 && ok;
+}
+
+bool File::SetTimes(std::optional<FileTime> access, std::optional<FileTime> write) {
+    if (fd_ < 0) return false;
+    if (!access && !write) return true;
+    const timespec times[2] = {access ? FileTimeToTimespec(*access) : timespec{0, UTIME_OMIT},
+                               write ? FileTimeToTimespec(*write) : timespec{0, UTIME_OMIT}};
+    return ::futimens(fd_, times) == 0;
+}
+
+std::optional<uint32_t> File::Attributes(std::string_view name) const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    char buf[256];
+    const ssize_t n = ::fgetxattr(fd_, kDosAttribName, buf, sizeof buf);
+    const auto dos = n > 0 ? ParseDosAttribute(std::string_view(buf, static_cast<size_t>(n))) : std::nullopt;
+    return ComposeAttributes(S_ISDIR(st.st_mode), st.st_mode, name, dos);
 }
 
 // ---- Whole files --------------------------------------------------------------------

@@ -172,9 +172,27 @@ public:
 
     // True when `path` lies below `base` (it begins with base and a backslash).
     static bool IsBelow(std::string_view base, std::string_view path);
+    // The directory the last entry was found in, kept open for the next entries of a run
+    // that lie in it too: a deletion meets thousands in a row, and each would otherwise be
+    // reached afresh from the top. What was opened stays the directory it was, whatever
+    // takes its name meanwhile.
+    class Way {
+    public:
+        Way() = default;
+        ~Way();
+        Way(const Way&) = delete;
+        Way& operator=(const Way&) = delete;
+
+    private:
+        friend class EntryBelow;
+        std::string directory_;  // the base and the directory, as the program writes them
+        int fd_ = -1;
+    };
+
     // False when `path` does not lie below `base`, or a directory on the way is no directory
-    // any more (a link now, or gone).
-    bool Open(std::string_view base, std::string_view path);
+    // any more (a link now, or gone). With a way, a directory it holds open is taken from it,
+    // and the one reached is left in it.
+    bool Open(std::string_view base, std::string_view path, Way* way = nullptr);
 
     // The entry itself, a link as a link; nullopt when nothing is there.
     struct Facts {
@@ -197,6 +215,7 @@ public:
 
 private:
     int parent_ = -1;
+    bool borrowed_ = false;  // the way's directory: not closed here
     std::string leaf_;
 };
 
@@ -211,6 +230,15 @@ bool IsSymbolicLink(std::string_view windowsPath);
 bool CopySymbolicLink(std::string_view from, std::string_view to);
 // True for a device, a named pipe or a socket (links followed): no data to copy.
 bool IsSpecialFile(std::string_view windowsPath);
+// What a copy asks of its source before it opens it, with one walk of its path: the answers
+// of IsSymbolicLink and IsSpecialFile, and the facts GetFileInfo gives (no short name);
+// Info is nullopt when nothing is there.
+struct SourceFacts {
+    bool Link = false;
+    bool Special = false;
+    std::optional<FindData> Info;
+};
+SourceFacts LookAtSource(std::string_view windowsPath);
 // True when `path` is the directory `dir` or lies below it on the host, whichever drive
 // letters and links lead there.
 bool IsWithin(std::string_view dir, std::string_view path);
@@ -256,6 +284,12 @@ public:
     // moves the position.
     bool HasHoles() const;
     int64_t DataFrom(int64_t at) const;
+    // What CopyPermissions, SetFileTimes and GetFileAttributes do by path, on the open
+    // files: a copy that has its source and target open walks neither path again. The
+    // attributes are those the file shows under `name` (a leading "." makes it hidden).
+    bool TakePermissionsOf(const File& source);
+    bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
+    std::optional<uint32_t> Attributes(std::string_view name) const;
 
 private:
     friend class EntryBelow;

@@ -116,7 +116,11 @@ bool DeleteTree(std::string_view windowsDir) { return DeleteTree(windowsDir, Tre
 // ---- EntryBelow ----------------------------------------------------------------------
 
 EntryBelow::~EntryBelow() {
-    if (parent_ >= 0) ::close(parent_);
+    if (parent_ >= 0 && !borrowed_) ::close(parent_);
+}
+
+EntryBelow::Way::~Way() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
@@ -125,11 +129,25 @@ bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
     return path.size() > base.size() + 1 && path[base.size()] == '\\';
 }
 
-bool EntryBelow::Open(std::string_view base, std::string_view path) {
-    if (parent_ >= 0) ::close(parent_);
+bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
+    if (parent_ >= 0 && !borrowed_) ::close(parent_);
     parent_ = -1;
+    borrowed_ = false;
     leaf_.clear();
     if (!IsBelow(base, path)) return false;
+    const size_t lastSlash = path.rfind('\\');
+    // The directory reached from another base may have been reached through a link.
+    std::string directory(base);
+    directory += '\n';
+    directory += path.substr(0, lastSlash);
+    if (way != nullptr && way->fd_ >= 0 && way->directory_ == directory) {
+        const std::string name = ProgramNameToHost(path.substr(lastSlash + 1));
+        if (name.empty() || name == "." || name == "..") return false;
+        parent_ = way->fd_;
+        borrowed_ = true;
+        leaf_ = name;
+        return true;
+    }
     std::string_view rest = path.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
     const auto host = ToHostPath(base);
     if (!host) return false;
@@ -139,6 +157,12 @@ bool EntryBelow::Open(std::string_view base, std::string_view path) {
         const std::string name = ProgramNameToHost(rest.substr(0, slash));
         if (name.empty() || name == "." || name == "..") break;
         if (slash == std::string_view::npos) {
+            if (way != nullptr) {
+                if (way->fd_ >= 0) ::close(way->fd_);
+                way->fd_ = fd;
+                way->directory_ = std::move(directory);
+                borrowed_ = true;
+            }
             parent_ = fd;
             leaf_ = name;
             return true;

@@ -65,6 +65,38 @@ TEST_F(BlockTest, EveryLengthArrivesWhole) {
     }
 }
 
+// The kernel copies in large steps; where it stops short or refuses, the blocks take over
+// from where the copy really stands, and every byte arrives once, in its place.
+TEST_F(BlockTest, AKernelCopyThatStopsShortIsFinishedByTheBlocks) {
+    struct Case {
+        size_t Length;
+        int64_t KernelEndsAt;
+    };
+    for (const Case c : {Case{0, 0}, Case{15, 0}, Case{33, 7}, Case{33, 16}, Case{100, 99}, Case{100, 100},
+                         Case{100, 1000}}) {
+        SCOPED_TRACE(std::to_string(c.Length) + " stopping at " + std::to_string(c.KernelEndsAt));
+        InOperation([&] {
+            Faults destination;
+            destination.KernelCopyEndsAt = c.KernelEndsAt;
+            EXPECT_EQ(CopyDll(Bytes(c.Length), {}, "out", destination), 0);
+            EXPECT_EQ(ReadBack("out"), Bytes(c.Length));
+        });
+    }
+}
+
+// A read error behind the point where the kernel stopped meets its question as a block
+// copy meets it.
+TEST_F(BlockTest, AReadErrorAfterTheKernelStoppedIsAsked) {
+    InOperation([&] {
+        requester.Answers = {{kRequestNo, ""}};
+        Faults destination;
+        destination.KernelCopyEndsAt = 20;
+        EXPECT_EQ(CopyDll(Bytes(64), Faults::UnreadableAt(40, 41), "out", destination), kShortRead);
+        EXPECT_EQ(requester.Types, (std::vector<int16_t>{34}));
+        EXPECT_EQ(ReadBack("out"), Bytes(32));
+    });
+}
+
 TEST_F(BlockTest, ReadErrorAnsweredYesKeepsASalvagedCopyThatIsNotCountedAsDone) {
     requester.Answers = {{kRequestYes, ""}};
     InOperation([&] {

@@ -4,7 +4,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/filesystem.h"
 #include "platform/mounts.h"
@@ -210,6 +213,98 @@ TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
     EXPECT_STREQ(value, "kept");
     EXPECT_FALSE(std::filesystem::exists(file));
     ::unlink(shm.c_str());
+}
+
+// What a copy carries on its open files is what the calls by path carry: permission bits
+// (set-user and set-group left out), user extended attributes with the DOS bits among them,
+// times, and the attributes shown; a source without stored DOS bits gives the copy none.
+TEST_F(FileTest, OpenFilesCarryWhatThePathsCarry) {
+    const auto probe = dir.write("probe", "");
+    const bool xattrs = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+        uint32_t Dos;           // 0: no stored DOS bits
+        const char* Comment;    // a user attribute of the source; nullptr for none
+    };
+    const auto modeOf = [](const std::filesystem::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const auto attribute = [](const std::filesystem::path& p, const char* name) -> std::optional<std::string> {
+        char value[64];
+        const ssize_t n = ::getxattr(p.c_str(), name, value, sizeof value);
+        if (n < 0) return std::nullopt;
+        return std::string(value, static_cast<size_t>(n));
+    };
+    dir.mkdir("path");
+    dir.mkdir("open");
+    for (const Case& c : {Case{"plain.txt", 0640, 0, nullptr}, Case{"marked.txt", 0644, kAttrHidden | kAttrSystem, "kept"},
+                          Case{".dotted", 0600, 0, nullptr}, Case{"locked.txt", 0444, kAttrArchive, "note"},
+                          Case{"setuid.bin", 04755, 0, nullptr}}) {
+        SCOPED_TRACE(c.Name);
+        if (!xattrs && (c.Dos != 0 || c.Comment != nullptr)) continue;
+        const std::string name = c.Name;
+        const auto source = dir.write("src/" + name, "data");
+        if (c.Dos != 0) {
+            ASSERT_TRUE(SetFileAttributes(T("src\\" + name), c.Dos));
+        }
+        if (c.Comment != nullptr) {
+            ASSERT_EQ(::setxattr(source.c_str(), "user.comment", c.Comment, std::strlen(c.Comment), 0), 0);
+        }
+        ASSERT_EQ(::chmod(source.c_str(), c.Mode), 0);
+        const auto info = GetFileInfo(T("src\\" + name));
+        ASSERT_TRUE(info);
+
+        File in, byPath, open;
+        ASSERT_TRUE(in.Open(T("src\\" + name), File::Mode::Read));
+        ASSERT_TRUE(byPath.Open(T("path\\" + name), File::Mode::CreateAlways));
+        ASSERT_TRUE(open.Open(T("open\\" + name), File::Mode::CreateAlways));
+        byPath.Close();
+        ASSERT_TRUE(CopyPermissions(T("src\\" + name), T("path\\" + name)));
+        ASSERT_TRUE(SetFileTimes(T("path\\" + name), std::nullopt, info->LastAccessTime, info->LastWriteTime));
+        ASSERT_TRUE(open.TakePermissionsOf(in));
+        ASSERT_TRUE(open.SetTimes(info->LastAccessTime, info->LastWriteTime));
+        const auto shown = open.Attributes(name);
+        open.Close();
+
+        const auto viaPath = dir.path() / "path" / name;
+        const auto viaOpen = dir.path() / "open" / name;
+        EXPECT_EQ(modeOf(viaOpen), c.Mode & 01777);
+        EXPECT_EQ(modeOf(viaOpen), modeOf(viaPath));
+        EXPECT_EQ(attribute(viaOpen, "user.comment"), attribute(viaPath, "user.comment"));
+        EXPECT_EQ(attribute(viaOpen, "user.DOSATTRIB"), attribute(viaPath, "user.DOSATTRIB"));
+        EXPECT_EQ(attribute(viaOpen, "user.DOSATTRIB").has_value(), c.Dos != 0);
+        EXPECT_EQ(GetFileInfo(T("open\\" + name))->LastWriteTime, info->LastWriteTime);
+        EXPECT_EQ(shown, GetFileAttributes(T("path\\" + name)));
+        EXPECT_EQ(shown, info->Attributes);
+    }
+}
+
+// The one look at a copy's source answers as the questions asked one by one do.
+TEST_F(FileTest, TheLookAtASourceAnswersAsEachQuestionDoes) {
+    dir.write("file.txt", "abc");
+    dir.write(".hidden", "h");
+    dir.mkdir("folder");
+    std::filesystem::create_symlink(dir.path() / "file.txt", dir.path() / "link");
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    for (const char* name : {"file.txt", ".hidden", "folder", "link", "dangling", "pipe", "absent", "FILE.TXT"}) {
+        SCOPED_TRACE(name);
+        const std::string path = T(name);
+        const SourceFacts facts = LookAtSource(path);
+        EXPECT_EQ(facts.Link, IsSymbolicLink(path));
+        EXPECT_EQ(facts.Special, IsSpecialFile(path));
+        auto info = GetFileInfo(path);
+        ASSERT_EQ(facts.Info.has_value(), info.has_value());
+        if (!info) continue;
+        EXPECT_EQ(facts.Info->Name, info->Name);
+        EXPECT_EQ(facts.Info->Size, info->Size);
+        EXPECT_EQ(facts.Info->Attributes, info->Attributes);
+        EXPECT_EQ(facts.Info->LastWriteTime, info->LastWriteTime);
+        EXPECT_EQ(facts.Info->CreationTime, info->CreationTime);
+    }
 }
 
 TEST(DrivesTest, MountTableAndDriveFacts) {

@@ -58,5 +58,39 @@ TEST_F(DeleteTreeTest, RootsAndMissingTrees) {
     EXPECT_FALSE(fs::exists(dir.path() / "plain.txt"));
 }
 
+// Entries of a run reached through one way: each lies where its path says, the directory
+// kept open serves only entries of that directory reached from the same base, and one
+// reached from a base behind a link never serves a base that would have to pass the link.
+TEST_F(DeleteTreeTest, AWayServesOnlyTheDirectoryItReachedFromItsOwnBase) {
+    dir.write("top/a/f1", "1");
+    dir.write("top/a/f2", "2");
+    dir.write("top/b/f3", "3");
+    dir.write("real/x", "x");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "top" / "l");
+    struct Case {
+        const char* Base;
+        const char* Path;
+        bool Opens;
+        const char* Gone;  // what deleting the entry removes; nullptr: it is left as it is
+    };
+    EntryBelow::Way way;
+    for (const Case& c : {Case{"top", "top\\a\\f1", true, "top/a/f1"},
+                          Case{"top", "top\\a\\f2", true, "top/a/f2"},
+                          Case{"top", "top\\b\\f3", true, "top/b/f3"},
+                          Case{"top", "top\\b\\..", false, nullptr},
+                          // The user's own top may be a link ...
+                          Case{"top\\l", "top\\l\\x", true, nullptr},
+                          // ... but below another top a link is never passed, kept open or not.
+                          Case{"top", "top\\l\\x", false, nullptr}}) {
+        SCOPED_TRACE(c.Path);
+        EntryBelow entry;
+        ASSERT_EQ(entry.Open(T(c.Base), T(c.Path), &way), c.Opens);
+        if (c.Gone == nullptr) continue;
+        EXPECT_TRUE(entry.Delete());
+        EXPECT_FALSE(fs::exists(dir.path() / c.Gone));
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "real" / "x"));
+}
+
 }  // namespace
 }  // namespace zarvik::platform

@@ -1,6 +1,7 @@
 #pragma once
 // A file that fails where a test says: unreadable bytes, writes cut short, a disk that fills
 // up, an open that is refused. It reads and writes a real file otherwise.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@ struct Faults {
     bool DenyOpen = false;                                  // opening fails with EACCES
     int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
     std::function<void(int64_t position)> OnRead;           // before every read
+    // Set on a destination: the kernel copies into it from a faulty source, up to this
+    // position of the source and no further (a step across it stops short there).
+    std::optional<int64_t> KernelCopyEndsAt;
 
     static Faults UnreadableAt(int64_t from, int64_t to) {
         Faults f;
@@ -78,6 +82,16 @@ public:
     bool Seek(int64_t position) override { return file_.Seek(position); }
     int64_t Position() const override { return file_.Position(); }
     bool Reopen(std::string_view path) override { return Open(path, platform::File::Mode::ReadWrite); }
+    int64_t CopyFrom(BlockFile& source, size_t bytes) override {
+        auto* from = dynamic_cast<FaultyFile*>(&source);
+        if (from == nullptr || !faults_.KernelCopyEndsAt) return -1;
+        const int64_t room = *faults_.KernelCopyEndsAt - from->Position();
+        if (room <= 0) {
+            errno = EXDEV;
+            return -1;
+        }
+        return file_.CopyFrom(from->file_, std::min(bytes, static_cast<size_t>(room)));
+    }
 
 private:
     Faults faults_;
