@@ -13,9 +13,10 @@ namespace zarvik::platform {
 
 namespace {
 
-// Bounds of the cache: a handful of directories and no more names than a few very large
-// directories hold.
-constexpr size_t kMaxCachedDirectories = 8;
+// Bounds of the cache: no more names than a few very large directories hold, and room for
+// every directory a copy of a large tree makes (made before any file goes into them, the
+// first of them would otherwise be gone again when their files come).
+constexpr size_t kMaxCachedDirectories = 4096;
 constexpr size_t kMaxCachedNames = 400000;
 // A directory changed this recently may change again within the same tick of its
 // change time, unseen by the check: it is read afresh until it has been quiet.
@@ -140,25 +141,30 @@ std::optional<std::vector<std::string>> ScanNoCase(const std::string& hostDir, s
 
 namespace {
 
+using CacheEntry = std::unordered_map<std::string, NameIndexCache::Entry>::iterator;
+
+void Drop(NameIndexCache& cache, CacheEntry it) {
+    cache.Names -= it->second.Names->HostNames.size();
+    cache.Entries.erase(it);
+}
+
 void Keep(const std::string& hostDir, const struct stat& st, std::shared_ptr<DirectoryNames> names,
           bool provisional = false) {
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
-    std::erase_if(cache.Entries, [&](const auto& e) { return e.Dir == hostDir; });
-    auto total = [&] {
-        size_t n = names->HostNames.size();
-        for (const auto& e : cache.Entries) n += e.Names->HostNames.size();
-        return n;
-    };
-    while (!cache.Entries.empty() && (cache.Entries.size() >= kMaxCachedDirectories || total() > kMaxCachedNames)) {
-        cache.Entries.erase(std::min_element(cache.Entries.begin(), cache.Entries.end(),
-                                             [](const auto& a, const auto& b) { return a.LastUse < b.LastUse; }));
+    if (const auto it = cache.Entries.find(hostDir); it != cache.Entries.end()) Drop(cache, it);
+    const size_t count = names->HostNames.size();
+    if (count > kMaxCachedNames) return;
+    while (!cache.Entries.empty() &&
+           (cache.Entries.size() >= kMaxCachedDirectories || cache.Names + count > kMaxCachedNames)) {
+        Drop(cache, std::min_element(cache.Entries.begin(), cache.Entries.end(), [](const auto& a, const auto& b) {
+                 return a.second.LastUse < b.second.LastUse;
+             }));
     }
-    if (names->HostNames.size() <= kMaxCachedNames) {
-        cache.Entries.push_back(
-            {hostDir, st.st_dev, st.st_ino, Nanoseconds(st.st_ctim), ++cache.Clock, MonotonicNs(), std::move(names),
-             provisional});
-    }
+    cache.Names += count;
+    cache.Entries.insert_or_assign(hostDir, NameIndexCache::Entry{st.st_dev, st.st_ino, Nanoseconds(st.st_ctim),
+                                                                  ++cache.Clock, MonotonicNs(), std::move(names),
+                                                                  provisional});
 }
 
 // The kept index of `hostDir` when it is current; one that is not goes, so that no change
@@ -166,17 +172,17 @@ void Keep(const std::string& hostDir, const struct stat& st, std::shared_ptr<Dir
 std::shared_ptr<DirectoryNames> CurrentIndex(const std::string& hostDir, const struct stat& st) {
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
-    const auto it =
-        std::find_if(cache.Entries.begin(), cache.Entries.end(), [&](const auto& e) { return e.Dir == hostDir; });
+    const auto it = cache.Entries.find(hostDir);
     if (it == cache.Entries.end()) return nullptr;
-    if (it->Device != st.st_dev || it->Inode != st.st_ino || it->ChangedNs != Nanoseconds(st.st_ctim) ||
-        (it->Provisional && !ChangedRecently(it->ChangedNs))) {
-        cache.Entries.erase(it);
+    NameIndexCache::Entry& e = it->second;
+    if (e.Device != st.st_dev || e.Inode != st.st_ino || e.ChangedNs != Nanoseconds(st.st_ctim) ||
+        (e.Provisional && !ChangedRecently(e.ChangedNs))) {
+        Drop(cache, it);
         return nullptr;
     }
-    it->LastUse = ++cache.Clock;
-    it->CheckedNs = MonotonicNs();
-    return it->Names;
+    e.LastUse = ++cache.Clock;
+    e.CheckedNs = MonotonicNs();
+    return e.Names;
 }
 
 std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
@@ -206,26 +212,28 @@ void NoteCreated(const std::string& hostPath) {
     if (dir.empty() || leaf.empty()) return;
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
-    const auto it = std::find_if(cache.Entries.begin(), cache.Entries.end(), [&](const auto& e) { return e.Dir == dir; });
+    const auto it = cache.Entries.find(dir);
     if (it == cache.Entries.end()) return;  // most creations: nothing kept, nothing to look at
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0) {
-        cache.Entries.erase(it);
+        Drop(cache, it);
         return;
     }
-    NameIndexCache::Entry& e = *it;
+    NameIndexCache::Entry& e = it->second;
     const int64_t changed = Nanoseconds(st.st_ctim);
     if (e.ChangedNs == changed) return;  // the name was there already
     // Another directory in its place, an index not checked just before, short names worked
     // out for the old names, or an index someone still reads: read it again when needed.
     if (e.Device != st.st_dev || e.Inode != st.st_ino || MonotonicNs() - e.CheckedNs > kNoteWindowNs ||
         e.Names->ShortNamesWorkedOut() || e.Names.use_count() > 1) {
-        cache.Entries.erase(it);
+        Drop(cache, it);
         return;
     }
     const auto same = e.Names->MatchNoCase(HostNameToProgram(leaf));
-    if (std::none_of(same.begin(), same.end(), [&](uint32_t k) { return e.Names->HostNames[k] == leaf; }))
+    if (std::none_of(same.begin(), same.end(), [&](uint32_t k) { return e.Names->HostNames[k] == leaf; })) {
         e.Names->Add(leaf);
+        ++cache.Names;
+    }
     e.ChangedNs = changed;
     e.CheckedNs = MonotonicNs();
     e.Provisional = true;

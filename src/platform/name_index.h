@@ -47,7 +47,6 @@ private:
 // back).
 struct NameIndexCache {
     struct Entry {
-        std::string Dir;
         dev_t Device = 0;
         ino_t Inode = 0;
         int64_t ChangedNs = 0;
@@ -59,7 +58,10 @@ struct NameIndexCache {
         bool Provisional = false;
     };
     std::mutex Mutex;
-    std::vector<Entry> Entries;
+    // By host directory: a tree copy keeps one for every directory it made, and looks one up
+    // for every file.
+    std::unordered_map<std::string, Entry> Entries;
+    size_t Names = 0;  // held by all entries together
     uint64_t Clock = 0;
 };
 

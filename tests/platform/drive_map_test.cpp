@@ -287,6 +287,36 @@ TEST_F(CaseLookupTest, ADirectoryTheProgramWritesIntoFindsEveryNameWithoutCase) 
     EXPECT_FALSE(DeleteFile(T("fresh\\alpha.txt")));
 }
 
+TEST_F(CaseLookupTest, ManyDirectoriesMadeBeforeTheirFilesFindEveryNameWithoutCase) {
+    // As a tree copy works: every directory first, then the files of each in turn. The names
+    // of each are kept apart, and an outside change of any of them is still seen.
+    constexpr int kDirectories = 40;
+    const auto name = [](int d) { return "Dir" + std::to_string(d); };
+    for (int d = 0; d < kDirectories; ++d) ASSERT_TRUE(CreateDirectory(T(name(d)))) << d;
+    for (int d = 0; d < kDirectories; ++d) {
+        for (const char* file : {"One.txt", "two.TXT"}) {
+            const std::string path = T("DIR" + std::to_string(d) + "\\" + file);
+            ASSERT_FALSE(PathExists(path)) << path;
+            File f;
+            ASSERT_TRUE(f.Open(path, File::Mode::CreateNew)) << path;
+        }
+    }
+    for (int d = 0; d < kDirectories; ++d) {
+        EXPECT_EQ(ToHostPath(T("dir" + std::to_string(d) + "\\ONE.TXT")).value_or(""),
+                  dir.str() + "/" + name(d) + "/One.txt");
+        EXPECT_EQ(ToHostPath(T("dir" + std::to_string(d) + "\\Two.txt")).value_or(""),
+                  dir.str() + "/" + name(d) + "/two.TXT");
+        EXPECT_FALSE(PathExists(T("dir" + std::to_string(d) + "\\three.txt")));
+    }
+    dir.write(name(0) + "/Outside.txt", "o");
+    dir.write(name(kDirectories - 1) + "/ONE.TXT", "twin");
+    EXPECT_EQ(ReadWholeFile(T("dir0\\OUTSIDE.TXT")).value_or(""), "o");
+    EXPECT_FALSE(DeleteFile(T("dir" + std::to_string(kDirectories - 1) + "\\one.txt")));  // one of two now
+    EXPECT_TRUE(DeleteFile(T("dir1\\one.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / name(1) / "One.txt"));
+    EXPECT_FALSE(PathExists(T("dir1\\ONE.TXT")));
+}
+
 TEST_F(CaseLookupTest, FindsComponentsByShortName) {
     dir.write("Program Files/app.txt", "p");
     EXPECT_EQ(ReadWholeFile(T("PROGRA~1\\APP.TXT")).value_or(""), "p");
