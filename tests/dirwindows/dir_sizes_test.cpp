@@ -136,7 +136,12 @@ TEST_F(DirSizes, TheNeedIsClustersTimesTheClusterSize) {
     app.ClustersNeeded = {0, 10};  // ten one-byte files take ten clusters
     double freeBytes = -1;
     EXPECT_EQ(GetFreeSpaceAndOverhead(app, root, 1, freeBytes), 10.0 * space->ClusterSize);
-    EXPECT_EQ(freeBytes, static_cast<double>(space->Free));
+    // Others write to the same disk meanwhile: the figure read lies between a reading taken
+    // before and one taken after.
+    const auto later = platform::GetDiskFreeSpace(GetRootOfPath(root));
+    ASSERT_TRUE(later.has_value());
+    EXPECT_GE(freeBytes, static_cast<double>(std::min(space->Free, later->Free)));
+    EXPECT_LE(freeBytes, static_cast<double>(std::max(space->Free, later->Free)));
 }
 
 TEST_F(DirSizes, TheUserIsAskedOnlyWhenTheDestinationLacksRoom) {
