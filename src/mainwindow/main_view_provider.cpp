@@ -41,6 +41,10 @@ std::vector<std::string> MainViewProvider::OutputListLines() const {
     return lines;
 }
 
+void MainViewProvider::SelectLastOutputLine() {
+    if (form_.List.ListCount() > 0) form_.List.SetListIndex(form_.List.ListCount() - 1);
+}
+
 std::string MainViewProvider::PathBoxText(int side) const { return form_.TextCurDir[side].Text(); }
 
 void MainViewProvider::SetPathBoxText(int side, std::string_view text) {

@@ -15,6 +15,7 @@ public:
     void HideOutputList() override;
     void ShowOutputList(const std::vector<std::string>& lines) override;
     std::vector<std::string> OutputListLines() const override;
+    void SelectLastOutputLine() override;
     std::string PathBoxText(int side) const override;
     void SetPathBoxText(int side, std::string_view text) override;
     void FocusPathBox(int side) override;

@@ -205,6 +205,7 @@ void VerifyMameRoms(App& app) {
         list.push_back(std::move(line));
         if (app.Clock->Seconds() - shown >= kListRefreshSeconds) {
             app.Main->ShowOutputList(list);
+            app.Main->SelectLastOutputLine();
             shown = app.Clock->Seconds();
         }
     };
@@ -231,6 +232,7 @@ void VerifyMameRoms(App& app) {
         if (IsSet(app.UserAbort)) break;
     }
     app.Main->ShowOutputList(list);
+    app.Main->SelectLastOutputLine();
     const auto found = std::count_if(list.begin(), list.end(), [](const std::string& line) {
         return line.starts_with(std::string(kFoundIndent, ' '));
     });

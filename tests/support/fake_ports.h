@@ -44,6 +44,7 @@ public:
         OutputShown = true;
     }
     std::vector<std::string> OutputListLines() const override { return OutputList; }
+    void SelectLastOutputLine() override {}
     std::string PathBoxText(int side) const override { return PathBoxes[static_cast<size_t>(side)]; }
     void SetPathBoxText(int side, std::string_view text) override {
         PathBoxes[static_cast<size_t>(side)] = text;

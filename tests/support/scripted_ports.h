@@ -47,6 +47,7 @@ public:
         std::function<void()> HideOutputList;
         std::function<void(const std::vector<std::string>&)> ShowOutputList;
         std::function<std::vector<std::string>()> OutputListLines;
+        std::function<void()> SelectLastOutputLine;
         std::function<std::string(int)> PathBoxText;
         std::function<void(int, std::string_view)> SetPathBoxText;
         std::function<void(int)> FocusPathBox;
@@ -111,6 +112,9 @@ public:
     std::vector<std::string> OutputListLines() const override {
         if (On.OutputListLines) return On.OutputListLines();
         return std::vector<std::string>{};
+    }
+    void SelectLastOutputLine() override {
+        if (On.SelectLastOutputLine) On.SelectLastOutputLine();
     }
     std::string PathBoxText(int side) const override {
         if (On.PathBoxText) return On.PathBoxText(side);

@@ -71,6 +71,7 @@ TEST_F(MameVerify, VerifiesEachSetOnceAndSkipsWhatWasFoundBefore) {
     };
     EXPECT_EQ(List(), first);
     EXPECT_TRUE(app.Main->OutputListVisible());
+    EXPECT_EQ(form.List.ListIndex(), static_cast<int>(first.size()) - 1) << "the newest line stays in view";
     std::string expected;
     for (const std::string& line : first) expected += line + "\r\n";
     expected += "\r\n"

@@ -47,6 +47,8 @@ public:
     // Empties the output list `List`, fills it with the lines and makes it visible.
     virtual void ShowOutputList(const std::vector<std::string>& lines) = 0;
     virtual std::vector<std::string> OutputListLines() const = 0;
+    // Selects the output list's last line, so that a growing list keeps its newest line in view.
+    virtual void SelectLastOutputLine() = 0;
 
     // ---- path boxes `TextCurDir`(side)
     virtual std::string PathBoxText(int side) const = 0;
@@ -131,6 +133,7 @@ public:
     void HideOutputList() override {}
     void ShowOutputList(const std::vector<std::string>& /*lines*/) override {}
     std::vector<std::string> OutputListLines() const override { return {}; }
+    void SelectLastOutputLine() override {}
     std::string PathBoxText(int /*side*/) const override { return {}; }
     void SetPathBoxText(int /*side*/, std::string_view /*text*/) override {}
     void FocusPathBox(int /*side*/) override {}
