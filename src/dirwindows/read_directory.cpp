@@ -48,6 +48,31 @@ void SizeEntries(std::vector<DirEntry>& entries, size_t size, size_t room) {
     entries.resize(size);
 }
 
+// Keeps read-buffer entries 0 .. count - 1 as the active side read them.
+void KeepRead(const App& app, int32_t count, DirectoryRead& kept) {
+    const SideState& side = app.Sides[app.ActiveSide];
+    kept.Path = side.CurrentPath;
+    kept.NameWidth = side.DisplayWidth;
+    kept.LongestName = app.LongestName;
+    // With the room for the blank rows past the end that the read buffer has, so that the
+    // listing made from it is not moved once more.
+    kept.Records.reserve(static_cast<size_t>(count) + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
+    kept.Records.assign(app.ReadBuffer.begin(), app.ReadBuffer.begin() + count);
+}
+
+// Makes the kept read the read buffer when it is of the directory the active side reads and
+// laid out for its name column; the count of entries then goes to `count`.
+bool TakeKeptRead(App& app, DirectoryRead& kept, int32_t& count) {
+    const SideState& side = app.Sides[app.ActiveSide];
+    if (kept.Path.empty() || kept.Path != side.CurrentPath || kept.NameWidth != side.DisplayWidth) return false;
+    count = static_cast<int32_t>(kept.Records.size());
+    app.ReadBuffer = std::move(kept.Records);
+    app.ReadBufferCapacity = std::max(count - 1, 0);
+    app.LongestName = kept.LongestName;
+    kept = DirectoryRead{};
+    return true;
+}
+
 }  // namespace
 
 void StartReadBuffer(App& app, int32_t expected) {
@@ -118,7 +143,7 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
     if (next > app.ReadBufferCapacity) EnsureReadBufferIndex(app, next);
 }
 
-void ReadDirectory(App& app, std::string_view path) {
+void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
     std::string resolved = ResolvePath(app, path);
@@ -135,11 +160,18 @@ void ReadDirectory(App& app, std::string_view path) {
     app.Histories->AddToHistory(s, side.CurrentPath);
     if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
 
+    int32_t next = 1;
+    if (shared != nullptr && TakeKeptRead(app, *shared, next)) {
+        ShowNewDirectory(app, next, -1, -1);
+        return;
+    }
+    // A read held for another directory stays for the side it was kept for.
+    if (shared != nullptr && !shared->Path.empty()) shared = nullptr;
+
     // Names and file facts come in one pass; a directory that cannot be listed leaves
     // the read buffer empty and the side shows an empty listing under the requested path.
     const bool shortNames = app.Opt.UseDOS83Names != 0;
     const bool filtered = app.Main->FilterChecked();
-    int32_t next = 1;
     KeepDrawnPacer drawn(app);
     auto take = [&](platform::FindData&& fd) {
         drawn.Step();
@@ -166,6 +198,7 @@ void ReadDirectory(App& app, std::string_view path) {
         start(0);
         platform::EachFile(side.CurrentPath, start, take, [&] { drawn.Check(); });
     }
+    if (shared != nullptr) KeepRead(app, next, *shared);
     ShowNewDirectory(app, next, -1, -1);
 }
 

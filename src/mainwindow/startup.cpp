@@ -226,11 +226,15 @@ void StartUp(App& app, FormMain& form) {
     ws.DoEvents();
     if (form.Ended) return;
 
+    // Both sides in one directory list it from one read.
+    DirectoryRead firstRead;
+    DirectoryRead* shared =
+        app.Sides[kLeftSide].CurrentPath == app.Sides[kRightSide].CurrentPath ? &firstRead : nullptr;
     SetActiveSide(app, kRightSide);
-    ReadDirectory(app, app.Sides[kRightSide].CurrentPath);
+    ReadDirectory(app, app.Sides[kRightSide].CurrentPath, shared);
     ws.KeepDrawn();
     SetActiveSide(app, kLeftSide);
-    ReadDirectory(app, app.Sides[kLeftSide].CurrentPath);
+    ReadDirectory(app, app.Sides[kLeftSide].CurrentPath, shared);
 
     // The listings set the scroll ranges and the widths of the columns.
     LayoutMainWindow(app);

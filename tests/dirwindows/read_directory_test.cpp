@@ -517,6 +517,90 @@ TEST(ReadDirectory, HundredThousandEntries) {
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
 }
 
+// What a side shows of each entry: the name and the whole display line.
+std::vector<std::string> ShownLines(const App& app, int side) {
+    const SideState& s = app.Sides[side];
+    std::vector<std::string> lines;
+    if (s.SideEmpty) return lines;
+    for (int32_t i = 0; i <= s.LastEntry; ++i) lines.push_back(EntryLine(s.DirEntries[i]));
+    return lines;
+}
+
+// The second side in the same directory, with the same name column, lists it from the read
+// of the first: it shows what a read of its own shows by its own sort settings, and the
+// name written meanwhile proves nothing was read again. Anything else reads as usual and
+// leaves the held read alone. Each side then goes on with its own listing.
+TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
+    struct Case {
+        const char* what;
+        bool otherDirectory;
+        int16_t nameWidth;  // of the second side; the first has 25
+        bool fromTheFirstRead;
+    };
+    const Case cases[] = {
+        {"the same directory and column", false, 25, true},
+        {"another name column", false, 30, false},
+        {"another directory", true, 25, false},
+    };
+    for (const Case& c : cases) {
+        TempDir t;
+        MixedSet(t);
+        t.write("a name longer than the name column.txt", "0123456789");
+        t.write("big", std::string(5000, 'x'));
+        TempDir elsewhere;
+        elsewhere.write("only-here");
+        const std::string first = ProgramPath(t.path());
+        const std::string second = c.otherDirectory ? ProgramPath(elsewhere.path()) : first;
+        // The left side's settings differ from the right side's in everything but the column.
+        auto setUp = [&](App& app) {
+            NewApp(app);
+            app.VisibleRows = 5;
+            app.Opt.AutoSenseNameLength = 1;
+            app.Sides[kLeftSide].SortKey = kSortBySize;
+            app.Sides[kLeftSide].SortOrder = kFilesFirst;
+            app.Sides[kLeftSide].DisplayWidth = c.nameWidth;
+        };
+        App own;
+        setUp(own);
+        ReadDirectory(own, second);
+
+        App app;
+        setUp(app);
+        DirectoryRead shared;
+        app.ActiveSide = kRightSide;
+        ReadDirectory(app, first, &shared);
+        EXPECT_EQ(shared.Path, first) << c.what;
+        t.write("written meanwhile");
+        app.ActiveSide = kLeftSide;
+        ReadDirectory(app, second, &shared);
+
+        EXPECT_EQ(shared.Path.empty(), c.fromTheFirstRead) << c.what;
+        const std::vector<std::string> left = Shown(app, kLeftSide);
+        EXPECT_EQ(std::count(left.begin(), left.end(), "written meanwhile"),
+                  c.fromTheFirstRead || c.otherDirectory ? 0 : 1)
+            << c.what;
+        if (c.fromTheFirstRead) {
+            EXPECT_EQ(left, Shown(own, kLeftSide)) << c.what;
+            EXPECT_EQ(ShownLines(app, kLeftSide), ShownLines(own, kLeftSide)) << c.what;
+            EXPECT_EQ(app.Sides[kLeftSide].NameColumn, own.Sides[kLeftSide].NameColumn) << c.what;
+            EXPECT_EQ(app.Sides[kLeftSide].TotalBytes, own.Sides[kLeftSide].TotalBytes) << c.what;
+            EXPECT_EQ(app.Sides[kLeftSide].CurrentPath, first) << c.what;
+        }
+        EXPECT_EQ(Shown(app, kRightSide),
+                  (std::vector<std::string>{"alpha", "sub.d", "a name longer than the name column.txt", "a.txt",
+                                            "b.txt", "big", "c.doc", "noext", "Z.TXT"}))
+            << c.what;
+
+        // Reading one side again leaves the other as it was.
+        app.ActiveSide = kLeftSide;
+        ReadDirectory(app, first);
+        const std::vector<std::string> reread = Shown(app, kLeftSide);
+        EXPECT_EQ(std::count(reread.begin(), reread.end(), "written meanwhile"), 1) << c.what;
+        const std::vector<std::string> right = Shown(app, kRightSide);
+        EXPECT_EQ(std::count(right.begin(), right.end(), "written meanwhile"), 0) << c.what;
+    }
+}
+
 // A read that takes a while lets the window system draw now and then, without reading the
 // clock at every entry, and lists the same entries as a read with no windows at all.
 TEST(ReadDirectory, KeepsTheWindowsDrawnWhileItReads) {

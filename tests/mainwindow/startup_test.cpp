@@ -238,6 +238,35 @@ TEST_F(StartUp, CurrentIsWhereTheProgramWasStartedAndTheDriveWindowIsScreenHigh)
     other.UnloadForm(ui::UnloadMode::FormCode);
 }
 
+// Both sides starting in one directory show it alike, and each keeps a listing of its own
+// afterwards.
+TEST_F(StartUp, BothSidesInOneDirectoryShowItAndKeepTheirOwnListings) {
+    App settings;
+    settings.Opt.ConfigFile = "same.cfg";
+    settings.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
+    SaveConfiguration(settings);
+    app.CommandLine = "T:\\prog\\same.cfg";
+    form.Show();
+    ASSERT_EQ(app.Sides[0].CurrentPath, "T:\\prog");
+    ASSERT_EQ(app.Sides[1].CurrentPath, "T:\\prog");
+    auto names = [&](int side) {
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i <= app.Sides[side].LastEntry; ++i) shown.push_back(app.Sides[side].DirEntries[i].Name);
+        return shown;
+    };
+    const std::vector<std::string> expected = {"sub", "alpha.txt", "beta.dat", "same.cfg"};
+    EXPECT_EQ(names(0), expected);
+    EXPECT_EQ(names(1), expected);
+    for (int side : {0, 1})
+        for (const std::string& name : expected) EXPECT_TRUE(ShowsName(side, name)) << side << name;
+
+    dir.write("prog/gamma.txt", "g");
+    app.ActiveSide = kLeftSide;
+    ReadDirectory(app, app.Sides[0].CurrentPath);
+    EXPECT_EQ(names(0), (std::vector<std::string>{"sub", "alpha.txt", "beta.dat", "gamma.txt", "same.cfg"}));
+    EXPECT_EQ(names(1), expected);
+}
+
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();
