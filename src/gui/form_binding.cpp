@@ -99,9 +99,11 @@ public:
     void SetText(const QString& t) {
         text_ = t;
         staticReady_ = false;
+        cellsKnown_ = false;
     }
     void FontChanged() {
         staticReady_ = false;
+        cellsKnown_ = false;
         textHeight_ = -1;
     }
     void SetPicture(QPixmap p) { pix_ = std::move(p); }
@@ -184,7 +186,8 @@ private:
     // a wide character in two, but the font drawing such a character (often a fallback font)
     // need not make it that wide. Drawn column by column, whatever follows stays in line.
     bool InCells() {
-        if (!staticReady_) {
+        if (!cellsKnown_) {
+            cellsKnown_ = true;
             cells_ = false;
             for (QChar c : std::as_const(text_)) {
                 if (c.unicode() >= 0x80) {
@@ -196,7 +199,6 @@ private:
         return cells_;
     }
     void DrawInCells(QPainter& p, QPointF at) {
-        staticReady_ = true;  // the test above holds until the text or the font changes
         const QFontMetricsF fm(font());
         const double cell = fm.horizontalAdvance(QLatin1Char('0'));
         const double baseline = at.y() + fm.ascent();
@@ -295,6 +297,7 @@ private:
     QStaticText staticText_;
     bool staticReady_ = false;
     bool cells_ = false;  // the text is drawn column by column (see InCells)
+    bool cellsKnown_ = false;  // cells_ holds for the text and font
     int textHeight_ = -1;
     QPixmap pix_;
 };
