@@ -114,6 +114,13 @@ std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::Fil
     return file;
 }
 
+std::unique_ptr<BlockFile> OpenPlatformFileIn(const FileToOpen& file, platform::File::Mode mode) {
+    if (file.Directory == nullptr) return OpenPlatformFile(file.Path, mode);
+    auto opened = std::make_unique<PlatformBlockFile>();
+    if (!opened->OpenIn(*file.Directory, file.Name, mode)) return nullptr;
+    return opened;
+}
+
 std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry) {
     auto file = std::make_unique<PlatformBlockFile>();
     if (!file->OpenBelow(entry)) return nullptr;
