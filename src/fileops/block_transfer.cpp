@@ -28,6 +28,14 @@ constexpr int64_t kKernelStep = int64_t{64} << 20;
 
 int BlockSize(const App& app) { return app.Opt.Chunk > 0 ? app.Opt.Chunk : 65536; }
 
+// A source this long is read ahead further (as cp asks for every file): the disk is read in
+// longer runs. A short one would only pay for the call.
+constexpr double kReadAheadFrom = double(int64_t{1} << 20);
+
+void ReadingThrough(BlockFile& source, double length) {
+    if (length >= kReadAheadFrom) source.ReadsThrough();
+}
+
 // The frame every loop shares. The pass gets the block (empty for the pass behind a length
 // that is a multiple of the block size) and answers whether the loop goes on. `ahead`, when
 // given, moves the first bytes in steps of its own and tells where the blocks go on (nullopt:
@@ -41,7 +49,8 @@ void BlockLoop(FormCopy& window, double length, int block, Pass pass,
     if (length <= 0) return;
     const std::optional<double> from = ahead ? ahead() : 0.0;
     if (!from || IsSet(app.SkipCurrent)) return;
-    std::vector<uint8_t> buffer(static_cast<size_t>(block));
+    // A file the steps ahead moved whole needs no buffer: only the pass behind its end is left.
+    std::vector<uint8_t> buffer(*from < length ? static_cast<size_t>(block) : 0);
     for (double position = *from; position <= length; position += block) {
         const double left = length - position;
         if (left <= 0) {
@@ -140,6 +149,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         app.Clock->Sleep(100);
     };
     bool kernelCopy = true;
+    ReadingThrough(source, length);
     Holes holes(source, destination);
     const int block = BlockSize(app);
     // The kernel copies a file without holes in large steps: a call per block of the Chunk
@@ -401,6 +411,7 @@ BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockF
 }
 
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
+    ReadingThrough(source, length);
     Holes holes(source, destination);
     auto error = MoveBlocks(window, length, BlockSize(window.Application()), &source, &destination, Unchanged, &holes);
     if (!error && !IsSet(window.Application().SkipCurrent) && !holes.Finish()) error = ErrorFromErrno(errno);

@@ -40,6 +40,8 @@ public:
     // platform's file carries them; false or nullopt where this file cannot (the copy then
     // goes by path).
     virtual bool TakePermissionsOf(const BlockFile& /*source*/) { return false; }
+    // The file is to be read through from here, as a copy reads its source.
+    virtual void ReadsThrough() {}
     virtual bool SetTimes(platform::FileTime /*access*/, platform::FileTime /*write*/) { return false; }
     virtual std::optional<uint32_t> Attributes(std::string_view /*name*/) const { return std::nullopt; }
 };
@@ -71,6 +73,7 @@ public:
         const auto* platformSource = dynamic_cast<const PlatformBlockFile*>(&source);
         return platformSource != nullptr && file_.TakePermissionsOf(platformSource->file_);
     }
+    void ReadsThrough() override { file_.ReadsThrough(); }
     bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }
     std::optional<uint32_t> Attributes(std::string_view name) const override { return file_.Attributes(name); }
 

@@ -730,6 +730,10 @@ bool File::TakePermissionsOf(const File& source) {
     return true;
 }
 
+void File::ReadsThrough() const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 bool File::SetTimes(std::optional<FileTime> access, std::optional<FileTime> write) {
     if (fd_ < 0) return false;
     if (!access && !write) return true;

@@ -328,6 +328,9 @@ public:
     // files: a copy that has its source and target open walks neither path again. The
     // attributes are those the file shows under `name` (a leading "." makes it hidden).
     bool TakePermissionsOf(const File& source);
+    // The file is to be read from here to its end, as a copy reads it: the system reads
+    // further ahead.
+    void ReadsThrough() const;
     bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
     std::optional<uint32_t> Attributes(std::string_view name) const;
 
