@@ -593,6 +593,7 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         }
         // Made here as new: a regular file, and nobody else's.
         fd_ = fd;
+        known_.emplace().MadeNew = true;
         NoteCreatedIn(directory.fd_, directory.host_, *leaf);
         return true;
     }
@@ -605,7 +606,11 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         return Open(directory.PathOf(name), mode);
     }
     fd_ = fd;
-    known_ = Known{st.st_mode & (S_IFMT | 07777), st.st_size, st.st_blocks, false, std::nullopt};
+    Known& known = known_.emplace();
+    known.Stat = true;
+    known.Mode = st.st_mode & (S_IFMT | 07777);
+    known.Size = st.st_size;
+    known.Blocks = st.st_blocks;
     return true;
 }
 
@@ -685,7 +690,7 @@ off_t SeekFor(int fd, off_t at, int whence) {
 
 bool File::HasHoles() const {
     struct stat st;
-    if (known_ && known_->Size > 0) {
+    if (known_ && known_->Stat && known_->Size > 0) {
         // As found when it was opened.
         st.st_size = known_->Size;
         st.st_blocks = known_->Blocks;
@@ -710,7 +715,7 @@ int64_t File::DataFrom(int64_t at) const {
 bool File::TakePermissionsOf(const File& source) {
     struct stat st;
     if (fd_ < 0 || source.fd_ < 0) return false;
-    if (source.known_) {
+    if (source.known_ && source.known_->Stat) {
         st.st_mode = source.known_->Mode;
     } else if (::fstat(source.fd_, &st) != 0) {
         return false;
@@ -722,11 +727,16 @@ bool File::TakePermissionsOf(const File& source) {
     const mode_t mode = st.st_mode & 01777;
     if (::fchmod(fd_, mode) != 0 || !ok) return false;
     // The stored DOS bits met on the way: the attributes the files show need no more calls.
-    if (source.known_ && dos.SourceKnown()) {
+    if (source.known_ && source.known_->Stat && dos.SourceKnown()) {
         source.known_->DosListed = true;
         source.known_->Dos = dos.Value;
     }
-    if (dos.TargetKnown()) known_ = Known{(st.st_mode & S_IFMT) | mode, 0, 0, true, dos.Value};
+    // Only a file made new holds no more than it was given here.
+    if (known_ && known_->MadeNew && dos.TargetKnown()) {
+        known_->Mode = (st.st_mode & S_IFMT) | mode;
+        known_->DosListed = true;
+        known_->Dos = dos.Value;
+    }
     return true;
 }
 

@@ -337,9 +337,12 @@ public:
 private:
     friend class EntryBelow;
     // What the file is known to be since OpenIn or TakePermissionsOf found it out, so that
-    // a copy does not ask again: its type and permission bits, its length and room when
-    // opened, and its stored DOS bits once its extended attributes were listed.
+    // a copy does not ask again: made new by this file (so nothing is stored on it that was
+    // not put there); its type and permission bits, length and room (Stat); and its stored
+    // DOS bits once its extended attributes were listed (its mode known too).
     struct Known {
+        bool MadeNew = false;
+        bool Stat = false;
         uint32_t Mode = 0;
         int64_t Size = 0;
         int64_t Blocks = 0;
