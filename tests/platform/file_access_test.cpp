@@ -303,6 +303,27 @@ TEST_F(FileTest, OpenFilesCarryWhatThePathsCarry) {
     }
 }
 
+// A file written over in place keeps the DOS bits it stored before: taking the permissions
+// of a source without any leaves them, and the attributes it shows say so.
+TEST_F(FileTest, AFileWrittenOverShowsTheBitsItKept) {
+    const auto probe = dir.write("probe", "");
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+    dir.write("d/source", "new");
+    dir.write("d/old", "old text");
+    ASSERT_TRUE(SetFileAttributes(T("d\\old"), kAttrHidden | kAttrSystem));
+    HeldDirectory d;
+    ASSERT_TRUE(d.Open(T("d"), true));
+    File in, out;
+    ASSERT_TRUE(in.OpenIn(d, "source", File::Mode::Read));
+    ASSERT_TRUE(out.Open(T("d\\old"), File::Mode::CreateAlways));
+    ASSERT_TRUE(out.TakePermissionsOf(in));
+    const auto shown = out.Attributes("old");
+    out.Close();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, GetFileAttributes(T("d\\old")));
+    EXPECT_NE(*shown & kAttrSystem, 0u);
+}
+
 // A file opened by its name in a held directory is the one its whole path opens: found
 // without case, through a link, never a directory or a pipe; and a file made as new there is
 // refused where a name equal to it without case stands, as the path would find that one.
