@@ -45,11 +45,16 @@ std::string TreeLine(const App& app, std::string_view head, std::string_view tai
 }
 
 // A row of either tree: `name` is what the row's branch text is made from, `path` the
-// whole path of what the row shows. The explorer tree's rows carry their sizes too.
+// whole path of what the row shows; without a path, the short name is worked out when it is
+// first asked for. The explorer tree's rows carry their sizes too.
 void FillTreeRow(App& app, DirEntry& e, std::string_view path, double size, std::string name, std::string line,
                  bool sized) {
     e = DirEntry{};
-    e.ShortName = app.ExternalCommands->ShortPath(path);
+    if (path.empty()) {
+        e.ShortNamePending = true;
+    } else {
+        e.ShortName = app.ExternalCommands->ShortPath(path);
+    }
     e.IsDir = size < 0 ? -1 : 0;
     if (sized) {
         e.Size = e.IsDir != 0 ? 0 : size;
@@ -350,8 +355,10 @@ void ShowTree(App& app) {
         const size_t slash = name.rfind('\\');
         BranchHead(head, name.substr(0, slash == std::string_view::npos ? 0 : slash));
         const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-        FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], JoinPath(side.CurrentPath, name), -1,
-                    std::string(name), TreeLine(app, head, last), false);
+        // Each row's short name waits for a request: a second copy of every path is the
+        // most memory a large tree's rows would take beside their lines.
+        FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], {}, -1, std::string(name),
+                    TreeLine(app, head, last), false);
     }
     paths = TreePaths{};
     ShowTreeRows(app, kDirTypeTreeList, count, -1, -1);

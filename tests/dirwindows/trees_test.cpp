@@ -83,12 +83,22 @@ TEST_F(Trees, TreeListRowsAndConnectors) {
         EXPECT_EQ(Side().DirEntries[0].Name, "");
     }
     // A row's name is its path below the window's directory, which entering it reads; its
-    // short form is the whole path's.
+    // short form is the whole path's, worked out when asked for, so that the rows hold no
+    // second copy of every path.
     EXPECT_EQ(Side().DirEntries[2].Name, "A\\A1");
     EXPECT_EQ(Side().CurrentPath, "T:\\t");
+    EXPECT_TRUE(Side().DirEntries[2].ShortName.empty());
     app.Opt.UseDOS83Names = 1;
     EXPECT_EQ(EntryName(app, 0), "T:\\t");
     EXPECT_EQ(EntryName(app, 2), "T:\\t\\A\\A1");
+    EXPECT_EQ(EntryName(app, 4), "T:\\t\\L");
+    // A stored tree brought back works its short names out from its own directory.
+    StoreDirBuffer(app);
+    ReadDirectory(app, "T:\\t\\A");
+    ShowTree(app);
+    RestoreDirBuffer(app, 0);
+    EXPECT_EQ(Side().CurrentPath, "T:\\t");
+    EXPECT_EQ(EntryName(app, 3), "T:\\t\\A\\loop");
 }
 
 // A walk over a deep tree gives back every directory it opened.
