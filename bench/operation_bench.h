@@ -5,6 +5,8 @@
 // taken, and the counters that set the two side by side.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,8 @@
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "ui/headless.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -178,29 +182,41 @@ struct ProcessCost {
 };
 
 // Starts argv (searched in PATH) with standard input and output as given (-1: as ours);
-// aborts when it cannot start. A forked process would take over our own peak of resident
-// memory as its first one, so the child sets its peak back to what it holds after the fork
-// (a little: the pages it shares with us are not counted until it writes to them) before
-// it starts the program.
+// aborts when it cannot start. A process takes over as its first peak of resident memory
+// that of the process it was forked from, so a small shell starts it and leaves it behind,
+// and this process, as the reaper of its orphans, waits for it: its peak then starts from
+// the shell's, well under a megabyte. The shell tells the process id on descriptor 3; the
+// input goes on descriptor 4, since a shell gives a command it leaves running /dev/null.
 inline pid_t StartProcess(const std::vector<std::string>& argv, int in = -1, int out = -1) {
+    static const bool reaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+    int tell[2] = {-1, -1};
+    if (!reaper || ::pipe2(tell, O_CLOEXEC) != 0) std::abort();
+    std::vector<std::string> shell = {"sh", "-c", "\"$@\" <&4 3>&- 4<&- & echo $! >&3", "sh"};
+    shell.insert(shell.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : shell) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) std::abort();
-    if (pid == 0) {
-        if (in >= 0) ::dup2(in, STDIN_FILENO);
-        if (out >= 0) ::dup2(out, STDOUT_FILENO);
-        const int refs = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-        if (refs >= 0) {
-            const ssize_t written = ::write(refs, "5", 1);
-            static_cast<void>(written);  // without it the peak counts a little more, nothing else
-            ::close(refs);
-        }
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+    // Each descriptor from above those it goes to, so that placing one cannot overwrite another.
+    const auto above = [](int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 10); };
+    const int from[3] = {above(tell[1]), above(in >= 0 ? in : STDIN_FILENO), above(out >= 0 ? out : STDOUT_FILENO)};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, from[0], 3);
+    ::posix_spawn_file_actions_adddup2(&actions, from[1], 4);
+    ::posix_spawn_file_actions_adddup2(&actions, from[2], STDOUT_FILENO);
+    pid_t shellPid = 0;
+    const int failed = ::posix_spawnp(&shellPid, "sh", &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    for (int fd : from) ::close(fd);
+    ::close(tell[1]);
+    int status = 0;
+    char said[32] = {};
+    if (failed != 0 || ::waitpid(shellPid, &status, 0) != shellPid || ::read(tell[0], said, sizeof said - 1) <= 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
+        std::abort();
     }
-    return pid;
+    ::close(tell[0]);
+    return static_cast<pid_t>(std::atol(said));
 }
 
 // Waits for the process and gives its peak resident memory in MiB; aborts when it failed
