@@ -29,14 +29,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
-#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "fileops/delete_files.h"
 #include "fileops/start_operation.h"
-#include "mainwindow/form_main.h"
+#include "operation_bench.h"
 #include "platform/filesystem.h"
-#include "shared/language.h"
 #include "ui/headless.h"
 #include "ui/types.h"
 
@@ -57,16 +54,11 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
     const auto leftPath = platform::FromHostPath(left);
     const auto rightPath = platform::FromHostPath(right.empty() ? left : right);
     if (!leftPath || !rightPath) return 2;
-    ui::HeadlessWindowSystem ws;
+    bench::HeadlessProgram program;
+    ui::HeadlessWindowSystem& ws = program.Windows();
     ws.OnModal("FormCopy", [](ui::Form&) {});
     ws.AnswerMessageBoxes(ui::mb::No);  // "View results ?" and the like: the run ends there
-    App app;
-    app.Windows = &ws;
-    InitListings(app);
-    SetDefaultTexts(app);
-    // The main window's model without its start-up: the commands read its path boxes.
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
+    App& app = program.Application();
     app.Opt.DeleteNotEmptyDirs = 1;  // the question of a full directory is the user's, not timed
     app.ActiveSide = static_cast<int16_t>(kRightSide);
     ReadDirectory(app, *rightPath);

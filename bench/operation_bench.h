@@ -1,23 +1,37 @@
 #pragma once
 // What the benchmarks of whole file operations share: a scratch directory mapped as drive B:,
 // files of a given size, the progress window run headless over a list of jobs as the program
-// runs it, a Unix tool timed on the same data, and the counters that set the two side by side.
+// runs it, a Unix tool timed on the same data, whole processes timed and their peak memory
+// taken, and the counters that set the two side by side.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/wiring.h"
+#include "dirwindows/listing_access.h"
 #include "fileops/form_copy.h"
+#include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
+#include "shared/language.h"
 #include "ui/headless.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -112,6 +126,27 @@ private:
     std::shared_ptr<zarvik::FileOperation> last_;
 };
 
+// The program's providers started headless over the main window's model without its
+// start-up (the commands read its path boxes), for a runner that does what a user at the
+// window does.
+class HeadlessProgram {
+public:
+    HeadlessProgram() {
+        app_.Windows = &ws_;
+        zarvik::InitListings(app_);
+        zarvik::SetDefaultTexts(app_);
+        form_ = std::make_unique<zarvik::FormMain>(ws_, app_);
+        zarvik::ConnectProviders(app_, *form_);
+    }
+    zarvik::App& Application() { return app_; }
+    zarvik::ui::HeadlessWindowSystem& Windows() { return ws_; }
+
+private:
+    zarvik::ui::HeadlessWindowSystem ws_;
+    zarvik::App app_;
+    std::unique_ptr<zarvik::FormMain> form_;
+};
+
 // The seconds a shell command took; it must end with status 0.
 inline double Shell(const std::string& command) {
     const auto start = Clock::now();
@@ -135,6 +170,138 @@ inline void Report(benchmark::State& state, double ours, double theirs, double u
     state.counters[std::string("zarvik_") + unit] = units / ours;
     state.counters[std::string("tool_") + unit] = units / theirs;
     state.counters["ratio"] = theirs / ours;
+}
+
+// ---- Whole processes: wall time and peak resident memory ---------------------------------
+
+// What a run of one or more processes took: wall seconds from the first start to the last
+// end, and the peak resident memory of each process added up (they run at the same time).
+struct ProcessCost {
+    double Seconds = 0;
+    double PeakMiB = 0;
+};
+
+// Starts argv (searched in PATH) with standard input and output as given (-1: as ours);
+// aborts when it cannot start. A process takes over as its first peak of resident memory
+// that of the process it was forked from, so a small shell starts it and leaves it behind,
+// and this process, as the reaper of its orphans, waits for it: its peak then starts from
+// the shell's, well under a megabyte. The shell tells the process id on descriptor 3; the
+// input goes on descriptor 4, since a shell gives a command it leaves running /dev/null.
+inline pid_t StartProcess(const std::vector<std::string>& argv, int in = -1, int out = -1) {
+    static const bool reaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+    int tell[2] = {-1, -1};
+    if (!reaper || ::pipe2(tell, O_CLOEXEC) != 0) std::abort();
+    std::vector<std::string> shell = {"sh", "-c", "\"$@\" <&4 3>&- 4<&- & echo $! >&3", "sh"};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (const std::string& a : shell) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // Each descriptor from above those it goes to, so that placing one cannot overwrite another.
+    const auto above = [](int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 10); };
+    const int from[3] = {above(tell[1]), above(in >= 0 ? in : STDIN_FILENO), above(out >= 0 ? out : STDOUT_FILENO)};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, from[0], 3);
+    ::posix_spawn_file_actions_adddup2(&actions, from[1], 4);
+    ::posix_spawn_file_actions_adddup2(&actions, from[2], STDOUT_FILENO);
+    pid_t shellPid = 0;
+    const int failed = ::posix_spawnp(&shellPid, "sh", &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    for (int fd : from) ::close(fd);
+    ::close(tell[1]);
+    int status = 0;
+    char said[32] = {};
+    if (failed != 0 || ::waitpid(shellPid, &status, 0) != shellPid || ::read(tell[0], said, sizeof said - 1) <= 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
+        std::abort();
+    }
+    ::close(tell[0]);
+    return static_cast<pid_t>(std::atol(said));
+}
+
+// Waits for the process and gives its peak resident memory in MiB; aborts when it failed
+// (a benchmark of a failure is none).
+inline double AwaitPeakMiB(pid_t pid, const std::string& name) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", name.c_str());
+        std::abort();
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives KiB
+}
+
+// Runs the commands as a pipeline, each one's output into the next, the last one's dropped.
+inline ProcessCost RunPipeline(const std::vector<std::vector<std::string>>& commands) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<pid_t> pids;
+    const auto start = Clock::now();
+    int in = -1;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        int pipeFds[2] = {-1, -1};
+        const bool last = i + 1 == commands.size();
+        if (!last && ::pipe2(pipeFds, O_CLOEXEC) != 0) std::abort();
+        pids.push_back(StartProcess(commands[i], in, last ? null : pipeFds[1]));
+        if (in >= 0) ::close(in);
+        if (!last) ::close(pipeFds[1]);
+        in = pipeFds[0];
+    }
+    ProcessCost cost;
+    for (size_t i = 0; i < pids.size(); ++i) cost.PeakMiB += AwaitPeakMiB(pids[i], commands[i][0]);
+    cost.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(null);
+    return cost;
+}
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The median peak of a few runs of a pipeline on data where it has nothing to do: what the
+// process costs by itself, taken off its peak on the real data.
+inline double EmptyRunMiB(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<double> peaks;
+    for (int run = 0; run < 3; ++run) peaks.push_back(RunPipeline(commands).PeakMiB);
+    return Median(peaks);
+}
+
+// Runs ours and the tool's in turn, one pair for each iteration of the benchmark, the order
+// alternating; `prepare` runs untimed before each run. The counters: the median of the
+// pairs' time ratios (ours / theirs, lower is faster), both medians in seconds, and the
+// peak memory of each above its run on empty data (`*_empty`), with their ratio.
+struct AlternatingRuns {
+    std::vector<std::vector<std::string>> Ours, Tool;            // pipelines
+    std::vector<std::vector<std::string>> OursEmpty, ToolEmpty;  // the same on empty data
+    std::function<void()> Prepare = [] {};
+};
+
+inline void RunAlternating(benchmark::State& state, const AlternatingRuns& runs) {
+    const double oursBase = EmptyRunMiB(runs.OursEmpty);
+    const double toolBase = EmptyRunMiB(runs.ToolEmpty);
+    std::vector<double> ratios, ours, theirs, oursMiB, toolMiB;
+    bool toolFirst = false;
+    for (auto _ : state) {
+        ProcessCost a, b;
+        for (int k = 0; k < 2; ++k) {
+            const bool tool = (k == 0) == toolFirst;
+            runs.Prepare();
+            (tool ? b : a) = RunPipeline(tool ? runs.Tool : runs.Ours);
+        }
+        toolFirst = !toolFirst;
+        state.SetIterationTime(a.Seconds);
+        ours.push_back(a.Seconds);
+        theirs.push_back(b.Seconds);
+        ratios.push_back(a.Seconds / b.Seconds);
+        oursMiB.push_back(a.PeakMiB - oursBase);
+        toolMiB.push_back(b.PeakMiB - toolBase);
+    }
+    state.counters["zarvik_s"] = Median(ours);
+    state.counters["tool_s"] = Median(theirs);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["zarvik_MiB"] = Median(oursMiB);
+    state.counters["tool_MiB"] = Median(toolMiB);
+    state.counters["mem_ratio"] = Median(oursMiB) / std::max(Median(toolMiB), 0.01);
 }
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "dirwindows/display_line.h"
 #include "platform/filesystem.h"
+#include "shared/paths.h"
 
 namespace zarvik {
 namespace {
@@ -60,7 +61,17 @@ std::string EntryName(const App& app, int32_t index) {
     const DirEntry& e = entries[index];
     if (app.Opt.UseDOS83Names == 0) return e.Name;
     // A cache filled on first use: the listing itself is not otherwise changed here.
-    if (e.ShortNamePending) FillPendingShortNames(const_cast<SideState&>(app.Sides[app.ActiveSide]));
+    if (e.ShortNamePending) {
+        SideState& side = const_cast<SideState&>(app.Sides[app.ActiveSide]);
+        if (side.DirType == kDirTypeTreeList) {
+            // A tree row's short name is that of its whole path, each one on its own.
+            DirEntry& row = side.DirEntries[static_cast<size_t>(index)];
+            row.ShortName = app.ExternalCommands->ShortPath(JoinPath(side.CurrentPath, row.Name));
+            row.ShortNamePending = false;
+        } else {
+            FillPendingShortNames(side);
+        }
+    }
     return e.ShortName;
 }
 

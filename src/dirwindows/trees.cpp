@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
-#include <unordered_set>
 #include <utility>
 
 #include "app/app.h"
@@ -27,39 +26,51 @@ void LetEventsRun(App& app) {
     if (app.Windows != nullptr) app.Windows->DoEvents();
 }
 
-std::string WithoutTrailingBackslash(std::string_view path) {
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    return std::string(path);
-}
-
-// Blanks as wide as the widest row of either side, plus room, with the text from column 1;
-// a longer text is kept whole rather than cut.
-std::string TreeLine(const App& app, std::string text) {
+// Blanks as wide as the widest row of either side, plus room.
+int32_t TreeLineWidth(const App& app) {
     const SideState& side = app.Sides[app.ActiveSide];
     const SideState& other = app.Sides[1 - app.ActiveSide];
-    const int32_t width =
-        std::max<int32_t>({other.CharsPerRow, side.DisplayWidth, side.CharsPerRow}) + kSpareColumns;
-    const int32_t chars = CharCount(text);
-    if (chars < width) text.append(static_cast<size_t>(width - chars), ' ');
-    return text;
+    return std::max<int32_t>({other.CharsPerRow, side.DisplayWidth, side.CharsPerRow}) + kSpareColumns;
 }
 
-// A row of either tree: `name` is what the row's branch text is made from. The explorer
-// tree's rows carry their sizes too.
-void FillTreeRow(App& app, DirEntry& e, const TreeItem& item, std::string name, std::string line, bool sized) {
+// The text from column 1, then blanks to the tree's width; a longer text is kept whole
+// rather than cut. `head` and `tail` make up the text.
+std::string TreeLine(const App& app, std::string_view head, std::string_view tail = {}) {
+    const int32_t blanks = std::max(0, TreeLineWidth(app) - CharCount(head) - CharCount(tail));
+    std::string line;
+    // Room for the whole line at once: a tree holds one line a row, each kept.
+    line.reserve(head.size() + tail.size() + static_cast<size_t>(blanks));
+    line.append(head).append(tail).append(static_cast<size_t>(blanks), ' ');
+    return line;
+}
+
+// A row of either tree: `name` is what the row's branch text is made from, `path` the
+// whole path of what the row shows; without a path, the short name is worked out when it is
+// first asked for. The explorer tree's rows carry their sizes too.
+void FillTreeRow(App& app, DirEntry& e, std::string_view path, double size, std::string name, std::string line,
+                 bool sized) {
     e = DirEntry{};
-    e.ShortName = app.ExternalCommands->ShortPath(item.Path);
-    e.IsDir = item.Size < 0 ? -1 : 0;
-    if (sized) {
-        e.Size = e.IsDir != 0 ? 0 : item.Size;
-        e.SizeText = e.IsDir != 0 ? "<DIR>" : NumberText(item.Size);
+    if (path.empty()) {
+        e.ShortNamePending = true;
+    } else {
+        e.ShortName = app.ExternalCommands->ShortPath(path);
     }
-    e.Line = TreeLine(app, std::move(line));
+    e.IsDir = size < 0 ? -1 : 0;
+    if (sized) {
+        e.Size = e.IsDir != 0 ? 0 : size;
+        e.SizeText = e.IsDir != 0 ? "<DIR>" : NumberText(size);
+    }
+    e.Line = std::move(line);
     e.UpperName = UpperCase(name);
     e.NameLength = CharCount(name);
     e.Name = std::move(name);
 }
 
+void FillTreeRow(App& app, DirEntry& e, const TreeItem& item, std::string name, std::string line, bool sized) {
+    FillTreeRow(app, e, item.Path, item.Size, std::move(name), std::move(line), sized);
+}
+
+// The branch text of an explorer tree's row.
 std::string BranchText(std::string_view path) {
     int16_t depth = 1;
     return "  +" + TreeBranchPrefix(path, depth);
@@ -104,6 +115,128 @@ void ShowTreeRows(App& app, int16_t mode, int32_t count, int32_t first, int32_t 
 
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
+// "  +", a " +" for each level between the window's directory and the row, and the "-"
+// before the row's own name; `parents` is the row's path without its last component.
+void BranchHead(std::string& head, std::string_view parents) {
+    head.assign("  +");
+    if (!parents.empty()) {
+        for (size_t n = 1 + static_cast<size_t>(std::count(parents.begin(), parents.end(), '\\')); n > 0; --n)
+            head.append(" +");
+    }
+    head.push_back('-');
+}
+
+// The paths of a tree's rows below the window's directory, in the order they are shown,
+// one after another in one text: a string and a record for each of tens of thousands of
+// rows would take a good part of the memory the rows themselves take.
+class TreePaths {
+public:
+    void Add(std::string_view path) {
+        text_.append(path);
+        ends_.push_back(text_.size());
+    }
+    size_t Count() const { return ends_.size(); }
+    std::string_view operator[](size_t i) const {
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+// Siblings in the tree's order (see TreeOrderLess): by name in any case, then as written.
+void SortSiblings(std::vector<platform::SubdirectoryName>& names) {
+    if (names.size() < 2) return;
+    std::vector<std::string> upper;
+    upper.reserve(names.size());
+    for (const platform::SubdirectoryName& n : names) upper.push_back(UpperCase(n.Name));
+    std::vector<uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (upper[a] != upper[b]) return upper[a] < upper[b];
+        return names[a].Name < names[b].Name;
+    });
+    std::vector<platform::SubdirectoryName> sorted;
+    sorted.reserve(names.size());
+    for (uint32_t i : order) sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
+}
+
+// Lets pending window events run at the start of a walk and then about every 50 ms: each
+// round of events costs more than reading a small directory.
+class WalkEvents {
+public:
+    explicit WalkEvents(App& app) : app_(app) {}
+    // True when the user has asked to stop.
+    bool Aborted() {
+        if ((steps_++ & 15U) == 0) {
+            const double now = app_.Clock->Seconds();
+            if (steps_ == 1 || now >= due_) {
+                LetEventsRun(app_);
+                due_ = app_.Clock->Seconds() + kEventSeconds;
+            }
+        }
+        return IsSet(app_.UserAbort);
+    }
+
+private:
+    static constexpr double kEventSeconds = 0.05;
+    App& app_;
+    uint32_t steps_ = 0;
+    double due_ = 0;
+};
+
+// The paths below `top` in the tree's order, depth first: `directories`, the top's own
+// directories as its listing shows them, and every directory below them as read. Symbolic
+// links to directories are rows and are never walked into, so a loop ends. `UserAbort`
+// stops the walk below the top's directories; those are all listed still.
+void CollectTreePaths(App& app, const std::string& top, std::vector<platform::SubdirectoryName> directories,
+                      TreePaths& paths) {
+    struct Level {
+        platform::WalkedDirectory Directory;
+        std::vector<platform::SubdirectoryName> Names;
+        size_t Next = 0;
+        size_t PathLength = 0;  // of the directory's own path below the top
+    };
+    // A stack of our own instead of recursion, so that a deep tree cannot exhaust the call
+    // stack; each level keeps its directory open only until its last subdirectory is open.
+    std::vector<Level> levels(1);
+    levels[0].Directory.OpenTop(top.empty() ? platform::GetCurrentDirectory() : top);
+    levels[0].Names = std::move(directories);
+    SortSiblings(levels[0].Names);
+    WalkEvents events(app);
+    std::string path;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.Next == level.Names.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const platform::SubdirectoryName& name = level.Names[level.Next++];
+        path.resize(level.PathLength);
+        if (!path.empty()) path.push_back('\\');
+        path.append(name.Name);
+        paths.Add(path);
+        if (name.Link || !level.Directory.IsOpen()) continue;
+        Level below;
+        const bool opened = below.Directory.OpenBelow(level.Directory, name.Name);
+        if (level.Next == level.Names.size()) level.Directory.Close();
+        if (!opened) continue;
+        if (events.Aborted()) {
+            // What is below the top's directories stays unwalked; they themselves are rows.
+            levels.resize(1);
+            levels[0].Directory.Close();
+            continue;
+        }
+        if (!below.Directory.Subdirectories(below.Names) || below.Names.empty()) continue;
+        SortSiblings(below.Names);
+        below.PathLength = path.size();
+        levels.push_back(std::move(below));
+    }
+}
+
 }  // namespace
 
 void AddToTreeList(App& app, TreeList& list, TreeItem item) {
@@ -112,28 +245,6 @@ void AddToTreeList(App& app, TreeList& list, TreeItem item) {
         return;
     }
     list.push_back(std::move(item));
-}
-
-void CollectDirectoryTree(App& app, TreeList& list, const std::string& path) {
-    // Directories still to walk, deepest last; a stack of our own instead of recursion, so
-    // that a deep tree cannot exhaust the call stack.
-    std::vector<std::string> pending{path.empty() ? platform::GetCurrentDirectory() : path};
-    std::vector<platform::SubdirectoryName> found;
-    while (!pending.empty()) {
-        const std::string dir = std::move(pending.back());
-        pending.pop_back();
-        LetEventsRun(app);
-        if (IsSet(app.UserAbort)) return;
-        if (!platform::FindSubdirectories(dir, found)) continue;
-        const size_t firstNew = pending.size();
-        for (platform::SubdirectoryName& sub : found) {
-            std::string full = JoinPath(dir, sub.Name);
-            if (!sub.Link) pending.push_back(full);
-            AddToTreeList(app, list, {std::move(full), -1, sub.Link});
-        }
-        // The first subdirectory is walked first.
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstNew), pending.end());
-    }
 }
 
 void CollectDirectoryLevel(App& app, TreeList& list, const std::string& path) {
@@ -207,12 +318,15 @@ void SortTreeRows(std::span<DirEntry> rows, int32_t from, int32_t to, int16_t pl
     to = std::min<int32_t>(to, static_cast<int32_t>(rows.size()) - 1);
     if (from < 0 || to - from < 1) return;
     const size_t n = static_cast<size_t>(to - from + 1);
+    const DirEntry* first = &rows[static_cast<size_t>(from)];
+    // The tree list is collected in this order already: a look at each pair costs less than
+    // a sort and the records it moves.
+    const auto less = [&](const DirEntry& a, const DirEntry& b) { return TreeOrderLess(a, b, placement); };
+    if (std::is_sorted(first, first + n, less)) return;
     // Sorting positions and moving each record once is cheaper than swapping the records.
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    const DirEntry* base = &rows[static_cast<size_t>(from)];
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t x, uint32_t y) { return TreeOrderLess(base[x], base[y], placement); });
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return less(first[x], first[y]); });
     std::vector<DirEntry> sorted;
     sorted.reserve(n);
     for (uint32_t i : order) sorted.push_back(std::move(rows[static_cast<size_t>(from) + i]));
@@ -222,43 +336,31 @@ void SortTreeRows(std::span<DirEntry> rows, int32_t from, int32_t to, int16_t pl
 void ShowTree(App& app) {
     SideState& side = app.Sides[app.ActiveSide];
     SetBusyPointer(app, true);
-    TreeList list;
-    list.reserve(100);
-    list.push_back({side.CurrentPath, -1});
-    // The listing does not say which of its directories are links; the directory does.
-    std::unordered_set<std::string> links;
-    std::vector<platform::SubdirectoryName> subs;
-    platform::FindSubdirectories(side.CurrentPath, subs);
-    for (const platform::SubdirectoryName& sub : subs)
-        if (sub.Link) links.insert(sub.Name);
-    std::vector<std::string> directories;
+    std::vector<platform::SubdirectoryName> directories;
     for (int32_t i = 0; !IsSet(side.SideEmpty) && i <= side.LastEntry; ++i) {
         const DirEntry& e = side.DirEntries[static_cast<size_t>(i)];
-        if (e.IsDir != 0) directories.push_back(e.Name);
+        // Whether it is a link, the walk finds out: it never opens one.
+        if (e.IsDir != 0) directories.push_back({e.Name, false});
     }
-    for (const std::string& name : directories) {
-        std::string full = JoinPath(side.CurrentPath, name);
-        const bool link = links.count(name) != 0;
-        AddToTreeList(app, list, {full, -1, link});
-        if (!link) CollectDirectoryTree(app, list, full);
-    }
+    TreePaths paths;
+    CollectTreePaths(app, side.CurrentPath, std::move(directories), paths);
 
-    const std::string base = WithoutTrailingBackslash(side.CurrentPath) + "\\";
-    const int32_t count = static_cast<int32_t>(list.size());
+    const int32_t count = static_cast<int32_t>(paths.Count()) + 1;
     StartReadBuffer(app, count);
     EnsureReadBufferIndex(app, count);
-    for (int32_t i = 0; i < count; ++i) {
-        const TreeItem& item = list[static_cast<size_t>(i)];
-        DirEntry& e = app.ReadBuffer[static_cast<size_t>(i) + 1];
-        if (i == 0) {
-            FillTreeRow(app, e, item, "", side.CurrentPath, false);
-            continue;
-        }
-        std::string name = StartsWith(item.Path, base) ? item.Path.substr(base.size()) : item.Path;
-        std::string line = BranchText(name);
-        FillTreeRow(app, e, item, std::move(name), std::move(line), false);
+    FillTreeRow(app, app.ReadBuffer[1], side.CurrentPath, -1, "", TreeLine(app, side.CurrentPath), false);
+    std::string head;
+    for (int32_t i = 1; i < count; ++i) {
+        const std::string_view name = paths[static_cast<size_t>(i) - 1];
+        const size_t slash = name.rfind('\\');
+        BranchHead(head, name.substr(0, slash == std::string_view::npos ? 0 : slash));
+        const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+        // Each row's short name waits for a request: a second copy of every path is the
+        // most memory a large tree's rows would take beside their lines.
+        FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], {}, -1, std::string(name),
+                    TreeLine(app, head, last), false);
     }
-    TreeList().swap(list);
+    paths = TreePaths{};
     ShowTreeRows(app, kDirTypeTreeList, count, -1, -1);
     DrawTreeConnectors(side.DirEntries, 1, side.LastEntry);
     app.Main->RedrawSide(0);
@@ -317,7 +419,8 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
                 int32_t to = 1;
                 MoveRowsToReadBuffer(app, rows, 0, node, to);
                 for (const TreeItem& item : list)
-                    FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(to++)], item, item.Path, BranchText(item.Path), true);
+                    FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(to++)], item, item.Path,
+                                TreeLine(app, BranchText(item.Path)), true);
                 MoveRowsToReadBuffer(app, rows, node + 1, last, to);
                 ShowTreeRows(app, kDirTypeExplorerTree, count, node + 2, node + 1 + added);
                 DrawTreeConnectors(side.DirEntries, node + 1, side.LastEntry);
@@ -335,7 +438,7 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         for (int32_t i = 0; i < count; ++i) {
             const TreeItem& item = list[static_cast<size_t>(i)];
             FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], item, item.Path,
-                        i == 0 ? item.Path : BranchText(item.Path), true);
+                        TreeLine(app, i == 0 ? item.Path : BranchText(item.Path)), true);
         }
         ShowTreeRows(app, kDirTypeExplorerTree, count, -1, -1);
         DrawTreeConnectors(side.DirEntries, 1, side.LastEntry);

@@ -22,18 +22,12 @@ struct App;
 struct TreeItem {
     std::string Path;
     double Size = -1;
-    bool Link = false;  // a symbolic link to a directory: a row, never walked into
 };
 using TreeList = std::vector<TreeItem>;
 
 // Appends the path when it counts: a directory always, a file only when the filter box is
 // unchecked or the file passes the file filter.
 void AddToTreeList(App& app, TreeList& list, TreeItem item);
-
-// Appends every subdirectory below the path, walking the whole tree. Symbolic links to
-// directories are listed and not walked into, so a loop ends. Pending window events run at
-// every directory; `UserAbort` ends the walk with what was collected.
-void CollectDirectoryTree(App& app, TreeList& list, const std::string& path);
 
 // Appends the direct subdirectories of the path, and its files when the tree-files box is
 // ticked.

@@ -517,32 +517,6 @@ bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& ex
         meanwhile);
 }
 
-bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out) {
-    out.clear();
-    DIR* d = OpenDirectory(windowsDir);
-    if (!d) return false;
-    const int dirFd = ::dirfd(d);
-    while (dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        unsigned char type = e->d_type;
-        struct stat st;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-        }
-        const bool link = type == DT_LNK;
-        if (link) {
-            if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
-        } else if (type != DT_DIR) {
-            continue;
-        }
-        out.push_back({HostNameToProgram(name), link});
-    }
-    ::closedir(d);
-    return true;
-}
-
 std::string ShortNameOf(const std::string& hostDir, std::string_view hostName) {
     if (IsShortNameForm(HostNameToProgram(hostName))) return {};
     const auto names = NamesOf(hostDir);

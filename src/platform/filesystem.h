@@ -88,10 +88,35 @@ struct SubdirectoryName {
     std::string Name;   // as the program shows it
     bool Link = false;  // a symbolic link to a directory: listed, never walked into
 };
-// The subdirectories of `windowsDir`, "." and ".." left out, read without a stat of each
-// name where the file system tells the kind of an entry itself. False when the directory
-// cannot be listed.
-bool FindSubdirectories(std::string_view windowsDir, std::vector<SubdirectoryName>& out);
+// A directory of a walk over a tree, open for reading its subdirectories and for opening
+// them in turn: the top as the user reached it, each one below from its parent's descriptor
+// and never through a symbolic link, so that a directory swapped for a link while the walk
+// runs cannot lead it elsewhere, and no path is looked up again from the root.
+class WalkedDirectory {
+public:
+    WalkedDirectory() = default;
+    ~WalkedDirectory();
+    WalkedDirectory(WalkedDirectory&& other) noexcept;
+    WalkedDirectory& operator=(WalkedDirectory&& other) noexcept;
+    WalkedDirectory(const WalkedDirectory&) = delete;
+    WalkedDirectory& operator=(const WalkedDirectory&) = delete;
+
+    // The top of the walk; false when it cannot be opened.
+    bool OpenTop(std::string_view windowsDir);
+    // The subdirectory `name` (as the program shows it) of an open directory; false when it
+    // cannot be opened, is a symbolic link or is no directory.
+    bool OpenBelow(const WalkedDirectory& parent, std::string_view name);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Its subdirectories, "." and ".." left out, appended to `out`, read without a stat of
+    // each name where the file system tells the kind of an entry itself. False when it
+    // cannot be read.
+    bool Subdirectories(std::vector<SubdirectoryName>& out);
+    // What was opened below it stays open.
+    void Close();
+
+private:
+    int fd_ = -1;
+};
 // One entry of a directory as a size count sees it. A symbolic link is never followed: it
 // counts as itself (the length of its target text) and is never a directory, so a walk
 // over links that lead back up ends.

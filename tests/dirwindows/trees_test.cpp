@@ -61,6 +61,10 @@ TEST_F(Trees, TreeListRowsAndConnectors) {
          {"  +-A", "  | +-x", "  +-A b", "  | +-y", "  +-A!e", "  +-A-c", "  +-A.d"}},
         {"names holding + stay as they are", {"+ p/+ q/r", "z"}, {}, kSortByName,
          {"  +-+ p", "  | +-+ q", "  |   +-r", "  +-z"}},
+        {"names that differ in case only", {"b", "B/x", "a/z", "A"}, {}, kSortByName,
+         {"  +-A", "  +-a", "  | +-z", "  +-B", "  | +-x", "  +-b"}},
+        {"letters beyond ASCII by their capitals", {"\xc3\xa9t\xc3\xa9/y", "\xc3\x89T\xc3\x89", "Z"}, {}, kSortByName,
+         {"  +-Z", "  +-\xc3\x89T\xc3\x89", "  +-\xc3\xa9t\xc3\xa9", "    +-y"}},
         {"a link to a directory is a row and is not walked", {"A/A1"}, {{"A/loop", ".."}, {"L", "A"}}, kSortByName,
          {"  +-A", "  | +-A1", "  | +-loop", "  +-L"}},
     };
@@ -78,9 +82,53 @@ TEST_F(Trees, TreeListRowsAndConnectors) {
         EXPECT_EQ(Lines(), want);
         EXPECT_EQ(Side().DirEntries[0].Name, "");
     }
-    // A row's name is its path below the window's directory, which entering it reads.
+    // A row's name is its path below the window's directory, which entering it reads; its
+    // short form is the whole path's, worked out when asked for, so that the rows hold no
+    // second copy of every path.
     EXPECT_EQ(Side().DirEntries[2].Name, "A\\A1");
     EXPECT_EQ(Side().CurrentPath, "T:\\t");
+    EXPECT_TRUE(Side().DirEntries[2].ShortName.empty());
+    app.Opt.UseDOS83Names = 1;
+    EXPECT_EQ(EntryName(app, 0), "T:\\t");
+    EXPECT_EQ(EntryName(app, 2), "T:\\t\\A\\A1");
+    EXPECT_EQ(EntryName(app, 4), "T:\\t\\L");
+    // A stored tree brought back works its short names out from its own directory.
+    StoreDirBuffer(app);
+    ReadDirectory(app, "T:\\t\\A");
+    ShowTree(app);
+    RestoreDirBuffer(app, 0);
+    EXPECT_EQ(Side().CurrentPath, "T:\\t");
+    EXPECT_EQ(EntryName(app, 3), "T:\\t\\A\\loop");
+}
+
+// A walk over a deep tree gives back every directory it opened.
+TEST_F(Trees, TheWalkLeavesNoDirectoryOpen) {
+    std::string deep = "d";
+    std::vector<std::string> dirs;
+    for (int level = 0; level < 60; ++level) {
+        dirs.push_back(deep + "/sibling");
+        deep += "/d";
+    }
+    dirs.push_back(deep);
+    Make(dirs);
+    auto open = [] {
+        using Entries = std::filesystem::directory_iterator;
+        return std::distance(Entries("/proc/self/fd"), Entries{});
+    };
+    const auto before = open();
+    ShowTree(app);
+    EXPECT_EQ(open(), before);
+    EXPECT_EQ(Side().LastEntry, 121);
+    EXPECT_EQ(Side().DirEntries[61].Name.size(), 121u);
+}
+
+// Stopping the walk keeps what it found: the window's own directories are rows still.
+TEST_F(Trees, AStoppedWalkShowsTheTopDirectories) {
+    Make({"A/A1/deep", "B/B1"});
+    ws.OnDoEvents([this] { app.UserAbort = kTrue; });
+    ShowTree(app);
+    ws.OnDoEvents(nullptr);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "  +-A", "  +-B"}));
 }
 
 // Both commands act only on a plain directory listing.
