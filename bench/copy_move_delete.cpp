@@ -14,68 +14,38 @@
 // By hand, as `<time-tool> --vs 'cp -r …' -- build/bench/bench_copy_move_delete --run copy …`.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "dirwindows/read_directory.h"
 #include "fileops/delete_files.h"
 #include "fileops/start_operation.h"
 #include "operation_bench.h"
-#include "platform/filesystem.h"
-#include "ui/headless.h"
-#include "ui/types.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Pair;
+using bench::RunPairs;
 
 // ---- The runner: one command of the program in a process of its own -------------------
 
 int RunCommand(const std::string& command, const std::string& left, const std::string& name, const std::string& right) {
     using namespace zarvik;
-    // The drives of the program's default map: both directories lie on C:, as for a user
-    // who has not mapped any, so a move between file systems is a move on one drive.
-    platform::SetDriveMap("");
-    const auto leftPath = platform::FromHostPath(left);
-    const auto rightPath = platform::FromHostPath(right.empty() ? left : right);
-    if (!leftPath || !rightPath) return 2;
+    // Both directories lie on C:, so a move between file systems is a move on one drive.
     bench::HeadlessProgram program;
-    ui::HeadlessWindowSystem& ws = program.Windows();
-    ws.OnModal("FormCopy", [](ui::Form&) {});
-    ws.AnswerMessageBoxes(ui::mb::No);  // "View results ?" and the like: the run ends there
     App& app = program.Application();
     app.Opt.DeleteNotEmptyDirs = 1;  // the question of a full directory is the user's, not timed
-    app.ActiveSide = static_cast<int16_t>(kRightSide);
-    ReadDirectory(app, *rightPath);
-    app.ActiveSide = static_cast<int16_t>(kLeftSide);
-    ReadDirectory(app, *leftPath);
-    SideState& side = app.Sides[kLeftSide];
-    bool found = false;
-    for (int32_t i = 0; i <= side.LastEntry; ++i) {
-        DirEntry& row = side.DirEntries[static_cast<size_t>(i)];
-        if (row.Name != name) continue;
-        row.Selected = kTrue;
-        found = true;
-    }
-    if (!found) {
-        std::fprintf(stderr, "%s: not in %s\n", name.c_str(), left.c_str());
-        return 2;
-    }
+    if (!program.Read(kRightSide, right.empty() ? left : right) || !program.Read(kLeftSide, left)) return 2;
+    const int32_t row = program.Row(name);
+    if (row < 0) return 2;
+    app.Sides[kLeftSide].DirEntries[static_cast<size_t>(row)].Selected = kTrue;
     if (command == "copy") {
         InternalCopy(app);
     } else if (command == "move") {
@@ -89,7 +59,7 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
         return 2;
     }
     // A failed entry shows as a message; the process says so in its status.
-    return ws.MessageBoxes().empty() ? 0 : 1;
+    return program.Windows().MessageBoxes().empty() ? 0 : 1;
 }
 
 // ---- The benchmarks -----------------------------------------------------------------------
@@ -97,24 +67,6 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
 std::string& Self() {
     static std::string self;
     return self;
-}
-
-// Wall seconds of a process; aborts the run when it fails (a benchmark of a failure is none).
-double Seconds(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) std::abort();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
-        std::abort();
-    }
-    return seconds;
 }
 
 // The clean pages of a file leave the page cache (no rights needed, as dropping all would).
@@ -160,39 +112,6 @@ void MakeTree(const fs::path& top, int count) {
         if (i % 100 == 0) fs::create_directories(dir);
         WriteFile(dir / ("f" + std::to_string(i)), 4096);
     }
-}
-
-// One pair a round, ours and the tool's in turn, the order alternating; `prepare` runs
-// before each command untimed (fresh targets, the cache as the case needs it), then a sync.
-struct Pair {
-    std::vector<std::string> Ours, Tool;
-    std::function<void()> Prepare;
-};
-
-void RunPairs(benchmark::State& state, const Pair& pair) {
-    std::vector<double> ratios, ours, theirs;
-    bool toolFirst = false;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool tool = (k == 0) == toolFirst;
-            pair.Prepare();
-            ::sync();
-            (tool ? b : a) = Seconds(tool ? pair.Tool : pair.Ours);
-        }
-        toolFirst = !toolFirst;
-        state.SetIterationTime(a);
-        ours.push_back(a);
-        theirs.push_back(b);
-        ratios.push_back(a / b);
-    }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["zarvik_s"] = median(ours);
-    state.counters["tool_s"] = median(theirs);
-    state.counters["ratio"] = median(ratios);
 }
 
 const fs::path kDisk = "/tmp";

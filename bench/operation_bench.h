@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks of whole file operations share: a scratch directory mapped as drive B:,
 // files of a given size, the progress window run headless over a list of jobs as the program
-// runs it, a Unix tool timed on the same data, whole processes timed and their peak memory
-// taken, and the counters that set the two side by side.
+// runs it, a Unix tool timed on the same data, and the counters that set the two side by side.
+// For whole processes: the program's providers started headless in a runner process, pairs
+// of processes (ours and the tool's) timed in turn, and their peak memory taken.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,11 +26,13 @@
 #include "app/app.h"
 #include "app/wiring.h"
 #include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
 #include "fileops/form_copy.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "ui/headless.h"
+#include "ui/types.h"
 
 extern char** environ;
 
@@ -126,12 +129,25 @@ private:
     std::shared_ptr<zarvik::FileOperation> last_;
 };
 
-// The program's providers started headless over the main window's model without its
-// start-up (the commands read its path boxes), for a runner that does what a user at the
-// window does.
+// The seconds a shell command took; it must end with status 0.
+inline double Shell(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::abort();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- Whole processes ----------------------------------------------------------------------
+
+// The program as a user starts it, without a display: the providers connected, the main
+// window's model made (the commands read its path boxes), messages answered No ("View
+// results ?" and the like: a run ends there).
 class HeadlessProgram {
 public:
     HeadlessProgram() {
+        // The drives of the program's default map, as for a user who has not mapped any.
+        zarvik::platform::SetDriveMap("");
+        ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});
+        ws_.AnswerMessageBoxes(zarvik::ui::mb::No);
         app_.Windows = &ws_;
         zarvik::InitListings(app_);
         zarvik::SetDefaultTexts(app_);
@@ -140,6 +156,23 @@ public:
     }
     zarvik::App& Application() { return app_; }
     zarvik::ui::HeadlessWindowSystem& Windows() { return ws_; }
+    // Reads the host directory into the side, which becomes the active one; false when the
+    // directory lies on no drive.
+    bool Read(int side, const std::string& hostDir) {
+        const auto path = zarvik::platform::FromHostPath(hostDir);
+        if (!path) return false;
+        app_.ActiveSide = static_cast<int16_t>(side);
+        zarvik::ReadDirectory(app_, *path);
+        return true;
+    }
+    // The row of the active side named `name`; -1, with a note, when there is none.
+    int32_t Row(const std::string& name) {
+        const zarvik::SideState& side = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
+        for (int32_t i = 0; i <= side.LastEntry && i < static_cast<int32_t>(side.DirEntries.size()); ++i)
+            if (side.DirEntries[static_cast<size_t>(i)].Name == name) return i;
+        std::fprintf(stderr, "%s: not in %s\n", name.c_str(), side.CurrentPath.c_str());
+        return -1;
+    }
 
 private:
     zarvik::ui::HeadlessWindowSystem ws_;
@@ -147,11 +180,66 @@ private:
     std::unique_ptr<zarvik::FormMain> form_;
 };
 
-// The seconds a shell command took; it must end with status 0.
-inline double Shell(const std::string& command) {
+// Wall seconds of a process, its output thrown away; aborts the run when it fails (a
+// benchmark of a failure is none).
+inline double Seconds(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::abort();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ) != 0) std::abort();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
+        std::abort();
+    }
+    return seconds;
+}
+
+// True when the program is found on the PATH.
+inline bool Installed(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// One pair a round, ours and the tool's in turn, the order alternating; `prepare` runs
+// before each command untimed (fresh targets, the cache as the case needs it), then a sync.
+struct Pair {
+    std::vector<std::string> Ours, Tool;
+    std::function<void()> Prepare;
+};
+
+// The counters: the medians of both times and of the pairs' ratios (ours / theirs).
+inline void RunPairs(benchmark::State& state, const Pair& pair) {
+    std::vector<double> ratios, ours, theirs;
+    bool toolFirst = false;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool tool = (k == 0) == toolFirst;
+            if (pair.Prepare) pair.Prepare();
+            ::sync();
+            (tool ? b : a) = Seconds(tool ? pair.Tool : pair.Ours);
+        }
+        toolFirst = !toolFirst;
+        state.SetIterationTime(a);
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["zarvik_s"] = median(ours);
+    state.counters["tool_s"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
 }
 
 inline std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }

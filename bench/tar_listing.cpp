@@ -1,22 +1,62 @@
-// Listing a tar file of 100,000 members into a side's archive table, next to `tar -tvf` on
-// the same file in the same run. The file is made once under /tmp and reused by later runs.
+// Opening a tar file of 100,000 members in a side, as Enter on its row opens it, until the
+// rows of its top folder exist, against `tar -tvf` and `bsdtar -tvf` listing the same file.
+// Both are whole processes, timed in pairs in the same run (the order alternating), the file
+// in the page cache for each; `ratio` is the median of the pairs' ratios (ours / theirs, the
+// goal: 1 or less). A tool that is not installed is skipped with a note. The file is made
+// once under /tmp and reused by later runs.
 //
-// Counter: members per second; compare the two benchmarks' times.
+// This program is also the runner of the listing: `bench_tar_listing --run DIR NAME` starts
+// the program's providers headless, reads the host directory DIR into the left side and opens
+// its row NAME with a file type that enters archives directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "app/app.h"
-#include "archives/read_archive.h"
-#include "platform/filesystem.h"
+#include "operation_bench.h"
 
 namespace {
 
 constexpr int kMembers = 100000;
+constexpr int kTopFolders = 100;
+
+// ---- The runner ---------------------------------------------------------------------------
+
+int OpenInSide(const std::string& dir, const std::string& name) {
+    using namespace zarvik;
+    bench::HeadlessProgram program;
+    App& app = program.Application();
+    FileTypeDef tar;
+    tar.Pattern = ".TAR";
+    tar.Caption = ".TAR: tape archive";
+    tar.Actions[0] = "<DIRECT ARCHIVE>";
+    app.Opt.FileTypes = {tar, FileTypeDef{}};
+    app.Opt.FileTypeCount = 1;
+    if (!program.Read(kLeftSide, dir)) return 2;
+    const int32_t row = program.Row(name);
+    if (row < 0) return 2;
+    // What a double click or Enter on the row does.
+    app.OpenedEntry = static_cast<int16_t>(row);
+    app.FileTypeAction = 0;
+    app.Bank->OpenByFileType();
+    const SideState& side = app.Sides[kLeftSide];
+    const int32_t members = app.ArchiveListings[kLeftSide].ArchiveLast + 1;
+    if (side.DirType != kDirTypeArchive || members != kMembers || side.LastEntry + 1 < kTopFolders) {
+        std::fprintf(stderr, "%s: %d members listed, %d rows shown\n", name.c_str(), members, side.LastEntry + 1);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- The benchmarks -----------------------------------------------------------------------
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
 
 // A ustar header with its checksum, so that GNU tar takes it as it is.
 std::string Header(const std::string& name, size_t size) {
@@ -40,46 +80,51 @@ std::string Header(const std::string& name, size_t size) {
     return h;
 }
 
-const std::string& TarFile() {
-    static const std::string path = [] {
-        const std::string p = "/tmp/zarvik_bench_100k.tar";
+const std::filesystem::path& TarFile() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path p = "/tmp/zarvik_bench_100k.tar";
         if (!std::filesystem::exists(p)) {
-            std::ofstream out(p + ".part", std::ios::binary);
+            const std::filesystem::path part = p.string() + ".part";
+            std::ofstream out(part, std::ios::binary);
             for (int i = 0; i < kMembers; ++i) {
                 const size_t size = static_cast<size_t>(i % 3 == 0 ? 700 : 0);
-                out << Header("dir" + std::to_string(i % 100) + "/member" + std::to_string(i) + ".txt", size);
+                out << Header("dir" + std::to_string(i % kTopFolders) + "/member" + std::to_string(i) + ".txt", size);
                 if (size != 0) out << std::string(size, 'd') << std::string(1024 - size, '\0');
             }
             out << std::string(1024, '\0');
             out.close();
-            std::filesystem::rename(p + ".part", p);
+            std::filesystem::rename(part, p);
         }
         return p;
     }();
     return path;
 }
 
-void BM_ReadTarDirectory(benchmark::State& state) {
-    zarvik::platform::SetDriveMap("C=/");
-    zarvik::App app;
-    app.Opt.ArchiveAutoCheck = 0;
-    app.Sides[0].CurrentPath = "C:\\tmp";
-    const std::string name = std::filesystem::path(TarFile()).filename().string();
-    for (auto _ : state) {
-        std::string file = name;
-        zarvik::ReadArchive(app, file);
-        if (app.ArchiveListings[0].ArchiveLast != kMembers - 1) state.SkipWithError("wrong member count");
+void ListAgainst(benchmark::State& state, const std::string& tool) {
+    if (!bench::Installed(tool)) {
+        state.SkipWithError((tool + " is not installed: skipped").c_str());
+        return;
     }
+    const std::filesystem::path& file = TarFile();
+    bench::RunPairs(state, {{Self(), "--run", file.parent_path().string(), file.filename().string()},
+                            {tool, "-tvf", file.string()},
+                            {}});
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
-BENCHMARK(BM_ReadTarDirectory)->Unit(benchmark::kMillisecond);
 
-void BM_TarTvf(benchmark::State& state) {
-    const std::string command = "tar -tvf '" + TarFile() + "' >/dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("tar failed");
-    state.SetItemsProcessed(state.iterations() * kMembers);
-}
-BENCHMARK(BM_TarTvf)->Unit(benchmark::kMillisecond);
+void BM_TarListingAgainstTarTvf(benchmark::State& state) { ListAgainst(state, "tar"); }
+BENCHMARK(BM_TarListingAgainstTarTvf)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_TarListingAgainstBsdtarTvf(benchmark::State& state) { ListAgainst(state, "bsdtar"); }
+BENCHMARK(BM_TarListingAgainstBsdtarTvf)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--run") == 0) return OpenInSide(argv[2], argv[3]);
+    Self() = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

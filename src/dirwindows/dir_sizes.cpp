@@ -46,7 +46,7 @@ double CountInto(Walk& w, const std::string& path) {
     std::vector<platform::SizeEntry> entries;
     platform::DirectoryIdentity self;
     if (!platform::ListSizes(path, entries, self)) {
-        if (w.collect != nullptr) (*w.collect)(path, kUnlistedDirectory, w.row);
+        if (w.collect != nullptr) (*w.collect)(path, kUnlistedDirectory, w.row, nullptr);
         return 0;
     }
     // A bind mount can lead back into a directory the walk is already in.
@@ -56,14 +56,14 @@ double CountInto(Walk& w, const std::string& path) {
     std::string entryPath;
     for (const platform::SizeEntry& e : entries) {
         if (e.IsDirectory) {
-            if (w.collect != nullptr) (*w.collect)(JoinPath(path, e.Name), -1, w.row);
+            if (w.collect != nullptr) (*w.collect)(JoinPath(path, e.Name), -1, w.row, &e);
             continue;
         }
         const double size = static_cast<double>(e.Size);
         if (w.filtered || w.collect != nullptr) {
             entryPath = JoinPath(path, e.Name);
             if (w.filtered && !app.FileOps->MatchesFilter(entryPath, app.Opt.FilterPattern, 0)) continue;
-            if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row);
+            if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row, &e);
         }
         total += size;
     }

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/filesystem.h"
+
 namespace zarvik {
 
 struct App;
 
 // Sees every directory (size -1) and every counted file a size count finds, with the row
-// it counts for; a work list is built this way while the sizes are counted.
-using CountVisitor = std::function<void(const std::string& path, double size, int32_t row)>;
+// it counts for and what the count found of it (nullptr for a directory it could not list);
+// a work list is built this way while the sizes are counted.
+using CountVisitor =
+    std::function<void(const std::string& path, double size, int32_t row, const platform::SizeEntry* found)>;
 // The size a visitor sees for a directory it saw before that then could not be listed (no
 // access, or a path longer than the host takes): what lies below it is not in the count.
 inline constexpr double kUnlistedDirectory = -3;

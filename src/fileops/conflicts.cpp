@@ -170,14 +170,6 @@ void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow* e
     }
 }
 
-// What a deletion needs to know of the file.
-struct KillFacts {
-    bool Link = false;
-    bool ReadOnly = false;
-    bool InTheWay = false;  // a bit that keeps the file from going
-    double Size = 0;
-};
-
 std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* entry) {
     if (entry != nullptr) {
         const auto facts = entry->Look();
@@ -196,7 +188,7 @@ std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* ent
 }  // namespace
 
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below,
-                 platform::EntryBelow::Way* way) {
+                 platform::EntryBelow::Way* way, const KillFacts* found) {
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
         platform::EntryBelow anchored;
@@ -208,7 +200,8 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
             entry = &anchored;
         }
         // A link goes as a link: what it names is neither asked about, changed nor overwritten.
-        const std::optional<KillFacts> facts = LookAt(path, entry);
+        const bool known = found != nullptr && entry != nullptr;
+        const std::optional<KillFacts> facts = known ? *found : LookAt(path, entry);
         if (!facts) return kKillNotFound;
         const bool archiveListing = context.CopyDirType[0] == 1;
         if (!facts->Link && facts->ReadOnly && !archiveListing) {
@@ -221,11 +214,13 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
                 if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
             }
         }
+        // What was just looked at need not be looked at again before the unlink.
+        bool mayGo = facts->Link || !facts->ReadOnly;
         if (!facts->Link) {
             // Only a file with a bit that stands in the way is changed before it goes.
             if (facts->InTheWay) {
                 if (entry != nullptr)
-                    entry->MakeWritable();
+                    mayGo = entry->MakeWritable();
                 else
                     platform::SetFileAttributes(path, platform::kAttrArchive);
             }
@@ -235,7 +230,12 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
             }
         }
         errno = 0;
-        if (entry != nullptr ? entry->Delete() : platform::DeleteFile(path)) return kKillDeleted;
+        if (entry == nullptr ? platform::DeleteFile(path) : mayGo ? entry->Unlink() : entry->Delete())
+            return kKillDeleted;
+        // Gone since the walk, as a look would have found.
+        if (known && errno == ENOENT) return kKillNotFound;
+        // A retry looks at the file afresh.
+        found = nullptr;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         FileCallFailed(app, window, path, error);
         if (window == nullptr || !IsSet(window->RetryRequested) || error.Number != 75) return kKillFailed;

@@ -38,6 +38,13 @@ void ForgetOverwriteAll(App& app);
 // have been renamed by the user), -1 skip this item.
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
                        bool skipSelf, FormCopy* window = nullptr);
+// What a deletion needs to know of a file.
+struct KillFacts {
+    bool Link = false;
+    bool ReadOnly = false;
+    bool InTheWay = false;  // a bit that keeps the file from going
+    double Size = 0;
+};
 // What `KillFile` did.
 inline constexpr int16_t kKillDeleted = 1;
 inline constexpr int16_t kKillKeptReadOnly = 0;
@@ -48,9 +55,11 @@ inline constexpr int16_t kKillFailed = -1;  // the file is still there; the erro
 // with kKillDeleted. With `below`, the file is reached from that directory without passing
 // a link (see platform::EntryBelow): a directory on the way that is no longer one leaves
 // nothing to delete there. A way, when given, keeps the directory reached open for the
-// next file of the run that lies in it.
+// next file of the run that lies in it. What the walk that listed the file found of it,
+// when given with `below`, is taken instead of looking at the file again.
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr,
-                 std::string_view below = {}, platform::EntryBelow::Way* way = nullptr);
+                 std::string_view below = {}, platform::EntryBelow::Way* way = nullptr,
+                 const KillFacts* found = nullptr);
 
 // The error handler of the progress window's routines: asks, and leaves its decision in
 // `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.

@@ -1,6 +1,7 @@
 #include "fileops/delete_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -123,6 +124,14 @@ std::vector<std::string> AnchorsOf(const FileOperation& op) {
     return anchors;
 }
 
+// What the walk that made the list saw of a file, so that it is not looked at again: a file
+// it found read-only is asked about as one.
+std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
+    if (e.Found == 0) return std::nullopt;
+    const bool readOnly = e.Found == kFoundReadOnly;
+    return KillFacts{e.Found == kFoundLink, readOnly, readOnly, e.Size};
+}
+
 }  // namespace
 
 void StartDeleteOperation(App& app) {
@@ -158,6 +167,8 @@ void DeleteFiles(FormCopy& window) {
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Main->FilterChecked();
     const bool deleting = Deleting(op);
+    // Zeros go over the file as long as it is now, not as the walk found it.
+    const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const std::vector<std::string> anchors = AnchorsOf(op);
     platform::EntryBelow::Way way;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
@@ -173,7 +184,8 @@ void DeleteFiles(FormCopy& window) {
                 // while anything is left.
                 if (!filtered && !RemoveDirectory(e.Source, below)) app.SkipCurrent = kTrue;
             } else {
-                const int16_t killed = KillFile(app, op, e.Source, &window, below, &way);
+                const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
+                const int16_t killed = KillFile(app, op, e.Source, &window, below, &way, found ? &*found : nullptr);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;

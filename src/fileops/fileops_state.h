@@ -20,7 +20,14 @@ struct CopyListEntry {
     std::string Spare;
     int16_t TopLevel = 0;     // -1 made from a selected row, 0 found below one
     int32_t WindowIndex = -1; // the listing row the entry comes from; -1 none
+    int16_t Found = 0;        // what the walk that listed it found (kFound...); 0 not known
 };
+
+// `Found` of an entry: a file or special file its owner may write to, one its owner may not,
+// or a symbolic link, as the walk that made the list saw it.
+inline constexpr int16_t kFoundWritable = 1;
+inline constexpr int16_t kFoundReadOnly = 2;
+inline constexpr int16_t kFoundLink = 3;
 
 // `Size` of a directory entry.
 inline constexpr double kDirectorySize = -1;

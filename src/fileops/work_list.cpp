@@ -51,11 +51,15 @@ void MarkUnlisted(App& app, const std::string& path) {
 
 // What a count finds goes into the list.
 CountVisitor Collector(App& app, int16_t mode) {
-    return [&app, mode](const std::string& full, double size, int32_t row) {
+    return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found) {
         if (size == kUnlistedDirectory) {
             MarkUnlisted(app, full);
-        } else {
-            AddToCopyList(app, full, size, kFalse, row, mode);
+            return;
+        }
+        const auto at = static_cast<size_t>(app.CopyListLast);
+        AddToCopyList(app, full, size, kFalse, row, mode);
+        if (found != nullptr && !found->IsDirectory) {
+            app.CopyList[at].Found = found->Link ? kFoundLink : found->ReadOnly ? kFoundReadOnly : kFoundWritable;
         }
     };
 }

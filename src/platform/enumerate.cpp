@@ -153,6 +153,8 @@ bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, Directo
         } else {
             if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
             entry.IsDirectory = S_ISDIR(st.st_mode);
+            entry.Link = S_ISLNK(st.st_mode);
+            entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
             if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
         }
         HostNameToProgram(name, entry.Name);

@@ -124,6 +124,8 @@ struct SizeEntry {
     std::string Name;  // as the program shows it
     uint64_t Size = 0; // 0 for a directory
     bool IsDirectory = false;
+    bool Link = false;
+    bool ReadOnly = false;  // no write permission for its owner; never a link
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
@@ -235,6 +237,10 @@ public:
     // Removes a file, a special file or a link (as a link); as on Windows never a directory
     // and never a read-only file (clear its attribute first).
     bool Delete();
+    // Removes the name as Delete does, for a caller that has just looked at the entry and
+    // found it no directory and writable (or a link): the look is not made again. A directory
+    // that took the name meanwhile stays.
+    bool Unlink();
     // Removes an empty directory; a link that stands in its place goes as a link.
     bool RemoveDirectory();
 

@@ -224,6 +224,8 @@ bool EntryBelow::Delete() {
     return ::unlinkat(parent_, leaf_.c_str(), 0) == 0;
 }
 
+bool EntryBelow::Unlink() { return parent_ >= 0 && ::unlinkat(parent_, leaf_.c_str(), 0) == 0; }
+
 bool EntryBelow::RemoveDirectory() {
     if (parent_ < 0) return false;
     if (::unlinkat(parent_, leaf_.c_str(), AT_REMOVEDIR) == 0) return true;

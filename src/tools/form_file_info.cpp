@@ -177,7 +177,8 @@ void FormFileInfo::ShowNextEntry() {
 void FormFileInfo::ShowDirectory() {
     LabelFileType.SetCaption("<Directory>");
     int64_t files = 0, subdirectories = 0;
-    const CountVisitor count = [&](const std::string& /*path*/, double size, int32_t /*row*/) {
+    const CountVisitor count = [&](const std::string& /*path*/, double size, int32_t /*row*/,
+                                 const platform::SizeEntry* /*found*/) {
         if (size == -1) {
             ++subdirectories;
         } else if (size >= 0) {

@@ -118,7 +118,7 @@ TEST_F(DirSizes, StoppingDuringTheSecondOfThreeLeavesTheThird) {
 
 TEST_F(DirSizes, ACollectorSeesEveryDirectoryAndCountedFile) {
     std::vector<std::string> seen;
-    const CountVisitor collect = [&](const std::string& path, double size, int32_t row) {
+    const CountVisitor collect = [&](const std::string& path, double size, int32_t row, const platform::SizeEntry*) {
         seen.push_back(path.substr(root.size()) + " " + std::to_string(static_cast<int>(size)) + " " +
                        std::to_string(row));
     };

@@ -205,6 +205,22 @@ TEST_F(DeleteTest, LinksToDirectoriesAreNeverFollowed) {
     }
 }
 
+// A file that went between the walk that listed it and its turn is reported as missing, not
+// as a failure, and the rest of the tree goes on as before.
+TEST_F(DeleteTest, AFileGoneSinceTheWalkIsMissingNotAFailure) {
+    tree.write("src/t/gone", "g");
+    tree.write("src/t/stays/b", "b");
+    requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};  // confirm, not empty
+    requester.OnShow = [&] {
+        if (requester.Types.size() == 1) std::filesystem::remove(tree.path() / "src/t/gone");
+    };
+    DeleteSelected(&InternalDelete, {"t"});
+    EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 22}));
+    EXPECT_EQ(StateOf("S:\\t\\gone"), kStateSourceMissing);
+    EXPECT_EQ(StateOf("S:\\t\\stays\\b"), 0);
+    EXPECT_FALSE(Exists("src/t"));
+}
+
 // A file that cannot be unlinked is reported as kept, never as deleted.
 TEST_F(DeleteTest, AFailedUnlinkIsAFailure) {
     tree.mkdir("src/dir");

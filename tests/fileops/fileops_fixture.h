@@ -33,7 +33,10 @@ public:
     std::deque<std::string> UpperAnswers;
     std::vector<std::string> Asked;  // RequestText as each request was shown
     std::vector<int16_t> Types;
+    // Runs as each request is shown, before it is answered.
+    std::function<void()> OnShow;
     void Show(App& app) override {
+        if (OnShow) OnShow();
         Asked.push_back(app.RequestText);
         Types.push_back(app.RequestType);
         if (Answers.empty()) {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
+#include "platform/filesystem.h"
 
 namespace zarvik::test {
 namespace {
@@ -144,6 +146,30 @@ TEST_F(WorkList, SymbolicLinksAreNeverDescendedInto) {
         }
     }
     EXPECT_EQ(sources, (std::set<std::string>{"S:\\a", "S:\\a\\f", "S:\\a\\loop", "S:\\a\\out", "S:\\link"}));
+}
+
+// What the walk found of each entry below a selected directory goes into the list, so that
+// a deletion need not ask the disk again; of the selected rows themselves nothing is known.
+TEST_F(WorkList, EachFileFoundBelowASelectedDirectoryKeepsWhatTheWalkSaw) {
+    tree.write("src/a/plain", "x");
+    tree.write("src/a/locked", "x");
+    tree.write("src/a/sub/deeper", "x");
+    tree.write("src/top", "x");
+    ASSERT_TRUE(platform::SetFileAttributes("S:\\a\\locked", platform::kAttrReadOnly));
+    fs::create_symlink(tree.path() / "src" / "a" / "locked", tree.path() / "src" / "a" / "link");
+    ShowBoth();
+    Select({"a", "top"});
+    CollectSelectionForOperation(app);
+    std::map<std::string, int16_t> found;
+    for (int32_t i = 0; i <= app.CopyListLast; ++i) found[app.CopyList[static_cast<size_t>(i)].Source] =
+        app.CopyList[static_cast<size_t>(i)].Found;
+    EXPECT_EQ(found, (std::map<std::string, int16_t>{{"S:\\a", 0},
+                                                     {"S:\\a\\plain", kFoundWritable},
+                                                     {"S:\\a\\locked", kFoundReadOnly},
+                                                     {"S:\\a\\link", kFoundLink},
+                                                     {"S:\\a\\sub", 0},
+                                                     {"S:\\a\\sub\\deeper", kFoundWritable},
+                                                     {"S:\\top", 0}}));
 }
 
 TEST_F(WorkList, NextFileSkipsDirectories) {
