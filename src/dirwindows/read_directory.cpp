@@ -31,7 +31,7 @@ int32_t SecondsOfDay(const App& app) { return static_cast<int32_t>(app.Clock->Ti
 void Log(const App& app, const std::string& line) { DebugLog(app, line, 0); }
 
 int CompareNames(const DirEntry& a, const DirEntry& b) {
-    if (int c = a.UpperName.compare(b.UpperName)) return c;
+    if (int c = CompareUpperCase(a.Name, b.Name)) return c;
     return a.Name.compare(b.Name);
 }
 
@@ -115,7 +115,7 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
     e.Attrib.fill(' ');
     std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
     e.Date = FileTimeToLocalDate(findData.LastWriteTime);
-    e.UpperName = UpperCase(e.Name);
+    e.UpperName.clear();
     e.ShortNamePending = false;
     if (!findData.ShortName.empty()) {
         e.ShortName = std::move(findData.ShortName);
@@ -126,13 +126,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
         e.ShortNamePending = true;
     }
     e.Selected = 0;
-    if ((findData.Attributes & platform::kAttrDirectory) != 0) {
-        e.IsDir = -1;
-        e.SizeText = "<DIR>";
-    } else {
-        e.IsDir = 0;
-        e.SizeText = std::to_string(findData.Size);
-    }
+    e.IsDir = (findData.Attributes & platform::kAttrDirectory) != 0 ? -1 : 0;
+    e.SizeText.clear();  // made from IsDir and Size
     e.Line.clear();
     e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
@@ -204,9 +199,9 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
 
 std::string_view GetReadEntryExtension(const App& app, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= app.ReadBuffer.size()) return {};
-    std::string_view upper = app.ReadBuffer[index].UpperName;
-    size_t dot = upper.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : upper.substr(dot + 1);
+    std::string_view name = app.ReadBuffer[index].Name;
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
 void SortWithinExtensionGroups(App& app, int32_t last) {
@@ -225,7 +220,7 @@ void SortWithinExtensionGroups(App& app, int32_t last) {
     };
     int32_t runStart = 1;
     for (int32_t i = 2; i <= last; ++i) {
-        if (GetReadEntryExtension(app, i) != GetReadEntryExtension(app, runStart)) {
+        if (!EqualsNoCase(GetReadEntryExtension(app, i), GetReadEntryExtension(app, runStart))) {
             sortRun(runStart, i - 1);
             runStart = i;
         }
@@ -385,7 +380,8 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         int32_t widest = 0;
         for (int32_t i = 0; i <= side.LastEntry && !side.SideEmpty; ++i) {
             const DirEntry& e = side.DirEntries[i];
-            std::string size = app.Opt.EnableKSeparators == 1 ? FormatNumberText(e.SizeText) : e.SizeText;
+            std::string size = EntrySizeText(e);
+            if (app.Opt.EnableKSeparators == 1) size = FormatNumberText(size);
             widest = std::max(widest, app.Main->RowTextWidth(e.Name + "        " + size));
         }
         side.LineWidth = widest;

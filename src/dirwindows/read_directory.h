@@ -52,7 +52,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
 // first and last select the range to sort and place (-1, -1 for all).
 void ShowNewDirectory(App& app, int32_t count, int32_t first = -1, int32_t last = -1);
 
-// Text after the last "." of read-buffer entry index's upper-case name; "" without one.
+// Text after the last "." of read-buffer entry index's name; "" without one. Extensions
+// are compared in any case.
 std::string_view GetReadEntryExtension(const App& app, int32_t index);
 
 // After an extension sort, puts every run of equal extensions (entries 1..last) in name order.

@@ -152,11 +152,14 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
                                                "SetPathBoxText 0 " + path}));
     const DirEntry& d = side.DirEntries[0];
     EXPECT_EQ(d.IsDir, -1);
-    EXPECT_EQ(d.SizeText, "<DIR>");
+    EXPECT_EQ(EntrySizeText(d), "<DIR>");
     const DirEntry& f = side.DirEntries[1];
     EXPECT_EQ(f.IsDir, 0);
-    EXPECT_EQ(f.SizeText, "5");
-    EXPECT_EQ(f.UpperName, "ONE.TXT");
+    EXPECT_EQ(EntrySizeText(f), "5");
+    // What can be made from the rest of the record is not held: a large listing keeps one
+    // record per file.
+    EXPECT_TRUE(f.SizeText.empty());
+    EXPECT_TRUE(f.UpperName.empty());
     EXPECT_EQ(f.ShortName, "one.txt");  // an 8.3 name is its own short name
     EXPECT_EQ(f.NameLength, 7);
     EXPECT_EQ(f.FileType, kFileTypeUnknown);
@@ -327,7 +330,7 @@ TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
     const DirEntry& e = app.Sides[0].DirEntries[0];
     EXPECT_TRUE(ValidUtf8(e.Name)) << e.Name;
     EXPECT_TRUE(ValidUtf8(EntryLine(e)));
-    EXPECT_EQ(e.SizeText, "4");
+    EXPECT_EQ(EntrySizeText(e), "4");
     EXPECT_TRUE(platform::PathExists(app.Sides[0].CurrentPath + "\\" + e.Name));
 }
 
@@ -444,7 +447,6 @@ void FillReadBuffer(App& app, const std::vector<std::pair<std::string, bool>>& r
         DirEntry& e = app.ReadBuffer[i++];
         e = DirEntry{};
         e.Name = name;
-        e.UpperName = UpperCase(name);
         e.IsDir = dir ? -1 : 0;
         e.Size = static_cast<double>(name.size());
     }
@@ -508,8 +510,8 @@ TEST(ReadDirectory, HundredThousandEntries) {
     EXPECT_EQ(view.VScroll[0].Max, kCount + 1 - 30);  // the scroll range reaches the last entry
     EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
-                                   return a.UpperName != b.UpperName ? a.UpperName < b.UpperName
-                                                                     : a.Name < b.Name;
+                                   const std::string ua = UpperCase(a.Name), ub = UpperCase(b.Name);
+                                   return ua != ub ? ua < ub : a.Name < b.Name;
                                }));
     std::vector<std::string> names;
     for (int i = 1; i <= kCount; ++i) names.push_back(s.DirEntries[i].Name);
