@@ -2,9 +2,11 @@
 
 #include "shared/textfile.h"
 
-#include <charconv>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zarvik {
 
@@ -102,14 +104,34 @@ size_t UpperCasePrefix(std::string_view text, char* out, size_t size) {
     return n;
 }
 
+namespace {
+
+// Where the two texts first differ; the length of the shorter when one begins the other.
+// Eight bytes at a time: names of a large listing often share a long beginning.
+size_t FirstDifference(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) continue;
+        const uint64_t d = x ^ y;
+        if constexpr (std::endian::native == std::endian::little) return i + static_cast<size_t>(std::countr_zero(d)) / 8;
+        return i + static_cast<size_t>(std::countl_zero(d)) / 8;
+    }
+    while (i < common && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
 int CompareUpperCase(std::string_view a, std::string_view b) {
     // Up to the first byte that differs both upper-case alike. The walk starts after the
     // last ASCII byte before it, where a step begins in both (an ASCII byte is a step of its
     // own or ends one): a letter whose two bytes differ only in the second may change its
     // first byte too.
-    const size_t common = std::min(a.size(), b.size());
-    size_t from = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(common), b.begin()).first -
-                                      a.begin());
+    size_t from = FirstDifference(a, b);
     while (from > 0 && static_cast<unsigned char>(a[from - 1]) >= 0x80) --from;
     UpperBytes x(a, from), y(b, from);
     while (x.More() && y.More()) {

@@ -137,6 +137,9 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
         if (int c = ra.Name.compare(rb.Name)) return c < 0;
         return (a.slot & kPlace) < (b.slot & kPlace);
     };
+    // Records in order already (a second side's copy of the first side's sorted listing)
+    // are only checked.
+    if (std::is_sorted(keys.begin(), keys.end(), less)) return;
     std::sort(keys.begin(), keys.end(), less);
     ApplyOrder(array, first, keys);
 }
