@@ -28,6 +28,14 @@ constexpr int64_t kKernelStep = int64_t{64} << 20;
 
 int BlockSize(const App& app) { return app.Opt.Chunk > 0 ? app.Opt.Chunk : 65536; }
 
+// A source this long is read ahead further (as cp asks for every file): the disk is read in
+// longer runs. A short one would only pay for the call.
+constexpr double kReadAheadFrom = double(int64_t{1} << 20);
+
+void ReadingThrough(BlockFile& source, double length) {
+    if (length >= kReadAheadFrom) source.ReadsThrough();
+}
+
 // The frame every loop shares. The pass gets the block (empty for the pass behind a length
 // that is a multiple of the block size) and answers whether the loop goes on. `ahead`, when
 // given, moves the first bytes in steps of its own and tells where the blocks go on (nullopt:
@@ -41,7 +49,8 @@ void BlockLoop(FormCopy& window, double length, int block, Pass pass,
     if (length <= 0) return;
     const std::optional<double> from = ahead ? ahead() : 0.0;
     if (!from || IsSet(app.SkipCurrent)) return;
-    std::vector<uint8_t> buffer(static_cast<size_t>(block));
+    // A file the steps ahead moved whole needs no buffer: only the pass behind its end is left.
+    std::vector<uint8_t> buffer(*from < length ? static_cast<size_t>(block) : 0);
     for (double position = *from; position <= length; position += block) {
         const double left = length - position;
         if (left <= 0) {
@@ -114,6 +123,13 @@ std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::Fil
     return file;
 }
 
+std::unique_ptr<BlockFile> OpenPlatformFileIn(const FileToOpen& file, platform::File::Mode mode) {
+    if (file.Directory == nullptr) return OpenPlatformFile(file.Path, mode);
+    auto opened = std::make_unique<PlatformBlockFile>();
+    if (!opened->OpenIn(*file.Directory, file.Name, mode)) return nullptr;
+    return opened;
+}
+
 std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry) {
     auto file = std::make_unique<PlatformBlockFile>();
     if (!file->OpenBelow(entry)) return nullptr;
@@ -133,6 +149,7 @@ int32_t CopyBlocksDLL(FormCopy& window, double length, BlockFile& source, BlockF
         app.Clock->Sleep(100);
     };
     bool kernelCopy = true;
+    ReadingThrough(source, length);
     Holes holes(source, destination);
     const int block = BlockSize(app);
     // The kernel copies a file without holes in large steps: a call per block of the Chunk
@@ -394,6 +411,7 @@ BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockF
 }
 
 std::optional<RunTimeError> CopyBlocks(FormCopy& window, double length, BlockFile& source, BlockFile& destination) {
+    ReadingThrough(source, length);
     Holes holes(source, destination);
     auto error = MoveBlocks(window, length, BlockSize(window.Application()), &source, &destination, Unchanged, &holes);
     if (!error && !IsSet(window.Application().SkipCurrent) && !holes.Finish()) error = ErrorFromErrno(errno);

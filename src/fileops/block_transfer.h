@@ -40,6 +40,8 @@ public:
     // platform's file carries them; false or nullopt where this file cannot (the copy then
     // goes by path).
     virtual bool TakePermissionsOf(const BlockFile& /*source*/) { return false; }
+    // The file is to be read through from here, as a copy reads its source.
+    virtual void ReadsThrough() {}
     virtual bool SetTimes(platform::FileTime /*access*/, platform::FileTime /*write*/) { return false; }
     virtual std::optional<uint32_t> Attributes(std::string_view /*name*/) const { return std::nullopt; }
 };
@@ -48,6 +50,9 @@ public:
 class PlatformBlockFile final : public BlockFile {
 public:
     bool Open(std::string_view path, platform::File::Mode mode) { return file_.Open(path, mode); }
+    bool OpenIn(const platform::HeldDirectory& directory, std::string_view name, platform::File::Mode mode) {
+        return file_.OpenIn(directory, name, mode);
+    }
     void Close() { file_.Close(); }
     int64_t Read(void* buffer, size_t bytes) override { return file_.Read(buffer, bytes); }
     int64_t Write(const void* buffer, size_t bytes) override { return file_.Write(buffer, bytes); }
@@ -68,6 +73,7 @@ public:
         const auto* platformSource = dynamic_cast<const PlatformBlockFile*>(&source);
         return platformSource != nullptr && file_.TakePermissionsOf(platformSource->file_);
     }
+    void ReadsThrough() override { file_.ReadsThrough(); }
     bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }
     std::optional<uint32_t> Attributes(std::string_view name) const override { return file_.Attributes(name); }
 
@@ -75,10 +81,28 @@ private:
     platform::File file_;
 };
 
+// A file to open: its program path and, where the caller holds its directory open, that
+// directory and the file's name in it, so that the path need not be walked again. Openers
+// that go by the path take it as the path.
+struct FileToOpen {
+    FileToOpen(std::string_view path) : Path(path) {}
+    FileToOpen(const std::string& path) : Path(path) {}
+    FileToOpen(const char* path) : Path(path) {}
+    FileToOpen(std::string_view path, const platform::HeldDirectory& directory, std::string_view name)
+        : Path(path), Directory(&directory), Name(name) {}
+    operator std::string_view() const { return Path; }
+
+    std::string_view Path;
+    const platform::HeldDirectory* Directory = nullptr;
+    std::string_view Name;
+};
+
 // How the operations open their files; tests put in one that fails on purpose.
-using BlockFileOpener = std::function<std::unique_ptr<BlockFile>(std::string_view path, platform::File::Mode mode)>;
+using BlockFileOpener = std::function<std::unique_ptr<BlockFile>(const FileToOpen& file, platform::File::Mode mode)>;
 // Opens a platform file; nullptr when it cannot be opened (errno tells why).
 std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::File::Mode mode);
+// The same, in the file's open directory where it has one.
+std::unique_ptr<BlockFile> OpenPlatformFileIn(const FileToOpen& file, platform::File::Mode mode);
 // How the deletions open a file they reach below a directory to write over it.
 using BlockFileOpenerBelow = std::function<std::unique_ptr<BlockFile>(platform::EntryBelow& entry)>;
 std::unique_ptr<BlockFile> OpenPlatformFileBelow(platform::EntryBelow& entry);

@@ -208,7 +208,8 @@ private:
         }
         // A link is copied as a link, as cp -r and mv do, selected or found below: what it
         // names may lie outside what the user chose, or be nowhere at all.
-        const platform::SourceFacts facts = platform::LookAtSource(e.Source);
+        const platform::SourceFacts facts = LookAtSource(e.Source);
+        sourceDosUnread_ = facts.DosUnread;
         if (facts.Link) {
             Link(i, target);
             return;
@@ -226,7 +227,7 @@ private:
             return;
         }
         e.Size = static_cast<double>(found->Size);
-        source_ = Open(i, e.Source, platform::File::Mode::Read, kStateSourceNotOpened);
+        source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
         if (!Skipping()) {
             appendFrom_.reset();
             if (target) SettleExisting(i, *found, *target);
@@ -280,12 +281,12 @@ private:
 
     // Opens a file of the entry: a companion failure becomes the state given, a plain one
     // goes to the error handler, and is tried again where the user asked for it.
-    std::unique_ptr<BlockFile> Open(int32_t i, const std::string& path, platform::File::Mode mode, int32_t state) {
+    std::unique_ptr<BlockFile> Open(int32_t i, const FileToOpen& file, platform::File::Mode mode, int32_t state) {
         for (;;) {
             w_.RetryRequested = kFalse;
             errno = 0;
-            auto file = w_.OpenFile(path, mode);
-            if (file != nullptr) return file;
+            auto opened = w_.OpenFile(file, mode);
+            if (opened != nullptr) return opened;
             if (companion_) {
                 w_.HandleRes(-1, i, state, app_.SkipCurrent);
                 return nullptr;
@@ -399,6 +400,23 @@ private:
         platform::SetFileAttributes(e.Target, platform::kAttrArchive);
     }
 
+    // The source's facts, looked at in its directory while that is held open (a tree's files
+    // come directory by directory), else by its whole path.
+    platform::SourceFacts LookAtSource(const std::string& path) {
+        const FileToOpen file = InDirectory(sourceDir_, path, false);
+        return file.Directory != nullptr ? file.Directory->Look(file.Name) : platform::LookAtSource(path);
+    }
+
+    // The file at `path` in its directory, which `held` keeps open for the next files there;
+    // by its path alone where the directory cannot be opened.
+    static FileToOpen InDirectory(platform::HeldDirectory& held, const std::string& path, bool forChange) {
+        const size_t slash = path.rfind('\\');
+        if (slash == std::string::npos || slash == 0) return FileToOpen(path);
+        const std::string_view directory = std::string_view(path).substr(0, slash);
+        if ((!held.IsOpen() || held.Path() != directory) && !held.Open(directory, forChange)) return FileToOpen(path);
+        return FileToOpen(path, held, std::string_view(path).substr(slash + 1));
+    }
+
     bool InMadeDirectory(const std::string& target) const {
         const size_t slash = target.rfind('\\');
         return slash != std::string::npos && made_.contains(target.substr(0, slash));
@@ -411,7 +429,7 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            destination = w_.OpenFile(e.Target, platform::File::Mode::CreateNew);
+            destination = w_.OpenFile(InDirectory(targetDir_, e.Target, true), platform::File::Mode::CreateNew);
             if (destination == nullptr && errno == EEXIST) {
                 if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
                 if (Skipping()) return;
@@ -498,7 +516,7 @@ private:
     // it was made, an appended one gets them here); the DOS bits are written only where the
     // copy would show others. `open` is the copy while it is still open, else nullptr.
     void CarryOver(const CopyListEntry& e, const platform::FindData& source, BlockFile* open) const {
-        uint32_t attributes = source.Attributes & 0xFFFF;
+        uint32_t attributes = SourceAttributes(e, source) & 0xFFFF;
         if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
         attributes &= 0x3F;
         if (open == nullptr || !open->SetTimes(source.LastAccessTime, source.LastWriteTime)) {
@@ -509,6 +527,16 @@ private:
         if (open != nullptr) shown = open->Attributes(std::string_view(e.Target).substr(e.Target.rfind('\\') + 1));
         if (!shown) shown = platform::GetFileAttributes(e.Target);
         if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target, attributes);
+    }
+
+    // The source's attributes with its stored DOS bits: the open source knows them once its
+    // permissions were taken for the copy, where they were not read when it was looked at.
+    uint32_t SourceAttributes(const CopyListEntry& e, const platform::FindData& source) const {
+        if (!sourceDosUnread_) return source.Attributes;
+        std::optional<uint32_t> known;
+        if (source_ != nullptr) known = source_->Attributes(source.Name);
+        if (!known) known = platform::GetFileAttributes(e.Source);
+        return known.value_or(source.Attributes);
     }
 
     static bool PrefixMatches(const std::string& a, const std::string& b, int64_t length) {
@@ -539,6 +567,11 @@ private:
     std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
     bool fresh_ = false;                                                  // the file's target lies in one of them
     std::unordered_map<std::string, int32_t> targets_;                    // upper-cased target, entry
+    // The directories of the last source and of the last target made as new, held open for
+    // the next files there.
+    platform::HeldDirectory sourceDir_;
+    platform::HeldDirectory targetDir_;
+    bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
 };
 
 }  // namespace

@@ -115,7 +115,7 @@ public:
     Flag IgnoreFurtherErrors = kFalse;
     int16_t IgnoreReadErrors = 0;
     std::string OpenDestinationPath;
-    BlockFileOpener OpenFile = OpenPlatformFile;
+    BlockFileOpener OpenFile = OpenPlatformFileIn;
     BlockFileOpenerBelow OpenFileBelow = OpenPlatformFileBelow;
 
 private:

@@ -597,6 +597,21 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     return facts;
 }
 
+SourceFacts HeldDirectory::Look(std::string_view name) const {
+    const auto leaf = HostLeaf(name);
+    HostStat st;
+    if (!leaf || !StatAt(fd_, leaf->c_str(), AT_SYMLINK_NOFOLLOW, st) || S_ISLNK(st.Mode)) {
+        return LookAtSource(PathOf(name));
+    }
+    SourceFacts facts;
+    facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.DosUnread = true;
+    FindData& info = facts.Info.emplace();
+    info.Name = HostNameToProgram(*leaf);
+    FillFindData(st, std::nullopt, info);
+    return facts;
+}
+
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return std::nullopt;

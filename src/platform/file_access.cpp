@@ -16,6 +16,7 @@
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 
@@ -72,12 +73,45 @@ bool CopyUserAttributesWith(List list, Get get, Set set) {
     return true;
 }
 
-bool CopyUserAttributes(int in, int out) {
-    return CopyUserAttributesWith([in](char* names, size_t size) { return ::flistxattr(in, names, size); },
-                                  [in](const char* name, void* value, size_t size) { return ::fgetxattr(in, name, value, size); },
-                                  [out](const char* name, const void* value, size_t size) {
-                                      return ::fsetxattr(out, name, value, size, 0);
-                                  });
+// What a copy of the user attributes met of the DOS bits, when asked: whether the source
+// lists them, their value when read, and whether the target took them.
+struct DosCarried {
+    bool Listed = false;  // the list of names was read
+    bool InList = false;
+    bool Read = false;
+    bool Set = false;
+    std::optional<uint32_t> Value;
+    // The source's bits, and the target's, where the copy found them out.
+    bool SourceKnown() const { return Listed && (!InList || Read); }
+    bool TargetKnown() const { return SourceKnown() && (!InList || Set); }
+};
+
+bool CopyUserAttributes(int in, int out, DosCarried* met = nullptr) {
+    const auto isDos = [](const char* name) { return std::strcmp(name, kDosAttribName) == 0; };
+    return CopyUserAttributesWith(
+        [in, met, isDos](char* names, size_t size) {
+            const ssize_t len = ::flistxattr(in, names, size);
+            if (met != nullptr && len >= 0) {
+                met->Listed = true;
+                for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names + pos) + 1) {
+                    met->InList = met->InList || isDos(names + pos);
+                }
+            }
+            return len;
+        },
+        [in, met, isDos](const char* name, void* value, size_t size) {
+            const ssize_t n = ::fgetxattr(in, name, value, size);
+            if (met != nullptr && value != nullptr && n >= 0 && isDos(name)) {
+                met->Read = true;
+                met->Value = ParseDosAttribute(std::string_view(static_cast<const char*>(value), static_cast<size_t>(n)));
+            }
+            return n;
+        },
+        [out, met, isDos](const char* name, const void* value, size_t size) {
+            const int r = ::fsetxattr(out, name, value, size, 0);
+            if (met != nullptr && r == 0 && isDos(name)) met->Set = true;
+            return r;
+        });
 }
 
 // Copies the regular file's data, keeping its holes: only the stretches that hold data are
@@ -439,17 +473,64 @@ bool SyncFileSystem(std::string_view windowsPath) {
     return ok;
 }
 
+// ---- HeldDirectory ------------------------------------------------------------------
+
+HeldDirectory::~HeldDirectory() { Close(); }
+
+bool HeldDirectory::Open(std::string_view windowsDir, bool forChange) {
+    Close();
+    auto host = forChange ? ToHostPathForChange(windowsDir) : ToHostPath(windowsDir);
+    if (!host) return false;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    fd_ = fd;
+    path_ = windowsDir;
+    host_ = std::move(*host);
+    return true;
+}
+
+void HeldDirectory::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    host_.clear();
+}
+
+std::string HeldDirectory::PathOf(std::string_view name) const {
+    std::string path = path_;
+    if (path.empty() || path.back() != '\\') path.push_back('\\');
+    path.append(name);
+    return path;
+}
+
+std::optional<std::string> HeldDirectory::HostLeaf(std::string_view name) const {
+    if (fd_ < 0 || name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return ProgramNameToHost(name);
+}
+
+bool HeldDirectory::NameIsFree(std::string_view name) const {
+    const auto same = fd_ >= 0 ? MatchNamesNoCaseIn(fd_, host_, name) : std::nullopt;
+    return same && same->empty();
+}
+
 // ---- File ---------------------------------------------------------------------------
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), known_(std::move(other.known_)) {
+    other.fd_ = -1;
+    other.known_.reset();
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        known_ = std::move(other.known_);
         other.fd_ = -1;
+        other.known_.reset();
     }
     return *this;
 }
@@ -488,10 +569,49 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
 }
 
 void File::Close() {
+    known_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode) {
+    Close();
+    const auto leaf = directory.HostLeaf(name);
+    // A name equal to this one without case stands for it, as the whole path would find it:
+    // that is settled by the path.
+    if (!leaf || (mode != Mode::Read && mode != Mode::CreateNew) ||
+        (mode == Mode::CreateNew && !directory.NameIsFree(name))) {
+        return Open(directory.PathOf(name), mode);
+    }
+    if (mode == Mode::CreateNew) {
+        const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) return false;
+            return Open(directory.PathOf(name), mode);
+        }
+        // Made here as new: a regular file, and nobody else's.
+        fd_ = fd;
+        known_.emplace().MadeNew = true;
+        NoteCreatedIn(directory.fd_, directory.host_, *leaf);
+        return true;
+    }
+    // A link put in the file's place since it was looked at is not followed here: the whole
+    // path answers for it.
+    const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return Open(directory.PathOf(name), mode);
+    }
+    fd_ = fd;
+    Known& known = known_.emplace();
+    known.Stat = true;
+    known.Mode = st.st_mode & (S_IFMT | 07777);
+    known.Size = st.st_size;
+    known.Blocks = st.st_blocks;
+    return true;
 }
 
 namespace {
@@ -570,7 +690,14 @@ off_t SeekFor(int fd, off_t at, int whence) {
 
 bool File::HasHoles() const {
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return false;
+    if (known_ && known_->Stat && known_->Size > 0) {
+        // As found when it was opened.
+        st.st_size = known_->Size;
+        st.st_blocks = known_->Blocks;
+    } else if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        return false;
+    }
+    if (st.st_size <= 0) return false;
     // A file that takes as much room as its length holds no hole worth passing over (as cp
     // judges it): the search for one is left out, three seeks for every small file.
     if (st.st_blocks >= (st.st_size + 511) / 512) return false;
@@ -587,11 +714,34 @@ int64_t File::DataFrom(int64_t at) const {
 
 bool File::TakePermissionsOf(const File& source) {
     struct stat st;
-    if (fd_ < 0 || source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return false;
+    if (fd_ < 0 || source.fd_ < 0) return false;
+    if (source.known_ && source.known_->Stat) {
+        st.st_mode = source.known_->Mode;
+    } else if (::fstat(source.fd_, &st) != 0) {
+        return false;
+    }
     // The attributes need write permission on the target, so they go before its mode.
-    const bool ok = CopyUserAttributes(source.fd_, fd_);
+    DosCarried dos;
+    const bool ok = CopyUserAttributes(source.fd_, fd_, &dos);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
-    return ::fchmod(fd_, st.st_mode & 01777) == 0 && ok;
+    const mode_t mode = st.st_mode & 01777;
+    if (::fchmod(fd_, mode) != 0 || !ok) return false;
+    // The stored DOS bits met on the way: the attributes the files show need no more calls.
+    if (source.known_ && source.known_->Stat && dos.SourceKnown()) {
+        source.known_->DosListed = true;
+        source.known_->Dos = dos.Value;
+    }
+    // Only a file made new holds no more than it was given here.
+    if (known_ && known_->MadeNew && dos.TargetKnown()) {
+        known_->Mode = (st.st_mode & S_IFMT) | mode;
+        known_->DosListed = true;
+        known_->Dos = dos.Value;
+    }
+    return true;
+}
+
+void File::ReadsThrough() const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 bool File::SetTimes(std::optional<FileTime> access, std::optional<FileTime> write) {
@@ -603,6 +753,9 @@ bool File::SetTimes(std::optional<FileTime> access, std::optional<FileTime> writ
 }
 
 std::optional<uint32_t> File::Attributes(std::string_view name) const {
+    if (fd_ >= 0 && known_ && known_->DosListed) {
+        return ComposeAttributes(S_ISDIR(known_->Mode), known_->Mode, name, known_->Dos);
+    }
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
     char buf[256];

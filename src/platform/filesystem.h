@@ -237,8 +237,44 @@ struct SourceFacts {
     bool Link = false;
     bool Special = false;
     std::optional<FindData> Info;
+    // Info's attributes leave out the stored DOS bits, which were not read: the open file
+    // tells them (File::Attributes) once its permissions were taken for a copy.
+    bool DosUnread = false;
 };
 SourceFacts LookAtSource(std::string_view windowsPath);
+
+// A directory held open while a run of its files is copied: each file is then reached by its
+// name alone instead of a walk of its whole path, and stays in the directory that was opened
+// whatever takes that directory's path meanwhile.
+class HeldDirectory {
+public:
+    HeldDirectory() = default;
+    ~HeldDirectory();
+    HeldDirectory(const HeldDirectory&) = delete;
+    HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+    // Opens the directory the program path leads to, found as a read finds it or, for a
+    // change, as a change does (a guess among names that differ only in case is refused).
+    bool Open(std::string_view windowsDir, bool forChange);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // The program path it was opened by.
+    const std::string& Path() const { return path_; }
+    // LookAtSource for the entry `name` in this directory, DosUnread; an entry that is not
+    // there as written, or a link, is looked at by its whole path as LookAtSource does.
+    SourceFacts Look(std::string_view name) const;
+    // True when no entry here has `name` without case, so that a file made under it is new.
+    bool NameIsFree(std::string_view name) const;
+
+private:
+    friend class File;
+    std::string PathOf(std::string_view name) const;
+    // The host name of `name` when it is one component of this directory.
+    std::optional<std::string> HostLeaf(std::string_view name) const;
+    int fd_ = -1;
+    std::string path_;
+    std::string host_;
+};
 // True when `path` is the directory `dir` or lies below it on the host, whichever drive
 // letters and links lead there.
 bool IsWithin(std::string_view dir, std::string_view path);
@@ -265,6 +301,10 @@ public:
 
     // Modes other than Read refuse a read-only file.
     bool Open(std::string_view windowsPath, Mode mode, Links links = Links::Follow);
+    // Open for the file `name` in an open directory. Read (never through a link at the name)
+    // and CreateNew (only where no name equals it without case) go by the name alone; the
+    // rest, and whatever the name alone cannot settle, go by the whole path as Open does.
+    bool OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
     // Bytes read or written; -1 on error.
@@ -288,12 +328,29 @@ public:
     // files: a copy that has its source and target open walks neither path again. The
     // attributes are those the file shows under `name` (a leading "." makes it hidden).
     bool TakePermissionsOf(const File& source);
+    // The file is to be read from here to its end, as a copy reads it: the system reads
+    // further ahead.
+    void ReadsThrough() const;
     bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
     std::optional<uint32_t> Attributes(std::string_view name) const;
 
 private:
     friend class EntryBelow;
+    // What the file is known to be since OpenIn or TakePermissionsOf found it out, so that
+    // a copy does not ask again: made new by this file (so nothing is stored on it that was
+    // not put there); its type and permission bits, length and room (Stat); and its stored
+    // DOS bits once its extended attributes were listed (its mode known too).
+    struct Known {
+        bool MadeNew = false;
+        bool Stat = false;
+        uint32_t Mode = 0;
+        int64_t Size = 0;
+        int64_t Blocks = 0;
+        bool DosListed = false;
+        std::optional<uint32_t> Dos;
+    };
     int fd_ = -1;
+    mutable std::optional<Known> known_;
 };
 
 // Bytes the file occupies on disk (allocated blocks); nullopt when it cannot be had.

@@ -1,7 +1,9 @@
 #include "platform/name_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -33,8 +35,19 @@ int64_t MonotonicNs() {
 // How long after the index was last found current a change of ours may be added to it.
 constexpr int64_t kNoteWindowNs = int64_t{100} * 1000000;
 
-std::shared_ptr<DirectoryNames> ReadNames(const std::string& hostDir) {
-    DIR* d = ::opendir(hostDir.c_str());
+// The directory open as `dirFd` when there is one (its own descriptor, so that the caller's
+// keeps its position), else by its host path.
+DIR* OpenStream(int dirFd, const std::string& hostDir) {
+    if (dirFd < 0) return ::opendir(hostDir.c_str());
+    const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    DIR* d = ::fdopendir(own);
+    if (d == nullptr) ::close(own);
+    return d;
+}
+
+std::shared_ptr<DirectoryNames> ReadNames(const std::string& hostDir, int dirFd = -1) {
+    DIR* d = OpenStream(dirFd, hostDir);
     if (!d) return nullptr;
     auto names = std::make_shared<DirectoryNames>();
     while (dirent* e = ::readdir(d)) {
@@ -119,8 +132,8 @@ bool ChangedRecently(int64_t changedNs) {
 // One pass over the directory without building an index: a copy writing thousands of
 // files into a directory looks up each new name there, and indexing the whole directory
 // for each of them would make the copy quadratic.
-std::optional<std::vector<std::string>> ScanNoCase(const std::string& hostDir, std::string_view name) {
-    DIR* d = ::opendir(hostDir.c_str());
+std::optional<std::vector<std::string>> ScanNoCase(const std::string& hostDir, std::string_view name, int dirFd) {
+    DIR* d = OpenStream(dirFd, hostDir);
     if (!d) return std::nullopt;
     std::vector<std::string> found;
     std::string shown;
@@ -204,18 +217,18 @@ std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
 }
 
 
-void NoteCreated(const std::string& hostPath) {
-    // Plain names, not a structured binding: clang 14 cannot capture one in a lambda.
-    const auto split = SplitHostPath(hostPath);
-    const std::string& dir = split.first;
-    const std::string& leaf = split.second;
+namespace {
+
+// `leaf` was made in `dir`; `look` stats the directory (by path or through its descriptor).
+template <class Look>
+void NoteCreatedWith(const std::string& dir, const std::string& leaf, Look look) {
     if (dir.empty() || leaf.empty()) return;
     auto& cache = State().NameIndex;
     std::lock_guard lock(cache.Mutex);
     const auto it = cache.Entries.find(dir);
     if (it == cache.Entries.end()) return;  // most creations: nothing kept, nothing to look at
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) {
+    if (!look(st)) {
         Drop(cache, it);
         return;
     }
@@ -239,6 +252,19 @@ void NoteCreated(const std::string& hostPath) {
     e.Provisional = true;
 }
 
+}  // namespace
+
+void NoteCreated(const std::string& hostPath) {
+    // Plain names, not a structured binding: clang 14 cannot capture one in a lambda.
+    const auto split = SplitHostPath(hostPath);
+    const std::string& dir = split.first;
+    NoteCreatedWith(dir, split.second, [&dir](struct stat& st) { return ::stat(dir.c_str(), &st) == 0; });
+}
+
+void NoteCreatedIn(int dirFd, const std::string& hostDir, const std::string& leaf) {
+    NoteCreatedWith(hostDir, leaf, [dirFd](struct stat& st) { return ::fstat(dirFd, &st) == 0; });
+}
+
 void NoteNewDirectory(const std::string& hostDir) {
     NoteCreated(hostDir);
     struct stat st;
@@ -248,17 +274,40 @@ void NoteNewDirectory(const std::string& hostDir) {
     Keep(hostDir, st, std::move(names), true);
 }
 
-std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name) {
-    struct stat st;
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+namespace {
+
+// The names equal to `name` without case in the directory `st` describes (open as `dirFd`,
+// or by its path when that is -1).
+std::optional<std::vector<std::string>> MatchIn(const std::string& hostDir, int dirFd, const struct stat& st,
+                                                std::string_view name) {
     std::shared_ptr<const DirectoryNames> names = CurrentIndex(hostDir, st);
     // A directory that changed a moment ago would not be kept: one pass finds the name.
-    if (!names && ChangedRecently(Nanoseconds(st.st_ctim))) return ScanNoCase(hostDir, name);
-    if (!names) names = NamesOf(hostDir);
+    if (!names && ChangedRecently(Nanoseconds(st.st_ctim))) return ScanNoCase(hostDir, name, dirFd);
+    if (!names && dirFd < 0) {
+        names = NamesOf(hostDir);
+    } else if (!names) {
+        auto read = ReadNames(hostDir, dirFd);
+        if (read) Keep(hostDir, st, read);
+        names = std::move(read);
+    }
     if (!names) return std::nullopt;
     std::vector<std::string> found;
     for (const uint32_t i : names->MatchNoCase(name)) found.push_back(names->HostNames[i]);
     return found;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name) {
+    struct stat st;
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return MatchIn(hostDir, -1, st, name);
+}
+
+std::optional<std::vector<std::string>> MatchNamesNoCaseIn(int dirFd, const std::string& hostDir, std::string_view name) {
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return MatchIn(hostDir, dirFd, st, name);
 }
 
 }  // namespace zarvik::platform

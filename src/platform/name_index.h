@@ -73,6 +73,8 @@ std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir);
 // read the whole directory again for each file. Taken only when the index was found current
 // a moment before.
 void NoteCreated(const std::string& hostPath);
+// The same for `leaf` made in the directory open as `dirFd` whose host path is `hostDir`.
+void NoteCreatedIn(int dirFd, const std::string& hostDir, const std::string& leaf);
 // This program made the directory `hostDir`: its index, empty, is kept from the start.
 void NoteNewDirectory(const std::string& hostDir);
 
@@ -80,5 +82,8 @@ void NoteNewDirectory(const std::string& hostDir);
 // first; nullopt when the directory cannot be read. A directory that is being written to
 // (so that its index could not be kept) is scanned instead of indexed.
 std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name);
+// The same in the directory open as `dirFd` (its host path `hostDir` names its index): the
+// directory is checked and read through the descriptor, its path not walked.
+std::optional<std::vector<std::string>> MatchNamesNoCaseIn(int dirFd, const std::string& hostDir, std::string_view name);
 
 }  // namespace zarvik::platform

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
@@ -162,6 +165,91 @@ TEST_F(CopyTest, AttributesAndTimesAreCarriedOver) {
         ASSERT_TRUE(platform::SetFileAttributes("S:\\ro", 0));
         ASSERT_TRUE(platform::SetFileAttributes("D:\\ro", 0));
     }
+}
+
+// Files made in a directory the copy made keep their sources' attributes, stored DOS bits
+// and user attributes, as every copy does; a source without stored bits gives a copy
+// without them, unless the archive bit has to be set.
+TEST_F(CopyTest, FilesMadeInANewDirectoryKeepTheirSourcesAttributes) {
+    const auto probe = tree.write("probe");
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+    const auto stored = [](const std::filesystem::path& p, const char* name) -> std::optional<std::string> {
+        char value[64];
+        const ssize_t n = ::getxattr(p.c_str(), name, value, sizeof value);
+        if (n < 0) return std::nullopt;
+        return std::string(value, static_cast<size_t>(n));
+    };
+    struct Case {
+        const char* Name;
+        uint32_t Dos;  // 0: none stored
+        const char* Comment;
+    };
+    const Case cases[] = {
+        {"plain", 0, nullptr},
+        {"marked", platform::kAttrHidden | platform::kAttrSystem, "kept"},
+        {"archived", platform::kAttrArchive, nullptr},
+        {"locked", platform::kAttrReadOnly, nullptr},
+        {".dotted", 0, "note"},
+    };
+    std::vector<Job> jobs{{"t", "t", -1, kTrue}};
+    for (const Case& c : cases) {
+        const std::string name = c.Name;
+        const auto source = tree.write("src/t/" + name, "data of " + name);
+        if (c.Dos != 0) {
+            ASSERT_TRUE(platform::SetFileAttributes("S:\\t\\" + name, c.Dos));
+        }
+        if (c.Comment != nullptr) {
+            ASSERT_EQ(::setxattr(source.c_str(), "user.comment", c.Comment, std::strlen(c.Comment), 0), 0);
+        }
+        jobs.push_back({"t\\" + name, "t\\" + name, 0, kFalse});
+    }
+    for (int plain : {0, 1}) {
+        for (int16_t archive : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "plain " << plain << " archive flag " << archive);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            app.Opt.SetAFlag = archive;
+            std::filesystem::remove_all(tree.path() / "dst/t");
+            auto op = RunJobs("Copy", jobs);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.Name);
+                const std::string name = c.Name;
+                const auto from = tree.path() / "src/t" / name;
+                const auto to = tree.path() / "dst/t" / name;
+                const auto source = platform::GetFileInfo("S:\\t\\" + name);
+                const auto copy = platform::GetFileInfo("D:\\t\\" + name);
+                ASSERT_TRUE(source && copy);
+                const uint32_t wanted = source->Attributes | (archive != 0 ? uint32_t{platform::kAttrArchive} : 0u);
+                EXPECT_EQ(copy->Attributes & 0x3F, wanted & 0x3F);
+                EXPECT_EQ(copy->LastWriteTime, source->LastWriteTime);
+                EXPECT_EQ(Read("dst/t/" + name), "data of " + name);
+                EXPECT_EQ(stored(to, "user.comment"), stored(from, "user.comment"));
+                // Shown as archived without stored bits, a file keeps none.
+                EXPECT_EQ(stored(to, "user.DOSATTRIB").has_value(), c.Dos != 0);
+            }
+            EXPECT_EQ(States(*op), std::vector<int16_t>(jobs.size(), 0));
+        }
+    }
+    std::filesystem::permissions(tree.path() / "src/t/locked", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+// A name that appears in a directory the copy made, equal to a later file's name without
+// case, is that file's target: the user is asked, and no second file is made beside it.
+TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAbout) {
+    tree.write("src/t/a", Pattern(5000));
+    tree.write("src/t/b", "the source");
+    Faults makesTwin;
+    makesTwin.OnRead = [&](int64_t) {
+        if (!Exists("dst/t/B")) tree.write("dst/t/B", "someone else's");
+    };
+    window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
+    requester.Answers = {{kRequestNo, ""}};
+    auto op = RunJobs("Copy", {{"t", "t", -1, kTrue}, {"t\\a", "t\\a", 0, kFalse}, {"t\\b", "t\\b", 0, kFalse}});
+    EXPECT_EQ(requester.Types, std::vector<int16_t>{3});
+    EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
+    EXPECT_EQ(Read("dst/t/B"), "someone else's");
+    EXPECT_FALSE(Exists("dst/t/b"));
+    EXPECT_NE(op->RunningCopyList[2].State, 0);
 }
 
 // The same file under another spelling or through another drive letter is never copied

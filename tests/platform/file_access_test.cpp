@@ -240,6 +240,8 @@ TEST_F(FileTest, OpenFilesCarryWhatThePathsCarry) {
     };
     dir.mkdir("path");
     dir.mkdir("open");
+    dir.mkdir("held");
+    HeldDirectory sources, held;
     for (const Case& c : {Case{"plain.txt", 0640, 0, nullptr}, Case{"marked.txt", 0644, kAttrHidden | kAttrSystem, "kept"},
                           Case{".dotted", 0600, 0, nullptr}, Case{"locked.txt", 0444, kAttrArchive, "note"},
                           Case{"setuid.bin", 04755, 0, nullptr}}) {
@@ -256,6 +258,18 @@ TEST_F(FileTest, OpenFilesCarryWhatThePathsCarry) {
         ASSERT_EQ(::chmod(source.c_str(), c.Mode), 0);
         const auto info = GetFileInfo(T("src\\" + name));
         ASSERT_TRUE(info);
+        // The same copy with both files opened by name in their held directories: what the
+        // files are known to be stands in for asking again, and must be what asking says.
+        ASSERT_TRUE(sources.IsOpen() || sources.Open(T("src"), false));
+        ASSERT_TRUE(held.IsOpen() || held.Open(T("held"), true));
+        File heldIn, heldOut;
+        ASSERT_TRUE(heldIn.OpenIn(sources, name, File::Mode::Read));
+        ASSERT_TRUE(heldOut.OpenIn(held, name, File::Mode::CreateNew));
+        ASSERT_TRUE(heldOut.TakePermissionsOf(heldIn));
+        ASSERT_TRUE(heldOut.SetTimes(info->LastAccessTime, info->LastWriteTime));
+        EXPECT_EQ(heldIn.Attributes(name), info->Attributes);
+        const auto heldShown = heldOut.Attributes(name);
+        heldOut.Close();
 
         File in, byPath, open;
         ASSERT_TRUE(in.Open(T("src\\" + name), File::Mode::Read));
@@ -279,7 +293,90 @@ TEST_F(FileTest, OpenFilesCarryWhatThePathsCarry) {
         EXPECT_EQ(GetFileInfo(T("open\\" + name))->LastWriteTime, info->LastWriteTime);
         EXPECT_EQ(shown, GetFileAttributes(T("path\\" + name)));
         EXPECT_EQ(shown, info->Attributes);
+        const auto viaHeld = dir.path() / "held" / name;
+        EXPECT_EQ(modeOf(viaHeld), modeOf(viaPath));
+        EXPECT_EQ(attribute(viaHeld, "user.comment"), attribute(viaPath, "user.comment"));
+        EXPECT_EQ(attribute(viaHeld, "user.DOSATTRIB"), attribute(viaPath, "user.DOSATTRIB"));
+        EXPECT_EQ(GetFileInfo(T("held\\" + name))->LastWriteTime, info->LastWriteTime);
+        EXPECT_EQ(heldShown, GetFileAttributes(T("held\\" + name)));
+        EXPECT_EQ(heldShown, info->Attributes);
     }
+}
+
+// A file written over in place keeps the DOS bits it stored before: taking the permissions
+// of a source without any leaves them, and the attributes it shows say so.
+TEST_F(FileTest, AFileWrittenOverShowsTheBitsItKept) {
+    const auto probe = dir.write("probe", "");
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+    dir.write("d/source", "new");
+    dir.write("d/old", "old text");
+    ASSERT_TRUE(SetFileAttributes(T("d\\old"), kAttrHidden | kAttrSystem));
+    HeldDirectory d;
+    ASSERT_TRUE(d.Open(T("d"), true));
+    File in, out;
+    ASSERT_TRUE(in.OpenIn(d, "source", File::Mode::Read));
+    ASSERT_TRUE(out.Open(T("d\\old"), File::Mode::CreateAlways));
+    ASSERT_TRUE(out.TakePermissionsOf(in));
+    const auto shown = out.Attributes("old");
+    out.Close();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, GetFileAttributes(T("d\\old")));
+    EXPECT_NE(*shown & kAttrSystem, 0u);
+}
+
+// A file opened by its name in a held directory is the one its whole path opens: found
+// without case, through a link, never a directory or a pipe; and a file made as new there is
+// refused where a name equal to it without case stands, as the path would find that one.
+TEST_F(FileTest, OpeningInAHeldDirectoryFindsWhatThePathFinds) {
+    dir.write("d/a", "first");
+    dir.write("d/b", "second");
+    dir.mkdir("d/sub");
+    std::filesystem::create_symlink(dir.path() / "d/a", dir.path() / "d/link");
+    ASSERT_EQ(::mkfifo((dir.path() / "d/pipe").c_str(), 0644), 0);
+    HeldDirectory d;
+    ASSERT_TRUE(d.Open(T("D"), true));  // the directory itself found without case
+    EXPECT_EQ(d.Path(), T("D"));
+    struct Case {
+        const char* Name;
+        File::Mode Mode;
+        bool Opens;
+        const char* Reads;  // what the file opened holds
+    };
+    const Case cases[] = {
+        {"a", File::Mode::Read, true, "first"},
+        {"A", File::Mode::Read, true, "first"},
+        {"link", File::Mode::Read, true, "first"},
+        {"sub", File::Mode::Read, false, nullptr},
+        {"pipe", File::Mode::Read, false, nullptr},
+        {"absent", File::Mode::Read, false, nullptr},
+        {"new", File::Mode::CreateNew, true, ""},
+        {"b", File::Mode::CreateNew, false, nullptr},
+        {"B", File::Mode::CreateNew, false, nullptr},
+        {"sub\\a", File::Mode::CreateNew, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        File byPath;
+        const bool pathOpens = byPath.Open(T(std::string("d\\") + c.Name), c.Mode);
+        byPath.Close();
+        if (c.Mode == File::Mode::CreateNew && pathOpens) {
+            ASSERT_TRUE(DeleteFile(T(std::string("d\\") + c.Name)));
+        }
+        EXPECT_EQ(pathOpens, c.Opens);
+        File held;
+        ASSERT_EQ(held.OpenIn(d, c.Name, c.Mode), c.Opens);
+        if (!c.Opens) continue;
+        std::string text(16, '\0');
+        const int64_t n = held.Read(text.data(), text.size());
+        ASSERT_GE(n, 0);
+        text.resize(static_cast<size_t>(n));
+        EXPECT_EQ(text, c.Reads);
+    }
+    // Nothing was made beside the names that were there.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/B"));
+    EXPECT_EQ(ReadWholeFile(T("d\\b")).value_or(""), "second");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "d/new"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "d/sub/a"));
 }
 
 // The one look at a copy's source answers as the questions asked one by one do.
@@ -290,6 +387,8 @@ TEST_F(FileTest, TheLookAtASourceAnswersAsEachQuestionDoes) {
     std::filesystem::create_symlink(dir.path() / "file.txt", dir.path() / "link");
     std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
     ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    HeldDirectory directory;
+    ASSERT_TRUE(directory.Open("T:\\", false));
     for (const char* name : {"file.txt", ".hidden", "folder", "link", "dangling", "pipe", "absent", "FILE.TXT"}) {
         SCOPED_TRACE(name);
         const std::string path = T(name);
@@ -304,6 +403,15 @@ TEST_F(FileTest, TheLookAtASourceAnswersAsEachQuestionDoes) {
         EXPECT_EQ(facts.Info->Attributes, info->Attributes);
         EXPECT_EQ(facts.Info->LastWriteTime, info->LastWriteTime);
         EXPECT_EQ(facts.Info->CreationTime, info->CreationTime);
+        // Looked at in its held directory: the same answers (no DOS bits are stored here).
+        const SourceFacts held = directory.Look(name);
+        EXPECT_EQ(held.Link, facts.Link);
+        EXPECT_EQ(held.Special, facts.Special);
+        ASSERT_TRUE(held.Info);
+        EXPECT_EQ(held.Info->Name, info->Name);
+        EXPECT_EQ(held.Info->Size, info->Size);
+        EXPECT_EQ(held.Info->Attributes, info->Attributes);
+        EXPECT_EQ(held.Info->LastWriteTime, info->LastWriteTime);
     }
 }
 

@@ -45,12 +45,14 @@ struct Faults {
 class FaultyFile final : public BlockFile {
 public:
     explicit FaultyFile(Faults faults) : faults_(std::move(faults)) {}
-    bool Open(std::string_view path, platform::File::Mode mode) {
+    // Opened as the program's own opener opens it: in its directory where the caller holds
+    // that open.
+    bool Open(const FileToOpen& file, platform::File::Mode mode) {
         if (faults_.DenyOpen) {
             errno = EACCES;
             return false;
         }
-        return file_.Open(path, mode);
+        return file.Directory != nullptr ? file_.OpenIn(*file.Directory, file.Name, mode) : file_.Open(file.Path, mode);
     }
     int64_t Read(void* buffer, size_t bytes) override {
         const int64_t at = file_.Position();
@@ -100,9 +102,9 @@ private:
 
 // An opener that gives every file opened under a path the faults of that path.
 inline BlockFileOpener FaultyOpener(std::function<Faults(std::string_view path)> faultsOf) {
-    return [faultsOf = std::move(faultsOf)](std::string_view path, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
-        auto file = std::make_unique<FaultyFile>(faultsOf(path));
-        if (!file->Open(path, mode)) return nullptr;
+    return [faultsOf = std::move(faultsOf)](const FileToOpen& place, platform::File::Mode mode) -> std::unique_ptr<BlockFile> {
+        auto file = std::make_unique<FaultyFile>(faultsOf(place.Path));
+        if (!file->Open(place, mode)) return nullptr;
         return file;
     };
 }
