@@ -2,29 +2,32 @@
 // of 1,000, 100,000 and 1,000,000 files, next to `ls -f`, `ls -l` and `ls -lU` on the same
 // directories. The directories are made once under /tmp (or $ZARVIK_BENCH_DIR) and reused.
 //
-// Counters: entries per second; the peak heap bytes per entry while a read runs (the find
-// results, the read buffer and the listing together) and the bytes per entry the listing
-// keeps afterwards; the read's time as a multiple of that of `ls -l` and `ls -lU`.
-// The peak is set beside that of `ls -l` on the same directory and the 250 bytes aimed at.
+// Counters of the reads in this process: entries per second; the peak heap bytes per entry
+// while a read runs (the read buffer, the listing and the sort together) and the bytes per
+// entry the listing keeps afterwards; the read's time as a multiple of that of `ls -l` and
+// `ls -lU`.
+//
+// Memory as a user sees it is that of the whole process: `bench_listing_read_sort --run read
+// DIR` reads and sorts the host directory DIR as the program does and ends. Its peak resident
+// memory, less that of the same process on an empty directory, per entry, is set beside the
+// same figure of `ls -l` (BM_PeakMemoryPerEntryAgainstLsL; 200 bytes an entry is the aim).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "bench_directories.h"
+#include "whole_process.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
@@ -65,33 +68,6 @@ void operator delete(void* p, std::align_val_t) noexcept { Untrack(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { Untrack(p); }
 
 namespace {
-
-// Peak resident bytes per entry of `ls -l` on the directory of `count` files, over those of
-// `ls -l` on an empty directory (what the program itself takes); once per count.
-double LsPeakBytesPerEntry(int64_t count) {
-    static std::map<int64_t, double> measured;
-    auto [it, fresh] = measured.try_emplace(count, 0.0);
-    if (!fresh) return it->second;
-    auto peakKib = [](const std::string& dir) -> long {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("ls", "ls", "-l", dir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage use{};
-        if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid) return 0;
-        return use.ru_maxrss;
-    };
-    const std::filesystem::path empty = kRoot / "empty";
-    std::filesystem::create_directories(empty);
-    const long bytes = (peakKib(MakeDirectory(count).string()) - peakKib(empty.string())) * 1024;
-    it->second = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(count, 1));
-    return it->second;
-}
 
 std::string ProgramPath(const std::filesystem::path& host) {
     return zarvik::platform::FromHostPath(host.string()).value_or(host.string());
@@ -138,12 +114,6 @@ void ReadAndSort(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_bytes_per_entry"] = static_cast<double>(peakPerEntry);
     state.counters["kept_bytes_per_entry"] = static_cast<double>(keptPerEntry);
-    // Beside the peak of `ls -l` on the same directory (its resident memory, as it keeps
-    // every entry to sort them) and the 250 bytes aimed at.
-    const double lsPeak = LsPeakBytesPerEntry(count);
-    state.counters["ls_l_peak_bytes_per_entry"] = lsPeak;
-    state.counters["x_ls_l_peak"] = lsPeak > 0 ? static_cast<double>(peakPerEntry) / lsPeak : 0;
-    state.counters["x_250_bytes"] = static_cast<double>(peakPerEntry) / 250;
     // The read's wall time over that of `ls -l` (which stats every name as the read does,
     // and sorts by name) and of `ls -lU` (the same without the sort); below 1 is faster.
     const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
@@ -195,8 +165,77 @@ void LsArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(ReadAndSort)->Apply(ListingArgs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ---- The whole process ---------------------------------------------------------------------
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
+
+// The runner: reads and sorts the host directory as the program shows a side, then ends.
+int RunRead(const std::string& host) {
+    const std::string path = ProgramPath(host);
+    // A directory that cannot be listed shows as an empty one: that is no measurement.
+    if (!zarvik::platform::CanListDirectory(path)) return 1;
+    zarvik::App app;
+    zarvik::InitListings(app);
+    zarvik::ReadDirectory(app, path);
+    return 0;
+}
+
+// Peak resident memory per entry of a process on the directory of `count` files (and its 20
+// subdirectories) over that of the same process on an empty directory, ours against `ls -l`;
+// the four runs of a round go in turn, the order of the two programs alternating.
+void BM_PeakMemoryPerEntryAgainstLsL(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const std::string full = MakeDirectory(count).string();
+    const std::filesystem::path emptyDir = kRoot / "empty";
+    std::filesystem::create_directories(emptyDir);
+    const std::string empty = emptyDir.string();
+    const double entries = static_cast<double>(count + 20);
+    auto perEntry = [&](const std::vector<std::string>& program) {
+        auto run = [&](const std::string& dir) {
+            std::vector<std::string> argv = program;
+            argv.push_back(dir);
+            const bench::ProcessUse use = bench::RunProcessForPeak(argv);
+            if (!use.Succeeded) std::abort();
+            return use.PeakKib;
+        };
+        const long fullKib = run(full);
+        const long emptyKib = run(empty);
+        return static_cast<double>(fullKib - emptyKib) * 1024 / entries;
+    };
+    const std::vector<std::string> ours = {Self(), "--run", "read"};
+    const std::vector<std::string> ls = {"ls", "-l"};
+    std::vector<double> oursPer, lsPer, ratios;
+    bool lsFirst = false;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (lsFirst) b = perEntry(ls);
+        a = perEntry(ours);
+        if (!lsFirst) b = perEntry(ls);
+        lsFirst = !lsFirst;
+        oursPer.push_back(a);
+        lsPer.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["zarvik_bytes_per_entry"] = bench::Median(oursPer);
+    state.counters["ls_l_bytes_per_entry"] = bench::Median(lsPer);
+    state.counters["ratio"] = bench::Median(ratios);
+}
+BENCHMARK(BM_PeakMemoryPerEntryAgainstLsL)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(LsF)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsL)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsLU)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--run") == 0 && std::strcmp(argv[2], "read") == 0) return RunRead(argv[3]);
+    Self() = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,16 +1,5 @@
 #pragma once
-// The main() of the benchmarks that need real widgets: offscreen unless a display is there.
-#include <benchmark/benchmark.h>
+// The main() of the benchmarks that need real widgets.
+#include "qt_benchmarks.h"
 
-#include <QApplication>
-#include <cstdlib>
-
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -87,7 +87,6 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     r.Name = std::string(name);
     r.ShortName = r.Name;
     r.NameLength = ui::DisplayColumns(name);
-    r.UpperName = UpperCase(name);
 
     const int w = s.DisplayWidth;
     const int length = std::max({static_cast<int>(app.Sides[0].CharsPerRow), static_cast<int>(app.Sides[1].CharsPerRow), w}) + 40;

@@ -61,7 +61,7 @@ NextFile FindNextFile(App& app, const PlaceholderRun& run) {
     next.Entry = entry;
     next.Name = EntryName(app, entry);
     next.Full = JoinPath(s.CurrentPath, next.Name);
-    next.Size = s.DirEntries[static_cast<size_t>(entry)].SizeText;
+    next.Size = EntrySizeText(s.DirEntries[static_cast<size_t>(entry)]);
     return next;
 }
 

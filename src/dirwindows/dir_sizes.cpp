@@ -96,9 +96,10 @@ void ShowDirectorySize(App& app, int32_t index, double bytes) {
     KeepLine(entry);
     entry.Size = bytes;
     // Plain digits, as a read leaves them; the digit groups are only shown.
-    entry.SizeText = NumberText(static_cast<int64_t>(bytes));
-    if (entry.SizeText.starts_with(' ')) entry.SizeText.erase(0, 1);
-    const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
+    std::string digits = NumberText(static_cast<int64_t>(bytes));
+    if (digits.starts_with(' ')) digits.erase(0, 1);
+    const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(digits) : digits;
+    entry.SizeText = std::move(digits);
     if (!tree) {
         OverwriteColumns(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
         OverwriteColumns(entry.Line.Edit(), 0, LeadingColumns(EntryName(app, index), w));

@@ -62,10 +62,16 @@ struct LineLayout {
 
 // One row of a listing. Our sorts are C++ and take the records as they are, so this is an
 // ordinary record with owned strings rather than a fixed byte layout shared with a DLL.
+// A large directory keeps one per file, so what can be made from the rest is not held.
 struct DirEntry {
     std::string Name;       // long name, as the file system gives it
-    std::string UpperName;  // Name in upper case; every case-insensitive comparison uses it
-    std::string SizeText;   // "<DIR>" or the size in plain digits
+    // Name in upper case, held by the rows of the trees, whose order compares the parts of
+    // these paths. Every other comparison in any case works from Name (CompareUpperCase).
+    OptionalText UpperName;
+    // The size column: "<DIR>" or the size in plain digits. A row as a directory read leaves
+    // it (its line composed, see LineLayout) holds none and has it made from IsDir and Size;
+    // other rows hold theirs. Read it through EntrySizeText.
+    OptionalText SizeText;
     // Texts few entries hold stay out of the record: a listing keeps one of these per file.
     OptionalText ShortName;  // 8.3 name; the long name when the file system gives none
     OptionalText Line;       // display line in fixed columns, when kept (see LineLayout)

@@ -1,6 +1,7 @@
 #include "dirwindows/display_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "app/app.h"
@@ -86,12 +87,9 @@ Columns ColumnsOf(const LineLayout& layout) {
 void Compose(const DirEntry& e, const LineLayout& layout, std::string& line) {
     const Columns lay = ColumnsOf(layout);
     const std::string& name = layout.ShortNames ? e.ShortName : e.Name;
-    std::string grouped;
-    std::string_view size = e.SizeText;
-    if (layout.GroupDigits) {
-        grouped = FormatNumberText(e.SizeText);
-        size = grouped;
-    }
+    std::string sizeText = EntrySizeText(e);
+    if (layout.GroupDigits) sizeText = FormatNumberText(sizeText);
+    const std::string_view size = sizeText;
     const int32_t sizeLen = static_cast<int32_t>(size.size());  // digits, separators, "<DIR>"
     const int32_t sizeStart = lay.sizeEnd - sizeLen + 1;
     line.clear();
@@ -152,6 +150,14 @@ void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, st
     Compose(entry, WidenedLineLayout(app, longest), line);
 }
 
+std::string EntrySizeText(const DirEntry& entry) {
+    if (!entry.SizeText.empty() || entry.Layout.Form == LineForm::Kept) return entry.SizeText;
+    if (entry.IsDir != 0) return "<DIR>";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::max(entry.Size, 0.0))).ptr;
+    return std::string(digits, end);
+}
+
 std::string EntryLine(const DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return entry.Line;
     std::string line;
@@ -199,6 +205,7 @@ std::string_view LeadingColumns(std::string_view text, int32_t columns) {
 void KeepLine(DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return;
     Compose(entry, entry.Layout, entry.Line.Edit());
+    entry.SizeText = EntrySizeText(entry);
     entry.Layout = LineLayout{};
 }
 

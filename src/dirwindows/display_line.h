@@ -28,6 +28,9 @@ void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, st
 
 // The entry's display line: the kept one, or composed from the record in its layout.
 std::string EntryLine(const DirEntry& entry);
+// The entry's size text: the one it holds, or "<DIR>" or the plain digits of its size for
+// a row as a directory read leaves it.
+std::string EntrySizeText(const DirEntry& entry);
 // Puts text into a fixed-column line so that it begins at 0-based column `at`, the line
 // lengthened with blanks as far as the text needs; a wide character cut by either edge
 // becomes blanks.
@@ -35,8 +38,9 @@ void OverwriteColumns(std::string& line, int32_t at, std::string_view text);
 // The first `columns` columns of a text, no wide character cut.
 std::string_view LeadingColumns(std::string_view text, int32_t columns);
 
-// Makes the entry keep its line as it shows now, for code that writes into the line or
-// changes a field the line was composed from without meaning to show the change.
+// Makes the entry keep its line (and its size text) as it shows now, for code that writes
+// into the line or changes a field the line was composed from without meaning to show the
+// change.
 void KeepLine(DirEntry& entry);
 
 }  // namespace zarvik

@@ -77,7 +77,7 @@ void BatchSelect(App& app, int16_t button) {
     SideState& s = Active(app);
     for (int32_t i = 0; i < EntryCount(s); ++i) {
         DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        if (names.contains(e.UpperName)) e.Selected = kTrue;
+        if (names.contains(UpperCase(e.Name))) e.Selected = kTrue;
     }
     app.SelectionChanged = kTrue;
     RedrawActive(app);

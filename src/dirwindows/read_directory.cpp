@@ -23,6 +23,7 @@ namespace {
 
 constexpr int32_t kFirstCapacity = 1000;
 constexpr int32_t kCapacityStep = 5000;
+constexpr int32_t kMadeStep = 1024;   // records made at a time in room given beforehand
 constexpr int32_t kSpareIndexes = 5;  // the buffer has indexes 0 to capacity + 5
 constexpr int kStatusReading = 50;    // "Reading and sorting directory ..."
 
@@ -31,7 +32,7 @@ int32_t SecondsOfDay(const App& app) { return static_cast<int32_t>(app.Clock->Ti
 void Log(const App& app, const std::string& line) { DebugLog(app, line, 0); }
 
 int CompareNames(const DirEntry& a, const DirEntry& b) {
-    if (int c = a.UpperName.compare(b.UpperName)) return c;
+    if (int c = CompareUpperCase(a.Name, b.Name)) return c;
     return a.Name.compare(b.Name);
 }
 
@@ -48,16 +49,27 @@ void SizeEntries(std::vector<DirEntry>& entries, size_t size, size_t room) {
     entries.resize(size);
 }
 
-// Keeps read-buffer entries 0 .. count - 1 as the active side read them.
-void KeepRead(const App& app, int32_t count, DirectoryRead& kept) {
+// Keeps read-buffer entries 0 .. count - 1 as the active side read them (put in its order
+// when `sorted`).
+void KeepRead(const App& app, int32_t count, DirectoryRead& kept, bool sorted) {
     const SideState& side = app.Sides[app.ActiveSide];
     kept.Path = side.CurrentPath;
     kept.NameWidth = side.DisplayWidth;
     kept.LongestName = app.LongestName;
+    kept.Sorted = sorted;
     // With the room for the blank rows past the end that the read buffer has, so that the
     // listing made from it is not moved once more.
     kept.Records.reserve(static_cast<size_t>(count) + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
     kept.Records.assign(app.ReadBuffer.begin(), app.ReadBuffer.begin() + count);
+}
+
+// Whether a side sorts a listing of `entries` read from a directory, or shows them in the
+// directory's own order.
+bool SortsDirectory(const App& app, const SideState& side, int32_t entries) {
+    const int32_t limit = app.Opt.SortLimit;
+    const bool key = side.SortKey == kSortByName || side.SortKey == kSortBySize || side.SortKey == kSortByDate ||
+                     side.SortKey == kSortByExtension;
+    return key && entries >= 2 && (limit <= 0 || entries < limit);
 }
 
 // Makes the kept read the read buffer when it is of the directory the active side reads and
@@ -65,7 +77,15 @@ void KeepRead(const App& app, int32_t count, DirectoryRead& kept) {
 bool TakeKeptRead(App& app, DirectoryRead& kept, int32_t& count) {
     const SideState& side = app.Sides[app.ActiveSide];
     if (kept.Path.empty() || kept.Path != side.CurrentPath || kept.NameWidth != side.DisplayWidth) return false;
-    count = static_cast<int32_t>(kept.Records.size());
+    const auto records = static_cast<int32_t>(kept.Records.size());
+    // Records another side put in its order serve a side that sorts them as well (the orders
+    // are total: a directory holds each name once); a side that shows the directory's own
+    // order reads it itself.
+    if (kept.Sorted && !SortsDirectory(app, side, records - 1)) {
+        kept = DirectoryRead{};
+        return false;
+    }
+    count = records;
     app.ReadBuffer = std::move(kept.Records);
     app.ReadBufferCapacity = std::max(count - 1, 0);
     app.LongestName = kept.LongestName;
@@ -73,20 +93,30 @@ bool TakeKeptRead(App& app, DirectoryRead& kept, int32_t& count) {
     return true;
 }
 
+void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRead* keep);
+
 }  // namespace
 
-void StartReadBuffer(App& app, int32_t expected) {
+void StartReadBuffer(App& app, int32_t expected, bool madeAsFilled) {
     // A reader that knows its count gets the room at once; others grow in steps.
     const int32_t capacity = std::max(kFirstCapacity, expected + 1);
     app.ReadBuffer.clear();
     // Room as well for the blank rows that the listing made from it keeps past its end.
     const size_t size = static_cast<size_t>(capacity + kSpareIndexes + 1);
-    SizeEntries(app.ReadBuffer, size, size + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
+    const size_t room = size + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1;
+    SizeEntries(app.ReadBuffer, madeAsFilled ? 1 : size, room);
     app.ReadBufferCapacity = capacity;
 }
 
 void EnsureReadBufferIndex(App& app, int32_t index) {
     if (index <= app.ReadBufferCapacity && static_cast<size_t>(index) < app.ReadBuffer.size()) return;
+    if (index <= app.ReadBufferCapacity) {
+        // Room given beforehand: its records are made a step at a time as the reader comes
+        // to them.
+        app.ReadBuffer.resize(std::min(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1),
+                                       static_cast<size_t>(index) + kMadeStep));
+        return;
+    }
     while (app.ReadBufferCapacity < index) app.ReadBufferCapacity += kCapacityStep;
     app.ReadBuffer.resize(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1));
 }
@@ -115,7 +145,7 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
     e.Attrib.fill(' ');
     std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
     e.Date = FileTimeToLocalDate(findData.LastWriteTime);
-    e.UpperName = UpperCase(e.Name);
+    e.UpperName.clear();
     e.ShortNamePending = false;
     if (!findData.ShortName.empty()) {
         e.ShortName = std::move(findData.ShortName);
@@ -126,13 +156,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
         e.ShortNamePending = true;
     }
     e.Selected = 0;
-    if ((findData.Attributes & platform::kAttrDirectory) != 0) {
-        e.IsDir = -1;
-        e.SizeText = "<DIR>";
-    } else {
-        e.IsDir = 0;
-        e.SizeText = std::to_string(findData.Size);
-    }
+    e.IsDir = (findData.Attributes & platform::kAttrDirectory) != 0 ? -1 : 0;
+    e.SizeText.clear();  // made from IsDir and Size
     e.Line.clear();
     e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
@@ -161,12 +186,14 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
 
     int32_t next = 1;
-    if (shared != nullptr && TakeKeptRead(app, *shared, next)) {
-        ShowNewDirectory(app, next, -1, -1);
-        return;
+    if (shared != nullptr && !shared->Path.empty()) {
+        if (TakeKeptRead(app, *shared, next)) {
+            ShowNewDirectory(app, next, -1, -1);
+            return;
+        }
+        // A read held for another directory stays for the side it was kept for.
+        shared = nullptr;
     }
-    // A read held for another directory stays for the side it was kept for.
-    if (shared != nullptr && !shared->Path.empty()) shared = nullptr;
 
     // Names and file facts come in one pass; a directory that cannot be listed leaves
     // the read buffer empty and the side shows an empty listing under the requested path.
@@ -182,8 +209,10 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
         }
         AddFindDataEntry(app, std::move(fd), next, shortNames);
     };
+    // The records are made as the read comes to them, while the lookups of the names after
+    // them go on, rather than all before the first lookup.
     auto start = [&](size_t expected) {
-        StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(expected, INT32_MAX - kCapacityStep)));
+        StartReadBuffer(app, static_cast<int32_t>(std::min<size_t>(expected, INT32_MAX - kCapacityStep)), true);
     };
     if (shortNames) {
         // Short names are told apart across the whole directory: every record first.
@@ -198,15 +227,14 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
         start(0);
         platform::EachFile(side.CurrentPath, start, take, [&] { drawn.Check(); });
     }
-    if (shared != nullptr) KeepRead(app, next, *shared);
-    ShowNewDirectory(app, next, -1, -1);
+    ShowRead(app, next, -1, -1, shared);
 }
 
 std::string_view GetReadEntryExtension(const App& app, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= app.ReadBuffer.size()) return {};
-    std::string_view upper = app.ReadBuffer[index].UpperName;
-    size_t dot = upper.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : upper.substr(dot + 1);
+    std::string_view name = app.ReadBuffer[index].Name;
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
 void SortWithinExtensionGroups(App& app, int32_t last) {
@@ -225,7 +253,7 @@ void SortWithinExtensionGroups(App& app, int32_t last) {
     };
     int32_t runStart = 1;
     for (int32_t i = 2; i <= last; ++i) {
-        if (GetReadEntryExtension(app, i) != GetReadEntryExtension(app, runStart)) {
+        if (!EqualsNoCase(GetReadEntryExtension(app, i), GetReadEntryExtension(app, runStart))) {
             sortRun(runStart, i - 1);
             runStart = i;
         }
@@ -326,6 +354,15 @@ int32_t GetClusterSize(std::string_view path) {
 }
 
 void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
+    ShowRead(app, count, first, last, nullptr);
+}
+
+namespace {
+
+// ShowNewDirectory, which also keeps the records in `keep`, when given, once they are sorted:
+// another side that lists the same directory sorts them again by its own settings, and when
+// those are the same, finds them in order already.
+void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRead* keep) {
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
 
@@ -348,17 +385,21 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
     }
 
     const int32_t limit = app.Opt.SortLimit;
+    bool sorted = false;
     if (IsTreeMode(side.DirType)) {
         // A tree is drawn right only when every node stands directly before its
         // descendants: its rows always take the tree's own order, whatever the key or size.
         SortTreeRows(app.ReadBuffer, from, to, side.SortOrder);
     } else if (to - from >= 1 && (limit <= 0 || app.ReadCount < limit)) {
         std::span<DirEntry> rb(app.ReadBuffer);
+        sorted = true;
         switch (side.SortKey) {
             case kSortByName:
                 // A C64 disk image keeps its directory order.
                 if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].ArchiveType == "D64")) {
                     companion::CQuickSort(rb, from, to);
+                } else {
+                    sorted = false;
                 }
                 break;
             case kSortBySize: companion::CQuickSortSize(rb, from, to); break;
@@ -367,9 +408,10 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
                 companion::CQuickSortExt(rb, from, to);
                 SortWithinExtensionGroups(app, app.ReadCount);
                 break;
-            default: break;
+            default: sorted = false; break;
         }
     }
+    if (keep != nullptr) KeepRead(app, app.ReadCount + 1, *keep, sorted);
 
     WidenNameColumn(app);
 
@@ -385,7 +427,8 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
         int32_t widest = 0;
         for (int32_t i = 0; i <= side.LastEntry && !side.SideEmpty; ++i) {
             const DirEntry& e = side.DirEntries[i];
-            std::string size = app.Opt.EnableKSeparators == 1 ? FormatNumberText(e.SizeText) : e.SizeText;
+            std::string size = EntrySizeText(e);
+            if (app.Opt.EnableKSeparators == 1) size = FormatNumberText(size);
             widest = std::max(widest, app.Main->RowTextWidth(e.Name + "        " + size));
         }
         side.LineWidth = widest;
@@ -410,5 +453,7 @@ void ShowNewDirectory(App& app, int32_t count, int32_t first, int32_t last) {
     }
     app.DirShownTime = SecondsOfDay(app);
 }
+
+}  // namespace
 
 }  // namespace zarvik

@@ -13,24 +13,29 @@ namespace zarvik {
 
 struct App;
 
-// The records of one directory as read, before they are sorted and placed: both sides that
-// start in the same directory list it from one read.
+// The records of one directory as read, before they are placed: both sides that start in
+// the same directory list it from one read.
 struct DirectoryRead {
     std::string Path;         // resolved; empty while nothing is held
     int16_t NameWidth = 0;    // the configured name column the records were laid out for
     int32_t LongestName = 0;  // characters of the longest name read, at least NameWidth
+    bool Sorted = false;      // put in the order of the side that read them
     std::vector<DirEntry> Records;  // read-buffer indexes 0 .. count - 1
 };
 
 // Reads the directory into the active side and shows it. A directory that cannot be
 // listed gives an empty listing under that path. With `shared`: a read it holds of the
 // same directory, laid out for the same name column, is shown instead of reading again
-// and is used up; while it holds none, the new read is kept there as well. The side sorts
-// and places the records by its own settings either way and keeps its own listing.
+// and is used up; while it holds none, the new read is kept there as well, once sorted.
+// The side sorts and places the records by its own settings either way and keeps its own
+// listing; a side that shows the directory's own order reads it again when the records
+// were sorted.
 void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared = nullptr);
 
-// Starts a fresh read buffer with room for at least `expected` entries (indexes 1..).
-void StartReadBuffer(App& app, int32_t expected = 1000);
+// Starts a fresh read buffer with room for at least `expected` entries (indexes 1..). With
+// madeAsFilled the room is only reserved: the reader makes each index it fills exist
+// through EnsureReadBufferIndex (AddFindDataEntry and PutReadEntry do).
+void StartReadBuffer(App& app, int32_t expected = 1000, bool madeAsFilled = false);
 
 // Makes sure read-buffer index `index` exists, growing the buffer in steps of 5000.
 void EnsureReadBufferIndex(App& app, int32_t index);
@@ -52,7 +57,8 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
 // first and last select the range to sort and place (-1, -1 for all).
 void ShowNewDirectory(App& app, int32_t count, int32_t first = -1, int32_t last = -1);
 
-// Text after the last "." of read-buffer entry index's upper-case name; "" without one.
+// Text after the last "." of read-buffer entry index's name; "" without one. Extensions
+// are compared in any case.
 std::string_view GetReadEntryExtension(const App& app, int32_t index);
 
 // After an extension sort, puts every run of equal extensions (entries 1..last) in name order.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/app.h"
+#include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "shared/strings.h"
 #include "shared/wildcard.h"
@@ -49,7 +50,7 @@ double LeadingNumber(std::string_view text) {
     return std::strtod(std::string(text.substr(0, n)).c_str(), nullptr);
 }
 
-bool IsComputed(const DirEntry& e) { return !e.SizeText.starts_with('<'); }
+bool IsComputed(const DirEntry& e) { return !EntrySizeText(e).starts_with('<'); }
 
 bool Compare(char c, double size, double limit) { return c == '>' ? size > limit : size < limit; }
 
@@ -117,12 +118,12 @@ void SelectByPattern(App& app, std::string_view token) {
     const bool paired = form == TokenForm::TakeOver || form == TokenForm::EqualSize || form == TokenForm::OtherSingle ||
                         form == TokenForm::OtherDoubled;
     // The partner of a name is the first entry of the other window that has it.
-    std::unordered_map<std::string_view, const DirEntry*> partners;
+    std::unordered_map<std::string, const DirEntry*> partners;
     if (paired) {
         const int32_t otherLast = LastOf(o);
         for (int32_t j = otherLast; j >= 0; --j) {
             const DirEntry& p = o.DirEntries[static_cast<size_t>(j)];
-            partners[p.UpperName] = &p;
+            partners[UpperCase(p.Name)] = &p;
         }
     }
     const std::string_view pattern = form == TokenForm::Deselect ? t.substr(1) : t;
@@ -130,7 +131,7 @@ void SelectByPattern(App& app, std::string_view token) {
         DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         bool select = false;
         if (paired) {
-            const auto found = partners.find(e.UpperName);
+            const auto found = partners.find(UpperCase(e.Name));
             if (found == partners.end()) continue;
             const DirEntry& p = *found->second;
             switch (form) {
@@ -176,7 +177,7 @@ void SelectMissing(App& app) {
     for (int32_t i = 0; i <= LastOf(s); ++i) {
         DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         int32_t j = p;
-        while (j <= otherLast && o.DirEntries[static_cast<size_t>(j)].UpperName != e.UpperName) ++j;
+        while (j <= otherLast && !EqualsNoCase(o.DirEntries[static_cast<size_t>(j)].Name, e.Name)) ++j;
         if (j > otherLast) {
             e.Selected = kTrue;
             continue;

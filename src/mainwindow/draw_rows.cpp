@@ -171,7 +171,8 @@ void DrawRows(App& app, int32_t top) {
             continue;
         }
         const DirEntry& entry = s.DirEntries[static_cast<size_t>(e)];
-        const std::string size = o.EnableKSeparators == 1 ? FormatNumberText(entry.SizeText) : entry.SizeText;
+        std::string size = EntrySizeText(entry);
+        if (o.EnableKSeparators == 1) size = FormatNumberText(size);
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
                 label.SetCaption(FitProportionalLine(app, EntryLine(entry), " ", " ", across, blankWidth));

@@ -2,9 +2,11 @@
 
 #include "shared/textfile.h"
 
-#include <charconv>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zarvik {
 
@@ -30,32 +32,113 @@ std::string RemoveSpaces(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// One step of the upper-casing at text[i]: a single byte, or both bytes of a letter of the
+// ANSI code page in UTF-8 (whose first byte may change too). Writes what the step gives to
+// `out` and returns how many bytes of the text it took; every step keeps the length.
+size_t UpperStep(std::string_view text, size_t i, unsigned char out[2]) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    out[0] = c;
+    if (c >= 'a' && c <= 'z') {
+        out[0] = static_cast<unsigned char>(c - 32);
+        return 1;
+    }
+    if ((c != 0xC3 && c != 0xC5) || i + 1 >= text.size()) return 1;
+    auto n = static_cast<unsigned char>(text[i + 1]);
+    if (c == 0xC3) {
+        // U+00E0..U+00FE less the division sign map down by 0x20; U+00FF is U+0178.
+        if (n >= 0xA0 && n <= 0xBE && n != 0xB7) {
+            n = static_cast<unsigned char>(n - 0x20);
+        } else if (n == 0xBF) {
+            out[0] = 0xC5;
+            n = 0xB8;
+        }
+    } else if (n == 0xA1 || n == 0x93 || n == 0xBE) {
+        // The ANSI code page's s, oe and z with caron or ligature.
+        n = static_cast<unsigned char>(n - 1);
+    }
+    out[1] = n;
+    return 2;
+}
+
+// The bytes of UpperCase(text) from `from` on, one at a time; `from` must be where a step
+// begins.
+class UpperBytes {
+public:
+    UpperBytes(std::string_view text, size_t from) : text_(text), next_(from) {}
+    bool More() const { return at_ < held_ || next_ < text_.size(); }
+    unsigned char Next() {
+        if (at_ == held_) {
+            held_ = UpperStep(text_, next_, bytes_);
+            next_ += held_;
+            at_ = 0;
+        }
+        return bytes_[at_++];
+    }
+
+private:
+    std::string_view text_;
+    size_t next_;
+    unsigned char bytes_[2] = {};
+    size_t held_ = 0, at_ = 0;
+};
+
+}  // namespace
+
 std::string UpperCase(std::string_view text) {
     std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 32);
-            continue;
-        }
-        if (i + 1 >= out.size()) break;
-        auto n = static_cast<unsigned char>(out[i + 1]);
-        if (c == 0xC3) {
-            // U+00E0..U+00FE less the division sign map down by 0x20; U+00FF is U+0178.
-            if (n >= 0xA0 && n <= 0xBE && n != 0xB7) {
-                out[i + 1] = static_cast<char>(n - 0x20);
-            } else if (n == 0xBF) {
-                out[i] = static_cast<char>(0xC5);
-                out[i + 1] = static_cast<char>(0xB8);
-            }
-            ++i;
-        } else if (c == 0xC5) {
-            // The ANSI code page's s, oe and z with caron or ligature.
-            if (n == 0xA1 || n == 0x93 || n == 0xBE) out[i + 1] = static_cast<char>(n - 1);
-            ++i;
-        }
+    unsigned char bytes[2];
+    for (size_t i = 0; i < out.size();) {
+        const size_t took = UpperStep(text, i, bytes);
+        for (size_t k = 0; k < took; ++k) out[i + k] = static_cast<char>(bytes[k]);
+        i += took;
     }
     return out;
+}
+
+size_t UpperCasePrefix(std::string_view text, char* out, size_t size) {
+    UpperBytes bytes(text, 0);
+    size_t n = 0;
+    while (n < size && bytes.More()) out[n++] = static_cast<char>(bytes.Next());
+    return n;
+}
+
+namespace {
+
+// Where the two texts first differ; the length of the shorter when one begins the other.
+// Eight bytes at a time: names of a large listing often share a long beginning.
+size_t FirstDifference(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) continue;
+        const uint64_t d = x ^ y;
+        if constexpr (std::endian::native == std::endian::little) return i + static_cast<size_t>(std::countr_zero(d)) / 8;
+        return i + static_cast<size_t>(std::countl_zero(d)) / 8;
+    }
+    while (i < common && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+int CompareUpperCase(std::string_view a, std::string_view b) {
+    // Up to the first byte that differs both upper-case alike. The walk starts after the
+    // last ASCII byte before it, where a step begins in both (an ASCII byte is a step of its
+    // own or ends one): a letter whose two bytes differ only in the second may change its
+    // first byte too.
+    size_t from = FirstDifference(a, b);
+    while (from > 0 && static_cast<unsigned char>(a[from - 1]) >= 0x80) --from;
+    UpperBytes x(a, from), y(b, from);
+    while (x.More() && y.More()) {
+        const unsigned char p = x.Next(), q = y.Next();
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return x.More() ? 1 : y.More() ? -1 : 0;
 }
 
 std::string LowerCase(std::string_view text) {
@@ -86,8 +169,7 @@ std::string LowerCase(std::string_view text) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    return UpperCase(a) == UpperCase(b);
+    return a.size() == b.size() && CompareUpperCase(a, b) == 0;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -20,6 +20,12 @@ std::string_view TrimBlanks(std::string_view text);
 // Upper case as the program compares names "in any case": ASCII letters and the Latin
 // letters of the Windows ANSI code page (UTF-8 inside); every other character unchanged.
 std::string UpperCase(std::string_view text);
+// The first bytes of UpperCase(text), at most `size` of them, into `out`; returns how many.
+size_t UpperCasePrefix(std::string_view text, char* out, size_t size);
+// UpperCase(a) against UpperCase(b), below, at or above 0 as std::string::compare orders
+// them, without making either: the names of a large listing are compared in any case
+// without keeping an upper-case copy of each.
+int CompareUpperCase(std::string_view a, std::string_view b);
 // Lower case of the same letters.
 std::string LowerCase(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);

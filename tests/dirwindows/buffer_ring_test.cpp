@@ -22,7 +22,6 @@ void FakeListing(App& app, const std::string& path, int32_t count, const std::st
     for (int32_t i = 0; i < count; ++i) {
         DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         e.Name = marker + std::to_string(i);
-        e.UpperName = UpperCase(e.Name);
         e.Size = 1;
     }
     s.LastEntry = count - 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dirwindows/dir_sizes.h"
+#include "dirwindows/display_line.h"
 #include "dirwindows/drive_info.h"
 #include "platform/filesystem.h"
 #include "selection_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(DirSizes, ByteCountWritesTheSizesRightAlignedAndCountsThemInTheTotals) {
     ByteCount(app);
     EXPECT_EQ(Entry("a").Size, 6);
     EXPECT_EQ(Entry("c").Size, 4);
-    EXPECT_EQ(Entry("a").SizeText, "6");
+    EXPECT_EQ(EntrySizeText(Entry("a")), "6");
     const size_t end = static_cast<size_t>(Side().NameColumn) + 6;
     EXPECT_EQ(EndingAt(Entry("a").Line, end, 3), "  6");
     EXPECT_EQ(EndingAt(Entry("c").Line, end, 3), "  4");
@@ -68,7 +69,7 @@ TEST_F(DirSizes, TheColumnFollowsTheWidenedLayoutAndTheDigitGroups) {
         ByteCount(app);
         const size_t end = static_cast<size_t>(Side().NameColumn + 6 + c.extra);
         EXPECT_EQ(EndingAt(Entry("a").Line, end, c.text.size() + 1), " " + c.text) << c.widen << c.groups;
-        EXPECT_EQ(Entry("a").SizeText, "1234573");
+        EXPECT_EQ(EntrySizeText(Entry("a")), "1234573");
     }
 }
 
@@ -93,7 +94,7 @@ TEST_F(DirSizes, OnlyTheSelectedDirectoryAtTheIndexIsCounted) {
     for (const char* name : {"c", "x.txt"}) {
         Select({"x.txt"});
         CalculateDirSizes(app, IndexOf(name));
-        EXPECT_EQ(Entry("c").SizeText, "<DIR>") << name;
+        EXPECT_EQ(EntrySizeText(Entry("c")), "<DIR>") << name;
         EXPECT_EQ(Side().TotalBytes, 5) << name;
     }
     Select({"c"});
@@ -112,8 +113,8 @@ TEST_F(DirSizes, StoppingDuringTheSecondOfThreeLeavesTheThird) {
     });
     ByteCount(app);
     EXPECT_EQ(Entry("a").Size, 6);
-    EXPECT_EQ(Entry("c").SizeText, "0");
-    EXPECT_EQ(Entry("d").SizeText, "<DIR>");
+    EXPECT_EQ(EntrySizeText(Entry("c")), "0");
+    EXPECT_EQ(EntrySizeText(Entry("d")), "<DIR>");
 }
 
 TEST_F(DirSizes, ACollectorSeesEveryDirectoryAndCountedFile) {

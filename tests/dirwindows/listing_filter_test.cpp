@@ -137,10 +137,7 @@ TEST_F(DisplayFilter, AnotherListingReadMeanwhileNeverComesBack) {
     // readers do.
     app.ActiveSide = 1;
     StartReadBuffer(app, 3);
-    for (int i = 1; i <= 2; ++i) {
-        app.ReadBuffer[static_cast<size_t>(i)].Name = "foreign" + std::to_string(i);
-        app.ReadBuffer[static_cast<size_t>(i)].UpperName = UpperCase(app.ReadBuffer[static_cast<size_t>(i)].Name);
-    }
+    for (int i = 1; i <= 2; ++i) app.ReadBuffer[static_cast<size_t>(i)].Name = "foreign" + std::to_string(i);
     ShowNewDirectory(app, 3);
     app.ActiveSide = 0;
     Filter("*");
@@ -150,7 +147,6 @@ TEST_F(DisplayFilter, AnotherListingReadMeanwhileNeverComesBack) {
     Filter("*.txt");
     StartReadBuffer(app, 2);
     app.ReadBuffer[1].Name = "new.txt";
-    app.ReadBuffer[1].UpperName = "NEW.TXT";
     ShowNewDirectory(app, 2);
     Filter("*");
     EXPECT_EQ(Shown(0), (Names{"new.txt"}));

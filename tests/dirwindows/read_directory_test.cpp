@@ -152,11 +152,14 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
                                                "SetPathBoxText 0 " + path}));
     const DirEntry& d = side.DirEntries[0];
     EXPECT_EQ(d.IsDir, -1);
-    EXPECT_EQ(d.SizeText, "<DIR>");
+    EXPECT_EQ(EntrySizeText(d), "<DIR>");
     const DirEntry& f = side.DirEntries[1];
     EXPECT_EQ(f.IsDir, 0);
-    EXPECT_EQ(f.SizeText, "5");
-    EXPECT_EQ(f.UpperName, "ONE.TXT");
+    EXPECT_EQ(EntrySizeText(f), "5");
+    // What can be made from the rest of the record is not held: a large listing keeps one
+    // record per file.
+    EXPECT_TRUE(f.SizeText.empty());
+    EXPECT_TRUE(f.UpperName.empty());
     EXPECT_EQ(f.ShortName, "one.txt");  // an 8.3 name is its own short name
     EXPECT_EQ(f.NameLength, 7);
     EXPECT_EQ(f.FileType, kFileTypeUnknown);
@@ -327,7 +330,7 @@ TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
     const DirEntry& e = app.Sides[0].DirEntries[0];
     EXPECT_TRUE(ValidUtf8(e.Name)) << e.Name;
     EXPECT_TRUE(ValidUtf8(EntryLine(e)));
-    EXPECT_EQ(e.SizeText, "4");
+    EXPECT_EQ(EntrySizeText(e), "4");
     EXPECT_TRUE(platform::PathExists(app.Sides[0].CurrentPath + "\\" + e.Name));
 }
 
@@ -444,7 +447,6 @@ void FillReadBuffer(App& app, const std::vector<std::pair<std::string, bool>>& r
         DirEntry& e = app.ReadBuffer[i++];
         e = DirEntry{};
         e.Name = name;
-        e.UpperName = UpperCase(name);
         e.IsDir = dir ? -1 : 0;
         e.Size = static_cast<double>(name.size());
     }
@@ -508,13 +510,16 @@ TEST(ReadDirectory, HundredThousandEntries) {
     EXPECT_EQ(view.VScroll[0].Max, kCount + 1 - 30);  // the scroll range reaches the last entry
     EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
-                                   return a.UpperName != b.UpperName ? a.UpperName < b.UpperName
-                                                                     : a.Name < b.Name;
+                                   const std::string ua = UpperCase(a.Name), ub = UpperCase(b.Name);
+                                   return ua != ub ? ua < ub : a.Name < b.Name;
                                }));
     std::vector<std::string> names;
     for (int i = 1; i <= kCount; ++i) names.push_back(s.DirEntries[i].Name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());  // nothing lost or doubled
+    // The records were made in the room the count of names gave, never moved into a larger
+    // one: the listing holds no room for records the directory does not have.
+    EXPECT_LE(s.DirEntries.capacity(), static_cast<size_t>(kCount + 1) + 30 + 16);
 }
 
 // What a side shows of each entry: the name and the whole display line.
@@ -531,16 +536,23 @@ std::vector<std::string> ShownLines(const App& app, int side) {
 // name written meanwhile proves nothing was read again. Anything else reads as usual and
 // leaves the held read alone. Each side then goes on with its own listing.
 TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
+    // The first side sorts by name, directories first.
     struct Case {
         const char* what;
         bool otherDirectory;
         int16_t nameWidth;  // of the second side; the first has 25
+        int16_t sortKey, sortOrder;  // of the second side
         bool fromTheFirstRead;
+        bool keptAfter;  // the first read is still held after the second side's
     };
     const Case cases[] = {
-        {"the same directory and column", false, 25, true},
-        {"another name column", false, 30, false},
-        {"another directory", true, 25, false},
+        {"the same directory and column", false, 25, kSortBySize, kFilesFirst, true, false},
+        {"the same order too", false, 25, kSortByName, kDirsFirst, true, false},
+        {"another order by extension", false, 25, kSortByExtension, kDirsMixed, true, false},
+        // The first side's order is no longer the directory's own.
+        {"the directory's own order", false, 25, kSortNone, kDirsFirst, false, false},
+        {"another name column", false, 30, kSortBySize, kFilesFirst, false, true},
+        {"another directory", true, 25, kSortBySize, kFilesFirst, false, true},
     };
     for (const Case& c : cases) {
         TempDir t;
@@ -551,13 +563,12 @@ TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
         elsewhere.write("only-here");
         const std::string first = ProgramPath(t.path());
         const std::string second = c.otherDirectory ? ProgramPath(elsewhere.path()) : first;
-        // The left side's settings differ from the right side's in everything but the column.
         auto setUp = [&](App& app) {
             NewApp(app);
             app.VisibleRows = 5;
             app.Opt.AutoSenseNameLength = 1;
-            app.Sides[kLeftSide].SortKey = kSortBySize;
-            app.Sides[kLeftSide].SortOrder = kFilesFirst;
+            app.Sides[kLeftSide].SortKey = c.sortKey;
+            app.Sides[kLeftSide].SortOrder = c.sortOrder;
             app.Sides[kLeftSide].DisplayWidth = c.nameWidth;
         };
         App own;
@@ -574,11 +585,18 @@ TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
         app.ActiveSide = kLeftSide;
         ReadDirectory(app, second, &shared);
 
-        EXPECT_EQ(shared.Path.empty(), c.fromTheFirstRead) << c.what;
+        EXPECT_EQ(shared.Path.empty(), !c.keptAfter) << c.what;
         const std::vector<std::string> left = Shown(app, kLeftSide);
         EXPECT_EQ(std::count(left.begin(), left.end(), "written meanwhile"),
                   c.fromTheFirstRead || c.otherDirectory ? 0 : 1)
             << c.what;
+        if (!c.fromTheFirstRead && !c.otherDirectory) {
+            // What a read of its own shows, now with the file written meanwhile.
+            App again;
+            setUp(again);
+            ReadDirectory(again, second);
+            EXPECT_EQ(left, Shown(again, kLeftSide)) << c.what;
+        }
         if (c.fromTheFirstRead) {
             EXPECT_EQ(left, Shown(own, kLeftSide)) << c.what;
             EXPECT_EQ(ShownLines(app, kLeftSide), ShownLines(own, kLeftSide)) << c.what;

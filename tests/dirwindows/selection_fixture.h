@@ -32,7 +32,6 @@ protected:
         for (const Row& r : rows) {
             DirEntry& e = s.DirEntries[i++];
             e.Name = e.ShortName = r.Name;
-            e.UpperName = UpperCase(r.Name);
             e.Size = r.Size;
             e.IsDir = r.Dir ? kTrue : kFalse;
             e.Selected = r.Selected ? kTrue : kFalse;

@@ -26,10 +26,7 @@ protected:
         ConnectCoreProviders(app);
         app.Windows = &ws;
         SideState& s = app.Sides[0];
-        for (int i = 0; i < 3; ++i) {
-            s.DirEntries[static_cast<size_t>(i)].Name = "file" + std::to_string(i);
-            s.DirEntries[static_cast<size_t>(i)].UpperName = "FILE" + std::to_string(i);
-        }
+        for (int i = 0; i < 3; ++i) s.DirEntries[static_cast<size_t>(i)].Name = "file" + std::to_string(i);
         s.LastEntry = 2;
     }
     QtWindowSystem ws;

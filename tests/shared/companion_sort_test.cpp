@@ -15,8 +15,6 @@ namespace {
 DirEntry Entry(const std::string& name, double size = 0, double date = 0) {
     DirEntry e;
     e.Name = name;
-    e.UpperName = name;
-    for (char& c : e.UpperName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     e.Size = size;
     e.Date = date;
     return e;
@@ -27,6 +25,12 @@ std::vector<DirEntry> Buffer(const std::vector<DirEntry>& entries) {
     std::vector<DirEntry> v{Entry("sentinel")};
     v.insert(v.end(), entries.begin(), entries.end());
     return v;
+}
+
+// The upper case of an ASCII name, for the orders the sorts are held against.
+std::string AsciiUpper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::vector<std::string> Names(const std::vector<DirEntry>& v, size_t from = 1) {
@@ -52,6 +56,16 @@ TEST(CompanionSort, OrdersAndTies) {
         {"name: beyond the eight-byte key", CQuickSort,
          {Entry("longname_b2"), Entry("LONGNAME_a10"), Entry("longname_a1"), Entry("longname_a")},
          {"longname_a", "longname_a1", "LONGNAME_a10", "longname_b2"}},
+        // The letters of the ANSI code page in UTF-8: ÿ upper-cases to Ÿ, whose first byte is
+        // another; names that tie in any case go exact.
+        {"name: accented letters", CQuickSort,
+         {Entry("\xC3\xBF"), Entry("\xC5\xB8"), Entry("\xC3\x80"), Entry("\xC3\xA0"), Entry("z")},
+         {"z", "\xC3\x80", "\xC3\xA0", "\xC3\xBF", "\xC5\xB8"}},
+        {"name: accented letters beyond the sixteen-byte key", CQuickSort,
+         {Entry("a_long_common_part_\xC3\xBF"), Entry("a_long_common_part_\xC3\xA9"),
+          Entry("A_LONG_COMMON_PART_\xC3\x89"), Entry("a_long_common_part_z")},
+         {"a_long_common_part_z", "A_LONG_COMMON_PART_\xC3\x89", "a_long_common_part_\xC3\xA9",
+          "a_long_common_part_\xC3\xBF"}},
         {"size: ties by name", CQuickSortSize,
          {Entry("c", 5), Entry("b", 1), Entry("a", 5), Entry("D", 1), Entry("e", 1e12)},
          {"b", "D", "a", "c", "e"}},
@@ -64,6 +78,9 @@ TEST(CompanionSort, OrdersAndTies) {
         {"extension: groups, then names; no dot sorts first", CQuickSortExt,
          {Entry("b.txt"), Entry("a.txt"), Entry("c.doc"), Entry("noext"), Entry("X.TXT"), Entry("a.b.doc")},
          {"noext", "a.b.doc", "c.doc", "a.txt", "b.txt", "X.TXT"}},
+        {"extension: accented letters in any case", CQuickSortExt,
+         {Entry("b.\xC3\xA9t\xC3\xA9"), Entry("a.\xC3\x89T\xC3\x89"), Entry("c.zz")},
+         {"c.zz", "a.\xC3\x89T\xC3\x89", "b.\xC3\xA9t\xC3\xA9"}},
         {"extension: longer than the eight-byte key", CQuickSortExt,
          {Entry("a.extension2"), Entry("b.extension1"), Entry("c.extension1")},
          {"b.extension1", "c.extension1", "a.extension2"}},
@@ -111,12 +128,12 @@ TEST(CompanionSort, AgreesWithAReferenceOrderOnManyRecords) {
         input.back().FileType = static_cast<int16_t>(i);  // original position
     }
     auto byName = [](const DirEntry& a, const DirEntry& b) {
-        if (a.UpperName != b.UpperName) return a.UpperName < b.UpperName;
+        if (AsciiUpper(a.Name) != AsciiUpper(b.Name)) return AsciiUpper(a.Name) < AsciiUpper(b.Name);
         return a.Name < b.Name;
     };
     auto ext = [](const DirEntry& e) {
-        auto dot = e.UpperName.rfind('.');
-        return dot == std::string::npos ? std::string() : e.UpperName.substr(dot + 1);
+        auto dot = e.Name.rfind('.');
+        return dot == std::string::npos ? std::string() : AsciiUpper(e.Name.substr(dot + 1));
     };
     struct Ref {
         SortFn sort;

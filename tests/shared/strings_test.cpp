@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/hang_guard.h"
 
@@ -32,6 +33,32 @@ TEST(UpperCase, AsciiAndAnsiLetters) {
     EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
     EXPECT_TRUE(StartsWithNoCase("*env_TEMP", "*ENV_"));
     EXPECT_FALSE(StartsWithNoCase("*en", "*ENV_"));
+}
+
+// Comparing and cutting the upper-case form without making it must give what making it
+// gives, also where a letter's first byte changes (ÿ is C3 BF, Ÿ is C5 B8), where names
+// differ only in a letter's second byte, and where a name ends in half a letter.
+TEST(UpperCase, ComparedAndCutWithoutMakingIt) {
+    const std::vector<std::string> texts = {
+        "", "a", "A", "b", "ab", "abc", "backup-1.txt", "BACKUP-1.TXT", "backup-10.txt",
+        "\xC3\xBF", "\xC5\xB8", "\xC3\xBFz", "\xC5\xB8" "a", "\xC3\xA0", "\xC3\x80", "\xC3\xA9",
+        "x\xC3\xBF", "x\xC3\xA9", "x\xC3", "x\xC5", "x\xC3.", "\xC5\xA1\xC5\x93\xC5\xBE", "\xC5\xA0\xC5\x92\xC5\xBD",
+        "\xE6\x97\xA5\xE6\x9C\xAC", "very long name that shares its start \xC3\xBF",
+        "VERY LONG NAME THAT SHARES ITS START \xC5\xB8", "very long name that shares its start \xC3\xA9",
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            EXPECT_EQ(sign(CompareUpperCase(a, b)), sign(UpperCase(a).compare(UpperCase(b)))) << a << " | " << b;
+            EXPECT_EQ(EqualsNoCase(a, b), UpperCase(a) == UpperCase(b)) << a << " | " << b;
+        }
+        const std::string upper = UpperCase(a);
+        for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{8}, size_t{64}}) {
+            char out[64];
+            const size_t n = UpperCasePrefix(a, out, size);
+            EXPECT_EQ(std::string(out, n), upper.substr(0, size)) << a << " cut at " << size;
+        }
+    }
 }
 
 TEST(LowerCase, UndoesUpperCaseOfTheSameLetters) {

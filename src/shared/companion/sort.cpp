@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/strings.h"
+
 namespace zarvik::companion {
 namespace {
 
@@ -22,9 +24,17 @@ uint64_t Prefix8(std::string_view text, size_t from = 0) {
     return v;
 }
 
-std::string_view ExtensionOf(std::string_view upperName) {
-    size_t dot = upperName.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : upperName.substr(dot + 1);
+// The text after the last ".": upper-cased on its own, it is the end of the upper-case name.
+std::string_view ExtensionOf(std::string_view name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+// Prefix8 of the upper-case text, from `from` on.
+uint64_t UpperPrefix8(std::string_view text, size_t from = 0) {
+    char bytes[16];
+    const std::string_view upper(bytes, UpperCasePrefix(text, bytes, from + 8));
+    return Prefix8(upper, from);
 }
 
 // One record's precomputed sort key, small because a large listing holds one per entry
@@ -93,24 +103,24 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
     if (!ValidRange(array, first, last)) return;
     std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(last - first + 1));
-    // The bytes of the name that the key holds.
-    const size_t namePrefix = order == Order::Name ? 16 : 8;
     for (int32_t i = first; i <= last; ++i) {
         const DirEntry& e = array[i];
-        const std::string_view upper = e.UpperName;
-        Key k{{Prefix8(upper), Prefix8(upper, 8)}, static_cast<uint32_t>(i)};
+        Key k{{0, 0}, static_cast<uint32_t>(i)};
         switch (order) {
-            case Order::Name: break;
+            case Order::Name:
+                k.word[0] = UpperPrefix8(e.Name);
+                k.word[1] = UpperPrefix8(e.Name, 8);
+                break;
             case Order::Size: k.word[0] = OrderedBits(e.Size); break;
             case Order::Date: k.word[0] = OrderedBits(e.Date); break;
             case Order::Extension: {
-                const std::string_view ext = ExtensionOf(upper);
-                k.word[0] = Prefix8(ext);
+                const std::string_view ext = ExtensionOf(e.Name);
+                k.word[0] = UpperPrefix8(ext);
                 if (ext.size() > 8) k.slot |= kLongExt;
                 break;
             }
         }
-        if (order != Order::Name) k.word[1] = Prefix8(upper);
+        if (order != Order::Name) k.word[1] = UpperPrefix8(e.Name);
         keys.push_back(k);
     }
     auto recordOf = [&](const Key& k) -> const DirEntry& { return array[k.slot & kPlace]; };
@@ -118,20 +128,18 @@ void SortRange(std::span<DirEntry> array, int32_t first, int32_t last, Order ord
         if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
         // Equal prefixes of extensions up to eight bytes are equal extensions.
         if (order == Order::Extension && ((a.slot | b.slot) & kLongExt) != 0) {
-            if (int c = ExtensionOf(recordOf(a).UpperName).compare(ExtensionOf(recordOf(b).UpperName))) return c < 0;
+            if (int c = CompareUpperCase(ExtensionOf(recordOf(a).Name), ExtensionOf(recordOf(b).Name))) return c < 0;
         }
         if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
         const DirEntry& ra = recordOf(a);
         const DirEntry& rb = recordOf(b);
-        const std::string_view au = ra.UpperName, bu = rb.UpperName;
-        if (au.size() > namePrefix || bu.size() > namePrefix) {
-            if (int c = au.substr(std::min(namePrefix, au.size())).compare(bu.substr(std::min(namePrefix, bu.size()))))
-                return c < 0;
-        }
-        if (au.size() != bu.size()) return au.size() < bu.size();
+        if (int c = CompareUpperCase(ra.Name, rb.Name)) return c < 0;
         if (int c = ra.Name.compare(rb.Name)) return c < 0;
         return (a.slot & kPlace) < (b.slot & kPlace);
     };
+    // Records in order already (a second side's copy of the first side's sorted listing)
+    // are only checked.
+    if (std::is_sorted(keys.begin(), keys.end(), less)) return;
     std::sort(keys.begin(), keys.end(), less);
     ApplyOrder(array, first, keys);
 }
