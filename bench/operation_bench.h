@@ -33,6 +33,7 @@
 #include "shared/language.h"
 #include "ui/headless.h"
 #include "ui/types.h"
+#include "whole_process.h"
 
 extern char** environ;
 
@@ -233,13 +234,9 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
         theirs.push_back(b);
         ratios.push_back(a / b);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["zarvik_s"] = median(ours);
-    state.counters["tool_s"] = median(theirs);
-    state.counters["ratio"] = median(ratios);
+    state.counters["zarvik_s"] = Median(ours);
+    state.counters["tool_s"] = Median(theirs);
+    state.counters["ratio"] = Median(ratios);
 }
 
 inline std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -339,11 +336,6 @@ inline ProcessCost RunPipeline(const std::vector<std::vector<std::string>>& comm
     cost.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(null);
     return cost;
-}
-
-inline double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // The median peak of a few runs of a pipeline on data where it has nothing to do: what the
