@@ -37,12 +37,9 @@ constexpr int16_t kTreeCommand = 74;  // "*!Tree"
 // The rows the tree showed, or -1 when the directory cannot be reached.
 int32_t RunTree(const std::string& dir) {
     using namespace zarvik;
-    platform::SetDriveMap("");
-    const auto path = platform::FromHostPath(fs::absolute(dir).string());
-    if (!path) return -1;
     bench::HeadlessProgram program;
     App& app = program.Application();
-    ReadDirectory(app, *path);
+    if (!program.Read(kLeftSide, fs::absolute(dir).string())) return -1;
     ExecuteCommand(app, kTreeCommand, 0);
     const SideState& side = app.Sides[app.ActiveSide];
     if (side.DirType != kDirTypeTreeList) return -1;
