@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,22 +182,35 @@ private:
     std::unique_ptr<zarvik::FormMain> form_;
 };
 
-// Wall seconds of a process, its output thrown away; aborts the run when it fails (a
-// benchmark of a failure is none).
-inline double Seconds(const std::vector<std::string>& argv) {
+// Wall seconds of a process; aborts the run when it fails (a benchmark of a failure is
+// none). Its output is thrown away, or gathered into `output` when one is given.
+inline double Seconds(const std::vector<std::string>& argv, std::string* output = nullptr) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    ::posix_spawn_file_actions_init(&quiet);
-    ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    int said[2] = {-1, -1};
+    if (output != nullptr && ::pipe2(said, O_CLOEXEC) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (output != nullptr) {
+        ::posix_spawn_file_actions_adddup2(&actions, said[1], STDOUT_FILENO);
+    } else {
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ) != 0) std::abort();
+    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) std::abort();
+    if (output != nullptr) {
+        ::close(said[1]);
+        output->clear();
+        char block[4096];
+        for (ssize_t n; (n = ::read(said[0], block, sizeof block)) > 0;) output->append(block, static_cast<size_t>(n));
+        ::close(said[0]);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::posix_spawn_file_actions_destroy(&quiet);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         std::abort();
@@ -216,27 +230,54 @@ struct Pair {
     std::function<void()> Prepare;
 };
 
-// The counters: the medians of both times and of the pairs' ratios (ours / theirs).
+// What a runner prints of its own time from the command the user gives to its last byte.
+inline constexpr const char* kCommandSecondsKey = "command_seconds=";
+
+inline void TellCommandSeconds(double seconds) { std::printf("%s%.9f\n", kCommandSecondsKey, seconds); }
+
+// The seconds a runner's output tells, or a negative number when it tells none.
+inline double CommandSecondsIn(const std::string& output) {
+    const size_t at = output.find(kCommandSecondsKey);
+    return at == std::string::npos ? -1 : std::atof(output.c_str() + at + std::strlen(kCommandSecondsKey));
+}
+
+// The counters: the medians of both times and of the pairs' ratios (ours / theirs), whole
+// processes. When our runner tells its time from the command on (as a user starts it in the
+// running program, where the process and its sides are there already), the medians of that
+// time and of its ratio to the tool's whole process are given too.
 inline void RunPairs(benchmark::State& state, const Pair& pair) {
-    std::vector<double> ratios, ours, theirs;
+    std::vector<double> ratios, ours, theirs, fromCommand, commandRatios;
     bool toolFirst = false;
+    std::string output;
     for (auto _ : state) {
         double a = 0, b = 0;
         for (int k = 0; k < 2; ++k) {
             const bool tool = (k == 0) == toolFirst;
             if (pair.Prepare) pair.Prepare();
             ::sync();
-            (tool ? b : a) = Seconds(tool ? pair.Tool : pair.Ours);
+            if (tool) {
+                b = Seconds(pair.Tool);
+            } else {
+                a = Seconds(pair.Ours, &output);
+            }
         }
         toolFirst = !toolFirst;
         state.SetIterationTime(a);
         ours.push_back(a);
         theirs.push_back(b);
         ratios.push_back(a / b);
+        if (const double command = CommandSecondsIn(output); command >= 0) {
+            fromCommand.push_back(command);
+            commandRatios.push_back(command / b);
+        }
     }
     state.counters["zarvik_s"] = Median(ours);
     state.counters["tool_s"] = Median(theirs);
     state.counters["ratio"] = Median(ratios);
+    if (!fromCommand.empty()) {
+        state.counters["zarvik_command_s"] = Median(fromCommand);
+        state.counters["command_ratio"] = Median(commandRatios);
+    }
 }
 
 inline std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
