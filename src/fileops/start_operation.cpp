@@ -225,8 +225,11 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->CopyCommand = app.CopyCommand;
     op->RunningCopyListLast = app.CopyListLast;
     const std::span<const CopyListEntry> list = WorkList(app);
-    op->RunningCopyList.assign(list.begin(), list.end());
     const size_t count = list.size();
+    // Room for the empty entries past the end at once: growing afterwards would move every
+    // entry of a long list a second time.
+    op->RunningCopyList.reserve(count + 5);
+    op->RunningCopyList.assign(list.begin(), list.end());
     op->RunningCopyList.resize(count + 5);
 
     const SideState& a = Active(app);
