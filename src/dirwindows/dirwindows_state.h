@@ -49,8 +49,10 @@ inline constexpr int16_t kFileTypeNoMatch = 9999;  // no file type matches
 // How a row's display line is had. A listing read from a directory keeps no line per
 // entry (a large one would hold a second copy of every name): the line is composed from
 // the record, with the columns the read chose, when the row is drawn. Rows whose line
-// differs from that (tree and archive rows, rows a size count wrote into) keep it in `Line`.
-enum class LineForm : uint8_t { Kept, Normal, Widened };
+// differs from that (archive rows, rows a size count wrote into) keep it in `Line`. A tree
+// row's line is its branch, made from its path and its connector marks when drawn: the line
+// a tree row kept took most of the memory of a large tree.
+enum class LineForm : uint8_t { Kept, Normal, Widened, Tree };
 struct LineLayout {
     // Characters; 16 bits hold any name a file system or archive gives, and keep the record small.
     int16_t Columns = 0;   // name column: the configured width, or the longest name when widened
@@ -58,6 +60,7 @@ struct LineLayout {
     LineForm Form = LineForm::Kept;
     bool GroupDigits = false;  // size shown in digit groups
     bool ShortNames = false;   // the 8.3 name shown instead of the long one
+    bool EmptyNode = false;    // a tree row whose node was found empty: "\" for its "+"
 };
 
 // One row of a listing. Our sorts are C++ and take the records as they are, so this is an
@@ -65,9 +68,10 @@ struct LineLayout {
 // A large directory keeps one per file, so what can be made from the rest is not held.
 struct DirEntry {
     std::string Name;       // long name, as the file system gives it
-    // Name in upper case, held by the rows of the trees, whose order compares the parts of
-    // these paths. Every other comparison in any case works from Name (CompareUpperCase).
-    OptionalText UpperName;
+    // A tree row's connectors: bit L-1 set when level L shows "|" (a row of that level
+    // follows further down with none shallower between). Rows deeper than the bits reach
+    // keep their line instead.
+    uint64_t TreeMarks = 0;
     // The size column: "<DIR>" or the size in plain digits. A row as a directory read leaves
     // it (its line composed, see LineLayout) holds none and has it made from IsDir and Size;
     // other rows hold theirs. Read it through EntrySizeText.

@@ -116,6 +116,15 @@ void Compose(const DirEntry& e, const LineLayout& layout, std::string& line) {
     PadTo(line, column, end);
 }
 
+// Composes the line of a record that keeps none, in its layout.
+void ComposeEntryLine(const DirEntry& e, std::string& line) {
+    if (e.Layout.Form == LineForm::Tree) {
+        ComposeTreeLine(e, line);
+    } else {
+        Compose(e, e.Layout, line);
+    }
+}
+
 int32_t WidestRow(const App& app) {
     const int side = app.ActiveSide;
     return std::max<int32_t>(app.Sides[1 - side].CharsPerRow, app.Sides[side].CharsPerRow);
@@ -150,8 +159,30 @@ void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, st
     Compose(entry, WidenedLineLayout(app, longest), line);
 }
 
+void ComposeTreeLine(const DirEntry& entry, std::string& line) {
+    const std::string_view path = entry.Name;
+    const size_t slash = path.rfind('\\');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto levels = static_cast<int32_t>(std::count(path.begin(), path.end(), '\\'));
+    const int32_t head = 2 * levels + 4;
+    const int32_t blanks = std::max(0, entry.Layout.Columns - head - CharCount(last));
+    line.clear();
+    line.reserve(static_cast<size_t>(head + blanks) + last.size());
+    line.append("  ");
+    for (int32_t level = 1; level <= levels; ++level) {
+        const bool open = level <= kTreeMarkLevels && ((entry.TreeMarks >> (level - 1)) & 1U) != 0;
+        line.push_back(open ? '|' : ' ');
+        line.push_back(' ');
+    }
+    line.push_back(entry.Layout.EmptyNode ? '\\' : '+');
+    line.push_back('-');
+    line.append(last);
+    line.append(static_cast<size_t>(blanks), ' ');
+}
+
 std::string EntrySizeText(const DirEntry& entry) {
-    if (!entry.SizeText.empty() || entry.Layout.Form == LineForm::Kept) return entry.SizeText;
+    const LineForm form = entry.Layout.Form;
+    if (!entry.SizeText.empty() || (form != LineForm::Normal && form != LineForm::Widened)) return entry.SizeText;
     if (entry.IsDir != 0) return "<DIR>";
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::max(entry.Size, 0.0))).ptr;
@@ -161,7 +192,7 @@ std::string EntrySizeText(const DirEntry& entry) {
 std::string EntryLine(const DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return entry.Line;
     std::string line;
-    Compose(entry, entry.Layout, line);
+    ComposeEntryLine(entry, line);
     return line;
 }
 
@@ -204,7 +235,7 @@ std::string_view LeadingColumns(std::string_view text, int32_t columns) {
 
 void KeepLine(DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return;
-    Compose(entry, entry.Layout, entry.Line.Edit());
+    ComposeEntryLine(entry, entry.Line.Edit());
     entry.SizeText = EntrySizeText(entry);
     entry.Layout = LineLayout{};
 }

@@ -26,6 +26,15 @@ LineLayout WidenedLineLayout(const App& app, int32_t longest);
 void BuildDisplayLine(const App& app, const DirEntry& entry, int32_t width, std::string& line);
 void BuildWidenedLine(const App& app, const DirEntry& entry, int32_t longest, std::string& line);
 
+// Connector levels a tree row's record holds (DirEntry::TreeMarks); a deeper row keeps its
+// line.
+inline constexpr int kTreeMarkLevels = 64;
+// A tree row's line from its path (a level for each backslash in Name), its connector marks
+// and its node mark: "  ", "|" or a blank and a blank for each level above the row, "+" (or
+// "\" for an empty node), "-" and the last part of the path, then blanks to the tree's width
+// (Layout.Columns); a longer line is kept whole.
+void ComposeTreeLine(const DirEntry& entry, std::string& line);
+
 // The entry's display line: the kept one, or composed from the record in its layout.
 std::string EntryLine(const DirEntry& entry);
 // The entry's size text: the one it holds, or "<DIR>" or the plain digits of its size for

@@ -145,7 +145,7 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
     e.Attrib.fill(' ');
     std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
     e.Date = FileTimeToLocalDate(findData.LastWriteTime);
-    e.UpperName.clear();
+    e.TreeMarks = 0;
     e.ShortNamePending = false;
     if (!findData.ShortName.empty()) {
         e.ShortName = std::move(findData.ShortName);
@@ -274,7 +274,7 @@ void WidenNameColumn(App& app) {
         DirEntry& e = app.ReadBuffer[i];
         if (e.Layout.Form == LineForm::Kept) {
             BuildWidenedLine(app, e, app.LongestName, e.Line.Edit());
-        } else {
+        } else if (e.Layout.Form != LineForm::Tree) {
             e.Layout = widened;
         }
     }

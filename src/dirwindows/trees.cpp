@@ -34,21 +34,17 @@ int32_t TreeLineWidth(const App& app) {
 }
 
 // The text from column 1, then blanks to the tree's width; a longer text is kept whole
-// rather than cut. `head` and `tail` make up the text.
-std::string TreeLine(const App& app, std::string_view head, std::string_view tail = {}) {
-    const int32_t blanks = std::max(0, TreeLineWidth(app) - CharCount(head) - CharCount(tail));
-    std::string line;
-    // Room for the whole line at once: a tree holds one line a row, each kept.
-    line.reserve(head.size() + tail.size() + static_cast<size_t>(blanks));
-    line.append(head).append(tail).append(static_cast<size_t>(blanks), ' ');
+// rather than cut.
+std::string TreeLine(const App& app, std::string_view text) {
+    std::string line(text);
+    line.append(static_cast<size_t>(std::max(0, TreeLineWidth(app) - CharCount(text))), ' ');
     return line;
 }
 
-// A row of either tree: `name` is what the row's branch text is made from, `path` the
-// whole path of what the row shows; without a path, the short name is worked out when it is
-// first asked for. The explorer tree's rows carry their sizes too.
-void FillTreeRow(App& app, DirEntry& e, std::string_view path, double size, std::string name, std::string line,
-                 bool sized) {
+// The record of a row of either tree: `name` is what the row's branch is made from, `path`
+// the whole path of what the row shows; without a path, the short name is worked out when it
+// is first asked for. The explorer tree's rows carry their sizes too.
+void FillTreeRecord(App& app, DirEntry& e, std::string_view path, double size, std::string name, bool sized) {
     e = DirEntry{};
     if (path.empty()) {
         e.ShortNamePending = true;
@@ -60,20 +56,37 @@ void FillTreeRow(App& app, DirEntry& e, std::string_view path, double size, std:
         e.Size = e.IsDir != 0 ? 0 : size;
         e.SizeText = e.IsDir != 0 ? "<DIR>" : NumberText(size);
     }
-    e.Line = std::move(line);
-    e.UpperName = UpperCase(name);
     e.NameLength = CharCount(name);
     e.Name = std::move(name);
 }
 
-void FillTreeRow(App& app, DirEntry& e, const TreeItem& item, std::string name, std::string line, bool sized) {
-    FillTreeRow(app, e, item.Path, item.Size, std::move(name), std::move(line), sized);
+// The directory at the head of either tree: its line is its path.
+void FillTreeTop(App& app, DirEntry& e, std::string_view path, double size, std::string name, bool sized) {
+    FillTreeRecord(app, e, path, size, std::move(name), sized);
+    e.Line = TreeLine(app, path);
 }
 
-// The branch text of an explorer tree's row.
-std::string BranchText(std::string_view path) {
-    int16_t depth = 1;
-    return "  +" + TreeBranchPrefix(path, depth);
+// A row below the head: its line is made from its path and marks when drawn, except in a
+// row deeper than the marks reach, which keeps its line.
+void FillBranchRow(App& app, DirEntry& e, std::string_view path, double size, std::string name, bool sized) {
+    FillTreeRecord(app, e, path, size, std::move(name), sized);
+    e.Layout.Form = LineForm::Tree;
+    e.Layout.Columns = static_cast<int16_t>(std::min<int32_t>(TreeLineWidth(app), INT16_MAX));
+    if (TreeDepth(e.Name) - 1 > kTreeMarkLevels) KeepLine(e);
+}
+
+// Shows a node's mark as "\" (found empty) or "+".
+void MarkNodeEmpty(DirEntry& row, bool empty) {
+    if (row.Layout.Form == LineForm::Tree) {
+        row.Layout.EmptyNode = empty;
+        return;
+    }
+    // A row that keeps its line has its mark in the column after its levels' connectors;
+    // the head of the tree has none.
+    const size_t mark = 2 * static_cast<size_t>(TreeDepth(row.Name));
+    const char from = empty ? '+' : '\\';
+    if (mark < row.Line->size() && (*row.Line)[mark] == from && row.Line->compare(mark + 1, 1, "-") == 0)
+        row.Line.Edit()[mark] = empty ? '\\' : '+';
 }
 
 // Walks the components of a path, one trailing backslash ignored.
@@ -111,19 +124,6 @@ void ShowTreeRows(App& app, int16_t mode, int32_t count, int32_t first, int32_t 
     // The branch texts are the lines: nothing may rebuild them for a wider name column.
     app.LongestName = side.DisplayWidth;
     ShowNewDirectory(app, count + 1, first, last);
-}
-
-bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
-
-// "  +", a " +" for each level between the window's directory and the row, and the "-"
-// before the row's own name; `parents` is the row's path without its last component.
-void BranchHead(std::string& head, std::string_view parents) {
-    head.assign("  +");
-    if (!parents.empty()) {
-        for (size_t n = 1 + static_cast<size_t>(std::count(parents.begin(), parents.end(), '\\')); n > 0; --n)
-            head.append(" +");
-    }
-    head.push_back('-');
 }
 
 // The paths of a tree's rows below the window's directory, in the order they are shown,
@@ -262,19 +262,6 @@ void CollectDirectoryLevel(App& app, TreeList& list, const std::string& path) {
     }
 }
 
-std::string TreeBranchPrefix(std::string_view path, int16_t& depth) {
-    std::string text;
-    size_t slash;
-    while ((slash = path.find('\\')) != std::string_view::npos) {
-        text += " +";
-        ++depth;
-        path.remove_prefix(slash + 1);
-    }
-    text += '-';
-    text += path;
-    return text;
-}
-
 int TreeDepth(std::string_view path) { return 1 + static_cast<int>(std::count(path.begin(), path.end(), '\\')); }
 
 void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last) {
@@ -285,9 +272,17 @@ void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last
         DirEntry& e = rows[static_cast<size_t>(r)];
         const int depth = TreeDepth(e.Name);
         if (open.size() <= static_cast<size_t>(depth)) open.resize(static_cast<size_t>(depth) + 1, 0);
-        for (int level = 1; level < depth; ++level) {
-            const size_t column = static_cast<size_t>(2 * level);  // the level's "+", counted from 0
-            if (column < e.Line->size()) e.Line.Edit()[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
+        if (e.Layout.Form == LineForm::Tree) {
+            uint64_t marks = 0;
+            for (int level = 1; level < depth && level <= kTreeMarkLevels; ++level) {
+                if (open[static_cast<size_t>(level)] != 0) marks |= uint64_t{1} << (level - 1);
+            }
+            e.TreeMarks = marks;
+        } else {
+            for (int level = 1; level < depth; ++level) {
+                const size_t column = static_cast<size_t>(2 * level);  // the level's "+", counted from 0
+                if (column < e.Line->size()) e.Line.Edit()[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
+            }
         }
         open[static_cast<size_t>(depth)] = 1;
         std::fill(open.begin() + depth + 1, open.end(), 0);
@@ -295,23 +290,22 @@ void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last
 }
 
 bool TreeOrderLess(const DirEntry& a, const DirEntry& b, int16_t placement) {
-    Components ua(a.UpperName), ub(b.UpperName), na(a.Name), nb(b.Name);
-    while (!ua.AtEnd() && !ub.AtEnd()) {
-        bool lastA = false, lastB = false, ignored = false;
-        const std::string_view upperA = ua.Next(lastA), upperB = ub.Next(lastB);
-        const std::string_view nameA = na.Next(ignored), nameB = nb.Next(ignored);
-        if (upperA == upperB && nameA == nameB) continue;
+    Components ca(a.Name), cb(b.Name);
+    while (!ca.AtEnd() && !cb.AtEnd()) {
+        bool lastA = false, lastB = false;
+        const std::string_view nameA = ca.Next(lastA), nameB = cb.Next(lastB);
+        if (nameA == nameB) continue;
         if (placement == kDirsFirst || placement == kFilesFirst) {
             // A component with more after it is a directory.
             const bool dirA = !lastA || a.IsDir != 0;
             const bool dirB = !lastB || b.IsDir != 0;
             if (dirA != dirB) return dirA == (placement == kDirsFirst);
         }
-        if (upperA != upperB) return upperA < upperB;
+        if (const int order = CompareUpperCase(nameA, nameB); order != 0) return order < 0;
         return nameA < nameB;
     }
     // One path holds the other: the node comes before its descendants.
-    return ua.AtEnd() && !ub.AtEnd();
+    return ca.AtEnd() && !cb.AtEnd();
 }
 
 void SortTreeRows(std::span<DirEntry> rows, int32_t from, int32_t to, int16_t placement) {
@@ -348,17 +342,12 @@ void ShowTree(App& app) {
     const int32_t count = static_cast<int32_t>(paths.Count()) + 1;
     StartReadBuffer(app, count);
     EnsureReadBufferIndex(app, count);
-    FillTreeRow(app, app.ReadBuffer[1], side.CurrentPath, -1, "", TreeLine(app, side.CurrentPath), false);
-    std::string head;
+    FillTreeTop(app, app.ReadBuffer[1], side.CurrentPath, -1, "", false);
     for (int32_t i = 1; i < count; ++i) {
-        const std::string_view name = paths[static_cast<size_t>(i) - 1];
-        const size_t slash = name.rfind('\\');
-        BranchHead(head, name.substr(0, slash == std::string_view::npos ? 0 : slash));
-        const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-        // Each row's short name waits for a request: a second copy of every path is the
-        // most memory a large tree's rows would take beside their lines.
-        FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], {}, -1, std::string(name),
-                    TreeLine(app, head, last), false);
+        // Each row's short name waits for a request: a second copy of every path would be
+        // the most memory a large tree's rows take.
+        FillBranchRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], {}, -1,
+                      std::string(paths[static_cast<size_t>(i) - 1]), false);
     }
     paths = TreePaths{};
     ShowTreeRows(app, kDirTypeTreeList, count, -1, -1);
@@ -372,17 +361,16 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
     SideState& side = app.Sides[s];
     int32_t top = side.TopLine;
     side.CurrentPath = path;
-    const std::string upper = UpperCase(path);
-    const std::string head = UpperCase(JoinPath(path, ""));
+    const std::string head = JoinPath(path, "");
 
     if (side.DirType == kDirTypeExplorerTree && side.LastEntry > 0 && !IsSet(side.SideEmpty)) {
         int32_t node = 0;
         int32_t firstChild = -1;
         int32_t end = -1;
         for (int32_t r = 1; r <= side.LastEntry; ++r) {
-            const std::string& name = side.DirEntries[static_cast<size_t>(r)].UpperName;
-            if (name == upper) node = r;
-            const bool below = StartsWith(name, head);
+            const std::string& name = side.DirEntries[static_cast<size_t>(r)].Name;
+            if (EqualsNoCase(name, path)) node = r;
+            const bool below = StartsWithNoCase(name, head);
             if (firstChild < 0 && below) {
                 firstChild = r;
             } else if (firstChild >= 0 && end < 0 && !below) {
@@ -403,13 +391,13 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         } else {
             DirEntry& nodeRow = rows[static_cast<size_t>(node)];
             // An empty node may have gained entries since: its mark goes first.
-            if (const size_t mark = nodeRow.Line->find('\\'); mark != std::string::npos) nodeRow.Line.Edit()[mark] = '+';
+            MarkNodeEmpty(nodeRow, false);
             SetBusyPointer(app, true);
             TreeList list;
             list.reserve(100);
             CollectDirectoryLevel(app, list, path);
             if (list.empty()) {
-                if (const size_t plus = nodeRow.Line->find('+'); plus != std::string::npos) nodeRow.Line.Edit()[plus] = '\\';
+                MarkNodeEmpty(nodeRow, true);
                 app.Main->SetPathBoxText(s, path);
             } else {
                 const int32_t added = static_cast<int32_t>(list.size());
@@ -419,8 +407,7 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
                 int32_t to = 1;
                 MoveRowsToReadBuffer(app, rows, 0, node, to);
                 for (const TreeItem& item : list)
-                    FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(to++)], item, item.Path,
-                                TreeLine(app, BranchText(item.Path)), true);
+                    FillBranchRow(app, app.ReadBuffer[static_cast<size_t>(to++)], item.Path, item.Size, item.Path, true);
                 MoveRowsToReadBuffer(app, rows, node + 1, last, to);
                 ShowTreeRows(app, kDirTypeExplorerTree, count, node + 2, node + 1 + added);
                 DrawTreeConnectors(side.DirEntries, node + 1, side.LastEntry);
@@ -437,8 +424,12 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         EnsureReadBufferIndex(app, count);
         for (int32_t i = 0; i < count; ++i) {
             const TreeItem& item = list[static_cast<size_t>(i)];
-            FillTreeRow(app, app.ReadBuffer[static_cast<size_t>(i) + 1], item, item.Path,
-                        TreeLine(app, i == 0 ? item.Path : BranchText(item.Path)), true);
+            DirEntry& row = app.ReadBuffer[static_cast<size_t>(i) + 1];
+            if (i == 0) {
+                FillTreeTop(app, row, item.Path, item.Size, item.Path, true);
+            } else {
+                FillBranchRow(app, row, item.Path, item.Size, item.Path, true);
+            }
         }
         ShowTreeRows(app, kDirTypeExplorerTree, count, -1, -1);
         DrawTreeConnectors(side.DirEntries, 1, side.LastEntry);

@@ -33,18 +33,13 @@ void AddToTreeList(App& app, TreeList& list, TreeItem item);
 // ticked.
 void CollectDirectoryLevel(App& app, TreeList& list, const std::string& path);
 
-// The branch text of a path after the leading "  +": "-" and the path when it holds no
-// backslash, else " +" and the branch text of the part after the first backslash. Depth
-// grows by one for each backslash.
-std::string TreeBranchPrefix(std::string_view path, int16_t& depth);
-
 // Depth of a row: one more than the backslashes in the path its branch text is made from.
 int TreeDepth(std::string_view path);
 
-// Turns the "+" of every ancestor level in rows first..last into "|" where another node of
-// that level follows below before a shallower row, else into a blank. The depth of a row
-// comes from its `Name`, never from its characters, so a name holding "+" stays as it
-// is.
+// Shows every ancestor level of rows first..last as "|" where another node of that level
+// follows below before a shallower row, else as a blank: in the row's marks, or in the line
+// a row keeps. The depth of a row comes from its `Name`, never from its characters, so a
+// name holding "+" stays as it is.
 void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last);
 
 // The order of tree rows (read-buffer entries from..to): every node directly before its

@@ -159,7 +159,6 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     // What can be made from the rest of the record is not held: a large listing keeps one
     // record per file.
     EXPECT_TRUE(f.SizeText.empty());
-    EXPECT_TRUE(f.UpperName.empty());
     EXPECT_EQ(f.ShortName, "one.txt");  // an 8.3 name is its own short name
     EXPECT_EQ(f.NameLength, 7);
     EXPECT_EQ(f.FileType, kFileTypeUnknown);

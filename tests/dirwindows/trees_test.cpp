@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "dirwindows/display_line.h"
+#include "dirwindows/dir_sizes.h"
 #include "dirwindows/navigation_fixture.h"
 #include "dirwindows/trees.h"
 #include "shared/strings.h"
@@ -32,7 +34,7 @@ protected:
         std::vector<std::string> lines;
         const SideState& s = Side();
         for (int32_t i = 0; !IsSet(s.SideEmpty) && i <= s.LastEntry; ++i) {
-            std::string line = s.DirEntries[static_cast<size_t>(i)].Line;
+            std::string line = EntryLine(s.DirEntries[static_cast<size_t>(i)]);
             line.erase(line.find_last_not_of(' ') + 1);
             lines.push_back(line);
         }
@@ -101,11 +103,13 @@ TEST_F(Trees, TreeListRowsAndConnectors) {
     EXPECT_EQ(EntryName(app, 3), "T:\\t\\A\\loop");
 }
 
-// A walk over a deep tree gives back every directory it opened.
-TEST_F(Trees, TheWalkLeavesNoDirectoryOpen) {
+// A walk over a deep tree gives back every directory it opened, and the rows deeper than
+// their records' marks reach show their connectors as the others do.
+TEST_F(Trees, ADeepTreeLeavesNoDirectoryOpenAndShowsEveryLevel) {
+    constexpr int kLevels = 70;
     std::string deep = "d";
     std::vector<std::string> dirs;
-    for (int level = 0; level < 60; ++level) {
+    for (int level = 1; level < kLevels; ++level) {
         dirs.push_back(deep + "/sibling");
         deep += "/d";
     }
@@ -118,8 +122,35 @@ TEST_F(Trees, TheWalkLeavesNoDirectoryOpen) {
     const auto before = open();
     ShowTree(app);
     EXPECT_EQ(open(), before);
-    EXPECT_EQ(Side().LastEntry, 121);
-    EXPECT_EQ(Side().DirEntries[61].Name.size(), 121u);
+    ASSERT_EQ(Side().LastEntry, 2 * kLevels - 1);
+    // The chain of "d" first, each level's "sibling" after what lies below its "d": every
+    // level but the first has a sibling still to come.
+    const std::vector<std::string> lines = Lines();
+    auto branch = [](int depth, std::string_view name) {
+        std::string line = "  ";
+        for (int level = 1; level < depth; ++level) line += level == 1 ? "  " : "| ";
+        return line + "+-" + std::string(name);
+    };
+    for (int depth = 1; depth <= kLevels; ++depth) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(lines[static_cast<size_t>(depth)], branch(depth, "d"));
+        EXPECT_EQ(Side().DirEntries[static_cast<size_t>(depth)].Name.size(), static_cast<size_t>(2 * depth - 1));
+    }
+    for (int depth = kLevels; depth >= 2; --depth) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(lines[static_cast<size_t>(2 * kLevels + 1 - depth)], branch(depth, "sibling"));
+    }
+}
+
+// A size written into a tree row keeps the row's branch beside it.
+TEST_F(Trees, ASizeWrittenIntoATreeRowKeepsItsBranch) {
+    Make({"A/A1", "B"});
+    ShowTree(app);
+    ShowDirectorySize(app, 2, 1234);
+    const std::string line = Lines()[2];
+    EXPECT_TRUE(line.starts_with("  | +-A1  ")) << line;
+    EXPECT_TRUE(line.ends_with(" 1234")) << line;
+    EXPECT_EQ(Lines()[3], "  +-B");
 }
 
 // Stopping the walk keeps what it found: the window's own directories are rows still.
@@ -213,7 +244,6 @@ TEST_F(Trees, ExplorerTreeFilesFollowTheBoxesAndTheFilter) {
 TEST_F(Trees, TreeOrderKeepsNodesBeforeTheirDescendants) {
     auto row = [](std::string name, bool dir) {
         DirEntry e;
-        e.UpperName = UpperCase(name);
         e.Name = std::move(name);
         e.IsDir = dir ? -1 : 0;
         return e;
