@@ -197,6 +197,16 @@ std::string NumberText(double value) {
     if (std::isnan(value)) return " NaN";
     if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
     char buf[40];
+    // A whole number of at most 15 digits reads the same in the general form: the integer
+    // conversion is far cheaper (progress texts show byte counts for every file copied).
+    if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
+        std::string text;
+        text.reserve(static_cast<size_t>(end - buf) + 1);
+        text.push_back(value < 0 ? '-' : ' ');
+        text.append(buf, end);
+        return text;
+    }
     // General form with 15 significant digits: whole numbers below 10^15 in full,
     // exponent form from 10^15 on and below 10^-4, trailing zeros dropped.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
