@@ -311,8 +311,10 @@ std::string FormatThousands(std::string_view text) {
         ++start;
     size_t end = start;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    std::string out(text.substr(0, start));
-    size_t digits = end - start;
+    const size_t digits = end - start;
+    std::string out;
+    out.reserve(text.size() + digits / 3);
+    out.append(text.substr(0, start));
     for (size_t k = 0; k < digits; ++k) {
         if (k > 0 && (digits - k) % 3 == 0) out += ',';
         out += text[start + k];
