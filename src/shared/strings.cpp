@@ -172,6 +172,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CompareUpperCase(a, b) == 0;
 }
 
+size_t HashNoCase(std::string_view text) {
+    // FNV-1a over the upper-cased bytes.
+    uint64_t hash = 14695981039346656037u;
+    for (UpperBytes bytes(text, 0); bytes.More();) {
+        hash ^= bytes.Next();
+        hash *= 1099511628211u;
+    }
+    return static_cast<size_t>(hash);
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     return EqualsNoCase(text.substr(0, prefix.size()), prefix);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/hang_guard.h"
@@ -66,6 +67,18 @@ TEST(LowerCase, UndoesUpperCaseOfTheSameLetters) {
     EXPECT_EQ(LowerCase("GRÜßE ÄÖÜ Ÿ Œ Š Ž × 日本"), "grüße äöü ÿ œ š ž × 日本");
     const std::string lower = "grüße äöü ÿ œ š ž ÷ àé";
     EXPECT_EQ(LowerCase(UpperCase(lower)), lower);
+}
+
+TEST(HashNoCase, TextsEqualWithoutCaseHashAlike) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"C:\\Tree\\d50\\f5050", "c:\\TREE\\D50\\F5050"},
+        {"\u00e9t\u00e9 \u00ff \u0153 \u0161 \u017e", "\u00c9T\u00c9 \u0178 \u0152 \u0160 \u017d"},
+        {"", ""},
+    };
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE(EqualsNoCase(a, b)) << a;
+        EXPECT_EQ(HashNoCase(a), HashNoCase(b)) << a;
+    }
 }
 
 TEST(NumberText, LeadingBlankSignAndForms) {
