@@ -322,14 +322,18 @@ std::string FormatThousands(std::string_view text) {
     size_t end = start;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     const size_t digits = end - start;
-    std::string out;
-    out.reserve(text.size() + digits / 3);
-    out.append(text.substr(0, start));
-    for (size_t k = 0; k < digits; ++k) {
-        if (k > 0 && (digits - k) % 3 == 0) out += ',';
-        out += text[start + k];
+    const size_t commas = digits > 0 ? (digits - 1) / 3 : 0;
+    std::string out(text.size() + commas, ',');
+    // Filled from both ends: the text after the digits, then the digits three at a time
+    // from the last, the commas standing between them already.
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), out.begin());
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(end + commas));
+    size_t to = end + commas;
+    for (size_t from = end, k = 0; from > start; ++k) {
+        if (k > 0 && k % 3 == 0) --to;
+        out[--to] = text[--from];
     }
-    out += text.substr(end);
     return out;
 }
 

@@ -141,6 +141,11 @@ TEST(FormatThousands, GroupsWholeDigitsKeepingBlankSignAndRest) {
     EXPECT_EQ(FormatThousands("-1234.5678"), "-1,234.5678");
     EXPECT_EQ(FormatThousands(" 1000K"), " 1,000K");
     EXPECT_EQ(FormatThousands(""), "");
+    EXPECT_EQ(FormatThousands("7"), "7");
+    EXPECT_EQ(FormatThousands(" 1000"), " 1,000");
+    EXPECT_EQ(FormatThousands("123456"), "123,456");
+    EXPECT_EQ(FormatThousands("+12345678901 B"), "+12,345,678,901 B");
+    EXPECT_EQ(FormatThousands("- abc"), "- abc");
 }
 
 TEST(FormatNumberText, OnlyPlainNumbersAreGrouped) {
