@@ -175,9 +175,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 size_t HashNoCase(std::string_view text) {
     // FNV-1a over the upper-cased bytes.
     uint64_t hash = 14695981039346656037u;
-    for (UpperBytes bytes(text, 0); bytes.More();) {
-        hash ^= bytes.Next();
-        hash *= 1099511628211u;
+    unsigned char bytes[2];
+    for (size_t i = 0; i < text.size();) {
+        const size_t took = UpperStep(text, i, bytes);
+        for (size_t k = 0; k < took; ++k) {
+            hash ^= bytes[k];
+            hash *= 1099511628211u;
+        }
+        i += took;
     }
     return static_cast<size_t>(hash);
 }
