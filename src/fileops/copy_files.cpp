@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -104,8 +103,8 @@ private:
         w_.LabelCopy[1].SetCaption(e.Target);
         // Two sources whose names differ only in case have one target: the later one would
         // replace what this copy just wrote, so it is listed as not copied.
-        const auto [taken, fresh] = targets_.try_emplace(UpperCase(e.Target), i);
-        if (!fresh && Item(taken->second).Target != e.Target) {
+        const auto [taken, fresh] = targets_.insert(i);
+        if (!fresh && Item(*taken).Target != e.Target) {
             if (e.Size == kDirectorySize) LeaveOut(i);
             Skip();
             e.State = kStateTargetNotOpened;
@@ -566,7 +565,15 @@ private:
     std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
     std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
     bool fresh_ = false;                                                  // the file's target lies in one of them
-    std::unordered_map<std::string, int32_t> targets_;                    // upper-cased target, entry
+    // The entries by their targets without case; a target is hashed and compared where it
+    // stands in the list, not copied upper-cased for each file.
+    struct TargetNoCase {
+        const FileOperation* op;
+        const std::string& Of(int32_t i) const { return op->RunningCopyList[static_cast<size_t>(i)].Target; }
+        size_t operator()(int32_t i) const { return HashNoCase(Of(i)); }
+        bool operator()(int32_t a, int32_t b) const { return EqualsNoCase(Of(a), Of(b)); }
+    };
+    std::unordered_set<int32_t, TargetNoCase, TargetNoCase> targets_{0, TargetNoCase{&op_}, TargetNoCase{&op_}};
     // The directories of the last source and of the last target made as new, held open for
     // the next files there.
     platform::HeldDirectory sourceDir_;

@@ -311,7 +311,11 @@ void FormCopy::ShowTotalProgress(double position) {
     const double done = CopyBytesDone + position;
     CopyPercent = std::min(std::floor(100 * done / op_->CopyTotalBytes), 100.0);
     if (static_cast<int>(CopyPercent) != bars_[1].Value()) SetBar(1, static_cast<int>(CopyPercent));
-    LabelCopy[5].SetCaption(FormatSizeUnit(done) + " / " + FormatSizeUnit(op_->CopyTotalBytes));
+    if (op_->CopyTotalBytes != totalSizeTextOf_) {
+        totalSizeTextOf_ = op_->CopyTotalBytes;
+        totalSizeText_ = " / " + FormatSizeUnit(op_->CopyTotalBytes);
+    }
+    LabelCopy[5].SetCaption(FormatSizeUnit(done) + totalSizeText_);
     std::string count = std::to_string(CopyIndex + 1) + " /" + CopyCountText;
     if (op_->ErrorCount > 0) count += "  (" + std::to_string(op_->ErrorCount) + ")";
     LabelCopy[6].SetCaption(count);

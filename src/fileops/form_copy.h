@@ -131,6 +131,10 @@ private:
     // Bound to PictureCopyBar(0) (the current file) and (1) (the whole operation).
     std::array<CProgressBar, 2> bars_;
     void SetBar(int index, int percent);
+    // " / " and the operation's whole size as the overall progress shows it after each file,
+    // and the size it was made for.
+    std::string totalSizeText_;
+    double totalSizeTextOf_ = -1;
 };
 
 // The progress window as the starters reach it: made on first use.

@@ -186,7 +186,18 @@ std::string MapCodePoints(std::string_view s, Map map) {
 
 }  // namespace
 
+namespace {
+
+bool IsAscii(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
 std::string ProgramNameToHost(std::string_view name) {
+    // Only code points beyond ASCII stand for other bytes: most names pass as they are (a
+    // tree copy maps every file's name twice).
+    if (IsAscii(name)) return std::string(name);
     return MapCodePoints(name, [](char32_t cp, std::string_view bytes, std::string& out) {
         if (!StandsForHostByte(cp)) {
             out.append(bytes);
@@ -214,6 +225,11 @@ char32_t FoldUpper(char32_t cp) {
 }
 
 std::string UpperName(std::string_view name) {
+    if (IsAscii(name)) {
+        std::string out(name);
+        for (char& c : out) c = AsciiUpper(c);
+        return out;
+    }
     return MapCodePoints(name, [](char32_t cp, std::string_view bytes, std::string& out) {
         if (cp == kInvalid) {
             out.append(bytes);

@@ -74,20 +74,24 @@ void DirectoryNames::BuildFoldedIndex() {
     }
 }
 
-void DirectoryNames::Add(std::string hostName) {
+bool DirectoryNames::Add(std::string hostName) {
+    std::string shown = HostNameToProgram(hostName);
+    auto& list = byFolded_[UpperName(shown)];
+    if (std::any_of(list.begin(), list.end(), [&](uint32_t k) { return HostNames[k] == hostName; })) return false;
     const auto index = static_cast<uint32_t>(HostNames.size());
-    ShownNames.push_back(HostNameToProgram(hostName));
+    ShownNames.push_back(std::move(shown));
     HostNames.push_back(std::move(hostName));
-    auto& list = byFolded_[UpperName(ShownNames.back())];
     list.push_back(index);
     if (list.size() > 1) {
         std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return HostNames[a] < HostNames[b]; });
     }
+    return true;
 }
 
-std::vector<uint32_t> DirectoryNames::MatchNoCase(std::string_view name) const {
+std::span<const uint32_t> DirectoryNames::MatchNoCase(std::string_view name) const {
     const auto it = byFolded_.find(UpperName(name));
-    return it == byFolded_.end() ? std::vector<uint32_t>{} : it->second;
+    if (it == byFolded_.end()) return {};
+    return it->second;
 }
 
 const std::vector<std::string>& DirectoryNames::ShortNames() const {
@@ -242,11 +246,7 @@ void NoteCreatedWith(const std::string& dir, const std::string& leaf, Look look)
         Drop(cache, it);
         return;
     }
-    const auto same = e.Names->MatchNoCase(HostNameToProgram(leaf));
-    if (std::none_of(same.begin(), same.end(), [&](uint32_t k) { return e.Names->HostNames[k] == leaf; })) {
-        e.Names->Add(leaf);
-        ++cache.Names;
-    }
+    if (e.Names->Add(leaf)) ++cache.Names;
     e.ChangedNs = changed;
     e.CheckedNs = MonotonicNs();
     e.Provisional = true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,16 +23,16 @@ public:
     std::vector<std::string> ShownNames;
 
     // Indices of the host names whose shown name equals `name` without case, the
-    // smallest host name first.
-    std::vector<uint32_t> MatchNoCase(std::string_view name) const;
+    // smallest host name first; valid until the next name is added.
+    std::span<const uint32_t> MatchNoCase(std::string_view name) const;
     // Index of the name whose generated short name is `shortName` (without case).
     std::optional<uint32_t> MatchShortName(std::string_view shortName) const;
     // The generated short names, one per host name (empty where none is needed).
     const std::vector<std::string>& ShortNames() const;
 
     void BuildFoldedIndex();
-    // One more name, as this program just made it.
-    void Add(std::string hostName);
+    // One more name, as this program just made it; false when it was there already.
+    bool Add(std::string hostName);
     bool ShortNamesWorkedOut() const { return shortsWorkedOut_; }
 
 private:

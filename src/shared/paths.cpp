@@ -6,7 +6,9 @@ namespace zarvik {
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
     if (name.starts_with("\\\\") || (name.size() >= 3 && name.substr(1, 2) == ":\\")) return std::string(name);
-    std::string out(directory);
+    std::string out;
+    out.reserve(directory.size() + 1 + name.size());
+    out.append(directory);
     if (!out.empty() && out.back() != '\\') out += '\\';
     out += name;
     return out;

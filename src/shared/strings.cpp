@@ -172,6 +172,21 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CompareUpperCase(a, b) == 0;
 }
 
+size_t HashNoCase(std::string_view text) {
+    // FNV-1a over the upper-cased bytes.
+    uint64_t hash = 14695981039346656037u;
+    unsigned char bytes[2];
+    for (size_t i = 0; i < text.size();) {
+        const size_t took = UpperStep(text, i, bytes);
+        for (size_t k = 0; k < took; ++k) {
+            hash ^= bytes[k];
+            hash *= 1099511628211u;
+        }
+        i += took;
+    }
+    return static_cast<size_t>(hash);
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     return EqualsNoCase(text.substr(0, prefix.size()), prefix);
@@ -197,6 +212,16 @@ std::string NumberText(double value) {
     if (std::isnan(value)) return " NaN";
     if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
     char buf[40];
+    // A whole number of at most 15 digits reads the same in the general form: the integer
+    // conversion is far cheaper (progress texts show byte counts for every file copied).
+    if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
+        std::string text;
+        text.reserve(static_cast<size_t>(end - buf) + 1);
+        text.push_back(value < 0 ? '-' : ' ');
+        text.append(buf, end);
+        return text;
+    }
     // General form with 15 significant digits: whole numbers below 10^15 in full,
     // exponent form from 10^15 on and below 10^-4, trailing zeros dropped.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
@@ -301,13 +326,19 @@ std::string FormatThousands(std::string_view text) {
         ++start;
     size_t end = start;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    std::string out(text.substr(0, start));
-    size_t digits = end - start;
-    for (size_t k = 0; k < digits; ++k) {
-        if (k > 0 && (digits - k) % 3 == 0) out += ',';
-        out += text[start + k];
+    const size_t digits = end - start;
+    const size_t commas = digits > 0 ? (digits - 1) / 3 : 0;
+    std::string out(text.size() + commas, ',');
+    // Filled from both ends: the text after the digits, then the digits three at a time
+    // from the last, the commas standing between them already.
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), out.begin());
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(end + commas));
+    size_t to = end + commas;
+    for (size_t from = end, k = 0; from > start; ++k) {
+        if (k > 0 && k % 3 == 0) --to;
+        out[--to] = text[--from];
     }
-    out += text.substr(end);
     return out;
 }
 

@@ -29,6 +29,8 @@ int CompareUpperCase(std::string_view a, std::string_view b);
 // Lower case of the same letters.
 std::string LowerCase(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// A hash of UpperCase(text) without making it: texts that are equal without case hash alike.
+size_t HashNoCase(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // ---- Numbers -------------------------------------------------------------------------

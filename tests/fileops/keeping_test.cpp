@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -299,25 +300,36 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              EXPECT_TRUE(Read("dst/sparse") == sparseData);
              EXPECT_LE(Allocated(Dst("sparse")), uint64_t{65536 + 4096});
          }},
-        {"names that differ only in case are not taken as one",
+        {"names that differ only in case are not taken as one, at the top or below a folder",
          {Command::Copy, Command::Move},
          nullptr,
          [&] {
              write("CASE", "upper", 0644);
              write("Case", "mixed", 0644);
+             write("tree/\u00e9t\u00e9", "lower", 0644);
+             write("tree/\u00c9T\u00c9", "upper", 0644);
              requester.Answers = {{kRequestYes, ""}};
          },
-         {"CASE", "Case"},
+         {"CASE", "Case", "tree"},
          [&](Command c) {
-             // One of the two is written, the other listed as not copied and kept.
-             const bool upperFirst = Exists("dst/CASE");
-             const std::string written = upperFirst ? "CASE" : "Case";
-             const std::string other = upperFirst ? "Case" : "CASE";
-             EXPECT_EQ(Read("dst/" + written), upperFirst ? "upper" : "mixed");
-             EXPECT_FALSE(Exists("dst/" + other));
-             EXPECT_NE(StateOf("S:\\" + other), 0);
-             EXPECT_TRUE(Exists("src/" + other));
-             EXPECT_EQ(Exists("src/" + written), !Moved(c));
+             // One of each pair is written, the other listed as not copied and kept.
+             struct Pair {
+                 std::string First, FirstData, Second, SecondData;
+             };
+             const Pair pairs[] = {{"CASE", "upper", "Case", "mixed"},
+                                   {"tree/\u00c9T\u00c9", "upper", "tree/\u00e9t\u00e9", "lower"}};
+             for (const Pair& p : pairs) {
+                 const bool firstWritten = Exists("dst/" + p.First);
+                 const std::string& written = firstWritten ? p.First : p.Second;
+                 const std::string& other = firstWritten ? p.Second : p.First;
+                 EXPECT_EQ(Read("dst/" + written), firstWritten ? p.FirstData : p.SecondData);
+                 EXPECT_FALSE(Exists("dst/" + other)) << other;
+                 std::string source = "S:\\" + other;
+                 std::replace(source.begin(), source.end(), '/', '\\');
+                 EXPECT_NE(StateOf(source), 0) << other;
+                 EXPECT_TRUE(Exists("src/" + other)) << other;
+                 EXPECT_EQ(Exists("src/" + written), !Moved(c)) << written;
+             }
              EXPECT_TRUE(ResultsOffered());
          }},
         {"a path longer than the host takes is reported, never cut short quietly",

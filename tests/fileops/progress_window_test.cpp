@@ -79,6 +79,20 @@ TEST_F(ProgressTest, CountLabelPercentAndErrors) {
     EXPECT_EQ(percentAfterEmpty, "100%");
 }
 
+TEST_F(ProgressTest, SizeLabelFollowsTheWholeWhenItChanges) {
+    std::vector<std::string> sizes;
+    Run("Copy", {1000, 1000}, [&](FormCopy& w) {
+        w.ResetProgress();
+        w.Operation().CopyTotalBytes = 2000;
+        w.ShowTotalProgress(500);
+        sizes.push_back(w.LabelCopy[5].Caption());
+        w.Operation().CopyTotalBytes = 1234567;
+        w.ShowTotalProgress(600);
+        sizes.push_back(w.LabelCopy[5].Caption());
+    });
+    EXPECT_EQ(sizes, (std::vector<std::string>{" 500 /  2,000", " 600 /  1,234,567"}));
+}
+
 TEST_F(ProgressTest, RateInTheCaptionOnlyWhenShown) {
     for (int16_t shown : {0, 1}) {
         app.Opt.ShowBytesPerSec = shown;

@@ -207,5 +207,21 @@ TEST(HostNameTest2, ValidUtf8IsKept) {
     EXPECT_FALSE(NamesEqualNoCase("abc", "abcd"));
 }
 
+TEST(HostNameTest2, UpperNameFoldsLettersOnly) {
+    struct Case {
+        std::string name;
+        std::string upper;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"f5050", "F5050"},
+        {"az AZ @[`{ 09~_-.txt", "AZ AZ @[`{ 09~_-.TXT"},  // the neighbours of the letters stay
+        {"a\x7F b", "A\x7F B"},
+        {"ab\xC3\xA9", "AB\xC3\x89"},  // é after plain letters
+        {"ab\xFF", "AB\xFF"},            // a stray byte stays as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpperName(c.name), c.upper) << c.name;
+}
+
 }  // namespace
 }  // namespace zarvik::platform

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/hang_guard.h"
@@ -68,6 +69,18 @@ TEST(LowerCase, UndoesUpperCaseOfTheSameLetters) {
     EXPECT_EQ(LowerCase(UpperCase(lower)), lower);
 }
 
+TEST(HashNoCase, TextsEqualWithoutCaseHashAlike) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"C:\\Tree\\d50\\f5050", "c:\\TREE\\D50\\F5050"},
+        {"\u00e9t\u00e9 \u00ff \u0153 \u0161 \u017e", "\u00c9T\u00c9 \u0178 \u0152 \u0160 \u017d"},
+        {"", ""},
+    };
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE(EqualsNoCase(a, b)) << a;
+        EXPECT_EQ(HashNoCase(a), HashNoCase(b)) << a;
+    }
+}
+
 TEST(NumberText, LeadingBlankSignAndForms) {
     struct Case {
         double value;
@@ -83,6 +96,11 @@ TEST(NumberText, LeadingBlankSignAndForms) {
         {1.5, " 1.5"},
         {123456789012345, " 123456789012345"},
         {999999999999999, " 999999999999999"},
+        {-999999999999999, "-999999999999999"},
+        {4096, " 4096"},
+        {-1e14, "-100000000000000"},
+        {999999999999999.5, " 1E+15"},
+        {4095.999, " 4095.999"},
         {1e15, " 1E+15"},
         {1.5e20, " 1.5E+20"},
         {1.0 / 3, " .333333333333333"},
@@ -123,6 +141,11 @@ TEST(FormatThousands, GroupsWholeDigitsKeepingBlankSignAndRest) {
     EXPECT_EQ(FormatThousands("-1234.5678"), "-1,234.5678");
     EXPECT_EQ(FormatThousands(" 1000K"), " 1,000K");
     EXPECT_EQ(FormatThousands(""), "");
+    EXPECT_EQ(FormatThousands("7"), "7");
+    EXPECT_EQ(FormatThousands(" 1000"), " 1,000");
+    EXPECT_EQ(FormatThousands("123456"), "123,456");
+    EXPECT_EQ(FormatThousands("+12345678901 B"), "+12,345,678,901 B");
+    EXPECT_EQ(FormatThousands("- abc"), "- abc");
 }
 
 TEST(FormatNumberText, OnlyPlainNumbersAreGrouped) {
