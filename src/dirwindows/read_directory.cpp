@@ -385,21 +385,17 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
     }
 
     const int32_t limit = app.Opt.SortLimit;
-    bool sorted = false;
     if (IsTreeMode(side.DirType)) {
         // A tree is drawn right only when every node stands directly before its
         // descendants: its rows always take the tree's own order, whatever the key or size.
         SortTreeRows(app.ReadBuffer, from, to, side.SortOrder);
     } else if (to - from >= 1 && (limit <= 0 || app.ReadCount < limit)) {
         std::span<DirEntry> rb(app.ReadBuffer);
-        sorted = true;
         switch (side.SortKey) {
             case kSortByName:
                 // A C64 disk image keeps its directory order.
                 if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].ArchiveType == "D64")) {
                     companion::CQuickSort(rb, from, to);
-                } else {
-                    sorted = false;
                 }
                 break;
             case kSortBySize: companion::CQuickSortSize(rb, from, to); break;
@@ -408,10 +404,11 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
                 companion::CQuickSortExt(rb, from, to);
                 SortWithinExtensionGroups(app, app.ReadCount);
                 break;
-            default: sorted = false; break;
+            default: break;
         }
     }
-    if (keep != nullptr) KeepRead(app, app.ReadCount + 1, *keep, sorted);
+    // Only a directory's read is kept, and its order is the one a directory listing takes.
+    if (keep != nullptr) KeepRead(app, app.ReadCount + 1, *keep, SortsDirectory(app, side, app.ReadCount));
 
     WidenNameColumn(app);
 

@@ -184,10 +184,6 @@ std::string MapCodePoints(std::string_view s, Map map) {
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 bool IsAscii(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
