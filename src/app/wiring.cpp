@@ -1,12 +1,14 @@
 #include "app/wiring.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/app.h"
 #include "archives/archives_provider.h"
 #include "commands/batch_files.h"
 #include "commands/button_argument.h"
 #include "commands/button_bank.h"
+#include "commands/command_table.h"
 #include "commands/dispatcher_commands.h"
 #include "commands/external_command.h"
 #include "commands/program_commands.h"
@@ -65,7 +67,11 @@ void ConnectCoreProviders(App& app) {
     app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
     app.Archives = std::make_unique<ArchivesProvider>(app);
     app.RequesterDialogs = std::make_unique<RequesterDialogsProvider>(app);
-    if (app.CommandRows.Rows().empty()) RegisterCommandRows(app.CommandRows);
+    if (app.CommandRows.Rows().empty()) {
+        CommandRegistry rows;
+        RegisterCommandRows(rows);
+        SetCommandRows(app, std::move(rows));
+    }
 }
 
 std::vector<const Port*> ProviderInterfaces(const App& app) {

@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
@@ -55,5 +56,7 @@ bool CommandNeedsSelection(const App& app, int code) {
     const CommandRow* row = app.CommandRows.Find(code);
     return row == nullptr || row->NeedsSelection;
 }
+
+void SetCommandRows(App& app, CommandRegistry rows) { app.CommandRows = std::move(rows); }
 
 }  // namespace zarvik

@@ -32,4 +32,7 @@ void ExecuteInternalCommand(App& app, std::string_view text);
 // those when nothing is selected); true for a code without a row.
 bool CommandNeedsSelection(const App& app, int code);
 
+// The rows of every command, as the wiring gathers them from the subsystems at start-up.
+void SetCommandRows(App& app, CommandRegistry rows);
+
 }  // namespace zarvik

@@ -23,15 +23,13 @@ bool InBank(const Options& o, int button) {
 }
 
 void DropInLayer(Options& o, int16_t action, size_t s, size_t t, size_t layer) {
-    ButtonDef& source = o.Buttons[s][layer];
-    ButtonDef& target = o.Buttons[t][layer];
+    ButtonDef source = o.Buttons[s][layer];
+    ButtonDef target = o.Buttons[t][layer];
+    SetButton(o, t, layer, std::move(source));
     switch (action) {
-        case kDropCopy: target = source; break;
-        case kDropMove:
-            target = source;
-            source = EmptyButton();
-            break;
-        default: std::swap(source, target); break;  // swap, and a drag while Replace is chosen
+        case kDropCopy: break;
+        case kDropMove: SetButton(o, s, layer, EmptyButton()); break;
+        default: SetButton(o, s, layer, std::move(target)); break;  // swap, and a drag while Replace is chosen
     }
 }
 
@@ -106,9 +104,10 @@ int ClearShortcutClashes(Options& o, int b, std::string_view shortcut) {
     for (size_t layer = 0; layer < 2; ++layer) {
         for (size_t j = 0; j < last; ++j) {
             if (static_cast<int>(j) == b) continue;
-            std::string& other = o.Buttons[j][layer].Shortcut;
-            if (UpperCase(RemoveSpaces(other)) != wanted) continue;
-            other.clear();
+            if (UpperCase(RemoveSpaces(o.Buttons[j][layer].Shortcut)) != wanted) continue;
+            ButtonDef other = o.Buttons[j][layer];
+            other.Shortcut.clear();
+            SetButton(o, j, layer, std::move(other));
             ++cleared;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "app/app.h"
 #include "configedit/button_file.h"
@@ -159,7 +160,7 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     };
     CommandCBUpdate.Click = [this] { StoreFields(EditedButton()); };
     CommandCBDelete.Click = [this] {
-        Edited() = EmptyButton();
+        StoreEdited(EmptyButton());
         DrawEditorGrid();
     };
     ListButtonsExternal.Click = [this] {
@@ -227,10 +228,22 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     CommandCBFile.MouseUp = [this](int button, int, double, double) { FileButtonUp(button); };
 }
 
-ButtonDef& FormButtons::Edited() {
+size_t FormButtons::EditedIndex() {
     const auto b = static_cast<size_t>(EditedButton());
     MakeRoomForButton(app_.Opt, b);
-    return app_.Opt.Buttons[b][static_cast<size_t>(EditBank)];
+    return b;
+}
+
+const ButtonDef& FormButtons::Edited() { return app_.Opt.Buttons[EditedIndex()][static_cast<size_t>(EditBank)]; }
+
+void FormButtons::StoreEdited(ButtonDef button) {
+    SetButton(app_.Opt, EditedIndex(), static_cast<size_t>(EditBank), std::move(button));
+}
+
+void FormButtons::StoreEditedLines(const ButtonLines& lines) {
+    ButtonDef d = Edited();
+    d.Lines = lines;
+    StoreEdited(std::move(d));
 }
 
 void FormButtons::FormLoad() {
@@ -492,9 +505,10 @@ void FormButtons::StoreFields(int b) {
     if (b < 0) return;
     if (static_cast<size_t>(b) >= o.Buttons.size()) ResizeBank(o);
     if (static_cast<size_t>(b) >= o.Buttons.size()) return;
+    const auto index = static_cast<size_t>(b);
     const auto layer = static_cast<size_t>(EditBank);
     {
-        ButtonDef& d = o.Buttons[static_cast<size_t>(b)][layer];
+        ButtonDef d = o.Buttons[index][layer];
         d.Caption = TextConfigButtons.Text();
         d.Command = CodeFromDescription(ComboButtons.Text());
         d.FontName = TextFont.Text();
@@ -503,14 +517,20 @@ void FormButtons::StoreFields(int b) {
         d.Bold = CheckBold.Value() == 1 ? kTrue : kFalse;
         d.Italic = CheckItalic.Value() == 1 ? kTrue : kFalse;
         d.FontSize = StoredFontSize(ComboSize.Text());
+        SetButton(o, index, layer, std::move(d));
     }
     const int cleared = ClearShortcutClashes(o, b, TextCBShortcut.Text());
     for (int i = 0; i < cleared; ++i) MessageBox(app_, app_.Language.Text(40));
-    ButtonDef& d = o.Buttons[static_cast<size_t>(b)][layer];
+    ButtonDef d = o.Buttons[index][layer];
     d.Shortcut = TextCBShortcut.Text();
     if (ExternalChosen()) {
         d.Command = kExternalCommandCode;
-        if (ListButtonsExternal.ListIndex() >= 0) CommitLine(b);
+        if (ListButtonsExternal.ListIndex() >= 0) {
+            // CommitLine changes the button as the bank holds it: the bank gets what is made so far.
+            SetButton(o, index, layer, std::move(d));
+            CommitLine(b);
+            d = o.Buttons[index][layer];
+        }
         if (ListButtonsExternal.ListCount() == kButtonLines)
             for (int i = 0; i < kButtonLines; ++i) d.Lines[static_cast<size_t>(i)] = ListButtonsExternal.List(i);
     } else {
@@ -520,6 +540,7 @@ void FormButtons::StoreFields(int b) {
     }
     d.BackColor = AsStored(TextConfigButtons.BackColor());
     d.ForeColor = AsStored(TextConfigButtons.ForeColor());
+    SetButton(o, index, layer, std::move(d));
     DrawEditorGrid();
     ShowPreview();
 }
@@ -582,8 +603,9 @@ void FormButtons::FillLineList(int button) {
 
 void FormButtons::StoreLineList() {
     if (ListButtonsExternal.ListCount() != kButtonLines) return;
-    ButtonDef& b = Edited();
-    for (int i = 0; i < kButtonLines; ++i) b.Lines[static_cast<size_t>(i)] = ListButtonsExternal.List(i);
+    ButtonLines lines;
+    for (int i = 0; i < kButtonLines; ++i) lines[static_cast<size_t>(i)] = ListButtonsExternal.List(i);
+    StoreEditedLines(lines);
 }
 
 void FormButtons::SetFlagBoxes(int button) {
@@ -609,19 +631,23 @@ void FormButtons::SelectLine(int i) {
 void FormButtons::CommitLine(int button) {
     const int i = ListButtonsExternal.ListIndex();
     const auto b = static_cast<size_t>(button);
+    const auto layer = static_cast<size_t>(EditBank);
     if (b >= app_.Opt.Buttons.size()) return;
-    ButtonDef& d = app_.Opt.Buttons[b][static_cast<size_t>(EditBank)];
     const bool external = Edited().Command == kExternalCommandCode || ExternalChosen();
     if (!external || i < 0 || ListButtonsExternal.ListCount() != kButtonLines) {
         TextButtonsExternal.SetText("");
         return;
     }
     ListButtonsExternal.SetList(i, TextButtonsExternal.Text());
+    ButtonDef d = app_.Opt.Buttons[b][layer];
     for (int j = 0; j < kButtonLines; ++j) d.Lines[static_cast<size_t>(j)] = ListButtonsExternal.List(j);
+    SetButton(app_.Opt, b, layer, std::move(d));
     FillLineList(button);
     TextButtonsExternal.SetText("");
     SelectLine(std::min(i + 1, kLastLine));
-    d.Flags = FlagBoxesWord();
+    ButtonDef flagged = app_.Opt.Buttons[b][layer];
+    flagged.Flags = FlagBoxesWord();
+    SetButton(app_.Opt, b, layer, std::move(flagged));
 }
 
 void FormButtons::MoveLine(int delta) {
@@ -631,7 +657,9 @@ void FormButtons::MoveLine(int delta) {
         ListButtonsExternal.ListCount() != kButtonLines)
         return;
     StoreLineList();
-    std::swap(Edited().Lines[static_cast<size_t>(i)], Edited().Lines[static_cast<size_t>(j)]);
+    ButtonLines lines = Edited().Lines;
+    std::swap(lines[static_cast<size_t>(i)], lines[static_cast<size_t>(j)]);
+    StoreEditedLines(lines);
     FillLineList(EditedButton());
     SelectLine(j);
 }
@@ -645,7 +673,7 @@ void FormButtons::InsertSelectedLine() {
         MessageBox(app_, kListFull);
         return;
     }
-    Edited().Lines = lines;
+    StoreEditedLines(lines);
     FillLineList(EditedButton());
     SelectLine(i);
 }
@@ -656,7 +684,7 @@ void FormButtons::DeleteSelectedLine() {
     ButtonLines lines;
     for (int j = 0; j < kButtonLines; ++j) lines[static_cast<size_t>(j)] = ListButtonsExternal.List(j);
     DeleteLine(lines, i);
-    Edited().Lines = lines;
+    StoreEditedLines(lines);
     FillLineList(EditedButton());
     SelectLine(i);
 }
@@ -744,13 +772,16 @@ void FormButtons::LoadButtonFile(const std::string& path) {
         MessageBox(app_, kListFull);
         return;
     }
-    ButtonDef& d = Edited();
     if (file->Flags) {
-        d.Flags = *file->Flags;
+        ButtonDef flagged = Edited();
+        flagged.Flags = *file->Flags;
+        StoreEdited(std::move(flagged));
         SetFlagBoxes(EditedButton());
     }
+    ButtonDef d = Edited();
     d.Lines = placed->Lines;
     if (!file->Lines.empty()) d.Flags = FlagBoxesWord();
+    StoreEdited(std::move(d));
     FillLineList(EditedButton());
     SelectLine(placed->Selected);
 }

@@ -3,6 +3,7 @@
 // switch, rows added and removed, drops between cells, and the fields of the one edited
 // button (the one under the highlighted cell) with Update, Delete and button files.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -115,7 +116,12 @@ private:
     void FileButtonUp(int button);
     void LoadButtonFile(const std::string& path);
     void SaveButtonFile();
-    ButtonDef& Edited();
+    // The edited button, made room for in the bank; the editor stores its changes through
+    // the bank's owner.
+    size_t EditedIndex();
+    const ButtonDef& Edited();
+    void StoreEdited(ButtonDef button);
+    void StoreEditedLines(const ButtonLines& lines);
     int16_t CodeFromDescription(const std::string& text) const;
     int ListIndexFromCode(int code) const;
     bool ExternalChosen() const;

@@ -1,6 +1,6 @@
 #include "dirwindows/path_history.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "app/app.h"
 #include "dirwindows/buffer_ring.h"
@@ -8,7 +8,6 @@
 #include "shared/form_placement.h"
 #include "shared/option_changes.h"
 #include "shared/requester_api.h"
-#include "shared/strings.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -81,23 +80,7 @@ FormLogPath& PathHistories::LogWindow() {
 
 void PathHistories::AddToHistory(std::string_view text, HistoryList& history) {
     if (app_.Opt.DisablePathLogging == 1) return;
-    auto& items = history.Items;
-    for (int i = 0; i < history.Count;) {
-        if (EqualsNoCase(items[static_cast<size_t>(i)], text)) {
-            std::move(items.begin() + i + 1, items.begin() + history.Count, items.begin() + i);
-            --history.Count;
-            items[static_cast<size_t>(history.Count)].clear();
-        } else {
-            ++i;
-        }
-    }
-    items[static_cast<size_t>(history.Count)] = std::string(text);
-    ++history.Count;
-    if (history.Count > kHistoryMaxCount) {
-        std::move(items.begin() + 1, items.end(), items.begin());
-        items.back().clear();
-        history.Count = kHistoryMaxCount;
-    }
+    AddToHistoryList(history, text);
     if (history.NoLog == 0) LogPath(text);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "app/app.h"
 #include "commands/button_bank.h"
@@ -246,7 +247,7 @@ void ReadTriggerFile(const std::string& path, ButtonDef& button) {
 void StatusWatchProvider::RunWatchFolder() {
     form_.ZarvTimer.SetEnabled(false);
     const WatchButtonRef ref = ParseWatchButton(app_.Opt.WatchButton);
-    auto& buttons = app_.Opt.Buttons;
+    const auto& buttons = app_.Opt.Buttons;
     const bool known = ref.Button >= 0 && static_cast<size_t>(ref.Button) < buttons.size() && ref.Layer >= 0 &&
                        ref.Layer <= 1;
     const std::string line0 = known ? buttons[static_cast<size_t>(ref.Button)][static_cast<size_t>(ref.Layer)].Lines[0]
@@ -270,13 +271,17 @@ void StatusWatchProvider::RunWatchFolder() {
 
         app_.WatchedFileName = arrival;
         if (!known) continue;
-        ButtonDef& button = buttons[static_cast<size_t>(ref.Button)][static_cast<size_t>(ref.Layer)];
-        const ButtonDef saved = button;
-        if (StartsUpper(button.Lines[1], "***REMOTE")) ReadTriggerFile(renamed, button);
+        const auto b = static_cast<size_t>(ref.Button);
+        const auto layer = static_cast<size_t>(ref.Layer);
+        const ButtonDef saved = buttons[b][layer];
+        if (StartsUpper(saved.Lines[1], "***REMOTE")) {
+            ButtonDef remote = saved;
+            ReadTriggerFile(renamed, remote);
+            SetButton(app_.Opt, b, layer, std::move(remote));
+        }
         // The external-command rows take the button's lines in the watch button's layer.
         ExecuteCommandInLayer(app_, 255, static_cast<int16_t>(ref.Button), static_cast<int16_t>(ref.Layer));
-        if (static_cast<size_t>(ref.Button) < buttons.size())
-            buttons[static_cast<size_t>(ref.Button)][static_cast<size_t>(ref.Layer)] = saved;
+        if (b < buttons.size()) SetButton(app_.Opt, b, layer, saved);
     }
     form_.ZarvTimer.SetEnabled(true);
     SetCommandBusy(app_, kFalse);

@@ -1,10 +1,13 @@
 #include "requesters/requester_dialogs_provider.h"
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "app/app.h"
 #include "platform/environment.h"
 #include "shared/form_placement.h"
+#include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "ui/window_system.h"
@@ -97,14 +100,18 @@ void RequesterDialogsProvider::RunRequester(int16_t button) {
     ShowFormAt(app_, window, 1, kPlaceOnMainWindow);
     window.Release();
     if (app_.RequestText.empty() || IsSet(app_.RequesterInCommand)) return;
-    auto& buttons = app_.Opt.Buttons;
-    if (buttons.empty()) return;
-    ButtonDef& carrier = buttons[0][app_.ExecBank == 1 ? 1 : 0];
+    if (app_.Opt.Buttons.empty()) return;
+    // Button 0 of the layer carries the path to the external-command rows while they run.
+    const size_t layer = app_.ExecBank == 1 ? 1 : 0;
+    ButtonDef carrier = app_.Opt.Buttons[0][layer];
     carrier.Lines[0] = app_.RequestText;
     if (DirectStartAsked(app_)) carrier.Flags = kDirectStartFlag;
+    SetButton(app_.Opt, 0, layer, std::move(carrier));
     app_.ExternalCommands->ExecuteExternalCommand(0);
-    carrier.Lines[0].clear();
-    carrier.Flags = 0;
+    ButtonDef done = app_.Opt.Buttons[0][layer];
+    done.Lines[0].clear();
+    done.Flags = 0;
+    SetButton(app_.Opt, 0, layer, std::move(done));
 }
 
 void RequesterDialogsProvider::ShowRequesterDesign() {

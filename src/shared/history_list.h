@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zarvik {
 
@@ -16,5 +17,9 @@ struct HistoryList {
 
     bool operator==(const HistoryList&) const = default;
 };
+
+// `text` becomes the newest entry: an equal one (any case) leaves its place, and past
+// kHistoryMaxCount entries the oldest goes.
+void AddToHistoryList(HistoryList& history, std::string_view text);
 
 }  // namespace zarvik

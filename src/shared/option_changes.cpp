@@ -42,6 +42,8 @@ void MakeRoomForButton(Options& o, size_t b) {
     if (b >= o.Buttons.size()) o.Buttons.resize(b + 1);
 }
 
+void SetButton(Options& o, size_t b, size_t layer, ButtonDef button) { o.Buttons[b][layer] = std::move(button); }
+
 void SetDriveRows(Options& o, const std::vector<DriveEntry>& rows) {
     const size_t count = std::min(rows.size(), static_cast<size_t>(kDriveListMax));
     std::copy_n(rows.begin(), count, o.DriveList.begin());

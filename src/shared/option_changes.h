@@ -37,6 +37,9 @@ void SetButtonCount(Options& o, int16_t count);
 void ResizeBank(Options& o);
 // Button b exists: the bank with its spares, and room up to b when b lies past them.
 void MakeRoomForButton(Options& o, size_t b);
+// Button b of a layer (an existing one) becomes `button`: what the button editor stored, or
+// what a command lends the bank while it runs.
+void SetButton(Options& o, size_t b, size_t layer, ButtonDef button);
 
 // ---- the drive list --------------------------------------------------------------------
 
