@@ -25,6 +25,7 @@
 #include "shared/strings.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -73,14 +74,11 @@ protected:
         platform::SetDriveMap("T=" + dir.str());
         SetDefaultTexts(app);
         InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         app.StandardRequester = &names;
         ws.AnswerMessageBoxes(ui::mb::Yes);
         ws.OnModal("FormCopy", [](ui::Form&) {});
     }
     void TearDown() override {
-        app.Windows = nullptr;
         platform::SetDriveMap("");
     }
 
@@ -124,7 +122,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
     NameRequester names;
 };

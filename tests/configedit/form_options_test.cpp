@@ -21,6 +21,7 @@
 #include "support/options_window.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 #include "ui/text_util.h"
 
@@ -34,7 +35,6 @@ protected:
         dir.mkdir("data");
         SetDefaultTexts(app);
         test::RegisterCommandRows(app);
-        app.Windows = &ws;
         app.Clock = std::unique_ptr<Clock>(clock = new ManualClock());
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.TempDir = "T:\\";
@@ -65,7 +65,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ManualClock* clock = nullptr;
     ConfigEditorProvider editor{app, ws};
 };

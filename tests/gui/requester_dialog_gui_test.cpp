@@ -17,6 +17,7 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -33,9 +34,8 @@ void MapEveryElementFile(const test::TempDir& tmp) {
 // A window system and the program state a requester needs.
 struct RequesterWorld {
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     RequesterWorld() {
-        app.Windows = &ws;
         app.Opt.TempDir = "T:\\";
         app.Opt.Buttons.resize(2);
     }

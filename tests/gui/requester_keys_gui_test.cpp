@@ -15,6 +15,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -34,8 +35,7 @@ TEST(RequesterKeysGui, F1PutsANameAtTheCaretAndTheAnswerRuns) {
     platform::SetDriveMap("C=/;T=" + tmp.str());
 
     QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
+    test::TestApp app{ws};
     app.Opt.TempDir = "T:\\";
     app.Opt.Buttons.resize(2);
     app.CommandArgument = "T:\\ask.req";

@@ -14,6 +14,7 @@
 #include "mainwindow/form_main.h"
 #include "tools/form_search.h"
 #include "tools/tools_provider.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -30,8 +31,7 @@ void Type(QWidget* w, const QString& text) {
 
 TEST(SearchWindowGui, TheHexFieldIsWrittenOutInPairsAsTheUserTypes) {
     QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
+    test::TestApp app{ws};
     FormMain mainForm(ws, app);
     ToolsProvider tools(app, MainWindowToolsControls(mainForm));
     FormSearch& form = tools.Search();

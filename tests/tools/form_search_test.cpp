@@ -14,6 +14,7 @@
 #include "tools/form_search.h"
 #include "tools/tools_provider.h"
 #include "ui/headless.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -22,7 +23,6 @@ class SearchWindow : public ::testing::Test {
 protected:
     SearchWindow() {
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
     }
     // Shows the window as "*!Search" does; the user acts on it, then presses a button.
@@ -37,7 +37,7 @@ protected:
     }
 
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     FormMain mainForm{ws, app};
     ToolsProvider tools{app, MainWindowToolsControls(mainForm)};
     FormSearch& form = tools.Search();

@@ -15,6 +15,7 @@
 #include "shared/language.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -27,13 +28,10 @@ protected:
         platform::SetDriveMap("T=" + dir.str());
         SetDefaultTexts(app);
         InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         ws.OnModal("FormCopy", [](ui::Form&) {});
     }
     void TearDown() override {
-        app.Windows = nullptr;
         platform::SetDriveMap("");
     }
     // Both sides read, the files named selected on the left (T:\in, or `other` for the right
@@ -61,7 +59,7 @@ protected:
 
     TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     FakeMainView& view = Install<FakeMainView>(app, app.Main);
 };
 
