@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "archives/archive_view.h"
 #include "archives/image_bytes.h"
 #include "archives/readers/member_listing.h"

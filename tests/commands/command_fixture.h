@@ -19,7 +19,6 @@
 #include "commands/dispatcher.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
@@ -105,7 +104,6 @@ protected:
     std::vector<std::string> Calls;  // handlers run, in order
 
     void SetUp() override {
-        RegisterCommandRows(app);
         SetDefaultTexts(app);
         InstallCommandHost(app, Host);
         Windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {

@@ -68,7 +68,6 @@ const Codes kExtract = {4, 6, 11, 14, 16, 32, 35, 41, 45, 56, 58, 83, 255, 666};
 
 TEST(CommandRows, EveryCodeHasOneRowWithItsFacts) {
     test::TestApp app;
-    RegisterCommandRows(app);
     std::map<int, std::string_view> names(std::begin(kNames), std::end(kNames));
     std::set<std::string> upper;
     for (int code = 0; code <= kFileTypeActionCode; ++code) {

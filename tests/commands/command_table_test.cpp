@@ -23,7 +23,6 @@ TEST(CommandTable, EveryNamedCodeHasADescription) {
 
 TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
     test::TestApp app;
-    RegisterCommandRows(app);
     const CommandRegistry& names = app.CommandRows;
     struct Case {
         const char* Text;
@@ -80,7 +79,6 @@ TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
 
 TEST(CommandTable, CommandNeedsSelection) {
     test::TestApp app;
-    RegisterCommandRows(app);
     for (int code : {1, 3, 13, 17, 18, 19, 20, 22, 25, 31, 38, 39, 40, 41, 42, 47, 86, 255})
         EXPECT_FALSE(CommandNeedsSelection(app, code)) << code;
     for (int code : {0, 2, 4, 6, 8, 16, 21, 32, 37, 43, 46, 48, 85, 87, 121, 135, 136, 666})

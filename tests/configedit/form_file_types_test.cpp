@@ -44,7 +44,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
         ws.OnMessageBox([this](const ui::MessageBoxRequest& r) {
             messages.push_back(r.Prompt);
             return ui::mb::OK;

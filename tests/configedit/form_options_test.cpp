@@ -34,7 +34,6 @@ protected:
         platform::SetDriveMap("C=/;T=" + dir.str());
         dir.mkdir("data");
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
         app.Clock = std::unique_ptr<Clock>(clock = new ManualClock());
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.TempDir = "T:\\";

@@ -95,7 +95,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.TempDir = "T:\\";
         app.Opt.Buttons.resize(40);

@@ -14,7 +14,6 @@
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "gui/qt_window_system.h"

@@ -11,7 +11,6 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "commands/button_argument.h"
 #include "gui/qt_window_system.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -52,7 +51,6 @@ TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
     App& app = world.app;
     app.CommandArgument = "T:\\every.req";
     app.CommandHasArgument = kTrue;
-    app.Commands = std::make_unique<CommandsProvider>(app);
     RequesterDialogsProvider provider(app);
 
     bool checked = false;
@@ -104,7 +102,6 @@ TEST(RequesterDialog, AnEmbeddedRequesterShowsItsElementsInTheCell) {
     RequesterWorld world;
     QtWindowSystem& ws = world.ws;
     App& app = world.app;
-    app.Commands = std::make_unique<CommandsProvider>(app);
     ui::Form main(ws, "FormMain");
     main.Move(0, 0, 9000, 7000);
     app.MainForm = &main;

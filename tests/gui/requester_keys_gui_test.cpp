@@ -8,8 +8,6 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "commands/button_argument.h"
-#include "dirwindows/dir_windows_provider.h"
 #include "gui/qt_window_system.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
@@ -40,8 +38,6 @@ TEST(RequesterKeysGui, F1PutsANameAtTheCaretAndTheAnswerRuns) {
     app.Opt.Buttons.resize(2);
     app.CommandArgument = "T:\\ask.req";
     app.CommandHasArgument = kTrue;
-    app.Commands = std::make_unique<CommandsProvider>(app);
-    app.Dirs = std::make_unique<DirWindowsProvider>(app);
     SideState& side = app.Sides[0];
     side.DirEntries.resize(1);
     side.DirEntries[0].Name = "ab.txt";

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "tools/form_search.h"
@@ -32,8 +31,7 @@ void Type(QWidget* w, const QString& text) {
 TEST(SearchWindowGui, TheHexFieldIsWrittenOutInPairsAsTheUserTypes) {
     QtWindowSystem ws;
     test::TestApp app{ws};
-    FormMain mainForm(ws, app);
-    ToolsProvider tools(app, MainWindowToolsControls(mainForm));
+    ToolsProvider& tools = static_cast<ToolsProvider&>(*app.Tools);
     FormSearch& form = tools.Search();
     QString afterPairs, afterBadToken, ascii;
     QTimer::singleShot(0, [&] {

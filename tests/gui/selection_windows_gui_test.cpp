@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/form_select.h"
 #include "dirwindows/listing_access.h"
 #include "gui/qt_window_system.h"

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/wiring.h"
 #include "requester_fixture.h"
 
 namespace zarvik {

@@ -88,23 +88,6 @@ public:
     void RunRequester(int16_t /*button*/) override { NotConnected(app_, *this, "*!Requester"); }
 };
 
-// With no game running and no converter window, their keys and hiding have nothing to do.
-class NullTools final : public ToolsPort {
-public:
-    explicit NullTools(App& app) : ToolsPort(app) {}
-    void ToggleTetris() override { NotConnected(app_, *this, "*!Tetris"); }
-    void TetrisKey(int /*keyCode*/) override {}
-    void TetrisTick() override {}
-    void ShowDezHex() override { NotConnected(app_, *this, "*!DezHexConversion"); }
-    void HideConverterWindow() override {}
-    void ExtractIcons() override { NotConnected(app_, *this, "*!ExtractIcons"); }
-    void ShowAboutWindow() override { NotConnected(app_, *this, "The About window"); }
-    void ShowCPBackupDirectory(const std::string& /*path*/) override { NotConnected(app_, *this, "Backup catalogues"); }
-    void ShowSearchForm() override { NotConnected(app_, *this, "*!Search"); }
-    std::string SearchFieldText(int /*field*/) const override { return {}; }
-    void ShowFileInfo() override { NotConnected(app_, *this, "*!FileInfo"); }
-};
-
 // A progress window that says it is not connected and runs nothing. `OperationFailed` tells
 // the starter that no entry was done, so it reads the windows again instead of taking rows
 // out.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "mainwindow/form_main.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
@@ -38,8 +37,7 @@ protected:
 
     ui::HeadlessWindowSystem ws;
     test::TestApp app{ws};
-    FormMain mainForm{ws, app};
-    ToolsProvider tools{app, MainWindowToolsControls(mainForm)};
+    ToolsProvider& tools = static_cast<ToolsProvider&>(*app.Tools);
     FormSearch& form = tools.Search();
 };
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"

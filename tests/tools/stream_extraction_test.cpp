@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "archives/readers/member_listing.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
