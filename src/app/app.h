@@ -10,8 +10,10 @@
 // carry it over from their starter. A new App starts with what the state current before it
 // was configured with, so a test may set the drive map before it makes the App.
 //
-// App also holds the one interface of every provider that lower floors call upwards. Each
-// starts as its stand-in; src/app/wiring.cpp puts in the real providers at start-up.
+// App also holds the one interface of every provider that lower floors call upwards. Each is
+// empty until src/app/wiring.cpp puts in the real provider, at start-up before anything can
+// call one; a test gets its App connected the same way (tests/support/test_app.h). Null
+// providers are for tests only.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -70,23 +72,23 @@ struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsS
     std::unique_ptr<NetworkConnector> Network = std::make_unique<NetworkConnector>();
 
     // ---- providers, lowest floor first
-    std::unique_ptr<DirWindowsPort> Dirs = std::make_unique<NullDirWindows>(*this);
-    std::unique_ptr<SelectionPort> Selection = std::make_unique<NullSelection>(*this);
-    std::unique_ptr<DriveTablePort> DriveTable = std::make_unique<NullDriveTable>(*this);
-    std::unique_ptr<TreesPort> Trees = std::make_unique<NullTrees>(*this);
-    std::unique_ptr<HistoriesPort> Histories = std::make_unique<NullHistories>(*this);
-    std::unique_ptr<FileOperationsPort> FileOps = std::make_unique<NullFileOperations>(*this);
-    std::unique_ptr<ArchivesPort> Archives = std::make_unique<NullArchives>(*this);
-    std::unique_ptr<CommandsPort> Commands = std::make_unique<NullCommands>(*this);
-    std::unique_ptr<ButtonBankPort> Bank = std::make_unique<NullButtonBank>(*this);
-    std::unique_ptr<ExternalCommandsPort> ExternalCommands = std::make_unique<NullExternalCommands>(*this);
-    std::unique_ptr<RequesterDialogsPort> RequesterDialogs = std::make_unique<NullRequesterDialogs>(*this);
-    std::unique_ptr<MainView> Main = std::make_unique<NullMainView>(*this);
-    std::unique_ptr<MainControlsPort> MainControls = std::make_unique<NullMainControls>(*this);
-    std::unique_ptr<StatusWatchPort> StatusWatch = std::make_unique<NullStatusWatch>(*this);
-    std::unique_ptr<WindowOrderPort> WindowOrder = std::make_unique<NullWindowOrder>(*this);
-    std::unique_ptr<ConfigEditorPort> ConfigEditor = std::make_unique<NullConfigEditor>(*this);
-    std::unique_ptr<ToolsPort> Tools = std::make_unique<NullTools>(*this);
+    std::unique_ptr<DirWindowsPort> Dirs;
+    std::unique_ptr<SelectionPort> Selection;
+    std::unique_ptr<DriveTablePort> DriveTable;
+    std::unique_ptr<TreesPort> Trees;
+    std::unique_ptr<HistoriesPort> Histories;
+    std::unique_ptr<FileOperationsPort> FileOps;
+    std::unique_ptr<ArchivesPort> Archives;
+    std::unique_ptr<CommandsPort> Commands;
+    std::unique_ptr<ButtonBankPort> Bank;
+    std::unique_ptr<ExternalCommandsPort> ExternalCommands;
+    std::unique_ptr<RequesterDialogsPort> RequesterDialogs;
+    std::unique_ptr<MainView> Main;
+    std::unique_ptr<MainControlsPort> MainControls;
+    std::unique_ptr<StatusWatchPort> StatusWatch;
+    std::unique_ptr<WindowOrderPort> WindowOrder;
+    std::unique_ptr<ConfigEditorPort> ConfigEditor;
+    std::unique_ptr<ToolsPort> Tools;
 };
 
 // The thread's link to the App's platform state would dangle if an App were moved.

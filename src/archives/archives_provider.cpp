@@ -35,7 +35,7 @@ int ArchiverIndex(std::string_view name) {
 
 }  // namespace
 
-ArchivesProvider::ArchivesProvider(App& app) : ArchivesPort(app, false) {}
+ArchivesProvider::ArchivesProvider(App& app) : ArchivesPort(app) {}
 ArchivesProvider::~ArchivesProvider() = default;
 
 FormArchive* ArchivesProvider::Requester() {

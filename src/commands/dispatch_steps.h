@@ -6,7 +6,6 @@
 namespace zarvik {
 
 struct App;
-class Port;
 
 bool IsArchiveView(const App& app, int side);
 // An ISO or FCD listing.
@@ -16,8 +15,5 @@ bool IsImageView(const App& app, int side);
 void UnselectActiveSide(App& app);
 // Draws the active window from its top line.
 void RedrawActiveSide(App& app);
-
-// The command reached a provider that is not connected: says so in the status line.
-void ShowCommandNotConnected(App& app, const Port& provider, int code);
 
 }  // namespace zarvik

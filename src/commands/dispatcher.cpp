@@ -67,28 +67,7 @@ void ShowStatus(App& app, const std::string& text) {
 }  // namespace
 
 bool ProviderBuilt(const App& app, CommandProvider provider) {
-    switch (provider) {
-        case CommandProvider::Dispatcher:
-        case CommandProvider::DirWindows:
-        case CommandProvider::MainWindow:
-            return true;
-        // The output-list and small program commands come with the external commands.
-        case CommandProvider::Commands: return !app.ExternalCommands->IsNull();
-        case CommandProvider::MainControls: return !app.MainControls->IsNull();
-        case CommandProvider::WindowOrder: return !app.WindowOrder->IsNull();
-        case CommandProvider::Selection: return !app.Selection->IsNull();
-        case CommandProvider::DriveTable: return !app.DriveTable->IsNull();
-        case CommandProvider::Trees: return !app.Trees->IsNull();
-        case CommandProvider::Histories: return !app.Histories->IsNull();
-        case CommandProvider::FileOperations: return !app.FileOps->IsNull() && app.FileOps->ProgressWindowBuilt();
-        case CommandProvider::FileOperationStart: return !app.FileOps->IsNull();
-        case CommandProvider::Archives: return !app.Archives->IsNull();
-        case CommandProvider::ExternalCommands: return !app.ExternalCommands->IsNull();
-        case CommandProvider::ButtonBank: return !app.Bank->IsNull();
-        case CommandProvider::RequesterDialogs: return !app.RequesterDialogs->IsNull();
-        case CommandProvider::Tools: return !app.Tools->IsNull();
-    }
-    return false;
+    return provider != CommandProvider::FileOperations || app.FileOps->ProgressWindowBuilt();
 }
 
 namespace {
@@ -122,12 +101,6 @@ void RunHandler(App& app, const CommandRow* row, int16_t index) {
 
 // The index as log lines and messages write numbers: decimal with one leading blank.
 std::string IndexText(int value) { return NumberText(static_cast<int64_t>(value)); }
-
-// What the status line calls a command.
-std::string CommandWhat(const App& app, int code) {
-    const CommandRow* row = app.CommandRows.Find(code);
-    return row != nullptr && !row->Name.empty() ? std::string(row->Name) : "Command" + IndexText(code);
-}
 
 std::string Description(const App& app, int code) { return app.Language.Description(code); }
 
@@ -213,12 +186,6 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
         return;
     }
 
-    if (app.Archives->IsNull()) {
-        ShowCommandNotConnected(app, *app.Archives, code);
-        ex.Skipped = true;
-        app.ArchiveMembersExtracted = ex.ExtractedBefore;
-        return;
-    }
     std::string base;
     if (direct) {
         base = app.Sides[static_cast<size_t>(1 - a)].CurrentPath;
@@ -332,7 +299,6 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
 }
 
 void SyncScrollBars(App& app) {
-    if (app.Main->IsNull()) return;
     const int16_t active = app.ActiveSide;
     for (int side = 0; side < 2; ++side) {
         const SideState& s = app.Sides[static_cast<size_t>(side)];
@@ -350,8 +316,6 @@ bool PathBoxDiffers(const App& app, int side) {
 }
 
 void CheckPaths(App& app, int code) {
-    // Without the main window there are no path boxes to compare.
-    if (app.Main->IsNull()) return;
     const bool differs = PathBoxDiffers(app, 0) || PathBoxDiffers(app, 1);
     if (!differs) return;
     if (IsSet(app.Opt.TestMode) && app.CommandDepth == 0) {
@@ -381,10 +345,6 @@ void UnselectActiveSide(App& app) {
 
 void RedrawActiveSide(App& app) {
     app.Main->RedrawSide(Active(app).TopLine);
-}
-
-void ShowCommandNotConnected(App& app, const Port& provider, int code) {
-    provider.NotConnected(app, CommandWhat(app, code));
 }
 
 void ExecuteCommand(App& app, int16_t code, int16_t index) {

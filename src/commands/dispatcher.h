@@ -40,9 +40,8 @@ void ExecuteButton(App& app, int button, int layer);
 // dialog text or argument is left from before.
 void StartClickedCommand(App& app);
 
-// Whether the provider of a row's handler is built: its interface holds the real provider.
-// The dispatcher's own rows, the directory windows' and the main window's are called
-// directly, so theirs always are.
+// Whether the provider of a row's handler can run it: every provider is connected, and the
+// operations need the progress window besides.
 bool ProviderBuilt(const App& app, CommandProvider provider);
 
 }  // namespace zarvik

@@ -29,12 +29,7 @@ SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSid
 int OtherSide(const App& app) { return 1 - app.ActiveSide; }
 
 // "*!Compare" and "*!Copy" in an ISO or FCD listing read the image itself.
-void RunImageOperation(App& app, int code, bool copy) {
-    if (app.Archives->IsNull() || app.FileOps->IsNull()) {
-        ShowCommandNotConnected(app, app.Archives->IsNull() ? static_cast<const Port&>(*app.Archives) : *app.FileOps,
-                                code);
-        return;
-    }
+void RunImageOperation(App& app, bool copy) {
     app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
     if (!IsSet(app.CancelAll)) {
         SetCopyCommand(app, copy ? "ISOCopy" : "ISOCompare");
@@ -56,7 +51,7 @@ void ByteCountChoice(App& app, int16_t /*index*/) {
 
 void CompareChoice(App& app, int16_t /*index*/) {
     if (IsImageView(app, app.ActiveSide))
-        RunImageOperation(app, 4, false);
+        RunImageOperation(app, false);
     else
         app.FileOps->InternalCompare();
 }
@@ -88,7 +83,7 @@ void CopyChoice(App& app, int16_t /*index*/) {
         return;
     }
     if (IsImageView(app, app.ActiveSide)) {
-        RunImageOperation(app, 6, true);
+        RunImageOperation(app, true);
         return;
     }
     if (IsSet(app.ExtractToDestination)) {
@@ -130,7 +125,7 @@ void LoadConfig(App& app, int16_t /*index*/) {
     LoadConfigCommand(app, IsSet(app.CommandHasArgument) ? std::optional<std::string_view>(app.CommandArgument)
                                                           : std::nullopt);
     // Maximizing and restoring lays the window out anew with the loaded settings.
-    if (!app.Main->IsNull() && app.Main->WindowState() == MainWindowState::Normal) {
+    if (app.Main->WindowState() == MainWindowState::Normal) {
         app.Main->SetWindowState(MainWindowState::Maximized);
         app.Main->SetWindowState(MainWindowState::Normal);
     }
@@ -153,10 +148,6 @@ void NullifyChoice(App& app, int16_t /*index*/) {
 
 // The file is the first selected file, else the one the user names.
 void DesignRequester(App& app, int16_t /*index*/) {
-    if (app.RequesterDialogs->IsNull()) {  // asking for a file would be in vain
-        ShowCommandNotConnected(app, *app.RequesterDialogs, 116);
-        return;
-    }
     std::string name;
     const int32_t first = FirstSelected(app, kTrue);
     if (first >= 0) {

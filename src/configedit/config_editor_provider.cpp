@@ -10,7 +10,7 @@
 
 namespace zarvik {
 
-ConfigEditorProvider::ConfigEditorProvider(App& app, ui::WindowSystem& ws) : ConfigEditorPort(app, false), ws_(ws) {}
+ConfigEditorProvider::ConfigEditorProvider(App& app, ui::WindowSystem& ws) : ConfigEditorPort(app), ws_(ws) {}
 
 ConfigEditorProvider::~ConfigEditorProvider() = default;
 

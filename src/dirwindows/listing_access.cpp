@@ -112,7 +112,7 @@ int16_t EntryFileType(App& app, int32_t index) {
     SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
     if (index < 0 || static_cast<size_t>(index) >= side.DirEntries.size()) return kFileTypeUnknown;
     DirEntry& e = side.DirEntries[static_cast<size_t>(index)];
-    if (e.FileType >= 0 || app.Bank->IsNull()) return e.FileType;
+    if (e.FileType >= 0) return e.FileType;
     e.FileType = kFileTypeNoMatch;
     const Options& o = app.Opt;
     const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));

@@ -241,7 +241,6 @@ void SyncOtherSideIfSame(App& app) {
         o.DirType == kDirTypeArchive) {
         return;
     }
-    if (app.MainControls->IsNull()) return;  // a step of re-reading, not the user's action
     const Flag busy = app.CommandBusy;
     SetCommandBusy(app, kFalse);
     app.MainControls->CommandSideCopy();

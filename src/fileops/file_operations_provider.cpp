@@ -25,7 +25,7 @@
 namespace zarvik {
 
 FileOperationsProvider::FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window)
-    : FileOperationsPort(app), window_(window ? std::move(window) : std::make_unique<ProgressWindowStandIn>(app)) {}
+    : FileOperationsPort(app), window_(std::move(window)) {}
 
 bool FileOperationsProvider::MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) {
     return zarvik::MatchesFilter(app_, path, filter);

@@ -11,8 +11,7 @@ namespace zarvik {
 
 class FileOperationsProvider final : public FileOperationsPort {
 public:
-    // Without a window, operations say that the progress window is not connected.
-    explicit FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window = nullptr);
+    FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window);
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
     bool MemberMatchesFilter(std::string_view name, double size, std::string_view filter) override;
     double CountDirectory(std::string_view path, int32_t row) override;

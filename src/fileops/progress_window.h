@@ -12,25 +12,13 @@ struct App;
 class ProgressWindow {
 public:
     virtual ~ProgressWindow() = default;
-    // False for the stand-in while there is no window.
+    // False for a test's window that carries out nothing.
     virtual bool Built() const = 0;
     // Carries out the operation. Modal (`CopyMultitasking` clear): returns when it has
     // ended and the window is hidden, the results in the operation's `RunningCopyList`.
     // Modeless: shows the window topmost and returns; the window keeps the operation,
     // reports its own failures and clears `CopyRunning` at the end.
     virtual void Show(std::shared_ptr<FileOperation> operation) = 0;
-};
-
-// A provider made without its window (a test): says that the window is not connected and runs nothing. `OperationFailed` tells the starter
-// that no entry was done, so it reads the windows again instead of taking rows out.
-class ProgressWindowStandIn final : public ProgressWindow {
-public:
-    explicit ProgressWindowStandIn(App& app) : app_(app) {}
-    bool Built() const override { return false; }
-    void Show(std::shared_ptr<FileOperation> operation) override;
-
-private:
-    App& app_;
 };
 
 }  // namespace zarvik

@@ -196,11 +196,6 @@ DestinationArgument::~DestinationArgument() {
     if (active_) WithOtherSideActive(app_, [&] { DirBufferChange(app_); });
 }
 
-void ProgressWindowStandIn::Show(std::shared_ptr<FileOperation> /*operation*/) {
-    app_.FileOps->NotConnected(app_, "The progress window");
-    SetOperationFailed(app_, kTrue);
-}
-
 void SetCopyCommand(App& app, std::string_view operation) { app.CopyCommand = operation; }
 
 void RunInActiveDirectory(App& app, std::string_view operation) {

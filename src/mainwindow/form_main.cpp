@@ -97,7 +97,7 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
 FormMain::~FormMain() {
     // The histories' windows belong to this window's session: they go with it, while the
     // window system that shows them is still there.
-    if (app_->MainWindow == this) app_->Histories = std::make_unique<NullHistories>(*app_);
+    if (app_->MainWindow == this) app_->Histories.reset();
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;
 }

@@ -14,7 +14,7 @@ class FormMain;
 
 class MainControlsProvider final : public MainControlsPort {
 public:
-    MainControlsProvider(App& app, FormMain& form) : MainControlsPort(app, false), form_(form) {}
+    MainControlsProvider(App& app, FormMain& form) : MainControlsPort(app), form_(form) {}
     void CloseOutputList() override;
     void StartRowDrag(int labelIndex) override;
     void CommandSideCopy() override;

@@ -33,23 +33,12 @@ bool Refused(App& app) {
     return IsSet(app.TetrisRunning) || IsSet(app.CommandBusy) || app.Main->OutputListVisible();
 }
 
-// The configuration menu; without its editors a pending reload still runs, as the menu
-// would run it on opening.
 void ShowConfigurationMenu(App& app) {
-    Options& o = app.Opt;
     app.ConfigReloaded = kFalse;
-    if (!app.ConfigEditor->IsNull() || !IsSet(o.ReloadPending)) {
-        const ConfigMenuOutcome outcome = app.ConfigEditor->ShowConfigMenu();
-        app.ConfigReloaded = outcome.ConfigChosen ? kTrue : kFalse;
-        if (outcome.LayoutChanged) app.LayoutChanged = kTrue;
-        if (outcome.RowFontChanged) app.DirFontChanged = kTrue;
-        return;
-    }
-    if (!app.CommandArgument.empty()) {
-        ChooseConfigFile(o, app.CommandArgument);
-        app.ConfigReloaded = kTrue;
-    }
-    ClearReloadPending(o);
+    const ConfigMenuOutcome outcome = app.ConfigEditor->ShowConfigMenu();
+    app.ConfigReloaded = outcome.ConfigChosen ? kTrue : kFalse;
+    if (outcome.LayoutChanged) app.LayoutChanged = kTrue;
+    if (outcome.RowFontChanged) app.DirFontChanged = kTrue;
 }
 
 void ResizeHeight(App& app, FormMain& form, bool big) {

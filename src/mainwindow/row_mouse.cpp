@@ -59,7 +59,6 @@ void RunPopupMenu(App& app) {
     int32_t my = 0;
     CursorPosTwips(app.MainWindow->System(), mx, my);
     const std::string tag = app.ConfigEditor->ShowPopupMenu(mx, my);
-    if (app.ConfigEditor->IsNull()) return;  // the stand-in said so; nothing was chosen
     if (!tag.empty() && tag[0] == '+') {
         const double t = std::strtod(tag.c_str() + 1, nullptr);
         const double whole = std::floor(t);

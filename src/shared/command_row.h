@@ -31,8 +31,7 @@ enum class CommandGuard {
 };
 
 // Who provides a command's handler. While a provider is not built, its commands have rows
-// without a handler, and a command whose handler calls a provider through its interface
-// finds a stand-in there.
+// without a handler (rows of the stand-in ledger).
 enum class CommandProvider {
     Dispatcher,        // the dispatcher's own rows and the rows that choose between providers
     Commands,          // output-list and small program commands of the command subsystem

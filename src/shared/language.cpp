@@ -261,8 +261,6 @@ void LoadLanguageText(App& app, std::string_view bytes) {
 }
 
 void ApplyLanguageToControls(App& app) {
-    // Until the main window's controls exist, the texts reach no control.
-    if (app.Main->IsNull()) return;
     const LanguageTable& lang = app.Language;
     for (const auto& c : kControlTexts) app.Main->SetControlText(c.Control, c.Element, c.Property, lang.Text(c.Entry));
 }

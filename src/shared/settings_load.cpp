@@ -229,14 +229,7 @@ void LoadConfigCommand(App& app, std::optional<std::string_view> argument) {
     o.ReloadPending = kTrue;
     app.CommandBusy = kFalse;
     app.CommandArgument = file;
-    if (!app.Histories->IsNull()) {
-        app.Histories->RunMenuButton();
-    } else {
-        // Without the configuration menu the reload runs here, as the menu would run it.
-        o.ConfigFile = file;
-        o.ReloadPending = kFalse;
-        LoadConfiguration(app);
-    }
+    app.Histories->RunMenuButton();
     if (o.ButtonsAtTop != buttonsAtTop) app.Main->ApplyRowFont();
     app.CommandBusy = kTrue;
 }

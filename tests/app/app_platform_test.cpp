@@ -11,6 +11,7 @@
 #include "platform/filesystem.h"
 #include "platform/platform_state.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -20,10 +21,10 @@ using test::TempDir;
 TEST(AppPlatformTest, EachAppKeepsItsOwnDriveMap) {
     TempDir one, two;
     const std::vector<platform::DriveMapping> before = platform::DriveMap();
-    auto first = std::make_unique<App>();
+    auto first = std::make_unique<test::TestApp>();
     platform::SetDriveMap("T=" + one.str());
     {
-        App second;  // starts with the map of the first
+        test::TestApp second;  // starts with the map of the first
         EXPECT_EQ(platform::ToHostPath("T:\\"), one.str());
         {
             // The first at work again, on its own thread as it were.
@@ -55,7 +56,7 @@ TEST(AppPlatformTest, TheThreadedReaderReadsADirectoryOnlyTheAppsMapReaches) {
         std::snprintf(name, sizeof name, "n%04d.dat", i);
         dir.write(name, std::string(static_cast<size_t>(i % 7), 'x'));
     }
-    App app;
+    test::TestApp app;
     platform::SetDriveMap("T=" + dir.str());  // the only way to the directory
     std::vector<platform::FindData> list;
     ASSERT_TRUE(platform::FindFiles("T:\\", "*", list));

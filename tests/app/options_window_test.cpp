@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "configedit/form_menue.h"
 #include "configedit/form_options.h"
 #include "mainwindow/form_main.h"
@@ -17,6 +16,7 @@
 #include "shared/settings_file.h"
 #include "support/options_window.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -30,7 +30,6 @@ protected:
         platform::SetDriveMap("C=/;T=" + dir.str());
         platform::SetProgramDirectory("T:\\prog");
         ws.AnswerMessageBoxes(ui::mb::OK);
-        ConnectProviders(app, form);
         form.Show();
     }
     void TearDown() override {
@@ -45,8 +44,8 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 TEST_F(OptionsInTheProgram, ChangesTakeEffectAtOnceAndASaveKeepsThem) {
@@ -66,7 +65,7 @@ TEST_F(OptionsInTheProgram, ChangesTakeEffectAtOnceAndASaveKeepsThem) {
     ws.OnFileDialog([](const ui::FileDialogRequest&) { return std::optional<std::string>("T:\\prog\\kept.cfg"); });
     ASSERT_EQ(app.ConfigEditor->MenuSaveConfig(), SaveOutcome::Saved);
 
-    App restarted;
+    test::TestApp restarted;
     restarted.Opt.ConfigFile = "T:\\prog\\kept.cfg";
     LoadConfiguration(restarted);
     EXPECT_EQ(restarted.Opt.MainBackColor, grey);
@@ -96,7 +95,7 @@ TEST_F(OptionsInTheProgram, ChangeNotificationTickedInTheListIsOnAfterwardsAndSa
     });
     form.CommandMenu.UserClick();
     EXPECT_EQ(app.Opt.AutoRefresh, 1);
-    App restarted;
+    test::TestApp restarted;
     restarted.Opt.ConfigFile = "T:\\prog\\notify.cfg";
     LoadConfiguration(restarted);
     EXPECT_EQ(restarted.Opt.AutoRefresh, 1);

@@ -1,6 +1,6 @@
-// The program started headless through its one wiring place: every interface of a built
-// provider holds the real provider, and the stand-ins still in use are exactly the parts
-// not built yet. The list below shrinks as they are built.
+// The program started headless through its one wiring place: every interface holds its real
+// provider, and the stand-ins still in use are exactly the parts not built yet. The list
+// below shrinks as they are built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include "platform/filesystem.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -66,7 +67,6 @@ protected:
         platform::SetProgramDirectory("");
     }
     void Start() {
-        ConnectProviders(app, form);
         form.Show();
         ASSERT_TRUE(form.Visible());
     }
@@ -83,8 +83,8 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 TEST(StandInLedger, HoldsExactlyWhatIsStillToBeBuilt) {
@@ -121,17 +121,29 @@ TEST(StandInLedger, NoStandInLivesOutsideIt) {
         }
 }
 
-TEST_F(Program, EveryBuiltProviderIsConnectedAndTheNullOnesAreInTheLedger) {
-    Start();
-    std::set<std::string> nullProviders, ledgerProviders;
-    for (const Port* port : ProviderInterfaces(app)) {
+// The program makes its main window, connects every provider and only then shows the window,
+// whose start-up is the first to call them: a provider is never missing when it is called,
+// and none is a stand-in of the ledger.
+TEST_F(Program, TheWiringConnectsEveryProviderBeforeTheStartUpCallsOne) {
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    App program;
+    FormMain main(windows, program);
+    for (const Port* port : ProviderInterfaces(program)) EXPECT_EQ(port, nullptr);
+    ConnectProviders(program, main);
+    std::set<const Port*> connected;
+    for (const Port* port : ProviderInterfaces(program)) {
         ASSERT_NE(port, nullptr);
-        if (port->IsNull()) nullProviders.insert(port->Provider());
+        connected.insert(port);
     }
-    for (const StandIn& s : StandIns())
-        if (s.Kind == StandInKind::Provider) ledgerProviders.insert(std::string(s.Name));
-    EXPECT_EQ(nullProviders, ledgerProviders);
-    EXPECT_TRUE(app.FileOps->ProgressWindowBuilt());
+    EXPECT_EQ(connected.size(), ProviderInterfaces(program).size());
+    EXPECT_TRUE(program.FileOps->ProgressWindowBuilt());
+    for (const StandIn& s : StandIns()) EXPECT_NE(s.Kind, StandInKind::Provider) << s.Name;
+    main.Show();
+    EXPECT_TRUE(main.Visible());
+    EXPECT_EQ(program.Sides[0].CurrentPath, "T:\\prog");
+    program.Opt.ConfigChanged = 0;
+    main.UnloadForm(ui::UnloadMode::FormCode);
 }
 
 // A command row without a handler, an operation without a routine and a reader row without
@@ -206,7 +218,7 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
 
 // "*!LoadConfig" without an argument loads the first selected file of the active side.
 TEST_F(Program, LoadConfigWithoutAnArgumentLoadsTheFirstSelectedFile) {
-    App other;
+    test::TestApp other;
     other.Opt.ConfigFile = "T:\\prog\\other.cfg";
     other.Opt.BufferCount = 17;
     SaveConfiguration(other);
@@ -226,7 +238,7 @@ TEST_F(Program, LoadConfigWithoutAnArgumentLoadsTheFirstSelectedFile) {
 
 // Reloading the settings rebuilds the drive rows: the user paths stand once.
 TEST_F(Program, ReloadingTheSettingsKeepsOneCopyOfTheUserPaths) {
-    App other;
+    test::TestApp other;
     other.Opt.ConfigFile = "T:\\prog\\paths.cfg";
     other.Opt.DriveList[0] = {"C:\\", "[]"};
     other.Opt.DriveList[1] = {"T:\\prog\\sub", "Sub"};

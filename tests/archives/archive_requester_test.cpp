@@ -15,6 +15,7 @@
 #include "archives/readers/archive_listing_fixture.h"
 #include "fileops/file_operations_provider.h"
 #include "shared/marked_arguments.h"
+#include "support/null_ports.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -143,7 +144,7 @@ protected:
     ArchiveRequester() {
         app.Windows = &windows;
         windows.AnswerMessageBoxes(ui::mb::OK);
-        app.FileOps = std::make_unique<FileOperationsProvider>(app);
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<test::NullProgressWindow>(app));
         dir.mkdir("dest");
         app.Sides[0].CurrentPath = "T:\\src";
         app.Sides[1].CurrentPath = "T:\\dest";

@@ -13,6 +13,7 @@
 #include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/text_util.h"
 
 namespace zarvik {
@@ -92,7 +93,7 @@ protected:
     }
 
     test::TempDir dir;
-    App app;
+    test::TestApp app;
 };
 
 // With a name column of 25: the size text in 27..31, "/" in 33, the packed size in 41..44,

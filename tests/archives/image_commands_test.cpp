@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "archives/archive_view.h"
 #include "archives/image_bytes.h"
 #include "archives/readers/member_listing.h"
@@ -25,6 +24,7 @@
 #include "shared/strings.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -73,14 +73,11 @@ protected:
         platform::SetDriveMap("T=" + dir.str());
         SetDefaultTexts(app);
         InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         app.StandardRequester = &names;
         ws.AnswerMessageBoxes(ui::mb::Yes);
         ws.OnModal("FormCopy", [](ui::Form&) {});
     }
     void TearDown() override {
-        app.Windows = nullptr;
         platform::SetDriveMap("");
     }
 
@@ -124,7 +121,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
     NameRequester names;
 };

@@ -16,6 +16,7 @@
 #include "shared/strings.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -34,7 +35,7 @@ protected:
     const ArchiveEntry& Entry(int i) const { return app.ArchiveEntries[0][static_cast<size_t>(i)]; }
 
     test::TempDir dir;
-    App app;
+    test::TestApp app;
     std::vector<std::string> status;
 };
 

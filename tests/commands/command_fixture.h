@@ -1,7 +1,7 @@
 #pragma once
 // A fresh App with the command rows and the English texts, a main window that records what
-// it was asked to show, and both sides showing a small listing. Providers are stand-ins
-// until a test asks for a fake one.
+// it was asked to show, and both sides showing a small listing. The other providers are the
+// real ones until a test asks for a fake one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,13 +19,13 @@
 #include "commands/dispatcher.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "support/command_rows.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 
@@ -98,17 +98,14 @@ protected:
     TempDir Tmp;
     ui::HeadlessWindowSystem Windows;
     double Now = 36000;
-    App app;
+    test::TestApp app{Windows};
     FakeCommandRows Rows{app};
     FakeCommandHost Host;
     std::vector<std::string> Calls;  // handlers run, in order
 
     void SetUp() override {
-        ConnectCoreProviders(app);
-        RegisterCommandRows(app);
         SetDefaultTexts(app);
         InstallCommandHost(app, Host);
-        app.Windows = &Windows;
         Windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {
             Host.Messages.push_back(r.Prompt);
             return ui::mb::OK;
@@ -165,7 +162,7 @@ protected:
         return [this, name](App&, int16_t) { Calls.push_back(name); };
     }
 
-    // The providers, built: the first call puts the fake in place of the stand-in.
+    // Fakes of the providers: the first call puts the fake in place of the real one.
     FakeFileOps& FileOps() { return Fake(fileOps_, app.FileOps); }
     FakeArchives& Archives() { return Fake(archives_, app.Archives); }
     FakeSelection& Selection() { return Fake(selection_, app.Selection); }

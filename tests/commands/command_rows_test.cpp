@@ -7,6 +7,7 @@
 
 #include "command_fixture.h"
 #include "shared/strings.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 namespace {
@@ -66,8 +67,7 @@ const Codes kRunFree = {19, 20, 21, 22, 23, 24, 25, 28, 29, 44, 47, 88, 109};
 const Codes kExtract = {4, 6, 11, 14, 16, 32, 35, 41, 45, 56, 58, 83, 255, 666};
 
 TEST(CommandRows, EveryCodeHasOneRowWithItsFacts) {
-    App app;
-    RegisterCommandRows(app);
+    test::TestApp app;
     std::map<int, std::string_view> names(std::begin(kNames), std::end(kNames));
     std::set<std::string> upper;
     for (int code = 0; code <= kFileTypeActionCode; ++code) {

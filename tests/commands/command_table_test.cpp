@@ -2,12 +2,13 @@
 
 #include "command_fixture.h"
 #include "shared/strings.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 namespace {
 
 TEST(CommandTable, EveryNamedCodeHasADescription) {
-    App app;
+    test::TestApp app;
     SetDefaultTexts(app);
     EXPECT_EQ(app.Language.CommandCount, 136);
     for (int code = 1; code <= kLastInternalCommand; ++code) {
@@ -21,8 +22,7 @@ TEST(CommandTable, EveryNamedCodeHasADescription) {
 }
 
 TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
-    App app;
-    RegisterCommandRows(app);
+    test::TestApp app;
     const CommandRegistry& names = app.CommandRows;
     struct Case {
         const char* Text;
@@ -78,8 +78,7 @@ TEST(CommandTable, LookupTakesTheLongestNameAndTheRestAsArgument) {
 }
 
 TEST(CommandTable, CommandNeedsSelection) {
-    App app;
-    RegisterCommandRows(app);
+    test::TestApp app;
     for (int code : {1, 3, 13, 17, 18, 19, 20, 22, 25, 31, 38, 39, 40, 41, 42, 47, 86, 255})
         EXPECT_FALSE(CommandNeedsSelection(app, code)) << code;
     for (int code : {0, 2, 4, 6, 8, 16, 21, 32, 37, 43, 46, 48, 85, 87, 121, 135, 136, 666})

@@ -31,7 +31,7 @@ public:
 // A requester file that answers with the next text of a list.
 class AnsweringRequesters final : public NullRequesterDialogs {
 public:
-    explicit AnsweringRequesters(App& app) : NullRequesterDialogs(app, false) {}
+    explicit AnsweringRequesters(App& app) : NullRequesterDialogs(app) {}
     std::vector<std::string> Answers;
     int Asked = 0;
     void RunRequester(int16_t /*button*/) override {

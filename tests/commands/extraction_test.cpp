@@ -179,15 +179,6 @@ TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
     for (const auto& e : app.Sides[0].DirEntries) EXPECT_EQ(e.Selected, kFalse);
 }
 
-TEST_F(Extraction, WithoutTheArchiveProviderTheCommandDoesNotRunOnTheListing) {
-    app.Archives = std::make_unique<NullArchives>(app);  // the stand-in
-    ExecuteCommand(app, 6, 0);
-    EXPECT_TRUE(PathSeenByHandler.empty());
-    ASSERT_EQ(Host.Status.size(), 1u);
-    EXPECT_EQ(Host.Status[0], "*!Copy: Archives and images is not connected");
-    EXPECT_EQ(app.Sides[0].CurrentPath, TempPath + "\\left");
-}
-
 // An extraction that does not happen (still to come, or failed) runs no handler: a copy out
 // of the archive creates nothing at the target and reports no finished operation.
 TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {

@@ -369,6 +369,9 @@ TEST_F(FileTypes, AnInnerArchiveIsNestedOnlyWhenItsCopyStaysInTheTemporaryDirect
         {"", "C:inner.zip", ""},
     };
     SetTypes({{".ZIP", "<Direct Archive>"}});
+    // What the opening pushes is the point here, not the member's copy that the file type's
+    // own command would extract and open.
+    Rows.Unbuilt(kFileTypeActionCode);
     for (const Case& c : cases) {
         app.NestedArchives[0].clear();
         Host.Status.clear();

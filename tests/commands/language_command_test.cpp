@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -32,7 +33,7 @@ protected:
     }
 
     test::TempDir dir_;
-    App app_;
+    test::TestApp app_;
 };
 
 TEST_F(LanguageCommand, LoadsTheFirstSelectedFileOfTheActiveSide) {

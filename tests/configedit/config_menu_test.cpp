@@ -11,7 +11,9 @@
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "shared/settings_file.h"
+#include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -22,7 +24,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.ConfigFile = "T:\\Zarvik.cfg";
         app.Opt.Buttons.resize(130);
@@ -42,7 +43,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ConfigEditorProvider editor{app, ws};
     std::optional<std::string> chosen;
     std::vector<ui::FileDialogRequest> requests;
@@ -84,6 +85,7 @@ TEST_F(ConfigMenu, ASaveThatCannotWriteFailsAndKeepsTheChangeMark) {
 }
 
 TEST_F(ConfigMenu, AFileThatMayNotBeReplacedIsKeptButItsNameIsRemembered) {
+    test::Install<test::NullFileOperations>(app.FileOps, app);  // replaces no existing file
     dir.write("old.cfg", "keep");
     chosen = "T:\\old.cfg";
     EXPECT_EQ(editor.MenuSaveConfig(), SaveOutcome::NotChosen);

@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -22,7 +23,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         Options& o = app.Opt;
         o.ButtonColumns = 6;
@@ -65,7 +65,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ConfigEditorProvider editor{app, ws};
 };
 

@@ -20,6 +20,7 @@
 #include "support/command_rows.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -43,8 +44,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
-        app.Windows = &ws;
         ws.OnMessageBox([this](const ui::MessageBoxRequest& r) {
             messages.push_back(r.Prompt);
             return ui::mb::OK;
@@ -94,7 +93,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ConfigEditorProvider& editor = test::Install<ConfigEditorProvider>(app.ConfigEditor, app, ws);
     std::vector<std::string> messages;
 };
@@ -287,8 +286,7 @@ TEST_F(FileTypesEditor, ATypeAddedIsKeptInTheSettingsFile) {
         w.CommandFTUpdate.UserClick();
     });
     ASSERT_TRUE(SaveConfiguration(app));
-    App fresh;
-    fresh.Windows = &ws;
+    test::TestApp fresh{ws};
     SetDefaultTexts(fresh);
     fresh.Opt.ConfigFile = "T:\\Zarvik.cfg";
     LoadConfiguration(fresh);

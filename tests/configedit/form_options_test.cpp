@@ -21,6 +21,7 @@
 #include "support/options_window.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 #include "ui/text_util.h"
 
@@ -33,8 +34,6 @@ protected:
         platform::SetDriveMap("C=/;T=" + dir.str());
         dir.mkdir("data");
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
-        app.Windows = &ws;
         app.Clock = std::unique_ptr<Clock>(clock = new ManualClock());
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.TempDir = "T:\\";
@@ -65,7 +64,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ManualClock* clock = nullptr;
     ConfigEditorProvider editor{app, ws};
 };

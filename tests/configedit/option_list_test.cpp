@@ -17,6 +17,7 @@
 #include "shared/settings_sample.h"
 #include "ui/controls.h"
 #include "ui/headless.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -102,7 +103,7 @@ std::map<int, int> SectionOfRows() {
 }
 
 TEST(OptionList, EachOptionAgreesWithItsCaptionKeySectionDefaultAndFileLine) {
-    App app;
+    test::TestApp app;
     SetDefaultTexts(app);
     const Options defaults;
     const std::map<int, int> section = SectionOfRows();
@@ -117,18 +118,18 @@ TEST(OptionList, EachOptionAgreesWithItsCaptionKeySectionDefaultAndFileLine) {
 
         // "*!Set" with the key reaches this option and no other.
         if (*d.Key != '\0') {
-            App set;
+            test::TestApp set;
             SetOptionText(set, std::string(d.Key) + "=" + (d.BuiltIn == 1 ? "0" : "1"));
             for (int j = 0; j < kFlagOptionCount; ++j)
                 EXPECT_EQ(GetFlagOption(set.Opt, j), j == i ? 1 - d.BuiltIn : kDefined[j].BuiltIn) << "option " << j;
         }
 
         // The settings file keeps the option apart from all others.
-        App written;
+        test::TestApp written;
         for (int j = 0; j < kFlagOptionCount; ++j) SetFlagOption(written.Opt, j, j == i ? 1 : 0);
         StoreWindowSize(written.Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});
         StoreWindowSize(written.Opt.DriveWindowSizes, 15360, 11520, WindowPlace{0, 0, 500, 11520});
-        App read;
+        test::TestApp read;
         for (int j = 0; j < kFlagOptionCount; ++j) SetFlagOption(read.Opt, j, j == i ? 0 : 1);
         const SettingsReadResult result = ReadSettings(WriteSettings(written), read, test::SampleContext());
         ASSERT_TRUE(result.Complete) << result.Error;
@@ -155,7 +156,7 @@ protected:
         return -1;
     }
 
-    App app;
+    test::TestApp app;
     ui::HeadlessWindowSystem ws;
     ui::Form form{ws, "FormOptions"};
     ui::ListBox list{form, "ListOptions"};

@@ -21,6 +21,7 @@
 #include "support/options_window.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -94,8 +95,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + dir.str());
         SetDefaultTexts(app);
-        test::RegisterCommandRows(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.TempDir = "T:\\";
         app.Opt.Buttons.resize(40);
@@ -133,7 +132,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ConfigEditorProvider& editor = test::Install<ConfigEditorProvider>(app.ConfigEditor, app, ws);
 };
 
@@ -247,7 +246,6 @@ TEST_F(PopUpPage, LeavingTheOptionsWindowBuildsThePopupMenu) {
 class PopupWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.Windows = &ws;
         AddPopupEntry(app.Opt, "Delete;21;0");
         AddPopupEntry(app.Opt, kPopupSeparator);
         AddPopupEntry(app.Opt, "Pack;7.5;1");
@@ -264,7 +262,7 @@ protected:
     ui::Label& Label(int i) { return editor.Context().LabelContext[i]; }
 
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ConfigEditorProvider& editor = test::Install<ConfigEditorProvider>(app.ConfigEditor, app, ws);
 };
 
@@ -368,8 +366,7 @@ TEST_F(PopupWindow, ItOpensBesideTheMouse) {
 
 TEST(PopupWindowWithoutEntries, ShowsOneBlankRowThatCannotBeChosen) {
     ui::HeadlessWindowSystem ws;
-    App app;
-    app.Windows = &ws;
+    test::TestApp app{ws};
     auto& editor = test::Install<ConfigEditorProvider>(app.ConfigEditor, app, ws);
     BuildPopupMenu(app);
     FormContext& w = editor.Context();

@@ -15,6 +15,7 @@
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -51,7 +52,6 @@ protected:
         platform::SetDriveMap("A=" + dir.str() + "/a;C=" + dir.str() + "/c;D=" + dir.str() + "/d;Z=" + dir.str() +
                               "/net/server/share");
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.StandardRequester = &requester;
     }
@@ -71,7 +71,7 @@ protected:
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
     AnsweringRequester requester;
-    App app;
+    test::TestApp app{ws};
 };
 
 TEST_F(DriveTable, DriveRowsLabelEveryDriveButTheFloppyAndAnUnshownShare) {

@@ -16,6 +16,7 @@
 #include "shared/clock.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -27,10 +28,10 @@ protected:
         dir.mkdir("d");
         platform::SetDriveMap("C=/;D=" + dir.str() + "/d");
         SetDefaultTexts(app);
-        app.Windows = &ws;
         app.Clock = std::make_unique<ManualClock>(3600.5);
         // 837 pixels of 15 twips: 30 buttons of 25 pixels fit below a main window at the top.
         ws.SetScreenSizePx(1024, 837);
+        app.Form.Move(app.Form.Left(), 0, app.Form.Width(), app.Form.Height());
         SetRows(12);
     }
     void TearDown() override { platform::SetDriveMap(""); }
@@ -52,7 +53,7 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     DriveTableProvider drives{app};
 };
 

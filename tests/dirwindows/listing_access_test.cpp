@@ -3,6 +3,7 @@
 
 #include "dirwindows/listing_access.h"
 #include "app/app.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -33,7 +34,7 @@ void TwoSides(App& app) {
 }
 
 TEST(ListingAccess, StartValues) {
-    App app;
+    test::TestApp app;
     InitListings(app);
     for (const SideState& s : app.Sides) {
         EXPECT_EQ(s.DirEntries.size(), 101u);
@@ -55,7 +56,7 @@ TEST(ListingAccess, StartValues) {
 }
 
 TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     EXPECT_EQ(EntryName(app, 2), "Long name.txt");
     app.Opt.UseDOS83Names = 1;
@@ -67,7 +68,7 @@ TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
 }
 
 TEST(ListingAccess, FirstSelected) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     EXPECT_EQ(FirstSelected(app, 0), 0);
     // The first selected entry is a directory: no search for a selected file further down.
@@ -82,7 +83,7 @@ TEST(ListingAccess, FirstSelected) {
 }
 
 TEST(ListingAccess, NextSelectedWalksAndWraps) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     int32_t pos = -1;
     std::vector<int32_t> seen;
@@ -109,7 +110,7 @@ TEST(ListingAccess, NextSelectedWalksAndWraps) {
 }
 
 TEST(ListingAccess, PositionsPast16Bits) {
-    App app;
+    test::TestApp app;
     InitListings(app);
     auto& side = app.Sides[kLeftSide];
     side.DirEntries.resize(70001);
@@ -122,7 +123,7 @@ TEST(ListingAccess, PositionsPast16Bits) {
 }
 
 TEST(ListingAccess, SumEntrySizes) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     EXPECT_EQ(SumEntrySizes(app), 16);
     app.Sides[0].SideEmpty = kTrue;
@@ -146,7 +147,7 @@ TEST(ListingAccess, SetEntriesSelectedStaysInsideTheStorage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
-        App app;
+        test::TestApp app;
         app.Sides[kRightSide].DirEntries.resize(6);
         SetEntriesSelected(app, kRightSide, c.from, c.to, -1);
         std::vector<int16_t> flags;
@@ -160,7 +161,7 @@ TEST(ListingAccess, SetEntriesSelectedStaysInsideTheStorage) {
 // The recount happens only for the mark and always takes it away; an empty side counts
 // nothing and keeps the bytes it had.
 TEST(ListingAccess, RecountSelectionFollowsTheMark) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     SideState& left = app.Sides[kLeftSide];
     app.SelectionChanged = kFalse;
@@ -188,7 +189,7 @@ TEST(ListingAccess, RecountSelectionFollowsTheMark) {
 
 // Entries saved before a listing shrank go back only as far as the storage reaches now.
 TEST(ListingAccess, RestoredEntriesFitTheStorage) {
-    App app;
+    test::TestApp app;
     TwoSides(app);
     const std::vector<DirEntry> saved(app.Sides[kLeftSide].DirEntries.begin(),
                                       app.Sides[kLeftSide].DirEntries.begin() + 4);

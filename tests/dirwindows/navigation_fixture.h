@@ -14,12 +14,12 @@
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/debuglog.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -40,8 +40,6 @@ protected:
         InitListings(app);
         app.Opt.TempDir = Program(tree.path() / "log");
         app.Opt.TestMode = 1;
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.ListWidthChars = 40;
         mainControls.OnSideCopy = [this] { ++sideCopies; };
@@ -113,7 +111,7 @@ protected:
     TempDir tree;
     std::string root;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     FakeMainView& view = Install<FakeMainView>(app.Main, app);
     FakeMainControls& mainControls = Install<FakeMainControls>(app, app.MainControls);
     bool& filterTicked = view.Filter;

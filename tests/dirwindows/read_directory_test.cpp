@@ -19,6 +19,7 @@
 #include "shared/strings.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 #include "ui/text_util.h"
 
@@ -97,7 +98,7 @@ TEST(ReadDirectory, SortKeysAndPlacements) {
     for (const ReadCase& c : cases) {
         TempDir t;
         c.make(t);
-        App app;
+        test::TestApp app;
     NewApp(app);
         app.Sides[0].SortKey = c.sortKey;
         app.Sides[0].SortOrder = c.sortOrder;
@@ -114,7 +115,7 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     t.write("one.txt", "12345");
     t.write("two.txt", "123");
     t.mkdir("dir");
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.VisibleRows = 10;
     auto& view = test::Install<test::FakeMainView>(app.Main, app);
@@ -182,7 +183,7 @@ TEST(ReadDirectory, PlaceholderPathAndDebugLog) {
     TempDir logDir;
     const std::string sub = ProgramPath(t.path() / "sub");
     platform::SetEnv("ZARVIK_LISTING_TEST", sub);
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Opt.TestMode = 1;
     app.Opt.TempDir = ProgramPath(logDir.path());
@@ -206,7 +207,7 @@ TEST(ReadDirectory, HiddenAndSystemEntries) {
                            (platform::GetFileAttributes(ProgramPath(sys)).value_or(0) & platform::kAttrSystem);
     if (!systemBit) fs::remove(sys);
 
-    App app;
+    test::TestApp app;
     NewApp(app);
     ReadDirectory(app, ProgramPath(t.path()));
     std::vector<std::string> all = {".hdir", ".a_hidden_name_much_longer_than_the_column", ".hidden", "plain"};
@@ -233,7 +234,7 @@ TEST(ReadDirectory, SortLimitBoundary) {
     std::sort(sorted.begin(), sorted.end());
     ASSERT_NE(readOrder, sorted) << "the file system lists these in name order; the case shows nothing";
 
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Opt.SortLimit = 8;  // a listing of exactly the limit stays as read
     ReadDirectory(app, ProgramPath(t.path()));
@@ -252,7 +253,7 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
     t.write("a.txt");
     t.write("b.doc");
     t.mkdir("d.doc");
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Opt.FilterPattern = "*.txt";
     std::vector<std::string> asked;
@@ -271,7 +272,7 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
 
 // Reads a directory that cannot be listed over a side that showed a selected entry.
 void ExpectEmptyListingUnder(const std::string& path) {
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Sides[0].DirEntries[0].Name = "old";
     app.Sides[0].DirEntries[0].Selected = -1;
@@ -321,7 +322,7 @@ bool ValidUtf8(std::string_view s) {
 TEST(ReadDirectory, NamesThatAreNotUtf8AreShownAndReachable) {
     TempDir t;
     std::ofstream(t.path() / "bad\xff\xfe.txt") << "data";
-    App app;
+    test::TestApp app;
     NewApp(app);
     ReadDirectory(app, ProgramPath(t.path()));
     ASSERT_EQ(app.Sides[0].LastEntry, 0);
@@ -340,7 +341,7 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
     t.write(longName);
     const std::string path = ProgramPath(t.path());
 
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Opt.EnableKSeparators = 1;
     app.Sides[0].SortKey = kSortBySize;
@@ -391,7 +392,7 @@ TEST(DisplayLine, NormalAndWidenedLayouts) {
 }
 
 TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Opt.EnableKSeparators = 1;
     DirEntry e;
@@ -409,7 +410,7 @@ TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
 // The size column stands in the same column whatever characters the name holds: wide
 // characters take two columns, combining marks none.
 TEST(DisplayLine, WideAndCombiningCharactersKeepTheColumnsInLine) {
-    App app;
+    test::TestApp app;
     NewApp(app);
     const std::vector<std::string> names = {
         "plain.txt",
@@ -461,7 +462,7 @@ TEST(ShowNewDirectory, PartialRangeKeepsTheRestInPlace) {
     for (const Case& c : {Case{kDirsMixed, {"e", "b", "c", "dd", "a"}},
                           Case{kDirsFirst, {"e", "c", "b", "dd", "a"}},
                           Case{kFilesFirst, {"e", "b", "dd", "c", "a"}}}) {
-        App app;
+        test::TestApp app;
     NewApp(app);
         app.Sides[0].SortOrder = c.order;
         FillReadBuffer(app, rows);
@@ -472,7 +473,7 @@ TEST(ShowNewDirectory, PartialRangeKeepsTheRestInPlace) {
 
 TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
     const std::vector<std::pair<std::string, bool>> rows = {{"zz", false}, {"a", false}, {"mmm", false}};
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.Sides[0].DirType = kDirTypeArchive;
     app.ArchiveListings[0].ArchiveType = "D64";
@@ -498,7 +499,7 @@ TEST(ReadDirectory, HundredThousandEntries) {
     for (int i = 0; i < kCount; ++i) {
         fs::create_hard_link(seeds[i % 4], t.path() / ("f" + std::to_string((i * 7919) % kCount) + (i % 3 ? ".txt" : ".dat")));
     }
-    App app;
+    test::TestApp app;
     NewApp(app);
     app.VisibleRows = 30;
     auto& view = test::Install<test::FakeMainView>(app.Main, app);
@@ -570,11 +571,11 @@ TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
             app.Sides[kLeftSide].SortOrder = c.sortOrder;
             app.Sides[kLeftSide].DisplayWidth = c.nameWidth;
         };
-        App own;
+        test::TestApp own;
         setUp(own);
         ReadDirectory(own, second);
 
-        App app;
+        test::TestApp app;
         setUp(app);
         DirectoryRead shared;
         app.ActiveSide = kRightSide;
@@ -591,7 +592,7 @@ TEST(ReadDirectory, ASharedReadListsTheSameDirectoryForASecondSide) {
             << c.what;
         if (!c.fromTheFirstRead && !c.otherDirectory) {
             // What a read of its own shows, now with the file written meanwhile.
-            App again;
+            test::TestApp again;
             setUp(again);
             ReadDirectory(again, second);
             EXPECT_EQ(left, Shown(again, kLeftSide)) << c.what;
@@ -636,7 +637,7 @@ TEST(ReadDirectory, KeepsTheWindowsDrawnWhileItReads) {
         mutable int reads = 0;
     };
     ui::HeadlessWindowSystem windows;
-    App app;
+    test::TestApp app;
     NewApp(app);
     const std::string path = ProgramPath(t.path());
     ReadDirectory(app, path);

@@ -21,6 +21,7 @@
 #include "shared/requester_api.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -75,7 +76,6 @@ protected:
         InitListings(app);
         SetDefaultTexts(app);
         ws.AnswerMessageBoxes(ui::mb::OK);
-        app.Windows = &ws;
         view = &Install<ScriptedMainView>(app.Main, app);
         view->On.FilterChecked = [this] { return filterOn; };
         view->On.PathBoxText = [this](int side) { return app.Sides[static_cast<size_t>(side)].CurrentPath; };
@@ -122,7 +122,7 @@ protected:
 
     TempDir tree;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     ScriptedMainView* view = nullptr;
     ScriptedRequester requester;
     RecordingWindow* window = nullptr;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/wiring.h"
 #include "fileops/operation_results.h"
 #include "fileops/search_files.h"
 #include "mainwindow/form_main.h"
@@ -173,9 +172,7 @@ TEST_F(SearchTest, FilesThatCannotBeSearched) {
 
 // The progress window names the pattern as it was typed, from the field it was taken from.
 TEST_F(SearchTest, TheWindowShowsThePatternAsTyped) {
-    // The provider keeps the main window's controls: the window outlives it.
-    FormMain mainForm{ws, app};
-    auto& tools = Install<ToolsProvider>(app.Tools, app, MainWindowToolsControls(mainForm));
+    auto& tools = static_cast<ToolsProvider&>(*app.Tools);
     tools.Search().TextSearch[0].SetText("61 62");
     tools.Search().TextSearch[1].SetText("ab");
     tree.write("src/a", "");
@@ -184,7 +181,6 @@ TEST_F(SearchTest, TheWindowShowsThePatternAsTyped) {
         Search({File("a")});
         EXPECT_EQ(window.Form().LabelCopy[1].Caption(), flags == 4 ? "ab" : "61 62");
     }
-    app.Tools = std::make_unique<NullTools>(app);
 }
 
 // "*!Search" as the user gives it: the pattern typed in the window, the files with hits listed
@@ -195,7 +191,6 @@ protected:
         FileOpsTest::SetUp();
         ws.OnModal("FormCopy", [](ui::Form&) {});
         app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
-        Install<ToolsProvider>(app.Tools, app, MainWindowToolsControls(mainForm));
         view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
         app.StandardRequester = &hits;
         hits.Answers = {kRequestAll};
@@ -221,11 +216,6 @@ protected:
             if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) names.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
         return names;
     }
-    void TearDown() override {
-        app.Tools = std::make_unique<NullTools>(app);  // before the window whose controls it keeps
-        FileOpsTest::TearDown();
-    }
-    FormMain mainForm{ws, app};
     HitRequester hits;
     std::vector<std::string> listed;
     int shown = 0;

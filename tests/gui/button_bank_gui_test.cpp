@@ -9,13 +9,13 @@
 #include <QWidget>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -28,7 +28,6 @@ protected:
         platform::SetProgramDirectory("T:\\prog");
     }
     void TearDown() override {
-        main_.reset();
         platform::SetDriveMap("");
         platform::SetProgramDirectory("");
     }
@@ -48,21 +47,18 @@ protected:
         defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
         SaveConfiguration(defaults);
         app.CommandLine = defaults.Opt.ConfigFile;
-        main_ = std::make_unique<FormMain>(ws, app);
-        ConnectProviders(app, *main_);
-        main_->Show();
+        app.Form.Show();
         ws.DoEvents();
-        return *main_;
+        return app.Form;
     }
 
     test::TempDir dir;
-    App app;
     gui::QtWindowSystem ws;
-    std::unique_ptr<FormMain> main_;
+    test::TestApp app{ws};
 };
 
 TEST_F(BankWindow, ClickingACellRunsItsCommandForTheMouseButton) {
-    App defaults;
+    test::TestApp defaults;
     ButtonPair& first = defaults.Opt.Buttons[1];
     first[0].Caption = "Other side";
     first[0].Command = 26;  // "*!ChangeSide"
@@ -86,7 +82,7 @@ TEST_F(BankWindow, ClickingACellRunsItsCommandForTheMouseButton) {
 // A click lands on whatever widget is topmost under the pointer: nothing may lie over a cell
 // (its picture lies behind it).
 TEST_F(BankWindow, EveryCellIsTheWidgetUnderItsMiddle) {
-    App defaults;
+    test::TestApp defaults;
     FormMain& form = Start(defaults);
     ASSERT_GT(form.LabelCommand.UBound(), 0);
     for (int k = 0; k <= form.LabelCommand.UBound(); ++k) {

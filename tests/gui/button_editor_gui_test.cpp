@@ -10,6 +10,7 @@
 #include "configedit/form_buttons.h"
 #include "gui/qt_window_system.h"
 #include "shared/language.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -21,9 +22,8 @@ void Mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
 
 TEST(ButtonEditorWindow, ACellDraggedOntoAnotherIsCopiedThere) {
     gui::QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     ResizeBank(app.Opt);
     app.Opt.Buttons[1][0].Caption = "first";
     FormButtons form(app, ws);

@@ -12,6 +12,7 @@
 #include "fileops/form_copy.h"
 #include "gui/qt_window_system.h"
 #include "shared/clock.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -27,9 +28,8 @@ double Filled(const QImage& shot) {
 
 TEST(CopyWindow, BarsShowTheFractionDone) {
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     app.Opt.ShowBytesPerSec = 0;
     auto clock = std::make_unique<ManualClock>(100);
     ManualClock* now = clock.get();

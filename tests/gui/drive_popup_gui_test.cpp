@@ -17,6 +17,7 @@
 #include "shared/language.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -26,9 +27,8 @@ TEST(DrivePopupWindow, ALetterTypedOnTheListChoosesThatDrive) {
     dir.mkdir("d");
     platform::SetDriveMap("C=/;D=" + dir.str() + "/d");
     gui::QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     app.Clock = std::make_unique<ManualClock>();
     ReadDrives(app);
     DriveTableProvider drives(app);

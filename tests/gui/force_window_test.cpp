@@ -14,6 +14,7 @@
 #include "gui/qt_window_system.h"
 #include "platform/filesystem.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -21,9 +22,8 @@ namespace {
 TEST(ForceWindow, StandsWhileABatchRunsAndReactivateEndsTheWait) {
     test::TempDir tmp;
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     app.Opt.TempDir = *platform::FromHostPath(tmp.str());
     app.Opt.DOSDelay = 20;
     ExternalCommandsProvider runner(app);

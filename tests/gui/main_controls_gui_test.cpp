@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "gui/qt_window_system.h"
@@ -21,6 +20,7 @@
 #include "platform/filesystem.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -35,13 +35,11 @@ protected:
         dir.write("prog/far away/inner.txt", "i");
         platform::SetDriveMap("C=/;T=" + dir.str());
         platform::SetProgramDirectory("T:\\prog");
-        App defaults;
+        test::TestApp defaults;
         defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
         defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
         SaveConfiguration(defaults);
         app.CommandLine = defaults.Opt.ConfigFile;
-        form = std::make_unique<FormMain>(ws, app);
-        ConnectProviders(app, *form);
         form->Show();
         ws.DoEvents();
         ASSERT_TRUE(form->Visible());
@@ -49,15 +47,14 @@ protected:
     void TearDown() override {
         app.Opt.ConfigChanged = 0;
         form->UnloadForm(ui::UnloadMode::FormControlMenu);
-        form.reset();
         platform::SetDriveMap("");
         platform::SetProgramDirectory("");
     }
 
     test::TempDir dir;
-    App app;
     gui::QtWindowSystem ws;
-    std::unique_ptr<FormMain> form;
+    test::TestApp app{ws};
+    FormMain* const form = &app.Form;
 };
 
 TEST_F(MainControlsWindow, TypedPathIsReadOnEnter) {
@@ -66,7 +63,7 @@ TEST_F(MainControlsWindow, TypedPathIsReadOnEnter) {
     // The window is the active one and the click's press gives the box the focus, as a
     // person's click does.
     ws.WidgetOf(*form)->activateWindow();
-    for (int i = 0; i < 200 && ws.ActiveForm() != form.get(); ++i) {
+    for (int i = 0; i < 200 && ws.ActiveForm() != form; ++i) {
         ws.DoEvents();
         QThread::msleep(5);
     }

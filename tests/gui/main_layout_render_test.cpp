@@ -11,8 +11,8 @@
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -23,9 +23,8 @@ bool Near(QColor c, int r, int g, int b) {
 
 TEST(MainLayoutRender, AResizedWindowShowsItsPartsWhereTheLayoutPutThem) {
     gui::QtWindowSystem ws;
-    App app;
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
     form.Load = [] {};  // the window alone, without the program's start-up
     CreateDirLines(form);
     LoadButtons(app);

@@ -21,9 +21,9 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -60,7 +60,7 @@ protected:
         platform::SetProgramDirectory("");
     }
     std::string SaveSettings(const std::function<void(Options&)>& change = {}) {
-        App defaults;
+        test::TestApp defaults;
         defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
         if (change) change(defaults.Opt);
         SaveConfiguration(defaults);
@@ -77,10 +77,9 @@ TEST_F(ProgramDir, TheStartedWindowDrawsTheRowsOfBothSides) {
         void EndProgram() override { ++Ends; }
     };
     Windows ws;
-    App app;
+    test::TestApp app{ws};
     app.CommandLine = SaveSettings();
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
+    FormMain& form = app.Form;
     form.Show();
     ws.DoEvents();
     ASSERT_TRUE(form.Visible());
@@ -137,10 +136,9 @@ TEST_F(ProgramDir, ASecondMainWindowStartsAfterTheFirstWasClosed) {
     } ws;
     const std::string settings = SaveSettings();
     for (int round = 0; round < 2; ++round) {
-        App app;
+        test::TestApp app{ws};
         app.CommandLine = settings;
-        FormMain form(ws, app);
-        ConnectProviders(app, form);
+        FormMain& form = app.Form;
         form.Show();
         ws.DoEvents();
         ASSERT_TRUE(form.Visible()) << "round " << round;
@@ -159,9 +157,8 @@ TEST_F(ProgramDir, MainWindowsDestroyedWithoutUnloadOneAfterTheOther) {
         int beforeTeardown = 0;
         {
             gui::QtWindowSystem ws;
-            App app;
-            FormMain form(ws, app);
-            ConnectProviders(app, form);
+            test::TestApp app{ws};
+            FormMain& form = app.Form;
             form.Load = [] {};  // the window alone, without the program's start-up
             for (ui::Control* c : form.Controls()) c->GotFocus = [&focusEvents] { ++focusEvents; };
             form.TextCurDir.GotFocus = [&focusEvents](int) { ++focusEvents; };

@@ -19,6 +19,7 @@
 #include "shared/settings_file.h"
 #include "support/hang_guard.h"
 #include "support/scripted_ports.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -31,9 +32,8 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button)
 
 TEST(PopupMenuWindow, LabelsStandAtTheirTopsAndALeftClickChoosesAnEntry) {
     gui::QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     app.Clock = std::make_unique<ManualClock>();
     auto& editor = test::Install<ConfigEditorProvider>(app.ConfigEditor, app, ws);
     AddPopupEntry(app.Opt, "Delete;21;0");

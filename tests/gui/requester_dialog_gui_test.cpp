@@ -11,12 +11,12 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "commands/button_argument.h"
 #include "gui/qt_window_system.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -33,9 +33,8 @@ void MapEveryElementFile(const test::TempDir& tmp) {
 // A window system and the program state a requester needs.
 struct RequesterWorld {
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     RequesterWorld() {
-        app.Windows = &ws;
         app.Opt.TempDir = "T:\\";
         app.Opt.Buttons.resize(2);
     }
@@ -52,7 +51,6 @@ TEST(RequesterDialog, EveryElementIsShownAndCancelEndsTheShow) {
     App& app = world.app;
     app.CommandArgument = "T:\\every.req";
     app.CommandHasArgument = kTrue;
-    app.Commands = std::make_unique<CommandsProvider>(app);
     RequesterDialogsProvider provider(app);
 
     bool checked = false;
@@ -104,7 +102,6 @@ TEST(RequesterDialog, AnEmbeddedRequesterShowsItsElementsInTheCell) {
     RequesterWorld world;
     QtWindowSystem& ws = world.ws;
     App& app = world.app;
-    app.Commands = std::make_unique<CommandsProvider>(app);
     ui::Form main(ws, "FormMain");
     main.Move(0, 0, 9000, 7000);
     app.MainForm = &main;

@@ -19,6 +19,7 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -29,8 +30,7 @@ void InEditor(const std::string& body, const std::function<void(QtWindowSystem&,
     tmp.write("ask.req", "ZARVIK REQUESTER\r\n" + body);
     platform::SetDriveMap("C=/;T=" + tmp.str());
     QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
+    test::TestApp app{ws};
     app.Opt.TempDir = "T:\\";
     RequesterDialogsProvider provider(app);
     app.RequestText = "T:\\ask.req";

@@ -8,13 +8,12 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "commands/button_argument.h"
-#include "dirwindows/dir_windows_provider.h"
 #include "gui/qt_window_system.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -34,14 +33,11 @@ TEST(RequesterKeysGui, F1PutsANameAtTheCaretAndTheAnswerRuns) {
     platform::SetDriveMap("C=/;T=" + tmp.str());
 
     QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
+    test::TestApp app{ws};
     app.Opt.TempDir = "T:\\";
     app.Opt.Buttons.resize(2);
     app.CommandArgument = "T:\\ask.req";
     app.CommandHasArgument = kTrue;
-    app.Commands = std::make_unique<CommandsProvider>(app);
-    app.Dirs = std::make_unique<DirWindowsProvider>(app);
     SideState& side = app.Sides[0];
     side.DirEntries.resize(1);
     side.DirEntries[0].Name = "ab.txt";

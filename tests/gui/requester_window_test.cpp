@@ -11,6 +11,7 @@
 #include "gui/qt_window_system.h"
 #include "app/app.h"
 #include "shared/form_multi.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -32,9 +33,8 @@ void Enter(QWidget* w) {
 
 TEST(RequesterWindow, ALogonIsTypedMaskedAndLeavesNothingInTheBoxes) {
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     SetDefaultTexts(app);
-    app.Windows = &ws;
     FormMulti& form = RequesterWindow(app);
     bool masked = false;
     int describedPixels = 0;

@@ -20,10 +20,10 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "shared/settings_file.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -44,7 +44,7 @@ protected:
 
     // A settings file with both sides starting in T:\prog, and the given changes.
     std::string WriteSettings(const std::function<void(Options&)>& change = {}) {
-        App defaults;
+        test::TestApp defaults;
         defaults.Opt.ConfigFile = "T:\\prog\\test.cfg";
         defaults.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
         if (change) change(defaults.Opt);
@@ -71,14 +71,13 @@ protected:
         return WriteSettings([](Options& o) { o.StartupDir = {"T:\\prog\\many", "T:\\prog\\many"}; });
     }
 
-    void Start(gui::QtWindowSystem& ws, FormMain& form) {
-        ConnectProviders(app, form);
-        form.Show();
+    void Start() {
+        app.Form.Show();
         ws.DoEvents();
     }
 
     // The window becomes the active one, as it is when a person uses it.
-    static void Activate(gui::QtWindowSystem& ws, FormMain& form) {
+    void Activate(FormMain& form) {
         ws.WidgetOf(form)->activateWindow();
         for (int i = 0; i < 200 && ws.ActiveForm() != &form; ++i) {
             ws.DoEvents();
@@ -99,14 +98,14 @@ protected:
     }
 
     test::TempDir dir;
-    App app;
+    gui::QtWindowSystem ws;
+    test::TestApp app{ws};
 };
 
 TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     ASSERT_TRUE(form.Visible());
     ASSERT_EQ(app.ActiveSide, 0);
 
@@ -137,12 +136,10 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
 // once: Page Down moves one page, Enter enters one directory, an unused key reaches the
 // hotkeys once.
 TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
-    for (int i = 0; i < 40; ++i) dir.write("prog/f" + std::to_string(100 + i) + ".txt", "x");
+    for (int i = 0; i < 60; ++i) dir.write("prog/f" + std::to_string(100 + i) + ".txt", "x");
     dir.write("prog/subdir/deeper/x.txt", "x");
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
+    FormMain& form = app.Form;
     std::vector<int> hotkeys;
     test::Install<test::ScriptedButtonBank>(app.Bank, app).On.ExecuteHotkey = [&](int, int key) {
         hotkeys.push_back(key);
@@ -180,16 +177,15 @@ TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
 // A click on a side button ("P", the parent) leaves the keys with the rows: the next Enter
 // opens the cursor row instead of pressing the button again.
 TEST_F(RowInputWindow, ASideButtonClickLeavesTheKeysWithTheRows) {
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     QWidget* window = ws.WidgetOf(form);
     QWidget* box = ws.WidgetOf(form.TextCurDir[0]);
     QWidget* parent = ws.WidgetOf(form.CommandParentB[0]);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(parent, nullptr);
-    Activate(ws, form);
+    Activate(form);
     box->setFocus(Qt::MouseFocusReason);
     Send(parent, QEvent::MouseButtonPress, Qt::LeftButton);
     Send(parent, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -213,15 +209,14 @@ TEST_F(RowInputWindow, ASideButtonClickLeavesTheKeysWithTheRows) {
 // The first click into the other side's path box opens it for typing at once: the keys
 // typed right after it, before the event loop runs again, all arrive.
 TEST_F(RowInputWindow, KeysTypedRightAfterTheFirstClickIntoAPathBoxArrive) {
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     ASSERT_EQ(app.ActiveSide, 0);
     QWidget* box = ws.WidgetOf(form.TextCurDir[1]);
     ASSERT_NE(box, nullptr);
     const std::string before = form.TextCurDir[1].Text();
-    Activate(ws, form);
+    Activate(form);
     // The press gives the box the focus, as a person's click does.
     box->setFocus(Qt::MouseFocusReason);
     Send(box, QEvent::MouseButtonPress, Qt::LeftButton);
@@ -242,10 +237,8 @@ TEST_F(RowInputWindow, KeysTypedRightAfterTheFirstClickIntoAPathBoxArrive) {
 // clicked row; repainting the rows in between must not forget the held Shift.
 TEST_F(RowInputWindow, ShiftClickSelectsARange) {
     for (int i = 0; i < 6; ++i) dir.write("prog/f" + std::to_string(100 + i) + ".txt", "x");
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings([](Options& o) { o.UseShiftForMultiSelect = 1; });
-    FormMain form(ws, app);
-    ConnectProviders(app, form);
+    FormMain& form = app.Form;
     form.Show();
     // The window becomes the active one before the user starts (activation forgets Shift).
     ws.WidgetOf(form)->activateWindow();
@@ -289,10 +282,9 @@ TEST_F(RowInputWindow, ShiftClickSelectsARange) {
 // The wheel over a row scrolls the active listing: the first notch after a pause two rows,
 // a quick one after it two again.
 TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
-    gui::QtWindowSystem ws;
     app.CommandLine = ManyFiles();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     ASSERT_GT(app.Sides[0].LastEntry, app.VisibleRows + 4);
     QWidget* row = ws.WidgetOf(form.LRLine[2]);
     ASSERT_NE(row, nullptr);
@@ -313,10 +305,9 @@ TEST_F(RowInputWindow, TheWheelOverTheRowsScrollsTheListing) {
 // of the explorer tree opens that directory below it.
 TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
     dir.mkdir("prog/subdir/deeper");
-    gui::QtWindowSystem ws;
     app.CommandLine = WriteSettings();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     ExecuteCommand(app, 74, 0);
     ws.DoEvents();
     EXPECT_EQ(form.LRLine[0].Caption().rfind("T:\\prog", 0), 0u);
@@ -340,10 +331,9 @@ TEST_F(RowInputWindow, TreeViewsShowInTheRows) {
 
 // A drag moving over the last row scrolls the listing down, one over the first row back up.
 TEST_F(RowInputWindow, ADragOverTheEdgeRowsScrolls) {
-    gui::QtWindowSystem ws;
     app.CommandLine = ManyFiles();
-    FormMain form(ws, app);
-    Start(ws, form);
+    FormMain& form = app.Form;
+    Start();
     ASSERT_GT(app.VisibleRows, 6);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir.path() / "prog/alpha.txt").string()))});

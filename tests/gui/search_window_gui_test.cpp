@@ -9,11 +9,11 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "tools/form_search.h"
 #include "tools/tools_provider.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -30,10 +30,8 @@ void Type(QWidget* w, const QString& text) {
 
 TEST(SearchWindowGui, TheHexFieldIsWrittenOutInPairsAsTheUserTypes) {
     QtWindowSystem ws;
-    App app;
-    app.Windows = &ws;
-    FormMain mainForm(ws, app);
-    ToolsProvider tools(app, MainWindowToolsControls(mainForm));
+    test::TestApp app{ws};
+    ToolsProvider& tools = static_cast<ToolsProvider&>(*app.Tools);
     FormSearch& form = tools.Search();
     QString afterPairs, afterBadToken, ascii;
     QTimer::singleShot(0, [&] {

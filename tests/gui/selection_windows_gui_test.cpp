@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/form_select.h"
 #include "dirwindows/listing_access.h"
 #include "gui/qt_window_system.h"
 #include "shared/language.h"
+#include "support/test_app.h"
 
 namespace zarvik::gui {
 namespace {
@@ -23,14 +23,12 @@ protected:
     SelectionWindows() {
         SetDefaultTexts(app);
         InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         SideState& s = app.Sides[0];
         for (int i = 0; i < 3; ++i) s.DirEntries[static_cast<size_t>(i)].Name = "file" + std::to_string(i);
         s.LastEntry = 2;
     }
     QtWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
 };
 
 TEST_F(SelectionWindows, APresetActionClosesTheWindowWithoutWaitingForTheUser) {

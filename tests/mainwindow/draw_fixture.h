@@ -9,7 +9,7 @@
 #include "mainwindow/form_main.h"
 #include "app/app.h"
 #include "support/scripted_ports.h"
-#include "app/wiring.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -60,9 +60,8 @@ protected:
     ui::Color Slot(int slot) const { return static_cast<ui::Color>(app.Opt.Colors[slot]); }
 
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
-    bool connected = (ConnectProviders(app, form), true);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
     double now = 1000;
 };
 

@@ -344,8 +344,9 @@ TEST_F(MenuLine, AChangedBankFitLaysTheWindowOutAndAppliesTheRowFont) {
     EXPECT_FALSE(IsSet(app.LayoutChanged));  // applied and cleared
 }
 
-TEST_F(MenuLine, LoadConfigReloadsThroughTheMenuButtonWithoutTheEditors) {
-    app.ConfigEditor = std::make_unique<NullConfigEditor>(app);
+// The configuration menu, opened with the reload pending, loads the file and closes itself.
+TEST_F(MenuLine, LoadConfigReloadsThroughTheConfigurationMenu) {
+    ws.OnModal("FormMenue", [](ui::Form&) {});
     app.Opt.ConfigFile = "T:\\data\\again.cfg";
     SaveConfiguration(app);
     app.Opt.ConfigFile = "T:\\data\\first.cfg";
@@ -354,6 +355,7 @@ TEST_F(MenuLine, LoadConfigReloadsThroughTheMenuButtonWithoutTheEditors) {
     ExecuteInternalCommand(app, "*!LoadConfig T:\\data\\again.cfg");
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\data\\again.cfg");
     EXPECT_FALSE(IsSet(app.Opt.ReloadPending));
+    EXPECT_EQ(ws.ModalShows(), std::vector<std::string>{"FormMenue"});
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
-#include "app/wiring.h"
 #include "support/scripted_ports.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -38,9 +38,8 @@ protected:
     }
 
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
-    bool connected = (ConnectProviders(app, form), true);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 TEST_F(MainWindowLayout, ResizingPlacesTheControlsAsComputed) {

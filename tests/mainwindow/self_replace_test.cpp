@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "commands/dispatcher.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/program_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 extern char** environ;
@@ -128,9 +128,8 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
-    bool connected = (ConnectProviders(app, form), true);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 TEST_F(CopyMainExeCommand, RefusesSilentlyWhereThereIsNothingToReplace) {

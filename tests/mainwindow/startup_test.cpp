@@ -5,21 +5,24 @@
 #include <optional>
 #include <sstream>
 
+#include "commands/button_argument.h"
 #include "commands/dispatcher.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/main_view_provider.h"
 #include "mainwindow/menu_line.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_watch.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
 #include "support/scripted_ports.h"
-#include "app/wiring.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/read_directory.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -48,7 +51,7 @@ protected:
 
     // A settings file as the program saves it, from the built-in defaults.
     std::string WriteDefaultSettings(const std::string& name) {
-        App defaults;
+        test::TestApp defaults;
         defaults.Opt.ConfigFile = name;
         SaveConfiguration(defaults);
         return "T:\\prog\\" + name;
@@ -68,9 +71,8 @@ protected:
         void EndProgram() override { ++*Ends; }
     };
     Windows ws;
-    App app;
-    FormMain form{ws, app};
-    bool connected = (ConnectProviders(app, form), true);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
     std::vector<ui::MessageBoxRequest> boxes;
     int answer = ui::mb::OK;
     int ends = 0;
@@ -118,9 +120,9 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     EXPECT_EQ(app.WatchedPath[0], "T:\\prog");
     EXPECT_EQ(app.WatchedPath[1], "T:\\prog");
     EXPECT_NE(app.Sides[0].WatchRearm, 0);
-    EXPECT_FALSE(app.StatusWatch->IsNull());
+    EXPECT_NE(dynamic_cast<StatusWatchProvider*>(app.StatusWatch.get()), nullptr);
     // Commands and the subsystems below reach this window.
-    ASSERT_FALSE(app.Main->IsNull());
+    ASSERT_NE(dynamic_cast<MainViewProvider*>(app.Main.get()), nullptr);
     app.Main->SetStatusText("from a command");
     EXPECT_EQ(form.TextStatusbar.Text(), "from a command");
     EXPECT_EQ(app.Main->PathBoxText(1), "e:\\");
@@ -133,7 +135,7 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
-    EXPECT_FALSE(app.Commands->IsNull());
+    EXPECT_NE(dynamic_cast<CommandsProvider*>(app.Commands.get()), nullptr);
 }
 
 // The settings file named on the command line as a host path, absolute or relative to the
@@ -218,7 +220,7 @@ TEST_F(StartUp, TheParentRingAndClearButtonsWork) {
 // "CURRENT" names the directory the program was started in, although start-up moves to the
 // program's own directory; the drive window is as high as the screen until the file says.
 TEST_F(StartUp, CurrentIsWhereTheProgramWasStartedAndTheDriveWindowIsScreenHigh) {
-    App settings;
+    test::TestApp settings;
     settings.Opt.ConfigFile = "start.cfg";
     settings.Opt.StartupDir = {"T:\\prog", "CURRENT"};
     SaveConfiguration(settings);
@@ -228,9 +230,8 @@ TEST_F(StartUp, CurrentIsWhereTheProgramWasStartedAndTheDriveWindowIsScreenHigh)
     EXPECT_EQ(UpperCase(app.Sides[1].CurrentPath), "E:\\");
     EXPECT_TRUE(ShowsName(1, "right.txt"));
 
-    App fresh;
-    FormMain other{ws, fresh};
-    ConnectProviders(fresh, other);
+    test::TestApp fresh{ws};
+    FormMain& other = fresh.Form;
     platform::SetCurrentDirectory("T:\\prog");
     other.Show();
     EXPECT_FLOAT_EQ(fresh.Opt.DriveWindowHeight, static_cast<float>(ws.ScreenHeight()));
@@ -241,7 +242,7 @@ TEST_F(StartUp, CurrentIsWhereTheProgramWasStartedAndTheDriveWindowIsScreenHigh)
 // Both sides starting in one directory show it alike, and each keeps a listing of its own
 // afterwards.
 TEST_F(StartUp, BothSidesInOneDirectoryShowItAndKeepTheirOwnListings) {
-    App settings;
+    test::TestApp settings;
     settings.Opt.ConfigFile = "same.cfg";
     settings.Opt.StartupDir = {"T:\\prog", "T:\\prog"};
     SaveConfiguration(settings);

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(StatusWatch, TimerOfTheMainWindowIsTheRealProvider) {
-    EXPECT_FALSE(app.StatusWatch->IsNull());
+    EXPECT_NE(dynamic_cast<StatusWatchProvider*>(app.StatusWatch.get()), nullptr);
     Tick();
     EXPECT_EQ(form.Caption().substr(0, 2), "Zv");
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
@@ -20,6 +19,7 @@
 #include "platform/program_file.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -44,9 +44,8 @@ protected:
     }
 
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
-    bool connected = (ConnectProviders(app, form), true);
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 TEST_F(WindowOrder, TickingOneOrderBoxClearsTheOther) {

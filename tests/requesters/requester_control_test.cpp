@@ -7,6 +7,7 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_control.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::requesters {
@@ -17,7 +18,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + tmp_.str());
         app_.Opt.TempDir = "T:\\tmp";
-        app_.Windows = &ws_;
         ws_.AnswerMessageBoxes(ui::mb::OK);
     }
     void TearDown() override { platform::SetDriveMap(""); }
@@ -29,7 +29,7 @@ protected:
 
     test::TempDir tmp_;
     ui::HeadlessWindowSystem ws_;
-    App app_;
+    zarvik::test::TestApp app_{ws_};
     ui::Form window_{ws_, "FormRequester"};
 };
 

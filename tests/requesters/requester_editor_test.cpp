@@ -5,6 +5,7 @@
 #include "design_fixture.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "requesters/requester_editor.h"
+#include "support/test_app.h"
 
 namespace zarvik::requesters {
 namespace {
@@ -412,7 +413,7 @@ TEST_F(RequesterEditor, DesignRequesterShowsTheEditorModallyAndLetsItGo) {
 }
 
 TEST(ProgramRelativePaths, OnlyInsideTheProgramFolder) {
-    App app;
+    zarvik::test::TestApp app;
     platform::SetProgramDirectory("C:\\Prog");
     EXPECT_EQ(ProgramRelativePath(app, "C:\\Prog\\Pics\\back.bmp"), "Zarvik:\\Pics\\back.bmp");
     EXPECT_EQ(ProgramRelativePath(app, "c:\\prog\\back.bmp"), "Zarvik:\\back.bmp");

@@ -9,6 +9,7 @@
 #include "requesters/requester_reader.h"
 #include "app/app.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::requesters {
 namespace {
@@ -37,7 +38,7 @@ protected:
     }
 
     zarvik::test::TempDir tmp_;
-    App app_;
+    zarvik::test::TestApp app_;
 };
 
 TEST_F(RequesterFiles, WindowsFileWithCrLfAndAnsiText) {

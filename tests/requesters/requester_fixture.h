@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "requesters/requester_control.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::requesters::test {
@@ -19,7 +20,6 @@ protected:
     void SetUp() override {
         platform::SetDriveMap("C=/;T=" + tmp_.str());
         app_.Opt.TempDir = "T:\\tmp";
-        app_.Windows = &ws_;
         app_.MainForm = &main_;
         ws_.AnswerMessageBoxes(ui::mb::OK);
     }
@@ -47,7 +47,7 @@ protected:
 
     zarvik::test::TempDir tmp_;
     ui::HeadlessWindowSystem ws_;
-    App app_;
+    zarvik::test::TestApp app_{ws_};
     ui::Form main_{ws_, "FormMain"};
     ui::Form window_{ws_, "FormRequester"};
 };

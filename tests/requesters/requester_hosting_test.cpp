@@ -10,6 +10,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -23,7 +24,6 @@ protected:
         platform::SetDriveMap("C=/;T=" + tmp_.str());
         platform::SetProgramDirectory("T:\\prog");
         app_.Opt.TempDir = "T:\\tmp";
-        app_.Windows = &ws_;
         app_.Opt.Buttons.resize(10);
         app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath = "T:\\work";
         tmp_.mkdir("work");
@@ -64,7 +64,7 @@ protected:
 
     test::TempDir tmp_;
     ui::HeadlessWindowSystem ws_;
-    App app_;
+    test::TestApp app_{ws_};
     test::ScriptedDirWindows* dirs_ = nullptr;
     test::ScriptedExternalCommands* external_ = nullptr;
     RequesterDialogsProvider* provider_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "ui/headless.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -14,11 +15,10 @@ namespace {
 class CommonDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.Windows = &ws;
         ws.SetTwipsPerPixel(15, 15);  // 96 dots per inch
     }
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
 };
 
 TEST_F(CommonDialogs, TheColourDialogOpensOnThePassedColourAndCancelKeepsIt) {

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "shared/companion/companion.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::companion {
 namespace {
@@ -71,7 +72,7 @@ public:
 };
 
 TEST(CompanionSystemTest, TheAppTakesAnotherCompanion) {
-    App app;
+    test::TestApp app;
     EXPECT_GE(app.Companion->DLLVersion(), 80);
     app.Companion = std::make_shared<OldCompanion>();
     EXPECT_EQ(app.Companion->DLLVersion(), 79);

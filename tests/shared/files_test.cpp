@@ -10,6 +10,7 @@
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST_F(OnDisk, DebugLogAppendsLinesWithCrLf) {
-    App app;
+    test::TestApp app;
     app.Opt.TempDir = "T:\\";
     app.Sides[0].CurrentPath = "C:\\";
     app.Sides[0].LastEntry = 9;

@@ -9,6 +9,7 @@
 #include "requester_fixture.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -486,7 +487,7 @@ TEST_F(RequesterTest, AnAskTakesTheTextInAndGivesTheAnswerBack) {
 }
 
 TEST(StandardRequesterChannel, WithoutAWindowSystemEveryRequestIsCancelled) {
-    App app;
+    test::TestApp app;
     app.RequestResult = kRequestOk;
     ShowRequester(app, 1);
     EXPECT_EQ(app.RequestType, 1);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "support/scripted_ports.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -15,7 +16,6 @@ namespace {
 class Placement : public ::testing::Test {
 protected:
     Placement() {
-        app_.Windows = &ws_;
         dialog_.Move(0, 0, 3000, 2000);
         main_.Move(1500, 1500, 6000, 4500);
         test::Install<test::ScriptedMainView>(app_.Main, app_).On.FocusPathBox = [this](int side) {
@@ -29,7 +29,7 @@ protected:
     }
 
     ui::HeadlessWindowSystem ws_;
-    App app_;
+    test::TestApp app_{ws_};
     ui::Form main_{ws_, "FormMain"};
     ui::Form dialog_{ws_, "FormDialog"};
     std::vector<int> focused_;

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -22,7 +23,7 @@ protected:
     void TearDown() override { platform::SetDriveMap(""); }
 
     test::TempDir dir_;
-    App app_;
+    test::TestApp app_;
 };
 
 TEST_F(LanguageFileOnDisk, LoadsAFileAndLeavesEverythingAloneForAMissingOne) {

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "support/scripted_ports.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -25,7 +26,7 @@ size_t NonEmpty(const std::vector<std::string>& table) {
 }
 
 TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.LanguageText.size(), 661u);
@@ -48,7 +49,7 @@ TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
 }
 
 TEST(LanguageTable, BuiltInTextsKeepTheirExactWording) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.Text(1), "will probably not fit on destination drive\rwith ");
@@ -76,7 +77,7 @@ TEST(LanguageTable, BuiltInTextsKeepTheirExactWording) {
 }
 
 TEST(LanguageTable, ExternalCommandDescriptionFollowsCommandCount) {
-    App app;
+    test::TestApp app;
     app.Language.CommandCount = 140;
     SetDefaultTexts(app);
     EXPECT_EQ(app.Language.CommandDescription.size(), 143u);
@@ -85,7 +86,7 @@ TEST(LanguageTable, ExternalCommandDescriptionFollowsCommandCount) {
 }
 
 TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     using Id = LanguageTableId;
     struct Case {
@@ -140,7 +141,7 @@ TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
 }
 
 TEST(LanguageFile, EntryLinesReplaceAndAppend) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     const std::string builtIn5 = app.Language.Text(5);
     const std::string builtIn6 = app.Language.Text(6);
@@ -177,7 +178,7 @@ TEST(LanguageFile, EntryLinesReplaceAndAppend) {
 // Appends keep adding to the entry as it stands, however many there are, in each table,
 // and a plain line in between starts the entry again.
 TEST(LanguageFile, ManyAppendsBuildTheEntryInOrder) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     std::string file = kHeader + "5:start\r\n";
     std::string text5 = "start", help = app.Language.Help(3), description;
@@ -218,7 +219,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
         {std::string("\0\xFF\xFE\x01:junk\x80\r\n1:x", 14), false},
     };
     for (const auto& c : cases) {
-        App app;
+        test::TestApp app;
     FreshApp(app);
         // Changes from an earlier file, which a rejected file must undo.
         LoadLanguageText(app, kHeader + "2:earlier\r\n20001:earlier\r\n10001:earlier\r\n");
@@ -230,7 +231,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
             EXPECT_EQ(t.Text(2), "earlier") << c.bytes;
         } else {
             EXPECT_EQ(app.OperationFailed, kTrue) << c.bytes;
-            App fresh;
+            test::TestApp fresh;
             FreshApp(fresh);
             EXPECT_EQ(t.Text(1), fresh.Language.Text(1)) << c.bytes;
             EXPECT_EQ(t.Text(2), " Bytes free !\rClick OK to copy anyway") << c.bytes;
@@ -241,7 +242,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
 }
 
 TEST(LanguageFile, SecondFileMergesOverTheFirst) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     LoadLanguageText(app, kHeader + "3:from first\r\n4:from first\r\n20002:first desc\r\n");
     LoadLanguageText(app, kHeader + "4:from second\r\n+3:and second\r\n");
@@ -251,7 +252,7 @@ TEST(LanguageFile, SecondFileMergesOverTheFirst) {
 }
 
 TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     // Written in the Windows ANSI code page with lone CRs: "Größe" and a euro sign.
     LoadLanguageText(app, "ZARVIK LANGUAGE FILE\r3:Gr\xF6\xDF" "e\r4:\x80 5\r\r+4:next\r");
@@ -264,7 +265,7 @@ TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
 }
 
 TEST(LanguageFile, JunkAndLongLinesNeitherCrashNorTouchOtherEntries) {
-    App app;
+    test::TestApp app;
     FreshApp(app);
     const LanguageTable before = app.Language;
     std::string junk = kHeader;
@@ -281,7 +282,7 @@ TEST(LanguageFile, JunkAndLongLinesNeitherCrashNorTouchOtherEntries) {
 }
 
 TEST(LanguageFile, TextsReachTheMainWindowControls) {
-    App app;
+    test::TestApp app;
     std::vector<std::tuple<std::string, int, ControlTextProperty, std::string>> seen;
     test::Install<test::ScriptedMainView>(app.Main, app).On.SetControlText =
         [&](std::string_view control, int element, ControlTextProperty p, const std::string& text) {

@@ -12,6 +12,7 @@
 #include "shared/network.h"
 #include "shared/requester_api.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -50,7 +51,6 @@ protected:
         app_.StandardRequester = &requester_;
         windows_.Pointers = &pointer_;
         windows_.AnswerMessageBoxes(ui::mb::OK);
-        app_.Windows = &windows_;
         test::Install<test::ScriptedMainView>(app_.Main, app_).On.SetPathBoxText = [this](int, std::string_view text) {
             pathBox_ = text;
         };
@@ -85,7 +85,7 @@ protected:
     }
 
     Windows windows_;
-    App app_;
+    test::TestApp app_{windows_};
     ScriptedRequester requester_;
     std::vector<bool> pointer_;
     std::string pathBox_;

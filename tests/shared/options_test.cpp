@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "shared/options.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -32,7 +33,7 @@ TEST(FlagOptions, FortyFourSetKeysEachReachingItsOwnVariable) {
 }
 
 TEST(Options, DefaultBankPutsCommandIOnButtonSixPlusI) {
-    App app;
+    test::TestApp app;
     std::vector<std::string> descriptions(137);
     for (size_t i = 0; i < descriptions.size(); ++i) descriptions[i] = "Command " + std::to_string(i);
     SetDefaultBank(app.Opt, descriptions);

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "shared/form_multi.h"
 #include "ui/headless.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 
@@ -15,7 +16,6 @@ class RequesterTest : public ::testing::Test {
 protected:
     RequesterTest() {
         SetDefaultTexts(app_);
-        app_.Windows = &ws_;
     }
 
     // Asks a request of the given type; answer plays the user.
@@ -26,7 +26,7 @@ protected:
     FormMulti& Window() { return RequesterWindow(app_); }
 
     ui::HeadlessWindowSystem ws_;  // outlives the App and its windows
-    App app_;
+    test::TestApp app_{ws_};
 };
 
 }  // namespace zarvik::test

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/wiring.h"
 #include "requester_fixture.h"
 
 namespace zarvik {
@@ -14,7 +13,6 @@ using test::RequesterTest;
 class NameInsertion : public RequesterTest {
 protected:
     NameInsertion() {
-        ConnectCoreProviders(app_);
         // Left: seven entries, 2 and 5 selected; right: four entries, 1 selected.
         Fill(0, 7, {2, 5}, "e");
         Fill(1, 4, {1}, "r");

@@ -11,6 +11,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -37,7 +38,7 @@ protected:
     static constexpr const char* kVars[] = {"ZRV_DIR", "ZRV_MISSING", "ZRV_LOOP", "ZRV_HOST"};
 
     test::TempDir tmp_;
-    App app_;
+    test::TestApp app_;
 };
 
 TEST_F(Placeholders, ResolvePathTable) {

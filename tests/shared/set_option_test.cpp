@@ -12,6 +12,7 @@
 #include "shared/language.h"
 #include "shared/set_option.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 struct SetFixture : ::testing::Test {
     SetFixture() {
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         auto& h = test::Install<test::ScriptedMainView>(app.Main, app).On;
         auto& archives = test::Install<test::ScriptedArchives>(app.Archives, app).On;
@@ -50,7 +50,7 @@ struct SetFixture : ::testing::Test {
     }
 
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     std::vector<std::string> calls;
 };
 

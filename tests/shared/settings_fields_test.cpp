@@ -13,6 +13,7 @@
 #include "settings_sample.h"
 #include "shared/settings_fields.h"
 #include "shared/strings.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -136,7 +137,7 @@ TEST(SettingsFields, EveryValueRowComesBackFromTheFileWrittenOfIt) {
 
 // Two rows reaching one member would let the later line overwrite the earlier one.
 TEST(SettingsFields, EachValueHasOneRowAndOneKey) {
-    App app;
+    test::TestApp app;
     std::set<const void*> places;
     std::set<std::pair<std::string_view, size_t>> keys;
     for (const Element& e : ValueElements()) {

@@ -10,6 +10,7 @@
 #include "settings_sample.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -121,23 +122,23 @@ TEST(SettingsFile, WrittenAndReadBackGivesTheSameValues) {
 }
 
 TEST(SettingsFile, DefaultsRoundTrip) {
-    App a;
+    test::TestApp a;
     a.Opt.TempDir = "C:\\Temp";
     const std::string text = WriteSettings(a);
-    App b;
+    test::TestApp b;
     const SettingsReadResult r = ReadSettings(text, b, SampleContext());
     // No window rows stored: each block is its marker and its end marker, and still reads.
     ASSERT_TRUE(r.Complete) << r.Error;
-    App c;
+    test::TestApp c;
     StoreWindowSize(c.Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});
     StoreWindowSize(c.Opt.DriveWindowSizes, 15360, 11520, WindowPlace{0, 0, 500, 11520});
     c.Opt.TempDir = "C:\\Temp";
-    App d;
+    test::TestApp d;
     const SettingsReadResult r2 = ReadSettings(WriteSettings(c), d, SampleContext());
     ASSERT_TRUE(r2.Complete) << r2.Error;
     TakeWindowLines(d, r2);
     // Once read, the defaults write and read back unchanged.
-    App e;
+    test::TestApp e;
     const SettingsReadResult r3 = ReadSettings(WriteSettings(d), e, SampleContext());
     ASSERT_TRUE(r3.Complete) << r3.Error;
     TakeWindowLines(e, r3);
@@ -421,7 +422,7 @@ TEST(SettingsFile, UserPathsPastTheLimitAreDroppedAndTheRestReadsOn) {
     for (int i = 0; i < 12; ++i) a->Opt.DriveList[static_cast<size_t>(a->Opt.DriveListCount++)] = {"D:\\P" + std::to_string(i), i % 2 ? "name" + std::to_string(i) : ""};
     const std::string text = WriteSettings(*a);
 
-    auto b = std::make_unique<App>();
+    auto b = std::make_unique<test::TestApp>();
     for (int i = 0; i < 85; ++i) b->Opt.DriveList[static_cast<size_t>(i)] = {std::string(1, static_cast<char>('A' + i % 26)) + ":\\", ""};
     b->Opt.DriveListCount = 85;
     const SettingsReadResult r = ReadSettings(text, *b, SampleContext());
@@ -438,7 +439,7 @@ TEST(SettingsFile, UserPathsPastTheLimitAreDroppedAndTheRestReadsOn) {
 }
 
 TEST(SettingsFile, UserPathLinesInParenthesesLoseThem) {
-    App a;
+    test::TestApp a;
     a.Opt.DriveList[0] = {"(D:\\x)", ""};
     a.Opt.DriveList[1] = {"(D:\\y", "n)"};
     a.Opt.DriveList[2] = {"(D:\\z)", "n"};

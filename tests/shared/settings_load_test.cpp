@@ -13,6 +13,7 @@
 #include "shared/settings_file.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -29,8 +30,8 @@ struct LoadFixture : ::testing::Test {
     }
     ~LoadFixture() override { platform::SetDriveMap(""); }
 
-    std::unique_ptr<App> MakeApp() {
-        auto a = std::make_unique<App>();
+    std::unique_ptr<test::TestApp> MakeApp() {
+        auto a = std::make_unique<test::TestApp>(ws);
         SetDefaultTexts(*a);
         a->Opt.ConfigFile = "Zarvik.cfg";
         a->Opt.TempDir = "T:\\";
@@ -90,7 +91,7 @@ struct LoadFixture : ::testing::Test {
     ui::HeadlessWindowSystem ws;
     int32_t screenW = 15360;
     int32_t screenH = 11520;
-    std::unique_ptr<App> app;
+    std::unique_ptr<test::TestApp> app;
     std::vector<std::string> calls;
 };
 
@@ -249,7 +250,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_TRUE(calls.empty());
 
-    // Through the configuration menu when it is there.
+    // Through the configuration menu, which sees the reload pending.
     std::string reloaded;
     static_cast<test::ScriptedHistories&>(*app->Histories).On.RunMenuButton = [&] {
         reloaded = app->CommandArgument;
@@ -260,8 +261,13 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     EXPECT_EQ(reloaded, "T:\\Other.cfg");
     EXPECT_EQ(app->CommandBusy, kTrue);
 
-    // Without it the load runs here; a changed bank position re-applies the row font.
-    app->Histories = std::make_unique<NullHistories>(*app);
+    // The first selected file when no argument names one; the menu reloads it, and a changed
+    // bank position re-applies the row font afterwards.
+    static_cast<test::ScriptedHistories&>(*app->Histories).On.RunMenuButton = [&] {
+        app->Opt.ConfigFile = app->CommandArgument;
+        app->Opt.ReloadPending = kFalse;
+        LoadConfiguration(*app);
+    };
     View(*app).On.ApplyRowFont = [this] { calls.push_back("row font"); };
     dirs.On.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);

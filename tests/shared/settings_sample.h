@@ -8,13 +8,14 @@
 #include "app/app.h"
 #include "shared/settings_file.h"
 #include "shared/textfile.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 
 inline constexpr int kSampleDriveRows = 2;  // "C:\" and "H:\" stand before the user rows
 
-inline std::unique_ptr<App> SampleApp() {
-    auto app = std::make_unique<App>();
+inline std::unique_ptr<TestApp> SampleApp() {
+    auto app = std::make_unique<TestApp>();
     Options& o = app->Opt;
     for (int i = 0; i < kColorSlots; ++i) o.Colors[static_cast<size_t>(i)] = 1000 * i + 7;
     for (int i = 0; i < kFlagOptionCount; ++i)
@@ -143,8 +144,8 @@ inline SettingsReadContext SampleContext() {
 
 // A fresh App whose drive list holds the drive rows the sample starts with, as the
 // drive scan before a load leaves it.
-inline std::unique_ptr<App> FreshApp() {
-    auto app = std::make_unique<App>();
+inline std::unique_ptr<TestApp> FreshApp() {
+    auto app = std::make_unique<TestApp>();
     app->Opt.DriveList[0] = {"C:\\", "[System]"};
     app->Opt.DriveList[1] = {"H:\\", "[Home]"};
     app->Opt.DriveListCount = kSampleDriveRows;

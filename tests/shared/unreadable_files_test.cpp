@@ -21,6 +21,7 @@
 #include "shared/settings_file.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -61,12 +62,11 @@ protected:
 };
 
 TEST_F(UnreadableFiles, SettingsFile) {
-    dir_.write("App/good.cfg", WriteSettings(App{}));
+    dir_.write("App/good.cfg", WriteSettings(test::TestApp{}));
     auto load = [this](const std::string& name) {
-        App app;
         ui::HeadlessWindowSystem ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
-        app.Windows = &ws;
+        test::TestApp app{ws};
         SetDefaultTexts(app);
         app.Opt.TempDir = "C:\\";
         app.Opt.ConfigFile = name;
@@ -90,7 +90,7 @@ TEST_F(UnreadableFiles, SettingsFile) {
 
 TEST_F(UnreadableFiles, LanguageFile) {
     dir_.write("App/good.zlf", "ZARVIK LANGUAGE FILE\r\n8:Fehler\r\n");
-    App app;
+    test::TestApp app;
     SetDefaultTexts(app);
     const std::string builtIn = app.Language.Text(8);
     for (const std::string& name : Specials()) {

@@ -24,11 +24,6 @@ std::vector<CommandRow> AllCommandRows() {
     return {rows.Rows().begin(), rows.Rows().end()};
 }
 
-void RegisterCommandRows(App& app) {
-    const std::vector<CommandRow> rows = AllCommandRows();
-    app.CommandRows.Register(rows);
-}
-
 FakeCommandRows::FakeCommandRows(App& app) : app_(app) { FakesByApp()[&app] = this; }
 
 FakeCommandRows::~FakeCommandRows() { FakesByApp().erase(&app_); }

@@ -1,5 +1,5 @@
 #pragma once
-// The command rows for tests that build an App without the main window, and handlers that
+// Every command row the program registers, and handlers that
 // a test puts in the place of a row's real one.
 #include <cstdint>
 #include <functional>
@@ -17,9 +17,6 @@ namespace zarvik::test {
 
 // Every row the program registers at start-up.
 std::vector<CommandRow> AllCommandRows();
-
-// Registers every row into the App's registry, as the start-up does.
-void RegisterCommandRows(App& app);
 
 // Runs the test's functions instead of the handlers of chosen codes. The rows keep their
 // facts (name, guard, free running, extraction) and count as built. While it lives, the

@@ -1,5 +1,5 @@
 #pragma once
-// Providers that record what the program asks of them, for tests that build no real one.
+// Providers that record what the program asks of them, in place of the real ones.
 // Install one with `Install<FakeMainView>(app.Main, app)` (scripted_ports.h).
 #include <array>
 #include <string_view>
@@ -128,7 +128,7 @@ private:
 // The histories: each path added, as "AddToHistory side path", into a journal of the test's.
 class FakeHistories final : public HistoriesPort {
 public:
-    FakeHistories(App& app, std::vector<std::string>& journal) : HistoriesPort(app, false), journal_(journal) {}
+    FakeHistories(App& app, std::vector<std::string>& journal) : HistoriesPort(app), journal_(journal) {}
     void AddToHistory(int side, std::string_view path) override {
         journal_.push_back("AddToHistory " + std::to_string(side) + " " + std::string(path));
     }
@@ -149,14 +149,14 @@ private:
 // The file filter: answers with a test's function and logs what it was asked.
 class FakeFileOperations final : public NullFileOperations {
 public:
-    explicit FakeFileOperations(App& app) : NullFileOperations(app, false) {}
+    explicit FakeFileOperations(App& app) : NullFileOperations(app) {}
     std::function<bool(std::string_view path, std::string_view filter)> Filter;
     bool MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) override {
         return Filter ? Filter(path, filter) : true;
     }
 };
 
-// Providers that count as built and run the test's functions; a function left empty does
+// Providers that run the test's functions; a function left empty does
 // nothing. This `Install` takes the App first.
 template <class Fake, class PortType>
 Fake& Install(App& app, std::unique_ptr<PortType>& slot) {
@@ -182,7 +182,7 @@ public:
 
 class FakeFileOps : public NullFileOperations {
 public:
-    explicit FakeFileOps(App& app) : NullFileOperations(app, /*null=*/false) {}
+    explicit FakeFileOps(App& app) : NullFileOperations(app) {}
     bool ProgressWindowBuilt() const override { return true; }
     std::function<void()> OnShowCopyForm, OnShowOperationErrors, OnCompare, OnRename, OnCopy, OnMove;
     void ShowCopyForm() override { CallIfSet(OnShowCopyForm); }
@@ -195,7 +195,7 @@ public:
 
 class FakeArchives : public NullArchives {
 public:
-    explicit FakeArchives(App& app) : NullArchives(app, /*null=*/false) {}
+    explicit FakeArchives(App& app) : NullArchives(app) {}
     void ReadArchive(std::string& /*fileName*/) override {}
     void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {}
     std::function<void(int side, int operation, const std::string& extractedPath)> OnNestingStack;
@@ -221,7 +221,7 @@ public:
 
 class FakeSelection : public SelectionPort {
 public:
-    explicit FakeSelection(App& app) : SelectionPort(app, /*null=*/false) {}
+    explicit FakeSelection(App& app) : SelectionPort(app) {}
     std::function<void()> OnShowSelectDialog, OnByteCount, OnReselect, OnShowSortDialog;
     void ShowSelectDialog() override { CallIfSet(OnShowSelectDialog); }
     void ShowSortDialog() override { CallIfSet(OnShowSortDialog); }
@@ -231,7 +231,7 @@ public:
 
 class FakeRequesterDialogs : public RequesterDialogsPort {
 public:
-    explicit FakeRequesterDialogs(App& app) : RequesterDialogsPort(app, /*null=*/false) {}
+    explicit FakeRequesterDialogs(App& app) : RequesterDialogsPort(app) {}
     std::function<void()> OnShowDesign;
     void ShowRequesterDesign() override { CallIfSet(OnShowDesign); }
     void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
@@ -241,7 +241,7 @@ public:
 
 class FakeDriveTable : public DriveTablePort {
 public:
-    explicit FakeDriveTable(App& app) : DriveTablePort(app, /*null=*/false) {}
+    explicit FakeDriveTable(App& app) : DriveTablePort(app) {}
     std::function<void()> OnDriveChange;
     std::function<void(int mode)> OnShowNetwork;
     void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override {}
@@ -251,7 +251,7 @@ public:
 
 class FakeTrees : public TreesPort {
 public:
-    explicit FakeTrees(App& app) : TreesPort(app, /*null=*/false) {}
+    explicit FakeTrees(App& app) : TreesPort(app) {}
     std::function<void()> OnShowTree;
     std::function<void(const std::string& path)> OnToggleNode;
     void ShowTree() override { CallIfSet(OnShowTree); }
@@ -260,7 +260,7 @@ public:
 
 class FakeMainControls : public MainControlsPort {
 public:
-    explicit FakeMainControls(App& app) : MainControlsPort(app, /*null=*/false) {}
+    explicit FakeMainControls(App& app) : MainControlsPort(app) {}
     std::function<void()> OnSideCopy;
     void CommandSideCopy() override { CallIfSet(OnSideCopy); }
     void CloseOutputList() override {}

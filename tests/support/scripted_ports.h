@@ -1,7 +1,7 @@
 #pragma once
 // Providers whose every answer a test scripts: `view.On.SetFilterBox = [&](int16_t v) {...};`.
-// A step the test leaves unscripted does what the stand-in does (nothing, the neutral
-// answer); unlike the stand-in, a scripted provider counts as real.
+// A step the test leaves unscripted does what the null provider does (nothing, the neutral
+// answer).
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/null_ports.h"
 
 #include <memory>
 #include <utility>
@@ -40,7 +41,7 @@ Fake& Install(std::unique_ptr<PortT>& slot, Args&&... args) {
 
 class ScriptedMainView : public MainView {
 public:
-    explicit ScriptedMainView(App& app) : MainView(app, false) {}
+    explicit ScriptedMainView(App& app) : MainView(app) {}
     struct {
         std::function<void(std::string_view)> SetStatusText;
         std::function<bool()> OutputListVisible;
@@ -304,7 +305,7 @@ public:
 
 class ScriptedDirWindows final : public DirWindowsPort {
 public:
-    explicit ScriptedDirWindows(App& app) : DirWindowsPort(app, false) {}
+    explicit ScriptedDirWindows(App& app) : DirWindowsPort(app) {}
     struct {
         std::function<void()> InitDirectoryBuffers;
         std::function<void()> ReadDrives;
@@ -344,7 +345,7 @@ public:
 
 class ScriptedCommands final : public CommandsPort {
 public:
-    explicit ScriptedCommands(App& app) : CommandsPort(app, false) {}
+    explicit ScriptedCommands(App& app) : CommandsPort(app) {}
     struct {
         std::function<std::string(int16_t)> GetButtonArgument;
         std::function<void(std::string_view)> ExecuteInternalCommand;
@@ -371,7 +372,7 @@ public:
 
 class ScriptedArchives final : public NullArchives {
 public:
-    explicit ScriptedArchives(App& app) : NullArchives(app, false) {}
+    explicit ScriptedArchives(App& app) : NullArchives(app) {}
     struct {
         std::function<void(int16_t)> SetArchiveWait;
         std::function<void(int16_t)> SetArchiveKeypress;
@@ -498,7 +499,7 @@ public:
 
 class ScriptedHistories final : public HistoriesPort {
 public:
-    explicit ScriptedHistories(App& app) : HistoriesPort(app, false) {}
+    explicit ScriptedHistories(App& app) : HistoriesPort(app) {}
     struct {
         std::function<void(int, std::string_view)> AddToHistory;
         std::function<void()> RunMenuButton;
@@ -541,7 +542,7 @@ public:
 
 class ScriptedConfigEditor final : public ConfigEditorPort {
 public:
-    explicit ScriptedConfigEditor(App& app) : ConfigEditorPort(app, false) {}
+    explicit ScriptedConfigEditor(App& app) : ConfigEditorPort(app) {}
     struct {
         std::function<SaveOutcome()> MenuSaveConfig;
         std::function<void(int)> HideForbidDllBox;
@@ -580,7 +581,7 @@ public:
 
 class ScriptedDriveTable final : public DriveTablePort {
 public:
-    explicit ScriptedDriveTable(App& app) : DriveTablePort(app, false) {}
+    explicit ScriptedDriveTable(App& app) : DriveTablePort(app) {}
     struct {
         std::function<void(int32_t, int32_t)> ShowDrivePopup;
         std::function<void()> DriveChange;
@@ -599,7 +600,7 @@ public:
 
 class ScriptedButtonBank final : public ButtonBankPort {
 public:
-    explicit ScriptedButtonBank(App& app) : ButtonBankPort(app, false) {}
+    explicit ScriptedButtonBank(App& app) : ButtonBankPort(app) {}
     struct {
         std::function<void()> SetButtons;
         std::function<void(int, int)> ExecuteHotkey;
@@ -627,7 +628,7 @@ public:
 
 class ScriptedTools final : public ToolsPort {
 public:
-    explicit ScriptedTools(App& app) : ToolsPort(app, false) {}
+    explicit ScriptedTools(App& app) : ToolsPort(app) {}
     struct {
         std::function<void(int)> TetrisKey;
         std::function<void()> ToggleTetris;
@@ -654,7 +655,7 @@ public:
 
 class ScriptedMainControls final : public MainControlsPort {
 public:
-    explicit ScriptedMainControls(App& app) : MainControlsPort(app, false) {}
+    explicit ScriptedMainControls(App& app) : MainControlsPort(app) {}
     struct {
         std::function<void()> CloseOutputList;
         std::function<void(int)> StartRowDrag;
@@ -682,7 +683,7 @@ public:
 
 class ScriptedTrees final : public TreesPort {
 public:
-    explicit ScriptedTrees(App& app) : TreesPort(app, false) {}
+    explicit ScriptedTrees(App& app) : TreesPort(app) {}
     struct {
         std::function<void()> ShowTree;
         std::function<void(const std::string&)> ToggleExplorerTreeNode;
@@ -697,7 +698,7 @@ public:
 
 class ScriptedWindowOrder final : public WindowOrderPort {
 public:
-    explicit ScriptedWindowOrder(App& app) : WindowOrderPort(app, false) {}
+    explicit ScriptedWindowOrder(App& app) : WindowOrderPort(app) {}
     struct {
         std::function<void()> ApplyAlwaysOnTop;
         std::function<void()> KeepWindowInBack;
@@ -724,7 +725,7 @@ public:
 
 class ScriptedFileOperations final : public NullFileOperations {
 public:
-    explicit ScriptedFileOperations(App& app) : NullFileOperations(app, false) {}
+    explicit ScriptedFileOperations(App& app) : NullFileOperations(app) {}
     struct {
         std::function<bool(std::string_view, std::string_view, int)> MatchesFilter;
         std::function<void()> ShowCopyForm;
@@ -784,7 +785,7 @@ public:
 
 class ScriptedSelection final : public SelectionPort {
 public:
-    explicit ScriptedSelection(App& app) : SelectionPort(app, false) {}
+    explicit ScriptedSelection(App& app) : SelectionPort(app) {}
     struct {
         std::function<void()> ShowSelectDialog;
         std::function<void()> ByteCount;
@@ -804,7 +805,7 @@ private:
 
 class ScriptedStatusWatch final : public StatusWatchPort {
 public:
-    explicit ScriptedStatusWatch(App& app) : StatusWatchPort(app, false) {}
+    explicit ScriptedStatusWatch(App& app) : StatusWatchPort(app) {}
     struct {
         std::function<void()> FindPagingDirectory;
         std::function<void()> CloseChangeNotifications;
@@ -827,7 +828,7 @@ public:
 
 class ScriptedRequesterDialogs final : public RequesterDialogsPort {
 public:
-    explicit ScriptedRequesterDialogs(App& app) : RequesterDialogsPort(app, false) {}
+    explicit ScriptedRequesterDialogs(App& app) : RequesterDialogsPort(app) {}
     struct {
         std::function<void(int, double, double, double, double)> PlaceEmbeddedRequester;
         std::function<void()> ShowRequesterDesign;
@@ -859,7 +860,7 @@ public:
 
 class ScriptedExternalCommands final : public ExternalCommandsPort {
 public:
-    explicit ScriptedExternalCommands(App& app) : ExternalCommandsPort(app, false) {}
+    explicit ScriptedExternalCommands(App& app) : ExternalCommandsPort(app) {}
     struct {
         std::function<std::string(std::string_view)> ShortPath;
         std::function<int16_t(std::string_view, int16_t)> RunProgram;

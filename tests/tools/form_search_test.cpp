@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "mainwindow/form_main.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "tools/form_search.h"
 #include "tools/tools_provider.h"
 #include "ui/headless.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -22,7 +22,6 @@ class SearchWindow : public ::testing::Test {
 protected:
     SearchWindow() {
         SetDefaultTexts(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
     }
     // Shows the window as "*!Search" does; the user acts on it, then presses a button.
@@ -37,9 +36,8 @@ protected:
     }
 
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain mainForm{ws, app};
-    ToolsProvider tools{app, MainWindowToolsControls(mainForm)};
+    test::TestApp app{ws};
+    ToolsProvider& tools = static_cast<ToolsProvider&>(*app.Tools);
     FormSearch& form = tools.Search();
 };
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/settings_file.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -23,11 +23,10 @@ protected:
         dir.mkdir("program");
         platform::SetDriveMap("C=/;T=" + dir.str());
         platform::SetProgramDirectory("T:\\program");
-        App defaults;
+        test::TestApp defaults;
         defaults.Opt.ConfigFile = "T:\\program\\Zarvik.cfg";
         SaveConfiguration(defaults);
         ws.AnswerMessageBoxes(ui::mb::OK);
-        ConnectProviders(app, form);
         form.Show();
     }
     void TearDown() override {
@@ -43,8 +42,8 @@ protected:
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
-    FormMain form{ws, app};
+    test::TestApp app{ws};
+    FormMain& form = app.Form;
 };
 
 }  // namespace zarvik

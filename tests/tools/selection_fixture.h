@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -27,13 +27,10 @@ protected:
         platform::SetDriveMap("T=" + dir.str());
         SetDefaultTexts(app);
         InitListings(app);
-        ConnectCoreProviders(app);
-        app.Windows = &ws;
         ws.AnswerMessageBoxes(ui::mb::OK);
         ws.OnModal("FormCopy", [](ui::Form&) {});
     }
     void TearDown() override {
-        app.Windows = nullptr;
         platform::SetDriveMap("");
     }
     // Both sides read, the files named selected on the left (T:\in, or `other` for the right
@@ -61,7 +58,7 @@ protected:
 
     TempDir dir;
     ui::HeadlessWindowSystem ws;
-    App app;
+    test::TestApp app{ws};
     FakeMainView& view = Install<FakeMainView>(app, app.Main);
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "archives/readers/member_listing.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -77,9 +76,9 @@ TEST(PdfScan, FindsTheStreamsBetweenTheMarkers) {
 }
 
 // The jobs a command hands to the progress window.
-class RecordingFileOps final : public NullFileOperations {
+class RecordingFileOps final : public test::NullFileOperations {
 public:
-    explicit RecordingFileOps(App& app) : NullFileOperations(app, false) {}
+    explicit RecordingFileOps(App& app) : test::NullFileOperations(app) {}
     std::vector<std::pair<std::string, std::vector<CopyListEntry>>> Runs;
     void SetWorkList(std::vector<CopyListEntry> entries) override { list_ = std::move(entries); }
     void RunOperation(std::string_view name) override { Runs.emplace_back(std::string(name), list_); }

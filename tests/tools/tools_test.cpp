@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/wiring.h"
 #include "commands/dispatcher.h"
 #include "configedit/config_editor_provider.h"
 #include "configedit/form_menue.h"

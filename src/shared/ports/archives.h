@@ -12,7 +12,7 @@ namespace zarvik {
 
 class ArchivesPort : public Port {
 public:
-    explicit ArchivesPort(App& app, bool null = false) : Port("Archives and images", null), app_(app) {}
+    explicit ArchivesPort(App& app) : Port("Archives and images"), app_(app) {}
     // The archive requester's boxes `CheckWait`, `CheckKey`, `CheckForce`, `TextAH` and `ComboArchiver` (whose click runs).
     virtual void SetArchiveWait(int16_t value) = 0;
     virtual void SetArchiveKeypress(int16_t value) = 0;
@@ -44,39 +44,6 @@ public:
     virtual void InternalNullifyFilesInISO() = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while no archive provider is connected. Test doubles derive from it (not
-// null) to keep these answers for what they leave out.
-class NullArchives : public ArchivesPort {
-public:
-    explicit NullArchives(App& app, bool null = true) : ArchivesPort(app, null) {}
-    void SetArchiveWait(int16_t /*value*/) override {}
-    void SetArchiveKeypress(int16_t /*value*/) override {}
-    void SetArchiveForce(int16_t /*value*/) override {}
-    void SetArchiveOptionText(std::string_view /*text*/) override {}
-    void SelectArchiver(std::string_view /*name*/) override {}
-    void ReadArchive(std::string& /*fileName*/) override { NotConnected(app_, "Archives"); }
-    void DisplayArchiveInWindow(const std::string& /*archivePath*/) override {
-        NotConnected(app_, "Archive folders");
-    }
-    void CallArchiveNestingStack(int /*side*/, int /*operation*/, const std::string& /*extractedPath*/,
-                                 const std::string& /*archiveFile*/, const std::string& /*pathInside*/,
-                                 const std::string& /*archiveType*/) override {}
-    void ReadIsoDirectory(const std::string& /*imageFile*/, int64_t /*offset*/) override {
-        NotConnected(app_, "Image folders");
-    }
-    void ExtractSelectedFromArchive(const std::string& /*base*/) override {
-        NotConnected(app_, "Extracting archive members");
-    }
-    void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) override {
-        NotConnected(app_, "Image members");
-    }
-    void RenameInsideArchive() override { NotConnected(app_, "Renaming archive members"); }
-    void AddToArchiveOnOtherSide() override { NotConnected(app_, "Adding to an archive"); }
-    void ExtractContainerEntries(bool /*clear*/) override { NotConnected(app_, "Container entries"); }
-    void InvokeArchiveRequester() override { NotConnected(app_, "*!Archive"); }
-    void InternalNullifyFilesInISO() override { NotConnected(app_, "*!NullifyFilesInISO"); }
 };
 
 }  // namespace zarvik

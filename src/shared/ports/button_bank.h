@@ -12,7 +12,7 @@ namespace zarvik {
 
 class ButtonBankPort : public Port {
 public:
-    explicit ButtonBankPort(App& app, bool null = false) : Port("Button bank", null), app_(app) {}
+    explicit ButtonBankPort(App& app) : Port("Button bank"), app_(app) {}
     // Fills the visible bank cells.
     virtual void SetButtons() = 0;
     // The first button whose shortcut names this key with this shift state runs.
@@ -25,21 +25,6 @@ public:
     virtual void OpenByFileType() = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no bank (a test that builds none): no cells to fill, no
-// shortcut runs anything.
-class NullButtonBank final : public ButtonBankPort {
-public:
-    explicit NullButtonBank(App& app) : ButtonBankPort(app, true) {}
-    void SetButtons() override {}
-    void ExecuteHotkey(int /*shift*/, int /*keyCode*/) override {}
-    void ClearHoveredButton() override {}
-    bool FileTypeMatches(int /*type*/, std::string_view /*name*/, std::string_view /*directory*/,
-                         int16_t /*noContentCheck*/) override {
-        return false;
-    }
-    void OpenByFileType() override { NotConnected(app_, "Filetype"); }
 };
 
 }  // namespace zarvik

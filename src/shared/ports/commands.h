@@ -10,7 +10,7 @@ namespace zarvik {
 
 class CommandsPort : public Port {
 public:
-    explicit CommandsPort(App& app, bool null = false) : Port("Commands", null), app_(app) {}
+    explicit CommandsPort(App& app) : Port("Commands"), app_(app) {}
 
     // The text a command works on when run from a bank button: its argument when one was
     // given and is not empty, else command line 0 of the button in the clicked layer.
@@ -24,16 +24,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullCommands final : public CommandsPort {
-public:
-    explicit NullCommands(App& app) : CommandsPort(app, true) {}
-    std::string GetButtonArgument(int16_t /*button*/) const override { return {}; }
-    void ExecuteInternalCommand(std::string_view /*text*/) override {}
-    void ExecuteCommand(int16_t /*code*/, int16_t /*index*/) override {}
-    void ExecuteCommandInLayer(int16_t /*code*/, int16_t /*index*/, int16_t /*layer*/) override {}
 };
 
 }  // namespace zarvik

@@ -25,7 +25,7 @@ struct ConfigMenuOutcome {
 
 class ConfigEditorPort : public Port {
 public:
-    explicit ConfigEditorPort(App& app, bool null = false) : Port("Configuration editors", null), app_(app) {}
+    explicit ConfigEditorPort(App& app) : Port("Configuration editors"), app_(app) {}
     // The configuration menu `FormMenue`, modal and centred on the main window.
     virtual ConfigMenuOutcome ShowConfigMenu() = 0;
     // The configuration menu's save command.
@@ -41,25 +41,6 @@ public:
     virtual std::string ShowPopupMenu(int32_t x, int32_t y) = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there are no configuration editors.
-class NullConfigEditor final : public ConfigEditorPort {
-public:
-    explicit NullConfigEditor(App& app) : ConfigEditorPort(app, true) {}
-    ConfigMenuOutcome ShowConfigMenu() override {
-        NotConnected(app_, "The configuration menu");
-        return {};
-    }
-    SaveOutcome MenuSaveConfig() override { return SaveOutcome::NoMenu; }
-    void HideForbidDllBox(int /*box*/) override {}
-    bool ForbidDllTicked(int /*box*/) override { return false; }
-    void SetPopupLabels(const std::vector<PopupLabel>& /*labels*/) override {}
-    void SizePopupWindow(float /*width*/, float /*height*/) override {}
-    std::string ShowPopupMenu(int32_t /*x*/, int32_t /*y*/) override {
-        NotConnected(app_, "The pop-up menu");
-        return {};
-    }
 };
 
 }  // namespace zarvik

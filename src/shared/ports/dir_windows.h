@@ -1,7 +1,6 @@
 #pragma once
 // What the directory windows offer the shared services below them: the buffer rings after
-// the settings change, and the active listing's selection. The stand-in (a test without
-// directory windows) knows of no selection.
+// the settings change, and the active listing's selection.
 #include <cstdint>
 #include <string>
 
@@ -11,7 +10,7 @@ namespace zarvik {
 
 class DirWindowsPort : public Port {
 public:
-    explicit DirWindowsPort(App& app, bool null = false) : Port("Directory windows", null), app_(app) {}
+    explicit DirWindowsPort(App& app) : Port("Directory windows"), app_(app) {}
 
     // The buffer ring for the new `BufferCount`.
     virtual void InitDirectoryBuffers() = 0;
@@ -30,18 +29,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullDirWindows final : public DirWindowsPort {
-public:
-    explicit NullDirWindows(App& app) : DirWindowsPort(app, true) {}
-    void InitDirectoryBuffers() override {}
-    void ReadDrives() override {}
-    void MarkNetworkInfoRead() override {}
-    std::string FirstSelectedFilePath() const override { return {}; }
-    int32_t NextSelected(int32_t& /*position*/, int16_t /*selectedOnly*/, int /*side*/) const override { return -1; }
-    std::string EntryName(int /*side*/, int32_t /*index*/) const override { return {}; }
 };
 
 }  // namespace zarvik

@@ -13,7 +13,7 @@ namespace zarvik {
 
 class DriveTablePort : public Port {
 public:
-    explicit DriveTablePort(App& app, bool null = false) : Port("Drive table and network view", null), app_(app) {}
+    explicit DriveTablePort(App& app) : Port("Drive table and network view"), app_(app) {}
     // The drive pop-up `FormDrives` centred at (x, y) in screen twips, modal; leaves the chosen row in `RequestText`.
     virtual void ShowDrivePopup(int32_t x, int32_t y) = 0;
     // "*!DriveChange": the drive list in the active window.
@@ -23,15 +23,6 @@ public:
     virtual void ShowNetwork(int mode) = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullDriveTable final : public DriveTablePort {
-public:
-    explicit NullDriveTable(App& app) : DriveTablePort(app, true) {}
-    void ShowDrivePopup(int32_t /*x*/, int32_t /*y*/) override { NotConnected(app_, "The drive list"); }
-    void DriveChange() override { NotConnected(app_, "*!DriveChange"); }
-    void ShowNetwork(int /*mode*/) override { NotConnected(app_, "*!ShowNetwork"); }
 };
 
 }  // namespace zarvik

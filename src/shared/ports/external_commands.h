@@ -16,8 +16,8 @@ inline constexpr int16_t kStyleMinimizedNoFocus = 7;
 
 class ExternalCommandsPort : public Port {
 public:
-    explicit ExternalCommandsPort(App& app, bool null = false) : Port("External commands", null), app_(app) {}
-    // The short (8.3) form of a path, without quotes; the stand-in gives the path back.
+    explicit ExternalCommandsPort(App& app) : Port("External commands"), app_(app) {}
+    // The short (8.3) form of a path, without quotes.
     virtual std::string ShortPath(std::string_view path) = 0;
     // A new batch file in the temporary directory with its hidden marker; its name without
     // directory and extension ("ZRV" and digits), or empty when none could be made.
@@ -45,41 +45,6 @@ public:
     virtual void ExecuteExternalCommand(int16_t button) = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none): nothing runs.
-class NullExternalCommands final : public ExternalCommandsPort {
-public:
-    explicit NullExternalCommands(App& app) : ExternalCommandsPort(app, true) {}
-    std::string ShortPath(std::string_view path) override { return std::string(path); }
-    std::string CreateTempBatchFile() override { return {}; }
-    bool WriteTempBatchFile(std::string_view /*name*/, const std::vector<std::string>& /*lines*/) override {
-        return false;
-    }
-    void CleanTempBatchFiles() override {}
-    void RunBatchFile(std::string_view /*batchPath*/, std::string_view /*name*/, int16_t /*style*/) override {
-        NotConnected(app_, "Running batch files");
-    }
-    void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override {
-        RunBatchFile(batchPath, name, style);
-    }
-    void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool /*wait*/) override {
-        RunBatchFile(batchPath, name, style);
-    }
-    void RunAndWait(std::string& /*command*/, int16_t /*style*/) override {
-        NotConnected(app_, "Running programs");
-    }
-    int16_t RunProgram(std::string_view /*command*/, int16_t /*style*/) override {
-        NotConnected(app_, "Running programs");
-        return -1;
-    }
-    void RunCommandBatch(int16_t /*button*/, int16_t /*pause*/) override {
-        NotConnected(app_, "External Command");
-    }
-    void AddTextToList(std::string_view /*text*/) override {}
-    void ExecuteExternalCommand(int16_t /*button*/) override {
-        NotConnected(app_, "External Command");
-    }
 };
 
 }  // namespace zarvik

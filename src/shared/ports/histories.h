@@ -12,7 +12,7 @@ namespace zarvik {
 
 class HistoriesPort : public Port {
 public:
-    explicit HistoriesPort(App& app, bool null = false) : Port("Histories, drive window and menu button", null), app_(app) {}
+    explicit HistoriesPort(App& app) : Port("Histories, drive window and menu button"), app_(app) {}
     // The side's path history.
     virtual void AddToHistory(int side, std::string_view path) = 0;
     // The menu button's click: the configuration menu, which sees `ReloadPending`.
@@ -32,22 +32,6 @@ public:
     virtual void EditFileFilter(int button) = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none): nothing is remembered.
-class NullHistories final : public HistoriesPort {
-public:
-    explicit NullHistories(App& app) : HistoriesPort(app, true) {}
-    void AddToHistory(int /*side*/, std::string_view /*path*/) override {}
-    void RunMenuButton() override { NotConnected(app_, "The menu button"); }
-    WindowPlace PlaceDriveWindow(const WindowPlace& wanted) override { return wanted; }
-    void ShowDriveWindow() override { NotConnected(app_, "The drive window"); }
-    bool DriveWindowIsVisible() override { return false; }
-    void UnloadDriveWindow() override {}
-    bool PathLogWindowVisible() override { return false; }
-    void ShowPathLogWindow(bool /*show*/) override { NotConnected(app_, "The path log"); }
-    void ShowPathHistory(int /*side*/) override { NotConnected(app_, "The path history"); }
-    void EditFileFilter(int /*button*/) override {}
 };
 
 }  // namespace zarvik

@@ -6,8 +6,8 @@ namespace zarvik {
 
 class MainControlsPort : public Port {
 public:
-    explicit MainControlsPort(App& app, bool null = false)
-        : Port("Path boxes, parent bars and drag and drop", null), app_(app) {}
+    explicit MainControlsPort(App& app)
+        : Port("Path boxes, parent bars and drag and drop"), app_(app) {}
     // Esc on the shown output list: as a right click on it (hides it, focuses the path box).
     virtual void CloseOutputList() = 0;
     // Both buttons pressed on a selected row: the row label starts a drag of the selection.
@@ -17,15 +17,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no main window.
-class NullMainControls final : public MainControlsPort {
-public:
-    explicit NullMainControls(App& app) : MainControlsPort(app, true) {}
-    void CloseOutputList() override { NotConnected(app_, "Closing the output list"); }
-    void StartRowDrag(int /*labelIndex*/) override { NotConnected(app_, "Dragging files"); }
-    void CommandSideCopy() override { NotConnected(app_, "*!SideCopy"); }
 };
 
 }  // namespace zarvik

@@ -1,8 +1,7 @@
 #pragma once
 // What the main window offers the subsystems below it: the status line, the path boxes,
 // the scroll bars, the output list, the check boxes that options mirror, and the window's
-// place and state. The stand-in (no main window yet, or a test without one) does nothing
-// and answers with empty values.
+// place and state.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +37,7 @@ struct MainWindowValues {
 
 class MainView : public Port {
 public:
-    explicit MainView(App& app, bool null = false) : Port("Main window", null), app_(app) {}
+    explicit MainView(App& app) : Port("Main window"), app_(app) {}
 
     // ---- status line and output list
     virtual void SetStatusText(std::string_view text) = 0;
@@ -122,58 +121,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullMainView final : public MainView {
-public:
-    explicit NullMainView(App& app) : MainView(app, true) {}
-    void SetStatusText(std::string_view /*text*/) override {}
-    bool OutputListVisible() const override { return false; }
-    void HideOutputList() override {}
-    void ShowOutputList(const std::vector<std::string>& /*lines*/) override {}
-    std::vector<std::string> OutputListLines() const override { return {}; }
-    void SelectLastOutputLine() override {}
-    std::string PathBoxText(int /*side*/) const override { return {}; }
-    void SetPathBoxText(int /*side*/, std::string_view /*text*/) override {}
-    void FocusPathBox(int /*side*/) override {}
-    void ShowActualSide() override {}
-    void FocusScrollBar(int /*side*/) override {}
-    bool MainWindowEnabled() const override { return true; }
-    ScrollBarState Scroll(int /*side*/, ScrollBarKind /*kind*/) const override { return {}; }
-    void SetScrollMax(int /*side*/, ScrollBarKind /*kind*/, int32_t /*max*/) override {}
-    void SetScrollValue(int /*side*/, ScrollBarKind /*kind*/, int32_t /*value*/) override {}
-    int32_t RowTextWidth(std::string_view /*text*/) const override { return 0; }
-    void ClearRowInput() override {}
-    void SetControlText(std::string_view /*control*/, int /*element*/, ControlTextProperty /*property*/,
-                        const std::string& /*text*/) override {}
-    bool FilterChecked() const override { return false; }
-    void SetFilterBox(int16_t /*value*/) override {}
-    void SetAlwaysOnTop(int16_t /*value*/) override {}
-    void ToggleTreeFiles() override {}
-    bool TreeFilesChecked() const override { return false; }
-    void SetTimerInterval(int32_t /*interval*/) override {}
-    bool TimerEnabled() const override { return false; }
-    void SetTimerEnabled(bool /*enabled*/) override {}
-    bool ModalChecked() const override { return false; }
-    void RedrawSide(int32_t /*top*/) override {}
-    void RedrawBothSides() override {}
-    void ShowCursorLine(int /*side*/) override {}
-    void HideCursorLine(int /*side*/) override {}
-    void SetTopLine(int32_t& /*top*/, int16_t& /*force*/) override {}
-    MainWindowState WindowState() const override { return MainWindowState::Normal; }
-    void SetWindowState(MainWindowState /*state*/) override {}
-    void MoveMainWindow(std::optional<float> /*left*/, std::optional<float> /*top*/, std::optional<float> /*width*/,
-                        std::optional<float> /*height*/) override {}
-    void HideMainWindow() override {}
-    void ApplyRowFont() override {}
-    void ApplyBackColors() override {}
-    void FixSmallControlSizes() override {}
-    void LayoutMainWindow() override {}
-    void LoadButtons() override {}
-    void SetSliderMain() override {}
-    std::optional<MainWindowValues> WindowValues() const override { return std::nullopt; }
-    void PressKey(int /*keyCode*/, int /*shift*/) override {}
 };
 
 }  // namespace zarvik

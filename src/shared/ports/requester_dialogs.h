@@ -15,7 +15,7 @@ inline constexpr int kMaxEmbeddedRequesters = 100;
 
 class RequesterDialogsPort : public Port {
 public:
-    explicit RequesterDialogsPort(App& app, bool null = false) : Port("Scripted requesters", null), app_(app) {}
+    explicit RequesterDialogsPort(App& app) : Port("Scripted requesters"), app_(app) {}
     // Lays the embedded requester of a bank cell over the cell (pixels of the main window).
     virtual void PlaceEmbeddedRequester(int cell, double left, double top, double width, double height) = 0;
     // A requester control on the bank cell, hidden and in front of the cell's label.
@@ -35,17 +35,6 @@ public:
     virtual void RunRequester(int16_t button) = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullRequesterDialogs : public RequesterDialogsPort {
-public:
-    // Test doubles derive from it (not null) to keep these answers for what they leave out.
-    explicit NullRequesterDialogs(App& app, bool null = true) : RequesterDialogsPort(app, null) {}
-    void PlaceEmbeddedRequester(int /*cell*/, double /*left*/, double /*top*/, double /*width*/,
-                                double /*height*/) override {}
-    void ShowRequesterDesign() override { NotConnected(app_, "*!RequesterDesign"); }
-    void RunRequester(int16_t /*button*/) override { NotConnected(app_, "*!Requester"); }
 };
 
 }  // namespace zarvik

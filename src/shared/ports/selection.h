@@ -6,7 +6,7 @@ namespace zarvik {
 
 class SelectionPort : public Port {
 public:
-    explicit SelectionPort(App& app, bool null = false) : Port("Sizes, sorting and selection", null), app_(app) {}
+    explicit SelectionPort(App& app) : Port("Sizes, sorting and selection"), app_(app) {}
     // The selection window; runs `PresetAction` at once when it is set.
     virtual void ShowSelectDialog() = 0;
     // "*!ByteCount": the sizes of the selected directories.
@@ -17,16 +17,6 @@ public:
     virtual void ShowSortDialog() = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullSelection final : public SelectionPort {
-public:
-    explicit NullSelection(App& app) : SelectionPort(app, true) {}
-    void ShowSelectDialog() override { NotConnected(app_, "*!Select"); }
-    void ByteCount() override { NotConnected(app_, "*!ByteCount"); }
-    void ReselectRememberedNames() override {}
-    void ShowSortDialog() override { NotConnected(app_, "*!SortOrder"); }
 };
 
 }  // namespace zarvik

@@ -6,8 +6,8 @@ namespace zarvik {
 
 class StatusWatchPort : public Port {
 public:
-    explicit StatusWatchPort(App& app, bool null = false)
-        : Port("Status timer and change notification", null), app_(app) {}
+    explicit StatusWatchPort(App& app)
+        : Port("Status timer and change notification"), app_(app) {}
     // The swap directory the caption shows.
     virtual void FindPagingDirectory() = 0;
     // Both sides stop watching their directories.
@@ -16,16 +16,6 @@ public:
     virtual void Tick() = 0;
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none): no caption figures,
-// nothing watched.
-class NullStatusWatch final : public StatusWatchPort {
-public:
-    explicit NullStatusWatch(App& app) : StatusWatchPort(app, true) {}
-    void FindPagingDirectory() override {}
-    void CloseChangeNotifications() override {}
-    void Tick() override {}
 };
 
 }  // namespace zarvik

@@ -9,7 +9,7 @@ namespace zarvik {
 
 class ToolsPort : public Port {
 public:
-    explicit ToolsPort(App& app, bool null = false) : Port("Tools", null), app_(app) {}
+    explicit ToolsPort(App& app) : Port("Tools"), app_(app) {}
     // "*!Tetris": starts the game, or stops it when it runs.
     virtual void ToggleTetris() = 0;
     // A key of the main window while the game runs.
@@ -37,24 +37,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while the tools are not connected. With no game running and no converter
-// window, their keys and hiding have nothing to do.
-class NullTools final : public ToolsPort {
-public:
-    explicit NullTools(App& app) : ToolsPort(app, true) {}
-    void ToggleTetris() override { NotConnected(app_, "*!Tetris"); }
-    void TetrisKey(int /*keyCode*/) override {}
-    void TetrisTick() override {}
-    void ShowDezHex() override { NotConnected(app_, "*!DezHexConversion"); }
-    void HideConverterWindow() override {}
-    void ExtractIcons() override { NotConnected(app_, "*!ExtractIcons"); }
-    void ShowAboutWindow() override { NotConnected(app_, "The About window"); }
-    void ShowCPBackupDirectory(const std::string& /*path*/) override { NotConnected(app_, "Backup catalogues"); }
-    void ShowSearchForm() override { NotConnected(app_, "*!Search"); }
-    std::string SearchFieldText(int /*field*/) const override { return {}; }
-    void ShowFileInfo() override { NotConnected(app_, "*!FileInfo"); }
 };
 
 }  // namespace zarvik

@@ -8,7 +8,7 @@ namespace zarvik {
 
 class TreesPort : public Port {
 public:
-    explicit TreesPort(App& app, bool null = false) : Port("Tree views", null), app_(app) {}
+    explicit TreesPort(App& app) : Port("Tree views"), app_(app) {}
     // "*!Tree": every subdirectory below the active side's directory as a tree list; also
     // rebuilds a tree list on a re-read.
     virtual void ShowTree() = 0;
@@ -18,14 +18,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no provider (a test that builds none).
-class NullTrees final : public TreesPort {
-public:
-    explicit NullTrees(App& app) : TreesPort(app, true) {}
-    void ShowTree() override { NotConnected(app_, "*!Tree"); }
-    void ToggleExplorerTreeNode(const std::string& /*path*/) override { NotConnected(app_, "The explorer tree"); }
 };
 
 }  // namespace zarvik

@@ -6,7 +6,7 @@ namespace zarvik {
 
 class WindowOrderPort : public Port {
 public:
-    explicit WindowOrderPort(App& app, bool null = false) : Port("Window order and tray icon", null), app_(app) {}
+    explicit WindowOrderPort(App& app) : Port("Window order and tray icon"), app_(app) {}
     // The main window is topmost while "always on top" is ticked, else not.
     virtual void ApplyAlwaysOnTop() = 0;
     // Puts the main window at the bottom of the window order when "always in back" is ticked.
@@ -20,17 +20,6 @@ public:
 
 protected:
     App& app_;
-};
-
-// The stand-in while there is no main window: the window stays where it is.
-class NullWindowOrder final : public WindowOrderPort {
-public:
-    explicit NullWindowOrder(App& app) : WindowOrderPort(app, true) {}
-    void ApplyAlwaysOnTop() override {}
-    void KeepWindowInBack() override {}
-    void ConfineMouse(int /*release*/) override {}
-    void HookWindow() override {}
-    void UnhookWindow() override {}
 };
 
 }  // namespace zarvik

@@ -27,6 +27,7 @@
 #include "shared/strings.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik::test {
 
@@ -110,7 +111,7 @@ protected:
     }
 
     TempDir dir;
-    App app;
+    test::TestApp app;
     std::vector<std::string> status;
 };
 

@@ -16,7 +16,10 @@
 #include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "support/hang_guard.h"
+#include "support/null_ports.h"
+#include "support/scripted_ports.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -167,7 +170,7 @@ protected:
     std::string Out(const std::string& name) const { return test::ReadHost(dir.path() / "out" / name); }
 
     test::TempDir dir;
-    App app;
+    test::TestApp app;
 };
 
 // Selected programs are copied out along their chains, a scratched one under its "_" name;
@@ -182,14 +185,16 @@ TEST_F(D64Extraction, SelectedProgramsAreCopiedOutAlongTheirChains) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "LAST"));
 }
 
-// An existing file of the name is deleted first; when it stays (the stand-in of the file
-// operations deletes nothing) the program is skipped and the file left as it was.
+// An existing file of the name is deleted first; when it stays (file operations that delete
+// nothing) the program is skipped and the file left as it was.
 TEST_F(D64Extraction, AnExistingFileIsReplacedOnlyWhenItCouldBeDeleted) {
     dir.write("out/HELLO", "mine");
     Select({"HELLO"});
+    std::unique_ptr<FileOperationsPort> real = std::move(app.FileOps);
+    test::Install<test::NullFileOperations>(app.FileOps, app);
     ExtractFromD64(app);
     EXPECT_EQ(Out("HELLO"), "mine");
-    app.FileOps = std::make_unique<FileOperationsProvider>(app);
+    app.FileOps = std::move(real);
     ExtractFromD64(app);
     EXPECT_EQ(Out("HELLO"), Data(608));
 }

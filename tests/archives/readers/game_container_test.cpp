@@ -13,6 +13,7 @@
 #include "platform/filesystem.h"
 #include "shared/language.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -209,7 +210,7 @@ TEST(GameContainer, ReadIntoTheSide) {
     test::DtaRecord(dta, "SUB\\A.TXT", "abc", 4);
     dir.write("data.dta", dta.b);
     dir.write("empty.pak", "");
-    App app;
+    test::TestApp app;
     SetDefaultTexts(app);
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);

@@ -22,6 +22,7 @@
 #include "shared/strings.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -145,7 +146,7 @@ protected:
     std::string Image(const std::string& name) const { return ReadHost(dir.path() / name); }
 
     test::TempDir dir;
-    App app;
+    test::TestApp app;
     ui::HeadlessWindowSystem windows;
 };
 

@@ -11,6 +11,7 @@
 #include "archives/readers/t64.h"
 #include "platform/filesystem.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace zarvik {
 namespace {
@@ -56,7 +57,7 @@ TEST(T64Reader, ReadIntoTheSide) {
     test::TempDir dir;
     platform::SetDriveMap("T=" + dir.str());
     dir.write("tape.t64", test::T64Image({{1, 2049, 2149, 1000, "GAME"}}, 1, 1200));
-    App app;
+    test::TestApp app;
     app.Sides[0].CurrentPath = "T:\\";
     std::string file = "tape.t64";
     ReadArchive(app, file);

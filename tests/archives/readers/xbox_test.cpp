@@ -15,6 +15,7 @@
 #include "shared/strings.h"
 #include "support/hang_guard.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -133,7 +134,7 @@ TEST(XboxReader, ImagesAreFoundByTheDetection) {
     platform::SetDriveMap("T=" + dir.str());
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);
-    App app;
+    test::TestApp app;
     app.Windows = &windows;
     app.Sides[0].CurrentPath = "T:\\";
     dir.write("game.iso", TwoLevels());
