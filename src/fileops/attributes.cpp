@@ -80,14 +80,17 @@ FormAttrib::FormAttrib(App& app, ui::WindowSystem& ws) : ui::Form(ws, "FormAttri
     CommandAttribAll.SetCaption("&All");
 
     Activate = [this] { Activated(); };
-    CommandAttribOK.Click = [this] { Hide(); };
+    CommandAttribOK.Click = [this] {
+        Answer = RowAnswer::One;
+        Hide();
+    };
     CommandAttribAll.Click = [this] {
-        app_.AttribApplyToAll = kTrue;
+        Answer = RowAnswer::All;
         Hide();
     };
     CommandAttribCancel.Click = [this] {
+        Answer = RowAnswer::Cancel;
         Hide();
-        SetCancelAll(app_, kTrue);
     };
 }
 
@@ -110,19 +113,17 @@ void InternalAttributes(App& app, const AttributeSetter& setter) {
     if (FirstSelected(app, 0) < 0) return;
     SetCancelAll(app, kFalse);
     if (RefusedOnCdRom(app, kTextNoAttributesOnCd)) return;
-    app.AttribApplyToAll = kFalse;
     app.AttributesNotKeptTold = kFalse;
     std::optional<FormAttrib> dialog;
     const RowChange change{
         .Operation = "Attrib",
         .Ask =
             [&] {
-                if (app.Windows == nullptr) {
-                    SetCancelAll(app, kTrue);
-                    return;
-                }
+                if (app.Windows == nullptr) return RowAnswer::Cancel;
                 if (!dialog) dialog.emplace(app, *app.Windows);
+                dialog->Answer = RowAnswer::One;
                 ShowFormAt(app, *dialog, 1, kPlaceOnMainWindow);
+                return dialog->Answer;
             },
         .Change =
             [&](int32_t row, const std::string& path) {
@@ -132,6 +133,7 @@ void InternalAttributes(App& app, const AttributeSetter& setter) {
                 if (result == platform::AttributeChange::Failed) MessageBox(app, app.Language.Text(kTextNotSet));
                 if (result == platform::AttributeChange::DosBitsNotKept) TellNotKept(app, path);
             },
+        .Give = [&](FileOperation& op) { op.AttribModes = app.AttribModes; },
     };
     ChangeSelectedRows(app, change);
 }

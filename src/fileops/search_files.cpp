@@ -147,8 +147,7 @@ void InternalSearch(App& app) {
     if (app.RequestText == "cancel" || app.SearchPatternLength <= 1) return;
     // From here on the search runs as comparing does: the files with hits are the ones listed
     // and left selected.
-    app.CopyCommand = "Search";
-    StartCompareOperation(app);
+    StartCompareOperation(app, "Search");
 }
 
 }  // namespace zarvik

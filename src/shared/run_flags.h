@@ -20,7 +20,5 @@ void SetUserAbort(App& app, Flag aborted);
 void SetCancelAll(App& app, Flag cancel);
 // The user's cancel also leaves the rest of the current operation undone.
 void CancelAllOnUserAbort(App& app);
-// `OperationFailed`: what a step that can fail leaves for its caller to look at.
-void SetOperationFailed(App& app, Flag failed);
 
 }  // namespace zarvik
