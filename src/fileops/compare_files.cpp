@@ -181,12 +181,14 @@ void InternalCompare(App& app) {
 
 void InternalFindMissing(App& app) { StartCompareOperation(app, "Find"); }
 
-void StartCompareOperation(App& app, std::string_view operation) {
+void StartCompareOperation(App& app, std::string_view operation, const std::function<void(FileOperation& op)>& give) {
     SetCancelAll(app, kFalse);
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
     RedrawActive(app);
-    OperationOutcome outcome = RunFileOperation(app, NewOperation(app, operation, TakeWorkList(app)));
+    FileOperation op = NewOperation(app, operation, TakeWorkList(app));
+    if (give) give(op);
+    OperationOutcome outcome = RunFileOperation(app, std::move(op));
     KeepAnswers(app, outcome);
     ShowOperationErrors(app, outcome);
     ReselectUnprocessed(app, outcome.Entries);

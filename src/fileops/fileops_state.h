@@ -76,6 +76,10 @@ struct FileOperation {
     int64_t ImageMember = -1;                  // "COPYTOISO": the member of the other side's image replaced
     std::string PieceBase{};                   // "SPLIT": the pieces' name before their number
     int64_t PieceSize = 0;                     // "SPLIT": the bytes of each piece
+    std::vector<uint8_t> SearchValues{};       // "SEARCH": the pattern's values
+    int64_t SearchFlags = 0;                   // "SEARCH": ignore case 1, wildcards 2, typed as text 4
+    int32_t SearchMaxDistance = 100;           // "SEARCH": the most bytes a wildcard passes over
+    std::string SearchShown{};                 // "SEARCH": the pattern as the search window shows it
     double SourceFreeBytes = 0;                // the free bytes of the active side's drive
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
