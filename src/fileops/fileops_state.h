@@ -43,6 +43,8 @@ struct CommandAnswers {
     Flag DeleteAllReadOnly = kFalse;
     Flag SkipAllReadOnly = kFalse;
     Flag DeleteConfirmed = kFalse;
+    // The user was told that a file system keeps no hidden, system or archive bits.
+    Flag AttributesNotKeptTold = kFalse;
 };
 
 // One operation as a value. The command handler builds it (its name, the work list, the
@@ -120,9 +122,6 @@ struct FileOpsState {
     std::array<double, 2> ClustersNeeded{};  // clusters the jobs take on each side's drive
     // Answers remembered for the rest of one command; cleared when a command starts.
     CommandAnswers Answers;
-    // The user was told in this command that a file system keeps no hidden, system or
-    // archive bits.
-    Flag AttributesNotKeptTold = kFalse;
     // The bytes the speed test writes per pass; tests make it small.
     double SpeedTestSize = 50000000;
     // The operation the progress window runs, shared with the window while it runs.

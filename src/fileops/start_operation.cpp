@@ -319,8 +319,7 @@ OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperatio
         // the operation and says at its end what failed.
         FileOperation handedOver;
         handedOver.RunningCopyListLast = op->RunningCopyListLast;
-        handedOver.RunningCopyList.assign(op->RunningCopyList.begin(),
-                                          op->RunningCopyList.begin() + std::max(op->RunningCopyListLast + 1, 0));
+        handedOver.RunningCopyList = op->RunningCopyList;
         handedOver.CancelAll = op->CancelAll;
         handedOver.Answers = op->Answers;
         window.Show(op, [&app](FileOperation& ended) { ReportModelessEnd(app, ended); });
