@@ -114,13 +114,14 @@ void BM_Search1GiBAgainstGrep(benchmark::State& state) {
     AllHits all;
     app.StandardRequester = &all;
     app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(state.range(1));
-    for (size_t i = 0; i < kNeedle.size(); ++i) app.SearchPattern[i + 1] = static_cast<int16_t>(kNeedle[i]);
-    app.SearchPatternLength = static_cast<int16_t>(kNeedle.size() + 1);
     const bool ignoreCase = state.range(0) != 0;
+    ops.Give = [&](zarvik::FileOperation& op) {
+        op.SearchValues.assign(kNeedle.begin(), kNeedle.end());
+        op.SearchFlags = 4 + (ignoreCase ? 1 : 0);
+    };
     double ours = 0, theirs = 0;
     bool toolFirst = false;
     for (auto _ : state) {
-        app.RequestResult = 4 + (ignoreCase ? 1 : 0);
         const double b0 = toolFirst ? data.Grep(ignoreCase) : 0;
         const double a = ops.Run("Search", {Job("B:\\text.txt", "", kBigBytes, zarvik::kTrue)}, kBigBytes, 1);
         if (Count(ops.Last().RunningCopyList[0].Target, "($") != kNeedles) std::abort();

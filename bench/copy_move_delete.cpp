@@ -54,10 +54,9 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
     if (command == "copy") {
         InternalCopy(app);
     } else if (command == "move") {
-        app.CopyCommand = "Move";
         InternalMove(app);
     } else if (command == "delete") {
-        app.DeleteConfirmed = kTrue;  // as after "All" to the confirmation
+        app.Answers.DeleteConfirmed = kTrue;  // as after "All" to the confirmation
         InternalDelete(app);
     } else {
         std::fprintf(stderr, "unknown command %s\n", command.c_str());

@@ -113,6 +113,7 @@ public:
         op->RunningCopyList = std::move(entries);
         op->RunningCopyList.resize(op->RunningCopyList.size() + 5);
         op->CopyTotalBytes = bytes;
+        if (Give) Give(*op);
         const auto start = Clock::now();
         window_.Show(op);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -123,6 +124,8 @@ public:
     }
     // The operation that ran last, with its results.
     const zarvik::FileOperation& Last() const { return *last_; }
+    // Gives each operation what its command would (a search its pattern).
+    std::function<void(zarvik::FileOperation&)> Give;
 
 private:
     zarvik::ui::HeadlessWindowSystem ws_;

@@ -79,11 +79,12 @@ void ArchivesProvider::SelectArchiver(std::string_view name) {
     if (const int index = ArchiverIndex(name); f != nullptr && index >= 0) f->ComboArchiver.SetListIndex(index);
 }
 
-void ArchivesProvider::ExtractSelectedFromArchive(const std::string& base) {
-    zarvik::ExtractSelectedFromArchive(app_, base);
+bool ArchivesProvider::ExtractSelectedFromArchive(const std::string& base, bool direct) {
+    return zarvik::ExtractSelectedFromArchive(app_, base, direct);
 }
-void ArchivesProvider::CollectImageSelection(const std::string& path, bool checkSpace) {
-    zarvik::CollectImageSelection(app_, path, checkSpace);
+std::optional<std::vector<CopyListEntry>> ArchivesProvider::CollectImageSelection(const std::string& path,
+                                                                                  bool checkSpace) {
+    return zarvik::CollectImageSelection(app_, path, checkSpace);
 }
 void ArchivesProvider::RenameInsideArchive() { zarvik::RenameInsideArchive(app_); }
 void ArchivesProvider::AddToArchiveOnOtherSide() {

@@ -27,8 +27,8 @@ public:
                                  const std::string& archiveFile, const std::string& pathInside,
                                  const std::string& archiveType) override;
     void ReadIsoDirectory(const std::string& imageFile, int64_t offset) override;
-    void ExtractSelectedFromArchive(const std::string& base) override;
-    void CollectImageSelection(const std::string& path, bool checkSpace) override;
+    bool ExtractSelectedFromArchive(const std::string& base, bool direct) override;
+    std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& path, bool checkSpace) override;
     void RenameInsideArchive() override;
     void AddToArchiveOnOtherSide() override;
     void ExtractContainerEntries(bool clear) override;

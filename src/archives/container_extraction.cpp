@@ -108,8 +108,9 @@ void ExtractContainerEntries(App& app, bool clear) {
             list[0].Target = target;
             list[0].Size = length;
             list[1].Size = offset;
-            app.FileOps->RunOperationOn(clear ? "ClearInWAD" : "Extract", list);
-            if (tape && !clear && list[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
+            const OperationOutcome outcome = app.FileOps->RunOperation(
+                {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list)});
+            if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
         }
     }
     if (!clear && folders && !v.ArchivePath.empty())

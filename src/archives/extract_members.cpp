@@ -1,8 +1,14 @@
 #include "archives/extract_members.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/archiver_lines.h"
+#include "archives/container_extraction.h"
+#include "archives/image_members.h"
 #include "archives/readers/d64.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
@@ -104,17 +110,14 @@ int ReplaceAnswer(App& app, const std::string& destination) {
     }
 }
 
-void ExtractByLibrary(App& app, const std::string& type, const std::string& base) {
+// False when no library call extracts the type.
+bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     const std::string lookup = IsTarType(type) ? "TAR" : type;
     const LibraryCall* call = nullptr;
     for (const LibraryCall& c : kLibraryCalls)
         if (c.Type == lookup) call = &c;
-    if (call == nullptr) {
-        SetOperationFailed(app, kTrue);
-        return;
-    }
-    const bool direct = IsSet(app.ExtractToDestination);
+    if (call == nullptr) return false;
     const std::string folder = type == "CAB" ? std::string() : FolderPrefix(v);
     const std::string destinationPrefix = direct ? std::string() : folder;
     companion::MemberExtraction request;
@@ -131,10 +134,11 @@ void ExtractByLibrary(App& app, const std::string& type, const std::string& base
         item.DestinationPath = JoinPath(JoinPath(base, destinationPrefix), row.Name) + (row.IsDir ? "\\" : "");
         request.Items.push_back(std::move(item));
     }
-    if (request.Items.empty()) return;
+    if (request.Items.empty()) return true;
     app.Main->SetStatusText(call->Status);
     if (app.Windows != nullptr) app.Windows->DoEvents();
     ReportArchiverError(app, companion::ExtractArchiveMembers(request));
+    return true;
 }
 
 // A new folder below base for the archiver's output, so that what it writes is moved into
@@ -149,21 +153,22 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
     return {};
 }
 
-void ExtractByProgram(App& app, const std::string& type, const std::string& base) {
+// False when the batch could not be made or run.
+bool ExtractByProgram(App& app, const std::string& type, const std::string& base) {
     std::string stagingName;
     const std::string staging = MakeStagingFolder(base, stagingName);
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();
     if (staging.empty() || batch.empty()) {
         if (!staging.empty()) platform::DeleteTree(staging);
-        SetOperationFailed(app, kTrue);
-        return;
+        return false;
     }
     std::vector<std::string> lines = ArchiverBatchLines(app, type, staging);
     lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
-    app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
+    const bool ran = app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
     platform::ExtractionTarget target(base);
     target.MoveTreeUp(stagingName);
+    return ran;
 }
 
 }  // namespace
@@ -189,6 +194,7 @@ void ReportArchiverError(App& app, int32_t code) {
     text += "\r" + app.Language.Text(kTextContinueOrIgnore);
     const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
     if (answer == ui::mb::Cancel) {
+        // The user stops the command: nothing more is extracted, nor worked on.
         SetUserAbort(app, kTrue);
         SetCancelAll(app, kTrue);
     } else if (answer == ui::mb::No) {
@@ -240,40 +246,38 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
 
 namespace {
 
-// Extracts by the route of the listing's type.
-void ExtractByType(App& app, const std::string& base) {
+// Extracts by the route of the listing's type: false when nothing could be extracted.
+bool ExtractByType(App& app, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     std::string type = v.ArchiveType;
     const bool library = UseArchiverDll(app, type);
     if (type == "D64") {
         ExtractFromD64(app);
-        return;
+        return true;
     }
     if (type == "XBX" || type == "T64" || type == "TCF" || type == "WAD") {
-        app.Archives->ExtractContainerEntries(false);
-        return;
+        ExtractContainerEntries(app, false);
+        return true;
     }
     if (IsDiscImage(type)) {
-        // The members come out of the image itself, as a copy out of its listing does.
-        app.Archives->CollectImageSelection(base, false);
-        if (app.CopyListLast < 0 || IsSet(app.CancelAll) || IsSet(app.OperationFailed)) {
-            SetOperationFailed(app, kTrue);
-            return;
-        }
-        app.FileOps->RunOperation("ISOCopy");
-        if (IsSet(app.CancelAll)) SetOperationFailed(app, kTrue);
-        return;
+        // The members come out of the image itself, as a copy out of its listing does, and as
+        // that one its run starts without an earlier cancel.
+        SetCancelAll(app, kFalse);
+        std::optional<std::vector<CopyListEntry>> members = CollectImageSelection(app, base, false);
+        if (!members || members->empty()) return false;
+        const OperationOutcome outcome =
+            app.FileOps->RunOperation({.CopyCommand = "ISOCopy", .RunningCopyList = std::move(*members)});
+        return !outcome.Cancelled;
     }
     SetBusyPointer(app, true);
-    if (library || IsTarType(type))
-        ExtractByLibrary(app, type, base);
-    else
-        ExtractByProgram(app, type, base);
+    const bool extracted = library || IsTarType(type) ? ExtractByLibrary(app, type, base, direct)
+                                                      : ExtractByProgram(app, type, base);
     std::string folder = FolderPrefix(v);
     if (!folder.empty()) folder.pop_back();
     SetCurrentPath(app, app.ActiveSide, folder.empty() ? base : JoinPath(base, folder));
     app.Main->SetStatusText("");
     SetBusyPointer(app, false);
+    return extracted;
 }
 
 // Rows whose names would lead out of a folder (".." and the like) lose their selection: no
@@ -305,19 +309,16 @@ bool LeaveOutUnsafeRows(App& app) {
 
 }  // namespace
 
-void ExtractSelectedFromArchive(App& app, const std::string& base) {
+bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) {
     const int a = app.ActiveSide;
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
-    if (!LeaveOutUnsafeRows(app)) {
-        SetOperationFailed(app, kTrue);
-        return;
-    }
+    if (!LeaveOutUnsafeRows(app)) return false;
     SetCurrentPath(app, a, base);
-    ExtractByType(app, base);
     // "Cancel" to an error report: the command does not go on with what came out.
-    if (IsSet(app.UserAbort)) SetOperationFailed(app, kTrue);
+    const bool extracted = ExtractByType(app, base, direct) && !IsSet(app.UserAbort);
     // Nothing to work on: the side keeps showing the listing's path.
-    if (IsSet(app.OperationFailed)) SetCurrentPath(app, a, before);
+    if (!extracted) SetCurrentPath(app, a, before);
+    return extracted;
 }
 
 }  // namespace zarvik

@@ -23,8 +23,10 @@ void ReportArchiverError(App& app, int32_t code);
 void ForgetArchiverErrorAnswer(App& app);
 
 // Extracts the selected rows below base and points the active side's path at the copy of
-// the folder it shows. Sets `OperationFailed` when nothing could be extracted.
-void ExtractSelectedFromArchive(App& app, const std::string& base);
+// the folder it shows; `direct`: base is the destination the user sees, into which "*!Copy"
+// extracts without a copy afterwards. False, the side's path kept, when nothing could be
+// extracted or the user stopped the command.
+bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct);
 
 // The batch lines that extract the selected rows with the archiver program for the type,
 // working in `folder` (the drive and "cd" lines come first); names are marked arguments.

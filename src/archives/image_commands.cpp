@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,7 @@ void StartConversion(App& app, std::string_view extension, std::string_view toEx
     list[0].Size = Active(app).DirEntries[static_cast<size_t>(row)].Size;
     list[0].TopLevel = kTrue;
     list[0].WindowIndex = row;
-    app.FileOps->SetWorkList(std::move(list));
-    app.FileOps->RunOperation(operation);
+    app.FileOps->RunOperation({.CopyCommand = std::string(operation), .RunningCopyList = std::move(list)});
     Unselect(app, row);
     app.Main->RedrawSide(Active(app).TopLine);
     ReReadAfterConversion(app);
@@ -122,13 +122,11 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         list[0].Size = size;
         list[0].TopLevel = kTrue;
         list[0].WindowIndex = row;
-        app.FileOps->SetWorkList(std::move(list));
-        SetRequestResult(app, member);
-        SetRequestText(app, std::to_string(row));
-        app.FileOps->RunOperation("CopyToISO");
+        const OperationOutcome outcome = app.FileOps->RunOperation(
+            {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member});
         MarkSelectionChanged(app);
         app.Main->RedrawSide(Active(app).TopLine);
-        if (IsSet(app.CancelAll)) return;
+        if (outcome.Cancelled) return;
     }
 }
 
@@ -172,12 +170,16 @@ void InternalNullifyFilesInISO(App& app) {
         return;
     }
     if (MessageBox(app, Text(app, kTextDestroy), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
-    CollectImageSelection(app, Active(app).CurrentPath, false);
-    if (IsSet(app.UserAbort)) SetCancelAll(app, kTrue);
-    if (app.CopyListLast < 0 || IsSet(app.CancelAll) || IsSet(app.OperationFailed)) return;
+    std::optional<std::vector<CopyListEntry>> members = CollectImageSelection(app, Active(app).CurrentPath, false);
+    if (!members || IsSet(app.UserAbort)) {
+        SetCancelAll(app, kTrue);
+        return;
+    }
+    if (members->empty()) return;
     app.Main->RedrawSide(Active(app).TopLine);
-    app.FileOps->RunOperation("ClearInISO");
-    app.FileOps->ShowOperationErrors();
+    OperationOutcome outcome =
+        app.FileOps->RunOperation({.CopyCommand = "ClearInISO", .RunningCopyList = std::move(*members)});
+    app.FileOps->ShowOperationErrors(outcome);
     SetEntriesSelected(app, side, 0, std::max(Active(app).LastEntry, 0), kFalse);
     MarkSelectionChanged(app);
     app.Main->RedrawSide(Active(app).TopLine);

@@ -5,7 +5,6 @@
 #include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -37,7 +36,7 @@ double CollectImageFolder(App& app, int64_t offset, const std::string& directory
     const std::string image = v.ArchiveFile;
     ReadIsoDirectory(app, image, offset);
     // The inner listing is replaced by each folder below it: its entries are taken first.
-    const int32_t last = IsSet(app.OperationFailed) ? -1 : v.ArchiveLast;
+    const int32_t last = v.ArchiveLast;
     const std::vector<ArchiveEntry> entries(app.ArchiveEntries[static_cast<size_t>(side)].begin(),
                                             app.ArchiveEntries[static_cast<size_t>(side)].begin() + last + 1);
     double bytes = 0;
@@ -59,10 +58,11 @@ double CollectImageFolder(App& app, int64_t offset, const std::string& directory
     return bytes;
 }
 
-void CollectImageSelection(App& app, const std::string& destination, bool checkSpace) {
+std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const std::string& destination,
+                                                                bool checkSpace) {
     const int side = app.ActiveSide;
     SetBusyPointer(app, true);
-    SetCancelAll(app, kFalse);
+    bool stopped = false;
     SetSelectedBytes(app, side, 0);
     std::vector<CopyListEntry> list;
     double selected = 0;
@@ -72,7 +72,7 @@ void CollectImageSelection(App& app, const std::string& destination, bool checkS
         const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
         if (!IsSet(r.Selected)) continue;
         if (Aborted(app)) {
-            SetCancelAll(app, kTrue);
+            stopped = true;
             break;
         }
         const std::string wanted = r.Name + (IsSet(r.IsDir) ? "/" : "");
@@ -98,16 +98,16 @@ void CollectImageSelection(App& app, const std::string& destination, bool checkS
             }
         }
     }
-    app.FileOps->SetWorkList(std::move(list));
     SetSelectedBytes(app, side, selected);
     MarkSelectionChanged(app);
     app.Main->RedrawSide(s.TopLine);
     SetBusyPointer(app, false);
     if (checkSpace) {
-        SetOperationFailed(app, kFalse);
-        CheckDestinationSpace(app, side, 1 - side, destination);
-        if (IsSet(app.OperationFailed)) SetCancelAll(app, kTrue);
+        app.FileOps->CountClustersNeeded(list);
+        if (!CheckDestinationSpace(app, side, 1 - side, destination)) stopped = true;
     }
+    if (stopped) return std::nullopt;
+    return list;
 }
 
 }  // namespace zarvik

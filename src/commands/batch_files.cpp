@@ -168,7 +168,7 @@ bool ExternalCommandsProvider::Running(int pid) const {
     return std::find(running_.begin(), running_.end(), pid) != running_.end();
 }
 
-void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
+bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
     const std::string marker = MarkerPath(app_, name);
     const bool awaitFile = !app_.WaitForFile.empty();
     bool awaited = awaitFile;
@@ -194,14 +194,13 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     }
     argv.push_back(comspec);
     argv.push_back(hostScript ? *hostScript : std::string(batchPath));
-    SetOperationFailed(app_, kFalse);
     const std::optional<int> pid = hostScript ? Start(std::move(argv), quiet) : std::nullopt;
     if (!pid) {
-        SetOperationFailed(app_, kTrue);
         if (force_) force_->Hide();
         platform::SetFileAttributes(marker, platform::kAttrNormal);
-        return;
+        return false;
     }
+    bool ran = true;
 
     if (IsSet(app_.CommandWaits)) {
         for (;;) {
@@ -219,19 +218,20 @@ void ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
             // terminal may hand its command to another process and return at once.
             if (!exists || (force_ && force_->Reactivated) || !hidden || (quiet && !Running(*pid))) break;
         }
-        if (awaited && !NonEmptyFile(app_.WaitForFile)) SetOperationFailed(app_, kTrue);
+        if (awaited && !NonEmptyFile(app_.WaitForFile)) ran = false;
     }
     if (force_) force_->Hide();
+    return ran;
 }
 
-void ExternalCommandsProvider::RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) {
-    RunBatchFileWaiting(batchPath, name, style, true);
+bool ExternalCommandsProvider::RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) {
+    return RunBatchFileWaiting(batchPath, name, style, true);
 }
 
-void ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style,
+bool ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style,
                                                    bool wait) {
     app_.CommandWaits = wait ? kTrue : kFalse;
-    RunBatchFile(batchPath, name, style);
+    return RunBatchFile(batchPath, name, style);
 }
 
 void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {

@@ -35,9 +35,9 @@ public:
     std::string CreateTempBatchFile() override;
     bool WriteTempBatchFile(std::string_view name, const std::vector<std::string>& lines) override;
     void CleanTempBatchFiles() override;
-    void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) override;
-    void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override;
-    void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) override;
+    bool RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) override;
+    bool RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override;
+    bool RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) override;
     void RunAndWait(std::string& command, int16_t style) override;
     int16_t RunProgram(std::string_view command, int16_t style) override;
     void RunCommandBatch(int16_t button, int16_t pause) override;

@@ -200,11 +200,9 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
         base = ex.Folder;
     }
     if (direct) app.ExtractToDestination = kTrue;
-    SetOperationFailed(app, kFalse);
     // The path goes back here when the command ends.
     app.SavedPath = Active(app).CurrentPath;
-    app.Archives->ExtractSelectedFromArchive(base);
-    if (IsSet(app.OperationFailed)) {
+    if (!app.Archives->ExtractSelectedFromArchive(base, direct)) {
         // Without its members the handler would work on files that are not there: a copy
         // would make empty folders at the target and report a finished operation.
         ex.Skipped = true;

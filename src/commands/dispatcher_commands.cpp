@@ -4,16 +4,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
-#include "fileops/start_operation.h"
 #include "app/app.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/run_flags.h"
 #include "shared/set_option.h"
 #include "shared/settings_file.h"
 
@@ -30,11 +32,16 @@ int OtherSide(const App& app) { return 1 - app.ActiveSide; }
 
 // "*!Compare" and "*!Copy" in an ISO or FCD listing read the image itself.
 void RunImageOperation(App& app, bool copy) {
-    app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
-    if (!IsSet(app.CancelAll)) {
-        SetCopyCommand(app, copy ? "ISOCopy" : "ISOCompare");
-        app.FileOps->ShowCopyForm();
-        app.FileOps->ShowOperationErrors();
+    SetCancelAll(app, kFalse);
+    std::optional<std::vector<CopyListEntry>> members =
+        app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
+    if (members) {
+        OperationOutcome outcome = app.FileOps->RunOperation(
+            {.CopyCommand = copy ? "ISOCopy" : "ISOCompare", .RunningCopyList = std::move(*members)});
+        app.FileOps->ShowOperationErrors(outcome);
+    } else {
+        // The user stopped the command.
+        SetCancelAll(app, kTrue);
     }
     ReReadOtherWindow(app);
     UnselectActiveSide(app);
@@ -93,10 +100,7 @@ void CopyChoice(App& app, int16_t /*index*/) {
     app.FileOps->InternalCopy();
 }
 
-void Move(App& app, int16_t /*index*/) {
-    SetCopyCommand(app, "Move");
-    app.FileOps->InternalMove();
-}
+void Move(App& app, int16_t /*index*/) { app.FileOps->InternalMove(); }
 
 void LoadLanguageFileRow(App& app, int16_t /*index*/) { LoadLanguageFileCommand(app); }
 

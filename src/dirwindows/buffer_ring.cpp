@@ -6,7 +6,6 @@
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
-#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
@@ -93,8 +92,8 @@ void StepBuffer(App& app, int side, bool forward) {
     }
     if (!forward && current < 0) current = static_cast<int16_t>(current + last + 1);
     s.CurrentBuffer = current;
-    RestoreDirBuffer(app, current);
-    if (leftArchive && app.OperationFailed == kTrue) {
+    const bool restored = RestoreDirBuffer(app, current);
+    if (leftArchive && !restored) {
         // The rows still hold the archive's members; they must not pass for the directory.
         ReadDirectory(app, s.CurrentPath);
         return;
@@ -143,20 +142,16 @@ void StoreDirBuffer(App& app) {
     Log(app, "Buffer stored: Path " + s.CurrentPath + " Side " + NumberText(side));
 }
 
-void RestoreDirBuffer(App& app, int16_t slotIndex) {
+bool RestoreDirBuffer(App& app, int16_t slotIndex) {
     const int side = app.ActiveSide;
     SideState& s = app.Sides[static_cast<size_t>(side)];
     app.SelectionChanged = kTrue;
     std::vector<DirBuffer>& ring = Ring(app, side);
-    if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= ring.size()) {
-        SetOperationFailed(app, kTrue);
-        return;
-    }
+    if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= ring.size()) return false;
     const DirBuffer& slot = ring[static_cast<size_t>(slotIndex)];
     if (slot.Path.empty() || slot.DirType != s.DirType || app.Opt.DisableDirectoryBuffering != 0 ||
         CheckPathAccess(app, slot.Path, kTrue) == 0) {
-        SetOperationFailed(app, kTrue);
-        return;
+        return false;
     }
 
     s.DirType = kDirTypeDirectory;
@@ -189,8 +184,8 @@ void RestoreDirBuffer(App& app, int16_t slotIndex) {
     s.SortOrder = slot.SortOrder;
     app.Main->SetPathBoxText(side, s.CurrentPath);
     app.DisplayFilterActive = kFalse;
-    SetOperationFailed(app, kFalse);
     Log(app, "Directory read from Buffer. New Path is " + s.CurrentPath + " on side " + NumberText(side));
+    return true;
 }
 
 void DirBufferChange(App& app) {
@@ -206,8 +201,7 @@ void DirBufferChange(App& app) {
         const DirBuffer& slot = ring[static_cast<size_t>(n)];
         if (slot.Path.empty() || !EqualsNoCase(slot.Path, s.CurrentPath)) continue;
         if (filtered && slot.Filter != app.Opt.FilterPattern) continue;
-        RestoreDirBuffer(app, static_cast<int16_t>(n));
-        if (app.OperationFailed != kTrue) restored = n;
+        if (RestoreDirBuffer(app, static_cast<int16_t>(n))) restored = n;
     }
     if (restored >= 0) {
         app.Histories->AddToHistory(side, s.CurrentPath);

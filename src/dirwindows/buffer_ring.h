@@ -23,9 +23,10 @@ void StoreDirBuffer(App& app);
 // slot matches and can be restored, else by reading the directory.
 void DirBufferChange(App& app);
 
-// Puts a slot's listing into the active window without drawing it. `OperationFailed` is
-// -1 when the slot is empty, of another window mode, unreachable or buffering is disabled.
-void RestoreDirBuffer(App& app, int16_t slot);
+// Puts a slot's listing into the active window without drawing it. False, with nothing
+// changed, when the slot is empty, of another window mode, unreachable or buffering is
+// disabled.
+bool RestoreDirBuffer(App& app, int16_t slot);
 
 // The "<" and ">" buttons of a window; the commands "*!PreviousBuffer" and "*!NextBuffer".
 void PreviousBuffer(App& app, int side);

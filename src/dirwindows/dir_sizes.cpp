@@ -10,7 +10,6 @@
 #include "platform/filesystem.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
@@ -158,21 +157,20 @@ double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double
     return cluster * app.ClustersNeeded[static_cast<size_t>(side)];
 }
 
-void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath) {
+bool CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath) {
     double freeDest = 0;
     const double needed = GetFreeSpaceAndOverhead(app, destinationPath, destinationSide, freeDest);
-    SetOperationFailed(app, kFalse);
     UpdateDriveInfo(app, destinationSide);
     const SideState& src = app.Sides[static_cast<size_t>(sourceSide)];
     const SideState& dst = app.Sides[static_cast<size_t>(destinationSide)];
     const bool applies = IsSet(app.IsNT) || destinationPath.substr(0, 2) != "\\\\";
-    if (!applies || dst.FreeBytes >= needed) return;
+    if (!applies || dst.FreeBytes >= needed) return true;
 
     const std::string text = app.Language.Text(kTextSpaceSelected) + FormatThousands(NumberText(src.SelectedBytes)) +
                              ")\r" + app.Language.Text(kTextSpaceFree) + FormatThousands(NumberText(dst.FreeBytes)) +
                              " " + app.Language.Text(kTextSpaceBytesFree);
     const int answer = MessageBox(app, text, ui::mb::Critical | ui::mb::OKCancel, app.Language.Text(kTextSpaceTitle));
-    if (answer != ui::mb::OK) SetOperationFailed(app, kTrue);
+    const bool goOn = answer == ui::mb::OK;
     if (app.Opt.TestMode == 1) {
         DebugLog(app, "Files-Overhead Source:" + NumberText(app.ClustersNeeded[static_cast<size_t>(sourceSide)]) +
                      "  Blocksize S:" + NumberText(src.ClusterSize) + "   Files-Overhead Dest:" +
@@ -180,6 +178,7 @@ void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::s
                      "  Blocksize D:" + NumberText(dst.ClusterSize) + "   FreeDest:" + NumberText(freeDest) +
                      "/DiskFree:" + NumberText(dst.FreeBytes) + "   NeededDest:" + NumberText(needed), 0);
     }
+    return goOn;
 }
 
 }  // namespace zarvik

@@ -42,8 +42,8 @@ void ByteCount(App& app);
 // drive's cluster size); sets freeBytes to the drive's free bytes.
 double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double& freeBytes);
 
-// Asks the user when the destination drive lacks room for the work list; `OperationFailed`
-// is -1 when the user declines.
-void CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath);
+// Asks the user when the destination drive lacks room for the work list: false when the user
+// declines to go on.
+bool CheckDestinationSpace(App& app, int sourceSide, int destinationSide, std::string_view destinationPath);
 
 }  // namespace zarvik

@@ -160,7 +160,7 @@ void CheckAndReRead(App& app, std::string_view filePath) {
     }
 }
 
-void ReBuildSource(App& app, std::span<const CopyListEntry> workList) {
+void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool failed) {
     Log(app, "ReBuildSource called ...");
     SideState& s = Active(app);
     s.NoWatch = kTrue;
@@ -169,7 +169,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList) {
         s.WatchRearm = kTrue;
         Log(app, "ReBuildSource exited ...");
     };
-    if (app.Opt.ReReadAlways == 1 || app.OperationFailed == kTrue) {
+    if (app.Opt.ReReadAlways == 1 || failed) {
         ReReadCurrentWindow(app);
         finish();
         return;

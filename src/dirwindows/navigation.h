@@ -38,10 +38,10 @@ void ReReadOtherWindow(App& app);
 // Re-reads every window that shows the directory in which the file lies.
 void CheckAndReRead(App& app, std::string_view filePath);
 
-// After an operation that removed entries: drops the entries it finished (the work list's
-// entries 0..CopyListLast) from the active listing instead of reading the disk again (or
-// re-reads when that is the safer way).
-void ReBuildSource(App& app, std::span<const CopyListEntry> workList);
+// After an operation that removed entries: drops the entries it finished (those of its work
+// list without a state) from the active listing instead of reading the disk again; re-reads
+// when that is the safer way, and always after an operation that failed.
+void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool failed);
 
 // Copies the active listing to the other window when both show the same directory and
 // the option "ReRead if same" is on.

@@ -39,9 +39,9 @@ constexpr AttributeLabel kLabels[4] = {{2, " Read o."}, {0, "  Hidden"}, {1, " S
 
 // Where the file system keeps no extended attributes, hidden, system and archive cannot be
 // set: the user hears so once per command instead of finding the bits unchanged.
-void TellNotKept(App& app, const std::string& path) {
-    if (IsSet(app.AttributesNotKeptTold)) return;
-    app.AttributesNotKeptTold = kTrue;
+void TellNotKept(App& app, CommandAnswers& answers, const std::string& path) {
+    if (IsSet(answers.AttributesNotKeptTold)) return;
+    answers.AttributesNotKeptTold = kTrue;
     MessageBox(app,
                "The file system of " + path +
                    " keeps no hidden, system or archive attributes; only read-only can change there.",
@@ -80,14 +80,17 @@ FormAttrib::FormAttrib(App& app, ui::WindowSystem& ws) : ui::Form(ws, "FormAttri
     CommandAttribAll.SetCaption("&All");
 
     Activate = [this] { Activated(); };
-    CommandAttribOK.Click = [this] { Hide(); };
+    CommandAttribOK.Click = [this] {
+        Answer = RowAnswer::One;
+        Hide();
+    };
     CommandAttribAll.Click = [this] {
-        app_.AttribApplyToAll = kTrue;
+        Answer = RowAnswer::All;
         Hide();
     };
     CommandAttribCancel.Click = [this] {
+        Answer = RowAnswer::Cancel;
         Hide();
-        SetCancelAll(app_, kTrue);
     };
 }
 
@@ -110,19 +113,17 @@ void InternalAttributes(App& app, const AttributeSetter& setter) {
     if (FirstSelected(app, 0) < 0) return;
     SetCancelAll(app, kFalse);
     if (RefusedOnCdRom(app, kTextNoAttributesOnCd)) return;
-    app.AttribApplyToAll = kFalse;
-    app.AttributesNotKeptTold = kFalse;
+    app.Answers.AttributesNotKeptTold = kFalse;
     std::optional<FormAttrib> dialog;
     const RowChange change{
         .Operation = "Attrib",
         .Ask =
             [&] {
-                if (app.Windows == nullptr) {
-                    SetCancelAll(app, kTrue);
-                    return;
-                }
+                if (app.Windows == nullptr) return RowAnswer::Cancel;
                 if (!dialog) dialog.emplace(app, *app.Windows);
+                dialog->Answer = RowAnswer::One;
                 ShowFormAt(app, *dialog, 1, kPlaceOnMainWindow);
+                return dialog->Answer;
             },
         .Change =
             [&](int32_t row, const std::string& path) {
@@ -130,15 +131,16 @@ void InternalAttributes(App& app, const AttributeSetter& setter) {
                 const auto bits = static_cast<uint32_t>(AttributeFlags(entry.AttribText(), app.AttribModes) & kAttributeBits);
                 const platform::AttributeChange result = setter(path, bits);
                 if (result == platform::AttributeChange::Failed) MessageBox(app, app.Language.Text(kTextNotSet));
-                if (result == platform::AttributeChange::DosBitsNotKept) TellNotKept(app, path);
+                if (result == platform::AttributeChange::DosBitsNotKept) TellNotKept(app, app.Answers, path);
             },
+        .Give = [&](FileOperation& op) { op.AttribModes = app.AttribModes; },
     };
     ChangeSelectedRows(app, change);
 }
 
 void SetAttributes(FormCopy& window) {
     App& app = window.Application();
-    const FileOperation& op = window.Operation();
+    FileOperation& op = window.Operation();
     window.ResetProgress();
     window.SkipDisabled = kTrue;
     WalkRunningList(window, [&](int32_t /*index*/, CopyListEntry& entry) {
@@ -159,7 +161,7 @@ void SetAttributes(FormCopy& window) {
             notKept = result == platform::AttributeChange::DosBitsNotKept;
             return result != platform::AttributeChange::Failed;
         });
-        if (notKept) TellNotKept(app, entry.Source);
+        if (notKept) TellNotKept(app, op.Answers, entry.Source);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "fileops/row_changes.h"
 #include "platform/filesystem.h"
 #include "ui/controls.h"
 
@@ -29,6 +30,9 @@ public:
     ui::CommandButton CommandAttribOK{*this, "CommandAttribOK"};
     ui::CommandButton CommandAttribCancel{*this, "CommandAttribCancel"};
     ui::CommandButton CommandAttribAll{*this, "CommandAttribAll"};
+
+    // The button that closed the dialog: OK (or none) for this row.
+    RowAnswer Answer = RowAnswer::One;
 
 private:
     void Activated();

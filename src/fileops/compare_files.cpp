@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "fileops/block_transfer.h"
@@ -13,6 +14,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
+#include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
@@ -170,27 +172,26 @@ void CompareFiles(FormCopy& window) { CompareWalk(window, false).Run(); }
 void CompareFilesDLL(FormCopy& window) { CompareWalk(window, true).Run(); }
 
 void InternalCompare(App& app) {
-    app.CopyCommand = "Compare";
     if (IsSet(app.CommandHasArgument)) {
         CompareTwoFiles(app);
     } else {
-        StartCompareOperation(app);
+        StartCompareOperation(app, "Compare");
     }
 }
 
-void InternalFindMissing(App& app) {
-    app.CopyCommand = "Find";
-    StartCompareOperation(app);
-}
+void InternalFindMissing(App& app) { StartCompareOperation(app, "Find"); }
 
-void StartCompareOperation(App& app) {
+void StartCompareOperation(App& app, std::string_view operation, const std::function<void(FileOperation& op)>& give) {
     SetCancelAll(app, kFalse);
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
     RedrawActive(app);
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
-    ReselectUnprocessed(app);
+    FileOperation op = NewOperation(app, operation, TakeWorkList(app));
+    if (give) give(op);
+    OperationOutcome outcome = RunFileOperation(app, std::move(op));
+    KeepAnswers(app, outcome);
+    ShowOperationErrors(app, outcome);
+    ReselectUnprocessed(app, outcome.Entries);
     RedrawActive(app);
 }
 
@@ -205,16 +206,14 @@ void CompareTwoFiles(App& app) {
     const std::string first = JoinPath(Active(app).CurrentPath, argument.substr(0, separator));
     const std::string second = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, argument.substr(separator + 3));
     SetCancelAll(app, kFalse);
-    app.CopyList.assign(6, CopyListEntry{});
-    app.CopyListCapacity = 5;
-    app.CopyListLast = 0;
-    app.CopyList[0].State = kStateTwoFiles;
-    app.CopyList[0].Source = first;
-    app.CopyList[0].Target = second;
-    app.CopyCommand = "Compare";
-    app.FileOps->ShowCopyForm();
+    std::vector<CopyListEntry> pair(1);
+    pair[0].State = kStateTwoFiles;
+    pair[0].Source = first;
+    pair[0].Target = second;
+    const OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "Compare", std::move(pair)));
+    KeepAnswers(app, outcome);
     // Different files, a failure, or an operation that did not run: nothing is said.
-    if (app.CopyList[0].State != 0) return;
+    if (outcome.Entries[0].State != 0) return;
     if (MessageBox(app, first + " and " + second + " are identical !", ui::mb::OKCancel) == ui::mb::Cancel) {
         SetCancelAll(app, kTrue);
         SetUserAbort(app, kTrue);

@@ -3,12 +3,15 @@
 // the same relative names on the other side, byte for byte ("Compare") or only for being
 // there with the same size ("Find"), and two named files compared with each other. The
 // entries that differ stay selected and are offered with their reasons in the output list.
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace zarvik {
 
 struct App;
 class FormCopy;
+struct FileOperation;
 
 // Result states of comparing and finding (texts in the operation results).
 inline constexpr int16_t kStateSizesDiffer = 3;
@@ -20,9 +23,11 @@ inline constexpr int16_t kStateTwoFiles = 77;
 
 void InternalCompare(App& app);      // "*!Compare": the selection, or two named files
 void InternalFindMissing(App& app);  // "*!FindMissing"
-// Collects the selection and runs the operation named by `CopyCommand` over it, then shows
-// the entries that did not come out equal and leaves exactly their rows selected.
-void StartCompareOperation(App& app);
+// Collects the selection and runs the operation ("Compare", "Find", "Search" ...) over it,
+// then shows the entries that did not come out equal and leaves exactly their rows selected.
+// `give` hands the operation what the command asked for besides the selection.
+void StartCompareOperation(App& app, std::string_view operation,
+                           const std::function<void(FileOperation& op)>& give = {});
 // "*!Compare" with the argument "first*!*second": the first named on the active side, the
 // second on the other; says so when both are the same.
 void CompareTwoFiles(App& app);

@@ -55,8 +55,7 @@ void CompareThen(App& app, std::string_view operation, std::string_view question
     }
     {
         DestinationArgument destination(app);
-        SetCopyCommand(app, operation);
-        StartFileOperation(app);
+        StartFileOperation(app, {.Name = operation});
     }
     ReReadCurrentWindow(app);
 }
@@ -83,8 +82,7 @@ void InternalCompareDelete(App& app) {
 void InternalCompareCopy(App& app) { CompareThen(app, "CompareCopy", "Compare files and copy different ?"); }
 
 void InternalDeleteMissing(App& app) {
-    SetCopyCommand(app, "FindMissingDelete");
-    StartCompareOperation(app);
+    StartCompareOperation(app, "FindMissingDelete");
     ReReadCurrentWindow(app);
 }
 

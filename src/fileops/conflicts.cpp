@@ -62,32 +62,30 @@ RunTimeError ErrorFromErrno(int error) {
 FileOperation CommandContext(const App& app) {
     FileOperation context;
     context.CancelAll = app.CancelAll;
-    context.OverwriteAll = app.OverwriteAll;
-    context.DeleteAllReadOnly = app.DeleteAllReadOnly;
-    context.SkipAllReadOnly = app.SkipAllReadOnly;
-    context.DeleteConfirmed = app.DeleteConfirmed;
+    context.Answers = app.Answers;
     context.BatchMode = app.BatchMode;
     return context;
 }
 
 void KeepAnswers(App& app, const FileOperation& context) {
     SetCancelAll(app, context.CancelAll);
-    app.OverwriteAll = context.OverwriteAll;
-    app.DeleteAllReadOnly = context.DeleteAllReadOnly;
-    app.SkipAllReadOnly = context.SkipAllReadOnly;
+    app.Answers = context.Answers;
+}
+
+void KeepAnswers(App& app, const OperationOutcome& outcome) {
+    SetCancelAll(app, outcome.Cancelled ? kTrue : kFalse);
+    app.Answers = outcome.Answers;
 }
 
 void ForgetCommandAnswers(App& app, bool keepDeleteConfirmation) {
     app.ClustersNeeded = {0, 0};
-    app.OverwriteAll = kFalse;
-    app.DeleteAllReadOnly = kFalse;
-    app.SkipAllReadOnly = kFalse;
+    const Flag confirmed = app.Answers.DeleteConfirmed;
+    app.Answers = {};
+    if (keepDeleteConfirmation) app.Answers.DeleteConfirmed = confirmed;
     app.ListBasePath.clear();
-    app.ErrorCount = 0;
-    if (!keepDeleteConfirmation) app.DeleteConfirmed = kFalse;
 }
 
-void ForgetOverwriteAll(App& app) { app.OverwriteAll = kFalse; }
+void ForgetOverwriteAll(App& app) { app.Answers.OverwriteAll = kFalse; }
 
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
                        bool skipSelf, FormCopy* window) {
@@ -95,7 +93,7 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
         if (!platform::GetFileInfo(target)) return 0;
         int32_t answer = kRequestOk;
         bool changed = false;
-        if (!IsSet(context.OverwriteAll)) {
+        if (!IsSet(context.Answers.OverwriteAll)) {
             const RequestReply reply = AskRequester(app, kRequestOverwrite, target);
             answer = reply.Result;
             if (answer == kRequestOk || answer == kRequestAll) {
@@ -104,7 +102,7 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
             }
         }
         if (answer == kRequestAll) {
-            context.OverwriteAll = kTrue;
+            context.Answers.OverwriteAll = kTrue;
             answer = kRequestOk;
         }
         if (answer == kRequestCancel) context.CancelAll = kTrue;
@@ -205,11 +203,11 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         if (!facts) return kKillNotFound;
         const bool archiveListing = context.CopyDirType[0] == 1;
         if (!facts->Link && facts->ReadOnly && !archiveListing) {
-            if (IsSet(context.SkipAllReadOnly)) return kKillKeptReadOnly;
-            if (!IsSet(context.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
+            if (IsSet(context.Answers.SkipAllReadOnly)) return kKillKeptReadOnly;
+            if (!IsSet(context.Answers.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
                 const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
-                if (answer == kRequestAll) context.DeleteAllReadOnly = kTrue;
-                if (answer == kRequestNone) context.SkipAllReadOnly = kTrue;
+                if (answer == kRequestAll) context.Answers.DeleteAllReadOnly = kTrue;
+                if (answer == kRequestNone) context.Answers.SkipAllReadOnly = kTrue;
                 // Only Yes and All give the file up; any other answer keeps it.
                 if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
             }

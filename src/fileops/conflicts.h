@@ -25,8 +25,12 @@ RunTimeError ErrorFromErrno(int error);
 // a command outside any operation passes this neutral one, so that nothing of an earlier
 // operation (its name, the kind of listing it ran over) decides what happens to a file.
 FileOperation CommandContext(const App& app);
-// The remembered answers of a neutral context go back to the command.
+// The remembered answers of a neutral context go back to the command, and with them its
+// cancel.
 void KeepAnswers(App& app, const FileOperation& context);
+// What the user answered while an operation ran holds for the rest of the command; a
+// cancelled operation leaves the rest of the command undone.
+void KeepAnswers(App& app, const OperationOutcome& outcome);
 // A command starts: the answers, the error count and the work list's figures of the one
 // before go. The "*!" lines inside one external command share one delete confirmation, so
 // that one is kept while `keepDeleteConfirmation`.

@@ -12,6 +12,7 @@
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
@@ -47,20 +48,16 @@ int32_t ConfirmDelete(App& app) {
         .Result;
 }
 
-std::span<CopyListEntry> WorkList(App& app) {
-    const auto n = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
-    return {app.CopyList.data(), std::min(n, app.CopyList.size())};
-}
-
 // Selected directories that are not empty are asked about; the contents of one the user
 // keeps are marked, and with them the directory, which cannot go while it holds anything.
-void AskAboutNonEmptyDirectories(App& app) {
+// False when the user cancels.
+bool AskAboutNonEmptyDirectories(App& app, std::span<CopyListEntry> list) {
     const std::string path = Active(app).CurrentPath;
-    std::span<CopyListEntry> list = WorkList(app);
     size_t from = 0;
     bool keepAll = false;
     bool deleteAll = false;
-    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+    bool cancelled = false;
+    for (int32_t i = 0; i <= LastRow(app) && !cancelled; ++i) {
         const DirEntry& row = Active(app).DirEntries[static_cast<size_t>(i)];
         if (!IsSet(row.Selected) || !IsSet(row.IsDir)) continue;
         const std::string directory = JoinPath(path, EntryName(app, i));
@@ -72,7 +69,7 @@ void AskAboutNonEmptyDirectories(App& app) {
         int32_t answer = kRequestYes;
         if (!keepAll && !deleteAll) {
             answer = AskRequester(app, kRequestNotEmpty, row.Name).Result;
-            if (answer == kRequestCancel) SetCancelAll(app, kTrue);
+            if (answer == kRequestCancel) cancelled = true;
             if (answer == kRequestNone) keepAll = true;
             if (answer == kRequestAll) deleteAll = true;
         }
@@ -85,6 +82,7 @@ void AskAboutNonEmptyDirectories(App& app) {
         }
         from = static_cast<size_t>(found - list.begin());
     }
+    return !cancelled;
 }
 
 bool Deleting(const FileOperation& op) {
@@ -93,11 +91,11 @@ bool Deleting(const FileOperation& op) {
 
 // The read-only question of the quick delete: true when the file may go.
 bool MayDeleteReadOnly(App& app, const std::string& path) {
-    if (IsSet(app.DeleteAllReadOnly)) return true;
-    if (IsSet(app.SkipAllReadOnly)) return false;
+    if (IsSet(app.Answers.DeleteAllReadOnly)) return true;
+    if (IsSet(app.Answers.SkipAllReadOnly)) return false;
     AskRequester(app, kRequestReadOnly, app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path);
-    if (app.RequestResult == kRequestAll) app.DeleteAllReadOnly = kTrue;
-    if (app.RequestResult == kRequestNone) app.SkipAllReadOnly = kTrue;
+    if (app.RequestResult == kRequestAll) app.Answers.DeleteAllReadOnly = kTrue;
+    if (app.RequestResult == kRequestNone) app.Answers.SkipAllReadOnly = kTrue;
     return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;
 }
 
@@ -134,12 +132,12 @@ std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
 
 }  // namespace
 
-void StartDeleteOperation(App& app) {
+void StartDeleteOperation(App& app, std::string_view operation) {
     if (FirstSelected(app, 0) < 0) return;
     const bool archiveListing = Active(app).DirType == kDirTypeArchive;
-    if (!archiveListing && !IsSet(app.DeleteConfirmed)) {
+    if (!archiveListing && !IsSet(app.Answers.DeleteConfirmed)) {
         const int32_t answer = ConfirmDelete(app);
-        if (answer == kRequestAll) app.DeleteConfirmed = kTrue;
+        if (answer == kRequestAll) app.Answers.DeleteConfirmed = kTrue;
         if (answer != kRequestOk && answer != kRequestAll) return;
     }
     SetCancelAll(app, kFalse);
@@ -150,13 +148,18 @@ void StartDeleteOperation(App& app) {
     CollectSelectionForOperation(app);
     CancelAllOnUserAbort(app);
     app.Main->RedrawSide(Active(app).TopLine);
-    if (!archiveListing && app.Opt.DeleteNotEmptyDirs != 1) AskAboutNonEmptyDirectories(app);
+    std::vector<CopyListEntry> list = TakeWorkList(app);
+    if (!IsSet(app.CancelAll) && !archiveListing && app.Opt.DeleteNotEmptyDirs != 1 &&
+        !AskAboutNonEmptyDirectories(app, list)) {
+        SetCancelAll(app, kTrue);
+    }
     if (IsSet(app.CancelAll)) return;
-    app.FileOps->ShowCopyForm();
+    OperationOutcome outcome = RunFileOperation(app, NewOperation(app, operation, std::move(list)));
+    KeepAnswers(app, outcome);
     if (archiveListing) return;
-    SetOperationFailed(app, kTrue);
-    app.FileOps->ShowOperationErrors();
-    ReBuildSource(app, WorkList(app));
+    ShowOperationErrors(app, outcome);
+    // What a delete left is read from the disk, whatever it reports.
+    ReBuildSource(app, outcome.Entries, true);
 }
 
 void DeleteFiles(FormCopy& window) {
@@ -204,23 +207,20 @@ void DeleteFiles(FormCopy& window) {
 }
 
 void InternalDelete(App& app) {
-    app.CopyCommand = "Delete";
-    StartDeleteOperation(app);
+    StartDeleteOperation(app, "Delete");
 }
 
 void InternalDeleteSecure(App& app) {
-    app.CopyCommand = "SecureDeleteI";
-    StartDeleteOperation(app);
+    StartDeleteOperation(app, "SecureDeleteI");
 }
 
 void InternalDeleteSecureFast(App& app) {
-    app.CopyCommand = "SecureDeleteII";
-    StartDeleteOperation(app);
+    StartDeleteOperation(app, "SecureDeleteII");
 }
 
 void InternalDeleteQuick(App& app) {
-    app.DeleteAllReadOnly = app.Opt.AlwaysIgnoreReadOnly != 0 ? kTrue : kFalse;
-    app.SkipAllReadOnly = kFalse;
+    app.Answers.DeleteAllReadOnly = app.Opt.AlwaysIgnoreReadOnly != 0 ? kTrue : kFalse;
+    app.Answers.SkipAllReadOnly = kFalse;
     if (FirstSelected(app, 0) < 0) return;
     const int32_t answer = ConfirmDelete(app);
     if (answer != kRequestOk && answer != kRequestAll) return;

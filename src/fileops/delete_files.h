@@ -9,8 +9,8 @@ struct App;
 class FormCopy;
 
 // Confirms, collects the work list, asks about non-empty directories and runs the operation
-// named by `CopyCommand` ("Delete", "SecureDeleteI" or "SecureDeleteII").
-void StartDeleteOperation(App& app);
+// ("Delete", "SecureDeleteI" or "SecureDeleteII").
+void StartDeleteOperation(App& app, std::string_view operation);
 // The progress window's routine of the delete operations (and of the second half of "MOVE"):
 // walks the list backwards, so that a directory's contents go before the directory.
 void DeleteFiles(FormCopy& window);

@@ -1,6 +1,7 @@
 #include "fileops/encode_files.h"
 
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "fileops/start_operation.h"
@@ -25,7 +26,6 @@ std::string Masked(std::string_view key) {
 }  // namespace
 
 void InternalDeEnCode(App& app) {
-    SetCopyCommand(app, "Encode");
     // The setting stays as it is: an argument's key holds for this run only.
     std::string key = IsSet(app.CommandHasArgument) && !app.CommandArgument.empty() ? app.CommandArgument
                                                                                      : app.Opt.DeEncodeKey;
@@ -33,9 +33,7 @@ void InternalDeEnCode(App& app) {
     const int answer = MessageBox(app, app.Language.Text(kTextEncodeWithKey) + "\r" + Masked(key),
                                   ui::mb::OKCancel | ui::mb::Critical);
     if (answer != ui::mb::OK) return;
-    app.EncodeKey = key;
-    StartFileOperation(app);
-    app.EncodeKey.clear();
+    StartFileOperation(app, {.Name = "Encode", .EncodeKey = std::move(key)});
 }
 
 }  // namespace zarvik

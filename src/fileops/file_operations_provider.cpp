@@ -25,7 +25,14 @@
 namespace zarvik {
 
 FileOperationsProvider::FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window)
-    : FileOperationsPort(app), window_(std::move(window)) {}
+    : FileOperationsPort(app), window_(std::move(window)) {
+    app.OperationWindow = window_.get();
+}
+
+FileOperationsProvider::~FileOperationsProvider() {
+    // A provider that replaced this one has put in its own window.
+    if (app_.OperationWindow == window_.get()) app_.OperationWindow = nullptr;
+}
 
 bool FileOperationsProvider::MatchesFilter(std::string_view path, std::string_view filter, int /*prefix*/) {
     return zarvik::MatchesFilter(app_, path, filter);
@@ -55,21 +62,16 @@ int16_t FileOperationsProvider::KillFile(std::string& path) {
     return result;
 }
 
-void FileOperationsProvider::ShowCopyForm() { zarvik::ShowCopyForm(app_, *window_); }
-void FileOperationsProvider::SetWorkList(std::vector<CopyListEntry> entries) {
-    zarvik::SetWorkList(app_, std::move(entries));
+void FileOperationsProvider::CountClustersNeeded(std::span<const CopyListEntry> entries) {
+    zarvik::CountClustersNeeded(app_, entries);
 }
-void FileOperationsProvider::RunOperation(std::string_view name) {
-    SetCopyCommand(app_, name);
-    zarvik::ShowCopyForm(app_, *window_);
+OperationOutcome FileOperationsProvider::RunOperation(FileOperation operation) {
+    PrepareOperation(app_, operation);
+    OperationOutcome outcome = RunFileOperation(app_, *window_, std::move(operation));
+    KeepAnswers(app_, outcome);
+    return outcome;
 }
-void FileOperationsProvider::ShowOperationErrors() { zarvik::ShowOperationErrors(app_); }
-void FileOperationsProvider::RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) {
-    zarvik::SetWorkList(app_, entries);
-    SetCopyCommand(app_, operation);
-    zarvik::ShowCopyForm(app_, *window_);
-    for (size_t i = 0; i < entries.size() && i < app_.CopyList.size(); ++i) entries[i].State = app_.CopyList[i].State;
-}
+void FileOperationsProvider::ShowOperationErrors(OperationOutcome& outcome) { zarvik::ShowOperationErrors(app_, outcome); }
 void FileOperationsProvider::InternalCopy() { zarvik::InternalCopy(app_); }
 void FileOperationsProvider::InternalMove() { zarvik::InternalMove(app_); }
 void FileOperationsProvider::InternalCompare() { zarvik::InternalCompare(app_); }

@@ -11,7 +11,9 @@ namespace zarvik {
 
 class FileOperationsProvider final : public FileOperationsPort {
 public:
+    // The window becomes the one the file operations run in.
     FileOperationsProvider(App& app, std::unique_ptr<ProgressWindow> window);
+    ~FileOperationsProvider() override;
     bool MatchesFilter(std::string_view path, std::string_view filter, int prefix) override;
     bool MemberMatchesFilter(std::string_view name, double size, std::string_view filter) override;
     double CountDirectory(std::string_view path, int32_t row) override;
@@ -19,11 +21,9 @@ public:
     // Outside any operation: asks as a command does, with no operation's name or listing.
     int16_t CheckOverwrite(std::string_view path) override;
     int16_t KillFile(std::string& path) override;
-    void ShowCopyForm() override;
-    void SetWorkList(std::vector<CopyListEntry> entries) override;
-    void RunOperation(std::string_view name) override;
-    void ShowOperationErrors() override;
-    void RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) override;
+    void CountClustersNeeded(std::span<const CopyListEntry> entries) override;
+    OperationOutcome RunOperation(FileOperation operation) override;
+    void ShowOperationErrors(OperationOutcome& outcome) override;
     void InternalCompare() override;
     void InternalRename() override;
     void InternalCopy() override;

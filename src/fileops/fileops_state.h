@@ -11,6 +11,8 @@
 
 namespace zarvik {
 
+class ProgressWindow;
+
 // One job of a file operation.
 struct CopyListEntry {
     std::string Source;       // full path the job reads (some operations: another operand)
@@ -34,38 +36,77 @@ inline constexpr double kDirectorySize = -1;
 // `Size` of an entry the operation leaves out.
 inline constexpr double kLeftOutSize = -2;
 
-// One running operation with everything it reads and changes, copied when it starts: a
-// command started while a modeless operation runs works on the App's values and cannot
-// change the running one's list, answers or counters.
+// The answers the user gave that hold for the rest of one command: they go into each
+// operation the command runs and come back in its outcome.
+struct CommandAnswers {
+    Flag OverwriteAll = kFalse;
+    Flag DeleteAllReadOnly = kFalse;
+    Flag SkipAllReadOnly = kFalse;
+    Flag DeleteConfirmed = kFalse;
+    // The user was told that a file system keeps no hidden, system or archive bits.
+    Flag AttributesNotKeptTold = kFalse;
+};
+
+// One operation as a value. The command handler builds it (its name, the work list, the
+// paths and listing it starts from, the answers so far and what the command gives it to
+// work with) and hands it to the progress window, which runs it on its own copy: a command
+// started while a modeless operation runs cannot change the running one's list, answers or
+// counters. The routine writes its results into the value (each entry's state, the errors
+// counted, the user's cancel and answers), and the starter returns them to the handler as
+// an `OperationOutcome`; nothing travels back through the App. A modeless run hands its
+// outcome to the completion the starter gave the window, when the window ends.
 struct FileOperation {
-    std::string CopyCommand;                   // the operation's name
-    std::vector<CopyListEntry> RunningCopyList;  // entries 0..RunningCopyListLast and five empty
+    std::string CopyCommand{};                 // the operation's name
+    std::vector<CopyListEntry> RunningCopyList{};  // entries 0..RunningCopyListLast and five empty
     int32_t RunningCopyListLast = -1;
     // The active side as the operation started.
-    std::string CopyImagePath;
-    std::string CopyImageType;
+    std::string CopyImagePath{};
+    std::string CopyImageType{};
     Flag CopyImageRaw = kFalse;                // the image's sectors are larger than 2048 bytes
     int32_t CopyImageSectorSize = 2048;
     std::array<int16_t, 2> CopyDirType{};
-    std::string CopySourcePath;
-    std::string CopyDestPath;
+    std::string CopySourcePath{};
+    std::string CopyDestPath{};
     double CopyTotalBytes = 0;                 // the selected bytes, the overall progress's whole
     Flag CopyMultitasking = kFalse;            // the window runs modeless
     int16_t CopyModalChoice = 0;               // "Copy in Multitasking" at the start
     Flag CopyFormActivated = kFalse;           // the window has started the operation
     // What the command gave the operation to work with.
-    std::string EncodeKey;                     // "ENCODE": the key of this run
+    std::string EncodeKey{};                   // "ENCODE": the key of this run
     std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
     uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
+    int64_t ImageMember = -1;                  // "COPYTOISO": the member of the other side's image replaced
+    std::string PieceBase{};                   // "SPLIT": the pieces' name before their number
+    int64_t PieceSize = 0;                     // "SPLIT": the bytes of each piece
+    std::vector<uint8_t> SearchValues{};       // "SEARCH": the pattern's values
+    int64_t SearchFlags = 0;                   // "SEARCH": ignore case 1, wildcards 2, typed as text 4
+    int32_t SearchMaxDistance = 100;           // "SEARCH": the most bytes a wildcard passes over
+    std::string SearchShown{};                 // "SEARCH": the pattern as the search window shows it
     double SourceFreeBytes = 0;                // the free bytes of the active side's drive
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
-    Flag OverwriteAll = kFalse;
-    Flag DeleteAllReadOnly = kFalse;
-    Flag SkipAllReadOnly = kFalse;
-    Flag DeleteConfirmed = kFalse;
+    CommandAnswers Answers{};
     Flag BatchMode = kFalse;
     int32_t ErrorCount = 0;
+    // What the window leaves besides the entries' states: no routine could run the
+    // operation, and the line that sums the run up.
+    Flag NotRun = kFalse;
+    std::string Statistics{};
+};
+
+// What an operation hands back to the handler that started it.
+struct OperationOutcome {
+    // Nothing was carried out: there is no progress window or no routine for the operation.
+    // After the failures were listed (ShowOperationErrors): whether any entry failed.
+    bool Failed = false;
+    bool Running = false;    // modeless: the run goes on and reports its own failures at its end
+    bool Refused = false;    // another operation was running: this one did not start
+    bool Cancelled = false;  // the user cancelled it; the rest of the command is left undone
+    // The work list with the state each entry was left in (as handed over when nothing ran).
+    std::vector<CopyListEntry> Entries{};
+    int32_t ErrorCount = 0;
+    CommandAnswers Answers{};  // the answers for the rest of the command
+    std::string Statistics{};  // the line that sums the run up; "" when nothing ran
 };
 
 struct FileOpsState {
@@ -79,28 +120,14 @@ struct FileOpsState {
     Flag CollectIntoCopyList = kFalse;  // counting a directory also fills the work list
     std::string ListBasePath;           // explorer tree: the parent of the directory being collected, targets are named from it
     std::array<double, 2> ClustersNeeded{};  // clusters the jobs take on each side's drive
-    std::string CopyCommand;            // the operation the progress window runs next
-    // Answers remembered for the rest of one command, and its errors; cleared when a command
-    // starts.
-    Flag OverwriteAll = kFalse;
-    Flag DeleteAllReadOnly = kFalse;
-    Flag SkipAllReadOnly = kFalse;
-    Flag DeleteConfirmed = kFalse;
-    int32_t ErrorCount = 0;
-    // The attribute and touch commands: the rest of the rows take the answer of the dialog
-    // without showing it again ("All").
-    Flag AttribApplyToAll = kFalse;
-    // The user was told in this command that a file system keeps no hidden, system or
-    // archive bits.
-    Flag AttributesNotKeptTold = kFalse;
-    // What the command hands the next operation: the key of "*!DeEnCode" for this run only,
-    // and the time "*!Touch" gives every file.
-    std::string EncodeKey;
-    uint64_t TouchTime = 0;
+    // Answers remembered for the rest of one command; cleared when a command starts.
+    CommandAnswers Answers;
     // The bytes the speed test writes per pass; tests make it small.
     double SpeedTestSize = 50000000;
     // The operation the progress window runs, shared with the window while it runs.
     std::shared_ptr<FileOperation> RunningOperation;
+    // The window the operations run in, while a provider holds one.
+    ProgressWindow* OperationWindow = nullptr;
 };
 
 }  // namespace zarvik

@@ -133,11 +133,12 @@ void InternalInflate(App& app) {
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
     const RequestReply reply = AskRequester(app, kRequestInflate, "");
     if (reply.Result != kRequestOk) return;
-    for (int32_t i = 0; i <= app.CopyListLast; ++i) app.CopyList[static_cast<size_t>(i)].Target = reply.Text;
-    SetCopyCommand(app, "INFLATE");
+    std::vector<CopyListEntry> entries = TakeWorkList(app);
+    for (CopyListEntry& entry : entries) entry.Target = reply.Text;
     app.Main->RedrawSide(Active(app).TopLine);
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "INFLATE", std::move(entries)));
+    KeepAnswers(app, outcome);
+    ShowOperationErrors(app, outcome);
     ReReadCurrentWindow(app);
     app.Main->RedrawSide(Active(app).TopLine);
 }

@@ -11,7 +11,6 @@
 #include "shared/ports/main_view.h"
 #include "shared/ports/port.h"
 #include "shared/requester_api.h"
-#include "shared/run_flags.h"
 #include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -164,8 +163,9 @@ FormCopy::FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& rout
     CommandSkip.Click = [this] { SkipClicked(); };
 }
 
-void FormCopy::Run(std::shared_ptr<FileOperation> operation) {
+void FormCopy::Run(std::shared_ptr<FileOperation> operation, OperationEnded ended) {
     op_ = std::move(operation);
+    ended_ = std::move(ended);
     SetTopMost(IsSet(op_->CopyMultitasking));
     Show(!IsSet(op_->CopyMultitasking));
 }
@@ -208,19 +208,7 @@ void FormCopy::Activated() {
 
     RunOperation();
 
-    const FileOperation& op = *op_;
-    if (IsSet(op.CopyMultitasking)) {
-        std::string failed;
-        int listed = 0;
-        for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
-            const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
-            if (entry.State == 0) continue;
-            failed += entry.Source + "\r";
-            ++listed;
-        }
-        if (listed > 0) MessageBox(app_, "Errors:\r" + failed);
-        app_.CopyRunning = kFalse;
-    }
+    FileOperation& op = *op_;
     // A cancelled run counts what it did, not what was selected, and says that it stopped.
     const bool cancelled = IsSet(op.CancelAll);
     double bytes = op.CopyTotalBytes;
@@ -237,7 +225,11 @@ void FormCopy::Activated() {
     }
     const std::string line =
         StatisticsLine(bytes, files, app_.Clock->Seconds() - CopyStartTime, MinRateKB, MaxRateKB);
-    SetRequestText2(app_, cancelled ? std::string(kCancelledLine) + line : line);
+    op.Statistics = cancelled ? std::string(kCancelledLine) + line : line;
+    // The requester's second text has always held the line: a question that shows that
+    // text next finds it there.
+    SetRequestText2(app_, op.Statistics);
+    if (ended_) ended_(op);
 }
 
 void FormCopy::RunOperation() {
@@ -264,7 +256,7 @@ void FormCopy::RunOperation() {
         // Nothing would hide the window: a modal one would stay open for good.
         NotBuiltYet(app_, OperationStandInName(row >= 0 ? kOperations[static_cast<size_t>(row)].Name
                                                        : std::string_view(op_->CopyCommand)));
-        SetOperationFailed(app_, kTrue);
+        op_->NotRun = kTrue;
     }
     if (Visible()) Hide();
 }
@@ -412,6 +404,8 @@ FormCopy& CopyFormWindow::Form() {
     return *form_;
 }
 
-void CopyFormWindow::Show(std::shared_ptr<FileOperation> operation) { Form().Run(std::move(operation)); }
+void CopyFormWindow::Show(std::shared_ptr<FileOperation> operation, OperationEnded ended) {
+    Form().Run(std::move(operation), std::move(ended));
+}
 
 }  // namespace zarvik

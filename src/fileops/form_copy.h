@@ -79,7 +79,8 @@ public:
     ui::CommandButton CommandSkip{*this, "CommandSkip"};
 
     // Takes the operation and shows the window; a modal show returns when it has ended.
-    void Run(std::shared_ptr<FileOperation> operation);
+    // `ended` gets the operation when the run is over.
+    void Run(std::shared_ptr<FileOperation> operation, OperationEnded ended = {});
 
     // -- what the operation routines use
     App& Application() { return app_; }
@@ -127,6 +128,7 @@ private:
 
     App& app_;
     std::shared_ptr<FileOperation> op_;
+    OperationEnded ended_;
     const OperationRoutines& routines_;
     // Bound to PictureCopyBar(0) (the current file) and (1) (the whole operation).
     std::array<CProgressBar, 2> bars_;
@@ -143,7 +145,7 @@ public:
     // Holds the routines of every operation that is built.
     explicit CopyFormWindow(App& app);
     bool Built() const override { return true; }
-    void Show(std::shared_ptr<FileOperation> operation) override;
+    void Show(std::shared_ptr<FileOperation> operation, OperationEnded ended = {}) override;
     FormCopy& Form();
     OperationRoutines Routines;
 

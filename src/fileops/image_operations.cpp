@@ -235,8 +235,8 @@ void CopyToISOImageDLL(FormCopy& window) {
     const int other = 1 - active;
     const SideState& side = app.Sides[static_cast<size_t>(active)];
     const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(other)];
-    const auto row = static_cast<int32_t>(NumberValue(app.RequestText));
-    const int64_t member = app.RequestResult;
+    const int32_t row = e.WindowIndex;
+    const int64_t member = op.ImageMember;
     if (row < 0 || row > side.LastEntry || row >= static_cast<int32_t>(side.DirEntries.size()) || member < 0 ||
         member > image.ArchiveLast) {
         e.State = kStateSourceMissing;

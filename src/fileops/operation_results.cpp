@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/form_copy.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -97,12 +96,12 @@ std::vector<std::string> BreakResultLine(std::string line, int32_t width) {
     return lines;
 }
 
-void ShowOperationErrors(App& app) {
+void ShowOperationErrors(App& app, OperationOutcome& outcome) {
     // A modeless run is still going: it keeps its results and reports them itself.
-    if (app.RunningOperation != nullptr && IsSet(app.RunningOperation->CopyMultitasking)) return;
-    if (app.ErrorCount <= 0) {
+    if (outcome.Running || outcome.Refused) return;
+    if (outcome.ErrorCount <= 0) {
         std::vector<std::string> lines = app.Main->OutputListLines();
-        lines.push_back(app.RequestText2);
+        lines.push_back(outcome.Statistics);
         const bool shown = app.Main->OutputListVisible();
         app.Main->ShowOutputList(lines);
         if (!shown) app.Main->HideOutputList();
@@ -111,27 +110,25 @@ void ShowOperationErrors(App& app) {
     // A cancelled run is no complete one: its statistics line says so instead of the first
     // line of the question.
     std::string_view asked = app.Language.Text(4);
-    if (IsSet(app.CancelAll) && app.RequestText2.starts_with(kCancelledLine) && asked.find('\r') != std::string_view::npos)
+    if (outcome.Cancelled && outcome.Statistics.starts_with(kCancelledLine) && asked.find('\r') != std::string_view::npos)
         asked.remove_prefix(asked.find('\r') + 1);
     const std::string question =
-        app.RequestText2 + "\r" + std::string(asked) + "\r(" + std::to_string(app.ErrorCount) + " items !)";
+        outcome.Statistics + "\r" + std::string(asked) + "\r(" + std::to_string(outcome.ErrorCount) + " items !)";
     if (MessageBox(app, question, ui::mb::OKCancel | ui::mb::Critical, app.Language.Text(5)) != ui::mb::OK) return;
 
     SetBusyPointer(app, true);
-    std::vector<std::string> lines{app.RequestText2};
-    SetOperationFailed(app, kFalse);
-    const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
-    for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
-        CopyListEntry& entry = app.CopyList[i];
+    std::vector<std::string> lines{outcome.Statistics};
+    outcome.Failed = false;
+    std::vector<CopyListEntry>& entries = outcome.Entries;
+    for (CopyListEntry& entry : entries) {
         if (entry.State == 0) continue;
         if (entry.TopLevel == 0) {
             // The selected directory that holds a failed entry is not finished either.
-            for (size_t k = 0; k < count && k < app.CopyList.size(); ++k) {
-                CopyListEntry& top = app.CopyList[k];
+            for (CopyListEntry& top : entries) {
                 if (IsSet(top.TopLevel) && Holds(top.Source, entry.Source)) top.State = kStateSkipped;
             }
         }
-        SetOperationFailed(app, kTrue);
+        outcome.Failed = true;
         const std::string line = ResultLine(app, entry);
         entry.State = static_cast<int16_t>(entry.State & kStateCodeMask);
         for (std::string& piece : BreakResultLine(line, app.ListWidthChars)) lines.push_back(std::move(piece));
@@ -140,12 +137,10 @@ void ShowOperationErrors(App& app) {
     app.Main->ShowOutputList(lines);
 }
 
-void ReselectUnprocessed(App& app) {
+void ReselectUnprocessed(App& app, std::span<const CopyListEntry> entries) {
     const SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
     SetEntriesSelected(app, app.ActiveSide, 0, static_cast<int32_t>(side.DirEntries.size()) - 1, kFalse);
-    const auto count = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
-    for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) {
-        const CopyListEntry& entry = app.CopyList[i];
+    for (const CopyListEntry& entry : entries) {
         if (entry.WindowIndex < 0 || entry.State == 0) continue;
         SetEntrySelected(app, app.ActiveSide, entry.WindowIndex, kTrue);
     }

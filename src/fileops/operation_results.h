@@ -3,6 +3,7 @@
 // finish cleanly, the lines that tell the user why, and the rows selected again afterwards.
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +33,12 @@ std::string ResultLine(const App& app, const CopyListEntry& entry);
 // continued behind "-", or, in a line without any comma, at the width and behind "- ".
 std::vector<std::string> BreakResultLine(std::string line, int32_t width);
 
-// Reports the last operation: with failures, offers them in the output list.
-void ShowOperationErrors(App& app);
+// Reports an operation that has ended: its statistics line goes to the output list, or, with
+// failures, the user is offered them there. Listing them marks each selected directory that
+// holds a failed entry as failed too, and sets `Failed` when any entry failed. A run that
+// goes on, or did not start, reports nothing here.
+void ShowOperationErrors(App& app, OperationOutcome& outcome);
 // Selects the rows of the active side whose entries failed, and only those.
-void ReselectUnprocessed(App& app);
+void ReselectUnprocessed(App& app, std::span<const CopyListEntry> entries);
 
 }  // namespace zarvik

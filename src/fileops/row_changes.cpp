@@ -32,12 +32,17 @@ int32_t LastRow(App& app) {
     return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
 }
 
-// One selected directory and everything below it, run as the command's operation.
-void RunOnDirectory(App& app, std::string_view operation, const std::string& path) {
-    SetCopyCommand(app, operation);
+// One selected directory and everything below it, run as the command's operation: false
+// when the user cancelled it.
+bool RunOnDirectory(App& app, const RowChange& command, const std::string& path) {
     CollectDirectoryForOperation(app, path);
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    CancelAllOnUserAbort(app);
+    FileOperation op = NewOperation(app, command.Operation, TakeWorkList(app));
+    if (command.Give) command.Give(op);
+    OperationOutcome outcome = RunFileOperation(app, std::move(op));
+    KeepAnswers(app, outcome);
+    ShowOperationErrors(app, outcome);
+    return !outcome.Cancelled;
 }
 
 }  // namespace
@@ -51,10 +56,18 @@ bool RefusedOnCdRom(App& app, int text) {
 void ChangeSelectedRows(App& app, const RowChange& command) {
     bool askedRecursion = false;
     bool recursive = false;
-    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+    bool applyToAll = false;
+    bool cancelled = false;
+    for (int32_t i = 0; i <= LastRow(app) && !cancelled; ++i) {
         if (!IsSet(Active(app).DirEntries[static_cast<size_t>(i)].Selected)) continue;
-        if (!IsSet(app.AttribApplyToAll)) command.Ask();
-        if (IsSet(app.CancelAll)) break;
+        if (!applyToAll) {
+            const RowAnswer answer = command.Ask();
+            if (answer == RowAnswer::Cancel) {
+                cancelled = true;
+                break;
+            }
+            applyToAll = answer == RowAnswer::All;
+        }
         const std::string path = JoinPath(Active(app).CurrentPath, EntryName(app, i));
         // A link to a directory is an entry of its own, never walked into.
         const bool directory =
@@ -64,19 +77,23 @@ void ChangeSelectedRows(App& app, const RowChange& command) {
             if (directory) {
                 const int32_t answer = AskRequester(app, kRequestRecursive, "").Result;
                 if (answer != kRequestYes && answer != kRequestNo) {
-                    SetCancelAll(app, kTrue);
+                    cancelled = true;
                     break;
                 }
                 recursive = answer == kRequestYes;
             }
         }
         if (recursive && directory) {
-            RunOnDirectory(app, command.Operation, path);
+            cancelled = !RunOnDirectory(app, command, path);
         } else {
             command.Change(i, path);
         }
     }
-    if (!IsSet(app.CancelAll)) ReReadCurrentWindow(app);
+    if (cancelled) {
+        SetCancelAll(app, kTrue);
+        return;
+    }
+    ReReadCurrentWindow(app);
 }
 
 void WalkRunningList(FormCopy& window, const std::function<void(int32_t index, CopyListEntry& entry)>& work) {

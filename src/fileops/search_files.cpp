@@ -26,7 +26,7 @@ namespace {
 
 constexpr int16_t kRequestFound = 14;
 constexpr int kTextTooMany = 67;
-// Bits of `RequestResult` as the search window leaves them.
+// Bits of `RequestResult` as the search window leaves them, and of the operation's flags.
 constexpr int64_t kFlagIgnoreCase = 1;
 constexpr int64_t kFlagWildcards = 2;
 constexpr int64_t kFlagText = 4;
@@ -38,13 +38,10 @@ public:
 
     void Run() {
         w_.ResetProgress();
-        const int64_t flags = app_.RequestResult;
-        options_.IgnoreCase = (flags & kFlagIgnoreCase) != 0;
-        options_.Wildcards = (flags & kFlagWildcards) != 0;
-        options_.MaxDistance = app_.SearchMaxDistance;
-        const int count = std::clamp(app_.SearchPatternLength - 1, 0, kSearchMaxValues);
-        for (int k = 1; k <= count; ++k) pattern_.push_back(static_cast<uint8_t>(app_.SearchPattern[static_cast<size_t>(k)]));
-        w_.LabelCopy[1].SetCaption(app_.Tools->SearchFieldText((flags & kFlagText) != 0 ? 1 : 0));
+        options_.IgnoreCase = (op_.SearchFlags & kFlagIgnoreCase) != 0;
+        options_.Wildcards = (op_.SearchFlags & kFlagWildcards) != 0;
+        options_.MaxDistance = op_.SearchMaxDistance;
+        w_.LabelCopy[1].SetCaption(op_.SearchShown);
         Walk([this](int32_t i) {
             if (Item(i).Size != kDirectorySize) File(i);
             w_.ShowTotalProgress(-6);
@@ -61,7 +58,7 @@ private:
         const auto found = platform::GetFileInfo(e.Source);
         length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
         w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
-        if (length_ > 0) ScanForPattern(pattern_, options_, length_, *this);
+        if (length_ > 0) ScanForPattern(op_.SearchValues, options_, length_, *this);
         file_.reset();
     }
 
@@ -125,7 +122,6 @@ private:
     }
 
     SearchOptions options_;
-    std::vector<uint8_t> pattern_;
     // One answer All confirms every later hit, in this file and the following ones.
     bool confirmAll_ = false;
     int32_t index_ = 0;
@@ -145,10 +141,20 @@ void InternalSearch(App& app) {
     if (FirstSelected(app, 0) < 0) return;
     app.Tools->ShowSearchForm();
     if (app.RequestText == "cancel" || app.SearchPatternLength <= 1) return;
+    // The window's answer becomes the operation's: the search runs on what was asked here.
+    const int64_t flags = app.RequestResult;
+    const int count = std::clamp(app.SearchPatternLength - 1, 0, kSearchMaxValues);
+    std::vector<uint8_t> values;
+    for (int k = 1; k <= count; ++k) values.push_back(static_cast<uint8_t>(app.SearchPattern[static_cast<size_t>(k)]));
+    const std::string shown = app.Tools->SearchFieldText((flags & kFlagText) != 0 ? 1 : 0);
     // From here on the search runs as comparing does: the files with hits are the ones listed
     // and left selected.
-    app.CopyCommand = "Search";
-    StartCompareOperation(app);
+    StartCompareOperation(app, "Search", [&](FileOperation& op) {
+        op.SearchValues = values;
+        op.SearchFlags = flags;
+        op.SearchMaxDistance = app.SearchMaxDistance;
+        op.SearchShown = shown;
+    });
 }
 
 }  // namespace zarvik

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "dirwindows/dir_sizes.h"
@@ -20,7 +22,6 @@
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -74,10 +75,10 @@ public:
         : w_(window), app_(window.Application()), op_(window.Operation()), companion_(companion) {}
 
     void Run() {
-        base_ = app_.RequestText;
+        base_ = op_.PieceBase;
         const int32_t index = FirstSelected(app_, 0);
         w_.ResetProgress();
-        pieceSize_ = app_.RequestResult;
+        pieceSize_ = op_.PieceSize;
         w_.CopyIndex = 0;
         if (index >= 0) {
             const std::string name = EntryName(app_, index);
@@ -375,15 +376,11 @@ void InternalSplit(App& app) {
     ShowRequester(app, kRequestSplit);
     const int64_t size = PieceSizeFromText(app.RequestText2);
     if (app.RequestText.empty() || size == 0 || app.RequestResult != kRequestOk) return;
-    SetRequestResult(app, size);
-    SetCopyCommand(app, "Split");
-    SetOperationFailed(app, kFalse);
-    CheckDestinationSpace(app, app.ActiveSide, Other(app), Side(app, Other(app)).CurrentPath);
-    if (IsSet(app.OperationFailed)) return;
-    app.CopyList.assign(2, CopyListEntry{});
-    app.CopyListCapacity = 1;
-    app.CopyListLast = 0;
-    app.FileOps->ShowCopyForm();
+    if (!CheckDestinationSpace(app, app.ActiveSide, Other(app), Side(app, Other(app)).CurrentPath)) return;
+    FileOperation op = NewOperation(app, "Split", std::vector<CopyListEntry>(1));
+    op.PieceBase = app.RequestText;
+    op.PieceSize = size;
+    KeepAnswers(app, RunFileOperation(app, std::move(op)));
     SetEntrySelected(app, app.ActiveSide, first, kFalse);
     MarkSelectionChanged(app);
     ReReadOtherWindow(app);
@@ -391,14 +388,13 @@ void InternalSplit(App& app) {
 }
 
 void InternalJoin(App& app) {
-    SetCopyCommand(app, "Join");
-    if (IsSet(app.CommandHasArgument)) {
-        SetRequestText(app, app.CommandArgument);
-        SetRequestResult(app, kRequestOk);
-    } else {
+    std::string name = app.CommandArgument;
+    if (!IsSet(app.CommandHasArgument)) {
         ShowRequester(app, kRequestJoinName);
+        if (app.RequestResult != kRequestOk) return;
+        name = app.RequestText;
     }
-    if (app.RequestResult == kRequestOk) StartFileOperation(app);
+    StartFileOperation(app, {.Name = "Join", .JoinedName = std::move(name)});
 }
 
 }  // namespace zarvik

@@ -40,11 +40,12 @@ constexpr int16_t kRequestNewName = 12;
 constexpr int16_t kRequestClone = 6;
 
 SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+const SideState& Side(const App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
 SideState& Active(App& app) { return Side(app, app.ActiveSide); }
 int Other(const App& app) { return 1 - app.ActiveSide; }
 SideState& OtherSide(App& app) { return Side(app, Other(app)); }
 
-bool Named(const App& app, std::string_view operation) { return EqualsNoCase(app.CopyCommand, operation); }
+bool Named(const FileOperation& op, std::string_view operation) { return EqualsNoCase(op.CopyCommand, operation); }
 
 void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
 
@@ -60,35 +61,69 @@ bool RowIsDirectoryJob(App& app, int32_t i) {
     return IsSet(Row(app, i).IsDir) && !platform::IsSymbolicLink(JoinPath(Active(app).CurrentPath, EntryName(app, i)));
 }
 
-std::span<const CopyListEntry> WorkList(const App& app) {
-    const auto n = static_cast<size_t>(std::max(app.CopyListLast + 1, 0));
-    return {app.CopyList.data(), std::min(n, app.CopyList.size())};
-}
+// The other side shows no directory (the top of the network): there is nowhere to write to.
+bool NoDestination(App& app) { return OtherSide(app).CurrentPath.empty(); }
 
 void RefuseCdRom(App& app, int text) {
     MessageBox(app, app.Language.Text(text), ui::mb::Critical, app.Language.Text(8));
 }
 
 // The destination refuses writing: a CD-ROM without the option that allows it.
-bool DestinationIsReadOnlyCd(App& app, bool allowExceptions) {
+bool DestinationIsReadOnlyCd(App& app, bool allowExceptions, std::string_view operation) {
     if (OtherSide(app).DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD == 1) return false;
-    if (allowExceptions && (IsSet(app.CommandHasArgument) || Named(app, "CompareDelete"))) return false;
+    if (allowExceptions && (IsSet(app.CommandHasArgument) || EqualsNoCase(operation, "CompareDelete"))) return false;
     return true;
 }
 
-void CheckSpace(App& app) {
-    SetOperationFailed(app, kFalse);
-    zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
+bool CheckSpace(App& app) {
+    return zarvik::CheckDestinationSpace(app, app.ActiveSide, Other(app), OtherSide(app).CurrentPath);
 }
 
-// Renames every selected row into the other directory ("MoveAs": asking for each name).
-void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
+// What the user answered while the operation ran holds for the rest of the command, and a
+// cancelled operation leaves the rest of the command undone.
+OperationOutcome RunForCommand(App& app, FileOperation operation) {
+    OperationOutcome outcome = RunFileOperation(app, std::move(operation));
+    KeepAnswers(app, outcome);
+    return outcome;
+}
+
+// The outcome of an operation that has ended, or that never started: its entries as the run
+// left them.
+OperationOutcome OutcomeOf(FileOperation& op) {
+    OperationOutcome outcome;
+    outcome.Failed = IsSet(op.NotRun);
+    outcome.Cancelled = IsSet(op.CancelAll);
+    const auto last = static_cast<size_t>(std::max(op.RunningCopyListLast + 1, 0));
+    op.RunningCopyList.resize(std::min(last, op.RunningCopyList.size()));
+    outcome.Entries = std::move(op.RunningCopyList);
+    outcome.ErrorCount = op.ErrorCount;
+    outcome.Answers = op.Answers;
+    outcome.Statistics = std::move(op.Statistics);
+    return outcome;
+}
+
+// A modeless run is over: it says which entries failed, and another operation may start.
+void ReportModelessEnd(App& app, const FileOperation& op) {
+    std::string failed;
+    int listed = 0;
+    for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
+        const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
+        if (entry.State == 0) continue;
+        failed += entry.Source + "\r";
+        ++listed;
+    }
+    if (listed > 0) MessageBox(app, "Errors:\r" + failed);
+    app.CopyRunning = kFalse;
+}
+
+// Renames every selected row into the other directory (`askNames`: asking for each name).
+void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool askNames) {
     SetBusyPointer(app, true);
-    bool askNames = Named(app, "MoveAs");
     bool ignoreErrors = false;
+    bool cancelled = false;
     const std::string activePath = Active(app).CurrentPath;
     const std::string otherPath = OtherSide(app).CurrentPath;
-    for (int32_t i = 0; i <= LastRow(app) && !IsSet(app.CancelAll); ++i) {
+    for (int32_t i = 0; i <= LastRow(app) && !cancelled; ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
         const std::string name = EntryName(app, i);
         const std::string source = JoinPath(activePath, name);
@@ -97,7 +132,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
             const RequestReply reply = AskRequester(app, kRequestNewName, name);
             if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
                 // Cancel moves nothing more, this row included.
-                SetCancelAll(app, kTrue);
+                cancelled = true;
                 break;
             }
             if (reply.Result == kRequestAll) askNames = false;
@@ -109,6 +144,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         FileOperation context = CommandContext(app);
         const int16_t settled = CheckOverwrite(app, context, destination, source, true);
         KeepAnswers(app, context);
+        cancelled = IsSet(context.CancelAll);
         if (settled != 0) continue;
         if (platform::MoveFile(source, destination)) continue;
         const int error = errno;
@@ -116,8 +152,9 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart) {
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
         const int32_t answer = AskAboutError(app, kRequestError, asked, source).Result;
         if (answer == kRequestAll) ignoreErrors = true;
-        if (answer == kRequestCancel) SetCancelAll(app, kTrue);
+        if (answer == kRequestCancel) cancelled = true;
     }
+    if (cancelled) SetCancelAll(app, kTrue);
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
     if (EqualsNoCase(OtherSide(app).CurrentPath, otherPathAtStart)) ReReadOtherWindow(app);
@@ -154,17 +191,10 @@ void CloneRow(App& app, int32_t i, const std::string& newName) {
         }
     }
     UpdateDriveInfo(app, app.ActiveSide);
-    SetOperationFailed(app, kFalse);
-    zarvik::CheckDestinationSpace(app, app.ActiveSide, app.ActiveSide, a.CurrentPath);
-    if (IsSet(app.OperationFailed)) return;
-    app.CopyCommand = "Copy";
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    if (!zarvik::CheckDestinationSpace(app, app.ActiveSide, app.ActiveSide, a.CurrentPath)) return;
+    OperationOutcome outcome = RunForCommand(app, NewOperation(app, "Copy", TakeWorkList(app)));
+    ShowOperationErrors(app, outcome);
 }
-
-}  // namespace
-
-namespace {
 
 template <class F>
 void WithOtherSideActive(App& app, F f) {
@@ -179,6 +209,38 @@ void MakeDirectories(const std::string& path) {
     const std::string parent = ParentPath(path);
     if (parent != path) MakeDirectories(parent);
     platform::CreateDirectory(path);
+}
+
+// "*!Move" and "*!!MoveAs" (`asking`).
+void MoveSelection(App& app, bool asking) {
+    DestinationArgument destination(app);
+    SetCancelAll(app, kFalse);
+    const SideState& a = Active(app);
+    const SideState& o = OtherSide(app);
+    const auto firstUpper = [](const std::string& p) { return p.empty() ? '\0' : UpperCase(p.substr(0, 1)).front(); };
+    const bool copyAndDelete =
+        firstUpper(a.CurrentPath) != firstUpper(o.CurrentPath) || app.Opt.RenameToMove == 0 ||
+        a.DirType == kDirTypeExplorerTree ||
+        (IsSet(IsUncPath(a.CurrentPath)) && IsSet(IsUncPath(o.CurrentPath)) &&
+         !EqualsNoCase(NetworkShare(a.CurrentPath), NetworkShare(o.CurrentPath)));
+    if (copyAndDelete) {
+        if (a.DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD != 0) {
+            if (asking) {
+                CopyOrMoveAs(app, "Move");
+            } else {
+                StartFileOperation(app, {.Name = "Move"});
+            }
+        } else {
+            // Files on a CD-ROM are copied, not moved.
+            StartFileOperation(app, {.Name = "Copy"});
+        }
+        return;
+    }
+    if (a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
+        RefuseCdRom(app, 25);
+        return;
+    }
+    RenameSelectionInPlace(app, destination.PathAtStart(), asking);
 }
 
 }  // namespace
@@ -196,12 +258,90 @@ DestinationArgument::~DestinationArgument() {
     if (active_) WithOtherSideActive(app_, [&] { DirBufferChange(app_); });
 }
 
-void SetCopyCommand(App& app, std::string_view operation) { app.CopyCommand = operation; }
+FileOperation NewOperation(const App& app, std::string_view name, std::vector<CopyListEntry> entries) {
+    FileOperation op;
+    op.CopyCommand = name;
+    op.RunningCopyList = std::move(entries);
+    PrepareOperation(app, op);
+    return op;
+}
 
-void RunInActiveDirectory(App& app, std::string_view operation) {
-    SetCopyCommand(app, operation);
-    StartJobList(app);
-    app.FileOps->ShowCopyForm();
+void PrepareOperation(const App& app, FileOperation& op) {
+    const size_t count = op.RunningCopyList.size();
+    op.RunningCopyListLast = static_cast<int32_t>(count) - 1;
+    // Room for the empty entries past the end at once: growing afterwards would move every
+    // entry of a long list a second time.
+    op.RunningCopyList.reserve(count + 5);
+    op.RunningCopyList.resize(count + 5);
+
+    const SideState& a = Side(app, app.ActiveSide);
+    const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    op.CopyImagePath = image.ArchiveFile;
+    op.CopyImageType = image.ArchiveType;
+    op.CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
+    op.CopyImageSectorSize = image.SectorSize;
+    op.CopyDirType = {a.DirType, a.DirType};
+    op.CopySourcePath = a.CurrentPath;
+    op.CopyDestPath = Side(app, Other(app)).CurrentPath;
+    op.CopyTotalBytes = a.SelectedBytes;
+    op.SourceFreeBytes = a.FreeBytes;
+    op.CancelAll = app.CancelAll;
+    op.Answers = app.Answers;
+    op.BatchMode = app.BatchMode;
+}
+
+OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation) {
+    if (IsSet(app.CopyRunning)) {
+        MessageBox(app, app.Language.Text(499));
+        OperationOutcome refused = OutcomeOf(operation);
+        refused.Refused = true;
+        return refused;
+    }
+    auto op = std::make_shared<FileOperation>(std::move(operation));
+    const bool timerWasOn = app.Main->TimerEnabled();
+    app.Main->SetTimerEnabled(false);
+    op->CopyModalChoice = app.Main->ModalChecked() ? 1 : 0;
+    op->CopyMultitasking = op->CopyModalChoice == 1 ? kTrue : kFalse;
+    if (Named(*op, "Split") || Named(*op, "CopyToISO") || IsSet(app.ExternalCommandRunning)) {
+        op->CopyMultitasking = kFalse;
+    }
+    op->CopyFormActivated = kFalse;
+    app.RunningOperation = op;
+
+    OperationOutcome outcome;
+    if (IsSet(op->CopyMultitasking)) {
+        // The handler goes on at once with the list as it handed it over; the window keeps
+        // the operation and says at its end what failed.
+        FileOperation handedOver;
+        handedOver.RunningCopyListLast = op->RunningCopyListLast;
+        handedOver.RunningCopyList = op->RunningCopyList;
+        handedOver.CancelAll = op->CancelAll;
+        handedOver.Answers = op->Answers;
+        window.Show(op, [&app](FileOperation& ended) { ReportModelessEnd(app, ended); });
+        outcome = OutcomeOf(handedOver);
+        outcome.Running = true;
+        outcome.Failed = IsSet(op->NotRun);
+    } else {
+        window.Show(op, {});
+        outcome = OutcomeOf(*op);
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        app.CopyRunning = kFalse;
+        app.RunningOperation.reset();
+    }
+    app.Main->SetTimerEnabled(timerWasOn);
+    return outcome;
+}
+
+OperationOutcome RunFileOperation(App& app, FileOperation operation) {
+    if (app.OperationWindow == nullptr) {
+        operation.NotRun = kTrue;
+        return OutcomeOf(operation);
+    }
+    return RunFileOperation(app, *app.OperationWindow, std::move(operation));
+}
+
+OperationOutcome RunInActiveDirectory(App& app, std::string_view operation) {
+    return RunForCommand(app, NewOperation(app, operation, JobList()));
 }
 
 std::string StartInActiveDirectory(FormCopy& window, std::string_view name) {
@@ -211,129 +351,63 @@ std::string StartInActiveDirectory(FormCopy& window, std::string_view name) {
     return JoinPath(window.Operation().CopySourcePath, name);
 }
 
-void ShowCopyForm(App& app, ProgressWindow& window) {
-    if (IsSet(app.CopyRunning)) {
-        MessageBox(app, app.Language.Text(499));
-        return;
-    }
-    auto op = std::make_shared<FileOperation>();
-    op->CopyCommand = app.CopyCommand;
-    op->RunningCopyListLast = app.CopyListLast;
-    const std::span<const CopyListEntry> list = WorkList(app);
-    const size_t count = list.size();
-    // Room for the empty entries past the end at once: growing afterwards would move every
-    // entry of a long list a second time.
-    op->RunningCopyList.reserve(count + 5);
-    op->RunningCopyList.assign(list.begin(), list.end());
-    op->RunningCopyList.resize(count + 5);
-
-    const SideState& a = Active(app);
-    const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-    op->CopyImagePath = image.ArchiveFile;
-    op->CopyImageType = image.ArchiveType;
-    op->CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
-    op->CopyImageSectorSize = image.SectorSize;
-    op->CopyDirType = {a.DirType, a.DirType};
-    op->CopySourcePath = a.CurrentPath;
-    op->CopyDestPath = OtherSide(app).CurrentPath;
-    op->CopyTotalBytes = a.SelectedBytes;
-    op->EncodeKey = app.EncodeKey;
-    op->TouchTime = app.TouchTime;
-    op->SourceFreeBytes = a.FreeBytes;
-    op->AttribModes = app.AttribModes;
-    op->CancelAll = app.CancelAll;
-    op->OverwriteAll = app.OverwriteAll;
-    op->DeleteAllReadOnly = app.DeleteAllReadOnly;
-    op->SkipAllReadOnly = app.SkipAllReadOnly;
-    op->DeleteConfirmed = app.DeleteConfirmed;
-    op->BatchMode = app.BatchMode;
-    op->ErrorCount = app.ErrorCount;
-
-    const bool timerWasOn = app.Main->TimerEnabled();
-    app.Main->SetTimerEnabled(false);
-    op->CopyModalChoice = app.Main->ModalChecked() ? 1 : 0;
-    op->CopyMultitasking = op->CopyModalChoice == 1 ? kTrue : kFalse;
-    if (Named(app, "Split") || Named(app, "CopyToISO") || IsSet(app.ExternalCommandRunning)) {
-        op->CopyMultitasking = kFalse;
-    }
-    op->CopyFormActivated = kFalse;
-    app.RunningOperation = op;
-
-    window.Show(op);
-
-    if (!IsSet(op->CopyMultitasking)) {
-        // The modal run is over: its results and answers belong to the command again.
-        for (size_t i = 0; i < count && i < app.CopyList.size(); ++i) app.CopyList[i] = op->RunningCopyList[i];
-        SetCancelAll(app, op->CancelAll);
-        app.OverwriteAll = op->OverwriteAll;
-        app.DeleteAllReadOnly = op->DeleteAllReadOnly;
-        app.SkipAllReadOnly = op->SkipAllReadOnly;
-        app.DeleteConfirmed = op->DeleteConfirmed;
-        app.ErrorCount = op->ErrorCount;
-        if (app.Windows != nullptr) app.Windows->DoEvents();
-        app.CopyRunning = kFalse;
-        app.RunningOperation.reset();
-    }
-    app.Main->SetTimerEnabled(timerWasOn);
-}
-
 void CancelRunningOperation(App& app) {
     if (app.RunningOperation == nullptr) return;
     app.RunningOperation->CancelAll = kTrue;
     app.SkipCurrent = kTrue;
 }
 
-void StartFileOperation(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty()) return;
+void StartFileOperation(App& app, const OperationRequest& request) {
+    if (NoDestination(app)) return;
     SetCancelAll(app, kFalse);
-    if (DestinationIsReadOnlyCd(app, true)) {
+    if (DestinationIsReadOnlyCd(app, true, request.Name)) {
         RefuseCdRom(app, 7);
         return;
     }
     CollectSelectionForOperation(app);
     CancelAllOnUserAbort(app);
-    if (Named(app, "CompareDelete")) {
-        SetOperationFailed(app, kFalse);
-    } else {
-        CheckSpace(app);
-    }
-    if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
-    if (Named(app, "Join")) app.CopyList[0].Target = JoinPath(OtherSide(app).CurrentPath, app.RequestText);
+    const bool goOn = EqualsNoCase(request.Name, "CompareDelete") || CheckSpace(app);
+    if (app.CopyListLast < 0 || !goOn) return;
+    FileOperation op = NewOperation(app, request.Name, TakeWorkList(app));
+    if (Named(op, "Join")) op.RunningCopyList[0].Target = JoinPath(OtherSide(app).CurrentPath, request.JoinedName);
+    op.EncodeKey = request.EncodeKey;
 
     RedrawActive(app);
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    OperationOutcome outcome = RunForCommand(app, std::move(op));
+    ShowOperationErrors(app, outcome);
     ReReadOtherWindow(app);
-    if (Named(app, "Move") && IsSet(app.OperationFailed)) {
+    const std::string_view operation = request.Name;
+    if (EqualsNoCase(operation, "Move") && outcome.Failed) {
         ReReadCurrentWindow(app);
         return;
     }
     // "Copy", "Join" and "Encode" leave their sources: what was not done is selected again.
     // Every other operation takes its finished rows out.
-    if (Named(app, "Copy") || Named(app, "Join") || Named(app, "Encode")) {
-        ReselectUnprocessed(app);
+    if (EqualsNoCase(operation, "Copy") || EqualsNoCase(operation, "Join") || EqualsNoCase(operation, "Encode")) {
+        ReselectUnprocessed(app, outcome.Entries);
     } else {
-        ReBuildSource(app, WorkList(app));
+        ReBuildSource(app, outcome.Entries, outcome.Failed);
     }
     RedrawActive(app);
 }
 
-void CopyOrMoveAs(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty()) return;
+void CopyOrMoveAs(App& app, std::string_view operation) {
+    if (NoDestination(app)) return;
     SetCancelAll(app, kFalse);
-    if (DestinationIsReadOnlyCd(app, false)) {
+    if (DestinationIsReadOnlyCd(app, false, operation)) {
         RefuseCdRom(app, 7);
         return;
     }
     CollectSelectionForOperation(app);
-    CheckSpace(app);
+    const bool goOn = CheckSpace(app);
     if (IsSet(app.UserAbort)) {
         SetCancelAll(app, kTrue);
         return;
     }
-    if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
+    if (app.CopyListLast < 0 || !goOn) return;
     RedrawActive(app);
 
+    std::vector<CopyListEntry> entries = TakeWorkList(app);
     const std::string otherPath = OtherSide(app).CurrentPath;
     for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
@@ -344,9 +418,9 @@ void CopyOrMoveAs(App& app) {
         if (reply.Result != kRequestOk && reply.Result != kRequestAll) return;  // nothing runs
         const std::string newTarget = JoinPath(otherPath, reply.Text);
         const bool directory = RowIsDirectoryJob(app, i);
-        int32_t e = 0;
-        for (; e <= app.CopyListLast; ++e) {
-            CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
+        size_t e = 0;
+        for (; e < entries.size(); ++e) {
+            CopyListEntry& entry = entries[e];
             if (entry.Target == oldTarget && (entry.Size == kDirectorySize) == directory) {
                 entry.Target = newTarget;
                 break;
@@ -354,21 +428,21 @@ void CopyOrMoveAs(App& app) {
         }
         if (directory) {
             const std::string below = oldTarget + "\\";
-            for (++e; e <= app.CopyListLast; ++e) {
-                CopyListEntry& entry = app.CopyList[static_cast<size_t>(e)];
+            for (++e; e < entries.size(); ++e) {
+                CopyListEntry& entry = entries[e];
                 if (entry.Target.starts_with(below)) entry.Target = newTarget + entry.Target.substr(oldTarget.size());
             }
         }
         if (reply.Result == kRequestAll) break;  // the remaining rows keep their names
     }
 
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    OperationOutcome outcome = RunForCommand(app, NewOperation(app, operation, std::move(entries)));
+    ShowOperationErrors(app, outcome);
     ReReadOtherWindow(app);
-    if (IsSet(app.OperationFailed)) return;
-    if (Named(app, "Move")) {
+    if (outcome.Failed) return;
+    if (EqualsNoCase(operation, "Move")) {
         ReReadCurrentWindow(app);
-    } else if (Named(app, "Copy")) {
+    } else if (EqualsNoCase(operation, "Copy")) {
         SetEntriesSelected(app, app.ActiveSide, 0, LastRow(app), kFalse);
         MarkSelectionChanged(app);
     }
@@ -377,67 +451,31 @@ void CopyOrMoveAs(App& app) {
 
 void InternalCopy(App& app) {
     DestinationArgument destination(app);
-    app.CopyCommand = "Copy";
-    StartFileOperation(app);
+    StartFileOperation(app, {.Name = "Copy"});
 }
 
-void InternalMove(App& app) {
-    DestinationArgument destination(app);
-    SetCancelAll(app, kFalse);
-    const SideState& a = Active(app);
-    const SideState& o = OtherSide(app);
-    const auto firstUpper = [](const std::string& p) { return p.empty() ? '\0' : UpperCase(p.substr(0, 1)).front(); };
-    const bool copyAndDelete =
-        firstUpper(a.CurrentPath) != firstUpper(o.CurrentPath) || app.Opt.RenameToMove == 0 ||
-        a.DirType == kDirTypeExplorerTree ||
-        (IsSet(IsUncPath(a.CurrentPath)) && IsSet(IsUncPath(o.CurrentPath)) &&
-         !EqualsNoCase(NetworkShare(a.CurrentPath), NetworkShare(o.CurrentPath)));
-    if (copyAndDelete) {
-        if (a.DriveType != kDriveCdRom || app.Opt.AllowWriteAccessOnCD != 0) {
-            const bool asking = Named(app, "MoveAs");
-            app.CopyCommand = "Move";
-            if (asking) {
-                CopyOrMoveAs(app);
-            } else {
-                StartFileOperation(app);
-            }
-        } else {
-            app.CopyCommand = "Copy";  // files on a CD-ROM are copied, not moved
-            StartFileOperation(app);
-        }
-        return;
-    }
-    if (a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD != 1) {
-        RefuseCdRom(app, 25);
-        return;
-    }
-    RenameSelectionInPlace(app, destination.PathAtStart());
-}
+void InternalMove(App& app) { MoveSelection(app, false); }
 
-void InternalCopyAs(App& app) {
-    app.CopyCommand = "Copy";
-    CopyOrMoveAs(app);
-}
+void InternalCopyAs(App& app) { CopyOrMoveAs(app, "Copy"); }
 
 void InternalMoveAs(App& app) {
     const SideState& a = Active(app);
     const SideState& o = OtherSide(app);
-    app.CopyCommand = a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD == 0 ? "Copy" : "Move";
+    const bool copying = a.DriveType == kDriveCdRom && app.Opt.AllowWriteAccessOnCD == 0;
     const bool sameDrive = !a.CurrentPath.empty() && !o.CurrentPath.empty() &&
                            EqualsNoCase(a.CurrentPath.substr(0, 1), o.CurrentPath.substr(0, 1));
-    if (sameDrive && Named(app, "Move") && a.DirType != kDirTypeExplorerTree && app.Opt.RenameToMove == 1) {
-        app.CopyCommand = "MoveAs";
-        InternalMove(app);
+    if (sameDrive && !copying && a.DirType != kDirTypeExplorerTree && app.Opt.RenameToMove == 1) {
+        MoveSelection(app, true);
     } else {
-        CopyOrMoveAs(app);
+        CopyOrMoveAs(app, copying ? "Copy" : "Move");
     }
 }
 
 void InternalMultiCopy(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty() || app.Opt.DisableDirectoryBuffering == 1) return;
+    if (NoDestination(app) || app.Opt.DisableDirectoryBuffering == 1) return;
     SetCancelAll(app, kFalse);
     const int16_t remembered = Active(app).CurrentBuffer;
-    if (DestinationIsReadOnlyCd(app, false)) {
+    if (DestinationIsReadOnlyCd(app, false, "Copy")) {
         RefuseCdRom(app, 7);
         return;
     }
@@ -448,9 +486,7 @@ void InternalMultiCopy(App& app) {
 
     double total = 0;
     for (int16_t slot = 0; slot <= app.Opt.BufferCount; ++slot) {
-        SetOperationFailed(app, kFalse);
-        RestoreDirBuffer(app, slot);
-        if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
+        if (!RestoreDirBuffer(app, slot) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
         MarkSelectionChanged(app);
         RedrawActive(app);
@@ -470,15 +506,13 @@ void InternalMultiCopy(App& app) {
                                   ui::mb::OKCancel | ui::mb::Question, "Multi Copy");
     SetRequestResult(app, answer);
     app.Main->HideOutputList();
-    SetOperationFailed(app, kFalse);
     RestoreDirBuffer(app, remembered);
     RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
 
     SetSelectedBytes(app, app.ActiveSide, total);
-    app.CopyCommand = "Copy";
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
+    OperationOutcome outcome = RunForCommand(app, NewOperation(app, "Copy", TakeWorkList(app)));
+    ShowOperationErrors(app, outcome);
     ReReadOtherWindow(app);
 }
 

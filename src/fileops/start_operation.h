@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fileops/fileops_state.h"
 
 namespace zarvik {
 
@@ -28,26 +31,42 @@ private:
     bool active_ = false;
 };
 
-// Names the operation that `ShowCopyForm` runs next ("Copy", "Move", "ISOCopy" ...).
-void SetCopyCommand(App& app, std::string_view operation);
+// An operation named `name` over the entries, from the active side to the other as they
+// are now, with the command's answers and cancel so far: the handler adds what else the
+// command gives it and hands it to `RunFileOperation`.
+FileOperation NewOperation(const App& app, std::string_view name, std::vector<CopyListEntry> entries);
+// The same for an operation already named and given its entries (exactly those, in
+// `RunningCopyList`) and whatever else its command gives it.
+void PrepareOperation(const App& app, FileOperation& op);
 
-// Runs the operation named by `CopyCommand` over a copy of the work list in the window.
-void ShowCopyForm(App& app, ProgressWindow& window);
+// Runs the operation in the progress window and returns its outcome: a modal run once it has
+// ended; a modeless one at once (`Running`, the entries as handed over), reporting its own
+// failures when its window ends. Refused with a message while another operation runs, and
+// nothing runs without a progress window: the outcome then holds the entries as handed over.
+OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation);
+OperationOutcome RunFileOperation(App& app, FileOperation operation);
 
 // Stops the operation that runs as its Cancel button does, without the question: the file
 // being written is given up as a cancelled one is. Nothing runs: nothing happens.
 void CancelRunningOperation(App& app);
 // Runs an operation that works in the active directory without a list: the list it is
 // given is two empty entries.
-void RunInActiveDirectory(App& app, std::string_view operation);
+OperationOutcome RunInActiveDirectory(App& app, std::string_view operation);
 // The start of such an operation in the window: the progress from nothing, and the path of
 // the named file in the directory that was active when the operation started.
 std::string StartInActiveDirectory(FormCopy& window, std::string_view name);
 
-// The common start of "Copy", "Move", "Join", "Encode", "CompareDelete", "CompareCopy".
-void StartFileOperation(App& app);
-// "Copy" or "Move" (set by the caller) with a new name asked for each selected row.
-void CopyOrMoveAs(App& app);
+// What a command hands the common start besides the selection.
+struct OperationRequest {
+    std::string_view Name{};      // "Copy", "Move", "Join", "Encode", "CompareDelete", "CompareCopy"
+    std::string JoinedName{};     // "Join": the joined file's name in the other directory
+    std::string EncodeKey{};      // "Encode": the key of this run
+};
+// The common start: the selection becomes the operation's work list, the operation runs,
+// its failures are reported and the active listing shows what is left to do.
+void StartFileOperation(App& app, const OperationRequest& request);
+// "Copy" or "Move" with a new name asked for each selected row.
+void CopyOrMoveAs(App& app, std::string_view operation);
 
 void InternalCopy(App& app);       // "*!Copy" between plain directories
 void InternalMove(App& app);       // "*!Move": renames in place on one drive

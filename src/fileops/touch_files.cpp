@@ -8,6 +8,7 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/block_transfer.h"
+#include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/row_changes.h"
@@ -41,18 +42,14 @@ std::optional<platform::FileTime> TouchTimeOf(std::string_view text) {
 
 // The date requester, preset with now, until the user types a date or cancels. A text that
 // is no date is refused and offered again for correction.
-void AskTouchDate(App& app) {
+RowAnswer AskTouchDate(App& app, platform::FileTime& time) {
     std::string text = DateTimeText(app.Clock->LocalNow());
     for (;;) {
         const RequestReply reply = AskRequester(app, kRequestDate, text);
-        if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
-            SetCancelAll(app, kTrue);
-            return;
-        }
-        if (const std::optional<platform::FileTime> time = TouchTimeOf(reply.Text)) {
-            app.TouchTime = *time;
-            if (reply.Result == kRequestAll) app.AttribApplyToAll = kTrue;
-            return;
+        if (reply.Result != kRequestOk && reply.Result != kRequestAll) return RowAnswer::Cancel;
+        if (const std::optional<platform::FileTime> typed = TouchTimeOf(reply.Text)) {
+            time = *typed;
+            return reply.Result == kRequestAll ? RowAnswer::All : RowAnswer::One;
         }
         MessageBox(app, "\"" + reply.Text + "\" is no date and time: type it as YYYY-MM-DD hh:mm:ss.",
                    ui::mb::Exclamation, app.Language.Text(kTextError));
@@ -71,17 +68,16 @@ void Touch(const std::string& path, platform::FileTime time) {
 
 void InternalTouch(App& app) {
     SetCancelAll(app, kFalse);
-    app.AttribApplyToAll = kFalse;
-    app.TouchTime = 0;
     if (RefusedOnCdRom(app, kTextNoDateOnCd)) return;
     if (FirstSelected(app, 0) < 0) return;
+    platform::FileTime time = 0;
     const RowChange change{
         .Operation = "Touch",
-        .Ask = [&] { AskTouchDate(app); },
-        .Change = [&](int32_t /*row*/, const std::string& path) { Touch(path, app.TouchTime); },
+        .Ask = [&] { return AskTouchDate(app, time); },
+        .Change = [&](int32_t /*row*/, const std::string& path) { Touch(path, time); },
+        .Give = [&](FileOperation& op) { op.TouchTime = time; },
     };
     ChangeSelectedRows(app, change);
-    app.TouchTime = 0;
 }
 
 void TouchFiles(FormCopy& window) {
@@ -103,11 +99,11 @@ void InternalReadFiles(App& app) {
     SetCancelAll(app, kFalse);
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
-    SetCopyCommand(app, "READONLY");
     app.Main->RedrawSide(Active(app).TopLine);
-    app.FileOps->ShowCopyForm();
-    app.FileOps->ShowOperationErrors();
-    ReselectUnprocessed(app);
+    OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "READONLY", TakeWorkList(app)));
+    KeepAnswers(app, outcome);
+    ShowOperationErrors(app, outcome);
+    ReselectUnprocessed(app, outcome.Entries);
     app.Main->RedrawSide(Active(app).TopLine);
 }
 

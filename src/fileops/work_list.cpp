@@ -13,7 +13,6 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
 
@@ -72,7 +71,7 @@ void StartCopyList(App& app) {
     app.CopyListLast = 0;
 }
 
-void SetWorkList(App& app, std::vector<CopyListEntry> entries) {
+void CountClustersNeeded(App& app, std::span<const CopyListEntry> entries) {
     app.ClustersNeeded = {0, 0};
     for (const CopyListEntry& e : entries) {
         if (e.Size < 0) continue;
@@ -80,26 +79,31 @@ void SetWorkList(App& app, std::vector<CopyListEntry> entries) {
             app.ClustersNeeded[static_cast<size_t>(side)] += ClustersOf(e.Size, Side(app, side).ClusterSize);
         }
     }
-    app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
-    app.CopyListCapacity = std::max<int32_t>(kStartCapacity, app.CopyListLast + 1);
-    entries.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
-    app.CopyList = std::move(entries);
 }
 
-void StartJobList(App& app, std::string source, std::string target, double count, double offset, std::string value) {
-    StartCopyList(app);
-    CopyListEntry& job = app.CopyList[0];
-    job.Source = std::move(source);
-    job.Target = std::move(target);
-    job.Size = count;
-    app.CopyList[1].Size = offset;
-    app.CopyList[1].Target = std::move(value);
-    app.CopyListLast = 1;
+std::vector<CopyListEntry> JobList(std::string source, std::string target, double count, double offset,
+                                   std::string value) {
+    std::vector<CopyListEntry> jobs(2);
+    jobs[0].Source = std::move(source);
+    jobs[0].Target = std::move(target);
+    jobs[0].Size = count;
+    jobs[1].Size = offset;
+    jobs[1].Target = std::move(value);
+    return jobs;
+}
+
+std::vector<CopyListEntry> TakeWorkList(App& app) {
+    std::vector<CopyListEntry> entries = std::move(app.CopyList);
+    const int32_t count = std::clamp<int32_t>(app.CopyListLast + 1, 0, static_cast<int32_t>(entries.size()));
+    entries.resize(static_cast<size_t>(count));
+    app.CopyList.clear();
+    app.CopyListCapacity = 0;
+    app.CopyListLast = -1;
+    return entries;
 }
 
 void CollectSelectionForOperation(App& app) {
     SetBusyPointer(app, true);
-    SetCancelAll(app, kFalse);
     StartCopyList(app);
     app.CollectIntoCopyList = kTrue;
     AddSelectionToCopyList(app);
@@ -114,7 +118,6 @@ void CollectDirectoryForOperation(App& app, const std::string& path) {
     app.CopyListLast = 1;
     app.CollectIntoCopyList = kTrue;
     SetSelectedBytes(app, app.ActiveSide, CountDirectory(app, path, -1));
-    CancelAllOnUserAbort(app);
     --app.CopyListLast;
     for (int32_t i = 0; i <= app.CopyListLast; ++i) {
         CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];

@@ -4,6 +4,7 @@
 // the jobs will take on each side's drive. The list is also usable as a plain list of paths
 // (`Source` of entries 0..CopyListLast).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,19 +18,21 @@ struct App;
 // A new, empty list with room for entries 0 to 100; `CopyListLast` 0, the next free index.
 void StartCopyList(App& app);
 
-// The entries become the list (`CopyListLast` their last index, room for at least 100), and
-// the clusters their files take on each side's drive are counted anew.
-void SetWorkList(App& app, std::vector<CopyListEntry> entries);
+// The clusters the entries' files take on each side's drive, counted anew.
+void CountClustersNeeded(App& app, std::span<const CopyListEntry> entries);
 
 // A list of one job for an operation on one file and its parameters, as those operations
 // read them: entry 0 the source, target and count, entry 1 the offset in `Size` and a value
-// in `Target`; `CopyListLast` 1.
-void StartJobList(App& app, std::string source = {}, std::string target = {}, double count = 0, double offset = 0,
-                  std::string value = {});
+// in `Target`.
+std::vector<CopyListEntry> JobList(std::string source = {}, std::string target = {}, double count = 0,
+                                   double offset = 0, std::string value = {});
 
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
-// index (-1 for an empty list).
+// index (-1 for an empty list). Stops early, with what it has, once `UserAbort` is set.
 void CollectSelectionForOperation(App& app);
+
+// Entries 0..CopyListLast taken out of the App for an operation; the list is empty after.
+std::vector<CopyListEntry> TakeWorkList(App& app);
 
 // A new list of one directory of the active side and everything below it, for an operation
 // that changes entries where they are: their targets name the entries themselves, so that a

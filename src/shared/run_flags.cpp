@@ -16,6 +16,4 @@ void CancelAllOnUserAbort(App& app) {
     if (IsSet(app.UserAbort)) app.CancelAll = kTrue;
 }
 
-void SetOperationFailed(App& app, Flag failed) { app.OperationFailed = failed; }
-
 }  // namespace zarvik

@@ -16,11 +16,12 @@ void SetTetrisRunning(App& app, Flag running);
 // `UserAbort`: the user cancelled (Shift+Esc, a Cancel answer, an empty requester answer);
 // every long loop stops. A command's start clears it.
 void SetUserAbort(App& app, Flag aborted);
-// `CancelAll`: the rest of the current command or operation is left undone.
+// `CancelAll`: the user cancelled the current command, and the rest of it (the later lines
+// of an external command among it) is left undone. The command's handler sets it from the
+// user's answer or from the outcome of the operation it ran; an operation that runs keeps
+// its own cancel in its value.
 void SetCancelAll(App& app, Flag cancel);
-// The user's cancel also leaves the rest of the current operation undone.
+// The user's cancel also leaves the rest of the current command undone.
 void CancelAllOnUserAbort(App& app);
-// `OperationFailed`: what a step that can fail leaves for its caller to look at.
-void SetOperationFailed(App& app, Flag failed);
 
 }  // namespace zarvik

@@ -20,7 +20,7 @@ struct SharedState {
     Flag CommandBusy = kFalse;    // a command runs; nearly every main-window handler returns at once
     Flag TetrisRunning = kFalse;  // the game runs; commands are refused
     Flag UserAbort = kFalse;      // global cancel (Shift+Esc, Cancel answers)
-    Flag CancelAll = kFalse;      // stop the rest of the current command or operation
+    Flag CancelAll = kFalse;      // the user cancelled: stop the rest of the current command
 
     Options Opt;                            // every option and the tables the settings file carries
     LanguageTable Language;                 // the language tables and the language file names

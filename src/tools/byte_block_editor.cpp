@@ -406,9 +406,9 @@ void FormInsEx::StartBlockJob(const std::string& source, const std::string& targ
     const std::string question = text.Text(kTextCopy) + FormatThousands(std::to_string(count)) +
                                  text.Text(kTextBytesTo) + "\r" + target + " ?";
     if (MessageBox(app_, question, ui::mb::YesNo | ui::mb::Question, text.Text(kTextRequest)) != ui::mb::Yes) return;
-    StartJobList(app_, source, target, static_cast<double>(count), static_cast<double>(Block[0]));
-    SetCopyCommand(app_, operation);
-    app_.FileOps->ShowCopyForm();
+    app_.FileOps->RunOperation({.CopyCommand = std::string(operation),
+                                .RunningCopyList = JobList(source, target, static_cast<double>(count),
+                                                           static_cast<double>(Block[0]))});
     Hide();
 }
 
@@ -424,9 +424,9 @@ void FormInsEx::FillClicked() {
     if (MessageBox(app_, "Fill from Start to End with " + value, ui::mb::YesNo | ui::mb::Question, "") != ui::mb::Yes) {
         return;
     }
-    StartJobList(app_, MainFile, "", static_cast<double>(count), static_cast<double>(Block[0]), value);
-    SetCopyCommand(app_, "Fill");
-    app_.FileOps->ShowCopyForm();
+    app_.FileOps->RunOperation(
+        {.CopyCommand = "Fill",
+         .RunningCopyList = JobList(MainFile, "", static_cast<double>(count), static_cast<double>(Block[0]), value)});
     Hide();
 }
 
@@ -439,9 +439,10 @@ void ExtractByArgument(App& app) {
         file = JoinPath(Side(app, app.ActiveSide).CurrentPath, file);
     }
     const std::string target = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, FileNamePart(file) + "_Part");
-    StartJobList(app, file, target, static_cast<double>(argument.Length), static_cast<double>(argument.Start));
-    SetCopyCommand(app, "Extract");
-    app.FileOps->ShowCopyForm();
+    const auto length = static_cast<double>(argument.Length);
+    app.FileOps->RunOperation(
+        {.CopyCommand = "Extract",
+         .RunningCopyList = JobList(file, target, length, static_cast<double>(argument.Start))});
     const int32_t row = FirstSelected(app, 1);
     if (row >= 0) {
         SetEntrySelected(app, app.ActiveSide, row, 0);

@@ -122,9 +122,8 @@ void CDXAConvert(App& app) {
     list[0].TopLevel = kTrue;
     list[0].WindowIndex = row;
     list[1].Size = kCdxaStart;
-    app.FileOps->SetWorkList(std::move(list));
     SetImageSectorSize(app, app.ActiveSide, static_cast<int32_t>(kCdxaSectorSize));
-    app.FileOps->RunOperation("CDXAConvert");
+    app.FileOps->RunOperation({.CopyCommand = "CDXAConvert", .RunningCopyList = std::move(list)});
     Done(app, row);
 }
 
@@ -162,8 +161,7 @@ void PDFDestream(App& app) {
         list[0].Size = static_cast<double>(streams[k].Length);
         list[0].TopLevel = kTrue;
         list[1].Size = static_cast<double>(streams[k].Start);
-        app.FileOps->SetWorkList(std::move(list));
-        app.FileOps->RunOperation("Extract");
+        app.FileOps->RunOperation({.CopyCommand = "Extract", .RunningCopyList = std::move(list)});
     }
     Done(app, row);
 }

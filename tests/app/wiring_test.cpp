@@ -18,6 +18,7 @@
 #include "app/wiring.h"
 #include "archives/readers/registry.h"
 #include "fileops/form_copy.h"
+#include "fileops/start_operation.h"
 #include "shared/debuglog.h"
 #include "shared/stand_ins.h"
 #include "commands/command_table.h"
@@ -210,8 +211,8 @@ TEST_F(Program, AnOperationWithoutItsRoutineSaysSo) {
     ws.OnModal("FormCopy", [](ui::Form&) {});
     Start();
     SelectInProg("alpha.txt");
-    app.CopyCommand = "Frobnicate";
-    app.FileOps->ShowCopyForm();
+    const OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "Frobnicate", {}));
+    EXPECT_TRUE(outcome.Failed);
     EXPECT_EQ(form.TextStatusbar.Text(), "The operation \"Frobnicate\" is not available in this version");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "alpha.txt"));
 }
@@ -310,7 +311,8 @@ TEST_F(Program, CopyRunsInTheProgressWindow) {
     ExecuteCommand(app, 6, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "sub" / "beta.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prog" / "beta.txt"));
-    EXPECT_EQ(app.ErrorCount, 0);
+    // No failure to offer.
+    for (const ui::MessageBoxRequest& box : ws.MessageBoxes()) EXPECT_EQ(box.Prompt.find("items !"), std::string::npos);
 }
 
 // A double click on a row whose file type opens archives shows the archive's members.

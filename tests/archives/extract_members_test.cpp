@@ -19,7 +19,6 @@
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/marked_arguments.h"
-#include "shared/run_flags.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -202,9 +201,7 @@ TEST_F(MemberExtraction, ZipMembersComeOutThroughTheLibraryWithTheirFolders) {
     Show("pack.zip");
     ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "ZIP");
     Select({"top.txt", "d"});
-    SetOperationFailed(app, kFalse);
-    ExtractSelectedFromArchive(app, "T:\\base");
-    EXPECT_FALSE(IsSet(app.OperationFailed));
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("unzip '" + (dir.path() / "pack.zip").string() + "'"));
     EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\base");
 }
@@ -214,7 +211,7 @@ TEST_F(MemberExtraction, MembersOfAFolderGoBelowThatFolder) {
     ASSERT_TRUE(Make("tar -cf ../pack.tar top.txt d"));
     Show("pack.tar", "d/");
     Select({"sub", "a.txt"});
-    ExtractSelectedFromArchive(app, "T:\\base");
+    ExtractSelectedFromArchive(app, "T:\\base", false);
     const auto files = FilesBelow(dir.path() / "base");
     EXPECT_EQ(files, (std::map<std::string, std::string>{{"d/a.txt", "hello\n"}, {"d/sub/b.bin", "bin\n"},
                                                            {"d/sub/deep.txt", "deep\n"}}));
@@ -227,9 +224,7 @@ TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
     WriteArchive(dir.path() / "hostile.tar", false, {{"../escape.txt", "escape", ""}, {"fine.txt", "fine", ""}});
     Show("hostile.tar");
     Select({"..", "fine.txt"});
-    SetOperationFailed(app, kFalse);
-    ExtractSelectedFromArchive(app, "T:\\base");
-    EXPECT_FALSE(IsSet(app.OperationFailed));
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
     EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"fine.txt", "fine"}}));
     const SideState& s = app.Sides[0];
     for (int32_t i = 0; i <= s.LastEntry; ++i)
@@ -241,8 +236,7 @@ TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
     // Nothing else selected: nothing to work on.
     for (int32_t i = 0; i <= s.LastEntry; ++i) SetEntrySelected(app, 0, i, s.DirEntries[static_cast<size_t>(i)].Name == ".." ? kTrue : kFalse);
     const std::string before = app.Sides[0].CurrentPath;
-    ExtractSelectedFromArchive(app, "T:\\base");
-    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
     EXPECT_EQ(app.Sides[0].CurrentPath, before);
 }
 
@@ -252,7 +246,7 @@ TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {
     Show("pack.arj");
     ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "ARJ");
     Select({"top.txt", "d with blank.txt", "d"});
-    ExtractSelectedFromArchive(app, "T:\\base");
+    ExtractSelectedFromArchive(app, "T:\\base", false);
     // Debian's arj takes "d\*.*" with -p1 as the files directly in d.
     const auto files = FilesBelow(dir.path() / "base");
     EXPECT_EQ(files, (std::map<std::string, std::string>{
@@ -264,7 +258,7 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d"));
     Show("pack.7z");
     Select({"top.txt", "d"});
-    ExtractSelectedFromArchive(app, "T:\\base");
+    ExtractSelectedFromArchive(app, "T:\\base", false);
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
 }
 

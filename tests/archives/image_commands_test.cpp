@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/extract_members.h"
 #include "archives/image_bytes.h"
 #include "archives/readers/member_listing.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/language.h"
@@ -134,10 +137,10 @@ TEST_F(ImageCommandTest, TheSelectionBecomesAWorkListOfOffsets) {
     ShowImage(0, "disc.iso");
     const std::vector<std::string> before = Shown();
     Select({"DOCS", "A.TXT"});
-    app.Archives->CollectImageSelection("T:\\out", false);
+    const std::optional<std::vector<CopyListEntry>> members = app.Archives->CollectImageSelection("T:\\out", false);
+    ASSERT_TRUE(members.has_value());
     std::vector<std::pair<std::string, double>> list;
-    for (int32_t i = 0; i <= app.CopyListLast; ++i) {
-        const CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
+    for (const CopyListEntry& e : *members) {
         list.emplace_back(e.Target, e.Size);
         EXPECT_GT(NumberValue(e.Source), 0) << e.Target;
     }
@@ -150,6 +153,25 @@ TEST_F(ImageCommandTest, TheSelectionBecomesAWorkListOfOffsets) {
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(app.Sides[0].DirEntries[static_cast<size_t>(Row("DOCS"))].Size, 5001);
     EXPECT_EQ(app.Sides[0].SelectedBytes, 5007);
+}
+
+// A command that works on an image's members extracts them first; when the user cancels
+// that copy there is nothing to work on, and the side keeps showing the image.
+TEST_F(ImageCommandTest, ACancelledExtractionLeavesNothingToWorkOn) {
+    dir.mkdir("extracted");
+    ShowImage(0, "disc.iso");
+    Select({"A.TXT", "DOCS"});
+    const std::string before = app.Sides[0].CurrentPath;
+    ws.OnDoEvents([this] { CancelRunningOperation(app); });
+    EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
+    ws.OnDoEvents(nullptr);
+    EXPECT_EQ(app.Sides[0].CurrentPath, before);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "extracted/DOCS/B.BIN"));
+
+    app.SkipCurrent = kFalse;
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\extracted");
+    EXPECT_EQ(Host("extracted/DOCS/B.BIN"), Host("src/DOCS/B.BIN"));
 }
 
 // "*!Copy" out of an image, plain and in raw 2352-byte sectors: the files equal the ones the

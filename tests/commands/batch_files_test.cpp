@@ -103,13 +103,11 @@ TEST_F(Batches, AScriptRunBySh_UnhidesItsMarkerAndEndsTheWait) {
                                            "sleep 0.2; echo done > out.txt", "attrib -h " + Marker(name)});
         const std::string batch = app.Opt.TempDir + "\\" + name + ".bat";
         app.CommandWaits = callerWaits ? kFalse : kTrue;
-        if (callerWaits)
-            Runner().RunBatchFileAndWait(batch, name, kStyleMinimizedNoFocus);
-        else
-            Runner().RunBatchFile(batch, name, kStyleMinimizedNoFocus);
+        const bool ran = callerWaits ? Runner().RunBatchFileAndWait(batch, name, kStyleMinimizedNoFocus)
+                                     : Runner().RunBatchFile(batch, name, kStyleMinimizedNoFocus);
         EXPECT_EQ(Read(HostOf("left/out.txt")), "done\n");  // the wait lasted until the end
         EXPECT_FALSE(Hidden(Marker(name)));
-        EXPECT_EQ(app.OperationFailed, kFalse);
+        EXPECT_TRUE(ran);
         ASSERT_NE(Runner().Force(), nullptr);
         EXPECT_FALSE(Runner().Force()->Visible());
         EXPECT_EQ(Runner().Force()->Caption(), "Force Return");
@@ -138,8 +136,7 @@ TEST_F(Batches, AnAwaitedFileThatNeverComesFailsOnceTheBatchHasEnded) {
     Runner().WriteTempBatchFile(name, {"echo off", "true", "attrib -h " + Marker(name)});
     app.WaitForFile = TempPath + "\\left\\never.txt";
     app.CommandWaits = kTrue;
-    Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
-    EXPECT_EQ(app.OperationFailed, kTrue);
+    EXPECT_FALSE(Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus));
     EXPECT_FALSE(Hidden(Marker(name)));
 }
 
@@ -187,9 +184,9 @@ TEST_F(Batches, AStartThatFailsIsReportedAndLeavesTheMarkerVisible) {
     platform::SetEnv("COMSPEC", "/nonexistent/shell");
     const std::string name = Runner().CreateTempBatchFile();
     app.CommandWaits = kTrue;
-    Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
+    const bool ran = Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
     platform::SetEnv("COMSPEC", "/bin/sh");
-    EXPECT_EQ(app.OperationFailed, kTrue);
+    EXPECT_FALSE(ran);
     EXPECT_FALSE(Hidden(Marker(name)));
 }
 

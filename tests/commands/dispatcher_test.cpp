@@ -100,7 +100,6 @@ TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
     ExecuteCommand(app, 5, 0);
 
     EXPECT_EQ(Calls, (std::vector<std::string>{"rename-in-archive", "move", "delete", "rename"}));
-    EXPECT_EQ(app.CopyCommand, "Move");
 }
 
 TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
@@ -175,12 +174,12 @@ TEST_F(Dispatcher, ClearsThePerCommandAnswersButKeepsTheSharedOnesOfAnExternalCo
     Flag userAbort = 1, overwrite = 1, deleteConfirmed = 0;
     FileOps().OnCopy = [&] {
         userAbort = app.UserAbort;
-        overwrite = app.OverwriteAll;
-        deleteConfirmed = app.DeleteConfirmed;
+        overwrite = app.Answers.OverwriteAll;
+        deleteConfirmed = app.Answers.DeleteConfirmed;
     };
     app.UserAbort = kTrue;
-    app.OverwriteAll = kTrue;
-    app.DeleteConfirmed = kTrue;
+    app.Answers.OverwriteAll = kTrue;
+    app.Answers.DeleteConfirmed = kTrue;
     app.CancelAll = kTrue;
     app.ExternalCommandRunning = kTrue;
     app.RequestText = "left over";

@@ -163,11 +163,11 @@ TEST_F(Extraction, ImageListingsCopyAndCompareFromTheImageItself) {
         ops.push_back("collect " + path + (space ? " space" : ""));
     };
     // The operation leaves a file in the destination, which is read again afterwards.
-    FileOps().OnShowCopyForm = [&] {
-        ops.push_back(app.CopyCommand);
-        Tmp.write("right/" + app.CopyCommand + ".txt", "x");
+    FileOps().OnRunOperation = [&](const FileOperation& op) {
+        ops.push_back(op.CopyCommand);
+        Tmp.write("right/" + op.CopyCommand + ".txt", "x");
     };
-    FileOps().OnShowOperationErrors = [&] { ops.push_back("report"); };
+    FileOps().OnShowOperationErrors = [&](OperationOutcome&) { ops.push_back("report"); };
     ExecuteCommand(app, 6, 0);
     EXPECT_EQ(Shown(1), (std::vector<std::string>{"ISOCopy.txt"}));
     ExecuteCommand(app, 4, 0);
@@ -191,7 +191,8 @@ TEST_F(Extraction, AnExtractionThatFailsRunsNoHandler) {
     const std::vector<Case> cases = {
         {"the extraction failed",
          [this] {
-             Archives().OnExtractSelected = [this](const std::string&) { SetOperationFailed(app, kTrue); };
+             Archives().OnExtractSelected = nullptr;
+             Archives().ExtractionWorks = false;
          },
          ""},
     };

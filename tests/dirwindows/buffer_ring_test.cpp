@@ -98,7 +98,6 @@ TEST_F(BufferRing, RestoreBringsTheWholeStateBack) {
     EXPECT_EQ(s.LineWidth, 123);
     EXPECT_EQ(s.TotalBytes, total);
     EXPECT_EQ(s.CurrentBuffer, 0);
-    EXPECT_EQ(app.OperationFailed, kFalse);
     ASSERT_FALSE(redraws.empty());
     EXPECT_EQ(redraws.back(), 1);
     const auto log = TakeLog();
@@ -216,9 +215,7 @@ TEST_F(BufferRing, RestoreRefusesWhatItCannotShow) {
         SCOPED_TRACE(c.what);
         Side().DirType = c.mode;
         app.Opt.DisableDirectoryBuffering = c.disabled;
-        app.OperationFailed = kFalse;
-        RestoreDirBuffer(app, c.slot);
-        EXPECT_EQ(app.OperationFailed, kTrue);
+        EXPECT_FALSE(RestoreDirBuffer(app, c.slot));
         EXPECT_EQ(Shown(), std::vector<std::string>{"shown0"});
         EXPECT_EQ(Side().CurrentPath, root);
         EXPECT_EQ(Side().DirType, c.mode);
@@ -231,7 +228,6 @@ TEST_F(BufferRing, TreeStepsOnlyToTreesAndTheIndexMovesAnyway) {
     FakeListing(app, root, 1, "tree");
     Side().DirType = kDirTypeTreeList;
     PreviousBuffer(app, kLeftSide);  // stores the tree at 1, steps back to 0
-    EXPECT_EQ(app.OperationFailed, kTrue);
     EXPECT_EQ(Shown(), std::vector<std::string>{"tree0"});
     EXPECT_EQ(Side().DirType, kDirTypeTreeList);
     EXPECT_EQ(Side().CurrentBuffer, 0);

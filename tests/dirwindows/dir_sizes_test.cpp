@@ -166,10 +166,9 @@ TEST_F(DirSizes, TheUserIsAskedOnlyWhenTheDestinationLacksRoom) {
             return c.answer;
         });
         app.ClustersNeeded = {0, c.clusters};
-        app.OperationFailed = kTrue;
-        CheckDestinationSpace(app, 0, 1, root);
+        const bool goOn = CheckDestinationSpace(app, 0, 1, root);
         EXPECT_EQ(asked, c.asked ? 1 : 0) << c.clusters;
-        EXPECT_EQ(app.OperationFailed, c.failed) << c.answer;
+        EXPECT_EQ(goOn, !IsSet(c.failed)) << c.answer;
         if (c.asked) {
             EXPECT_EQ(title, "Insufficient free space");
         }

@@ -375,7 +375,7 @@ TEST_F(Rebuild, DropsTheFinishedEntriesAndKeepsTheRest) {
     Side().DirEntries[10].Selected = kTrue;
     const std::vector<CopyListEntry> work = {Item("f03", 0), Item("f03\\inner", 0, 0), Item("F05", 0),
                                             Item("f07", 2)};
-    ReBuildSource(app, work);
+    ReBuildSource(app, work, false);
     EXPECT_FALSE(ReadFromDisk());
     Names expected;
     for (int i = 0; i < 40; ++i) {
@@ -390,21 +390,21 @@ TEST_F(Rebuild, DropsTheFinishedEntriesAndKeepsTheRest) {
 }
 
 TEST_F(Rebuild, FailedEntryStaysAndALaterOneGoes) {
-    ReBuildSource(app, std::vector<CopyListEntry>{Item("f01", 5), Item("f02", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f01", 5), Item("f02", 0)}, false);
     EXPECT_EQ(IndexOf("f01"), 1);
     EXPECT_EQ(IndexOf("f02"), -1);
 }
 
 TEST_F(Rebuild, ClampsTheTopLineAndPullsTheCursorIn) {
     Side().TopLine = 19;
-    ReBuildSource(app, std::vector<CopyListEntry>{Item("f00", 0), Item("f01", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f00", 0), Item("f01", 0)}, false);
     EXPECT_EQ(Side().TopLine, 18);
 
     int32_t shownAt = -1;
     view.OnShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
     Side().TopLine = 0;
     Side().CursorRow = 37;
-    ReBuildSource(app, std::vector<CopyListEntry>{Item("f38", 0), Item("f39", 0)});
+    ReBuildSource(app, std::vector<CopyListEntry>{Item("f38", 0), Item("f39", 0)}, false);
     EXPECT_EQ(Side().LastEntry, 35);
     EXPECT_EQ(Side().CursorRow, 35);
     EXPECT_EQ(shownAt, 35);
@@ -414,17 +414,16 @@ TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
     struct Case {
         const char* what;
         int16_t reReadAlways;
-        int16_t failed;
+        bool failed;
         int32_t rows;
     };
-    for (const Case& c : {Case{"re-read always", 1, kFalse, 20}, Case{"operation failed", 0, kTrue, 20},
-                          Case{"shorter than the window", 0, kFalse, 40}}) {
+    for (const Case& c : {Case{"re-read always", 1, false, 20}, Case{"operation failed", 0, true, 20},
+                          Case{"shorter than the window", 0, false, 40}}) {
         SCOPED_TRACE(c.what);
         app.Opt.ReReadAlways = c.reReadAlways;
-        app.OperationFailed = c.failed;
         app.VisibleRows = c.rows;
         std::filesystem::remove(tree.path() / "root" / "w" / "f20");
-        ReBuildSource(app, std::vector<CopyListEntry>{Item("f21", 0)});
+        ReBuildSource(app, std::vector<CopyListEntry>{Item("f21", 0)}, c.failed);
         EXPECT_TRUE(ReadFromDisk());
         EXPECT_EQ(IndexOf("f20"), -1);  // what the disk says, not the work list
         EXPECT_NE(IndexOf("f21"), -1);
@@ -436,7 +435,7 @@ TEST_F(Rebuild, EverythingFinishedInATreeLeavesAnEmptySide) {
     Side().DirType = kDirTypeTreeList;
     std::vector<CopyListEntry> work;
     for (int i = 0; i < 40; ++i) work.push_back(Item("f" + Two(i), 0));
-    ReBuildSource(app, work);
+    ReBuildSource(app, work, false);
     EXPECT_EQ(Side().SideEmpty, kTrue);
     EXPECT_EQ(Side().LastEntry, 0);
     EXPECT_TRUE(Shown().empty());

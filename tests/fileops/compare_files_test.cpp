@@ -265,7 +265,7 @@ TEST_F(CompareCommand, TwoNamedFiles) {
     EXPECT_EQ(app.UserAbort, kTrue);
     EXPECT_EQ(app.CancelAll, kTrue);
     EXPECT_TRUE(compare("other*!*other", ui::mb::OK).empty());
-    EXPECT_EQ(app.CopyList[0].State, kStateContentsDiffer);
+    EXPECT_EQ(LastRun().RunningCopyList[0].State, kStateContentsDiffer);
     // Absolute names stay as they are; the second may name a file on the same side.
     EXPECT_EQ(compare("same*!*S:\\same", ui::mb::OK), std::vector<std::string>{"S:\\same and S:\\same are identical !"});
     EXPECT_TRUE(compare("same", ui::mb::OK).empty());

@@ -133,7 +133,7 @@ TEST_F(ConflictTest, DirectoriesAndTheSourceItselfAreNeverDeleted) {
     tree.mkdir("dst/d");
     tree.write("src/same.txt", "keep");
     FileOperation op = CommandContext(app);
-    op.OverwriteAll = kTrue;
+    op.Answers.OverwriteAll = kTrue;
     std::string target = "D:\\d";
     EXPECT_EQ(CheckOverwrite(app, op, target, "S:\\d", false), -1);
     ASSERT_EQ(ws.MessageBoxes().size(), 1u);

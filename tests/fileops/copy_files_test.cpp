@@ -280,15 +280,20 @@ TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {
     tree.write("src/b", "b");
     tree.write("src/c", std::string(300, 'c'));
     ws.AnswerMessageBoxes(ui::mb::Yes);  // copying b onto itself: yes, cancel the rest
-    auto op = RunJobs("Copy", {{"a", "a2", 1000, kTrue}, {"b", "B", 1, kTrue}, {"c", "c2", 300, kTrue}});
-    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 1, 1}));
+    OperationOutcome outcome =
+        RunJobsForOutcome("Copy", {{"a", "a2", 1000, kTrue}, {"b", "B", 1, kTrue}, {"c", "c2", 300, kTrue}});
+    ASSERT_EQ(outcome.Entries.size(), 3u);
+    EXPECT_EQ(outcome.Entries[0].State, 0);
+    EXPECT_EQ(outcome.Entries[1].State, 1);
+    EXPECT_EQ(outcome.Entries[2].State, 1);
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_EQ(outcome.ErrorCount, 2);
     EXPECT_FALSE(Exists("src/c2"));
-    EXPECT_TRUE(app.RequestText2.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << app.RequestText2;
+    EXPECT_TRUE(outcome.Statistics.starts_with("Operation cancelled: 1,000 Bytes,1 Files,")) << outcome.Statistics;
+    EXPECT_EQ(app.RequestText2, outcome.Statistics);
 
-    SetCancelAll(app, op->CancelAll);
-    app.ErrorCount = op->ErrorCount;
     ws.AnswerMessageBoxes(ui::mb::Cancel);
-    ShowOperationErrors(app);
+    ShowOperationErrors(app, outcome);
     ASSERT_FALSE(ws.MessageBoxes().empty());
     const std::string& question = ws.MessageBoxes().back().Prompt;
     EXPECT_EQ(question.find("Operation complete"), std::string::npos) << question;

@@ -26,7 +26,7 @@ class DeleteTest : public OperationTest {
 protected:
     void SetUp() override {
         OperationTest::SetUp();
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+        UseProgressWindow();
     }
     // Shows S: on the left, selects the names and runs the command.
     void DeleteSelected(void (*command)(App&), std::initializer_list<std::string> names) {
@@ -67,14 +67,6 @@ protected:
             return file;
         };
         return w;
-    }
-    // The state of the work-list entry of the source.
-    int16_t StateOf(const std::string& source) const {
-        for (int32_t i = 0; i <= app.CopyListLast; ++i) {
-            if (app.CopyList[static_cast<size_t>(i)].Source == source) return app.CopyList[static_cast<size_t>(i)].State;
-        }
-        ADD_FAILURE() << source << " is not in the work list";
-        return -1;
     }
 };
 
@@ -174,7 +166,7 @@ TEST_F(DeleteTest, ReadOnlyNoneKeepsEveryReadOnlyFile) {
         tree.write("src/w", "w");
         requester.Answers = {{kRequestOk, ""}, {kRequestNone, ""}};
         requester.Types.clear();
-        app.SkipAllReadOnly = kFalse;
+        app.Answers.SkipAllReadOnly = kFalse;
         DeleteSelected(&InternalDelete, {"r1", "r2", "w"});
         EXPECT_FALSE(Exists("src/w"));
         if (ignore == 0) {

@@ -23,7 +23,7 @@ protected:
         OperationTest::SetUp();
         tree.mkdir("src/in");
         tree.mkdir("src/out");
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+        UseProgressWindow();
         app.Opt.DeEncodeKey = "the setting's key";
     }
     // Runs the command on the named files of `from`, into `to`; an argument names the key.
@@ -148,9 +148,9 @@ TEST_F(EncodeTest, AShortWriteLeavesNoHalfFile) {
     w->Form().OpenFile = FaultyOpener([](std::string_view path) {
         return path.starts_with("D:") ? Faults::DiskFull(40000) : Faults{};
     });
-    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+    UseProgressWindow(std::move(w));
     Encode("S:\\in", "D:\\", {"big"});
-    EXPECT_EQ(app.CopyList[0].State & kStateCodeMask, 24);
+    EXPECT_EQ(LastRun().RunningCopyList[0].State & kStateCodeMask, 24);
     EXPECT_FALSE(std::filesystem::exists(tree.path() / "dst/big"));
     EXPECT_EQ(Read("src/in/big"), Pattern(100000));
 }
@@ -169,7 +169,7 @@ TEST_F(EncodeTest, NoAppendIsOffered) {
     Encode("S:\\in", "D:\\", {"a"});
     EXPECT_EQ(std::count(prompts.begin(), prompts.end(), "Append?"), 0);
     EXPECT_EQ(Read("dst/a"), "short");
-    EXPECT_EQ(app.CopyList[0].State, kStateSkipped);
+    EXPECT_EQ(LastRun().RunningCopyList[0].State, kStateSkipped);
 }
 
 }  // namespace

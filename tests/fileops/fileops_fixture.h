@@ -15,6 +15,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "fileops/file_operations_provider.h"
+#include "fileops/form_copy.h"
 #include "fileops/progress_window.h"
 #include "platform/filesystem.h"
 #include "shared/language.h"
@@ -60,11 +61,34 @@ class RecordingWindow final : public ProgressWindow {
 public:
     std::vector<std::shared_ptr<FileOperation>> Shown;
     std::function<void(FileOperation&)> OnShow;
+    OperationEnded Ended;  // what the starter of the last run gave for its end
     bool Built() const override { return true; }
-    void Show(std::shared_ptr<FileOperation> operation) override {
+    void Show(std::shared_ptr<FileOperation> operation, OperationEnded ended) override {
         Shown.push_back(operation);
+        Ended = std::move(ended);
         if (OnShow) OnShow(*operation);
+        KeepModalRun(Shown.back());
     }
+    // A modal run has ended when the window returns, and its starter takes the entries out
+    // of it: the test keeps a copy as the run left it. A modeless one goes on.
+    static void KeepModalRun(std::shared_ptr<FileOperation>& run) {
+        if (!IsSet(run->CopyMultitasking)) run = std::make_shared<FileOperation>(*run);
+    }
+};
+
+// The program's progress window, keeping each operation it was given: what a run left in
+// its entries stays readable after the command that ran it.
+class KeptRunsWindow final : public ProgressWindow {
+public:
+    explicit KeptRunsWindow(std::unique_ptr<CopyFormWindow> window) : Window(std::move(window)) {}
+    bool Built() const override { return true; }
+    void Show(std::shared_ptr<FileOperation> operation, OperationEnded ended) override {
+        Runs.push_back(operation);
+        Window->Show(std::move(operation), std::move(ended));
+        RecordingWindow::KeepModalRun(Runs.back());
+    }
+    std::unique_ptr<CopyFormWindow> Window;
+    std::vector<std::shared_ptr<FileOperation>> Runs;
 };
 
 class FileOpsTest : public ::testing::Test {
@@ -112,6 +136,34 @@ protected:
             ASSERT_TRUE(found) << n;
         }
     }
+    // The program's progress window (a new one unless given) runs the operations from here on.
+    CopyFormWindow& UseProgressWindow(std::unique_ptr<CopyFormWindow> w = nullptr) {
+        if (w == nullptr) w = std::make_unique<CopyFormWindow>(app);
+        auto kept = std::make_unique<KeptRunsWindow>(std::move(w));
+        keptRuns = kept.get();
+        CopyFormWindow& form = *kept->Window;
+        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(kept));
+        return form;
+    }
+    // The operation the progress window ran last, with the states it left in its entries.
+    const FileOperation& LastRun() const {
+        static const FileOperation none;
+        if (keptRuns == nullptr || keptRuns->Runs.empty()) {
+            ADD_FAILURE() << "no operation ran";
+            return none;
+        }
+        return *keptRuns->Runs.back();
+    }
+    // The state the last operation left in the entry of the source; -1 when it had none.
+    int16_t StateOf(const std::string& source) const {
+        const FileOperation& op = LastRun();
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+            if (op.RunningCopyList[static_cast<size_t>(i)].Source == source) return op.RunningCopyList[static_cast<size_t>(i)].State;
+        }
+        ADD_FAILURE() << source << " is not in the work list";
+        return -1;
+    }
+
     // Sources and targets of the list, entries 0..CopyListLast.
     std::vector<std::pair<std::string, std::string>> Jobs() const {
         std::vector<std::pair<std::string, std::string>> jobs;
@@ -126,6 +178,7 @@ protected:
     ScriptedMainView* view = nullptr;
     ScriptedRequester requester;
     RecordingWindow* window = nullptr;
+    KeptRunsWindow* keptRuns = nullptr;
     bool filterOn = false;
     bool timerOn = true;
     bool modeless = false;

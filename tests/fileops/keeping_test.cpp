@@ -108,7 +108,7 @@ class Keeping : public OperationTest {
 protected:
     void SetUp() override {
         OperationTest::SetUp();
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+        UseProgressWindow();
         app.Opt.Chunk = 65536;
         app.Opt.DeleteNotEmptyDirs = 1;
     }
@@ -134,7 +134,6 @@ protected:
         requester.Answers.clear();
         requester.Asked.clear();
         requester.Types.clear();
-        app.CopyListLast = -1;
     }
 
     void Run(Command command, const std::vector<std::string>& names) {
@@ -154,11 +153,11 @@ protected:
             ASSERT_TRUE(found) << n;
         }
         boxesBefore = ws.MessageBoxes().size();
+        runsBefore = keptRuns->Runs.size();
         switch (command) {
             case Command::Copy: InternalCopy(app); break;
             case Command::Move:
             case Command::MoveOnOneDrive:
-                app.CopyCommand = "Move";
                 InternalMove(app);
                 break;
             case Command::Delete:
@@ -168,10 +167,13 @@ protected:
         }
     }
 
-    // The state the results list gives the source's entry; -1 when it is not in the list.
+    // The state the command's operation left in the source's entry; -1 when it ran none or
+    // the source is not in its list.
     int16_t StateOf(const std::string& source) const {
-        for (int32_t i = 0; i <= app.CopyListLast; ++i) {
-            if (app.CopyList[static_cast<size_t>(i)].Source == source) return app.CopyList[static_cast<size_t>(i)].State;
+        if (keptRuns->Runs.size() == runsBefore) return -1;
+        const FileOperation& op = *keptRuns->Runs.back();
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+            if (op.RunningCopyList[static_cast<size_t>(i)].Source == source) return op.RunningCopyList[static_cast<size_t>(i)].State;
         }
         return -1;
     }
@@ -186,8 +188,19 @@ protected:
     fs::path Dst(const std::string& p) const { return tree.path() / "dst" / p; }
     // Where a source ends up: beside it for a copy, on the other drive otherwise.
     bool Moved(Command c) const { return c == Command::Move; }
+    // The command left the selected row as one not finished: still listed, and after a copy
+    // still selected.
+    bool LeftUnfinished(const std::string& name, Command c) const {
+        const SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
+        for (int32_t i = 0; i <= s.LastEntry && !IsSet(s.SideEmpty); ++i) {
+            const DirEntry& row = s.DirEntries[static_cast<size_t>(i)];
+            if (row.Name == name) return c != Command::Copy || IsSet(row.Selected);
+        }
+        return false;
+    }
 
     size_t boxesBefore = 0;
+    size_t runsBefore = 0;
 };
 
 struct Case {
@@ -341,7 +354,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              const bool whole = c == Command::Delete ? !Exists("src/deep") : DeepBottom(Dst("deep")) == "deep";
              if (!whole) {
                  EXPECT_TRUE(ResultsOffered());
-                 EXPECT_NE(StateOf("S:\\deep"), 0);
+                 EXPECT_TRUE(LeftUnfinished("deep", c));
              }
              // The source is whole unless the operation finished it.
              if (c != Command::Delete && !(whole && c == Command::Move)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileops/form_copy.h"
+#include "fileops/start_operation.h"
 #include "progress_fixture.h"
 
 namespace zarvik::test {
@@ -38,18 +39,27 @@ protected:
         int16_t TopLevel = kTrue;
     };
 
-    std::shared_ptr<FileOperation> RunJobs(const std::string& name, const std::vector<Job>& jobs) {
-        auto op = std::make_shared<FileOperation>();
-        op->CopyCommand = name;
+    static std::vector<CopyListEntry> Entries(const std::vector<Job>& jobs) {
+        std::vector<CopyListEntry> entries;
         for (const Job& j : jobs) {
             CopyListEntry e;
             e.Source = "S:\\" + j.Source;
             e.Target = "D:\\" + j.Target;
             e.Size = j.Size;
             e.TopLevel = j.TopLevel;
-            op->RunningCopyList.push_back(e);
+            entries.push_back(e);
         }
+        return entries;
+    }
+    std::shared_ptr<FileOperation> RunJobs(const std::string& name, const std::vector<Job>& jobs) {
+        auto op = std::make_shared<FileOperation>();
+        op->CopyCommand = name;
+        op->RunningCopyList = Entries(jobs);
         return RunOperation(op);
+    }
+    // The same handed over as a command's handler does: what comes back to it.
+    OperationOutcome RunJobsForOutcome(const std::string& name, const std::vector<Job>& jobs) {
+        return RunFileOperation(app, window, NewOperation(app, name, Entries(jobs)));
     }
     // Runs the operation over its entries as the starters hand it over.
     std::shared_ptr<FileOperation> RunOperation(std::shared_ptr<FileOperation> op) {
@@ -82,9 +92,7 @@ protected:
     void SetUp() override {
         FileOpsTest::SetUp();
         ws.OnModal("FormCopy", [](ui::Form&) {});
-        auto w = std::make_unique<CopyFormWindow>(app);
-        progress = w.get();
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+        progress = &UseProgressWindow();
         view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
     }
     // Files to compare with the other side: equal, different, missing there, and a directory

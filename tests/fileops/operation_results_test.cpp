@@ -22,14 +22,16 @@ protected:
         view->On.HideOutputList = [this] { listShown = false; };
         view->On.OutputListLines = [this] { return list; };
         view->On.OutputListVisible = [this] { return listShown; };
-        app.RequestText2 = "10 Bytes,3 Files, 0:01, 10 Bytes/Sec";
     }
-    void Entries(const std::vector<CopyListEntry>& entries) {
-        app.CopyList = entries;
-        app.CopyListLast = static_cast<int32_t>(entries.size()) - 1;
-        app.ErrorCount = 0;
-        for (const CopyListEntry& e : entries) app.ErrorCount += e.State != 0 ? 1 : 0;
+    // The outcome of a run that left these entries, with a failure counted for each state.
+    static OperationOutcome Outcome(const std::vector<CopyListEntry>& entries) {
+        OperationOutcome outcome;
+        outcome.Entries = entries;
+        for (const CopyListEntry& e : entries) outcome.ErrorCount += e.State != 0 ? 1 : 0;
+        outcome.Statistics = kStatistics;
+        return outcome;
     }
+    static constexpr const char* kStatistics = "10 Bytes,3 Files, 0:01, 10 Bytes/Sec";
     static CopyListEntry Entry(std::string source, int16_t state, int16_t topLevel = kTrue, int32_t row = -1) {
         CopyListEntry e;
         e.Source = std::move(source);
@@ -83,40 +85,45 @@ TEST_F(ResultsTest, LongLinesBreakAtTheLastCommaOrAtTheWidth) {
 // Without failures the statistics line joins the hidden list; with failures the user is
 // asked and OK lists them, reduced to their codes.
 TEST_F(ResultsTest, FailuresAreOfferedInTheOutputList) {
-    Entries({Entry("S:\\a", 0)});
+    OperationOutcome clean = Outcome({Entry("S:\\a", 0)});
     list = {"earlier"};
-    ShowOperationErrors(app);
-    EXPECT_EQ(list, (std::vector<std::string>{"earlier", app.RequestText2}));
+    ShowOperationErrors(app, clean);
+    EXPECT_EQ(list, (std::vector<std::string>{"earlier", kStatistics}));
     EXPECT_FALSE(listShown);
     EXPECT_TRUE(ws.MessageBoxes().empty());
+    EXPECT_FALSE(clean.Failed);
 
-    Entries({Entry("S:\\a", 1), Entry("S:\\b", 0), Entry("S:\\c", 24 | 0x80)});
+    OperationOutcome failed = Outcome({Entry("S:\\a", 1), Entry("S:\\b", 0), Entry("S:\\c", 24 | 0x80)});
     ws.AnswerMessageBoxes(ui::mb::Cancel);
-    app.OperationFailed = kTrue;
-    ShowOperationErrors(app);
+    failed.Failed = true;
+    ShowOperationErrors(app, failed);
     ASSERT_EQ(ws.MessageBoxes().size(), 1u);
     EXPECT_TRUE(ws.MessageBoxes()[0].Prompt.ends_with("\r(2 items !)"));
-    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_TRUE(failed.Failed);
     EXPECT_FALSE(listShown);
 
     ws.AnswerMessageBoxes(ui::mb::OK);
     app.ListWidthChars = 200;
-    ShowOperationErrors(app);
+    failed.Failed = false;
+    ShowOperationErrors(app, failed);
     EXPECT_TRUE(listShown);
-    EXPECT_EQ(list, (std::vector<std::string>{app.RequestText2, "S:\\a : skipped !",
+    EXPECT_EQ(list, (std::vector<std::string>{kStatistics, "S:\\a : skipped !",
                                               "S:\\c: Could not write to destination file D:\\t, destination file deleted"}));
-    EXPECT_EQ(app.CopyList[2].State, 24);
-    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_EQ(failed.Entries[2].State, 24);
+    EXPECT_TRUE(failed.Failed);
 }
 
-// A modeless operation reports its own failures when it ends: nothing is listed meanwhile.
-TEST_F(ResultsTest, AModelessRunIsNotReportedHere) {
-    Entries({Entry("S:\\a", 1)});
-    app.RunningOperation = std::make_shared<FileOperation>();
-    app.RunningOperation->CopyMultitasking = kTrue;
-    ShowOperationErrors(app);
-    EXPECT_TRUE(ws.MessageBoxes().empty());
-    EXPECT_TRUE(list.empty());
+// A modeless operation reports its own failures when it ends, and one that could not start
+// has nothing to report: nothing is listed.
+TEST_F(ResultsTest, ARunThatGoesOnOrDidNotStartIsNotReportedHere) {
+    for (const bool running : {true, false}) {
+        OperationOutcome outcome = Outcome({Entry("S:\\a", 1)});
+        outcome.Running = running;
+        outcome.Refused = !running;
+        ShowOperationErrors(app, outcome);
+        EXPECT_TRUE(ws.MessageBoxes().empty());
+        EXPECT_TRUE(list.empty());
+    }
 }
 
 // A failure below a selected directory makes the directory unfinished, and only that one:
@@ -132,16 +139,17 @@ TEST_F(ResultsTest, TheSelectedDirectoryOfAFailureIsSelectedAgain) {
             if (side.DirEntries[static_cast<size_t>(i)].Name == name) return i;
         return -1;
     };
-    Entries({Entry("S:\\a", 0, kTrue, row("a")), Entry("S:\\dir", 0, kTrue, row("dir")),
-             Entry("S:\\dir\\x", 0, kFalse, row("dir")), Entry("S:\\dir2", 0, kTrue, row("dir2")),
-             Entry("S:\\dir2\\y", 24, kFalse, row("dir2"))});
+    OperationOutcome outcome =
+        Outcome({Entry("S:\\a", 0, kTrue, row("a")), Entry("S:\\dir", 0, kTrue, row("dir")),
+                 Entry("S:\\dir\\x", 0, kFalse, row("dir")), Entry("S:\\dir2", 0, kTrue, row("dir2")),
+                 Entry("S:\\dir2\\y", 24, kFalse, row("dir2"))});
     ws.AnswerMessageBoxes(ui::mb::OK);
-    ShowOperationErrors(app);
-    EXPECT_EQ(app.CopyList[1].State, 0);
-    EXPECT_EQ(app.CopyList[3].State, kStateSkipped);
+    ShowOperationErrors(app, outcome);
+    EXPECT_EQ(outcome.Entries[1].State, 0);
+    EXPECT_EQ(outcome.Entries[3].State, kStateSkipped);
 
     for (DirEntry& entry : app.Sides[0].DirEntries) entry.Selected = kTrue;
-    ReselectUnprocessed(app);
+    ReselectUnprocessed(app, outcome.Entries);
     for (const char* name : {"a", "dir", "dir2"}) {
         EXPECT_EQ(side.DirEntries[static_cast<size_t>(row(name))].Selected, std::string(name) == "dir2" ? kTrue : 0) << name;
     }

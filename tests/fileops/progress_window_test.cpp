@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fileops/start_operation.h"
 #include "progress_fixture.h"
 
 namespace zarvik::test {
@@ -44,7 +45,7 @@ TEST_F(ProgressTest, AnUnknownOperationClosesTheWindowAndSaysSo) {
     auto op = Operation("Frobnicate", {10});
     window.Show(op);
     EXPECT_FALSE(window.Form().Visible());
-    EXPECT_TRUE(IsSet(app.OperationFailed));
+    EXPECT_TRUE(IsSet(op->NotRun));
     EXPECT_NE(status.find("Frobnicate"), std::string::npos);
     EXPECT_FALSE(IsSet(app.CopyRunning) && IsSet(op->CopyMultitasking));
 }
@@ -157,13 +158,13 @@ TEST_F(ProgressTest, ModelessRunListsTheFirstFiftyFailures) {
         return ui::mb::OK;
     });
     auto op = Operation("Copy", std::vector<double>(60, 1));
-    op->CopyMultitasking = kTrue;
     Body() = [](FormCopy& w) {
         for (int32_t i = 0; i <= w.Operation().RunningCopyListLast; ++i)
             w.Operation().RunningCopyList[static_cast<size_t>(i)].State = 1;
     };
     window.Routines.Set("Copy", &Routine, &Routine);
-    window.Show(op);
+    const OperationOutcome outcome = RunFileOperation(app, window, std::move(*op));
+    EXPECT_TRUE(outcome.Running);
     ASSERT_EQ(boxes.size(), 1u);
     const std::string& text = boxes[0].Prompt;
     EXPECT_EQ(text.rfind("Errors:\r", 0), 0u);

@@ -43,20 +43,28 @@ protected:
         OperationTest::SetUp();
         app.StandardRequester = &hits;
     }
-    // The pattern as the search window leaves it, with its flags (1 ignore case, 2 wildcards).
+    // The pattern as the command hands it over, with its flags (1 ignore case, 2 wildcards).
     void Pattern(std::string_view bytes, int flags = 0) {
-        for (size_t i = 0; i < bytes.size(); ++i) app.SearchPattern[i + 1] = static_cast<uint8_t>(bytes[i]);
-        app.SearchPatternLength = static_cast<int16_t>(bytes.size() + 1);
-        app.RequestResult = flags;
+        values.assign(bytes.begin(), bytes.end());
+        searchFlags = flags;
     }
     std::string Hits(std::initializer_list<int64_t> offsets) {
         std::string list;
         for (int64_t o : offsets) list += (list.empty() ? "" : ", ") + HitItem(o);
         return list;
     }
-    std::shared_ptr<FileOperation> Search(std::vector<Job> jobs) { return RunJobs("Search", jobs); }
+    std::shared_ptr<FileOperation> Search(std::vector<Job> jobs) {
+        auto op = std::make_shared<FileOperation>();
+        op->CopyCommand = "Search";
+        op->RunningCopyList = Entries(jobs);
+        op->SearchValues = values;
+        op->SearchFlags = searchFlags;
+        return RunOperation(op);
+    }
 
     HitRequester hits;
+    std::vector<uint8_t> values;
+    int searchFlags = 0;
 };
 
 TEST_F(SearchTest, HitsAreListedAsTheirOffsetsAndConfirmedOneByOne) {
@@ -170,18 +178,6 @@ TEST_F(SearchTest, FilesThatCannotBeSearched) {
     }
 }
 
-// The progress window names the pattern as it was typed, from the field it was taken from.
-TEST_F(SearchTest, TheWindowShowsThePatternAsTyped) {
-    auto& tools = static_cast<ToolsProvider&>(*app.Tools);
-    tools.Search().TextSearch[0].SetText("61 62");
-    tools.Search().TextSearch[1].SetText("ab");
-    tree.write("src/a", "");
-    for (int flags : {0, 4}) {
-        Pattern("ab", flags);
-        Search({File("a")});
-        EXPECT_EQ(window.Form().LabelCopy[1].Caption(), flags == 4 ? "ab" : "61 62");
-    }
-}
 
 // "*!Search" as the user gives it: the pattern typed in the window, the files with hits listed
 // and left selected.
@@ -232,6 +228,23 @@ TEST_F(SearchCommand, TheFilesWithHitsAreListedAndStaySelected) {
                                                "S:\\one : Bytes found at:  2($2)"}));
     const std::vector<std::string> selected = Selected();
     EXPECT_EQ(std::set<std::string>(selected.begin(), selected.end()), (std::set<std::string>{"dir", "one"}));
+}
+
+// The progress window names the pattern as it was typed, from the field it was taken from.
+TEST_F(SearchCommand, TheProgressWindowShowsThePatternAsTyped) {
+    CopyFormWindow& progress = UseProgressWindow();
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "hexadecimal");
+        Select({"one"});
+        ws.OnModal("FormSearch", [=](ui::Form& f) {
+            auto& w = static_cast<FormSearch&>(f);
+            w.TextSearch[1].SetText("ab");
+            w.TextSearch[0].SetText("61 62");
+            (text ? w.CommandSearchAscii : w.CommandSearchHex).UserClick();
+        });
+        InternalSearch(app);
+        EXPECT_EQ(progress.Form().LabelCopy[1].Caption(), text ? "ab" : "61 62");
+    }
 }
 
 TEST_F(SearchCommand, NothingIsSearchedWithoutASelectionAPatternOrAfterCancel) {

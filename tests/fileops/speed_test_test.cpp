@@ -44,8 +44,7 @@ protected:
         ShowBoth();
     }
     void Start(double freeBytes, std::unique_ptr<CopyFormWindow> w = nullptr) {
-        if (w == nullptr) w = std::make_unique<CopyFormWindow>(app);
-        app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(w));
+        UseProgressWindow(std::move(w));
         app.Sides[0].FreeBytes = freeBytes;
         InternalSpeedTest(app);
     }
@@ -60,7 +59,7 @@ protected:
 TEST_F(SpeedTestTest, ItNeedsFiftyMillionFreeBytes) {
     Start(49999999);
     EXPECT_EQ(Messages(), std::vector<std::string>{"You need 50.000.000 Bytes free on the drive !"});
-    EXPECT_EQ(app.CopyCommand, "");
+    EXPECT_TRUE(keptRuns->Runs.empty());
     Start(50000000);
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_TRUE(Messages()[1].starts_with("Time for writing 10,000 Bytes:")) << Messages()[1];

@@ -139,7 +139,7 @@ TEST_F(SplitJoin, AKeptPieceLeavesTheOthersInTheirPlace) {
         EXPECT_EQ(requester.Asked.back(), "D:\\part003");
         EXPECT_EQ(Read("dst/part002"), middle);
         EXPECT_EQ(Read("dst/part001") + Read("dst/part002") + Read("dst/part003"), Pattern(2500));
-        EXPECT_EQ(app.CopyList[0].State, kStateSkipped);
+        EXPECT_EQ(LastRun().RunningCopyList[0].State, kStateSkipped);
     }
 }
 
@@ -254,13 +254,13 @@ TEST_F(SplitJoin, AFailedAppendLeavesNoJoinedFile) {
             } else {
                 EXPECT_FALSE(fs::exists(tree.path() / "dst/all"));
                 if (plain != 0) {
-                    EXPECT_EQ(app.CopyList[0].State, kStateDestinationDeleted);
+                    EXPECT_EQ(LastRun().RunningCopyList[0].State, kStateDestinationDeleted);
                 } else {
-                    EXPECT_NE(app.CopyList[0].State & kStateDefectiveDeletedBit, 0);
+                    EXPECT_NE(LastRun().RunningCopyList[0].State & kStateDefectiveDeletedBit, 0);
                 }
             }
-            EXPECT_NE(app.CopyList[1].State, 0);
-            EXPECT_EQ(app.CopyList[2].State, kStateSkipped);
+            EXPECT_NE(LastRun().RunningCopyList[1].State, 0);
+            EXPECT_EQ(LastRun().RunningCopyList[2].State, kStateSkipped);
         }
     }
 }

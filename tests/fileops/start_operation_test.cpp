@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "dirwindows/buffer_ring.h"
+#include "fileops/conflicts.h"
+#include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
+#include "support/null_ports.h"
 
 namespace zarvik::test {
 namespace {
@@ -29,58 +32,130 @@ std::vector<std::string> Targets(const FileOperation& op) {
     return t;
 }
 
-TEST_F(StartOperation, AModalRunWorksOnACopyAndItsResultsComeBack) {
+TEST_F(StartOperation, AModalRunWorksOnItsOwnValueAndItsOutcomeComesBack) {
     tree.write("src/f", "x");
     ShowBoth();
     Select({"f"});
     CollectSelectionForOperation(app);
-    app.CopyCommand = "Copy";
     bool timerDuringRun = true;
     window->OnShow = [&](FileOperation& op) {
         timerDuringRun = timerOn;
         EXPECT_EQ(op.RunningCopyList.size(), 6u);  // the list and five empty entries
         op.RunningCopyList[0].State = 5;
         op.ErrorCount = 1;
+        op.CancelAll = kTrue;
+        op.Answers.OverwriteAll = kTrue;
+        op.Statistics = "1 Bytes";
         app.CopyRunning = kTrue;
     };
-    app.FileOps->ShowCopyForm();
+    const OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "Copy", TakeWorkList(app)));
     ASSERT_EQ(window->Shown.size(), 1u);
     EXPECT_FALSE(timerDuringRun);
     EXPECT_TRUE(timerOn);
-    EXPECT_EQ(app.CopyList[0].State, 5);
-    EXPECT_EQ(app.ErrorCount, 1);
+    ASSERT_EQ(outcome.Entries.size(), 1u);
+    EXPECT_EQ(outcome.Entries[0].Source, "S:\\f");
+    EXPECT_EQ(outcome.Entries[0].State, 5);
+    EXPECT_EQ(outcome.ErrorCount, 1);
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_EQ(outcome.Answers.OverwriteAll, kTrue);
+    EXPECT_EQ(outcome.Statistics, "1 Bytes");
+    EXPECT_FALSE(outcome.Running || outcome.Refused || outcome.Failed);
     EXPECT_EQ(app.CopyRunning, kFalse);
+    // The command's own state is the handler's to change: the run left it alone.
+    EXPECT_EQ(app.CancelAll, kFalse);
+    EXPECT_EQ(app.Answers.OverwriteAll, kFalse);
+    KeepAnswers(app, outcome);
+    EXPECT_EQ(app.CancelAll, kTrue);
+    EXPECT_EQ(app.Answers.OverwriteAll, kTrue);
 }
 
-TEST_F(StartOperation, AModelessRunKeepsItsOwnListAndAnswers) {
+TEST_F(StartOperation, AModelessRunKeepsItsOwnListAndAnswersAndReportsAtItsEnd) {
     tree.write("src/f", "x");
     ShowBoth();
     Select({"f"});
     CollectSelectionForOperation(app);
-    app.CopyCommand = "Copy";
-    app.OverwriteAll = kTrue;
+    app.Answers.OverwriteAll = kTrue;
     modeless = true;
     window->OnShow = [&](FileOperation&) { app.CopyRunning = kTrue; };
-    app.FileOps->ShowCopyForm();
+    const OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "Copy", TakeWorkList(app)));
     ASSERT_EQ(window->Shown.size(), 1u);
     FileOperation& running = *window->Shown[0];
     EXPECT_EQ(running.CopyMultitasking, kTrue);
-    EXPECT_EQ(app.CopyRunning, kTrue);  // cleared by the window when it ends
+    EXPECT_EQ(app.CopyRunning, kTrue);  // cleared when the window ends
+    EXPECT_TRUE(outcome.Running);
+    ASSERT_EQ(outcome.Entries.size(), 1u);
 
-    // A command started meanwhile changes the App's values, not the running operation's.
-    app.OverwriteAll = kFalse;
+    // A command started meanwhile changes the App's values, not the running operation's, and
+    // the run does not change what its handler was given back.
+    app.Answers.OverwriteAll = kFalse;
     CollectSelectionForOperation(app);
     app.CopyList[0].Source = "S:\\other";
     running.RunningCopyList[0].State = 7;
-    EXPECT_EQ(running.OverwriteAll, kTrue);
+    EXPECT_EQ(running.Answers.OverwriteAll, kTrue);
     EXPECT_EQ(running.RunningCopyList[0].Source, "S:\\f");
     EXPECT_EQ(app.CopyList[0].State, 0);
+    EXPECT_EQ(outcome.Entries[0].State, 0);
 
-    // A second operation is refused while one runs.
-    app.FileOps->ShowCopyForm();
+    // A second operation is refused while one runs, and reports nothing of its own.
+    OperationOutcome refused = RunFileOperation(app, NewOperation(app, "Copy", TakeWorkList(app)));
+    EXPECT_TRUE(refused.Refused);
     EXPECT_EQ(window->Shown.size(), 1u);
     ASSERT_EQ(ws.MessageBoxes().size(), 1u);
     EXPECT_EQ(ws.MessageBoxes()[0].Prompt, "Process running. Try later");
+    std::vector<std::string> listed{"kept"};
+    view->On.ShowOutputList = [&](const std::vector<std::string>& lines) { listed = lines; };
+    ShowOperationErrors(app, refused);
+    EXPECT_EQ(listed, std::vector<std::string>{"kept"});
+
+    // The window's end names what failed, and another operation may start.
+    ASSERT_TRUE(window->Ended);
+    window->Ended(running);
+    ASSERT_EQ(ws.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ws.MessageBoxes()[1].Prompt, "Errors:\rS:\\f\r");
+    EXPECT_EQ(app.CopyRunning, kFalse);
+}
+
+// What the window left in the entries reaches the command: a copy leaves the rows it could
+// not finish selected, a move takes out only the rows it finished.
+TEST_F(StartOperation, TheHandlerReadsWhatTheRunLeftInItsEntries) {
+    for (const char* f : {"a", "b", "c"}) tree.write(std::string("src/") + f, "x");
+    window->OnShow = [](FileOperation& op) {
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+            CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+            if (e.Source == "S:\\b") e.State = kStateSourceMissing;
+        }
+    };
+    const auto rows = [this] {
+        std::vector<std::string> names;
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i) {
+            const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+            names.push_back(e.Name + (IsSet(e.Selected) ? "*" : ""));
+        }
+        return names;
+    };
+    ShowBoth();
+    Select({"a", "b"});
+    InternalCopy(app);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b*", "c"}));
+
+    ShowBoth();
+    Select({"a", "b"});
+    InternalMove(app);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"b*", "c"}));
+    EXPECT_EQ(window->Shown.back()->CopyCommand, "Move");
+}
+
+// Without a progress window nothing ran: the moving command reads its listing again
+// instead of taking out rows that are all still there.
+TEST_F(StartOperation, AMoveThatDidNotRunTakesNoRowsOut) {
+    for (const char* f : {"a", "b"}) tree.write(std::string("src/") + f, "x");
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<test::NullProgressWindow>(app));
+    ShowBoth();
+    Select({"a"});
+    InternalMove(app);
+    ASSERT_EQ(app.Sides[0].LastEntry, 1);
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "a");
 }
 
 TEST_F(StartOperation, SplitAndCopyToIsoAndExternalCommandsRunModal) {
@@ -94,9 +169,8 @@ TEST_F(StartOperation, SplitAndCopyToIsoAndExternalCommandsRunModal) {
                           Case{"Copy", kTrue, kFalse}}) {
         SCOPED_TRACE(c.command);
         app.CopyRunning = kFalse;
-        app.CopyCommand = c.command;
         app.ExternalCommandRunning = c.external;
-        app.FileOps->ShowCopyForm();
+        RunFileOperation(app, NewOperation(app, c.command, {}));
         EXPECT_EQ(window->Shown.back()->CopyMultitasking, c.multitasking);
     }
 }
@@ -203,7 +277,6 @@ TEST_F(StartOperation, MoveOnOneDriveRenamesInPlace) {
     tree.write("src/b/kept", "new");
     ShowBoth("S:\\a", "S:\\b");
     Select({"f.txt", "dir", "kept"});
-    app.CopyCommand = "Move";
     InternalMove(app);
     EXPECT_TRUE(window->Shown.empty());
     EXPECT_TRUE(fs::exists(tree.path() / "src/b/f.txt"));
@@ -223,7 +296,6 @@ TEST_F(StartOperation, AFailedRenameAsksAndCancelStopsTheRest) {
     Select({"a1", "a2"});
     fs::remove(tree.path() / "src/a/a1");  // gone since the listing was read
     requester.Answers = {{kRequestCancel, ""}};
-    app.CopyCommand = "Move";
     InternalMove(app);
     EXPECT_EQ(requester.Types, std::vector<int16_t>{19});
     EXPECT_EQ(requester.Asked, std::vector<std::string>{"S:\\a\\a1"});
@@ -262,7 +334,6 @@ TEST_F(StartOperation, MoveAcrossFileSystemsOnOneDriveCopiesThenDeletes) {
     const auto program = [](const std::string& host) { return platform::FromHostPath(host).value_or(""); };
     ShowBoth(program(tree.str() + "/src"), program(shm));
     Select({"d", "top.txt"});
-    app.CopyCommand = "Move";
     InternalMove(app);
     EXPECT_TRUE(requester.Asked.empty()) << "an error was reported for " << requester.Asked[0];
     EXPECT_EQ(fs::file_size(fs::path(shm) / "d/inner/f"), 4u);

@@ -199,7 +199,8 @@ TEST_F(TouchTest, TheReadTestLeavesWhatCannotBeReadSelected) {
     const auto lists = [&](const std::string& line) { return std::find(listed.begin(), listed.end(), line) != listed.end(); };
     EXPECT_TRUE(lists("S:\\bad: Could not read from source file"));
     EXPECT_TRUE(lists("S:\\d\\shut: Could not open source file"));
-    EXPECT_EQ(app.ErrorCount, 2);
+    ASSERT_FALSE(ws.MessageBoxes().empty());
+    EXPECT_TRUE(ws.MessageBoxes().back().Prompt.ends_with("(2 items !)")) << ws.MessageBoxes().back().Prompt;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,9 +185,17 @@ class FakeFileOps : public NullFileOperations {
 public:
     explicit FakeFileOps(App& app) : NullFileOperations(app) {}
     bool ProgressWindowBuilt() const override { return true; }
-    std::function<void()> OnShowCopyForm, OnShowOperationErrors, OnCompare, OnRename, OnCopy, OnMove;
-    void ShowCopyForm() override { CallIfSet(OnShowCopyForm); }
-    void ShowOperationErrors() override { CallIfSet(OnShowOperationErrors); }
+    std::function<void()> OnCompare, OnRename, OnCopy, OnMove;
+    // Sees each operation it is given; the outcome has its entries as given.
+    std::function<void(const FileOperation& operation)> OnRunOperation;
+    std::function<void(OperationOutcome& outcome)> OnShowOperationErrors;
+    OperationOutcome RunOperation(FileOperation operation) override {
+        CallIfSet(OnRunOperation, operation);
+        OperationOutcome outcome;
+        outcome.Entries = std::move(operation.RunningCopyList);
+        return outcome;
+    }
+    void ShowOperationErrors(OperationOutcome& outcome) override { CallIfSet(OnShowOperationErrors, outcome); }
     void InternalCompare() override { CallIfSet(OnCompare); }
     void InternalRename() override { CallIfSet(OnRename); }
     void InternalCopy() override { CallIfSet(OnCopy); }
@@ -205,12 +214,18 @@ public:
         CallIfSet(OnNestingStack, side, operation, extractedPath);
     }
     std::function<void(const std::string& base)> OnExtractSelected;
+    bool ExtractionWorks = true;  // what the extraction answers
     std::function<void(const std::string& path, bool checkSpace)> OnCollectImageSelection;
+    std::optional<std::vector<CopyListEntry>> ImageMembers = std::vector<CopyListEntry>{};  // what the collection gives
     std::function<void()> OnRenameInside, OnAddToOtherSide, OnInvokeRequester, OnNullifyInISO;
     std::function<void(bool clear)> OnExtractContainerEntries;
-    void ExtractSelectedFromArchive(const std::string& base) override { CallIfSet(OnExtractSelected, base); }
-    void CollectImageSelection(const std::string& path, bool checkSpace) override {
+    bool ExtractSelectedFromArchive(const std::string& base, bool /*direct*/) override {
+        CallIfSet(OnExtractSelected, base);
+        return ExtractionWorks;
+    }
+    std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& path, bool checkSpace) override {
         CallIfSet(OnCollectImageSelection, path, checkSpace);
+        return ImageMembers;
     }
     void RenameInsideArchive() override { CallIfSet(OnRenameInside); }
     void AddToArchiveOnOtherSide() override { CallIfSet(OnAddToOtherSide); }

@@ -2,7 +2,6 @@
 
 #include "platform/filesystem.h"
 #include "shared/debuglog.h"
-#include "shared/run_flags.h"
 
 namespace zarvik::test {
 
@@ -24,9 +23,9 @@ int16_t NullFileOperations::KillFile(std::string& path) {
     return 0;
 }
 
-void NullProgressWindow::Show(std::shared_ptr<FileOperation> /*operation*/) {
+void NullProgressWindow::Show(std::shared_ptr<FileOperation> operation, OperationEnded /*ended*/) {
     NotConnected(app_, *app_.FileOps, "The progress window");
-    SetOperationFailed(app_, kTrue);
+    operation->NotRun = kTrue;
 }
 
 }  // namespace zarvik::test

@@ -7,8 +7,11 @@
 // them to keep these answers for what they leave out.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -31,13 +34,13 @@ public:
     }
     double CountDirectory(std::string_view /*path*/, int32_t /*row*/) override { return 0; }
     bool ProgressWindowBuilt() const override { return false; }
-    void ShowCopyForm() override { NotConnected(app_, *this, "File operations"); }
-    void SetWorkList(std::vector<CopyListEntry> /*entries*/) override {}
-    void RunOperation(std::string_view /*name*/) override { NotConnected(app_, *this, "File operations"); }
-    void ShowOperationErrors() override {}
-    void RunOperationOn(std::string_view /*operation*/, std::vector<CopyListEntry>& /*entries*/) override {
+    void CountClustersNeeded(std::span<const CopyListEntry> /*entries*/) override {}
+    // Nothing runs: the entries come back as they were given.
+    OperationOutcome RunOperation(FileOperation operation) override {
         NotConnected(app_, *this, "File operations");
+        return {.Failed = true, .Entries = std::move(operation.RunningCopyList)};
     }
+    void ShowOperationErrors(OperationOutcome& /*outcome*/) override {}
     void InternalCompare() override { NotConnected(app_, *this, "*!Compare"); }
     void InternalRename() override { NotConnected(app_, *this, "*!Rename"); }
     void InternalCopy() override { NotConnected(app_, *this, "*!Copy"); }
@@ -66,11 +69,14 @@ public:
     void ReadIsoDirectory(const std::string& /*imageFile*/, int64_t /*offset*/) override {
         NotConnected(app_, *this, "Image folders");
     }
-    void ExtractSelectedFromArchive(const std::string& /*base*/) override {
+    bool ExtractSelectedFromArchive(const std::string& /*base*/, bool /*direct*/) override {
         NotConnected(app_, *this, "Extracting archive members");
+        return false;
     }
-    void CollectImageSelection(const std::string& /*path*/, bool /*checkSpace*/) override {
+    std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& /*path*/,
+                                                                    bool /*checkSpace*/) override {
         NotConnected(app_, *this, "Image members");
+        return std::vector<CopyListEntry>{};
     }
     void RenameInsideArchive() override { NotConnected(app_, *this, "Renaming archive members"); }
     void AddToArchiveOnOtherSide() override { NotConnected(app_, *this, "Adding to an archive"); }
@@ -88,14 +94,13 @@ public:
     void RunRequester(int16_t /*button*/) override { NotConnected(app_, *this, "*!Requester"); }
 };
 
-// A progress window that says it is not connected and runs nothing. `OperationFailed` tells
-// the starter that no entry was done, so it reads the windows again instead of taking rows
-// out.
+// A progress window that says it is not connected and runs nothing. The operation says so
+// (`NotRun`), so that the starter reads the windows again instead of taking rows out.
 class NullProgressWindow final : public ProgressWindow {
 public:
     explicit NullProgressWindow(App& app) : app_(app) {}
     bool Built() const override { return false; }
-    void Show(std::shared_ptr<FileOperation> operation) override;
+    void Show(std::shared_ptr<FileOperation> operation, OperationEnded ended) override;
 
 private:
     App& app_;

@@ -383,8 +383,8 @@ public:
         std::function<void(const std::string&)> DisplayArchiveInWindow;
         std::function<void(int, int)> CallArchiveNestingStack;
         std::function<void(const std::string&, int64_t)> ReadIsoDirectory;
-        std::function<void(const std::string&)> ExtractSelectedFromArchive;
-        std::function<void(const std::string&, bool)> CollectImageSelection;
+        std::function<bool(const std::string&, bool)> ExtractSelectedFromArchive;
+        std::function<std::optional<std::vector<CopyListEntry>>(const std::string&, bool)> CollectImageSelection;
         std::function<void()> RenameInsideArchive;
         std::function<void()> AddToArchiveOnOtherSide;
         std::function<void(bool)> ExtractContainerEntries;
@@ -446,19 +446,13 @@ public:
         }
         NullArchives::ReadIsoDirectory(imageFile, offset);
     }
-    void ExtractSelectedFromArchive(const std::string& base) override {
-        if (On.ExtractSelectedFromArchive) {
-            On.ExtractSelectedFromArchive(base);
-            return;
-        }
-        NullArchives::ExtractSelectedFromArchive(base);
+    bool ExtractSelectedFromArchive(const std::string& base, bool direct) override {
+        if (On.ExtractSelectedFromArchive) return On.ExtractSelectedFromArchive(base, direct);
+        return NullArchives::ExtractSelectedFromArchive(base, direct);
     }
-    void CollectImageSelection(const std::string& path, bool checkSpace) override {
-        if (On.CollectImageSelection) {
-            On.CollectImageSelection(path, checkSpace);
-            return;
-        }
-        NullArchives::CollectImageSelection(path, checkSpace);
+    std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& path, bool checkSpace) override {
+        if (On.CollectImageSelection) return On.CollectImageSelection(path, checkSpace);
+        return NullArchives::CollectImageSelection(path, checkSpace);
     }
     void RenameInsideArchive() override {
         if (On.RenameInsideArchive) {
@@ -728,8 +722,8 @@ public:
     explicit ScriptedFileOperations(App& app) : NullFileOperations(app) {}
     struct {
         std::function<bool(std::string_view, std::string_view, int)> MatchesFilter;
-        std::function<void()> ShowCopyForm;
-        std::function<void()> ShowOperationErrors;
+        std::function<OperationOutcome(FileOperation&)> RunOperation;
+        std::function<void(OperationOutcome&)> ShowOperationErrors;
         std::function<void()> InternalCompare;
         std::function<void()> InternalRename;
         std::function<void()> InternalCopy;
@@ -739,19 +733,16 @@ public:
         if (On.MatchesFilter) return On.MatchesFilter(path, filter, prefix);
         return NullFileOperations::MatchesFilter(path, filter, prefix);
     }
-    void ShowCopyForm() override {
-        if (On.ShowCopyForm) {
-            On.ShowCopyForm();
-            return;
-        }
-        NullFileOperations::ShowCopyForm();
+    OperationOutcome RunOperation(FileOperation operation) override {
+        if (On.RunOperation) return On.RunOperation(operation);
+        return NullFileOperations::RunOperation(std::move(operation));
     }
-    void ShowOperationErrors() override {
+    void ShowOperationErrors(OperationOutcome& outcome) override {
         if (On.ShowOperationErrors) {
-            On.ShowOperationErrors();
+            On.ShowOperationErrors(outcome);
             return;
         }
-        NullFileOperations::ShowOperationErrors();
+        NullFileOperations::ShowOperationErrors(outcome);
     }
     void InternalCompare() override {
         if (On.InternalCompare) {
@@ -874,9 +865,9 @@ public:
     std::string CreateTempBatchFile() override { return {}; }
     bool WriteTempBatchFile(std::string_view, const std::vector<std::string>&) override { return false; }
     void CleanTempBatchFiles() override {}
-    void RunBatchFile(std::string_view, std::string_view, int16_t) override {}
-    void RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override {}
-    void RunBatchFileWaiting(std::string_view, std::string_view, int16_t, bool) override {}
+    bool RunBatchFile(std::string_view, std::string_view, int16_t) override { return true; }
+    bool RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override { return true; }
+    bool RunBatchFileWaiting(std::string_view, std::string_view, int16_t, bool) override { return true; }
     void RunAndWait(std::string& command, int16_t style) override {
         if (On.RunAndWait) On.RunAndWait(command, style);
     }

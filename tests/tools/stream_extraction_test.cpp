@@ -80,11 +80,12 @@ class RecordingFileOps final : public test::NullFileOperations {
 public:
     explicit RecordingFileOps(App& app) : test::NullFileOperations(app) {}
     std::vector<std::pair<std::string, std::vector<CopyListEntry>>> Runs;
-    void SetWorkList(std::vector<CopyListEntry> entries) override { list_ = std::move(entries); }
-    void RunOperation(std::string_view name) override { Runs.emplace_back(std::string(name), list_); }
-
-private:
-    std::vector<CopyListEntry> list_;
+    OperationOutcome RunOperation(FileOperation operation) override {
+        Runs.emplace_back(operation.CopyCommand, operation.RunningCopyList);
+        OperationOutcome outcome;
+        outcome.Entries = std::move(operation.RunningCopyList);
+        return outcome;
+    }
 };
 
 class StreamCommands : public test::SelectionFixture {};

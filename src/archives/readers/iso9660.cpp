@@ -10,7 +10,6 @@
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 
@@ -178,7 +177,6 @@ std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geo
 void ReadImageDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view type) {
     ArchiveListing& v = ActiveArchive(app);
     v.ArchiveType = std::string(type);
-    SetOperationFailed(app, kFalse);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     FileSource file;
     file.Open(fileName);  // one that does not open is measured as empty and says so below
@@ -198,7 +196,6 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
     v.ImageDirOffset = offset;
     v.ArchiveSizeTotal = 0;
     v.ArchiveLast = 0;
-    SetOperationFailed(app, kFalse);
     const IsoGeometry geometry{.SectorSize = v.SectorSize,
                                .HeaderOffset = v.ImageHeaderOffset,
                                .ExtentBase = app.Opt.ISOAddress,

@@ -9,7 +9,6 @@
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -69,7 +68,6 @@ void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNex
 void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
     ArchiveListing& v = ActiveArchive(app);
     v.ArchiveLast = 0;
-    SetOperationFailed(app, kFalse);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     const int16_t code = app.Companion->testArchive(fileName);
     v.ArchiveType = ArchiveTypeName(code);

@@ -8,7 +8,6 @@
 #include "archives/read_archive.h"
 #include "dirwindows/listing_access.h"
 #include "shared/paths.h"
-#include "shared/run_flags.h"
 #include "shared/textfile.h"
 
 namespace zarvik {
@@ -69,7 +68,6 @@ void StartReader(App& app, std::string_view type) {
     ArchiveListing& v = ActiveArchive(app);
     v.ArchiveType = std::string(type);
     v.ArchiveLast = 0;
-    SetOperationFailed(app, kFalse);
 }
 
 MemberSink Adder(App& app, int32_t& count) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileops/fileops_state.h"
 #include "shared/ports/port.h"
 
 namespace zarvik {
@@ -32,10 +33,14 @@ public:
     // ISO and FCD images: the directory at the byte offset of the image file into the active
     // side's listing, in the layout found when the image was opened.
     virtual void ReadIsoDirectory(const std::string& imageFile, int64_t offset) = 0;
-    // Extracts the selected members below base and points the side at the copy (the former path in `SavedPath`).
-    virtual void ExtractSelectedFromArchive(const std::string& base) = 0;
-    // Puts the selection of an image listing into the work list against the path.
-    virtual void CollectImageSelection(const std::string& path, bool checkSpace) = 0;
+    // Extracts the selected members below base and points the side at the copy; `direct`:
+    // base is the destination itself. False, the side's path kept, when there is nothing to
+    // work on.
+    virtual bool ExtractSelectedFromArchive(const std::string& base, bool direct) = 0;
+    // The selection of an image listing as a work list against the path; nothing when the
+    // user stopped it (or, with `checkSpace`, declined for want of room).
+    virtual std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& path,
+                                                                            bool checkSpace) = 0;
     virtual void RenameInsideArchive() = 0;
     virtual void AddToArchiveOnOtherSide() = 0;
     virtual void ExtractContainerEntries(bool clear) = 0;

@@ -26,12 +26,13 @@ public:
     virtual bool WriteTempBatchFile(std::string_view name, const std::vector<std::string>& lines) = 0;
     // Deletes the finished batches and their markers.
     virtual void CleanTempBatchFiles() = 0;
-    // Runs a batch and, when `CommandWaits` asks for it, waits for its marker.
-    virtual void RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    // Runs a batch and, when `CommandWaits` asks for it, waits for its marker. False when the
+    // batch could not be started, or the file it was awaited for did not come.
+    virtual bool RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Runs a batch and waits for its marker.
-    virtual void RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    virtual bool RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Runs a batch and waits for its marker when `wait` says so (which `CommandWaits` keeps).
-    virtual void RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) = 0;
+    virtual bool RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) = 0;
     // Starts a program and waits until it ends; the command is trimmed in place.
     virtual void RunAndWait(std::string& command, int16_t style) = 0;
     // Starts a program without waiting: -1 when it could not be started, else 0.

@@ -1,8 +1,10 @@
 #pragma once
 // The work list, the file filter language and the file operations.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fileops/fileops_state.h"
@@ -27,18 +29,15 @@ public:
     // Deletes a file before another is written under its name, asking about a read-only one:
     // 1 deleted, 999 there was none; 0 or below it is still there.
     virtual int16_t KillFile(std::string& path) = 0;
-    // Runs the operation named by `CopyCommand` over the work list.
-    virtual void ShowCopyForm() = 0;
-    // A work list made elsewhere (the members of an image) becomes the work list: entries 0
-    // to its last, with the clusters its files take on each side's drive.
-    virtual void SetWorkList(std::vector<CopyListEntry> entries) = 0;
-    // Names the operation and runs it over the work list.
-    virtual void RunOperation(std::string_view name) = 0;
-    // Reports the operation that `ShowCopyForm` ran.
-    virtual void ShowOperationErrors() = 0;
-    // Runs the operation over the entries as its work list (`ShowCopyForm`); the entries
-    // get back the states it left in them.
-    virtual void RunOperationOn(std::string_view operation, std::vector<CopyListEntry>& entries) = 0;
+    // The clusters the files of a list made elsewhere (the members of an image) take on each
+    // side's drive: what the destination's space check weighs.
+    virtual void CountClustersNeeded(std::span<const CopyListEntry> entries) = 0;
+    // Runs an operation that the caller named and gave its entries (and what else it
+    // needs), from the active side to the other, and returns its outcome; the answers
+    // given hold for the rest of the command.
+    virtual OperationOutcome RunOperation(FileOperation operation) = 0;
+    // Reports an operation that has ended: its failures offered in the output list.
+    virtual void ShowOperationErrors(OperationOutcome& outcome) = 0;
     virtual void InternalCompare() = 0;
     virtual void InternalRename() = 0;
     virtual void InternalCopy() = 0;
