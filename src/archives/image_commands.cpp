@@ -67,7 +67,6 @@ void StartConversion(App& app, std::string_view extension, std::string_view toEx
     app.FileOps->SetWorkList(std::move(list));
     app.FileOps->RunOperation(operation);
     Unselect(app, row);
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadAfterConversion(app);
 }
 
@@ -127,7 +126,6 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         SetRequestText(app, std::to_string(row));
         app.FileOps->RunOperation("CopyToISO");
         MarkSelectionChanged(app);
-        app.Main->RedrawSide(Active(app).TopLine);
         if (IsSet(app.CancelAll)) return;
     }
 }
@@ -175,12 +173,10 @@ void InternalNullifyFilesInISO(App& app) {
     CollectImageSelection(app, Active(app).CurrentPath, false);
     if (IsSet(app.UserAbort)) SetCancelAll(app, kTrue);
     if (app.CopyListLast < 0 || IsSet(app.CancelAll) || IsSet(app.OperationFailed)) return;
-    app.Main->RedrawSide(Active(app).TopLine);
     app.FileOps->RunOperation("ClearInISO");
     app.FileOps->ShowOperationErrors();
     SetEntriesSelected(app, side, 0, std::max(Active(app).LastEntry, 0), kFalse);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 }  // namespace zarvik

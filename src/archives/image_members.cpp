@@ -91,7 +91,6 @@ void CollectImageSelection(App& app, const std::string& destination, bool checkS
                     CollectImageFolder(app, static_cast<int64_t>(DataOffset(e)), JoinPath(destination, r.Name), list);
                 selected += folder;
                 ShowDirectorySize(app, row, folder);
-                app.Main->RedrawSide(s.TopLine);
             } else {
                 list.push_back(Member(target, DataOffset(e), MemberSize(e), kTrue, row));
                 selected += MemberSize(e);
@@ -101,7 +100,6 @@ void CollectImageSelection(App& app, const std::string& destination, bool checkS
     app.FileOps->SetWorkList(std::move(list));
     SetSelectedBytes(app, side, selected);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(s.TopLine);
     SetBusyPointer(app, false);
     if (checkSpace) {
         SetOperationFailed(app, kFalse);

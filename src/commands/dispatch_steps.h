@@ -15,7 +15,6 @@ bool IsImageView(const App& app, int side);
 // Unselects every entry of the active side.
 void UnselectActiveSide(App& app);
 // Draws the active window from its top line.
-void RedrawActiveSide(App& app);
 
 // The command reached a provider that is not connected: says so in the status line.
 void ShowCommandNotConnected(App& app, const Port& provider, int code);

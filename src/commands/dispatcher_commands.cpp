@@ -43,7 +43,6 @@ void RunImageOperation(App& app, int code, bool copy) {
     }
     ReReadOtherWindow(app);
     UnselectActiveSide(app);
-    RedrawActiveSide(app);
 }
 
 void ByteCountChoice(App& app, int16_t /*index*/) {

@@ -149,7 +149,6 @@ void StartDeleteOperation(App& app) {
     }
     CollectSelectionForOperation(app);
     CancelAllOnUserAbort(app);
-    app.Main->RedrawSide(Active(app).TopLine);
     if (!archiveListing && app.Opt.DeleteNotEmptyDirs != 1) AskAboutNonEmptyDirectories(app);
     if (IsSet(app.CancelAll)) return;
     app.FileOps->ShowCopyForm();
@@ -165,7 +164,7 @@ void DeleteFiles(FormCopy& window) {
     window.ResetProgress();
     window.SkipDisabled = kTrue;
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
-    const bool filtered = app.Main->FilterChecked();
+    const bool filtered = app.Switches.Filter;
     const bool deleting = Deleting(op);
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";

@@ -31,8 +31,6 @@ constexpr int32_t kStateNotPositioned = 21;
 
 using Mode = platform::File::Mode;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 double FoundSize(const std::string& path) {
     const std::optional<platform::FindData> found = platform::GetFileInfo(path);
     return found ? static_cast<double>(found->Size) : 0;
@@ -135,11 +133,9 @@ void InternalInflate(App& app) {
     if (reply.Result != kRequestOk) return;
     for (int32_t i = 0; i <= app.CopyListLast; ++i) app.CopyList[static_cast<size_t>(i)].Target = reply.Text;
     SetCopyCommand(app, "INFLATE");
-    app.Main->RedrawSide(Active(app).TopLine);
     app.FileOps->ShowCopyForm();
     app.FileOps->ShowOperationErrors();
     ReReadCurrentWindow(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void InflateFiles(FormCopy& window) {

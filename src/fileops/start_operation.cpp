@@ -46,8 +46,6 @@ SideState& OtherSide(App& app) { return Side(app, Other(app)); }
 
 bool Named(const App& app, std::string_view operation) { return EqualsNoCase(app.CopyCommand, operation); }
 
-void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
-
 int32_t LastRow(App& app) {
     const SideState& s = Active(app);
     return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
@@ -254,9 +252,8 @@ void ShowCopyForm(App& app, ProgressWindow& window) {
     op->BatchMode = app.BatchMode;
     op->ErrorCount = app.ErrorCount;
 
-    const bool timerWasOn = app.Main->TimerEnabled();
-    app.Main->SetTimerEnabled(false);
-    op->CopyModalChoice = app.Main->ModalChecked() ? 1 : 0;
+    const bool timerWasOn = app.Main->SetTimerEnabled(false);
+    op->CopyModalChoice = app.Switches.Modal ? 1 : 0;
     op->CopyMultitasking = op->CopyModalChoice == 1 ? kTrue : kFalse;
     if (Named(app, "Split") || Named(app, "CopyToISO") || IsSet(app.ExternalCommandRunning)) {
         op->CopyMultitasking = kFalse;
@@ -289,7 +286,7 @@ void CancelRunningOperation(App& app) {
 }
 
 void StartFileOperation(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty()) return;
+    if (OtherSide(app).PathShown.empty()) return;
     SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, true)) {
         RefuseCdRom(app, 7);
@@ -305,7 +302,6 @@ void StartFileOperation(App& app) {
     if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
     if (Named(app, "Join")) app.CopyList[0].Target = JoinPath(OtherSide(app).CurrentPath, app.RequestText);
 
-    RedrawActive(app);
     app.FileOps->ShowCopyForm();
     app.FileOps->ShowOperationErrors();
     ReReadOtherWindow(app);
@@ -320,11 +316,10 @@ void StartFileOperation(App& app) {
     } else {
         ReBuildSource(app, WorkList(app));
     }
-    RedrawActive(app);
 }
 
 void CopyOrMoveAs(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty()) return;
+    if (OtherSide(app).PathShown.empty()) return;
     SetCancelAll(app, kFalse);
     if (DestinationIsReadOnlyCd(app, false)) {
         RefuseCdRom(app, 7);
@@ -337,7 +332,6 @@ void CopyOrMoveAs(App& app) {
         return;
     }
     if (app.CopyListLast < 0 || IsSet(app.OperationFailed)) return;
-    RedrawActive(app);
 
     const std::string otherPath = OtherSide(app).CurrentPath;
     for (int32_t i = 0; i <= LastRow(app); ++i) {
@@ -377,7 +371,6 @@ void CopyOrMoveAs(App& app) {
         SetEntriesSelected(app, app.ActiveSide, 0, LastRow(app), kFalse);
         MarkSelectionChanged(app);
     }
-    RedrawActive(app);
 }
 
 void InternalCopy(App& app) {
@@ -439,7 +432,7 @@ void InternalMoveAs(App& app) {
 }
 
 void InternalMultiCopy(App& app) {
-    if (app.Main->PathBoxText(Other(app)).empty() || app.Opt.DisableDirectoryBuffering == 1) return;
+    if (OtherSide(app).PathShown.empty() || app.Opt.DisableDirectoryBuffering == 1) return;
     SetCancelAll(app, kFalse);
     const int16_t remembered = Active(app).CurrentBuffer;
     if (DestinationIsReadOnlyCd(app, false)) {
@@ -458,7 +451,6 @@ void InternalMultiCopy(App& app) {
         if (IsSet(app.OperationFailed) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
         MarkSelectionChanged(app);
-        RedrawActive(app);
         const double bytes = Active(app).SelectedBytes;
         lines.push_back(Active(app).CurrentPath + " : " + FormatThousands(NumberText(bytes)) + " Bytes");
         total += bytes;
@@ -477,7 +469,6 @@ void InternalMultiCopy(App& app) {
     app.Main->HideOutputList();
     SetOperationFailed(app, kFalse);
     RestoreDirBuffer(app, remembered);
-    RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
 
     SetSelectedBytes(app, app.ActiveSide, total);

@@ -28,8 +28,6 @@ constexpr int16_t kRequestDate = 20;
 constexpr int kTextNoDateOnCd = 18;
 constexpr int kTextError = 8;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 // The time of a typed date: nullopt for a text that is no date, or a date no file can have.
 std::optional<platform::FileTime> TouchTimeOf(std::string_view text) {
     const std::optional<OleDate> date = ParseDateText(text);
@@ -104,11 +102,9 @@ void InternalReadFiles(App& app) {
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
     SetCopyCommand(app, "READONLY");
-    app.Main->RedrawSide(Active(app).TopLine);
     app.FileOps->ShowCopyForm();
     app.FileOps->ShowOperationErrors();
     ReselectUnprocessed(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void ReadFiles(FormCopy& window) {

@@ -443,10 +443,7 @@ void ExtractByArgument(App& app) {
     SetCopyCommand(app, "Extract");
     app.FileOps->ShowCopyForm();
     const int32_t row = FirstSelected(app, 1);
-    if (row >= 0) {
-        SetEntrySelected(app, app.ActiveSide, row, 0);
-        app.Main->RedrawSide(Side(app, app.ActiveSide).TopLine);
-    }
+    if (row >= 0) SetEntrySelected(app, app.ActiveSide, row, 0);
     ReReadOtherWindow(app);
 }
 

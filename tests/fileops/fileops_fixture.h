@@ -77,11 +77,7 @@ protected:
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Windows = &ws;
         view = &Install<ScriptedMainView>(app.Main, app);
-        view->On.FilterChecked = [this] { return filterOn; };
-        view->On.PathBoxText = [this](int side) { return app.Sides[static_cast<size_t>(side)].CurrentPath; };
-        view->On.TimerEnabled = [this] { return timerOn; };
-        view->On.SetTimerEnabled = [this](bool on) { timerOn = on; };
-        view->On.ModalChecked = [this] { return modeless; };
+        view->On.SetTimerEnabled = [this](bool on) { return std::exchange(timerOn, on); };
         app.StandardRequester = &requester;
         auto w = std::make_unique<RecordingWindow>();
         window = w.get();
@@ -126,9 +122,9 @@ protected:
     ScriptedMainView* view = nullptr;
     ScriptedRequester requester;
     RecordingWindow* window = nullptr;
-    bool filterOn = false;
+    bool& filterOn = app.Switches.Filter;
     bool timerOn = true;
-    bool modeless = false;
+    bool& modeless = app.Switches.Modal;
 };
 
 }  // namespace zarvik::test

@@ -53,7 +53,10 @@ struct LoadFixture : ::testing::Test {
             p->Opt.DriveListCount = 2;
         };
         auto& view = test::Install<test::ScriptedMainView>(a.Main, a);
-        view.On.SetSliderMain = [p, this] { calls.push_back("sliders busy " + std::to_string(p->CommandBusy)); };
+        a.OptionsApplied.Subscribe([p, this](AppliedOption o) {
+            if (o == AppliedOption::BankSliders) calls.push_back("sliders busy " + std::to_string(p->CommandBusy));
+            if (o == AppliedOption::RowFont) calls.push_back("row font");
+        });
         view.On.SetTimerInterval = [this](int32_t ms) { calls.push_back("timer " + std::to_string(ms)); };
         view.On.HideMainWindow = [this] { calls.push_back("hide"); };
         view.On.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
@@ -259,10 +262,10 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     LoadConfigCommand(*app, std::string_view("T:\\Other.cfg"));
     EXPECT_EQ(reloaded, "T:\\Other.cfg");
     EXPECT_EQ(app->CommandBusy, kTrue);
+    EXPECT_FALSE(Called("row font"));
 
     // Without it the load runs here; a changed bank position re-applies the row font.
     app->Histories = std::make_unique<NullHistories>(*app);
-    View(*app).On.ApplyRowFont = [this] { calls.push_back("row font"); };
     dirs.On.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_EQ(app->Opt.ConfigFile, "T:\\Other.cfg");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/listing_view.h"
 #include "app/app.h"
 #include "app/wiring.h"
 #include "commands/dispatcher.h"
@@ -54,7 +55,7 @@ protected:
         ReadDirectory(app, "T:\\out");
         app.ActiveSide = 0;
         ReadDirectory(app, "T:\\prog");
-        app.Main->RedrawBothSides();
+        RedrawBothSides(app);
     }
     ToolsProvider& Provider() { return static_cast<ToolsProvider&>(*app.Tools); }
     void Press(int key) {

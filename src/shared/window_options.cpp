@@ -1,0 +1,16 @@
+#include "shared/window_options.h"
+
+#include "app/app.h"
+
+namespace zarvik {
+
+void SetSwitch(App& app, MainSwitch which, bool on) {
+    MainSwitches& s = app.Switches;
+    bool& value = which == MainSwitch::Filter ? s.Filter : which == MainSwitch::TreeFiles ? s.TreeFiles : s.Modal;
+    value = on;
+    AnnounceOption(app, AppliedOption::Switches);
+}
+
+void AnnounceOption(App& app, AppliedOption what) { app.OptionsApplied.Raise(what); }
+
+}  // namespace zarvik
