@@ -217,7 +217,6 @@ void QtWindowSystem::DoEvents() {
 }
 
 void QtWindowSystem::KeepDrawn() {
-    RunDeferred();
     FlushAll();
     FormBinding::Hold hold;
     // Qt keeps user input for a later pass of the event loop; a socket notifier carries the

@@ -99,7 +99,6 @@ void HeadlessWindowSystem::DoEvents() {
 
 void HeadlessWindowSystem::KeepDrawn() {
     ++keepDrawnCount_;
-    RunDeferred();
     if (keepDrawnHook_) {
         auto hook = keepDrawnHook_;
         hook();

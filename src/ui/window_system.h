@@ -73,10 +73,11 @@ public:
     // -- work left for the next pass of the event loop
     // Runs call once the input being delivered has been handled, before the window system
     // waits for more: at the end of the outermost user action on a control (User...) or timer
-    // tick, and before anything else when the program lets pending events run (DoEvents,
-    // KeepDrawn), shows a form, or a message box, pop-up menu or common dialog takes over.
-    // What a call defers meanwhile runs in the same pass. A window system with an event loop
-    // of its own also runs them on its next pass.
+    // tick, and before anything else when the program lets pending events run (DoEvents),
+    // shows a form, or a message box, pop-up menu or common dialog takes over; not while it
+    // only keeps the windows drawn (KeepDrawn), when no handler may run. What a call defers
+    // meanwhile runs in the same pass. A window system with an event loop of its own also runs
+    // them on its next pass (after a hold of KeepDrawn).
     void Defer(std::function<void()> call);
     // Runs what was deferred, now; a call that is already running them returns at once.
     void RunDeferred();

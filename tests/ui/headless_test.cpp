@@ -380,6 +380,15 @@ TEST(Events, DeferredCallsRunWhenThePassEnds) {
     });
     ws.MsgBox("?", mb::OKOnly, "");
     EXPECT_EQ(ran, (std::vector<std::string>{"at DoEvents", "events", "after the tick", "before the box", "box"}));
+
+    // Keeping the windows drawn runs no handler of the program: what waits, waits.
+    ran.clear();
+    ws.OnDoEvents(nullptr);
+    ws.Defer([&] { ran.push_back("later"); });
+    ws.KeepDrawn();
+    EXPECT_TRUE(ran.empty());
+    ws.DoEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"later"}));
 }
 
 TEST(Mouse, ClipKeepsTheCursorInsideTheRectangle) {
