@@ -46,10 +46,9 @@ void Note(App& app, const ListingChanged& change) {
     // At once, as the change happens: a list shown after it in the same pass stays.
     HideBufferList(app);
     PendingSideDraw& due = view.Pending[static_cast<size_t>(change.Side)];
-    due.Kinds |= Bit(change.Kind);
-    // A command that points the side elsewhere for a while changes nothing its box shows:
-    // that waits for the side's next drawing.
+    // A command that points the side elsewhere for a while changes nothing its box shows.
     if (change.Kind == ListingChange::Path && !due.Due && BoxShowsPlace(app, change.Side)) return;
+    due.Kinds |= Bit(change.Kind);
     due.Due = true;
     // The latest change decides where the side is shown from: a size count shows the row it
     // counts, the next change the side's own top line again.
