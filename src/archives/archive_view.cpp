@@ -147,7 +147,7 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     }
     ShowNewDirectory(app, next, -1, -1);
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
-    app.Main->HideCursorLine(app.ActiveSide);
+    SetCursorShown(app, app.ActiveSide, false);
     SetCursorRow(app, app.ActiveSide, 0);
     SetBusyPointer(app, false);
 }

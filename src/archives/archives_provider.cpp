@@ -112,7 +112,6 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     const SideState& s = app_.Sides[static_cast<size_t>(active)];
     SetEntriesSelected(app_, active, 0, std::max(s.LastEntry, 0), kFalse);
     MarkSelectionChanged(app_);
-    app_.Main->RedrawSide(s.TopLine);
 }
 void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractContainerEntries(app_, clear); }
 void ArchivesProvider::InvokeArchiveRequester() {

@@ -45,7 +45,7 @@ void ExportArchiveContents(App& app) {
     SetBusyPointer(app, true);
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     const std::vector<ArchiveEntry>& entries = app.ArchiveEntries[static_cast<size_t>(side)];
-    const bool filtered = app.Main->FilterChecked();
+    const bool filtered = app.Switches.Filter;
     std::string text;
     for (int32_t i = 0; i <= v.ArchiveLast && static_cast<size_t>(i) < entries.size(); ++i) {
         const ArchiveEntry& e = entries[static_cast<size_t>(i)];

@@ -471,7 +471,6 @@ void InvokeArchiveRequester(App& app, FormArchive& form, bool addMode) {
         app.Main->SetStatusText(app.Language.Text(kTextNoFiles));
         return;
     }
-    app.Main->RedrawSide(s.TopLine);
     form.ArchiveAddMode = addMode;
     ShowFormAt(app, form, 1, kPlaceOnMainWindow);
     form.ArchiveAddMode = false;

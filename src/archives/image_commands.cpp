@@ -67,7 +67,6 @@ void StartConversion(App& app, std::string_view extension, std::string_view toEx
     list[0].WindowIndex = row;
     app.FileOps->RunOperation({.CopyCommand = std::string(operation), .RunningCopyList = std::move(list)});
     Unselect(app, row);
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadAfterConversion(app);
 }
 
@@ -125,7 +124,6 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         const OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member});
         MarkSelectionChanged(app);
-        app.Main->RedrawSide(Active(app).TopLine);
         if (outcome.Cancelled) return;
     }
 }
@@ -176,13 +174,11 @@ void InternalNullifyFilesInISO(App& app) {
         return;
     }
     if (members->empty()) return;
-    app.Main->RedrawSide(Active(app).TopLine);
     OperationOutcome outcome =
         app.FileOps->RunOperation({.CopyCommand = "ClearInISO", .RunningCopyList = std::move(*members)});
     app.FileOps->ShowOperationErrors(outcome);
     SetEntriesSelected(app, side, 0, std::max(Active(app).LastEntry, 0), kFalse);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 }  // namespace zarvik

@@ -91,7 +91,6 @@ std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const 
                     CollectImageFolder(app, static_cast<int64_t>(DataOffset(e)), JoinPath(destination, r.Name), list);
                 selected += folder;
                 ShowDirectorySize(app, row, folder);
-                app.Main->RedrawSide(s.TopLine);
             } else {
                 list.push_back(Member(target, DataOffset(e), MemberSize(e), kTrue, row));
                 selected += MemberSize(e);
@@ -100,7 +99,6 @@ std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const 
     }
     SetSelectedBytes(app, side, selected);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(s.TopLine);
     SetBusyPointer(app, false);
     if (checkSpace) {
         app.FileOps->CountClustersNeeded(list);

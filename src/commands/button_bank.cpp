@@ -17,6 +17,7 @@
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
 
@@ -258,7 +259,7 @@ void ButtonBankProvider::CommandDragAddMouseUp(int button, int /*shift*/, double
         if (inner - extra - 132 <= 200) extra = inner - 132 - 200;
     }
     SetBankExtraHeight(app_.Opt, extra);
-    app_.Main->LayoutMainWindow();
+    AnnounceOption(app_, AppliedOption::Layout);
 }
 
 void ButtonBankProvider::LabelCommandMouseDown(int k, int button, int /*shift*/, double /*x*/, double /*y*/) {
@@ -305,7 +306,14 @@ void ButtonBankProvider::LabelCommandMouseUp(int k, int button, int shift, doubl
 // reported, and the flags are cleared so that the window takes input again.
 void ButtonBankProvider::CloseClick(int b) {
     const bool stuck = IsSet(app_.CommandBusy) && !IsSet(app_.TetrisRunning);
-    if (stuck) app_.Main->RedrawBothSides();
+    // Both sides are counted anew, the inactive one first, and so shown as they are now.
+    if (stuck) {
+        const int16_t active = app_.ActiveSide;
+        for (int side : {1 - active, static_cast<int>(active)}) {
+            SetActiveSide(app_, side);
+            MarkSelectionChanged(app_);
+        }
+    }
     if (app_.CommandDepth > 0) {
         const std::string& last = app_.Language.Description(app_.LastCommandCode);
         if (!last.empty()) {
@@ -376,7 +384,6 @@ void ButtonBankProvider::RunHotkey(int layer, int n) {
         SetEntrySelected(app_, app_.ActiveSide, selected, kFalse);
         MarkSelectionChanged(app_);
     }
-    if (IsArchiveView(app_, app_.ActiveSide) || code == 2) app_.Main->RedrawSide(s.TopLine);
 }
 
 }  // namespace zarvik

@@ -14,6 +14,5 @@ bool IsImageView(const App& app, int side);
 // Unselects every entry of the active side.
 void UnselectActiveSide(App& app);
 // Draws the active window from its top line.
-void RedrawActiveSide(App& app);
 
 }  // namespace zarvik

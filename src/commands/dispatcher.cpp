@@ -290,27 +290,16 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
                 MarkSelectionChanged(app);
             }
         }
-        RedrawActiveSide(app);
     }
     SetCurrentPath(app, a, app.SavedPath);
-    app.Main->SetPathBoxText(a, s.CurrentPath);
+    ShowPath(app, a);
 }
 
-void SyncScrollBars(App& app) {
-    const int16_t active = app.ActiveSide;
-    for (int side = 0; side < 2; ++side) {
-        const SideState& s = app.Sides[static_cast<size_t>(side)];
-        const ScrollBarState v = app.Main->Scroll(side, ScrollBarKind::Vertical);
-        if (s.TopLine < v.Max && s.TopLine != v.Value) app.Main->SetScrollValue(side, ScrollBarKind::Vertical, s.TopLine);
-        const ScrollBarState h = app.Main->Scroll(side, ScrollBarKind::Horizontal);
-        const int32_t across = app.HScrollPos[static_cast<size_t>(side)];
-        if (across < h.Max && across != h.Value) app.Main->SetScrollValue(side, ScrollBarKind::Horizontal, across);
-    }
-    SetActiveSide(app, active);
-}
-
+// A side whose place is no longer the one its path box shows was left by a command that
+// moved it without showing a listing there; a side that never showed one is left alone.
 bool PathBoxDiffers(const App& app, int side) {
-    return UpperCase(app.Sides[static_cast<size_t>(side)].CurrentPath) != UpperCase(app.Main->PathBoxText(side));
+    const SideState& s = app.Sides[static_cast<size_t>(side)];
+    return !s.PathShown.empty() && UpperCase(s.CurrentPath) != UpperCase(s.PathShown);
 }
 
 void CheckPaths(App& app, int code) {
@@ -318,8 +307,8 @@ void CheckPaths(App& app, int code) {
     if (!differs) return;
     if (IsSet(app.Opt.TestMode) && app.CommandDepth == 0) {
         MessageBox(app, "Path problem with command " + IndexText(code) + "\r" + app.Sides[0].CurrentPath +
-                            " :(Left Path)<>(Left Display): " + app.Main->PathBoxText(0) + "\r" +
-                            app.Sides[1].CurrentPath + " :(Right Path)<>(RightDisplay): " + app.Main->PathBoxText(1));
+                            " :(Left Path)<>(Left Display): " + app.Sides[0].PathShown + "\r" +
+                            app.Sides[1].CurrentPath + " :(Right Path)<>(RightDisplay): " + app.Sides[1].PathShown);
     }
     ReReadCurrentWindow(app);
     ReReadOtherWindow(app);
@@ -339,10 +328,6 @@ bool IsImageView(const App& app, int side) {
 void UnselectActiveSide(App& app) {
     SetEntriesSelected(app, app.ActiveSide, 0, std::max(Active(app).LastEntry, 0), kFalse);
     MarkSelectionChanged(app);
-}
-
-void RedrawActiveSide(App& app) {
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void ExecuteCommand(App& app, int16_t code, int16_t index) {
@@ -385,18 +370,15 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     // 6. The members went straight to the destination.
     if (IsSet(app.ExtractToDestination)) {
         SetCurrentPath(app, app.ActiveSide, app.SavedPath);
-        app.Main->SetPathBoxText(app.ActiveSide, app.SavedPath);
+        ShowPath(app, app.ActiveSide);
     }
     // Copies this call made are never left behind when the listing was not put back here.
     DeleteExtracted(app, ex, false);
     DeleteUnusedKeptFolders(app);
 
     // 7. Closing.
-    SetScrollSyncing(app, true);
     app.BatchMode = kFalse;
     ClearDialogShown(app);
-    SyncScrollBars(app);
-    SetScrollSyncing(app, false);
     if (!IsSet(app.TetrisRunning)) SetCommandBusy(app, kFalse);
     app.WindowOrder->KeepWindowInBack();
     if (IsSet(app.Opt.TestMode)) LogEnd(app, code, index);

@@ -45,7 +45,6 @@ void RunImageOperation(App& app, bool copy) {
     }
     ReReadOtherWindow(app);
     UnselectActiveSide(app);
-    RedrawActiveSide(app);
 }
 
 void ByteCountChoice(App& app, int16_t /*index*/) {

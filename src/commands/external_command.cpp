@@ -181,17 +181,10 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     if (aborted) {
         // 4. An empty requester answer: nothing runs.
         app.Main->SetStatusText(app.Language.Text(kUserAbortedText));
-        RedrawActiveSide(app);
         if (app.Windows != nullptr) app.Windows->DoEvents();
     } else {
         // 5. The windows show the changed selections.
         if (run.Recursive) UnselectActiveSide(app);
-        if (run.DestinationMark) {
-            SetActiveSide(app, 1 - app.ActiveSide);
-            RedrawActiveSide(app);
-            SetActiveSide(app, 1 - app.ActiveSide);
-        }
-        RedrawActiveSide(app);
         // 6. Whether the runner waits.
         app.CommandWaits = (def.Flags & kButtonWait) != 0 ? kTrue : kFalse;
         if (IsArchiveView(app, app.ActiveSide) && app.Opt.KeepExtracted == 0) app.CommandWaits = kTrue;
@@ -206,7 +199,6 @@ void ExecuteExternalCommand(App& app, int16_t button) {
             if (!listWasShown) app.Main->HideOutputList();
             app.ExternalCommands->RunCommandBatch(button, pause);
             batchRan = true;
-            if (app.CommandWaits == kTrue) RedrawActiveSide(app);
         }
         if (!dryRun && !listWasShown) app.Main->HideOutputList();
     }

@@ -199,7 +199,6 @@ void OpenByFileType(App& app) {
     if (app.MatchedFileType < 0) {
         if (archiveView) {
             UnselectOpenedEntry(app);
-            RedrawActiveSide(app);
         } else {
             ExecuteCommand(app, kFileTypeActionCode, 0);
         }
@@ -223,7 +222,6 @@ void OpenByFileType(App& app) {
             // inside the temporary directory.
             if (IsUnsafeMemberName(v.ArchivePath.empty() ? name : v.ArchivePath + "/" + name)) {
                 UnselectOpenedEntry(app);
-                RedrawActiveSide(app);
                 app.Main->SetStatusText("\"" + name + "\" leads out of the archive's folders and is not opened");
                 app.MatchedFileType = -1;
                 return;
@@ -291,7 +289,6 @@ void RunInternalFileTypeCommand(App& app) {
         }
     }
     UnselectOpenedEntry(app);
-    RedrawActiveSide(app);
 }
 
 void RunFileTypeProgram(App& app, int16_t /*index*/) {

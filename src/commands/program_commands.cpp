@@ -48,7 +48,6 @@ int32_t TakeFirstSelectedFile(App& app) {
     if (first < 0) return -1;
     SetEntrySelected(app, app.ActiveSide, first, kFalse);
     MarkSelectionChanged(app);
-    RedrawActiveSide(app);
     return first;
 }
 

@@ -13,6 +13,7 @@
 #include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
 
@@ -332,7 +333,7 @@ void FormButtons::FormActivate() {
 
 void FormButtons::FormDeactivate() {
     SetShortcutCapture(app_.Opt, static_cast<int16_t>(CheckShortcut.Value() == 1 ? 1 : 0));
-    app_.Main->SetSliderMain();
+    AnnounceOption(app_, AppliedOption::BankSliders);
 }
 
 void FormButtons::FillLists() {

@@ -130,7 +130,7 @@ void FormMenue::FiletypesClick() {
 void FormMenue::OptionsClick() {
     Options& o = app_.Opt;
     // Enter in the drive list of the options window adds the path the active side shows.
-    SetRequestText(app_, app_.Main->PathBoxText(app_.ActiveSide));
+    SetRequestText(app_, app_.Sides[static_cast<size_t>(app_.ActiveSide)].PathShown);
     FormOptions& options = OptionsWindow();
     ShowFormAt(app_, options, 1, kPlaceNone);
     const OptionsApplied applied = options.TakeApplied();

@@ -10,6 +10,7 @@
 #include "shared/language.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "shared/window_services.h"
 #include "ui/text_util.h"
 #include "ui/types.h"
@@ -159,8 +160,8 @@ OptionsApplied ApplyOptionsStoring(App& app, const OptionsStoring& plan) {
             case OptionsStep::BankLayout:
                 // The bank is laid out while the on/off options still hold their old values.
                 SetBankGrid(o, plan.Bank);
-                app.Main->LoadButtons();
-                app.Main->SetSliderMain();
+                AnnounceOption(app, AppliedOption::ButtonLabels);
+                AnnounceOption(app, AppliedOption::BankSliders);
                 app.Bank->SetButtons();
                 applied.LayoutChanged = true;
                 break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
@@ -46,16 +47,10 @@ void Log(const App& app, const std::string& line) {
     if (app.Opt.TestMode == 1) DebugLog(app, line, 0);
 }
 
-bool FilterBoxTicked(const App& app) {
-    return app.Main->FilterChecked();
-}
+bool FilterBoxTicked(const App& app) { return app.Switches.Filter; }
 
 bool OutputListShown(const App& app) {
     return app.Main->OutputListVisible();
-}
-
-void Redraw(App& app) {
-    app.Main->RedrawSide(app.Sides[static_cast<size_t>(app.ActiveSide)].TopLine);
 }
 
 void EmptySlot(DirBuffer& slot) {
@@ -98,7 +93,7 @@ void StepBuffer(App& app, int side, bool forward) {
         ReadDirectory(app, s.CurrentPath);
         return;
     }
-    Redraw(app);
+    ListingShown(app, side, s.TopLine);
 }
 
 }  // namespace
@@ -159,7 +154,6 @@ bool RestoreDirBuffer(App& app, int16_t slotIndex) {
     s.TotalBytes = slot.TotalBytes;
     s.LastEntry = slot.LastEntry;
     const int32_t scrollMax = std::max(0, s.LastEntry - app.VisibleRows + 1);
-    app.Main->SetScrollMax(side, ScrollBarKind::Vertical, scrollMax);
     s.SideEmpty = slot.Empty;
     UpdateDriveInfo(app, side);
 
@@ -169,20 +163,19 @@ bool RestoreDirBuffer(App& app, int16_t slotIndex) {
                         2);
 
     s.TopLine = slot.TopLine;
-    app.Main->HideCursorLine(app.ActiveSide);
+    SetCursorShown(app, side, false);
     if (s.TopLine > scrollMax) s.TopLine = 0;
-    app.ScrollSyncing = kTrue;
-    app.Main->SetScrollValue(side, ScrollBarKind::Vertical, s.TopLine);
-    app.ScrollSyncing = kFalse;
 
     s.DirType = slot.DirType;
     s.CursorRow = slot.CursorRow;
     s.NameColumn = slot.NameColumn;
     s.LineWidth = slot.LineWidth;
-    if (app.Opt.KeyLineToClick == 1) app.Main->ShowCursorLine(side);
+    if (app.Opt.KeyLineToClick == 1 && !IsSet(s.SideEmpty)) SetCursorShown(app, side, true);
     s.SortKey = slot.SortKey;
     s.SortOrder = slot.SortOrder;
-    app.Main->SetPathBoxText(side, s.CurrentPath);
+    // Counted now: a command reads the restored selection right after (a multi copy).
+    ListingShown(app, side, s.TopLine);
+    ShowPath(app, side);
     app.DisplayFilterActive = kFalse;
     Log(app, "Directory read from Buffer. New Path is " + s.CurrentPath + " on side " + NumberText(side));
     return true;
@@ -206,7 +199,7 @@ void DirBufferChange(App& app) {
     if (restored >= 0) {
         app.Histories->AddToHistory(side, s.CurrentPath);
         s.CurrentBuffer = static_cast<int16_t>(restored);
-        Redraw(app);
+        ListingShown(app, side, s.TopLine);
         return;
     }
     s.CurrentBuffer = static_cast<int16_t>(s.CurrentBuffer - 1);

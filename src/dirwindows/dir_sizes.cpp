@@ -79,7 +79,7 @@ double CountInto(Walk& w, const std::string& path) {
 }  // namespace
 
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect) {
-    Walk w{app, row, collect, app.Main->FilterChecked(), {}};
+    Walk w{app, row, collect, app.Switches.Filter, {}};
     return CountInto(w, std::string(path));
 }
 
@@ -105,13 +105,14 @@ void ShowDirectorySize(App& app, int32_t index, double bytes) {
     }
     OverwriteColumns(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
     side.TotalBytes = SumEntrySizes(app);
+    AnnounceChange(app, app.ActiveSide, ListingChange::Rows);
 }
 
 void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
     const int s = app.ActiveSide;
     SideState& side = Active(app);
 
-    app.Main->HideCursorLine(s);
+    SetCursorShown(app, s, false);
     SetBusyPointer(app, true);
     int32_t first = index;
     int32_t last = index;
@@ -126,17 +127,18 @@ void CalculateDirSizes(App& app, int32_t index, const CountVisitor* collect) {
         // The row being counted comes into view first.
         int32_t top = side.TopLine;
         if (i < top || i >= top + app.VisibleRows) top = std::max(0, i - app.VisibleRows / 2);
-        app.Main->RedrawSide(top);
+        ListingShown(app, s, top);
 
         const double bytes = CountDirectoryBytes(app, JoinPath(side.CurrentPath, entry.Name), index, collect);
         ShowDirectorySize(app, i, bytes);
         if (IsSet(app.UserAbort)) break;
     }
     side.TotalBytes = SumEntrySizes(app);
-    app.SelectionChanged = kTrue;
-    if (index == -1) app.Main->RedrawSide(side.TopLine);
+    // The sizes count for the selection now: the operation that asked for them reads it.
+    MarkSelectionChanged(app);
+    if (index == -1) ListingShown(app, s, side.TopLine);
     SetBusyPointer(app, false);
-    if (app.Opt.KeyLineToClick == 1) app.Main->ShowCursorLine(s);
+    if (app.Opt.KeyLineToClick == 1 && !IsSet(side.SideEmpty)) SetCursorShown(app, s, true);
 }
 
 void ByteCount(App& app) { CalculateDirSizes(app, -1); }

@@ -1,12 +1,15 @@
 #pragma once
 // The state of the two directory windows: the record of one row, the state each side keeps,
-// the staging buffer every listing is read into and the buffer rings. Plain data.
+// the staging buffer every listing is read into and the buffer rings. Plain data, changed by
+// the directory windows alone; they announce each change on `ListingChanges`
+// (listing_events.h), which is how a view learns that a side must be drawn again.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dirwindows/listing_events.h"
 #include "shared/flag.h"
 #include "shared/history_list.h"
 #include "shared/optional_text.h"
@@ -96,6 +99,9 @@ struct DirEntry {
 // Everything one directory window keeps. `App::Sides` holds two of these.
 struct SideState {
     std::string CurrentPath;      // placeholders already expanded
+    // What the path box shows: the place of the listing shown. A command may point
+    // `CurrentPath` elsewhere for a while (an extraction folder, a destination argument).
+    std::string PathShown;
     std::vector<DirEntry> DirEntries;  // entries 0..LastEntry, plus blank rows past the end
     int32_t LastEntry = 0;        // 0 also when the side is empty (see SideEmpty)
     int16_t SideEmpty = 0;        // -1: no entries, no cursor frame, totals 0
@@ -105,6 +111,7 @@ struct SideState {
     // Positions are 32-bit so that listings past 32,767 entries stay addressable.
     int32_t TopLine = 0;          // entry shown in the first row
     int32_t CursorRow = 0;        // cursor entry = TopLine + CursorRow
+    Flag CursorShown = kFalse;    // the cursor frame is drawn on the cursor row
     int16_t DisplayWidth = 25;    // configured width of the name column, characters
     int32_t NameColumn = 27;      // width of the name column the current lines use
     int16_t CharsPerRow = 35;     // characters that fit into one row
@@ -151,7 +158,7 @@ struct DirWindowsState {
     int32_t ReadBufferCapacity = 0;         // highest index a reader may fill before it grows
     int32_t ReadCount = 0;                  // read-buffer entries being shown
     int32_t DriveDialogClosedTime = 0;      // time of day (whole seconds) the drive pop-up closed
-    Flag SelectionChanged = kTrue;          // recount mark: the next redraw recounts the selection
+    Flag SelectionChanged = kTrue;          // recount mark: the active side's counts are stale
     int32_t LongestName = 0;                // characters of the longest name read
     Flag DisplayFilterActive = kFalse;      // a display-only filter hides entries
     int16_t DisplayFilterSide = kLeftSide;  // the side whose unfiltered listing is kept
@@ -168,6 +175,8 @@ struct DirWindowsState {
     Flag NetworkInfoRead = kFalse;          // both set once the network list has been read
     Flag NetworkInfoRead2 = kFalse;
     Flag NetworkRefresh = kFalse;           // the next network view scans anew, whatever the list's age
+    // Every change of a side's listing is raised here; the main window draws from it.
+    ListingEvents ListingChanges;
 };
 
 }  // namespace zarvik

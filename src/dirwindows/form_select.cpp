@@ -97,7 +97,6 @@ void ShowSelectDialog(App& app) {
     app.Windows->DoEvents();
     PauseWithEvents(app, 100);
     form.UnloadForm();
-    app.Main->RedrawSide(app.Sides[static_cast<size_t>(app.ActiveSide)].TopLine);
 }
 
 }  // namespace zarvik

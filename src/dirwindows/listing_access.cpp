@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "dirwindows/display_line.h"
+#include "dirwindows/drive_info.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
@@ -15,10 +16,6 @@ namespace zarvik {
 namespace {
 
 constexpr int32_t kInitialListingRows = 101;  // indexes 0 to 100
-
-const std::vector<DirEntry>& ActiveEntries(const App& app) {
-    return app.Sides[app.ActiveSide].DirEntries;
-}
 
 // Entries 0..LastEntry that the side's storage really holds.
 int32_t WalkableLast(const SideState& side) {
@@ -55,14 +52,16 @@ void InitListings(App& app) {
     app.SelectionChanged = kTrue;
 }
 
-std::string EntryName(const App& app, int32_t index) {
-    const auto& entries = ActiveEntries(app);
+std::string EntryName(const App& app, int32_t index) { return EntryName(app, app.ActiveSide, index); }
+
+std::string EntryName(const App& app, int sideIndex, int32_t index) {
+    const auto& entries = app.Sides[static_cast<size_t>(sideIndex)].DirEntries;
     if (index < 0 || static_cast<size_t>(index) >= entries.size()) return {};
     const DirEntry& e = entries[index];
     if (app.Opt.UseDOS83Names == 0) return e.Name;
     // A cache filled on first use: the listing itself is not otherwise changed here.
     if (e.ShortNamePending) {
-        SideState& side = const_cast<SideState&>(app.Sides[app.ActiveSide]);
+        SideState& side = const_cast<SideState&>(app.Sides[static_cast<size_t>(sideIndex)]);
         if (side.DirType == kDirTypeTreeList) {
             // A tree row's short name is that of its whole path, each one on its own.
             DirEntry& row = side.DirEntries[static_cast<size_t>(index)];
@@ -108,15 +107,17 @@ double SumEntrySizes(const App& app) {
     return total;
 }
 
-int16_t EntryFileType(App& app, int32_t index) {
-    SideState& side = app.Sides[static_cast<size_t>(app.ActiveSide)];
+int16_t EntryFileType(App& app, int32_t index) { return EntryFileType(app, app.ActiveSide, index); }
+
+int16_t EntryFileType(App& app, int sideIndex, int32_t index) {
+    SideState& side = app.Sides[static_cast<size_t>(sideIndex)];
     if (index < 0 || static_cast<size_t>(index) >= side.DirEntries.size()) return kFileTypeUnknown;
     DirEntry& e = side.DirEntries[static_cast<size_t>(index)];
     if (e.FileType >= 0) return e.FileType;
     e.FileType = kFileTypeNoMatch;
     const Options& o = app.Opt;
     const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
-    const std::string name = EntryName(app, index);
+    const std::string name = EntryName(app, sideIndex, index);
     for (int t = 0; t < typeCount; ++t) {
         if (app.Bank->FileTypeMatches(t, name, side.CurrentPath, o.DisableContentCheck)) {
             e.FileType = static_cast<int16_t>(t);
@@ -128,12 +129,42 @@ int16_t EntryFileType(App& app, int32_t index) {
 
 void SetActiveSide(App& app, int side) { app.ActiveSide = static_cast<int16_t>(side); }
 
-void MarkSelectionChanged(App& app) { app.SelectionChanged = kTrue; }
+void MarkSelectionChanged(App& app) {
+    const int side = app.ActiveSide;
+    app.SelectionChanged = kTrue;
+    if (app.Sides[static_cast<size_t>(side)].DirType != kDirTypeArchive) UpdateDriveInfo(app, side);
+    RecountSelection(app, side);
+    AnnounceChange(app, side, ListingChange::Selection);
+}
+
+void AnnounceChange(App& app, int side, ListingChange kind, std::optional<int32_t> top) {
+    app.ListingChanges.Raise({.Side = side, .Kind = kind, .Top = top});
+}
+
+size_t WatchListingChanges(App& app, ListingEvents::Listener listener) {
+    return app.ListingChanges.Subscribe(std::move(listener));
+}
+
+void StopWatchingListingChanges(App& app, size_t subscription) { app.ListingChanges.Unsubscribe(subscription); }
+
+void ListingShown(App& app, int side, int32_t top) {
+    if (IsSet(app.SelectionChanged) && app.Sides[static_cast<size_t>(side)].DirType != kDirTypeArchive)
+        UpdateDriveInfo(app, side);
+    RecountSelection(app, side);
+    AnnounceChange(app, side, ListingChange::Rows, top);
+}
+
+void SetCursorShown(App& app, int side, bool shown) {
+    app.Sides[static_cast<size_t>(side)].CursorShown = shown ? kTrue : kFalse;
+}
 
 void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t value) {
     std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
     to = std::min<int32_t>(to, static_cast<int32_t>(entries.size()) - 1);
-    for (int32_t i = std::max<int32_t>(from, 0); i <= to; ++i) entries[static_cast<size_t>(i)].Selected = value;
+    from = std::max<int32_t>(from, 0);
+    if (from > to) return;
+    for (int32_t i = from; i <= to; ++i) entries[static_cast<size_t>(i)].Selected = value;
+    AnnounceChange(app, side, ListingChange::Selection);
 }
 
 void ForgetFileTypes(App& app) {
@@ -164,6 +195,7 @@ int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::st
     }
     const int32_t room = std::clamp(length - (column - 1), 0, most);
     OverwriteColumns(line, column - 1, LeadingColumns(text, room));
+    AnnounceChange(app, side, ListingChange::Rows);
     return lengthened;
 }
 
@@ -172,6 +204,7 @@ void SetSelectedBytes(App& app, int side, double bytes) { app.Sides[static_cast<
 void RestoreEntries(App& app, int side, std::span<const DirEntry> saved) {
     std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
     std::copy_n(saved.begin(), std::min(saved.size(), entries.size()), entries.begin());
+    AnnounceChange(app, side, ListingChange::Rows);
 }
 
 bool RecountSelection(App& app, int side) {
@@ -191,16 +224,30 @@ bool RecountSelection(App& app, int side) {
         }
     }
     s.SelectedCount = count;
+    AnnounceChange(app, side, ListingChange::Counts);
     return true;
 }
 
 void SetCurrentPath(App& app, int side, std::string path) {
     app.Sides[static_cast<size_t>(side)].CurrentPath = std::move(path);
+    AnnounceChange(app, side, ListingChange::Path);
 }
 
-void SetDirType(App& app, int side, int16_t dirType) { app.Sides[static_cast<size_t>(side)].DirType = dirType; }
+void ShowPath(App& app, int side) {
+    SideState& s = app.Sides[static_cast<size_t>(side)];
+    s.PathShown = s.CurrentPath;
+    AnnounceChange(app, side, ListingChange::Path);
+}
 
-void MarkSideEmpty(App& app, int side) { app.Sides[static_cast<size_t>(side)].SideEmpty = kTrue; }
+void SetDirType(App& app, int side, int16_t dirType) {
+    app.Sides[static_cast<size_t>(side)].DirType = dirType;
+    AnnounceChange(app, side, ListingChange::Rows);
+}
+
+void MarkSideEmpty(App& app, int side) {
+    app.Sides[static_cast<size_t>(side)].SideEmpty = kTrue;
+    AnnounceChange(app, side, ListingChange::Rows);
+}
 
 void CopyListing(App& app, int from, int to) {
     const SideState& a = app.Sides[static_cast<size_t>(from)];
@@ -212,6 +259,7 @@ void CopyListing(App& app, int from, int to) {
     if (o.DirEntries.size() < room) o.DirEntries.resize(room);
     std::copy_n(a.DirEntries.begin(), available, o.DirEntries.begin());
     o.CurrentPath = a.CurrentPath;
+    o.PathShown = a.PathShown;
     o.LastEntry = a.LastEntry;
     o.TotalBytes = a.TotalBytes;
     o.SelectedBytes = a.SelectedBytes;
@@ -223,9 +271,14 @@ void CopyListing(App& app, int from, int to) {
     o.DriveTotalBytes = a.DriveTotalBytes;
     o.SortOrder = a.SortOrder;
     o.SortKey = a.SortKey;
+    AnnounceChange(app, to, ListingChange::Rows);
+    AnnounceChange(app, to, ListingChange::Path);
 }
 
-void ScrollListingTo(App& app, int side, int32_t top) { app.Sides[static_cast<size_t>(side)].TopLine = top; }
+void ScrollListingTo(App& app, int side, int32_t top) {
+    app.Sides[static_cast<size_t>(side)].TopLine = top;
+    AnnounceChange(app, side, ListingChange::TopLine, top);
+}
 
 void SetCursorRow(App& app, int side, int32_t row) { app.Sides[static_cast<size_t>(side)].CursorRow = row; }
 

@@ -2,7 +2,11 @@
 // The accessors through which most of the program reads the active listing and walks
 // its selection, the start values of the listing state, and the changes of that state that
 // other parts of the program make: the directory windows are the one writer of their state.
+// Each change is announced on `ListingChanges` (listing_events.h): a caller changes the
+// listing and is done, the windows draw what the events told them.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +24,8 @@ void InitListings(App& app);
 // Name of entry index of the active side: the 8.3 name when `UseDOS83Names` is on at the
 // moment of the call, else the long name. Empty for an index outside the listing.
 std::string EntryName(const App& app, int32_t index);
+// The same of the given side.
+std::string EntryName(const App& app, int side, int32_t index);
 
 // Index of the first selected entry of the active side, or -1. With filesOnly set, a
 // first selected entry that is a directory gives -1 (directories are not skipped).
@@ -37,16 +43,36 @@ double SumEntrySizes(const App& app);
 // kFileTypeNoMatch): looked up through the button bank on first use and kept in the entry.
 // kFileTypeUnknown while no bank can look it up, or for an index outside the listing.
 int16_t EntryFileType(App& app, int32_t index);
+// The same of the given side.
+int16_t EntryFileType(App& app, int side, int32_t index);
 
 // Every entry of both sides looks its file type up again on next use (entries 0 to the
 // larger of the two sides' `LastEntry`), after the file-type table changed.
 void ForgetFileTypes(App& app);
 
-// The side commands act on from now on; the other is the destination. Nothing is redrawn.
+// The side commands act on from now on; the other is the destination. Nothing is announced.
 void SetActiveSide(App& app, int side);
 
-// Sets the recount mark: the next redraw of a side recounts its selection.
+// The active side's selection changed: it is counted now (and the drive figures of the side's
+// place brought up to date, as a recount always did), since commands read the counts right
+// after. The change and the new counts are announced.
 void MarkSelectionChanged(App& app);
+
+// Announces a change of the side's listing on `ListingChanges`; the functions here call it for
+// the changes they make, the readers of the directory windows for theirs.
+void AnnounceChange(App& app, int side, ListingChange kind, std::optional<int32_t> top = std::nullopt);
+// A view's subscription to the changes, and its end; returns what the end takes.
+size_t WatchListingChanges(App& app, ListingEvents::Listener listener);
+void StopWatchingListingChanges(App& app, size_t subscription);
+
+// The side shows a listing anew, or its rows changed in place, to be shown from entry `top`
+// on. What the recount mark (`SelectionChanged`) asks for is done now, since commands read it
+// right after: the drive figures of the side's place (not for an archive) and the count of
+// its selection. The rows are announced.
+void ListingShown(App& app, int side, int32_t top);
+
+// The cursor frame on the side's cursor row, or none; it is drawn with the side's rows.
+void SetCursorShown(App& app, int side, bool shown);
 
 // Sets the selection flag (-1 selected, 0 not) of the side's entries from..to, as far as its
 // storage holds them; nothing for an empty range. The recount mark is the caller's to set.
@@ -69,15 +95,19 @@ void SetSelectedBytes(App& app, int side, double bytes);
 void RestoreEntries(App& app, int side, std::span<const DirEntry> saved);
 
 // The recount the mark asks for: with the mark set, the side's selected entries are counted
-// into SelectedCount and SelectedBytes (an empty side counts none and keeps its bytes) and
-// true is returned. The mark is cleared either way.
+// into SelectedCount and SelectedBytes (an empty side counts none and keeps its bytes), the
+// new counts are announced and true is returned. The mark is cleared either way.
 bool RecountSelection(App& app, int side);
 
-// The directory the side names as its place. The caller shows it (ReadDirectory,
-// DirBufferChange, the network view) or lets a command work there for a while.
+// The directory the side names as its place: a listing read there follows (ReadDirectory,
+// DirBufferChange, the network view) and shows it (ShowPath), or a command works there for a
+// while. Announced.
 void SetCurrentPath(App& app, int side, std::string path);
 
-// The window mode (DirTypeCode) of the listing the side is given; the caller shows it.
+// The side's path box shows its place (`CurrentPath`) from now on; announced.
+void ShowPath(App& app, int side);
+
+// The window mode (DirTypeCode) of the listing the side is given.
 void SetDirType(App& app, int side, int16_t dirType);
 
 // The side has no entries: no cursor frame, totals 0, until a listing is shown there.
@@ -87,12 +117,12 @@ void MarkSideEmpty(App& app, int side);
 // window mode and sort. The cursor row is left to the caller, who moves the frame with it.
 void CopyListing(App& app, int from, int to);
 
-// The entry the side's window shows in its first row (`TopLine`); the scroll bar and the
-// rows are the caller's to bring in step.
+// The entry the side's window shows in its first row (`TopLine`); announced, so that the
+// rows and the scroll bar follow.
 void ScrollListingTo(App& app, int side, int32_t top);
 
-// The row of the side's window that holds the cursor (`CursorRow`); the caller hides the
-// cursor frame before and shows it after.
+// The row of the side's window that holds the cursor (`CursorRow`); the frame follows the
+// next time the side is drawn (SetCursorShown).
 void SetCursorRow(App& app, int side, int32_t row);
 
 // The widths the layout gives a side's rows: the characters that fit into one row and the

@@ -33,8 +33,6 @@ int32_t EntryCount(const SideState& s) {
     return std::clamp<int32_t>(s.LastEntry + 1, 0, static_cast<int32_t>(s.DirEntries.size()));
 }
 
-void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
-
 struct FilterWord {
     std::string Pattern;
     bool Include = true;
@@ -80,7 +78,7 @@ void BatchSelect(App& app, int16_t button) {
         if (names.contains(UpperCase(e.Name))) e.Selected = kTrue;
     }
     app.SelectionChanged = kTrue;
-    RedrawActive(app);
+    ListingShown(app, app.ActiveSide, s.TopLine);
 }
 
 void ReselectRememberedNames(App& app) {
@@ -97,7 +95,7 @@ void ReselectRememberedNames(App& app) {
         }
     }
     app.SelectionChanged = kTrue;
-    RedrawActive(app);
+    ListingShown(app, app.ActiveSide, s.TopLine);
 }
 
 void FilterDisplay(App& app, int16_t button) {
@@ -146,18 +144,13 @@ void FilterDisplay(App& app, int16_t button) {
     s.LastEntry = std::max(0, shown - 1);
     s.SideEmpty = shown == 0 ? kTrue : kFalse;
 
-    app.ScrollSyncing = kTrue;
-    app.Main->SetScrollMax(side, ScrollBarKind::Vertical, std::max(0, shown - app.VisibleRows));
-    app.Main->SetScrollValue(side, ScrollBarKind::Vertical, 0);
-    app.ScrollSyncing = kFalse;
     s.TopLine = 0;
-    app.Main->HideCursorLine(side);
     s.CursorRow = 0;
-    app.Main->ShowCursorLine(side);
-    app.Main->SetPathBoxText(side, s.CurrentPath);
+    SetCursorShown(app, side, !IsSet(s.SideEmpty));
     s.TotalBytes = SumEntrySizes(app);
     app.SelectionChanged = kTrue;
-    RedrawActive(app);
+    ListingShown(app, side, 0);
+    ShowPath(app, side);
 }
 
 }  // namespace zarvik

@@ -29,10 +29,6 @@ void ShowActualSide(App& app) {
     app.Main->ShowActualSide();
 }
 
-void Redraw(App& app, int32_t top) {
-    app.Main->RedrawSide(top);
-}
-
 bool OutputListShown(const App& app) {
     return app.Main->OutputListVisible();
 }
@@ -59,9 +55,8 @@ void OnOtherSide(App& app, F&& f) {
 void PullCursorIntoListing(App& app) {
     SideState& s = Active(app);
     if (s.TopLine != 0 || s.CursorRow <= s.LastEntry) return;
-    app.Main->HideCursorLine(app.ActiveSide);
     s.CursorRow = s.LastEntry;
-    app.Main->ShowCursorLine(app.ActiveSide);
+    SetCursorShown(app, app.ActiveSide, !IsSet(s.SideEmpty));
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ void GoParent(App& app, std::string_view pathView) {
     s.CurrentBuffer = static_cast<int16_t>(s.CurrentBuffer - 1);
     if (s.CurrentBuffer < 0) s.CurrentBuffer = LastBufferSlot(app, side);
 
-    s.CurrentPath = ParentPath(path);
+    SetCurrentPath(app, side, ParentPath(path));
     const bool serverRoot = s.CurrentPath == "\\\\" + NetworkServer(s.CurrentPath);
     const bool atRoot = s.CurrentPath == path;
     const bool networkKnown = IsSet(app.NetworkInfoRead) && IsSet(app.NetworkInfoRead2);
@@ -124,7 +119,7 @@ void DisplayDirInOtherWindow(App& app) {
     });
     app.SelectionChanged = kTrue;
     entry.Selected = 0;
-    Redraw(app, s.TopLine);
+    ListingShown(app, app.ActiveSide, s.TopLine);
 }
 
 void ReReadCurrentWindow(App& app) {
@@ -137,7 +132,14 @@ void ReReadCurrentWindow(App& app) {
     if (mode == kDirTypeExplorerTree) app.Trees->ToggleExplorerTreeNode(std::string(s.CurrentPath));
     SyncOtherSideIfSame(app);
     int16_t force = kFalse;
-    app.Main->SetTopLine(top, force);
+    KeepTopLine(app, top, force);
+}
+
+void KeepTopLine(App& app, int32_t& top, Flag& force) {
+    if (!IsSet(force) && app.Opt.StickAtPosOnReread != 1) return;
+    const SideState& s = Active(app);
+    top = std::max(std::min(top, s.LastEntry - app.VisibleRows + 1), 0);
+    ScrollListingTo(app, app.ActiveSide, top);
 }
 
 void ReReadOtherWindow(App& app) {
@@ -214,20 +216,14 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
     s.LastEntry = std::max(n - 1, 0);
     app.ReadCount = n;
     const int32_t scrollMax = std::max(n - app.VisibleRows, 0);
-    if (s.TopLine > scrollMax) {
-        s.TopLine = scrollMax;
-        app.ScrollSyncing = kTrue;
-        app.Main->SetScrollValue(app.ActiveSide, ScrollBarKind::Vertical, scrollMax);
-        app.ScrollSyncing = kFalse;
-    }
-    app.Main->SetScrollMax(app.ActiveSide, ScrollBarKind::Vertical, scrollMax);
+    if (s.TopLine > scrollMax) s.TopLine = scrollMax;
     PullCursorIntoListing(app);
 
     app.SelectionChanged = kTrue;
     kept.resize(static_cast<size_t>(std::max(n, 1)) + static_cast<size_t>(std::max(app.VisibleRows, 0)) + 1);
     s.DirEntries.swap(kept);
     s.TotalBytes = SumEntrySizes(app);
-    Redraw(app, s.TopLine);
+    ListingShown(app, app.ActiveSide, s.TopLine);
     SyncOtherSideIfSame(app);
     finish();
 }

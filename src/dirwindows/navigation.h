@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fileops/fileops_state.h"
+#include "shared/flag.h"
 
 namespace zarvik {
 
@@ -34,6 +35,10 @@ void DisplayDirInOtherWindow(App& app);
 // Re-reads the active window, or the inactive one, from disk; a tree is rebuilt as a tree.
 void ReReadCurrentWindow(App& app);
 void ReReadOtherWindow(App& app);
+
+// The active side's top line, clamped to the last full page, when forced or when
+// `StickAtPosOnReread` is 1; the clamped value is written back and the side shown from it.
+void KeepTopLine(App& app, int32_t& top, Flag& force);
 
 // Re-reads every window that shows the directory in which the file lies.
 void CheckAndReRead(App& app, std::string_view filePath);

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
@@ -85,7 +86,7 @@ void ShowNetwork(App& app, int16_t below) {
     app.DisplayFilterActive = kFalse;
     side.DirType = kDirTypeNetworkList;
     app.LongestName = side.DisplayWidth;
-    app.Main->HideCursorLine(app.ActiveSide);
+    SetCursorShown(app, app.ActiveSide, false);
     side.CursorRow = 0;
     if (below == 0) side.CurrentPath.clear();
     StartReadBuffer(app, kNetworkEntries);

@@ -4,10 +4,13 @@
 
 #include "app/app.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "shared/form_placement.h"
 #include "shared/option_changes.h"
 #include "shared/requester_api.h"
+#include "shared/strings.h"
+#include "shared/window_options.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -121,18 +124,18 @@ void PathHistories::ShowPathHistory(int side) {
     if (app_.Windows == nullptr) return;
     app_.ActiveSide = static_cast<int16_t>(side);
     app_.Main->ShowActualSide();
-    const bool filterWas = app_.Main->FilterChecked();
+    const bool filterWas = app_.Switches.Filter;
     const std::string patternWas = app_.Opt.FilterPattern;
     ClearRequestText(app_);
     int16_t placement = kPlaceOnMouseOverMain;
     ShowFormAt(app_, Additional(), 1, placement);
     app_.Windows->DoEvents();
     app_.ActiveSide = static_cast<int16_t>(side);
-    if (!app_.RequestText.empty() || app_.Opt.FilterPattern != patternWas || app_.Main->FilterChecked() != filterWas) {
+    if (!app_.RequestText.empty() || app_.Opt.FilterPattern != patternWas || app_.Switches.Filter != filterWas) {
         SideState& s = app_.Sides[static_cast<size_t>(side)];
         const std::string path = app_.RequestText.empty() ? s.CurrentPath : app_.RequestText;
-        s.CurrentPath = path;
-        if (app_.Main->FilterChecked())
+        SetCurrentPath(app_, side, path);
+        if (app_.Switches.Filter)
             ReadDirectory(app_, path);
         else
             DirBufferChange(app_);
@@ -141,7 +144,7 @@ void PathHistories::ShowPathHistory(int side) {
 }
 
 void PathHistories::FillAdditional(FormAdditional& f) {
-    f.CheckFilters.SetValue(app_.Main->FilterChecked() ? 1 : 0);
+    f.CheckFilters.SetValue(app_.Switches.Filter ? 1 : 0);
     f.ListPathes.Clear();
     const int active = app_.ActiveSide;
     for (int side : {active, 1 - active})
@@ -160,7 +163,7 @@ void PathHistories::ConnectAdditional(FormAdditional& f) {
     // The window's settings go back to the main window whenever it loses the focus, also
     // when it hides: a blank pattern stays blank here.
     auto takeBack = [this, &f] {
-        app_.Main->SetFilterBox(static_cast<int16_t>(f.CheckFilters.Value()));
+        SetSwitch(app_, MainSwitch::Filter, f.CheckFilters.Value() == 1);
         SetFilterPattern(app_.Opt, f.ComboFilters.Text());
     };
     f.Deactivate = takeBack;
@@ -217,7 +220,7 @@ void PathHistories::ConnectLogWindow(FormLogPath& f) {
     f.List1.Click = [this, &f] {
         const std::string line = f.List1.Text();
         if (line.empty() || app_.CommandBusy != kFalse || logListUpdating_ || !app_.Main->MainWindowEnabled()) return;
-        app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath = line;
+        SetCurrentPath(app_, app_.ActiveSide, line);
         DirBufferChange(app_);
     };
     // Closing the window discards its list: the next logged path starts a new one.

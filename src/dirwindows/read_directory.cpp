@@ -179,7 +179,7 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     side.DirType = kDirTypeDirectory;
     app.DisplayFilterActive = kFalse;
     app.LongestName = side.DisplayWidth;
-    app.Main->HideCursorLine(app.ActiveSide);
+    SetCursorShown(app, s, false);
     side.CursorRow = 0;
     side.CurrentPath = resolved;
     app.Histories->AddToHistory(s, side.CurrentPath);
@@ -198,7 +198,7 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     // Names and file facts come in one pass; a directory that cannot be listed leaves
     // the read buffer empty and the side shows an empty listing under the requested path.
     const bool shortNames = app.Opt.UseDOS83Names != 0;
-    const bool filtered = app.Main->FilterChecked();
+    const bool filtered = app.Switches.Filter;
     KeepDrawnPacer drawn(app);
     auto take = [&](platform::FindData&& fd) {
         drawn.Step();
@@ -277,11 +277,6 @@ void WidenNameColumn(App& app) {
         } else if (e.Layout.Form != LineForm::Tree) {
             e.Layout = widened;
         }
-    }
-    app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
-    if (last >= 1) {
-        const int32_t lineChars = CharCount(EntryLine(app.ReadBuffer[1]));
-        app.Main->SetScrollMax(s, ScrollBarKind::Horizontal, std::max(0, lineChars - side.CharsPerRow));
     }
     side.NameColumn = app.LongestName;
 }
@@ -368,14 +363,10 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
 
     // The side shows another listing now: a filter starts from it next time.
     if (app.DisplayFilterSide == s) app.DisplayFilterActive = kFalse;
-    app.Main->ClearRowInput();
     side.SelectedBytes = 0;
-    app.Main->SetScrollValue(s, ScrollBarKind::Horizontal, 0);
 
     count = std::clamp<int32_t>(count, 1, static_cast<int32_t>(std::max<size_t>(app.ReadBuffer.size(), 1)));
     app.ReadCount = count - 1;
-    // Positions are 32-bit here, so the scroll range reaches every entry.
-    app.Main->SetScrollMax(s, ScrollBarKind::Vertical, std::max(0, app.ReadCount - app.VisibleRows));
 
     int32_t from = 1;
     int32_t to = app.ReadCount;
@@ -434,14 +425,10 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
     SetBusyPointer(app, false);
     side.TotalBytes = SumEntrySizes(app);
 
-    app.ScrollSyncing = kTrue;
-    app.Main->SetScrollValue(s, ScrollBarKind::Vertical, 0);
-    app.ScrollSyncing = kFalse;
     app.SelectionChanged = kTrue;
     side.TopLine = 0;
-    app.Main->RedrawSide(0);
-
-    app.Main->SetPathBoxText(s, side.CurrentPath);
+    ListingShown(app, s, 0);
+    ShowPath(app, s);
     side.NoWatch = kFalse;
     side.WatchRearm = kTrue;
     side.ClusterSize = GetClusterSize(side.CurrentPath);

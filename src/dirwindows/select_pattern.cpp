@@ -150,13 +150,13 @@ void SelectByPattern(App& app, std::string_view token) {
         }
         if (select) e.Selected = kTrue;
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
 }
 
 void SetAllSelected(App& app, int16_t value) {
     SideState& s = app.Sides[static_cast<size_t>(app.ActiveSide)];
     for (int32_t i = 0; i <= LastOf(s); ++i) s.DirEntries[static_cast<size_t>(i)].Selected = value;
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
 }
 
 void ToggleSelection(App& app) {
@@ -165,7 +165,7 @@ void ToggleSelection(App& app) {
         DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         e.Selected = InvertFlag(e.Selected);
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
 }
 
 void SelectMissing(App& app) {
@@ -185,7 +185,7 @@ void SelectMissing(App& app) {
         // Both sorted by name: the next name cannot stand before this match.
         p = byName && o.DirEntries[static_cast<size_t>(j)].IsDir == e.IsDir ? j : 0;
     }
-    app.SelectionChanged = kTrue;
+    MarkSelectionChanged(app);
 }
 
 }  // namespace zarvik

@@ -7,6 +7,8 @@
 
 #include "app/app.h"
 #include "dirwindows/display_line.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
 #include "dirwindows/read_directory.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -240,7 +242,7 @@ void CollectTreePaths(App& app, const std::string& top, std::vector<platform::Su
 }  // namespace
 
 void AddToTreeList(App& app, TreeList& list, TreeItem item) {
-    if (item.Size >= 0 && app.Main->FilterChecked() &&
+    if (item.Size >= 0 && app.Switches.Filter &&
         !app.FileOps->MatchesFilter(item.Path, app.Opt.FilterPattern, 0)) {
         return;
     }
@@ -254,7 +256,7 @@ void CollectDirectoryLevel(App& app, TreeList& list, const std::string& path) {
     const std::string dir = path.empty() ? platform::GetCurrentDirectory() : path;
     std::vector<platform::FindData> found;
     platform::FindFiles(dir, "*.*", found, false);
-    const bool files = app.Main->TreeFilesChecked();
+    const bool files = app.Switches.TreeFiles;
     for (platform::FindData& fd : found) {
         const bool isDir = (fd.Attributes & platform::kAttrDirectory) != 0;
         if (!isDir && !files) continue;
@@ -352,7 +354,7 @@ void ShowTree(App& app) {
     paths = TreePaths{};
     ShowTreeRows(app, kDirTypeTreeList, count, -1, -1);
     DrawTreeConnectors(side.DirEntries, 1, side.LastEntry);
-    app.Main->RedrawSide(0);
+    AnnounceChange(app, app.ActiveSide, ListingChange::Rows, 0);
     SetBusyPointer(app, false);
 }
 
@@ -360,7 +362,7 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
     const int s = app.ActiveSide;
     SideState& side = app.Sides[s];
     int32_t top = side.TopLine;
-    side.CurrentPath = path;
+    SetCurrentPath(app, s, path);
     const std::string head = JoinPath(path, "");
 
     if (side.DirType == kDirTypeExplorerTree && side.LastEntry > 0 && !IsSet(side.SideEmpty)) {
@@ -398,7 +400,8 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
             CollectDirectoryLevel(app, list, path);
             if (list.empty()) {
                 MarkNodeEmpty(nodeRow, true);
-                app.Main->SetPathBoxText(s, path);
+                ShowPath(app, s);
+                AnnounceChange(app, s, ListingChange::Rows);
             } else {
                 const int32_t added = static_cast<int32_t>(list.size());
                 const int32_t count = last + 1 + added;
@@ -411,6 +414,7 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
                 MoveRowsToReadBuffer(app, rows, node + 1, last, to);
                 ShowTreeRows(app, kDirTypeExplorerTree, count, node + 2, node + 1 + added);
                 DrawTreeConnectors(side.DirEntries, node + 1, side.LastEntry);
+                AnnounceChange(app, s, ListingChange::Rows);
             }
         }
     } else {
@@ -433,9 +437,10 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         }
         ShowTreeRows(app, kDirTypeExplorerTree, count, -1, -1);
         DrawTreeConnectors(side.DirEntries, 1, side.LastEntry);
+        AnnounceChange(app, s, ListingChange::Rows);
     }
     Flag force = kTrue;
-    app.Main->SetTopLine(top, force);
+    KeepTopLine(app, top, force);
     SetBusyPointer(app, false);
 }
 

@@ -35,7 +35,6 @@ constexpr int64_t kDefaultBlock = 65536;
 
 SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
 SideState& Active(App& app) { return Side(app, app.ActiveSide); }
-void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
 
 bool IsDirectory(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
 
@@ -185,21 +184,19 @@ void StartCompareOperation(App& app, std::string_view operation, const std::func
     SetCancelAll(app, kFalse);
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
-    RedrawActive(app);
     FileOperation op = NewOperation(app, operation, TakeWorkList(app));
     if (give) give(op);
     OperationOutcome outcome = RunFileOperation(app, std::move(op));
     KeepAnswers(app, outcome);
     ShowOperationErrors(app, outcome);
     ReselectUnprocessed(app, outcome.Entries);
-    RedrawActive(app);
 }
 
 void CompareTwoFiles(App& app) {
     const std::string& argument = app.CommandArgument;
     const size_t separator = argument.find("*!*");
     if (separator == std::string::npos) return;
-    if (app.Main->ModalChecked()) {
+    if (app.Switches.Modal) {
         MessageBox(app, "Not possible in multitasking mode ! Uncheck !");
         return;
     }

@@ -147,7 +147,6 @@ void StartDeleteOperation(App& app, std::string_view operation) {
     }
     CollectSelectionForOperation(app);
     CancelAllOnUserAbort(app);
-    app.Main->RedrawSide(Active(app).TopLine);
     std::vector<CopyListEntry> list = TakeWorkList(app);
     if (!IsSet(app.CancelAll) && !archiveListing && app.Opt.DeleteNotEmptyDirs != 1 &&
         !AskAboutNonEmptyDirectories(app, list)) {
@@ -168,7 +167,7 @@ void DeleteFiles(FormCopy& window) {
     window.ResetProgress();
     window.SkipDisabled = kTrue;
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
-    const bool filtered = app.Main->FilterChecked();
+    const bool filtered = app.Switches.Filter;
     const bool deleting = Deleting(op);
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";

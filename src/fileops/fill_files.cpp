@@ -31,8 +31,6 @@ constexpr int32_t kStateNotPositioned = 21;
 
 using Mode = platform::File::Mode;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 double FoundSize(const std::string& path) {
     const std::optional<platform::FindData> found = platform::GetFileInfo(path);
     return found ? static_cast<double>(found->Size) : 0;
@@ -135,12 +133,10 @@ void InternalInflate(App& app) {
     if (reply.Result != kRequestOk) return;
     std::vector<CopyListEntry> entries = TakeWorkList(app);
     for (CopyListEntry& entry : entries) entry.Target = reply.Text;
-    app.Main->RedrawSide(Active(app).TopLine);
     OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "INFLATE", std::move(entries)));
     KeepAnswers(app, outcome);
     ShowOperationErrors(app, outcome);
     ReReadCurrentWindow(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void InflateFiles(FormCopy& window) {

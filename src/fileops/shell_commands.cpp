@@ -44,8 +44,6 @@ const SideState& Active(const App& app) { return app.Sides[static_cast<size_t>(a
 
 bool ActiveIsArchive(const App& app) { return Active(app).DirType == kDirTypeArchive; }
 
-void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
-
 void Log(App& app, std::string_view text) {
     if (IsSet(app.Opt.TestMode)) DebugLog(app, text, 0);
 }
@@ -165,7 +163,6 @@ void InternalWinStandard(App& app, int16_t button, bool associate, bool wait) {
             target = JoinPath(Active(app).CurrentPath, EntryName(app, first));
         }
     }
-    RedrawActive(app);
     const auto host = HostFile(associate ? target : ResolvePath(app, target));
     if (!host) {
         app.Main->SetStatusText(target + " is not reachable");
@@ -199,7 +196,6 @@ void InternalProperty(App& app) {
         const int32_t first = TakeFirstSelected(app);
         if (first < 0) return;
         target = EntryName(app, first);
-        RedrawActive(app);
     }
     const std::string path = JoinPath(Active(app).CurrentPath, ResolvePath(app, target));
     const auto info = platform::GetFileInfo(path);
@@ -225,7 +221,6 @@ void InternalCreateLink(App& app) {
     // move together.
     const bool made = platform::CreateSymbolicLink(JoinPath(Active(app).CurrentPath, "Link to " + name), name);
     MessageBox(app, made ? "Link successful created !" : "Failed !");
-    RedrawActive(app);
 }
 
 void InternalCopyWithSystemcommand(App& app) {

@@ -384,7 +384,6 @@ void InternalSplit(App& app) {
     SetEntrySelected(app, app.ActiveSide, first, kFalse);
     MarkSelectionChanged(app);
     ReReadOtherWindow(app);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void InternalJoin(App& app) {

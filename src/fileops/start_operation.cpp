@@ -47,8 +47,6 @@ SideState& OtherSide(App& app) { return Side(app, Other(app)); }
 
 bool Named(const FileOperation& op, std::string_view operation) { return EqualsNoCase(op.CopyCommand, operation); }
 
-void RedrawActive(App& app) { app.Main->RedrawSide(Active(app).TopLine); }
-
 int32_t LastRow(App& app) {
     const SideState& s = Active(app);
     return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
@@ -298,9 +296,8 @@ OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperatio
         return refused;
     }
     auto op = std::make_shared<FileOperation>(std::move(operation));
-    const bool timerWasOn = app.Main->TimerEnabled();
-    app.Main->SetTimerEnabled(false);
-    op->CopyModalChoice = app.Main->ModalChecked() ? 1 : 0;
+    const bool timerWasOn = app.Main->SetTimerEnabled(false);
+    op->CopyModalChoice = app.Switches.Modal ? 1 : 0;
     op->CopyMultitasking = op->CopyModalChoice == 1 ? kTrue : kFalse;
     if (Named(*op, "Split") || Named(*op, "CopyToISO") || IsSet(app.ExternalCommandRunning)) {
         op->CopyMultitasking = kFalse;
@@ -372,7 +369,6 @@ void StartFileOperation(App& app, const OperationRequest& request) {
     if (Named(op, "Join")) op.RunningCopyList[0].Target = JoinPath(OtherSide(app).CurrentPath, request.JoinedName);
     op.EncodeKey = request.EncodeKey;
 
-    RedrawActive(app);
     OperationOutcome outcome = RunForCommand(app, std::move(op));
     ShowOperationErrors(app, outcome);
     ReReadOtherWindow(app);
@@ -388,7 +384,6 @@ void StartFileOperation(App& app, const OperationRequest& request) {
     } else {
         ReBuildSource(app, outcome.Entries, outcome.Failed);
     }
-    RedrawActive(app);
 }
 
 void CopyOrMoveAs(App& app, std::string_view operation) {
@@ -405,7 +400,6 @@ void CopyOrMoveAs(App& app, std::string_view operation) {
         return;
     }
     if (app.CopyListLast < 0 || !goOn) return;
-    RedrawActive(app);
 
     std::vector<CopyListEntry> entries = TakeWorkList(app);
     const std::string otherPath = OtherSide(app).CurrentPath;
@@ -446,7 +440,6 @@ void CopyOrMoveAs(App& app, std::string_view operation) {
         SetEntriesSelected(app, app.ActiveSide, 0, LastRow(app), kFalse);
         MarkSelectionChanged(app);
     }
-    RedrawActive(app);
 }
 
 void InternalCopy(App& app) {
@@ -489,7 +482,6 @@ void InternalMultiCopy(App& app) {
         if (!RestoreDirBuffer(app, slot) || !IsSet(CheckPathAccess(app, Active(app).CurrentPath, kTrue))) continue;
         AddSelectionToCopyList(app);
         MarkSelectionChanged(app);
-        RedrawActive(app);
         const double bytes = Active(app).SelectedBytes;
         lines.push_back(Active(app).CurrentPath + " : " + FormatThousands(NumberText(bytes)) + " Bytes");
         total += bytes;
@@ -507,7 +499,6 @@ void InternalMultiCopy(App& app) {
     SetRequestResult(app, answer);
     app.Main->HideOutputList();
     RestoreDirBuffer(app, remembered);
-    RedrawActive(app);
     if (app.CopyListLast < 0 || answer != ui::mb::OK) return;
 
     SetSelectedBytes(app, app.ActiveSide, total);

@@ -29,8 +29,6 @@ constexpr int16_t kRequestDate = 20;
 constexpr int kTextNoDateOnCd = 18;
 constexpr int kTextError = 8;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 // The time of a typed date: nullopt for a text that is no date, or a date no file can have.
 std::optional<platform::FileTime> TouchTimeOf(std::string_view text) {
     const std::optional<OleDate> date = ParseDateText(text);
@@ -99,12 +97,10 @@ void InternalReadFiles(App& app) {
     SetCancelAll(app, kFalse);
     CollectSelectionForOperation(app);
     if (app.CopyListLast < 0 || IsSet(app.UserAbort)) return;
-    app.Main->RedrawSide(Active(app).TopLine);
     OperationOutcome outcome = RunFileOperation(app, NewOperation(app, "READONLY", TakeWorkList(app)));
     KeepAnswers(app, outcome);
     ShowOperationErrors(app, outcome);
     ReselectUnprocessed(app, outcome.Entries);
-    app.Main->RedrawSide(Active(app).TopLine);
 }
 
 void ReadFiles(FormCopy& window) {

@@ -29,7 +29,7 @@ void LetEventsRun(App& app) {
     if (app.Windows != nullptr) app.Windows->DoEvents();
 }
 
-bool FilterOn(const App& app) { return app.Main->FilterChecked(); }
+bool FilterOn(const App& app) { return app.Switches.Filter; }
 
 // Clusters a file of this size takes on a drive: none for an empty file.
 double ClustersOf(double size, int32_t clusterSize) {
@@ -145,7 +145,6 @@ void AddSelectionToCopyList(App& app) {
         const CountVisitor collect = Collector(app, s.DirType);
         zarvik::CalculateDirSizes(app, i, IsSet(app.CollectIntoCopyList) ? &collect : nullptr);
     }
-    app.Main->RedrawSide(s.TopLine);
     app.ListBasePath.clear();
 }
 

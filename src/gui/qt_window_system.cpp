@@ -37,7 +37,16 @@ void RaiseWindow(QWidget* w) {
 }
 }  // namespace
 
-QtWindowSystem::QtWindowSystem() = default;
+QtWindowSystem::QtWindowSystem() : deferContext_(std::make_unique<QObject>()) {}
+
+// The pass runs once the program's handler has returned to the event loop; while the
+// program only lets the window system draw (KeepDrawn), it waits for the hold to end.
+void QtWindowSystem::DeferredWaiting() {
+    QObject* context = deferContext_.get();
+    QMetaObject::invokeMethod(
+        context, [this, context] { FormBinding::WhenFree(context, [this] { RunDeferred(); }); },
+        Qt::QueuedConnection);
+}
 
 QtWindowSystem::~QtWindowSystem() {
     for (auto& [t, q] : timers_) delete q;
@@ -73,6 +82,7 @@ void QtWindowSystem::FormLoaded(ui::Form& f) {
 }
 
 void QtWindowSystem::ShowForm(ui::Form& f, bool modal) {
+    RunDeferred();
     FormBinding* b = BindingOf(f);
     if (b == nullptr) return;
     b->Flush();
@@ -174,6 +184,7 @@ void FillMenu(QMenu& q, ui::Menu& m, std::map<QAction*, ui::Menu*>& actions) {
 }  // namespace
 
 void QtWindowSystem::PopupMenu(ui::Form& f, ui::Menu& menu) {
+    RunDeferred();
     FlushAll();
     QMenu q(WidgetOf(f));
     std::map<QAction*, ui::Menu*> actions;
@@ -200,6 +211,7 @@ void QtWindowSystem::RefreshControl(ui::Control& c) {
 }
 
 void QtWindowSystem::DoEvents() {
+    RunDeferred();
     FlushAll();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -220,6 +232,7 @@ QWidget* ActiveWindowOf(const QtWindowSystem& ws) {
 }  // namespace
 
 int QtWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view title) {
+    RunDeferred();
     FlushAll();
     QMessageBox box(ActiveWindowOf(*this));
     box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : ToQString(title));
@@ -411,6 +424,7 @@ void QtWindowSystem::BringToFront(ui::Form& f) {
 // ---------------------------------------------------------------- common dialogs
 
 std::optional<ui::Color> QtWindowSystem::ColorDialog(ui::Form* owner, ui::Color initial) {
+    RunDeferred();
     FlushAll();
     // Every call starts with 16 white custom colours, whatever the user defined before.
     for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
@@ -421,6 +435,7 @@ std::optional<ui::Color> QtWindowSystem::ColorDialog(ui::Form* owner, ui::Color 
 }
 
 std::optional<ui::Font> QtWindowSystem::FontDialog(ui::Form* owner, const ui::Font& initial) {
+    RunDeferred();
     FlushAll();
     bool ok = false;
     QFont f = QFontDialog::getFont(&ok, ToQFont(initial), owner ? WidgetOf(*owner) : nullptr, QString(),
@@ -432,6 +447,7 @@ std::optional<ui::Font> QtWindowSystem::FontDialog(ui::Form* owner, const ui::Fo
 }
 
 std::optional<std::string> QtWindowSystem::FileDialog(ui::Form* owner, const ui::FileDialogRequest& r) {
+    RunDeferred();
     FlushAll();
     QFileDialog d(owner ? WidgetOf(*owner) : nullptr, ToQString(r.Title));
     d.setOption(QFileDialog::DontUseNativeDialog);

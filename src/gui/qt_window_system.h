@@ -11,6 +11,7 @@
 
 #include "ui/window_system.h"
 
+class QObject;
 class QWidget;
 class QTimer;
 class QSystemTrayIcon;
@@ -83,6 +84,9 @@ public:
     void KeyState(int keyCode, bool down);
     std::optional<ui::RectPx> Clip() const { return clip_; }
 
+protected:
+    void DeferredWaiting() override;
+
 private:
     FormBinding* BindingOf(const ui::Form& f) const;
     void DropBinding(ui::Form& f);
@@ -93,6 +97,8 @@ private:
     QWidget* capture_ = nullptr;
     int screenPointer_ = 0;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    // What the passes that run deferred calls are posted to; they go with the window system.
+    std::unique_ptr<QObject> deferContext_;
 };
 
 }  // namespace zarvik::gui

@@ -9,13 +9,22 @@
 namespace zarvik {
 
 void ShowActualSide(App& app) {
+    HideBufferList(app);
+    FocusActualSide(app);
+}
+
+void HideBufferList(App& app) {
+    if (app.MainWindow == nullptr) return;
+    FormMain& form = *app.MainWindow;
+    if (!form.Visible() || !form.Enabled() || !IsSet(app.BufferListShown)) return;
+    form.List.SetVisible(false);
+    MarkBufferListHidden(app);
+}
+
+void FocusActualSide(App& app) {
     if (app.MainWindow == nullptr) return;
     FormMain& form = *app.MainWindow;
     if (!form.Visible() || !form.Enabled()) return;
-    if (IsSet(app.BufferListShown)) {
-        form.List.SetVisible(false);
-        MarkBufferListHidden(app);
-    }
     if (app.LastFocusSide != app.ActiveSide) {
         form.TextCurDir[app.ActiveSide].SetFocus();
         app.WindowOrder->ConfineMouse(0);

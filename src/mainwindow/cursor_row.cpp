@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "dirwindows/listing_access.h"
 #include "mainwindow/form_main.h"
 #include "shared/run_flags.h"
@@ -37,21 +37,16 @@ void ScrollWhileFree(App& app, int32_t value) {
 
 }  // namespace
 
+// The frame is the side's state; drawing the side draws it too. Here it is drawn at once.
 void ShowCursorLine(App& app, int side) {
     if (IsSet(app.Sides[side].SideEmpty)) return;
+    SetCursorShown(app, side, true);
     if (ui::Label* l = CursorLabel(app, side)) l->SetBorderStyle(1);
 }
 
 void HideCursorLine(App& app, int side) {
+    SetCursorShown(app, side, false);
     if (ui::Label* l = CursorLabel(app, side)) l->SetBorderStyle(0);
-}
-
-void SetTopLine(App& app, int32_t& top, Flag& force) {
-    if (!IsSet(force) && app.Opt.StickAtPosOnReread != 1) return;
-    top = std::max(std::min(top, LastFullTop(app)), 0);
-    if (ui::VScrollBar* bar = VerticalScrollOf(app, app.ActiveSide)) bar->SetValue(top);
-    ScrollListingTo(app, app.ActiveSide, top);
-    RedrawSide(app, top);
 }
 
 int32_t TopIndexToShow(const App& app, int32_t entry) {

@@ -6,14 +6,10 @@
 
 namespace zarvik {
 
-// Draws the frame on the side's cursor row, unless the side is empty.
+// Shows the frame on the side's cursor row, unless the side is empty, and draws it at once.
 void ShowCursorLine(App& app, int side);
 // Removes the frame from the side's cursor row.
 void HideCursorLine(App& app, int side);
-
-// Sets the active side's top line, clamped to the last full page, when forced or when
-// `StickAtPosOnReread` is 1; the clamped value is written back.
-void SetTopLine(App& app, int32_t& top, Flag& force);
 
 // The top line at which the active side's entry is visible: the current one when it is,
 // else the one that puts it in the middle row, never past the last full page.

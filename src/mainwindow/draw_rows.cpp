@@ -6,11 +6,9 @@
 
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
-#include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
-#include "dirwindows/drive_info.h"
 #include "dirwindows/drive_table.h"
 #include "shared/network.h"
 #include "shared/strings.h"
@@ -42,7 +40,7 @@ std::string TakeFront(std::string_view text, int32_t count) {
 }
 
 // The file colours of an entry by its file type, looked up once and cached in the entry.
-void ApplyFileType(App& app, int32_t index, const DirEntry& e, ui::Color& fore, ui::Color& back) {
+void ApplyFileType(App& app, int side, int32_t index, const DirEntry& e, ui::Color& fore, ui::Color& back) {
     const Options& o = app.Opt;
     auto typeColors = [&](int t) {
         const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(t)];
@@ -52,7 +50,7 @@ void ApplyFileType(App& app, int32_t index, const DirEntry& e, ui::Color& fore, 
     const int32_t typeCount = std::min<int32_t>(o.FileTypeCount, static_cast<int32_t>(o.FileTypes.size()));
     if (e.FileType < 0) {
         // Looked up now; still unknown while no bank can look it up.
-        const int16_t t = EntryFileType(app, index);
+        const int16_t t = EntryFileType(app, side, index);
         if (t >= 0 && t != kFileTypeNoMatch) typeColors(t);
     } else if (e.FileType != kFileTypeNoMatch && e.FileType < typeCount) {
         const FileTypeDef& ft = o.FileTypes[static_cast<size_t>(e.FileType)];
@@ -92,9 +90,9 @@ std::string FormatStatusBytes(const App& app, double bytes) {
     return text;
 }
 
-std::string FitProportionalLine(App& app, std::string_view name, std::string_view middle, std::string_view tail,
-                                int32_t offset, double blankWidth) {
-    const SideState& side = app.Sides[app.ActiveSide];
+std::string FitProportionalLine(App& app, int sideIndex, std::string_view name, std::string_view middle,
+                                std::string_view tail, int32_t offset, double blankWidth) {
+    const SideState& side = app.Sides[sideIndex];
     const double w = TextWidth(app, std::string(name) + std::string(middle));
     int32_t k = 0;
     if (blankWidth > 0) k = std::max(0, static_cast<int32_t>(std::floor((side.LineWidth - w) / blankWidth)));
@@ -102,7 +100,7 @@ std::string FitProportionalLine(App& app, std::string_view name, std::string_vie
                        std::string(tail);
     text = DropFront(text, offset);
     double rowWidth = 0;
-    if (app.MainWindow != nullptr) rowWidth = app.MainWindow->LRLine[kRowsPerSide * app.ActiveSide].Width();
+    if (app.MainWindow != nullptr) rowWidth = app.MainWindow->LRLine[kRowsPerSide * sideIndex].Width();
     while (TextWidth(app, text) >= rowWidth) {
         const int32_t chars = ui::CodePointCount(text);
         if (chars < 2) return {};
@@ -112,8 +110,8 @@ std::string FitProportionalLine(App& app, std::string_view name, std::string_vie
 }
 
 
-std::string BuildStatusText(App& app) {
-    const SideState& s = app.Sides[app.ActiveSide];
+std::string BuildStatusText(App& app, int side) {
+    const SideState& s = app.Sides[side];
     const LanguageTable& lang = app.Language;
     const int32_t n = IsSet(s.SideEmpty) ? 0 : s.LastEntry + 1;
     std::string text = lang.Text(74) + NumberText(s.SelectedCount) + " / " + NumberText(n) +
@@ -121,7 +119,7 @@ std::string BuildStatusText(App& app) {
                        FormatThousands(NumberText(s.TotalBytes));
     switch (s.DirType) {
         case kDirTypeArchive: {
-            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+            const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
             std::string type = v.ArchiveType;
             if (type == "ISO") type += ":" + RemoveSpaces(NumberText(v.SectorSize));
             text += " " + v.ArchiveFile + "(" + NumberText(v.ArchiveLast + 1) + "/" +
@@ -148,10 +146,9 @@ std::string BuildStatusText(App& app) {
     return text;
 }
 
-void DrawRows(App& app, int32_t top) {
-    if (app.MainWindow == nullptr) return;
+int32_t DrawRows(App& app, int side, int32_t top) {
+    if (app.MainWindow == nullptr) return 0;
     FormMain& form = *app.MainWindow;
-    const int side = app.ActiveSide;
     const SideState& s = app.Sides[side];
     const Options& o = app.Opt;
     const bool proportional = ProportionalRows(app);
@@ -160,9 +157,12 @@ void DrawRows(App& app, int32_t top) {
 
     const int32_t rows = std::min(app.VisibleRows, kRowsPerSide);
     const int32_t across = app.HScrollPos[static_cast<size_t>(side)];
+    const int32_t frameRow = IsSet(s.CursorShown) && !IsSet(s.SideEmpty) ? s.CursorRow : -1;
+    int32_t widest = 0;
     for (int32_t r = 0; r < rows; ++r) {
         if (!form.LRLine.Exists(r + kRowsPerSide * side)) continue;
         ui::Label& label = form.LRLine[r + kRowsPerSide * side];
+        label.SetBorderStyle(r == frameRow ? 1 : 0);
         const int32_t e = top + r;
         if (IsSet(s.SideEmpty) || e < 0 || e > s.LastEntry || static_cast<size_t>(e) >= s.DirEntries.size()) {
             label.SetCaption("");
@@ -175,14 +175,15 @@ void DrawRows(App& app, int32_t top) {
         if (o.EnableKSeparators == 1) size = FormatNumberText(size);
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
-                label.SetCaption(FitProportionalLine(app, EntryLine(entry), " ", " ", across, blankWidth));
+                label.SetCaption(FitProportionalLine(app, side, EntryLine(entry), " ", " ", across, blankWidth));
             else
-                label.SetCaption(FitProportionalLine(app, entry.Name, size,
+                label.SetCaption(FitProportionalLine(app, side, entry.Name, size,
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
                                                      across, blankWidth));
         } else {
             // Rows are laid out in columns, a wide character taking two: scrolled and cut by them.
             const std::string line = EntryLine(entry);
+            widest = std::max(widest, ui::CodePointCount(line));
             const std::string_view shown = std::string_view(line).substr(ui::ByteOffsetOfColumn(line, across));
             label.SetCaption(std::string(shown.substr(0, ui::ByteOffsetOfColumn(shown, s.CharsPerRow))));
         }
@@ -197,7 +198,7 @@ void DrawRows(App& app, int32_t top) {
             fore = SlotColor(app, selected ? kColorSelectedFileText : kColorFileText);
             back = SlotColor(app, kColorFileBack);
             const ui::Color plainFore = fore;
-            ApplyFileType(app, e, entry, fore, back);
+            ApplyFileType(app, side, e, entry, fore, back);
             if (selected) {
                 back = SlotColor(app, kColorSelectedFileBack);
                 fore = o.UseFiletypeColor == 1 ? fore : plainFore;
@@ -207,36 +208,7 @@ void DrawRows(App& app, int32_t top) {
         label.SetForeColor(fore);
         label.SetBackColor(back);
     }
-
-    if (RecountSelection(app, side)) {
-        std::string& status = app.StatusText[static_cast<size_t>(side)];
-        status = BuildStatusText(app);
-        form.TextStatusbar.SetText(status);
-    }
-}
-
-namespace {
-void RedrawSideRows(App& app, int32_t top, bool refresh) {
-    const int side = app.ActiveSide;
-    SideState& s = app.Sides[side];
-    app.WatchChanged[static_cast<size_t>(side)] = 0;
-    if (s.DirType != kDirTypeArchive && IsSet(app.SelectionChanged)) UpdateDriveInfo(app, side);
-    DrawRows(app, top);
-    ShowActualSide(app);
-    if (refresh && app.MainWindow != nullptr && app.MainWindow->LRLine.Exists(kRowsPerSide * side))
-        app.MainWindow->LRLine[kRowsPerSide * side].Refresh();
-}
-}  // namespace
-
-void RedrawSide(App& app, int32_t top) { RedrawSideRows(app, top, true); }
-
-void RedrawBothSides(App& app, bool refreshRows) {
-    SetActiveSide(app, 1 - app.ActiveSide);
-    MarkSelectionChanged(app);
-    RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
-    SetActiveSide(app, 1 - app.ActiveSide);
-    MarkSelectionChanged(app);
-    RedrawSideRows(app, app.Sides[app.ActiveSide].TopLine, refreshRows);
+    return widest;
 }
 
 }  // namespace zarvik

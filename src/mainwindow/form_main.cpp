@@ -4,9 +4,9 @@
 
 #include "dirwindows/listing_access.h"
 #include "mainwindow/drag_drop.h"
-#include "mainwindow/draw_rows.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/menu_line.h"
 #include "mainwindow/main_layout.h"
@@ -57,6 +57,8 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     app.MainWindow = this;
     app.MainForm = this;
     if (app.Windows == nullptr) app.Windows = &ws;
+    WatchListings(app, *this);
+    optionsSubscription_ = app.OptionsApplied.Subscribe([this](AppliedOption what) { ApplyOption(what); });
     PlaceDesign();
 
     Load = [this] {
@@ -68,9 +70,10 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     Resize = [this] { LayoutMainWindow(*app_); };
 
     // Every scroll of a listing, by the user or by code that sets the value, ends here.
+    // The window's own drawing brings the bars in step with the listings; that is no scroll.
     VerticalScroll.Change = [this](int s) {
         App& a = *app_;
-        if (IsSet(a.CommandBusy)) return;
+        if (IsSet(a.CommandBusy) || a.ListingView.Drawing) return;
         SetActiveSide(a, s);
         ScrollListingTo(a, s, VerticalScroll[s].Value());
         a.LastFocusSide = -1;
@@ -78,13 +81,17 @@ FormMain::FormMain(ui::WindowSystem& ws, App& app) : Form(ws, "FormMain"), app_(
     };
     HorizontalScroll.Change = [this](int s) {
         App& a = *app_;
-        if (IsSet(a.CommandBusy)) return;
+        if (IsSet(a.CommandBusy) || a.ListingView.Drawing) return;
         a.LastFocusSide = -1;
         SetActiveSide(a, s);
         a.HScrollPos[static_cast<size_t>(s)] = HorizontalScroll[s].Value();
         if (!IsSet(a.ScrollSyncing)) RedrawSide(a, a.Sides[s].TopLine);
     };
     TextCurDir.GotFocus = [this](int s) { PathBoxGotFocus(*app_, *this, s); };
+    // The switches are the program's state; the boxes show them and change them.
+    CheckFilter.Click = [this] { SetSwitch(*app_, MainSwitch::Filter, CheckFilter.Value() == 1); };
+    CheckTreeFiles.Click = [this] { SetSwitch(*app_, MainSwitch::TreeFiles, CheckTreeFiles.Value() == 1); };
+    CheckModal.Click = [this] { SetSwitch(*app_, MainSwitch::Modal, CheckModal.Value() == 1); };
     ConnectMainWindow(app, *this);
     ConnectKeyboard(app, *this);
     ConnectRowMouse(app, *this);
@@ -98,8 +105,27 @@ FormMain::~FormMain() {
     // The histories' windows belong to this window's session: they go with it, while the
     // window system that shows them is still there.
     if (app_->MainWindow == this) app_->Histories.reset();
+    if (app_->MainWindow == this) StopWatchingListings(*app_, *this);
+    app_->OptionsApplied.Unsubscribe(optionsSubscription_);
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;
+}
+
+void FormMain::ApplyOption(AppliedOption what) {
+    App& app = *app_;
+    switch (what) {
+        case AppliedOption::Switches:
+            // Setting a box raises its click, which writes back the value it was given.
+            CheckFilter.SetValue(app.Switches.Filter ? 1 : 0);
+            CheckTreeFiles.SetValue(app.Switches.TreeFiles ? 1 : 0);
+            CheckModal.SetValue(app.Switches.Modal ? 1 : 0);
+            break;
+        case AppliedOption::AlwaysOnTop: CheckAlwaysOnTop.SetValue(app.Opt.AlwaysOnTop); break;
+        case AppliedOption::RowFont: ApplyRowFont(app); break;
+        case AppliedOption::Layout: LayoutMainWindow(app); break;
+        case AppliedOption::ButtonLabels: LoadButtons(app); break;
+        case AppliedOption::BankSliders: SetSliderMain(app); break;
+    }
 }
 
 void FormMain::PlaceDesign() {

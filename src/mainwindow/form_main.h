@@ -7,6 +7,7 @@
 // The Load event is the program's start-up and QueryUnload every quit (startup.cpp).
 #include <memory>
 
+#include "shared/window_options.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -75,7 +76,9 @@ public:
 
 private:
     void PlaceDesign();
+    void ApplyOption(AppliedOption what);
     App* app_;
+    size_t optionsSubscription_ = 0;
 };
 
 }  // namespace zarvik

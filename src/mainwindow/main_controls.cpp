@@ -15,7 +15,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/drag_drop.h"
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/row_input.h"
 #include "shared/mouse.h"

@@ -5,7 +5,7 @@
 
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/form_main.h"
 #include "app/app.h"
 #include "shared/option_changes.h"

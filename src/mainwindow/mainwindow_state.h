@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dirwindows/dirwindows_state.h"
@@ -48,6 +49,24 @@ struct RowInputState {
 };
 
 
+// What the main window has still to draw of one side, gathered from the listing's change
+// events since it last drew the side.
+struct PendingSideDraw {
+    bool Due = false;
+    uint8_t Kinds = 0;           // bits 1 << ListingChange
+    std::optional<int32_t> Top;  // where the latest change asked the side to be shown from
+};
+
+// The main window as the view of the listings: it draws a side once per pass of the event
+// loop, however many changes the pass made.
+struct ListingViewState {
+    std::array<PendingSideDraw, 2> Pending{};
+    bool PassDeferred = false;       // a pass that draws the pending sides is deferred
+    bool Drawing = false;            // changes the drawing makes itself are not noted
+    std::array<int32_t, 2> Draws{};  // how often each side's rows were drawn
+    size_t Subscription = 0;         // the window's listener on the change events
+};
+
 struct MainFormState {
     FormMain* MainWindow = nullptr;         // the main window with its controls (also `MainForm`)
     ui::Form* MainForm = nullptr;           // the main window as the other windows place themselves on it
@@ -80,6 +99,7 @@ struct MainFormState {
     int32_t VisibleRows = 0;                // rows per window
     std::array<int32_t, 2> HScrollPos{};    // horizontal offset of each side's rows, characters
     std::array<std::string, 2> StatusText;  // each side's status line as its last recount made it
+    ListingViewState ListingView;
     // What the configuration menu and its editors changed, applied when the menu closes.
     Flag DirFontChanged = kFalse;           // the row font must be applied again
     Flag LayoutChanged = kFalse;            // the window must be laid out again

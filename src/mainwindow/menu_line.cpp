@@ -10,7 +10,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/drive_table.h"
 #include "dirwindows/navigation.h"
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/startup.h"

@@ -9,6 +9,7 @@
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/main_controls.h"
 #include "platform/environment.h"
 #include "shared/network.h"
@@ -84,6 +85,9 @@ void PathBoxLostFocus(App& app, int side) {
     const SideState& s = app.Sides[app.ActiveSide];
     ui::TextBox& box = form.TextCurDir[app.ActiveSide];
     if (box.Text() == s.CurrentPath || box.Text() == app.SavedPath) return;
+    // The side moved on and the box shows the place before until the window draws it: that
+    // text was not typed.
+    if (PathChangePending(app, app.ActiveSide)) return;
     if (s.DirType == kDirTypeArchive || s.DirType == kDirTypeExplorerTree) return;
     box.SetLocked(false);
     int keyCode = key::Enter;

@@ -115,6 +115,7 @@ void LoadButtons(App& app) {
 }
 
 void SetSliderMain(App& app) {
+    const Flag wasBusy = app.CommandBusy;
     SetCommandBusy(app, kTrue);  // the sliders' handlers leave these changes alone
     const int32_t scrollRows = SizeBankToWholeRows(app.Opt);
     if (app.MainWindow != nullptr) {
@@ -125,7 +126,7 @@ void SetSliderMain(App& app) {
             slider.SetValue(0);
         }
     }
-    SetCommandBusy(app, kFalse);
+    SetCommandBusy(app, wasBusy);
 }
 
 }  // namespace zarvik

@@ -10,7 +10,7 @@
 #include "commands/file_types.h"
 #include "dirwindows/buffer_ring.h"
 #include "mainwindow/cursor_row.h"
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
@@ -128,9 +128,9 @@ void ActivateEntry(App& app, int& row) {
                       index >= static_cast<int32_t>(s.DirEntries.size());
     if (!skip) {
         if (app.Opt.KeyLineToClick == 1) MoveCursorFrameTo(app, row);
-        MarkSelectionChanged(app);
         const DirEntry& entry = s.DirEntries[static_cast<size_t>(index)];
         SetEntrySelected(app, side, index, 0);
+        MarkSelectionChanged(app);
         if (!IsSet(app.ScrollSyncing)) RedrawSide(app, s.TopLine);
         if (IsSet(entry.IsDir) && app.FileTypeAction == 0) {
             const DirEntry copy = entry;  // reading a directory replaces the listing
@@ -142,7 +142,7 @@ void ActivateEntry(App& app, int& row) {
                 MarkSelectionChanged(app);
             } else if (s.DirType == kDirTypeExplorerTree) {
                 SetCurrentPath(app, side, ParentPath(entry.Name));
-                app.Main->SetPathBoxText(side, s.CurrentPath);
+                ShowPath(app, side);
             }
             app.Bank->OpenByFileType();
         }

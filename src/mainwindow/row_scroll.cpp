@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
-#include "mainwindow/draw_rows.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/form_main.h"
 #include "mainwindow/row_mouse.h"
 #include "ui/window_system.h"
@@ -48,7 +48,7 @@ void Paint(App& app, int32_t from, int32_t to, int16_t value) {
 
 void SetScrollBar(App& app, int32_t top) {
     SetScrollSyncing(app, true);
-    app.Main->SetScrollValue(app.ActiveSide, ScrollBarKind::Vertical, top);
+    if (app.MainWindow != nullptr) app.MainWindow->VerticalScroll[app.ActiveSide].SetValue(top);
 }
 
 // The cursor moves one pixel to one side and back on the next step, so that the window
@@ -86,9 +86,9 @@ void MouseWheelRolled(App& app, bool up) {
         list.SetListIndex(line);
         return;
     }
-    const ScrollBarState bar = app.Main->Scroll(s, ScrollBarKind::Vertical);
-    const int32_t value = up ? std::max(bar.Value - step, 0) : std::min(bar.Value + step, bar.Max);
-    app.Main->SetScrollValue(s, ScrollBarKind::Vertical, value);
+    if (app.MainWindow == nullptr) return;
+    ui::VScrollBar& bar = app.MainWindow->VerticalScroll[s];
+    bar.SetValue(up ? std::max(bar.Value() - step, 0) : std::min(bar.Value() + step, bar.Max()));
 }
 
 void DragSelectScroll(App& app, int row, int mode, int /*shift*/, double& x, double& y) {

@@ -14,6 +14,7 @@
 #include "dirwindows/read_directory.h"
 #include "mainwindow/active_side.h"
 #include "mainwindow/form_main.h"
+#include "mainwindow/listing_view.h"
 #include "mainwindow/main_controls.h"
 #include "mainwindow/main_layout.h"
 #include "platform/environment.h"
@@ -232,6 +233,8 @@ void StartUp(App& app, FormMain& form) {
         app.Sides[kLeftSide].CurrentPath == app.Sides[kRightSide].CurrentPath ? &firstRead : nullptr;
     SetActiveSide(app, kRightSide);
     ReadDirectory(app, app.Sides[kRightSide].CurrentPath, shared);
+    // The right side shows while the left one is read.
+    DrawChangedSides(app);
     ws.KeepDrawn();
     SetActiveSide(app, kLeftSide);
     ReadDirectory(app, app.Sides[kLeftSide].CurrentPath, shared);

@@ -11,6 +11,7 @@
 #include "shared/window_services.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -68,7 +69,7 @@ bool SetFlagKey(App& app, std::string_view key, int16_t flag) {
 bool SetControlKey(App& app, std::string_view key, int16_t flag) {
     Options& o = app.Opt;
     if (key == "FILTER") {
-        app.Main->SetFilterBox(flag);
+        SetSwitch(app, MainSwitch::Filter, flag == 1);
     } else if (key == "ARCHIVEKEYPRESS") {
         o.ArchiveKeypress = flag;
         app.Archives->SetArchiveKeypress(flag);
@@ -78,7 +79,7 @@ bool SetControlKey(App& app, std::string_view key, int16_t flag) {
         o.ArchiveWait = flag;
         app.Archives->SetArchiveWait(flag);
     } else if (key == "INCLUDEFILESINTREETOGGLE") {
-        app.Main->ToggleTreeFiles();
+        SetSwitch(app, MainSwitch::TreeFiles, !app.Switches.TreeFiles);
     } else {
         return false;
     }
@@ -107,10 +108,10 @@ bool SetNumberKey(App& app, std::string_view key, std::string_view value) {
         if (v && *v > 10) app.Sides[key.back() == '0' ? 0 : 1].DisplayWidth = *v;
     } else if (key == "FONTSIZE") {
         if (auto v = Int16Value(value)) o.DirFontSize = *v;
-        app.Main->ApplyRowFont();
+        AnnounceOption(app, AppliedOption::RowFont);
     } else if (key == "LINEHEIGHT") {
         if (auto v = Int16Value(value)) o.LineHeight = *v;
-        app.Main->ApplyRowFont();
+        AnnounceOption(app, AppliedOption::RowFont);
     } else if (key == "XPOS" || key == "YPOS" || key == "XSIZE" || key == "YSIZE") {
         const bool x = key.front() == 'X';
         const double twips = NumberValue(value) * TwipsPerPixel(app, x);
@@ -211,7 +212,7 @@ void SetOptionText(App& app, std::string_view text) {
         return;
     if (key == "REDRAW") {
         app.CommandBusy = kFalse;
-        app.Main->LayoutMainWindow();
+        AnnounceOption(app, AppliedOption::Layout);
         app.CommandBusy = kTrue;
         return;
     }

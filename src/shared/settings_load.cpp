@@ -13,6 +13,7 @@
 #include "shared/paths.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -61,9 +62,9 @@ void ApplyReadEffects(App& app, const SettingsReadResult& r) {
     if (r.Reached(kEffectBufferRing)) app.Dirs->InitDirectoryBuffers();
     if (r.Reached(kEffectArchiveWait)) app.Archives->SetArchiveWait(o.ArchiveWait);
     if (r.Reached(kEffectArchiveKeypress)) app.Archives->SetArchiveKeypress(o.ArchiveKeypress);
-    if (r.Reached(kEffectBankLabels)) app.Main->LoadButtons();
+    if (r.Reached(kEffectBankLabels)) AnnounceOption(app, AppliedOption::ButtonLabels);
     if (r.Reached(kEffectArchiveText)) app.Archives->SetArchiveOptionText(o.ArchiveOptionText);
-    if (r.Reached(kEffectAlwaysOnTop)) app.Main->SetAlwaysOnTop(o.AlwaysOnTop);
+    if (r.Reached(kEffectAlwaysOnTop)) AnnounceOption(app, AppliedOption::AlwaysOnTop);
     if (r.Reached(kEffectPopupMenu)) BuildPopupMenu(app);
     if (r.Reached(kEffectPopupSize)) app.ConfigEditor->SizePopupWindow(o.PopupWindowWidth, o.PopupWindowHeight);
     if (r.Reached(kEffectArchiver)) app.Archives->SelectArchiver(o.ArchiverChoice);
@@ -179,7 +180,7 @@ void LoadConfiguration(App& app) {
     }
 
     app.CommandBusy = kTrue;
-    app.Main->SetSliderMain();
+    AnnounceOption(app, AppliedOption::BankSliders);
     app.CommandBusy = kFalse;
     // Whatever the bank set-up did, every button up to the spares must exist.
     const size_t needed = static_cast<size_t>(std::max<int>(o.ButtonCount, 0)) + kSpareButtons + 1;
@@ -230,7 +231,7 @@ void LoadConfigCommand(App& app, std::optional<std::string_view> argument) {
     app.CommandBusy = kFalse;
     app.CommandArgument = file;
     app.Histories->RunMenuButton();
-    if (o.ButtonsAtTop != buttonsAtTop) app.Main->ApplyRowFont();
+    if (o.ButtonsAtTop != buttonsAtTop) AnnounceOption(app, AppliedOption::RowFont);
     app.CommandBusy = kTrue;
 }
 

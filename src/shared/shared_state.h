@@ -12,6 +12,7 @@
 #include "shared/language.h"
 #include "shared/options.h"
 #include "shared/requester_api.h"
+#include "shared/window_options.h"
 
 namespace zarvik {
 
@@ -23,6 +24,9 @@ struct SharedState {
     Flag CancelAll = kFalse;      // the user cancelled: stop the rest of the current command
 
     Options Opt;                            // every option and the tables the settings file carries
+    MainSwitches Switches;                  // the main window's check boxes that the program reads
+    // What the main window shows of the options changed: it applies it (window_options.h).
+    OptionEvents OptionsApplied;
     LanguageTable Language;                 // the language tables and the language file names
     Flag OperationFailed = kFalse;          // -1 after a load whose file was rejected
     AttribModeSet AttribModes{};            // attribute dialog: keep, set or clear R, H, S, A

@@ -444,10 +444,7 @@ void ExtractByArgument(App& app) {
         {.CopyCommand = "Extract",
          .RunningCopyList = JobList(file, target, length, static_cast<double>(argument.Start))});
     const int32_t row = FirstSelected(app, 1);
-    if (row >= 0) {
-        SetEntrySelected(app, app.ActiveSide, row, 0);
-        app.Main->RedrawSide(Side(app, app.ActiveSide).TopLine);
-    }
+    if (row >= 0) SetEntrySelected(app, app.ActiveSide, row, 0);
     ReReadOtherWindow(app);
 }
 

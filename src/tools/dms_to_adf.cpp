@@ -123,7 +123,6 @@ void ConvertDMS2ADF(App& app) {
         MarkSelectionChanged(app);
         if (IsSet(app.UserAbort)) break;
     }
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadOtherWindow(app);
     // The list holds the lines either way; only a problem inside a file shows it.
     app.Main->ShowOutputList(list);

@@ -128,7 +128,6 @@ void ExtractIconsOfSelection(App& app, ui::PictureBox& box) {
     box.SetVisible(false);
     SetEntrySelected(app, side, index, kFalse);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(app.Sides[static_cast<size_t>(side)].TopLine);
     ReReadOtherWindow(app);
 }
 

@@ -105,7 +105,6 @@ void ShowFileInfoColumn(App& app, InfoColumn mode) {
     const bool listed = mode == InfoColumn::CRC32 || mode == InfoColumn::MD5;
     const int32_t most = listed ? kLongValue : kShortValue;
     const int32_t room = w + (listed ? kLongColumnRoom : kShortColumnRoom);
-    int32_t lengthened = 0;
     std::vector<std::string> listLines;
     const int32_t last = IsSet(side.SideEmpty) ? -1 : std::min<int32_t>(side.LastEntry, static_cast<int32_t>(side.DirEntries.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
@@ -140,15 +139,11 @@ void ShowFileInfoColumn(App& app, InfoColumn mode) {
                 break;
         }
         if (listed) listLines.push_back(JoinPath(directory, name + " : " + value));
-        if (const int32_t length = WriteIntoLine(app, s, i, w + kValueColumn, value, most, room); length > 0)
-            lengthened = length;
+        WriteIntoLine(app, s, i, w + kValueColumn, value, most, room);
         if (i > app.Sides[static_cast<size_t>(s)].LastEntry) break;
     }
     AppendToOutputList(app, listLines);
     SetBusyPointer(app, false);
-    if (lengthened > 0)
-        app.Main->SetScrollMax(s, ScrollBarKind::Horizontal, std::max(0, lengthened - side.CharsPerRow));
-    app.Main->RedrawSide(side.TopLine);
 }
 
 // ---- bytes occupied and the CRC search

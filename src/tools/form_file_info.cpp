@@ -132,7 +132,7 @@ FormFileInfo::FormFileInfo(App& app, ui::WindowSystem& ws) : Form(ws, "FormFileI
 
 void FormFileInfo::ShowNextEntry() {
     const LanguageTable& l = app_.Language;
-    SetCaption(app_.Main->FilterChecked() ? "Info - Filter: " + app_.Opt.FilterPattern : std::string("Info"));
+    SetCaption(app_.Switches.Filter ? "Info - Filter: " + app_.Opt.FilterPattern : std::string("Info"));
     for (int i = 0; i < 10; ++i) LabelInfo[i].SetCaption(l.Text(kTextFirstCaption + i));
     CommandInfoExit.SetCaption(l.Text(kTextExit));
     Command1.SetCaption(l.Text(kTextNext));

@@ -204,8 +204,7 @@ void VerifyMameRoms(App& app) {
         AppendLineToFile(resultsFile, line);
         list.push_back(std::move(line));
         if (app.Clock->Seconds() - shown >= kListRefreshSeconds) {
-            app.Main->ShowOutputList(list);
-            app.Main->SelectLastOutputLine();
+            app.Main->ShowOutputList(list, true);
             shown = app.Clock->Seconds();
         }
     };
@@ -231,8 +230,7 @@ void VerifyMameRoms(App& app) {
         }
         if (IsSet(app.UserAbort)) break;
     }
-    app.Main->ShowOutputList(list);
-    app.Main->SelectLastOutputLine();
+    app.Main->ShowOutputList(list, true);
     const auto found = std::count_if(list.begin(), list.end(), [](const std::string& line) {
         return line.starts_with(std::string(kFoundIndent, ' '));
     });

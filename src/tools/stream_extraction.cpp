@@ -52,7 +52,6 @@ private:
 void Done(App& app, int32_t row) {
     SetEntrySelected(app, app.ActiveSide, row, kFalse);
     MarkSelectionChanged(app);
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadOtherWindow(app);
 }
 

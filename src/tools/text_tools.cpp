@@ -78,7 +78,6 @@ void ASCIIFileFilter(App& app, int16_t buttonIndex) {
         if (app.Main->OutputListVisible()) app.Main->ShowOutputList(shown);
         SetEntrySelected(app, app.ActiveSide, file, kFalse);
         MarkSelectionChanged(app);
-        app.Main->RedrawSide(Active(app).TopLine);
     }
     if (!ok) app.Main->HideOutputList();
     SetBusyPointer(app, false);
@@ -156,7 +155,6 @@ void ConvertASCII2Bin(App& app) {
         if (IsSet(app.UserAbort)) break;
     }
     SetBusyPointer(app, false);
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadOtherWindow(app);
 }
 

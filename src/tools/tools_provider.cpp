@@ -8,6 +8,7 @@
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "shared/window_options.h"
 #include "shared/window_services.h"
 #include "tools/backup_catalogue.h"
 #include "tools/dms_to_adf.h"
@@ -163,8 +164,7 @@ void ToolsProvider::StartTetris() {
         }
     if (ui::Label* floor = Row(static_cast<int>(field.size()) - 1)) floor->SetCaption(field.back());
     c_.TetrisTimer.SetEnabled(true);
-    app_.Tetris.TetrisStatusTimerState = app_.Main->TimerEnabled() ? kTrue : kFalse;
-    app_.Main->SetTimerEnabled(false);
+    app_.Tetris.TetrisStatusTimerState = app_.Main->SetTimerEnabled(false) ? kTrue : kFalse;
     for (int s = 0; s < 2; ++s) {
         c_.VerticalScroll[s].SetEnabled(false);
         c_.HorizontalScroll[s].SetEnabled(false);
@@ -186,7 +186,7 @@ void ToolsProvider::StopTetris() {
     c_.Window.SetCaption(app_.VersionCaption);
     engine_.Stop();
     // The rows show the listings again.
-    app_.Main->LayoutMainWindow();
+    AnnounceOption(app_, AppliedOption::Layout);
 }
 
 void ToolsProvider::RowsChanged(int first, int last) {
@@ -257,7 +257,6 @@ FormFileInfo& ToolsProvider::FileInfo() {
 // The entries shown were deselected.
 void ToolsProvider::ShowFileInfo() {
     ShowFormAt(app_, FileInfo(), 1, kPlaceOnMainWindow);
-    app_.Main->RedrawSide(app_.Sides[static_cast<size_t>(app_.ActiveSide)].TopLine);
 }
 
 }  // namespace zarvik

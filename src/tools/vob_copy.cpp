@@ -151,7 +151,6 @@ void VOBCopy(App& app) {
     }
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
-    app.Main->RedrawSide(Active(app).TopLine);
     ReReadOtherWindow(app);
 }
 

@@ -231,15 +231,34 @@ void Control::FireDragOver(double x, double y, int state) {
 
 // -- user actions
 
-void Control::UserClick() { FireClick(); }
-void Control::UserDblClick() { FireDblClick(); }
-void Control::UserMouseDown(int button, int shift, double x, double y) { FireMouseDown(button, shift, x, y); }
-void Control::UserMouseMove(int button, int shift, double x, double y) { FireMouseMove(button, shift, x, y); }
-void Control::UserMouseUp(int button, int shift, double x, double y) { FireMouseUp(button, shift, x, y); }
+void Control::UserClick() {
+    InputPass pass(form_->System());
+    FireClick();
+}
+void Control::UserDblClick() {
+    InputPass pass(form_->System());
+    FireDblClick();
+}
+void Control::UserMouseDown(int button, int shift, double x, double y) {
+    InputPass pass(form_->System());
+    FireMouseDown(button, shift, x, y);
+}
+void Control::UserMouseMove(int button, int shift, double x, double y) {
+    InputPass pass(form_->System());
+    FireMouseMove(button, shift, x, y);
+}
+void Control::UserMouseUp(int button, int shift, double x, double y) {
+    InputPass pass(form_->System());
+    FireMouseUp(button, shift, x, y);
+}
 void Control::UserDrop(const FileList& files, double x, double y, int button, int shift) {
+    InputPass pass(form_->System());
     FireOLEDragDrop(files, button, shift, x, y);
 }
-void Control::UserDragOver(double x, double y, int state) { FireDragOver(x, y, state); }
+void Control::UserDragOver(double x, double y, int state) {
+    InputPass pass(form_->System());
+    FireDragOver(x, y, state);
+}
 
 namespace {
 
@@ -304,6 +323,7 @@ int KeyOfChar(int ch, int& shift) {
 }  // namespace
 
 bool Control::UserKey(int keyCode, int shift) {
+    InputPass pass(form_->System());
     Form& f = *form_;
     if (keyCode == vk::Tab && !f.KeyPreview()) {
         if (Control* next = f.NextTabControl(this, (shift & kShiftMask) != 0)) next->SetFocus();
@@ -326,6 +346,7 @@ bool Control::UserKey(int keyCode, int shift) {
 }
 
 void Control::UserType(std::string_view utf8) {
+    InputPass pass(form_->System());
     Form& f = *form_;
     size_t pos = 0;
     while (pos < utf8.size()) {
@@ -486,6 +507,7 @@ void TextBox::SetText(std::string_view t) {
 }
 
 void TextBox::UserSetText(std::string_view t, int caret) {
+    InputPass pass(form_->System());
     bool changed = t != text_;
     text_ = t;
     selStart_ = std::clamp(caret, 0, CodePointCount(text_));
@@ -705,6 +727,7 @@ void ListBox::SetChecked(int i, bool v) {
 }
 
 void ListBox::UserCheck(int i, bool v) {
+    InputPass pass(form_->System());
     if (!enabled_ || !checkBoxes_ || i < 0 || i >= ListCount()) return;
     SetListIndex(i);
     SetChecked(i, v);
@@ -753,6 +776,7 @@ void ListBox::SetListIndex(int i) {
 std::string ListBox::Text() const { return listIndex_ >= 0 ? List(listIndex_) : std::string(); }
 
 void ListBox::UserSelect(int index, int shift) {
+    InputPass pass(form_->System());
     if (index < 0 || index >= ListCount()) return;
     if (multiSelect_ == 0) {
         SetListIndex(index);
@@ -774,6 +798,7 @@ void ListBox::UserSelect(int index, int shift) {
 }
 
 void ListBox::UserSetSelection(const std::vector<char>& selected, int listIndex) {
+    InputPass pass(form_->System());
     for (size_t i = 0; i < selected_.size(); ++i) selected_[i] = i < selected.size() && selected[i] ? 1 : 0;
     listIndex_ = listIndex >= -1 && listIndex < ListCount() ? listIndex : -1;
     Changed(dirty::Value);
@@ -854,8 +879,14 @@ void ComboBox::SetText(std::string_view t) {
     FireChange();
 }
 
-void ComboBox::UserSelect(int index) { SetListIndex(index); }
-void ComboBox::UserSetText(std::string_view t) { SetText(t); }
+void ComboBox::UserSelect(int index) {
+    InputPass pass(form_->System());
+    SetListIndex(index);
+}
+void ComboBox::UserSetText(std::string_view t) {
+    InputPass pass(form_->System());
+    SetText(t);
+}
 
 void ComboBox::ApplyTypedChar(int ch) {
     if (style_ == 2) return;
@@ -894,6 +925,7 @@ void CheckBox::SetValue(int v) {
     FireClick();
 }
 void CheckBox::UserClick() {
+    InputPass pass(form_->System());
     if (!enabled_) return;
     SetValue(value_ == 1 ? 0 : 1);
 }
@@ -920,6 +952,7 @@ void OptionButton::SetValue(bool v) {
     FireClick();
 }
 void OptionButton::UserClick() {
+    InputPass pass(form_->System());
     if (!enabled_) return;
     if (value_)
         FireClick();
@@ -993,6 +1026,7 @@ void ScrollBar::SetValue(int v) {
 void ScrollBar::SetSmallChange(int v) { Assign(smallChange_, v, dirty::Value); }
 void ScrollBar::SetLargeChange(int v) { Assign(largeChange_, v, dirty::Value); }
 void ScrollBar::UserScroll(int value, bool tracking) {
+    InputPass pass(form_->System());
     value = Clamp(value);
     if (tracking) {
         if (value == value_) return;
@@ -1155,6 +1189,7 @@ void Timer::SetInterval(int ms) {
 }
 bool Timer::Running() const { return form_->IsLoaded() && enabled_ && interval_ > 0; }
 void Timer::FireTimer() {
+    InputPass pass(form_->System());
     if (Tick) Tick();
 }
 void Timer::Reschedule() { form_->System().TimerChanged(*this); }

@@ -52,6 +52,7 @@ void HeadlessWindowSystem::SetKeyDown(int keyCode, bool down) {
 void HeadlessWindowSystem::FormLoaded(Form& f) { TrackLoaded(f); }
 
 void HeadlessWindowSystem::ShowForm(Form& f, bool modal) {
+    RunDeferred();
     TrackShown(f);
     SetActiveForm(&f);
     if (!modal) return;
@@ -82,12 +83,14 @@ void HeadlessWindowSystem::SetFocus(Control& c) { c.Parent().MoveFocus(&c); }
 void HeadlessWindowSystem::PopupMenu(Form& f, Menu& menu) {
     if (!popupResponder_)
         throw HeadlessError("pop-up menu " + menu.Name() + " shown on " + f.Name() + " with no responder");
+    RunDeferred();
     auto r = popupResponder_;
     r(f, menu);
 }
 
 void HeadlessWindowSystem::DoEvents() {
     ++doEventsCount_;
+    RunDeferred();
     if (doEventsHook_) {
         auto hook = doEventsHook_;
         hook();
@@ -105,6 +108,7 @@ void HeadlessWindowSystem::KeepDrawn() {
 int HeadlessWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view title) {
     MessageBoxRequest req{std::string(prompt), flags, std::string(title)};
     messageBoxes_.push_back(req);
+    RunDeferred();
     if (!msgBoxResponder_)
         throw HeadlessError("message box \"" + req.Prompt + "\" shown, but the test installed no responder");
     auto r = msgBoxResponder_;
@@ -207,16 +211,19 @@ void HeadlessWindowSystem::BringToFront(Form& f) {
 // -- dialogs
 
 std::optional<Color> HeadlessWindowSystem::ColorDialog(Form*, Color initial) {
+    RunDeferred();
     if (!colorResponder_) throw HeadlessError("colour dialog shown, but the test installed no responder");
     auto r = colorResponder_;
     return r(initial);
 }
 std::optional<Font> HeadlessWindowSystem::FontDialog(Form*, const Font& initial) {
+    RunDeferred();
     if (!fontResponder_) throw HeadlessError("font dialog shown, but the test installed no responder");
     auto r = fontResponder_;
     return r(initial);
 }
 std::optional<std::string> HeadlessWindowSystem::FileDialog(Form*, const FileDialogRequest& request) {
+    RunDeferred();
     if (!fileResponder_)
         throw HeadlessError("file dialog \"" + request.Title + "\" shown, but the test installed no responder");
     auto r = fileResponder_;

@@ -30,6 +30,30 @@ void WindowSystem::FormDestroyed(Form& f) {
     if (active_ == &f) active_ = nullptr;
 }
 
+void WindowSystem::Defer(std::function<void()> call) {
+    const bool waiting = !deferred_.empty();
+    deferred_.push_back(std::move(call));
+    if (!waiting && !runningDeferred_) DeferredWaiting();
+}
+
+void WindowSystem::RunDeferred() {
+    if (runningDeferred_) return;
+    runningDeferred_ = true;
+    struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{runningDeferred_};
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> calls;
+        calls.swap(deferred_);
+        for (auto& call : calls) call();
+    }
+}
+
+void WindowSystem::EndInput() {
+    if (--inputDepth_ == 0) RunDeferred();
+}
+
 void WindowSystem::Refresh(Form&) {}
 void WindowSystem::RefreshControl(Control& c) { Refresh(c.Parent()); }
 

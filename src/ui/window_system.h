@@ -3,6 +3,7 @@
 // events, message boxes, the screen, the mouse, the clipboard, text metrics, timers, focus,
 // window order, common dialogs, file drags and the tray icon. The Qt binder (gui/) and the
 // headless system (ui/headless.h) implement it.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,21 @@ public:
 
     // -- the program's "let pending events run"
     virtual void DoEvents() = 0;
+    // -- work left for the next pass of the event loop
+    // Runs call once the input being delivered has been handled, before the window system
+    // waits for more: at the end of the outermost user action on a control (User...) or timer
+    // tick, and before anything else when the program lets pending events run (DoEvents),
+    // shows a form, or a message box, pop-up menu or common dialog takes over; not while it
+    // only keeps the windows drawn (KeepDrawn), when no handler may run. What a call defers
+    // meanwhile runs in the same pass. A window system with an event loop of its own also runs
+    // them on its next pass (after a hold of KeepDrawn).
+    void Defer(std::function<void()> call);
+    // Runs what was deferred, now; a call that is already running them returns at once.
+    void RunDeferred();
+    // Brackets the delivery of one user action or timer tick; the outermost one's end runs
+    // what was deferred.
+    void BeginInput() { ++inputDepth_; }
+    void EndInput();
     // Lets the window system draw what it must while the program is busy (a window uncovered
     // or resized meanwhile); no handler of the program runs and user input waits.
     virtual void KeepDrawn() = 0;
@@ -141,6 +157,10 @@ public:
     const std::vector<Form*>& LoadedForms() const { return loaded_; }
 
 protected:
+    // A call was deferred while none was waiting: a window system with an event loop of its
+    // own arranges a pass that runs them.
+    virtual void DeferredWaiting() {}
+
     // Makes f the active form of the program: Deactivate on the previous one and Activate on f,
     // only when the active form changes (nullptr: none of the program's forms is active).
     void SetActiveForm(Form* f);
@@ -153,6 +173,21 @@ private:
     Form* active_ = nullptr;
     std::vector<Form*> loaded_;
     std::vector<Form*> shownOrder_;  // visible forms, most recent last
+    std::vector<std::function<void()>> deferred_;
+    bool runningDeferred_ = false;
+    int inputDepth_ = 0;
+};
+
+// One user action or timer tick being delivered (see WindowSystem::BeginInput).
+class InputPass {
+public:
+    explicit InputPass(WindowSystem& ws) : ws_(ws) { ws_.BeginInput(); }
+    ~InputPass() { ws_.EndInput(); }
+    InputPass(const InputPass&) = delete;
+    InputPass& operator=(const InputPass&) = delete;
+
+private:
+    WindowSystem& ws_;
 };
 
 }  // namespace zarvik::ui

@@ -290,7 +290,7 @@ TEST_F(ArchiveRequester, ExportWritesTheListingWithTheFilter) {
         app.ArchiveEntries[0][static_cast<size_t>(i)].Name = names[i];
         app.ArchiveEntries[0][static_cast<size_t>(i)].SizeLow = 10 * (i + 1);
     }
-    static_cast<ScriptedMainView&>(*app.Main).On.FilterChecked = [] { return true; };
+    app.Switches.Filter = true;
     app.Opt.FilterPattern = "*.TXT";
     app.CommandArgument = "Archive.txt";
     app.CommandHasArgument = kTrue;

@@ -36,7 +36,7 @@ protected:
     ButtonBankProvider* bank = nullptr;
     ScriptedRequesterDialogs* requesters = nullptr;
     std::vector<std::string> requesterCalls;
-    int bothRedrawn = 0;
+    ChangeLog changes{app};
 
     void SetUp() override {
         CommandFixture::SetUp();
@@ -62,7 +62,6 @@ protected:
             requesterCalls.push_back("init " + std::to_string(k) + " " + std::to_string(b) + " " + path);
         };
         requesters->On.RemoveEmbeddedRequester = [this](int k) { requesterCalls.push_back("remove " + std::to_string(k)); };
-        static_cast<ScriptedMainView&>(*app.Main).On.RedrawBothSides = [this] { ++bothRedrawn; };
     }
 
     static ButtonDef Def(std::string caption, int16_t command = 0) {
@@ -242,15 +241,14 @@ TEST_F(Bank, TheSplitterKeepsTheBankBetweenItsLimits) {
         {ui::kLeftButton, 700, 0, -95},                      // far down
         {ui::kLeftButton, -5000, 0, inner - 132 - 200},      // far up
     };
-    int layouts = 0;
-    static_cast<ScriptedMainView&>(*app.Main).On.LayoutMainWindow = [&] { ++layouts; };
+    changes.Clear();
     for (const Case& c : cases) {
         app.Opt.BankExtraHeight = c.before;
         form.CommandDragAdd.SetTop(c.splitterTop);
         form.CommandDragAdd.UserMouseUp(c.button, 0, 0, 0);
         EXPECT_DOUBLE_EQ(app.Opt.BankExtraHeight, c.expected) << c.splitterTop;
     }
-    EXPECT_EQ(layouts, 4);
+    EXPECT_EQ(changes.Starting("Option Layout").size(), 4u);
 
     // Dragging moves the splitter by the mouse's distance.
     form.CommandDragAdd.SetTop(300);
@@ -347,10 +345,11 @@ TEST_F(Bank, ACommandThatEndsAbnormallyIsReportedAndTheWindowTakesInputAgain) {
     EXPECT_EQ(app.CommandBusy, kFalse);
 
     // The game keeps the command flag; the click clears it without a report.
+    changes.Clear();
     Click(1, ui::kLeftButton);
     EXPECT_EQ(app.CommandBusy, kFalse);
     EXPECT_EQ(Host.Messages.size(), 1u);
-    EXPECT_EQ(bothRedrawn, 0);
+    EXPECT_TRUE(changes.Starting("Counts").empty());
     EXPECT_EQ(DebugLogText().find("certainly an ERROR"), std::string::npos);
 }
 

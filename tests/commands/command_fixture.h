@@ -35,9 +35,7 @@ struct FakeCommandHost {
     std::vector<std::string> Status;
     std::vector<std::string> Messages;
     bool ListVisible = false;
-    std::array<std::string, 2> PathBox;
-    std::array<ScrollBarState, 2> VScroll{}, HScroll{};
-    std::vector<std::pair<int, int32_t>> VScrollSets, HScrollSets;
+    std::array<std::string, 2> PathBox;  // texts put into the path boxes other than the sides' places
     MainWindowState State = MainWindowState::Normal;
     std::vector<MainWindowState> StateChanges;
     bool LogWindowVisible = false;
@@ -51,16 +49,7 @@ inline void InstallCommandHost(App& app, FakeCommandHost& host) {
     view.SetStatusText = [&host](std::string_view t) { host.Status.emplace_back(t); };
     view.OutputListVisible = [&host] { return host.ListVisible; };
     view.HideOutputList = [&host] { host.ListVisible = false; };
-    view.PathBoxText = [&host](int side) { return host.PathBox[static_cast<size_t>(side)]; };
     view.SetPathBoxText = [&host](int side, std::string_view t) { host.PathBox[static_cast<size_t>(side)] = t; };
-    view.Scroll = [&host](int side, ScrollBarKind kind) {
-        return (kind == ScrollBarKind::Vertical ? host.VScroll : host.HScroll)[static_cast<size_t>(side)];
-    };
-    view.SetScrollValue = [&host](int side, ScrollBarKind kind, int32_t value) {
-        const bool vertical = kind == ScrollBarKind::Vertical;
-        (vertical ? host.VScroll : host.HScroll)[static_cast<size_t>(side)].Value = value;
-        (vertical ? host.VScrollSets : host.HScrollSets).emplace_back(side, value);
-    };
     view.WindowState = [&host] { return host.State; };
     view.SetWindowState = [&host](MainWindowState state) {
         host.State = state;
@@ -124,9 +113,10 @@ protected:
 
     std::string TempPath;  // the test's directory as the program writes paths
 
+    // The side lists the place and its path box shows it.
     void SetPath(int side, const std::string& path) {
         app.Sides[static_cast<size_t>(side)].CurrentPath = path;
-        Host.PathBox[static_cast<size_t>(side)] = path;
+        app.Sides[static_cast<size_t>(side)].PathShown = path;
     }
 
     void SetListing(int side, std::initializer_list<Row> rows) {

@@ -221,7 +221,7 @@ TEST_F(Dispatcher, ReReadsBothWindowsWhenAPathBoxNoLongerMatches) {
     SetListing(0, {{"old.txt"}});
     SetListing(1, {{"old.txt"}});
     Rows.Set(134, [&](App& a, int16_t) { a.Sides[1].CurrentPath = TempPath + "\\elsewhere"; });
-    Host.PathBox[0] = UpperCase(app.Sides[0].CurrentPath);  // case does not count
+    app.Sides[0].PathShown = UpperCase(app.Sides[0].CurrentPath);  // case does not count
     ExecuteCommand(app, 121, 0);                              // nothing runs: nothing is read
     EXPECT_EQ(Shown(0), (std::vector<std::string>{"old.txt"}));
 
@@ -231,27 +231,25 @@ TEST_F(Dispatcher, ReReadsBothWindowsWhenAPathBoxNoLongerMatches) {
     EXPECT_TRUE(Host.Messages.empty());
 
     app.Sides[1].CurrentPath = TempPath + "\\right";
-    Host.PathBox[1] = app.Sides[1].CurrentPath;
+    app.Sides[1].PathShown = app.Sides[1].CurrentPath;
     app.Opt.TestMode = 1;
     ExecuteCommand(app, 134, 0);
     ASSERT_EQ(Host.Messages.size(), 1u);
     EXPECT_EQ(Host.Messages[0], "Path problem with command  134\r" + app.Sides[0].CurrentPath +
-                                    " :(Left Path)<>(Left Display): " + Host.PathBox[0] + "\r" +
+                                    " :(Left Path)<>(Left Display): " + app.Sides[0].PathShown + "\r" +
                                     TempPath + "\\elsewhere :(Right Path)<>(RightDisplay): " + TempPath +
                                     "\\right");
 }
 
-TEST_F(Dispatcher, BringsTheScrollBarsInStepWithTheTopLines) {
-    Host.VScroll = {ScrollBarState{0, 100}, ScrollBarState{4, 3}};
-    Host.HScroll = {ScrollBarState{0, 10}, ScrollBarState{2, 10}};
+// The scroll bars follow the top lines through the listings' events (the main window's tests).
+TEST_F(Dispatcher, ClosingKeepsTheWindowInBackAndLeavesTheTopLinesAlone) {
     app.Sides[0].TopLine = 20;
-    app.HScrollPos[0] = 3;
-    app.Sides[1].TopLine = 7;  // beyond the bar's maximum: left alone
-    app.HScrollPos[1] = 2;
+    app.Sides[1].TopLine = 7;
     ExecuteCommand(app, 121, 0);
-    EXPECT_EQ(Host.VScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 20}}));
-    EXPECT_EQ(Host.HScrollSets, (std::vector<std::pair<int, int32_t>>{{0, 3}}));
+    EXPECT_EQ(app.Sides[0].TopLine, 20);
+    EXPECT_EQ(app.Sides[1].TopLine, 7);
     EXPECT_EQ(app.ScrollSyncing, kFalse);
+    EXPECT_EQ(app.CommandBusy, kFalse);
     EXPECT_EQ(Host.KeptInBack, 1);
 }
 

@@ -470,7 +470,7 @@ TEST_F(ExternalCommand, RecursiveDirectoriesKeepToTheTickedFilter) {
     Tmp.write("left/sel/sub/c.txt", "3");
     SetListing(0, {{"sel", true, true}, {"top.log", true}});
     Tmp.write("left/top.log", "4");
-    static_cast<ScriptedMainView&>(*app.Main).On.FilterChecked = [] { return true; };
+    app.Switches.Filter = true;
     app.Opt.FilterPattern = "*.txt";
     SetButton({"echo {o}"}, kDoAll | kRecursive);
     ExecuteExternalCommand(app, 1);

@@ -77,11 +77,13 @@ protected:
 
 TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted) {
     const std::string archivePath = app.Sides[0].CurrentPath;
-    std::vector<int> redrawnAt;
-    static_cast<test::ScriptedMainView&>(*app.Main).On.RedrawSide = [&](int top) { redrawnAt.push_back(top); };
+    test::ChangeLog changes(app);
     app.Sides[0].TopLine = 1;
     ExecuteCommand(app, 6, 0);
-    EXPECT_EQ(redrawnAt, (std::vector<int>{1}));
+    // The listing put back is announced, to be shown from its own top line.
+    EXPECT_TRUE(changes.Has("Rows 0"));
+    EXPECT_TRUE(changes.Starting("Rows 0 @").empty());
+    EXPECT_EQ(app.Sides[0].TopLine, 1);
 
     ASSERT_EQ(Bases.size(), 1u);
     EXPECT_TRUE(PathWithinFolder(Bases[0], app.Opt.TempDir));
@@ -93,7 +95,8 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
 
     // The listing as the handler left it, at its archive path again.
     EXPECT_EQ(app.Sides[0].CurrentPath, archivePath);
-    EXPECT_EQ(Host.PathBox[0], archivePath);
+    EXPECT_EQ(app.Sides[0].PathShown, archivePath);
+    EXPECT_TRUE(changes.Has("Path 0"));
     EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse);
     EXPECT_EQ(app.Sides[0].DirEntries[2].Selected, kTrue);
     EXPECT_EQ(app.ArchiveMembersExtracted, kFalse);

@@ -93,8 +93,8 @@ TEST_F(OptionsWindow, ActivationLoadsTheControlsFromTheSettings) {
     app.Opt.WatchButton = "3.5";
     app.Opt.CommandPaths[kPathHexViewer] = "C:\\bin\\hv";
     // The path box of the active side, which Enter in the drive list adds as a row.
-    auto& view = test::Install<test::ScriptedMainView>(app.Main, app);
-    view.On.PathBoxText = [](int side) { return side == 0 ? std::string("T:\\data") : std::string(); };
+    app.ActiveSide = 0;
+    app.Sides[0].PathShown = "T:\\data";
     Edit([&](FormOptions& w) {
         EXPECT_EQ(w.Caption(), "Standard adjustments");
         EXPECT_EQ(w.Combo3rdButton.Text(), app.CommandRows.Find(6)->Name);

@@ -79,27 +79,25 @@ TEST_F(BufferRing, RestoreBringsTheWholeStateBack) {
     app.VisibleRows = 1;  // scroll range 2: top line 1 stays
 
     ReadDirectory(app, Path("c"));
-    const int32_t& scrollMax = view.VScroll[0].Max;
-    const std::string& pathBox = view.PathBoxes[0];
     Side().CurrentPath = UpperCase(Path("a"));  // any letter case finds it
+    changes.Clear();
     DirBufferChange(app);
 
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(s.CurrentPath, Path("a"));
-    EXPECT_EQ(pathBox, Path("a"));
+    EXPECT_TRUE(changes.Has("Path 0"));
     EXPECT_EQ(s.DirEntries[static_cast<size_t>(IndexOf("a2.txt"))].Selected, kTrue);
     EXPECT_EQ(s.DirEntries[static_cast<size_t>(IndexOf("a1.txt"))].Selected, 0);
     EXPECT_EQ(s.TopLine, 1);
     EXPECT_EQ(s.CursorRow, 1);
-    EXPECT_EQ(scrollMax, 2);
     EXPECT_EQ(s.SortKey, kSortBySize);
     EXPECT_EQ(s.SortOrder, kFilesFirst);
     EXPECT_EQ(s.NameColumn, 31);
     EXPECT_EQ(s.LineWidth, 123);
     EXPECT_EQ(s.TotalBytes, total);
     EXPECT_EQ(s.CurrentBuffer, 0);
-    ASSERT_FALSE(redraws.empty());
-    EXPECT_EQ(redraws.back(), 1);
+    ASSERT_FALSE(ShownFrom().empty());
+    EXPECT_EQ(ShownFrom().back(), 1);
     const auto log = TakeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Directory read from Buffer. New Path is " + Path("a") + " on side  0"),
               log.end());

@@ -43,8 +43,10 @@ TEST_F(DirSizes, ByteCountWritesTheSizesRightAlignedAndCountsThemInTheTotals) {
     EXPECT_EQ(EndingAt(Entry("c").Line, end, 3), "  4");
     EXPECT_EQ(Entry("a").Line->substr(0, 2), "a ");
     EXPECT_EQ(Side().TotalBytes, 15);
-    EXPECT_EQ(app.SelectionChanged, kTrue);
-    EXPECT_EQ(redraws.back(), Side().TopLine);
+    // The counted sizes count for the selection at once.
+    EXPECT_EQ(Side().SelectedBytes, 10);
+    EXPECT_TRUE(changes.Has("Counts 0"));
+    EXPECT_EQ(ShownFrom().back(), Side().TopLine);
 }
 
 TEST_F(DirSizes, TheColumnFollowsTheWidenedLayoutAndTheDigitGroups) {
@@ -98,10 +100,10 @@ TEST_F(DirSizes, OnlyTheSelectedDirectoryAtTheIndexIsCounted) {
         EXPECT_EQ(Side().TotalBytes, 5) << name;
     }
     Select({"c"});
-    redraws.clear();
+    changes.Clear();
     CalculateDirSizes(app, IndexOf("c"));
     EXPECT_EQ(Entry("c").Size, 4);
-    EXPECT_EQ(redraws.size(), 1u);  // the row scrolled into view; no redraw at the end
+    EXPECT_EQ(ShownFrom().size(), 1u);  // the row scrolled into view; no redraw at the end
 }
 
 TEST_F(DirSizes, StoppingDuringTheSecondOfThreeLeavesTheThird) {

@@ -3,6 +3,7 @@
 
 #include "dirwindows/listing_access.h"
 #include "app/app.h"
+#include "support/fake_ports.h"
 #include "support/test_app.h"
 
 namespace zarvik {
@@ -159,32 +160,40 @@ TEST(ListingAccess, SetEntriesSelectedStaysInsideTheStorage) {
 }
 
 // The recount happens only for the mark and always takes it away; an empty side counts
-// nothing and keeps the bytes it had.
+// nothing and keeps the bytes it had. A changed selection is counted at once.
 TEST(ListingAccess, RecountSelectionFollowsTheMark) {
     test::TestApp app;
     TwoSides(app);
+    test::ChangeLog changes(app);
     SideState& left = app.Sides[kLeftSide];
     app.SelectionChanged = kFalse;
     EXPECT_FALSE(RecountSelection(app, kLeftSide));
     EXPECT_EQ(left.SelectedCount, 0);
+    EXPECT_TRUE(changes.Lines.empty());
 
-    MarkSelectionChanged(app);
+    app.SelectionChanged = kTrue;
     EXPECT_TRUE(RecountSelection(app, kLeftSide));
     EXPECT_EQ(left.SelectedCount, 2);
     EXPECT_EQ(left.SelectedBytes, 5);
     EXPECT_FALSE(IsSet(app.SelectionChanged));
+    EXPECT_EQ(changes.Lines, (std::vector<std::string>{"Counts 0"}));
 
     // Entries past the last one do not count.
     left.DirEntries[4] = Row("beyond", "BEYOND", false, true, 100);
     left.SideEmpty = kTrue;
-    MarkSelectionChanged(app);
+    app.SelectionChanged = kTrue;
     EXPECT_TRUE(RecountSelection(app, kLeftSide));
     EXPECT_EQ(left.SelectedCount, 0);
     EXPECT_EQ(left.SelectedBytes, 5);
     left.SideEmpty = kFalse;
+
+    // The active side's selection changed: counted now, and announced.
+    SetEntrySelected(app, kLeftSide, 0, kFalse);
+    changes.Clear();
     MarkSelectionChanged(app);
-    EXPECT_TRUE(RecountSelection(app, kLeftSide));
-    EXPECT_EQ(left.SelectedCount, 2);
+    EXPECT_EQ(left.SelectedCount, 1);
+    EXPECT_FALSE(IsSet(app.SelectionChanged));
+    EXPECT_EQ(changes.Lines, (std::vector<std::string>{"Counts 0", "Selection 0"}));
 }
 
 // Entries saved before a listing shrank go back only as far as the storage reaches now.

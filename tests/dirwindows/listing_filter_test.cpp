@@ -33,7 +33,7 @@ TEST_F(BatchSelection, SelectsWholeNamesInAnyCaseFromTheProgramDirectory) {
     tree.write("prog/list.txt", "a.txt\r\nB.DOC \r\nCAF\xC9.TXT\r\n\r\nDIR\r\n");
     Run("list.txt");
     EXPECT_EQ(Selected(), (std::set<std::string>{"A.TXT", "caf\xC3\xA9.txt", "keep", "dir"}));
-    EXPECT_EQ(redraws.size(), 1u);
+    EXPECT_EQ(ShownFrom().size(), 1u);
 
     SetListing(0, {{"A.TXT"}, {"b.doc"}});
     tree.write("elsewhere/list2.txt", "b.doc\n");
@@ -46,7 +46,7 @@ TEST_F(BatchSelection, AMissingListIsReportedAndChangesNothing) {
     EXPECT_EQ(Selected(), (std::set<std::string>{"keep"}));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("absent.txt : Sourcefile not found !"), std::string::npos);
-    EXPECT_TRUE(redraws.empty());
+    EXPECT_TRUE(ShownFrom().empty());
 }
 
 class Reselect : public SelectionTest {};
@@ -77,10 +77,10 @@ TEST_F(Reselect, SelectsTheRememberedNamesOnwardsFromThePreviousMatch) {
         if (std::find(c.listing.begin(), c.listing.end(), "c") == c.listing.end()) expected.erase("c");
         EXPECT_EQ(Selected(0), expected);
     }
-    redraws.clear();
+    changes.Clear();
     app.ReselectCount = 0;
     ReselectRememberedNames(app);
-    EXPECT_TRUE(redraws.empty());
+    EXPECT_TRUE(ShownFrom().empty());
 }
 
 class DisplayFilter : public SelectionTest {
@@ -119,7 +119,7 @@ TEST_F(DisplayFilter, TheLastMatchingWordDecidesAndUnmatchedEntriesAreHidden) {
     Filter("*.e*");
     EXPECT_EQ(Side(0).TotalBytes, 15);
     EXPECT_EQ(Side(0).TopLine, 0);
-    EXPECT_EQ(view.VScroll[0].Value, 0);
+    EXPECT_EQ(ShownFrom().back(), 0);
     EXPECT_EQ(app.DisplayFilterWords, "*.e*");
 }
 

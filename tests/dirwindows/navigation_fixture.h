@@ -1,6 +1,6 @@
 #pragma once
-// A small directory tree on disk, an App with both sides reading it, and the hooks of the
-// window recorded: what was drawn, shown in the output list and asked of other pieces.
+// A small directory tree on disk, an App with both sides reading it, and what the listings
+// announced, what was shown in the output list and asked of other pieces recorded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,11 +112,23 @@ protected:
     std::string root;
     ui::HeadlessWindowSystem ws;
     test::TestApp app{ws};
+    // Where a side was to be shown from, each time its rows were announced with a top line
+    // ("Rows 0 @5", "TopLine 0 @5"): a new listing, rows changed in place, a kept position.
+    std::vector<int32_t> ShownFrom() const {
+        std::vector<int32_t> tops;
+        for (const std::string& line : changes.Lines) {
+            const size_t at = line.find(" @");
+            if (at != std::string::npos && (line.starts_with("Rows") || line.starts_with("TopLine")))
+                tops.push_back(std::stoi(line.substr(at + 2)));
+        }
+        return tops;
+    }
+
     FakeMainView& view = Install<FakeMainView>(app.Main, app);
     FakeMainControls& mainControls = Install<FakeMainControls>(app, app.MainControls);
-    bool& filterTicked = view.Filter;
+    bool& filterTicked = app.Switches.Filter;
     int sideCopies = 0;
-    std::vector<int32_t>& redraws = view.Redraws;
+    ChangeLog changes{app};
     std::vector<std::string>& outputList = view.OutputList;
 };
 

@@ -225,19 +225,27 @@ TEST_F(Navigation, ReReadKeepsTreesAndThePositionThroughItsHooks) {
     FakeTrees& treeViews = Install<FakeTrees>(app, app.Trees);
     treeViews.OnShowTree = [&] { trees.emplace_back("tree"); };
     treeViews.OnToggleNode = [&](const std::string& p) { trees.push_back("explorer " + p); };
-    std::vector<int32_t> tops;
-    view.OnSetTopLine = [&](int32_t& top, int16_t& force) {
-        EXPECT_EQ(force, 0);
-        tops.push_back(top);
-    };
+    // With the option to stick at the position the side is shown from its old top line again;
+    // without it the new listing starts at its top.
+    app.Opt.StickAtPosOnReread = 1;
     ReadDirectory(app, Path("a"));
     Side().TopLine = 2;
     Side().DirType = kDirTypeTreeList;
+    changes.Clear();
     ReReadCurrentWindow(app);
+    EXPECT_EQ(Side().TopLine, 2);
+    EXPECT_EQ(changes.Starting("TopLine"), (Names{"TopLine 0 @2"}));
+    Side().TopLine = 1;
     Side().DirType = kDirTypeExplorerTree;
     ReReadCurrentWindow(app);
+    EXPECT_EQ(Side().TopLine, 1);
     EXPECT_EQ(trees, (Names{"tree", "explorer " + Path("a")}));
-    EXPECT_EQ(tops, (std::vector<int32_t>{2, 0}));
+    app.Opt.StickAtPosOnReread = 0;
+    Side().DirType = kDirTypeDirectory;
+    changes.Clear();
+    ReReadCurrentWindow(app);
+    EXPECT_EQ(Side().TopLine, 0);
+    EXPECT_TRUE(changes.Starting("TopLine").empty());
 
     // The other window: re-read there, the active side unchanged.
     app.ActiveSide = kRightSide;
@@ -400,14 +408,13 @@ TEST_F(Rebuild, ClampsTheTopLineAndPullsTheCursorIn) {
     ReBuildSource(app, std::vector<CopyListEntry>{Item("f00", 0), Item("f01", 0)}, false);
     EXPECT_EQ(Side().TopLine, 18);
 
-    int32_t shownAt = -1;
-    view.OnShowCursorLine = [&](int) { shownAt = Side().CursorRow; };
     Side().TopLine = 0;
     Side().CursorRow = 37;
+    SetCursorShown(app, app.ActiveSide, false);
     ReBuildSource(app, std::vector<CopyListEntry>{Item("f38", 0), Item("f39", 0)}, false);
     EXPECT_EQ(Side().LastEntry, 35);
     EXPECT_EQ(Side().CursorRow, 35);
-    EXPECT_EQ(shownAt, 35);
+    EXPECT_EQ(Side().CursorShown, kTrue);  // the frame is drawn on the last entry
 }
 
 TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {

@@ -118,9 +118,9 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     test::TestApp app;
     NewApp(app);
     app.VisibleRows = 10;
-    auto& view = test::Install<test::FakeMainView>(app.Main, app);
-    std::vector<std::string>& calls = view.Calls;
+    std::vector<std::string> calls;
     test::Install<test::FakeHistories>(app.Histories, app, calls);
+    test::ChangeLog changes(app);
     // A leftover state that the read must reset.
     auto& side = app.Sides[0];
     side.TopLine = 7;
@@ -128,7 +128,7 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     side.DirType = kDirTypeArchive;
     side.NoWatch = kTrue;
     app.DisplayFilterActive = kTrue;
-    app.SelectionChanged = kFalse;
+    side.SelectedCount = 4;
 
     const std::string path = ProgramPath(t.path());
     ReadDirectory(app, path);
@@ -139,18 +139,16 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     EXPECT_EQ(side.CursorRow, 0);
     EXPECT_EQ(side.DirType, kDirTypeDirectory);
     EXPECT_EQ(app.DisplayFilterActive, kFalse);
-    EXPECT_EQ(app.SelectionChanged, kTrue);
+    EXPECT_EQ(side.SelectedCount, 0);  // counted for the new listing
+    EXPECT_EQ(app.SelectionChanged, kFalse);
     EXPECT_EQ(side.NoWatch, kFalse);
     EXPECT_EQ(side.WatchRearm, kTrue);
     EXPECT_EQ(side.TotalBytes, 8);
     EXPECT_EQ(app.ReadCount, 3);
     EXPECT_GE(side.DirEntries.size(), 3u + 10u);
-    std::vector<std::string> steps;
-    for (const std::string& c : calls)
-        if (!c.starts_with("HideCursorLine") && !c.starts_with("SetHScrollMax") && c != "ClearRowInput")
-            steps.push_back(c);
-    EXPECT_EQ(steps, (std::vector<std::string>{"AddToHistory 0 " + path, "SetVScrollMax 0 0", "RedrawSide 0",
-                                               "SetPathBoxText 0 " + path}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"AddToHistory 0 " + path}));
+    // The side is shown from its first entry, with its new counts and its path.
+    EXPECT_EQ(changes.Lines, (std::vector<std::string>{"Counts 0", "Rows 0 @0", "Path 0"}));
     const DirEntry& d = side.DirEntries[0];
     EXPECT_EQ(d.IsDir, -1);
     EXPECT_EQ(EntrySizeText(d), "<DIR>");
@@ -257,7 +255,7 @@ TEST(ReadDirectory, FilterBoxKeepsDirectoriesAndMatchingFiles) {
     NewApp(app);
     app.Opt.FilterPattern = "*.txt";
     std::vector<std::string> asked;
-    test::Install<test::FakeMainView>(app.Main, app).Filter = true;
+    app.Switches.Filter = true;
     test::Install<test::FakeFileOperations>(app.FileOps, app).Filter = [&](std::string_view path,
                                                                            std::string_view filter) {
         asked.emplace_back(path);
@@ -502,12 +500,10 @@ TEST(ReadDirectory, HundredThousandEntries) {
     test::TestApp app;
     NewApp(app);
     app.VisibleRows = 30;
-    auto& view = test::Install<test::FakeMainView>(app.Main, app);
     ReadDirectory(app, ProgramPath(t.path()));
     const SideState& s = app.Sides[0];
     ASSERT_EQ(s.LastEntry, kCount);  // and the directory "seed", placed first
     EXPECT_EQ(s.DirEntries[0].Name, "seed");
-    EXPECT_EQ(view.VScroll[0].Max, kCount + 1 - 30);  // the scroll range reaches the last entry
     EXPECT_TRUE(std::is_sorted(s.DirEntries.begin() + 1, s.DirEntries.begin() + kCount + 1,
                                [](const DirEntry& a, const DirEntry& b) {
                                    const std::string ua = UpperCase(a.Name), ub = UpperCase(b.Name);

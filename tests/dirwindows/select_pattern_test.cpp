@@ -93,13 +93,13 @@ TEST_F(Patterns, EachFormSelectsWhatItsRuleSays) {
 TEST_F(Patterns, ALoneComparisonSignDoesNothingAtAll) {
     SetUpSides(false);
     for (const char* t : {">", "<"}) {
-        app.SelectionChanged = kFalse;
+        changes.Clear();
         SelectByPattern(app, t);
-        EXPECT_EQ(app.SelectionChanged, kFalse) << t;
+        EXPECT_TRUE(changes.Lines.empty()) << t;
         EXPECT_TRUE(Selected(0).empty()) << t;
     }
     SelectByPattern(app, "nothing");
-    EXPECT_EQ(app.SelectionChanged, kTrue);
+    EXPECT_TRUE(changes.Has("Selection 0"));
 }
 
 TEST_F(Patterns, TakingOverFromUnselectedPartnersChangesNothing) {
@@ -136,7 +136,7 @@ protected:
     int press = 5;
 };
 
-TEST_F(SelectWindow, PresetsAndButtonsActAndTheWindowRedrawsTheSide) {
+TEST_F(SelectWindow, PresetsAndButtonsActAndTheChangedSelectionIsAnnounced) {
     const Names all = {"a.txt", "b.doc", "readme", "dir1", "dir2", "x1.txt"};
     const struct {
         int16_t preset;
@@ -158,11 +158,15 @@ TEST_F(SelectWindow, PresetsAndButtonsActAndTheWindowRedrawsTheSide) {
         Side(0).DirEntries[5].Selected = kTrue;
         app.PresetAction = c.preset;
         press = c.press;
-        redraws.clear();
+        changes.Clear();
         ShowSelectDialog(app);
         EXPECT_EQ(Selected(0), c.selected) << c.preset << "/" << c.press;
         EXPECT_EQ(app.PresetAction, 0);
-        EXPECT_EQ(redraws.size(), 1u);
+        // Cancel alone changes nothing; everything else is counted and announced.
+        const bool acted = c.preset != 0 || c.press != 5;
+        EXPECT_EQ(changes.Has("Selection 0"), acted) << c.preset << "/" << c.press;
+        EXPECT_EQ(changes.Has("Counts 0"), acted) << c.preset << "/" << c.press;
+        EXPECT_TRUE(changes.Starting("Selection 1").empty());
     }
 }
 

@@ -193,10 +193,14 @@ TEST_F(Trees, ExplorerTreeOpensAndClosesNodes) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B", "        +-B1"}));
     EXPECT_EQ(Side().DirEntries[3].Name, "T:\\t\\B\\B1");
 
-    // B1 holds nothing: its mark becomes "\" until a subdirectory appears.
+    // B1 holds nothing: its mark becomes "\" until a subdirectory appears; the side names it
+    // as its place.
+    changes.Clear();
     Toggle("T:\\t\\B\\B1");
     EXPECT_EQ(Lines().back(), "        \\-B1");
-    EXPECT_EQ(view.PathBoxes[0], "T:\\t\\B\\B1");
+    EXPECT_EQ(Side().CurrentPath, "T:\\t\\B\\B1");
+    EXPECT_TRUE(changes.Has("Path 0"));
+    EXPECT_TRUE(changes.Has("Rows 0"));
     std::filesystem::create_directory(tree.path() / "t/B/B1/new");
     Toggle("T:\\t\\B\\B1");
     EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B", "        +-B1", "          +-new"}));
@@ -227,7 +231,7 @@ TEST_F(Trees, ExplorerTreeFilesFollowTheBoxesAndTheFilter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.files << c.filtered);
-        view.TreeFiles = c.files;
+        app.Switches.TreeFiles = c.files;
         filterTicked = c.filtered;
         ReadDirectory(app, "T:\\t");
         Toggle("T:\\t");

@@ -101,11 +101,7 @@ protected:
         SetDefaultTexts(app);
         ws.AnswerMessageBoxes(ui::mb::OK);
         view = &Install<ScriptedMainView>(app.Main, app);
-        view->On.FilterChecked = [this] { return filterOn; };
-        view->On.PathBoxText = [this](int side) { return app.Sides[static_cast<size_t>(side)].CurrentPath; };
-        view->On.TimerEnabled = [this] { return timerOn; };
-        view->On.SetTimerEnabled = [this](bool on) { timerOn = on; };
-        view->On.ModalChecked = [this] { return modeless; };
+        view->On.SetTimerEnabled = [this](bool on) { return std::exchange(timerOn, on); };
         app.StandardRequester = &requester;
         auto w = std::make_unique<RecordingWindow>();
         window = w.get();
@@ -179,9 +175,9 @@ protected:
     ScriptedRequester requester;
     RecordingWindow* window = nullptr;
     KeptRunsWindow* keptRuns = nullptr;
-    bool filterOn = false;
+    bool& filterOn = app.Switches.Filter;
     bool timerOn = true;
-    bool modeless = false;
+    bool& modeless = app.Switches.Modal;
 };
 
 }  // namespace zarvik::test

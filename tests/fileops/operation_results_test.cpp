@@ -153,7 +153,7 @@ TEST_F(ResultsTest, TheSelectedDirectoryOfAFailureIsSelectedAgain) {
     for (const char* name : {"a", "dir", "dir2"}) {
         EXPECT_EQ(side.DirEntries[static_cast<size_t>(row(name))].Selected, std::string(name) == "dir2" ? kTrue : 0) << name;
     }
-    EXPECT_TRUE(IsSet(app.SelectionChanged));
+    EXPECT_EQ(side.SelectedCount, 1);  // counted at once
 }
 
 }  // namespace

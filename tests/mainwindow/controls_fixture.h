@@ -28,7 +28,9 @@ protected:
     }
 
     // Reads the directory into the side; the side stays active.
+    // A read as a user's action gives it: the window shows it when the pass ends.
     void Read(int side, const std::string& path) {
+        ui::InputPass pass(ws);
         app.ActiveSide = static_cast<int16_t>(side);
         ReadDirectory(app, path);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dirwindows/navigation.h"
 #include "mainwindow/cursor_row.h"
 #include "mainwindow/draw_fixture.h"
 
@@ -34,17 +35,21 @@ protected:
     }
 };
 
-TEST_F(CursorRow, SetTopLineClampsToTheLastFullPageOnlyWhenAskedTo) {
+// The top line a re-read keeps: clamped to the last full page, only when asked to; the window
+// follows on its next pass.
+TEST_F(CursorRow, AKeptTopLineIsClampedToTheLastFullPageOnlyWhenAskedTo) {
     Listing(50, 20);
     int32_t top = 45;
     Flag force = kFalse;
     app.Opt.StickAtPosOnReread = 0;
-    SetTopLine(app, top, force);
+    KeepTopLine(app, top, force);
+    ws.RunDeferred();
     EXPECT_EQ(app.Sides[0].TopLine, 0);
     EXPECT_EQ(Row(0, 0).Caption(), "");  // nothing was drawn
 
     force = kTrue;
-    SetTopLine(app, top, force);
+    KeepTopLine(app, top, force);
+    ws.RunDeferred();
     EXPECT_EQ(top, 30);
     EXPECT_EQ(app.Sides[0].TopLine, 30);
     EXPECT_EQ(form.VerticalScroll[0].Value(), 30);
@@ -52,7 +57,7 @@ TEST_F(CursorRow, SetTopLineClampsToTheLastFullPageOnlyWhenAskedTo) {
 
     Listing(5, 20);
     top = 3;
-    SetTopLine(app, top, force);
+    KeepTopLine(app, top, force);
     EXPECT_EQ(top, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/drive_table.h"
 #include "mainwindow/draw_fixture.h"
+#include "mainwindow/listing_view.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -39,7 +40,7 @@ protected:
 TEST_F(RowColors, DirectoriesSelectionAndFileTypesGiveTheColoursOfTheTable) {
     app.VisibleRows = 7;
     app.Opt.UseFiletypeColor = 1;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     struct Expect {
         int row;
         ui::Color fore, back;
@@ -61,13 +62,13 @@ TEST_F(RowColors, DirectoriesSelectionAndFileTypesGiveTheColoursOfTheTable) {
 
     // Without the option a selected file takes the selected text colour.
     app.Opt.UseFiletypeColor = 0;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 3).ForeColor(), Slot(kColorSelectedFileText));
     // Each file's type was looked up once and then kept with the entry.
     EXPECT_EQ(app.Sides[0].DirEntries[5].FileType, kFileTypeNoMatch);
     EXPECT_EQ(app.Sides[0].DirEntries[2].FileType, 0);
     const int after = lookups;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(lookups, after);
 }
 
@@ -75,10 +76,10 @@ TEST_F(RowColors, CompressedFilesAreTintedOnlyOnTheNtFamily) {
     app.VisibleRows = 7;
     app.Opt.Colors[kColorFileBack] = static_cast<int32_t>(ui::RGB(220, 220, 220));
     app.IsNT = kFalse;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 6).BackColor(), ui::RGB(220, 220, 220));
     app.IsNT = kTrue;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 6).BackColor(), ui::RGB(211, 211, 240));
 }
 
@@ -86,7 +87,7 @@ TEST_F(RowColors, RowsPastTheEndAreBlankAndToolTipsFollowTheOption) {
     app.VisibleRows = 5;
     app.Opt.NoTooltipsInDirWindow = 0;
     Row(0, 4).SetCaption("stale");
-    DrawRows(app, 4);  // entries 4..6, then two rows past the end
+    DrawRows(app, app.ActiveSide, 4);  // entries 4..6, then two rows past the end
     EXPECT_EQ(Row(0, 0).ToolTipText(), "c.log    30");
     for (int r : {3, 4}) {
         EXPECT_EQ(Row(0, r).Caption(), "");
@@ -94,14 +95,14 @@ TEST_F(RowColors, RowsPastTheEndAreBlankAndToolTipsFollowTheOption) {
         EXPECT_EQ(Row(0, r).BackColor(), Slot(kColorFileBack));
     }
     app.Opt.NoTooltipsInDirWindow = 1;
-    DrawRows(app, 4);
+    DrawRows(app, app.ActiveSide, 4);
     EXPECT_EQ(Row(0, 0).ToolTipText(), "");
 }
 
 TEST_F(RowColors, TheRowShowsItsPartOfTheLineFromTheHorizontalOffset) {
     app.HScrollPos[0] = 2;
     app.Sides[0].CharsPerRow = 4;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 0).Caption(), "cs  ");
     // The right side's labels are untouched while the left side is drawn.
     EXPECT_EQ(Row(1, 0).Caption(), "");
@@ -113,11 +114,11 @@ TEST_F(RowColors, WideCharactersTakeTwoColumnsOfTheRow) {
     Fill(0, {{"\u6F22\u5B57.txt", false, false, 10}, {"ab.txt", false, false, 10}});
     app.VisibleRows = 2;
     app.Sides[0].CharsPerRow = 5;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 0).Caption(), "\u6F22\u5B57.");
     EXPECT_EQ(Row(0, 1).Caption(), "ab.tx");
     app.HScrollPos[0] = 2;
-    DrawRows(app, 0);
+    DrawRows(app, app.ActiveSide, 0);
     EXPECT_EQ(Row(0, 0).Caption(), "\u5B57.tx");
     EXPECT_EQ(Row(0, 1).Caption(), ".txt ");
 }
@@ -125,7 +126,7 @@ TEST_F(RowColors, WideCharactersTakeTwoColumnsOfTheRow) {
 TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     app.SelectionChanged = kTrue;
     app.Sides[0].TotalBytes = 150;
-    DrawRows(app, 0);
+    RedrawSide(app, 0);
     const SideState& s = app.Sides[0];
     EXPECT_EQ(s.SelectedCount, 3);
     EXPECT_EQ(s.SelectedBytes, 60);
@@ -134,7 +135,7 @@ TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     EXPECT_FALSE(IsSet(app.SelectionChanged));
     // Without the mark the counts stay as they were.
     app.Sides[0].DirEntries[0].Selected = -1;
-    DrawRows(app, 0);
+    RedrawSide(app, 0);
     EXPECT_EQ(app.Sides[0].SelectedCount, 3);
 }
 
@@ -143,7 +144,7 @@ TEST_F(DrawFixture, AnEmptySideShowsBlankRowsAndZeroCounts) {
     app.ActiveSide = 1;
     app.Sides[1].SelectedBytes = 77;  // an empty side keeps what the reader left
     app.SelectionChanged = kTrue;
-    DrawRows(app, 0);
+    RedrawSide(app, 0);
     for (int r = 0; r < app.VisibleRows; ++r) EXPECT_EQ(Row(1, r).BackColor(), Slot(kColorFileBack));
     EXPECT_EQ(app.StatusText[1].substr(0, 34), "Selected:  0 /  0  Bytes:  77 /  0");
 }
@@ -157,12 +158,12 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
     s.DriveType = 3;
     s.CurrentBuffer = 4;
     app.Opt.ByteDisplay = 2;
-    EXPECT_EQ(BuildStatusText(app),
+    EXPECT_EQ(BuildStatusText(app, 0),
               "Selected:  0 /  1  Bytes:  0 /  0  - Drive C: " + GetDriveName("C:\\") +
                   " - ext4 ( 3,072M)  free:  1,536M <type3> Buffer: 4");
 
     s.CurrentPath = "\\\\server\\share\\dir";
-    EXPECT_NE(BuildStatusText(app).find("  - Drive \\\\server " + GetDriveName(s.CurrentPath) + " - ext4"),
+    EXPECT_NE(BuildStatusText(app, 0).find("  - Drive \\\\server " + GetDriveName(s.CurrentPath) + " - ext4"),
               std::string::npos);
 
     s.DirType = kDirTypeArchive;
@@ -173,10 +174,10 @@ TEST_F(DrawFixture, StatusLineNamesTheDriveTheArchiveOrTheBuffer) {
     v.ArchiveLast = 9;
     v.ArchiveSizeTotal = 123456;
     v.ArchivePath = "DOCS";
-    EXPECT_EQ(BuildStatusText(app).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
+    EXPECT_EQ(BuildStatusText(app, 0).substr(33), " C:\\cd.iso( 10/ 123,456)[ISO:2352]: DOCS");
 
     s.DirType = kDirTypeNetworkList;
-    EXPECT_EQ(BuildStatusText(app).substr(33), " Buffer: 4");
+    EXPECT_EQ(BuildStatusText(app, 0).substr(33), " Buffer: 4");
 }
 
 TEST_F(DrawFixture, StatusBytesFollowTheUnitOption) {
@@ -236,19 +237,19 @@ TEST_F(DrawFixture, ProportionalRowsAlignTheSizesAndFitTheRow) {
     form.LRLine[0].SetWidth(400);
     SideState& s = app.Sides[0];
     s.LineWidth = 200;
-    const std::string a = FitProportionalLine(app, "a", "10", "tail", 0, 3);
-    const std::string b = FitProportionalLine(app, "bbbbbb", "10", "tail", 0, 3);
+    const std::string a = FitProportionalLine(app, 0, "a", "10", "tail", 0, 3);
+    const std::string b = FitProportionalLine(app, 0, "bbbbbb", "10", "tail", 0, 3);
     auto width = [&](const std::string& t) { return ws.TextWidthPx(form.LRLine[0].GetFont(), t); };
     // The middle parts end at about the same place.
     EXPECT_NEAR(width(a.substr(0, a.find("10") + 2)), width(b.substr(0, b.find("10") + 2)), 4);
     EXPECT_EQ(a.substr(a.size() - 6), "  tail");
     // A narrow row cuts the text to fit; an offset drops characters in front.
     form.LRLine[0].SetWidth(30);
-    const std::string cut = FitProportionalLine(app, "bbbbbb", "10", "tail", 2, 3);
+    const std::string cut = FitProportionalLine(app, 0, "bbbbbb", "10", "tail", 2, 3);
     EXPECT_LT(width(cut), 30);
     EXPECT_EQ(cut.substr(0, 4), "bbbb");
     form.LRLine[0].SetWidth(1);
-    EXPECT_EQ(FitProportionalLine(app, "bbbbbb", "10", "tail", 0, 3), "");
+    EXPECT_EQ(FitProportionalLine(app, 0, "bbbbbb", "10", "tail", 0, 3), "");
 }
 
 TEST_F(DrawFixture, RowLabelsAreStackedUnderTheFirstOfEachSide) {

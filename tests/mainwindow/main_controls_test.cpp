@@ -319,8 +319,9 @@ TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
     right.TotalBytes = 12345;
     app.StatusText[1] = "right status";
     right.SortKey = kSortBySize;
+    right.PathShown = "T:\\many";
     form.TextCurDir[1].SetText("T:\\many");
-    form.VerticalScroll[1].SetMax(296);
+    form.VerticalScroll[1].SetMax(295);
     form.VerticalScroll[1].SetValue(120);
     right.TopLine = 120;
     right.CursorRow = 3;
@@ -342,7 +343,7 @@ TEST_F(MainControls, SideCopyMakesTheOtherSideAnIdenticalView) {
     EXPECT_EQ(left.SortKey, kSortBySize);
     EXPECT_EQ(left.TopLine, 120);
     EXPECT_EQ(left.CursorRow, 3);
-    EXPECT_EQ(form.VerticalScroll[0].Max(), 296);
+    EXPECT_EQ(form.VerticalScroll[0].Max(), 300 - app.VisibleRows);
     EXPECT_EQ(form.VerticalScroll[0].Value(), 120);
     EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\many");
     EXPECT_EQ(app.ArchiveListings[0].ArchiveFile, "T:\\old.zip");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dirwindows/listing_access.h"
 #include "mainwindow/controls_fixture.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/path_boxes.h"
@@ -125,6 +126,32 @@ TEST_F(PathBoxes, LeavingAChangedBoxReadsItsText) {
         EXPECT_EQ(app.Sides[0].CurrentPath, c.pathAfter);
         app.Sides[0].DirType = kDirTypeDirectory;
     }
+}
+
+// The box shows the side's place once the window draws it: left before that, it holds the place
+// before, which was not typed; a command that pointed the side elsewhere for a while leaves
+// nothing behind, and a typed path is read again.
+TEST_F(PathBoxes, AChangeOfPlaceNotYetDrawnIsNoTypedPath) {
+    form.TextCurDir[0].SetFocus();
+    {
+        ui::InputPass pass(ws);
+        ReadDirectory(app, "T:\\data");
+        EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\data\\sub");
+        form.TextCurDir[1].SetFocus();
+        EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data");
+    }
+    EXPECT_EQ(form.TextCurDir[0].Text(), "T:\\data");
+
+    {
+        ui::InputPass pass(ws);
+        SetCurrentPath(app, 0, "T:\\data\\sub");
+        SetCurrentPath(app, 0, "T:\\data");
+    }
+    app.SavedPath.clear();
+    form.TextCurDir[0].SetFocus();
+    form.TextCurDir[0].SetText("T:\\data\\sub");
+    form.TextCurDir[1].SetFocus();
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
 }
 
 // A click into the right box makes the right side active, colours both boxes, unlocks the

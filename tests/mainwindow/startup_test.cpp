@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "support/scripted_ports.h"
 #include "dirwindows/buffer_ring.h"
+#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "shared/paths.h"
 #include "shared/settings_file.h"
@@ -125,7 +126,7 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     ASSERT_NE(dynamic_cast<MainViewProvider*>(app.Main.get()), nullptr);
     app.Main->SetStatusText("from a command");
     EXPECT_EQ(form.TextStatusbar.Text(), "from a command");
-    EXPECT_EQ(app.Main->PathBoxText(1), "e:\\");
+    EXPECT_EQ(form.TextCurDir[1].Text(), "e:\\");
 }
 
 TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
@@ -271,10 +272,18 @@ TEST_F(StartUp, BothSidesInOneDirectoryShowItAndKeepTheirOwnListings) {
 TEST_F(StartUp, TheScrollBarReachesTheEndOfAListingPast32767Entries) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();
-    app.Main->SetScrollMax(0, ScrollBarKind::Vertical, 99'990);
-    app.Main->SetScrollValue(0, ScrollBarKind::Vertical, 99'990);
-    EXPECT_EQ(form.VerticalScroll[0].Max(), 99'990);
-    EXPECT_EQ(form.VerticalScroll[0].Value(), 99'990);
+    // A listing of 100,000 entries shown from its last full page.
+    SideState& s = app.Sides[0];
+    s.DirEntries.resize(static_cast<size_t>(100'000 + app.VisibleRows + 1));
+    s.LastEntry = 99'999;
+    s.SideEmpty = kFalse;
+    const int32_t lastPage = 100'000 - app.VisibleRows;
+    ScrollListingTo(app, 0, lastPage);
+    AnnounceChange(app, 0, ListingChange::Rows);
+    ws.RunDeferred();
+    EXPECT_GT(lastPage, 32'767);
+    EXPECT_EQ(form.VerticalScroll[0].Max(), lastPage);
+    EXPECT_EQ(form.VerticalScroll[0].Value(), lastPage);
 }
 
 TEST_F(StartUp, ResizingPlacesTheRowsForTheNewSize) {

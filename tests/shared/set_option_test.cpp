@@ -24,17 +24,21 @@ struct SetFixture : ::testing::Test {
         ws.AnswerMessageBoxes(ui::mb::OK);
         auto& h = test::Install<test::ScriptedMainView>(app.Main, app).On;
         auto& archives = test::Install<test::ScriptedArchives>(app.Archives, app).On;
-        h.SetFilterBox = [this](int16_t v) { calls.push_back("filter " + std::to_string(v)); };
         archives.SetArchiveForce = [this](int16_t v) { calls.push_back("force " + std::to_string(v)); };
         archives.SetArchiveWait = [this](int16_t v) { calls.push_back("wait " + std::to_string(v)); };
-        h.ToggleTreeFiles = [this] { calls.push_back("tree files"); };
-        h.ApplyRowFont = [this] { calls.push_back("row font"); };
         archives.SelectArchiver = [this](std::string_view n) { calls.push_back("archiver " + std::string(n)); };
         h.SetWindowState = [this](MainWindowState s) {
             const int code = s == MainWindowState::Minimized ? 1 : s == MainWindowState::Maximized ? 2 : 0;
             calls.push_back("state " + std::to_string(code));
         };
-        h.LayoutMainWindow = [this] { calls.push_back("layout busy " + std::to_string(app.CommandBusy)); };
+        // What the main window is told to apply, as it sees it.
+        app.OptionsApplied.Subscribe([this](AppliedOption o) {
+            if (o == AppliedOption::Switches)
+                calls.push_back("switches filter " + std::to_string(app.Switches.Filter) + " tree files " +
+                                std::to_string(app.Switches.TreeFiles));
+            if (o == AppliedOption::RowFont) calls.push_back("row font");
+            if (o == AppliedOption::Layout) calls.push_back("layout busy " + std::to_string(app.CommandBusy));
+        });
         h.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
                                   std::optional<float> hh) {
             auto s = [](std::optional<float> v) { return v ? std::to_string(static_cast<int>(*v)) : std::string("-"); };
@@ -109,7 +113,8 @@ TEST_F(SetFixture, ControlKeys) {
     Set("ARCHIVEWAIT=0");
     Set("INCLUDEFILESINTREETOGGLE=0");
     Set("ARCHIVEKEYPRESS=1");
-    EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "force 1", "wait 0", "tree files"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"switches filter 1 tree files 0", "force 1", "wait 0",
+                                               "switches filter 1 tree files 1"}));
     EXPECT_EQ(app.Opt.ArchiveWait, 0);
     EXPECT_EQ(app.Opt.ArchiveKeypress, 1);
 }

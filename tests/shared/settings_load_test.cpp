@@ -54,7 +54,10 @@ struct LoadFixture : ::testing::Test {
             p->Opt.DriveListCount = 2;
         };
         auto& view = test::Install<test::ScriptedMainView>(a.Main, a);
-        view.On.SetSliderMain = [p, this] { calls.push_back("sliders busy " + std::to_string(p->CommandBusy)); };
+        a.OptionsApplied.Subscribe([p, this](AppliedOption o) {
+            if (o == AppliedOption::BankSliders) calls.push_back("sliders busy " + std::to_string(p->CommandBusy));
+            if (o == AppliedOption::RowFont) calls.push_back("row font");
+        });
         view.On.SetTimerInterval = [this](int32_t ms) { calls.push_back("timer " + std::to_string(ms)); };
         view.On.HideMainWindow = [this] { calls.push_back("hide"); };
         view.On.MoveMainWindow = [this](std::optional<float> l, std::optional<float> t, std::optional<float> w,
@@ -260,6 +263,7 @@ TEST_F(LoadFixture, LoadConfigCommand) {
     LoadConfigCommand(*app, std::string_view("T:\\Other.cfg"));
     EXPECT_EQ(reloaded, "T:\\Other.cfg");
     EXPECT_EQ(app->CommandBusy, kTrue);
+    EXPECT_FALSE(Called("row font"));
 
     // The first selected file when no argument names one; the menu reloads it, and a changed
     // bank position re-applies the row font afterwards.
@@ -268,7 +272,6 @@ TEST_F(LoadFixture, LoadConfigCommand) {
         app->Opt.ReloadPending = kFalse;
         LoadConfiguration(*app);
     };
-    View(*app).On.ApplyRowFont = [this] { calls.push_back("row font"); };
     dirs.On.FirstSelectedFilePath = [] { return std::string("T:\\Other.cfg"); };
     LoadConfigCommand(*app, std::nullopt);
     EXPECT_EQ(app->Opt.ConfigFile, "T:\\Other.cfg");

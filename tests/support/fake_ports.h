@@ -16,7 +16,8 @@
 namespace zarvik::test {
 
 
-// The main window's view: its boxes, bars and lists as plain values, every call logged.
+// The main window's view: its status line, output list and path boxes as plain values, the
+// window-level steps logged.
 class FakeMainView final : public MainView {
 public:
     explicit FakeMainView(App& app) : MainView(app) {}
@@ -24,15 +25,8 @@ public:
     std::string Status;
     std::vector<std::string> OutputList;
     bool OutputShown = false;
-    std::array<std::string, 2> PathBoxes;
-    std::array<ScrollBarState, 2> VScroll{}, HScroll{};
-    bool Filter = false;
-    bool TreeFiles = false;  // `CheckTreeFiles` ticked
-    int16_t FilterBox = 0;
-    int16_t AlwaysOnTop = 0;
-    int TreeFileToggles = 0;
+    std::array<std::string, 2> PathBoxes;  // texts put there other than the side's path
     MainWindowState State = MainWindowState::Normal;
-    std::vector<int32_t> Redraws;
     std::vector<std::string> Calls;  // one line a call of the window-level steps
     std::function<int32_t(std::string_view)> TextWidth;  // unset: 0 pixels
     std::vector<std::string> ControlTexts;  // "control(element) text"
@@ -40,13 +34,11 @@ public:
     void SetStatusText(std::string_view text) override { Status = text; }
     bool OutputListVisible() const override { return OutputShown; }
     void HideOutputList() override { OutputShown = false; }
-    void ShowOutputList(const std::vector<std::string>& lines) override {
+    void ShowOutputList(const std::vector<std::string>& lines, bool /*newestInView*/) override {
         OutputList = lines;
         OutputShown = true;
     }
     std::vector<std::string> OutputListLines() const override { return OutputList; }
-    void SelectLastOutputLine() override {}
-    std::string PathBoxText(int side) const override { return PathBoxes[static_cast<size_t>(side)]; }
     void SetPathBoxText(int side, std::string_view text) override {
         PathBoxes[static_cast<size_t>(side)] = text;
         Calls.push_back("SetPathBoxText " + std::to_string(side) + " " + std::string(text));
@@ -55,41 +47,11 @@ public:
     void ShowActualSide() override { Calls.push_back("ShowActualSide"); }
     void FocusScrollBar(int /*side*/) override {}
     bool MainWindowEnabled() const override { return true; }
-    // What a test wants to look at while a step runs.
-    std::function<void(int side)> OnShowCursorLine;
-    std::function<void(int32_t& top, int16_t& force)> OnSetTopLine;
-    ScrollBarState Scroll(int side, ScrollBarKind kind) const override { return Bar(side, kind); }
-    void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override {
-        Bar(side, kind).Max = max;
-        Calls.push_back(std::string(kind == ScrollBarKind::Vertical ? "SetVScrollMax " : "SetHScrollMax ") +
-                        std::to_string(side) + " " + std::to_string(max));
-    }
-    void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override { Bar(side, kind).Value = value; }
-    void RedrawSide(int32_t top) override {
-        Redraws.push_back(top);
-        Calls.push_back("RedrawSide " + std::to_string(top));
-    }
-    void RedrawBothSides() override { Calls.push_back("RedrawBothSides"); }
-    void ShowCursorLine(int side) override {
-        Calls.push_back("ShowCursorLine " + std::to_string(side));
-        if (OnShowCursorLine) OnShowCursorLine(side);
-    }
-    void HideCursorLine(int side) override { Calls.push_back("HideCursorLine " + std::to_string(side)); }
-    void SetTopLine(int32_t& top, int16_t& force) override {
-        Calls.push_back("SetTopLine " + std::to_string(top));
-        if (OnSetTopLine) OnSetTopLine(top, force);
-    }
     int32_t RowTextWidth(std::string_view text) const override { return TextWidth ? TextWidth(text) : 0; }
-    void ClearRowInput() override { Calls.push_back("ClearRowInput"); }
     void SetControlText(std::string_view control, int element, ControlTextProperty /*property*/,
                         const std::string& text) override {
         ControlTexts.push_back(std::string(control) + "(" + std::to_string(element) + ") " + text);
     }
-    bool FilterChecked() const override { return Filter; }
-    void SetFilterBox(int16_t value) override { FilterBox = value; }
-    void SetAlwaysOnTop(int16_t value) override { AlwaysOnTop = value; }
-    void ToggleTreeFiles() override { ++TreeFileToggles; }
-    bool TreeFilesChecked() const override { return TreeFiles; }
     MainWindowState WindowState() const override { return State; }
     void SetWindowState(MainWindowState state) override { State = state; }
     void MoveMainWindow(std::optional<float> left, std::optional<float> top, std::optional<float> width,
@@ -99,15 +61,7 @@ public:
     }
     void HideMainWindow() override { Calls.push_back("HideMainWindow"); }
     void SetTimerInterval(int32_t interval) override { Calls.push_back("SetTimerInterval " + std::to_string(interval)); }
-    bool TimerEnabled() const override { return false; }
-    void SetTimerEnabled(bool /*enabled*/) override {}
-    bool ModalChecked() const override { return false; }
-    void ApplyRowFont() override { Calls.push_back("ApplyRowFont"); }
-    void ApplyBackColors() override { Calls.push_back("ApplyBackColors"); }
-    void FixSmallControlSizes() override { Calls.push_back("FixSmallControlSizes"); }
-    void LayoutMainWindow() override { Calls.push_back("LayoutMainWindow"); }
-    void LoadButtons() override { Calls.push_back("LoadButtons"); }
-    void SetSliderMain() override { Calls.push_back("SetSliderMain"); }
+    bool SetTimerEnabled(bool /*enabled*/) override { return false; }
     std::optional<MainWindowValues> WindowValues() const override { return std::nullopt; }
     void PressKey(int /*keyCode*/, int /*shift*/) override {}
 
@@ -116,14 +70,52 @@ public:
             if (c == line) return true;
         return false;
     }
+};
+
+// What the listings announced (dirwindows/listing_events.h) and what the main window was asked
+// to apply (shared/window_options.h), one line each: "Rows 0 @5" (side 0, to be shown from
+// entry 5), "Selection 1", "Counts 0", "TopLine 0 @3", "Path 1", "Option Layout".
+class ChangeLog {
+public:
+    explicit ChangeLog(App& app) : app_(app) {
+        listings_ = app.ListingChanges.Subscribe([this](const ListingChanged& c) {
+            static constexpr const char* kKinds[] = {"Rows", "Selection", "Counts", "TopLine", "Path"};
+            std::string line = std::string(kKinds[static_cast<int>(c.Kind)]) + " " + std::to_string(c.Side);
+            if (c.Top) line += " @" + std::to_string(*c.Top);
+            Lines.push_back(std::move(line));
+        });
+        options_ = app.OptionsApplied.Subscribe([this](AppliedOption o) {
+            static constexpr const char* kOptions[] = {"Switches", "AlwaysOnTop", "RowFont", "Layout", "ButtonLabels",
+                                                       "BankSliders"};
+            Lines.push_back(std::string("Option ") + kOptions[static_cast<int>(o)]);
+        });
+    }
+    ~ChangeLog() {
+        app_.ListingChanges.Unsubscribe(listings_);
+        app_.OptionsApplied.Unsubscribe(options_);
+    }
+    ChangeLog(const ChangeLog&) = delete;
+    ChangeLog& operator=(const ChangeLog&) = delete;
+
+    std::vector<std::string> Lines;
+    bool Has(std::string_view line) const {
+        for (const std::string& l : Lines)
+            if (l == line) return true;
+        return false;
+    }
+    // The lines that start with the prefix ("Rows", "Path 0", "Option").
+    std::vector<std::string> Starting(std::string_view prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& l : Lines)
+            if (l.starts_with(prefix)) found.push_back(l);
+        return found;
+    }
+    void Clear() { Lines.clear(); }
 
 private:
-    ScrollBarState& Bar(int side, ScrollBarKind kind) {
-        return kind == ScrollBarKind::Vertical ? VScroll[static_cast<size_t>(side)] : HScroll[static_cast<size_t>(side)];
-    }
-    const ScrollBarState& Bar(int side, ScrollBarKind kind) const {
-        return kind == ScrollBarKind::Vertical ? VScroll[static_cast<size_t>(side)] : HScroll[static_cast<size_t>(side)];
-    }
+    App& app_;
+    size_t listings_ = 0;
+    size_t options_ = 0;
 };
 
 // The histories: each path added, as "AddToHistory side path", into a journal of the test's.

@@ -48,252 +48,66 @@ public:
         std::function<void()> HideOutputList;
         std::function<void(const std::vector<std::string>&)> ShowOutputList;
         std::function<std::vector<std::string>()> OutputListLines;
-        std::function<void()> SelectLastOutputLine;
-        std::function<std::string(int)> PathBoxText;
         std::function<void(int, std::string_view)> SetPathBoxText;
         std::function<void(int)> FocusPathBox;
         std::function<void()> ShowActualSide;
         std::function<void(int)> FocusScrollBar;
         std::function<bool()> MainWindowEnabled;
-        std::function<ScrollBarState(int, ScrollBarKind)> Scroll;
-        std::function<void(int, ScrollBarKind, int32_t)> SetScrollMax;
-        std::function<void(int, ScrollBarKind, int32_t)> SetScrollValue;
-        std::function<void(int32_t)> RedrawSide;
-        std::function<void()> RedrawBothSides;
-        std::function<void(int)> ShowCursorLine;
-        std::function<void(int)> HideCursorLine;
-        std::function<void(int32_t&, int16_t&)> SetTopLine;
         std::function<int32_t(std::string_view)> RowTextWidth;
-        std::function<void()> ClearRowInput;
         std::function<void(std::string_view, int, ControlTextProperty, const std::string&)> SetControlText;
-        std::function<bool()> FilterChecked;
-        std::function<bool()> TreeFilesChecked;
-        std::function<void(int16_t)> SetFilterBox;
-        std::function<void(int16_t)> SetAlwaysOnTop;
-        std::function<void()> ToggleTreeFiles;
         std::function<MainWindowState()> WindowState;
         std::function<void(MainWindowState)> SetWindowState;
         std::function<void(std::optional<float>, std::optional<float>, std::optional<float>, std::optional<float>)> MoveMainWindow;
         std::function<void()> HideMainWindow;
         std::function<void(int32_t)> SetTimerInterval;
-        std::function<bool()> TimerEnabled;
-        std::function<void(bool)> SetTimerEnabled;
-        std::function<bool()> ModalChecked;
-        std::function<void()> ApplyRowFont;
-        std::function<void()> ApplyBackColors;
-        std::function<void()> FixSmallControlSizes;
-        std::function<void()> LayoutMainWindow;
-        std::function<void()> LoadButtons;
-        std::function<void()> SetSliderMain;
+        std::function<bool(bool)> SetTimerEnabled;
         std::function<std::optional<MainWindowValues>()> WindowValues;
         std::function<void(int, int)> PressKey;
     } On;
     void SetStatusText(std::string_view text) override {
-        if (On.SetStatusText) {
-            On.SetStatusText(text);
-            return;
-        }
+        if (On.SetStatusText) On.SetStatusText(text);
     }
-    bool OutputListVisible() const override {
-        if (On.OutputListVisible) return On.OutputListVisible();
-        return bool{};
-    }
+    bool OutputListVisible() const override { return On.OutputListVisible && On.OutputListVisible(); }
     void HideOutputList() override {
-        if (On.HideOutputList) {
-            On.HideOutputList();
-            return;
-        }
+        if (On.HideOutputList) On.HideOutputList();
     }
-    void ShowOutputList(const std::vector<std::string>& lines) override {
-        if (On.ShowOutputList) {
-            On.ShowOutputList(lines);
-            return;
-        }
+    void ShowOutputList(const std::vector<std::string>& lines, bool /*newestInView*/) override {
+        if (On.ShowOutputList) On.ShowOutputList(lines);
     }
     std::vector<std::string> OutputListLines() const override {
-        if (On.OutputListLines) return On.OutputListLines();
-        return std::vector<std::string>{};
-    }
-    void SelectLastOutputLine() override {
-        if (On.SelectLastOutputLine) On.SelectLastOutputLine();
-    }
-    std::string PathBoxText(int side) const override {
-        if (On.PathBoxText) return On.PathBoxText(side);
-        return std::string{};
+        return On.OutputListLines ? On.OutputListLines() : std::vector<std::string>{};
     }
     void SetPathBoxText(int side, std::string_view text) override {
-        if (On.SetPathBoxText) {
-            On.SetPathBoxText(side, text);
-            return;
-        }
+        if (On.SetPathBoxText) On.SetPathBoxText(side, text);
     }
     void FocusPathBox(int side) override {
-        if (On.FocusPathBox) {
-            On.FocusPathBox(side);
-            return;
-        }
+        if (On.FocusPathBox) On.FocusPathBox(side);
     }
     void ShowActualSide() override {
-        if (On.ShowActualSide) {
-            On.ShowActualSide();
-            return;
-        }
+        if (On.ShowActualSide) On.ShowActualSide();
     }
     void FocusScrollBar(int side) override {
         if (On.FocusScrollBar) On.FocusScrollBar(side);
     }
     bool MainWindowEnabled() const override { return !On.MainWindowEnabled || On.MainWindowEnabled(); }
-    ScrollBarState Scroll(int side, ScrollBarKind kind) const override {
-        if (On.Scroll) return On.Scroll(side, kind);
-        return ScrollBarState{};
-    }
-    void SetScrollMax(int side, ScrollBarKind kind, int32_t max) override {
-        if (On.SetScrollMax) {
-            On.SetScrollMax(side, kind, max);
-            return;
-        }
-    }
-    void SetScrollValue(int side, ScrollBarKind kind, int32_t value) override {
-        if (On.SetScrollValue) {
-            On.SetScrollValue(side, kind, value);
-            return;
-        }
-    }
-    void RedrawSide(int32_t top) override {
-        if (On.RedrawSide) {
-            On.RedrawSide(top);
-            return;
-        }
-    }
-    void RedrawBothSides() override {
-        if (On.RedrawBothSides) On.RedrawBothSides();
-    }
-    void ShowCursorLine(int side) override {
-        if (On.ShowCursorLine) {
-            On.ShowCursorLine(side);
-            return;
-        }
-    }
-    void HideCursorLine(int side) override {
-        if (On.HideCursorLine) {
-            On.HideCursorLine(side);
-            return;
-        }
-    }
-    void SetTopLine(int32_t& top, int16_t& force) override {
-        if (On.SetTopLine) {
-            On.SetTopLine(top, force);
-            return;
-        }
-    }
-    int32_t RowTextWidth(std::string_view text) const override {
-        if (On.RowTextWidth) return On.RowTextWidth(text);
-        return int32_t{};
-    }
-    void ClearRowInput() override {
-        if (On.ClearRowInput) {
-            On.ClearRowInput();
-            return;
-        }
-    }
+    int32_t RowTextWidth(std::string_view text) const override { return On.RowTextWidth ? On.RowTextWidth(text) : 0; }
     void SetControlText(std::string_view control, int element, ControlTextProperty property, const std::string& text) override {
-        if (On.SetControlText) {
-            On.SetControlText(control, element, property, text);
-            return;
-        }
+        if (On.SetControlText) On.SetControlText(control, element, property, text);
     }
-    bool FilterChecked() const override {
-        if (On.FilterChecked) return On.FilterChecked();
-        return bool{};
-    }
-    bool TreeFilesChecked() const override { return On.TreeFilesChecked && On.TreeFilesChecked(); }
-    void SetFilterBox(int16_t value) override {
-        if (On.SetFilterBox) {
-            On.SetFilterBox(value);
-            return;
-        }
-    }
-    void SetAlwaysOnTop(int16_t value) override {
-        if (On.SetAlwaysOnTop) {
-            On.SetAlwaysOnTop(value);
-            return;
-        }
-    }
-    void ToggleTreeFiles() override {
-        if (On.ToggleTreeFiles) {
-            On.ToggleTreeFiles();
-            return;
-        }
-    }
-    MainWindowState WindowState() const override {
-        if (On.WindowState) return On.WindowState();
-        return MainWindowState{};
-    }
+    MainWindowState WindowState() const override { return On.WindowState ? On.WindowState() : MainWindowState{}; }
     void SetWindowState(MainWindowState state) override {
-        if (On.SetWindowState) {
-            On.SetWindowState(state);
-            return;
-        }
+        if (On.SetWindowState) On.SetWindowState(state);
     }
     void MoveMainWindow(std::optional<float> left, std::optional<float> top, std::optional<float> width, std::optional<float> height) override {
-        if (On.MoveMainWindow) {
-            On.MoveMainWindow(left, top, width, height);
-            return;
-        }
+        if (On.MoveMainWindow) On.MoveMainWindow(left, top, width, height);
     }
     void HideMainWindow() override {
-        if (On.HideMainWindow) {
-            On.HideMainWindow();
-            return;
-        }
+        if (On.HideMainWindow) On.HideMainWindow();
     }
     void SetTimerInterval(int32_t interval) override {
-        if (On.SetTimerInterval) {
-            On.SetTimerInterval(interval);
-            return;
-        }
+        if (On.SetTimerInterval) On.SetTimerInterval(interval);
     }
-    bool TimerEnabled() const override { return On.TimerEnabled ? On.TimerEnabled() : false; }
-    void SetTimerEnabled(bool enabled) override {
-        if (On.SetTimerEnabled) On.SetTimerEnabled(enabled);
-    }
-    bool ModalChecked() const override { return On.ModalChecked ? On.ModalChecked() : false; }
-    void ApplyRowFont() override {
-        if (On.ApplyRowFont) {
-            On.ApplyRowFont();
-            return;
-        }
-    }
-    void ApplyBackColors() override {
-        if (On.ApplyBackColors) {
-            On.ApplyBackColors();
-            return;
-        }
-    }
-    void FixSmallControlSizes() override {
-        if (On.FixSmallControlSizes) {
-            On.FixSmallControlSizes();
-            return;
-        }
-    }
-    void LayoutMainWindow() override {
-        if (On.LayoutMainWindow) {
-            On.LayoutMainWindow();
-            return;
-        }
-    }
-    void LoadButtons() override {
-        if (On.LoadButtons) {
-            On.LoadButtons();
-            return;
-        }
-    }
-    void SetSliderMain() override {
-        if (On.SetSliderMain) {
-            On.SetSliderMain();
-            return;
-        }
-    }
+    bool SetTimerEnabled(bool enabled) override { return On.SetTimerEnabled && On.SetTimerEnabled(enabled); }
     std::optional<MainWindowValues> WindowValues() const override {
         if (On.WindowValues) return On.WindowValues();
         return std::nullopt;

@@ -213,7 +213,10 @@ TEST_F(FileChecksums, ShortLineIsLengthenedAndTheScrollRangeGrows) {
     SetDisplayWidth(app, 0, static_cast<int16_t>(before));
     const int32_t w = app.Sides[0].DisplayWidth;
     ASSERT_LT(before, w + 50);
-    ExecuteCommand(app, kGetCompressedSize, 0);
+    {
+        ui::InputPass pass(ws);  // the window shows the pass's changes when it ends
+        ExecuteCommand(app, kGetCompressedSize, 0);
+    }
     const std::string line = Line("f.txt");
     EXPECT_EQ(CharCount(line), before + w + 50);
     EXPECT_EQ(line.substr(static_cast<size_t>(w + 33), 16), std::string(11, ' ') + "4,096");

@@ -124,7 +124,7 @@ TEST_F(FileInfoWindow, FilterShowsInTheCaptionAndLimitsTheCount) {
     dir.write("data/sub/skip.bin", std::string(100, 'x'));
     ReadSides();
     app.Opt.FilterPattern = "*.txt";
-    app.Main->SetFilterBox(1);
+    SetSwitch(app, MainSwitch::Filter, true);
     ReadSides();
     const std::vector<Shown> shown = Run();
     ASSERT_EQ(shown.size(), 1u);

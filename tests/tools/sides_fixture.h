@@ -6,6 +6,7 @@
 
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "mainwindow/listing_view.h"
 #include "program_fixture.h"
 
 namespace zarvik {
@@ -23,7 +24,7 @@ protected:
         ReadDirectory(app, "T:\\other");
         app.ActiveSide = 0;
         ReadDirectory(app, "T:\\data");
-        app.Main->RedrawBothSides();
+        RedrawBothSides(app);
     }
     int32_t Row(const std::string& name) {
         const SideState& s = app.Sides[0];

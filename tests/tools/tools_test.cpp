@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/listing_view.h"
 #include "app/app.h"
 #include "commands/dispatcher.h"
 #include "configedit/config_editor_provider.h"
@@ -53,7 +54,7 @@ protected:
         ReadDirectory(app, "T:\\out");
         app.ActiveSide = 0;
         ReadDirectory(app, "T:\\prog");
-        app.Main->RedrawBothSides();
+        RedrawBothSides(app);
     }
     ToolsProvider& Provider() { return static_cast<ToolsProvider&>(*app.Tools); }
     void Press(int key) {

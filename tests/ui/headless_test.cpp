@@ -343,6 +343,54 @@ TEST(Events, DoEventsMayReenterHandlers) {
     EXPECT_EQ(steps, 3);
 }
 
+// What a handler defers runs once the outermost user action (or timer tick) is handled, or
+// when the program lets events run; never in the middle of a handler, and once.
+TEST(Events, DeferredCallsRunWhenThePassEnds) {
+    HeadlessWindowSystem ws;
+    FormSample f(ws);
+    f.Show();
+    std::vector<std::string> ran;
+    f.CommandAnswer[0].Click = [&] {
+        ws.Defer([&] { ran.push_back("outer"); });
+        f.CheckOption.UserClick();  // a nested action does not end the pass
+        ran.push_back("handler done");
+    };
+    f.CheckOption.Click = [&] { ws.Defer([&] { ran.push_back("nested"); }); };
+    f.CommandAnswer[0].UserClick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"handler done", "outer", "nested"}));
+
+    // A call deferred by a deferred call runs in the same pass.
+    ran.clear();
+    f.CommandAnswer[1].Click = [&] { ws.Defer([&] { ws.Defer([&] { ran.push_back("second"); }); }); };
+    f.CommandAnswer[1].UserClick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
+
+    // Letting events run, a timer tick and a message box run what waits, before anything else.
+    ran.clear();
+    ws.Defer([&] { ran.push_back("at DoEvents"); });
+    ws.OnDoEvents([&] { ran.push_back("events"); });
+    ws.DoEvents();
+    f.TimerTick.Tick = [&] { ws.Defer([&] { ran.push_back("after the tick"); }); };
+    f.TimerTick.SetEnabled(true);
+    ws.AdvanceTime(100);
+    ws.Defer([&] { ran.push_back("before the box"); });
+    ws.OnMessageBox([&](const MessageBoxRequest&) {
+        ran.push_back("box");
+        return mb::OK;
+    });
+    ws.MsgBox("?", mb::OKOnly, "");
+    EXPECT_EQ(ran, (std::vector<std::string>{"at DoEvents", "events", "after the tick", "before the box", "box"}));
+
+    // Keeping the windows drawn runs no handler of the program: what waits, waits.
+    ran.clear();
+    ws.OnDoEvents(nullptr);
+    ws.Defer([&] { ran.push_back("later"); });
+    ws.KeepDrawn();
+    EXPECT_TRUE(ran.empty());
+    ws.DoEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"later"}));
+}
+
 TEST(Mouse, ClipKeepsTheCursorInsideTheRectangle) {
     HeadlessWindowSystem ws;
     ws.ClipCursor(RectPx{10, 10, 100, 50});
