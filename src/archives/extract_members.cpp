@@ -245,7 +245,8 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
         if (type == "ADF")
             member = ForwardSlashes(member);
         else if (row.IsDir) {
-            member += "\\*.*";
+            // Debian's 7z takes "*.*" for names holding a dot only.
+            member += type == "7Z" ? "\\*" : "\\*.*";
         }
         any = true;
         line.BatchLineFull = false;

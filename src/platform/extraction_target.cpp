@@ -95,7 +95,24 @@ std::vector<std::string> NamesIn(int dirFd) {
     return names;
 }
 
-bool MoveContents(int fromFd, int toFd) {
+// True when a link at this depth below the folder (0: in it) points outside it: an absolute
+// target, or ".." parts that climb above the folder.
+bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlinkat(dirFd, name.c_str(), target.data(), target.size());
+    if (n < 0) return true;
+    target.resize(static_cast<size_t>(n));
+    if (target.starts_with('/')) return true;
+    auto level = static_cast<std::ptrdiff_t>(depth);
+    for (const std::string& part : PartsOf(target)) {
+        if (part == "..") --level;
+        else if (part != ".") ++level;
+        if (level < 0) return true;
+    }
+    return false;
+}
+
+bool MoveContents(int fromFd, int toFd, size_t depth) {
     bool ok = true;
     for (const std::string& name : NamesIn(fromFd)) {
         const ExtractionTarget::Kind from = KindAt(fromFd, name);
@@ -103,7 +120,29 @@ bool MoveContents(int fromFd, int toFd) {
         if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Directory) {
             Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
             Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get()) && ok;
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            continue;
+        }
+        // An archiver's link to outside the folder stays behind, and goes with the staging folder.
+        if (from == ExtractionTarget::Kind::Link && PointsOutside(fromFd, name, depth)) {
+            ok = false;
+            continue;
+        }
+        // A moved folder keeps its contents: links inside it are checked where they lie.
+        if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Missing) {
+            if (::mkdirat(toFd, name.c_str(), 0700) != 0) {
+                ok = false;
+                continue;
+            }
+            Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
+            Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
+            struct stat st {};
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            if (src.get() >= 0 && dst.get() >= 0 && ::fstat(src.get(), &st) == 0) {
+                ::fchmod(dst.get(), st.st_mode & 07777);
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ::futimens(dst.get(), times);
+            }
             continue;
         }
         // A folder that lies there is never given up for a file of the same name.
@@ -161,6 +200,30 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         dir = next;
     }
     return dir;
+}
+
+bool ExtractionTarget::Blocked(std::string_view relative) const {
+    const std::vector<std::string> parts = PartsOf(relative);
+    if (fd_ < 0) return true;
+    int dir = ::dup(fd_);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (dir < 0 || Forbidden(parts[i])) return true;
+        const Kind kind = KindAt(dir, parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (kind == Kind::Missing || (last && kind != Kind::Link)) {
+            ::close(dir);
+            return false;
+        }
+        if (kind != Kind::Directory) {
+            ::close(dir);
+            return true;
+        }
+        const int next = ::openat(dir, parts[i].c_str(), kOpenDirectory);
+        ::close(dir);
+        dir = next;
+    }
+    if (dir >= 0) ::close(dir);
+    return false;
 }
 
 ExtractionTarget::Kind ExtractionTarget::KindOf(std::string_view relative) const {
@@ -263,7 +326,7 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
     bool ok = false;
     {
         Fd staged(::openat(parent.get(), leaf.c_str(), kOpenDirectory));
-        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_);
+        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
     }
     RemoveAt(parent.get(), leaf);
     return ok;

@@ -24,6 +24,9 @@ public:
     enum class Kind { Missing, File, Directory, Link, Other };
     Kind KindOf(std::string_view relative) const;
 
+    // True when a part of the path, the last one included, is a symbolic link (or a folder
+    // part is a file): whatever is written there by path would land elsewhere.
+    bool Blocked(std::string_view relative) const;
     // Makes the folder and the ones above it; false when a part is a link or a file.
     bool MakeDirectory(std::string_view relative);
     // A descriptor for writing a new file (an existing file or link at that place is removed,

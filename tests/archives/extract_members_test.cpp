@@ -334,11 +334,31 @@ TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {
 
 TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    dir.write("src/d/sub/no-dot", "plain\n");
     ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d"));
     Show("pack.7z");
     Select({"top.txt", "d"});
     ExtractSelectedFromArchive(app, "T:\\base", false);
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
+}
+
+// Debian's 7z makes the links an archive holds; those that point out of the destination are
+// not left there, those that stay inside are.
+TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const fs::path src = dir.path() / "src";
+    fs::create_symlink("/etc", src / "absolute");
+    fs::create_symlink("../../elsewhere", src / "d" / "climbing");
+    fs::create_symlink("a.txt", src / "d" / "inside");
+    ASSERT_TRUE(Make("7z a -snl ../links.7z top.txt absolute d"));
+    Show("links.7z");
+    Select({"top.txt", "absolute", "d"});
+    ExtractSelectedFromArchive(app, "T:\\base", false);
+    const fs::path base = dir.path() / "base";
+    EXPECT_EQ(ReadHost(base / "top.txt"), "top\n");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "absolute")));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "d" / "climbing")));
+    EXPECT_EQ(fs::read_symlink(base / "d" / "inside"), "a.txt");
 }
 
 // Names stored in a legacy code page: every selected member comes out under the name the
