@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
+#include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_reader.h"
 #include "shared/paths.h"
@@ -41,11 +42,28 @@ void WriteLoadAddress(const std::string& path, int32_t address) {
     file.Write(bytes.data(), bytes.size());
 }
 
+// The destination below the base, "/" between its parts.
+std::string RelativeBelow(std::string_view base, std::string_view path) {
+    std::string relative(path.substr(std::min(path.size(), base.size())));
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return relative;
+}
+
+// Makes the folders above a member without passing through a link (one planted in the
+// destination, or made by an earlier archive), and takes a link away from the member's own
+// place, so that the copy by path lands where it is shown. False when the way is blocked.
+bool PrepareMemberPlace(platform::ExtractionTarget& target, const std::string& relative) {
+    const size_t slash = relative.rfind('/');
+    if (slash != std::string::npos && !target.MakeDirectory(relative.substr(0, slash))) return false;
+    if (target.KindOf(relative) == platform::ExtractionTarget::Kind::Link) target.Remove(relative);
+    return !target.Blocked(relative);
+}
+
 // A member of length 0: its file is made (an existing one stays as it is).
-void MakeEmptyMember(const std::string& path) {
-    requesters::MakeSureDirectoryPathExists(path);
-    platform::File file;
-    file.Open(path, platform::File::Mode::OpenOrCreate);
+bool MakeEmptyMember(platform::ExtractionTarget& target, const std::string& relative) {
+    if (!PrepareMemberPlace(target, relative)) return false;
+    if (target.KindOf(relative) != platform::ExtractionTarget::Kind::Missing) return true;
+    return target.FinishFile(target.CreateFile(relative), 0, 0666, 0);
 }
 
 }  // namespace
@@ -74,6 +92,9 @@ void ExtractContainerEntries(App& app, bool clear) {
     const bool tape = v.ArchiveType == "T64";
     const std::string base = s.CurrentPath;
     const std::string container = v.ArchiveFile;
+    platform::ExtractionTarget place(base);
+    const std::string baseWithSlash = base.ends_with('\\') ? base : base + "\\";
+    int32_t blocked = 0;
     // The window lets events run between members: the rows and entries are taken first.
     std::vector<DirEntry> rows;
     if (!IsSet(s.SideEmpty))
@@ -90,8 +111,9 @@ void ExtractContainerEntries(App& app, bool clear) {
             const bool folderMember = folders && IsSet(row.IsDir) && e.Name.starts_with(below);
             if (!(e.Name == inner && e.IsDir == 0) && !folderMember) continue;
             const std::string target = ContainerDestination(base, e.Name);
+            const std::string relative = RelativeBelow(baseWithSlash, target);
             if (e.IsDir != 0 || e.Name.ends_with('/')) {
-                if (!clear) requesters::MakeSureDirectoryPathExists(target + "\\");
+                if (!clear && !place.MakeDirectory(relative)) ++blocked;
                 continue;
             }
             // The whole size: a member of 2 GiB or more is no empty one.
@@ -99,7 +121,11 @@ void ExtractContainerEntries(App& app, bool clear) {
             double offset = Int64ToDouble(e.PackedLow, e.PackedHigh);
             if (tape) offset -= 2;  // the load address takes the first two bytes
             if (length < 1) {
-                if (!clear) MakeEmptyMember(target);
+                if (!clear && !MakeEmptyMember(place, relative)) ++blocked;
+                continue;
+            }
+            if (!clear && !PrepareMemberPlace(place, relative)) {
+                ++blocked;
                 continue;
             }
             if (app.Sides[static_cast<size_t>(side)].SelectedBytes == 0) SetSelectedBytes(app, side, 1);
@@ -113,6 +139,9 @@ void ExtractContainerEntries(App& app, bool clear) {
             if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
         }
     }
+    if (blocked > 0)
+        app.Main->SetStatusText(NumberText(static_cast<int64_t>(blocked)) +
+                                " member(s) not extracted: a link or a file in the destination lies in their way");
     if (!clear && folders && !v.ArchivePath.empty())
         SetCurrentPath(app, side, JoinPath(app.Sides[static_cast<size_t>(side)].CurrentPath, SlashToBackslash(v.ArchivePath)));
 }

@@ -9,6 +9,8 @@
 #include "archives/archiver_lines.h"
 #include "archives/container_extraction.h"
 #include "archives/image_members.h"
+#include "archives/byte_source.h"
+#include "archives/readers/cab.h"
 #include "archives/readers/d64.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
@@ -110,6 +112,20 @@ int ReplaceAnswer(App& app, const std::string& destination) {
     }
 }
 
+// The listing's names in the order the library reads the members, for the formats whose
+// listing decodes names its own way; empty for the others.
+std::vector<std::string> ListedNamesInArchiveOrder(std::string_view type, const std::string& archive) {
+    if (type == "ZIP") return companion::ZipNamesInDataOrder(archive);
+    std::vector<std::string> names;
+    FileSource file;
+    if (type == "CAB" && file.Open(archive))
+        ListCab(file, [&names](ListedMember&& m) {
+            names.push_back(std::move(m.Name));
+            return true;
+        });
+    return names;
+}
+
 // False when no library call extracts the type.
 bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
@@ -135,9 +151,11 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.Items.push_back(std::move(item));
     }
     if (request.Items.empty()) return true;
+    request.ListedNames = ListedNamesInArchiveOrder(type, v.ArchiveFile);
     app.Main->SetStatusText(call->Status);
     if (app.Windows != nullptr) app.Windows->DoEvents();
-    ReportArchiverError(app, companion::ExtractArchiveMembers(request));
+    const companion::ExtractionResult result = companion::ExtractMembers(request);
+    ReportArchiverError(app, result.Code, result.Failed);
     return true;
 }
 
@@ -185,12 +203,16 @@ bool UseArchiverDll(App& app, std::string& type) {
     return false;
 }
 
-void ReportArchiverError(App& app, int32_t code) {
+void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>& members) {
     if (code == 0 || IsSet(app.IgnoreArchiverErrors)) return;
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     std::string text = code == CrcCodeOf(UpperCase(v.ArchiveType))
                            ? app.Language.Text(kTextCrcError) + v.ArchiveFile
                            : app.Language.Text(kTextExtractErrors) + NumberText(static_cast<int64_t>(code));
+    // The members that did not come out, a screenful at most.
+    constexpr size_t kShownMembers = 10;
+    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + SlashToBackslash(members[i]);
+    if (members.size() > kShownMembers) text += "\r  ...";
     text += "\r" + app.Language.Text(kTextContinueOrIgnore);
     const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
     if (answer == ui::mb::Cancel) {
@@ -223,7 +245,8 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
         if (type == "ADF")
             member = ForwardSlashes(member);
         else if (row.IsDir) {
-            member += "\\*.*";
+            // Debian's 7z takes "*.*" for names holding a dot only.
+            member += type == "7Z" ? "\\*" : "\\*.*";
         }
         any = true;
         line.BatchLineFull = false;

@@ -18,7 +18,7 @@ bool UseArchiverDll(App& app, std::string& type);
 
 // Reports a non-zero result of a library extraction; "No" keeps quiet until the next command,
 // "Cancel" stops the command.
-void ReportArchiverError(App& app, int32_t code);
+void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>& members = {});
 // The next command asks again.
 void ForgetArchiverErrorAnswer(App& app);
 

@@ -1,9 +1,12 @@
 #include "archives/image_members.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "archives/readers/iso9660.h"
 #include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
+#include "platform/extraction_target.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -24,6 +27,28 @@ CopyListEntry Member(std::string target, double offset, double size, int16_t top
 bool Aborted(App& app) {
     if (app.Windows != nullptr) app.Windows->DoEvents();
     return IsSet(app.UserAbort);
+}
+
+// Members whose place in the destination is a symbolic link, or lies below one (planted
+// there, or made by an archive extracted earlier), are left out and counted on the status
+// line: the copy would write wherever the link points.
+void LeaveOutBlockedMembers(App& app, const std::string& destination, std::vector<CopyListEntry>& list,
+                            double& selected) {
+    platform::ExtractionTarget place(destination);
+    const std::string root = destination.ends_with('\\') ? destination : destination + "\\";
+    size_t left = 0;
+    std::erase_if(list, [&](const CopyListEntry& e) {
+        if (e.Target.size() <= root.size() || !EqualsNoCase(std::string_view(e.Target).substr(0, root.size()), root)) return false;
+        std::string relative = e.Target.substr(root.size());
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        if (!place.Blocked(relative)) return false;
+        if (e.Size != kDirectorySize) selected -= e.Size;
+        ++left;
+        return true;
+    });
+    if (left > 0)
+        app.Main->SetStatusText(NumberText(static_cast<int64_t>(left)) +
+                                " member(s) left out: a link in the destination lies in their way");
 }
 
 }  // namespace
@@ -97,6 +122,7 @@ std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const 
             }
         }
     }
+    LeaveOutBlockedMembers(app, destination, list, selected);
     SetSelectedBytes(app, side, selected);
     MarkSelectionChanged(app);
     SetBusyPointer(app, false);

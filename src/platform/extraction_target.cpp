@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,24 @@ std::vector<std::string> NamesIn(int dirFd) {
     return names;
 }
 
-bool MoveContents(int fromFd, int toFd) {
+// True when a link at this depth below the folder (0: in it) points outside it: an absolute
+// target, or ".." parts that climb above the folder.
+bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlinkat(dirFd, name.c_str(), target.data(), target.size());
+    if (n < 0) return true;
+    target.resize(static_cast<size_t>(n));
+    if (target.starts_with('/')) return true;
+    auto level = static_cast<std::ptrdiff_t>(depth);
+    for (const std::string& part : PartsOf(target)) {
+        if (part == "..") --level;
+        else if (part != ".") ++level;
+        if (level < 0) return true;
+    }
+    return false;
+}
+
+bool MoveContents(int fromFd, int toFd, size_t depth) {
     bool ok = true;
     for (const std::string& name : NamesIn(fromFd)) {
         const ExtractionTarget::Kind from = KindAt(fromFd, name);
@@ -102,7 +120,29 @@ bool MoveContents(int fromFd, int toFd) {
         if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Directory) {
             Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
             Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get()) && ok;
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            continue;
+        }
+        // An archiver's link to outside the folder stays behind, and goes with the staging folder.
+        if (from == ExtractionTarget::Kind::Link && PointsOutside(fromFd, name, depth)) {
+            ok = false;
+            continue;
+        }
+        // A moved folder keeps its contents: links inside it are checked where they lie.
+        if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Missing) {
+            if (::mkdirat(toFd, name.c_str(), 0700) != 0) {
+                ok = false;
+                continue;
+            }
+            Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
+            Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
+            struct stat st {};
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            if (src.get() >= 0 && dst.get() >= 0 && ::fstat(src.get(), &st) == 0) {
+                ::fchmod(dst.get(), st.st_mode & 07777);
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ::futimens(dst.get(), times);
+            }
             continue;
         }
         // A folder that lies there is never given up for a file of the same name.
@@ -116,9 +156,26 @@ bool MoveContents(int fromFd, int toFd) {
     return ok;
 }
 
+
+// The process's file-creation mask.
+uint32_t CurrentUmask() {
+    // Read without changing it: another thread may be creating files meanwhile.
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mask & 0777;
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask & 0777;
+}
+
 }  // namespace
 
-ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) {
+ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(CurrentUmask()) {
     if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -145,6 +202,30 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     return dir;
 }
 
+bool ExtractionTarget::Blocked(std::string_view relative) const {
+    const std::vector<std::string> parts = PartsOf(relative);
+    if (fd_ < 0) return true;
+    int dir = ::dup(fd_);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (dir < 0 || Forbidden(parts[i])) return true;
+        const Kind kind = KindAt(dir, parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (kind == Kind::Missing || (last && kind != Kind::Link)) {
+            ::close(dir);
+            return false;
+        }
+        if (kind != Kind::Directory) {
+            ::close(dir);
+            return true;
+        }
+        const int next = ::openat(dir, parts[i].c_str(), kOpenDirectory);
+        ::close(dir);
+        dir = next;
+    }
+    if (dir >= 0) ::close(dir);
+    return false;
+}
+
 ExtractionTarget::Kind ExtractionTarget::KindOf(std::string_view relative) const {
     std::string leaf;
     Fd parent(OpenParent(relative, false, leaf));
@@ -160,24 +241,44 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     return KindAt(parent.get(), leaf) == Kind::Directory;
 }
 
-int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode) {
+int ExtractionTarget::CreateFile(std::string_view relative) {
     std::string leaf;
     Fd parent(OpenParent(relative, true, leaf));
     if (parent.get() < 0) return -1;
     const Kind there = KindAt(parent.get(), leaf);
     if (there == Kind::Directory) return -1;
     if (there != Kind::Missing) ::unlinkat(parent.get(), leaf.c_str(), 0);
-    return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    static_cast<mode_t>((mode & 0777) | 0600));
+    return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void ExtractionTarget::FinishFile(int fd, int64_t modified) {
-    if (fd < 0) return;
+bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified) const {
+    if (fd < 0) return false;
+    bool ok = true;
+    struct stat st {};
+    if (length >= 0 && ::fstat(fd, &st) == 0 && st.st_size < length) ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    ok = ::fchmod(fd, static_cast<mode_t>(mode & 0777 & ~umask_)) == 0 && ok;
     if (modified > 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
         ::futimens(fd, times);
     }
-    ::close(fd);
+    return ::close(fd) == 0 && ok;
+}
+
+bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified) {
+    std::string leaf;
+    Fd parent(OpenParent(relative, false, leaf));
+    if (parent.get() < 0) return false;
+    const Kind there = KindAt(parent.get(), leaf);
+    bool ok = there == Kind::Directory || there == Kind::Link;
+    if (there == Kind::Directory) {
+        Fd folder(::openat(parent.get(), leaf.c_str(), kOpenDirectory));
+        ok = folder.get() >= 0 && ::fchmod(folder.get(), static_cast<mode_t>(mode & 0777 & ~umask_)) == 0;
+    }
+    if (ok && modified > 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+        ::utimensat(parent.get(), leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return ok;
 }
 
 void ExtractionTarget::Remove(std::string_view relative) {
@@ -200,13 +301,18 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     Fd in(::openat(parent.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    Fd out(CreateFile(to, static_cast<uint32_t>(st.st_mode)));
-    if (out.get() < 0) return false;
+    const int out = CreateFile(to);
+    if (out < 0) return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0 || ::write(out.get(), buffer.data(), static_cast<size_t>(n)) != n) {
+        if (n == 0) {
+            if (FinishFile(out, st.st_size, static_cast<uint32_t>(st.st_mode), st.st_mtime)) return true;
+            Remove(to);
+            return false;
+        }
+        if (n < 0 || ::write(out, buffer.data(), static_cast<size_t>(n)) != n) {
+            ::close(out);
             Remove(to);
             return false;
         }
@@ -220,7 +326,7 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
     bool ok = false;
     {
         Fd staged(::openat(parent.get(), leaf.c_str(), kOpenDirectory));
-        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_);
+        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
     }
     RemoveAt(parent.get(), leaf);
     return ok;

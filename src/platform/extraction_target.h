@@ -24,13 +24,23 @@ public:
     enum class Kind { Missing, File, Directory, Link, Other };
     Kind KindOf(std::string_view relative) const;
 
+    // True when a part of the path, the last one included, is a symbolic link (or a folder
+    // part is a file): whatever is written there by path would land elsewhere.
+    bool Blocked(std::string_view relative) const;
     // Makes the folder and the ones above it; false when a part is a link or a file.
     bool MakeDirectory(std::string_view relative);
     // A descriptor for writing a new file (an existing file or link at that place is removed,
     // never written through); -1 when the place cannot be reached without leaving the folder.
-    int CreateFile(std::string_view relative, uint32_t mode);
-    // Sets a written file's modification time (seconds since 1970) and closes it.
-    static void FinishFile(int fd, int64_t modified);
+    // The file is the owner's alone until FinishFile gives it its mode.
+    int CreateFile(std::string_view relative);
+    // Gives a written file its length (a file whose end is a hole is no shorter than its
+    // member), its mode through the process's umask, as `tar` does, and its modification time
+    // (seconds since 1970; none when 0), and closes it. False when one of them failed.
+    bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified) const;
+    // Gives the folder or link at the place its modification time and, unless it is a link,
+    // its mode through the umask; nothing below it is followed. Made after its contents, so
+    // that a folder without write permission is still filled and its time stays as stored.
+    bool SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified);
     // Removes a file or link at the place (a half-written file, say).
     void Remove(std::string_view relative);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
@@ -47,6 +57,7 @@ private:
     // part is missing (and not made), a link or no folder. `leaf` gets the last part.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     int fd_ = -1;
+    uint32_t umask_ = 022;
 };
 
 }  // namespace zarvik::platform

@@ -94,6 +94,26 @@ TEST_F(ContainerExtractionTest, NamesNeverLeaveTheDestination) {
     EXPECT_FALSE(Exists("ESCAPE.TXT"));
 }
 
+// A link in the destination, to a folder elsewhere or in a member's own place, is never
+// written through: members below a folder link are left out and said so, a link at a
+// member's place gives way to the member.
+TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
+    tree.mkdir("dst");
+    tree.mkdir("elsewhere");
+    tree.write("elsewhere/ONE.TXT", "theirs");
+    std::filesystem::create_directory_symlink(tree.path() / "elsewhere", tree.path() / "dst" / "SUB");
+    std::filesystem::create_symlink(tree.path() / "elsewhere" / "ONE.TXT", tree.path() / "dst" / "ONE.TXT");
+    Open("game.big", Big4File(kMembers));
+    Select({"ONE.TXT", "SUB"});
+    ExtractContainerEntries(app, false);
+    EXPECT_EQ(Read("elsewhere/ONE.TXT"), "theirs");
+    EXPECT_FALSE(Exists("elsewhere/TWO.DAT"));
+    EXPECT_FALSE(Exists("elsewhere/DEEP"));
+    EXPECT_FALSE(std::filesystem::is_symlink(tree.path() / "dst" / "ONE.TXT"));
+    EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.path() / "dst" / "SUB"));
+}
+
 // An existing destination: Cancel keeps it and extracts nothing; OK replaces it. An empty
 // member leaves an existing file as it is.
 TEST_F(ContainerExtractionTest, AnExistingDestinationIsAskedAbout) {

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "archives/archive_view.h"
 #include "archives/archiver_lines.h"
@@ -59,6 +62,9 @@ struct Member {
     std::string Name;
     std::string Data;
     std::string LinkTo;  // a symbolic link when not empty
+    int Mode = 0;        // 0: 0644 for a file
+    bool Folder = false;
+    int64_t Modified = 0;
 };
 
 void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& members) {
@@ -71,17 +77,21 @@ void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& mem
     for (const Member& m : members) {
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.Name.c_str());
+        if (m.Modified != 0) archive_entry_set_mtime(e, static_cast<time_t>(m.Modified), 0);
         if (!m.LinkTo.empty()) {
             archive_entry_set_filetype(e, AE_IFLNK);
             archive_entry_set_symlink(e, m.LinkTo.c_str());
             archive_entry_set_perm(e, 0777);
+        } else if (m.Folder) {
+            archive_entry_set_filetype(e, AE_IFDIR);
+            archive_entry_set_perm(e, static_cast<mode_t>(m.Mode));
         } else {
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
+            archive_entry_set_perm(e, static_cast<mode_t>(m.Mode != 0 ? m.Mode : 0644));
             archive_entry_set_size(e, static_cast<la_int64_t>(m.Data.size()));
         }
         archive_write_header(a, e);
-        if (m.LinkTo.empty()) archive_write_data(a, m.Data.data(), m.Data.size());
+        if (m.LinkTo.empty() && !m.Folder) archive_write_data(a, m.Data.data(), m.Data.size());
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -155,6 +165,75 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHost(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "a.txt")));
     EXPECT_EQ(ReadHost(into / "a.txt"), "new");
+}
+
+// Members the library reads with a fault: none is kept under its name as if it were good,
+// and the extraction says so. A sparse member whose end is a hole keeps its full length.
+TEST_F(HostileArchives, DamagedAndShortMembersAreReportedAndSparseOnesKeepTheirLength) {
+    struct Case {
+        std::string Fixture;
+        int16_t Code;
+        int32_t Result;
+        std::map<std::string, uintmax_t> Sizes;  // regular files left, with their lengths
+    };
+    const Case cases[] = {
+        // file2's data does not match its CRC.
+        {"test_read_format_zip.zip", companion::kArchiveZip, 1, {{"file1", 18}}},
+        // The first of eight volumes: its one member goes on in the next ones.
+        {"test_read_format_rar5_multiarchive.part01.rar", companion::kArchiveRar, companion::kExtractOpenFailed, {}},
+        {"test_read_format_gtar_sparse_1_17_posix10.tar", companion::kArchiveCompressedTar, 0,
+         {{"sparse", 3145728}, {"sparse2", 99000001}, {"non-sparse", 0}}},
+    };
+    const fs::path into = dir.path() / "box" / "into";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / c.Fixture, dir.path() / c.Fixture,
+                      fs::copy_options::overwrite_existing);
+        EXPECT_EQ(ExtractAll(c.Fixture, c.Code), c.Result);
+        std::map<std::string, uintmax_t> sizes;
+        for (const auto& e : fs::recursive_directory_iterator(into))
+            if (e.is_regular_file()) sizes[fs::relative(e.path(), into).string()] = e.file_size();
+        EXPECT_EQ(sizes, c.Sizes);
+    }
+}
+
+// Folders and files keep the archive's modes through the umask, never wider, and folders and
+// links keep their times although members were written into them afterwards.
+TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
+    const mode_t before = ::umask(022);
+    constexpr int64_t kFolderTime = 1200000000;
+    constexpr int64_t kLinkTime = 1300000000;
+    WriteArchive(dir.path() / "modes.tar", false,
+                 {{"private", "", "", 0700, true, kFolderTime},
+                  {"group", "", "", 0750, true, kFolderTime},
+                  {"locked", "", "", 0555, true, kFolderTime},
+                  {"open", "", "", 0777, true, kFolderTime},
+                  {"private/ro.txt", "ro", "", 0444},
+                  {"group/x.sh", "x", "", 0775},
+                  {"locked/in.txt", "in", "", 0600},
+                  {"group/link", "", "x.sh", 0, false, kLinkTime}});
+    const int32_t result = ExtractAll("modes.tar", companion::kArchiveCompressedTar);
+    ::umask(before);
+    EXPECT_EQ(result, 0);
+    const fs::path into = dir.path() / "box" / "into";
+    const std::pair<std::string, mode_t> modes[] = {{"private", 0700}, {"group", 0750},   {"locked", 0555},
+                                                    {"open", 0755},    {"private/ro.txt", 0444}, {"group/x.sh", 0755},
+                                                    {"locked/in.txt", 0600}};
+    for (const auto& [name, mode] : modes) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((into / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(st.st_mtime, kFolderTime) << name;
+        }
+    }
+    struct stat link {};
+    ASSERT_EQ(::lstat((into / "group" / "link").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(link.st_mtime, kLinkTime);
+    fs::permissions(into / "locked", fs::perms::owner_all);
 }
 
 // The side shows an archive read from the fixture's tree; rows are selected by name.
@@ -255,11 +334,60 @@ TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {
 
 TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    dir.write("src/d/sub/no-dot", "plain\n");
     ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d"));
     Show("pack.7z");
     Select({"top.txt", "d"});
     ExtractSelectedFromArchive(app, "T:\\base", false);
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
+}
+
+// Debian's 7z makes the links an archive holds; those that point out of the destination are
+// not left there, those that stay inside are.
+TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const fs::path src = dir.path() / "src";
+    fs::create_symlink("/etc", src / "absolute");
+    fs::create_symlink("../../elsewhere", src / "d" / "climbing");
+    fs::create_symlink("a.txt", src / "d" / "inside");
+    ASSERT_TRUE(Make("7z a -snl ../links.7z top.txt absolute d"));
+    Show("links.7z");
+    Select({"top.txt", "absolute", "d"});
+    ExtractSelectedFromArchive(app, "T:\\base", false);
+    const fs::path base = dir.path() / "base";
+    EXPECT_EQ(ReadHost(base / "top.txt"), "top\n");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "absolute")));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "d" / "climbing")));
+    EXPECT_EQ(fs::read_symlink(base / "d" / "inside"), "a.txt");
+}
+
+// Names stored in a legacy code page: every selected member comes out under the name the
+// listing shows, whatever the library makes of the stored bytes.
+TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
+    app.Opt.ArchiveAutoCheck = 1;
+    for (const std::string fixture : {"test_read_format_zip_filename_cp932.zip", "test_read_format_cab_filename_cp932.cab"}) {
+        SCOPED_TRACE(fixture);
+        fs::remove_all(dir.path() / "base");
+        fs::create_directories(dir.path() / "base");
+        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / fixture, dir.path() / fixture,
+                      fs::copy_options::overwrite_existing);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(fixture);
+        const ArchiveListing& v = app.ArchiveListings[0];
+        std::set<std::string> listed;
+        for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
+            const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
+            if (!e.Name.ends_with('/')) listed.insert(e.Name);
+        }
+        ASSERT_FALSE(listed.empty());
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (s.DirEntries[static_cast<size_t>(i)].Name != "..") SetEntrySelected(app, 0, i, kTrue);
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        std::set<std::string> written;
+        for (const auto& [name, bytes] : FilesBelow(dir.path() / "base")) written.insert(name);
+        EXPECT_EQ(written, listed);
+    }
 }
 
 // The lines of the archiver road as the user would read them, and the script they become.

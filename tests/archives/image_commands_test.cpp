@@ -194,6 +194,19 @@ TEST_F(ImageCommandTest, CopyOutOfAnImageGivesTheOriginalBytes) {
     }
 }
 
+// Extracting out of an image into a folder that holds a link to elsewhere: what would go
+// through the link is left out and said so, the rest comes out.
+TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
+    dir.mkdir("extracted");
+    dir.mkdir("elsewhere");
+    std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "extracted" / "DOCS");
+    ShowImage(0, "disc.iso");
+    Select({"A.TXT", "DOCS"});
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+    EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
+}
+
 // "*!!CopyToISO" writes a file over the member of the same name, after one question, and the
 // member's new size stands in its record: isoinfo reads the new bytes. A file longer than the
 // member's sectors is refused and the image stays as it was.

@@ -3,6 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <unordered_map>
@@ -85,6 +88,13 @@ struct LaterLink {
     std::string Destination;
     std::string Target;  // a symbolic link's target, or the member a hard link copies
     bool Hard = false;
+    int64_t Modified = 0;
+};
+
+struct LaterFolder {
+    std::string Destination;
+    uint32_t Mode = 0;
+    int64_t Modified = 0;
 };
 
 bool IsCrcError(struct archive* a) {
@@ -92,79 +102,142 @@ bool IsCrcError(struct archive* a) {
     return why != nullptr && UpperCase(why).find("CRC") != std::string::npos;
 }
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+int64_t ModifiedOf(struct archive_entry* entry) {
+    return archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
+}
+
 class Extractor {
 public:
     Extractor(const MemberExtraction& request, platform::ExtractionTarget& target)
-        : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite) {}
+        : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
+          byPlace_(!request.ListedNames.empty()) {}
 
-    int32_t Run(struct archive* a) {
+    ExtractionResult Run(struct archive* a) {
         struct archive_entry* entry = nullptr;
-        for (;;) {
+        for (size_t place = 0;; ++place) {
             const int header = archive_read_next_header(a, &entry);
             if (header == ARCHIVE_EOF) break;
             if (header < ARCHIVE_WARN) {
                 Fail(IsCrcError(a) ? request_.CrcCode : kExtractOpenFailed);
                 break;
             }
-            if (!Member(a, entry)) break;
+            Member(a, entry, place);
         }
         for (const LaterLink& link : links_) {
             const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
                                         : target_.MakeLink(link.Destination, link.Target);
-            if (!made) Fail(kExtractWriteFailed);
+            if (!made)
+                Fail(kExtractWriteFailed, link.Destination);
+            else if (!link.Hard)
+                target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
         }
-        return result_;
+        // Deepest first: a folder's time is set once nothing more is made in it.
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+            target_.SetFolderOrLink(folder->Destination, folder->Mode, folder->Modified);
+        return std::move(result_);
     }
 
 private:
-    void Fail(int32_t code) {
-        if (result_ == 0) result_ = code;
+    void Fail(int32_t code, std::string member = {}) {
+        if (result_.Code == 0) result_.Code = code;
+        if (!member.empty()) result_.Failed.push_back(std::move(member));
     }
 
-    // False when reading cannot go on.
-    bool Member(struct archive* a, struct archive_entry* entry) {
+    // The member's name as the listing shows it.
+    std::string NameOf(struct archive_entry* entry, size_t place) {
         const char* utf8 = archive_entry_pathname_utf8(entry);
         const char* raw = utf8 != nullptr ? utf8 : archive_entry_pathname(entry);
-        if (raw == nullptr) return true;
-        const std::string name = SafeMemberPath(raw);
-        if (name.empty()) return true;
+        std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
+        if (!byPlace_) return own;
+        if (place >= request_.ListedNames.size()) {
+            byPlace_ = false;
+            return own;
+        }
+        std::string listed = SafeMemberPath(request_.ListedNames[place]);
+        // A plain name that differs means the two orders differ: trust the names from here on.
+        if (raw != nullptr && IsAscii(raw) && own != listed) {
+            byPlace_ = false;
+            return own;
+        }
+        return listed;
+    }
+
+    void Member(struct archive* a, struct archive_entry* entry, size_t place) {
+        const std::string name = NameOf(entry, place);
+        if (name.empty()) return;
         const auto destination = chosen_.Destination(name);
-        if (!destination || destination->empty()) return true;
+        if (!destination || destination->empty()) return;
         if (const char* hard = archive_entry_hardlink(entry); hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
-                links_.push_back({*destination, *from, true});
-            return true;
+                links_.push_back({*destination, *from, true, 0});
+            return;
         }
         switch (archive_entry_filetype(entry)) {
             case AE_IFDIR:
-                if (!target_.MakeDirectory(*destination)) Fail(kExtractWriteFailed);
-                return true;
+                if (!target_.MakeDirectory(*destination))
+                    Fail(kExtractWriteFailed, *destination);
+                else
+                    folders_.push_back({*destination, static_cast<uint32_t>(archive_entry_perm(entry)), ModifiedOf(entry)});
+                return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
                 if (const char* to = archive_entry_symlink(entry); to != nullptr)
-                    links_.push_back({*destination, to, false});
-                return true;
-            case AE_IFREG: return File(a, entry, *destination);
-            default: return true;  // devices and pipes are not made
+                    links_.push_back({*destination, to, false, ModifiedOf(entry)});
+                return;
+            case AE_IFREG: File(a, entry, *destination); return;
+            default: return;  // devices and pipes are not made
         }
     }
 
-    bool File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        const Kind there = target_.KindOf(destination);
-        if (there == Kind::File && !overwrite_ && !Replace(destination)) return true;
-        const int fd = target_.CreateFile(destination, static_cast<uint32_t>(archive_entry_perm(entry)));
-        if (fd < 0) {
-            Fail(kExtractWriteFailed);
-            return true;
+    // The member's data at its offsets (a sparse member leaves its holes unwritten); the end
+    // it reaches, or -1 when the library or a write failed, -2 on a warning (a bad check value).
+    static int64_t WriteData(struct archive* a, int fd) {
+        int64_t end = 0;
+        for (;;) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(a, &block, &size, &offset);
+            if (r == ARCHIVE_EOF) return std::max<int64_t>(end, offset);
+            if (r < ARCHIVE_WARN) return -1;
+            const auto* bytes = static_cast<const char*>(block);
+            for (size_t done = 0; done < size;) {
+                const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+                if (n <= 0) return -1;
+                done += static_cast<size_t>(n);
+            }
+            end = std::max<int64_t>(end, offset + static_cast<int64_t>(size));
+            if (r == ARCHIVE_WARN) return -2;
         }
-        const int read = archive_read_data_into_fd(a, fd);
-        platform::ExtractionTarget::FinishFile(fd, archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0);
-        if (read >= ARCHIVE_WARN) return true;
-        // No half file stays under the member's name.
+    }
+
+    void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
+        const Kind there = target_.KindOf(destination);
+        if (there == Kind::File && !overwrite_ && !Replace(destination)) return;
+        const int fd = target_.CreateFile(destination);
+        if (fd < 0) {
+            Fail(kExtractWriteFailed, destination);
+            return;
+        }
+        const int64_t end = WriteData(a, fd);
+        const int64_t listed = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+        // Short against the listed size (a member continued in another volume): damaged too.
+        const bool whole = end >= 0 && (listed < 0 || end >= listed);
+        const bool finished =
+            target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(archive_entry_perm(entry)), ModifiedOf(entry));
+        if (whole && finished) return;
+        // No damaged, short or half file stays under the member's name.
         target_.Remove(destination);
-        Fail(IsCrcError(a) ? request_.CrcCode : kExtractOpenFailed);
-        return read != ARCHIVE_FATAL;
+        // A library that cannot go on says so at the next header.
+        Fail(end == -2 || IsCrcError(a) ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
+             destination);
     }
 
     // Info-ZIP's question before a file is replaced; true to replace it.
@@ -187,8 +260,10 @@ private:
     Selection chosen_;
     bool overwrite_;
     bool skipAll_ = false;
+    bool byPlace_;
     std::vector<LaterLink> links_;
-    int32_t result_ = 0;
+    std::vector<LaterFolder> folders_;
+    ExtractionResult result_;
 };
 
 }  // namespace
@@ -221,14 +296,14 @@ std::string SafeMemberPath(std::string_view name) {
     return out;
 }
 
-int32_t ExtractArchiveMembers(const MemberExtraction& request) {
+ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
-    if (!host || !target.IsOpen()) return kExtractOpenFailed;
+    if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}};
     const Utf8Names names;
     struct archive* a = archive_read_new();
-    if (a == nullptr) return kExtractOpenFailed;
-    int32_t result = kExtractOpenFailed;
+    if (a == nullptr) return {kExtractOpenFailed, {}};
+    ExtractionResult result{kExtractOpenFailed, {}};
     if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && archive_read_open_filename(a, host->c_str(), 1 << 20) == ARCHIVE_OK)
         result = Extractor(request, target).Run(a);
     archive_read_free(a);

@@ -45,10 +45,22 @@ struct MemberExtraction {
     std::function<int(const std::string&)> Replace;
     // The code a CRC error of this type is reported with.
     int32_t CrcCode = 1;
+    // The listing's name of each member, in the order the archive holds them: a member is
+    // matched by its place, whatever the library makes of a name stored in a legacy code
+    // page. Empty: by the library's reading of the names.
+    std::vector<std::string> ListedNames;
 };
 
-// 0, the CRC code of the type, or one of the codes above. Links are made last, and no member
+struct ExtractionResult {
+    int32_t Code = 0;  // 0, the CRC code of the type, or one of the codes above
+    // The members (as chosen) that came out damaged or short, or could not be written: no
+    // file is kept for them.
+    std::vector<std::string> Failed;
+};
+
+// Links are made last, folders get their modes and times after their contents, and no member
 // is written through a link or outside the base.
-int32_t ExtractArchiveMembers(const MemberExtraction& request);
+ExtractionResult ExtractMembers(const MemberExtraction& request);
+inline int32_t ExtractArchiveMembers(const MemberExtraction& request) { return ExtractMembers(request).Code; }
 
 }  // namespace zarvik::companion

@@ -204,12 +204,15 @@ bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& m
 struct ZipExtras {
     uint64_t Size = 0;
     uint64_t Packed = 0;
+    uint64_t Offset = 0;
     std::string_view Utf8Name;
 };
-ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size, uint64_t packed) {
+ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t size, uint64_t packed,
+                        uint64_t offset) {
     ZipExtras out;
     out.Size = size;
     out.Packed = packed;
+    out.Offset = offset;
     for (size_t at = 0; at + 4 <= extra.size();) {
         const uint16_t id = Le16(extra, at);
         const size_t length = Le16(extra, at + 2);
@@ -221,7 +224,11 @@ ZipExtras ReadZipExtras(std::string_view extra, std::string_view name, uint64_t 
                 out.Size = Le64(field, 0);
                 next = 8;
             }
-            if (packed == 0xFFFFFFFFu && length >= next + 8) out.Packed = Le64(field, next);
+            if (packed == 0xFFFFFFFFu && length >= next + 8) {
+                out.Packed = Le64(field, next);
+                next += 8;
+            }
+            if (offset == 0xFFFFFFFFu && length >= next + 8) out.Offset = Le64(field, next);
         }
         if (id == 0x7075 && length >= 5 && field[0] == 1 &&
             Le32(field, 1) == crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())))
@@ -252,6 +259,57 @@ std::string ZipNameText(std::string_view stored, std::string_view unicodeField, 
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
+
+
+// One record of the central directory whose bounds were checked: the name as listed, where
+// the next record starts, and whether the member is a symbolic link.
+struct ZipRecord {
+    std::string Name;
+    ZipExtras Extras;
+    size_t Next = 0;
+    bool Link = false;
+};
+ZipRecord ReadZipRecord(std::string_view d, size_t at) {
+    const size_t nameLength = Le16(d, at + 28);
+    const size_t extraLength = Le16(d, at + 30);
+    ZipRecord z;
+    z.Next = at + kZipMemberSize + nameLength + extraLength + Le16(d, at + 32);
+    const std::string_view stored = d.substr(at + kZipMemberSize, nameLength);
+    const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
+    z.Extras = ReadZipExtras(extra, stored, Le32(d, at + 24), Le32(d, at + 20), Le32(d, at + 42));
+    const auto madeOn = static_cast<uint8_t>(d[at + 5]);
+    z.Name = ZipNameText(stored, z.Extras.Utf8Name, Le16(d, at + 8), madeOn);
+    // A symbolic link's data is the path it points to; the link itself has no size.
+    z.Link = madeOn == kZipMadeOnUnix && ((Le32(d, at + 38) >> 16) & 0170000) == 0120000;
+    return z;
+}
+
+bool ZipRecordFits(std::string_view d, size_t at) {
+    return d.substr(std::min(at, d.size()), 4) == kZipMember && at + kZipMemberSize <= d.size() &&
+           at + kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32) <= d.size();
+}
+
+}  // namespace
+
+std::vector<std::string> ZipNamesInDataOrder(std::string_view path) {
+    std::string d;
+    uint64_t announced = 0;
+    if (!ReadZipDirectory(path, d, announced)) return {};
+    std::vector<std::pair<uint64_t, std::string>> records;
+    for (size_t at = 0; ZipRecordFits(d, at);) {
+        ZipRecord z = ReadZipRecord(d, at);
+        records.emplace_back(z.Extras.Offset, std::move(z.Name));
+        at = z.Next;
+    }
+    // The library reads the members in the order their data lies in the file.
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    names.reserve(records.size());
+    for (auto& [offset, name] : records) names.push_back(std::move(name));
+    return names;
+}
+
+namespace {
 
 }  // namespace
 
@@ -413,27 +471,17 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
         // announce too few, so the count does not cut the listing short.
         const bool record = d.substr(std::min(at, d.size()), 4) == kZipMember;
         if (!record && r->ZipListed >= r->ZipAnnounced) return -1;
-        if (!record || at + kZipMemberSize > d.size() ||
-            at + kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32) > d.size()) {
+        if (!ZipRecordFits(d, at)) {
             error_ = "damaged central directory";
             reader_.reset();
             return -1;
         }
-        const size_t nameLength = Le16(d, at + 28);
-        const size_t extraLength = Le16(d, at + 30);
-        r->ZipAt = at + kZipMemberSize + nameLength + extraLength + Le16(d, at + 32);
+        const ZipRecord z = ReadZipRecord(d, at);
+        r->ZipAt = z.Next;
         ++r->ZipListed;
-        const std::string_view stored = d.substr(at + kZipMemberSize, nameLength);
-        const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
-        const ZipExtras extras = ReadZipExtras(extra, stored, Le32(d, at + 24), Le32(d, at + 20));
-        const auto madeOn = static_cast<uint8_t>(d[at + 5]);
-        std::string text = ZipNameText(stored, extras.Utf8Name, Le16(d, at + 8), madeOn);
-        const bool dir = text.ends_with('/');
-        // A symbolic link's data is the path it points to; the link itself has no size.
-        const bool link = madeOn == kZipMadeOnUnix && ((Le32(d, at + 38) >> 16) & 0170000) == 0120000;
-        FillRecord(entry, name, text, dir,
-                   link ? 0 : static_cast<int64_t>(std::min<uint64_t>(extras.Size, INT64_MAX)),
-                   static_cast<int64_t>(std::min<uint64_t>(extras.Packed, INT64_MAX)));
+        const bool dir = z.Name.ends_with('/');
+        FillRecord(entry, name, z.Name, dir, z.Link ? 0 : static_cast<int64_t>(std::min<uint64_t>(z.Extras.Size, INT64_MAX)),
+                   static_cast<int64_t>(std::min<uint64_t>(z.Extras.Packed, INT64_MAX)));
         return dir ? 1 : 0;
     }
     if (r->Library != nullptr) {

@@ -75,6 +75,11 @@ private:
     std::string error_;
 };
 
+// The names of a ZIP's members as the listing gives them, in the order the library reads the
+// members (the order of their data in the file); empty when the ZIP has no sound central
+// directory, whose members the listing then takes from the library itself.
+std::vector<std::string> ZipNamesInDataOrder(std::string_view path);
+
 // True when the file ends with the central directory of a ZIP with members, whatever stands
 // in front of the archive (a self-extracting program, padding).
 bool HasZipDirectory(std::string_view path);
