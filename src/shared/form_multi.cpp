@@ -137,7 +137,6 @@ const std::array<RequestLayout, kRequestTypeCount>& Layouts() {
 
 constexpr int16_t kRequestCommandLine = 26;
 constexpr int16_t kRequestPrompt = 11;
-constexpr int16_t kRequestFound = 14;
 constexpr const char* kMaskChar = "*";
 
 }  // namespace
