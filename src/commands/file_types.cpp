@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/app.h"
 #include "archives/archive_view.h"
@@ -16,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
+#include "shared/companion/companion.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -57,11 +59,9 @@ bool StartsDirectly(const App& app) {
     return app.Opt.FileTypes[static_cast<size_t>(type)].UseOptions[static_cast<size_t>(kind)] == 1;
 }
 
-// A hexadecimal number of a signature; what does not read as one counts as 0.
-uint64_t HexValue(std::string_view text) {
-    const double value = NumberValue("&H" + std::string(text));
-    return value > 0 ? static_cast<uint64_t>(value) : 0;
-}
+// A hexadecimal number of a signature; what does not read as one counts as 0, and one past
+// 64 bits as none.
+std::optional<uint64_t> HexValue(std::string_view text) { return companion::CConvertToDez(text); }
 
 // Each "offset-value," pair of the signature against the file's bytes. A byte past the
 // end of the file, or one that cannot be read, is a difference.
@@ -77,11 +77,12 @@ bool SignatureMatches(std::string_view directory, std::string_view name, std::st
         if (dash == std::string_view::npos) break;
         const size_t comma = pairs.find(',', dash + 1);
         if (comma == std::string_view::npos) break;
-        const uint64_t offset = HexValue(pairs.substr(at, dash - at));
-        const uint64_t value = HexValue(pairs.substr(dash + 1, comma - dash - 1));
+        const std::optional<uint64_t> offset = HexValue(pairs.substr(at, dash - at));
+        const std::optional<uint64_t> value = HexValue(pairs.substr(dash + 1, comma - dash - 1));
+        // An offset no file reaches is past the end of this one.
         unsigned char byte = 0;
-        if (offset > static_cast<uint64_t>(INT64_MAX) || !file.Seek(static_cast<int64_t>(offset)) ||
-            file.Read(&byte, 1) != 1 || byte != (value & 0xFF))
+        if (!offset || !value || *offset > static_cast<uint64_t>(INT64_MAX) ||
+            !file.Seek(static_cast<int64_t>(*offset)) || file.Read(&byte, 1) != 1 || byte != (*value & 0xFF))
             return false;
         at = comma + 1;
     }

@@ -1,6 +1,5 @@
 #include "fileops/compare_then.h"
 
-#include <algorithm>
 #include <string>
 
 #include "app/app.h"
@@ -166,13 +165,16 @@ void DeleteMissingFiles(FormCopy& window) {
     op.CopyCommand = "Delete";
     DeleteFiles(window);
     op.CopyCommand = "FindMissingDelete";
+    // A file left alone is no result, whatever the comparing said of it (another size, say);
+    // the count then matches the rows the results offer lists: the deleted files and failures.
+    op.ErrorCount = 0;
     ForEachEntry(op, [&op](CopyListEntry& e) {
-        if (e.Size != kLeftOut) {
-            if (e.State == 0) e.State = kStateDeleted;
-        } else if (e.State == kStateSourceMissing) {
+        if (e.Size == kLeftOut) {
             e.State = 0;
-            op.ErrorCount = std::max(op.ErrorCount - 1, 0);
+        } else if (e.State == 0) {
+            e.State = kStateDeleted;
         }
+        if (e.State != 0) ++op.ErrorCount;
     });
 }
 

@@ -42,8 +42,11 @@ void ShowInBox(ui::TextBox& box, const std::string& text) {
 
 }  // namespace
 
-void PathBoxClick(App& app) {
+void PathBoxClick(App& app, int side) {
     if (app.MainWindow == nullptr || IsSet(app.CommandBusy)) return;
+    // The box's focus, which makes its side active, may reach the program only after the
+    // click (once the program is no longer held): the clicked box is the one typed into.
+    if (side != app.ActiveSide) PathBoxGotFocus(app, *app.MainWindow, side);
     app.MainWindow->TextCurDir[app.ActiveSide].SetLocked(false);
 }
 
@@ -95,10 +98,10 @@ void PathBoxLostFocus(App& app, int side) {
 }
 
 void ConnectPathBoxes(App& app, FormMain& form) {
-    form.TextCurDir.Click = [&app](int) { PathBoxClick(app); };
+    form.TextCurDir.Click = [&app](int side) { PathBoxClick(app, side); };
     // Window systems raise no Click for a text box; the left release inside it is the click.
-    form.TextCurDir.MouseUp = [&app](int, int button, int, double, double) {
-        if (button == ui::kLeftButton) PathBoxClick(app);
+    form.TextCurDir.MouseUp = [&app](int side, int button, int, double, double) {
+        if (button == ui::kLeftButton) PathBoxClick(app, side);
     };
     form.TextCurDir.KeyDown = [&app](int side, int& keyCode, int shift) { PathBoxKeyDown(app, side, keyCode, shift); };
     form.TextCurDir.LostFocus = [&app](int side) { PathBoxLostFocus(app, side); };

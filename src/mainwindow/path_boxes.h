@@ -7,7 +7,7 @@ namespace zarvik {
 struct App;
 class FormMain;
 
-void PathBoxClick(App& app);
+void PathBoxClick(App& app, int side);
 // Enter with no shift key in the unlocked box reads the typed path into the box's side.
 void PathBoxKeyDown(App& app, int side, int& keyCode, int shift);
 // Leaving a box whose text was changed reads it as Enter would.

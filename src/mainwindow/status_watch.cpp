@@ -136,11 +136,12 @@ void StatusWatchProvider::ChangeWatch() {
         app_.WatchChecking[i] = kTrue;
         if (WatchHandle[i].Signalled()) {
             app_.WatchResult[i] = 0;
-            // The new handle is made before the directory is read again, so that a change made
-            // while it is read or right after it shows at a later tick.
+            // The new handle is made after the watch button ran, so that what the button
+            // changes in the folder is no new change, and before the directory is read again,
+            // so that a change made while it is read or right after it shows at a later tick.
             WatchHandle[i].Close();
-            Arm(side);
             if (app_.Opt.WatchButtonEnable == 1 && side == app_.ActiveSide) RunWatchFolder();
+            Arm(side);
             app_.WatchChecking[i] = kFalse;
             app_.WatchChanged[i] = kTrue;
             if (s.SelectedCount == 0 || app_.Opt.AutoNotifyIgnoreSelected == 1) {

@@ -593,7 +593,8 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         }
         // Made here as new: a regular file, and nobody else's.
         fd_ = fd;
-        known_.emplace().MadeNew = true;
+        known_ = Known{};
+        known_->MadeNew = true;
         NoteCreatedIn(directory.fd_, directory.host_, *leaf);
         return true;
     }
@@ -606,7 +607,9 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         return Open(directory.PathOf(name), mode);
     }
     fd_ = fd;
-    Known& known = known_.emplace();
+    // Made from a value: clang takes a nested struct with member initialisers for one that
+    // cannot be made without arguments.
+    Known& known = known_.emplace(Known{});
     known.Stat = true;
     known.Mode = st.st_mode & (S_IFMT | 07777);
     known.Size = st.st_size;

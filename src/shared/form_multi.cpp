@@ -137,7 +137,6 @@ const std::array<RequestLayout, kRequestTypeCount>& Layouts() {
 
 constexpr int16_t kRequestCommandLine = 26;
 constexpr int16_t kRequestPrompt = 11;
-constexpr int16_t kRequestFound = 14;
 constexpr const char* kMaskChar = "*";
 
 }  // namespace
@@ -254,6 +253,12 @@ void FormMulti::SetRequesterLayout(bool lower, bool upper, bool ok, bool all, bo
 }
 
 void FormMulti::HideRequester() {
+    if (shownType_ >= 1 && shownType_ <= kRequestTypeCount) {
+        const RequestLayout& row = Layouts()[static_cast<size_t>(shownType_ - 1)];
+        auto& kept = keptTexts_[static_cast<size_t>(shownType_ - 1)];
+        if (row.Lower && row.LowerPreset == Preset::Keep) kept[0] = TextMulti.Text();
+        if (row.Upper && row.UpperPreset == Preset::Keep) kept[1] = TextMulti2.Text();
+    }
     Hide();
     RequesterActive = 0;
 }
@@ -312,9 +317,14 @@ void FormMulti::ApplyLayout(int16_t type) {
     LabelMultiDescr.SetCaption(description);
     SetCaption(row.CaptionEntry >= 0 ? lang.Text(row.CaptionEntry) : std::string(row.CaptionText));
 
-    auto preset = [&](ui::TextBox& box, Preset p) {
+    const auto& kept = keptTexts_[static_cast<size_t>(type - 1)];
+    auto preset = [&](ui::TextBox& box, Preset p, const std::string& last) {
         switch (p) {
-            case Preset::Keep: return;
+            case Preset::Keep:
+                // Unchanged since this request was last answered: the caret stays too.
+                if (box.Text() == last) return;
+                box.SetText(last);
+                break;
             case Preset::Empty: box.SetText(""); break;
             case Preset::Text: box.SetText(app_.RequestText); break;
             case Preset::Text2: box.SetText(app_.RequestText2); break;
@@ -322,8 +332,8 @@ void FormMulti::ApplyLayout(int16_t type) {
         }
         box.SetSelStart(0);
     };
-    preset(TextMulti, row.LowerPreset);
-    if (row.Upper) preset(TextMulti2, row.UpperPreset);
+    if (row.Lower) preset(TextMulti, row.LowerPreset, kept[0]);
+    if (row.Upper) preset(TextMulti2, row.UpperPreset, kept[1]);
     const int length = ui::CodePointCount(TextMulti.Text());
     switch (row.LowerCaret) {
         case Caret::Leave:

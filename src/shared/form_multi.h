@@ -3,6 +3,7 @@
 // asks for a name, a pattern, a confirmation or a decision on a conflict or an error. The
 // request type chooses the layout; texts and answers go through the dialog channel of App.
 // The window is made once and only hidden between requests, so its boxes keep their texts.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -62,6 +63,9 @@ private:
     App& app_;
     int64_t entryResult_ = 0;  // `RequestResult` as the caller left it (the position of a find)
     int16_t shownType_ = 0;    // the type being answered
+    // The texts a request that keeps its boxes left in them, lower and upper, by type: the
+    // boxes are shared, and another request's text is not the one it keeps.
+    std::array<std::array<std::string, 2>, kRequestTypeCount> keptTexts_;
 };
 
 // The standard requester of app, made on first use on app's window system (which must be

@@ -15,11 +15,11 @@ using G = CommandGuard;
 using K = StandInKind;
 using P = CommandProvider;
 
-constexpr StandIn Command(CommandRow row, std::string_view waitsFor) {
+[[maybe_unused]] constexpr StandIn Command(CommandRow row, std::string_view waitsFor) {
     return {.Kind = K::Command, .Name = row.Name, .WaitsFor = waitsFor, .Row = row};
 }
 
-constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) {
+[[maybe_unused]] constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) {
     return {.Kind = kind, .Name = name, .WaitsFor = waitsFor};
 }
 

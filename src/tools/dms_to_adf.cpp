@@ -39,8 +39,8 @@ struct Conversion {
     bool ShowList = false;
 };
 
-// The tracks of the source after its file header into the new target.
-void ConvertTracks(platform::File& source, platform::File& target, Conversion& c) {
+// The tracks of the source after its file header into the new target: the count written.
+int32_t ConvertTracks(platform::File& source, platform::File& target, Conversion& c) {
     int32_t expected = 0;
     std::vector<char> data;
     const auto fail = [&c](std::string_view message) {
@@ -81,10 +81,7 @@ void ConvertTracks(platform::File& source, platform::File& target, Conversion& c
         }
         ++expected;
     }
-    if (expected < kTracksOnADisk) {
-        c.Messages.emplace_back(": File is incomplete ! There are tracks missing ! ");
-        c.Failed = true;
-    }
+    return expected;
 }
 
 }  // namespace
@@ -109,11 +106,19 @@ void ConvertDMS2ADF(App& app) {
                 if (FileExists(app, target) != 0) {
                     c.Messages.emplace_back(": File exists: ");
                     c.Failed = true;
-                } else if (!image.Open(target, platform::File::Mode::CreateNew)) {
-                    c.Failed = true;
-                    c.ShowList = true;
                 } else {
-                    ConvertTracks(source, image, c);
+                    // A target that cannot be made holds no track either, and says so.
+                    int32_t written = 0;
+                    if (image.Open(target, platform::File::Mode::CreateNew)) {
+                        written = ConvertTracks(source, image, c);
+                    } else {
+                        c.Failed = true;
+                        c.ShowList = true;
+                    }
+                    if (written < kTracksOnADisk) {
+                        c.Messages.emplace_back(": File is incomplete ! There are tracks missing ! ");
+                        c.Failed = true;
+                    }
                 }
             }
         }

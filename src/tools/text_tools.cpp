@@ -85,7 +85,7 @@ void ASCIIFileFilter(App& app, int16_t buttonIndex) {
 
 namespace {
 
-enum class Copied { Done, Failed, Aborted };
+enum class Copied { Done, Failed, Aborted, Changed };
 
 // One file's copy without the CR of its CR LF pairs. The target is made new; a copy that does
 // not come to its end is removed again, so that no part of a file bears the target's name.
@@ -95,6 +95,8 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
     if (!in.Open(source, platform::File::Mode::Read)) return Copied::Failed;
     platform::File out;
     if (!out.Open(target, platform::File::Mode::CreateNew)) return Copied::Failed;
+    const int64_t length = in.Size();
+    int64_t read = 0;
     CrLfRemover remover;
     std::string block(kCopyBlock, '\0'), converted;
     converted.reserve(kCopyBlock + 1);
@@ -109,6 +111,7 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
         const int64_t got = in.Read(block.data(), block.size());
         if (got < 0) result = Copied::Failed;
         if (got <= 0) break;
+        read += got;
         converted.clear();
         const bool going = remover.Convert(std::string_view(block.data(), static_cast<size_t>(got)), converted, afterHeld);
         if (out.Write(converted.data(), converted.size()) != static_cast<int64_t>(converted.size())) {
@@ -120,6 +123,8 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
             break;
         }
     }
+    // A file that shrank or grew while it was read gives a copy of no state the file was in.
+    if (result == Copied::Done && (read != length || in.Size() != length)) result = Copied::Changed;
     if (result == Copied::Done) {
         converted.clear();
         remover.Finish(converted);
@@ -151,6 +156,8 @@ void ConvertASCII2Bin(App& app) {
         if (copied == Copied::Done) {
             SetEntrySelected(app, side, i, kFalse);
             MarkSelectionChanged(app);
+        } else if (copied == Copied::Changed) {
+            MessageBox(app, name + ": the file changed its length while it was read, no copy is kept !");
         }
         if (IsSet(app.UserAbort)) break;
     }

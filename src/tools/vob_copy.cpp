@@ -47,6 +47,26 @@ int64_t ReadPack(platform::File& file, unsigned char* buffer) {
     return static_cast<int64_t>(done);
 }
 
+// Whether the packet that starts at `at` is of a stream the options choose. A private-stream
+// packet names its substream in the first byte behind its header, whose length the header
+// gives: behind a timestamp (flags 0x80, 0x81) as behind none.
+bool PacketChosen(std::span<const unsigned char, kVobPackSize> pack, size_t at, size_t end, const VobOptions& options) {
+    switch (Code(pack, at)) {
+        case kVideo:
+        case kSystemHeader:
+            return options.Video;
+        case kAudio:
+            return options.Audio;
+        case kPrivateStream1: {
+            if (options.Ac3 < 0x80 || at + 9 > end || (pack[at + 6] & 0xC0) != 0x80) return false;
+            const size_t substream = at + 9 + pack[at + 8];
+            return substream < end && pack[substream] == options.Ac3;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 VobOptions ParseVobOptions(std::string_view text) {
@@ -68,20 +88,17 @@ VobOptions ParseVobOptions(std::string_view text) {
 
 bool PackChosen(std::span<const unsigned char, kVobPackSize> pack, const VobOptions& options) {
     if (Code(pack, 0) != kPackStart) return false;
-    switch (Code(pack, 14)) {
-        case kVideo:
-        case kSystemHeader:
-            return options.Video;
-        case kAudio:
-            return options.Audio;
-        case kPrivateStream1:
-            if (options.Ac3 < 0x80) return false;
-            if (pack[21] == 0x81) return pack[32] == options.Ac3;
-            if (pack[21] == 0x80) return pack[28] == options.Ac3;
-            return false;
-        default:
-            return false;
+    // A pack may hold several packets (a system header before audio, a packet and its
+    // padding): it is kept when any of them carries a chosen stream.
+    constexpr size_t kPacketHeader = 6;
+    for (size_t at = 14; at + kPacketHeader <= kVobPackSize;) {
+        const uint32_t code = Code(pack, at);
+        if (code < kSystemHeader || code > 0x000001FF) break;
+        const size_t end = std::min(kVobPackSize, at + kPacketHeader + (size_t{pack[at + 4]} << 8 | pack[at + 5]));
+        if (PacketChosen(pack, at, end, options)) return true;
+        at = end;
     }
+    return false;
 }
 
 void DemuxVob(App& app, const std::string& source, const std::string& target, const VobOptions& options) {

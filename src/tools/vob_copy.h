@@ -22,8 +22,8 @@ struct VobOptions {
 };
 VobOptions ParseVobOptions(std::string_view text);
 
-// Whether a whole pack is kept: a pack start code, and a first packet of a stream the options
-// choose.
+// Whether a whole pack is kept: a pack start code, and any packet in it of a stream the
+// options choose.
 bool PackChosen(std::span<const unsigned char, kVobPackSize> pack, const VobOptions& options);
 
 // Appends the chosen packs of the source to the end of the target (made when missing). An

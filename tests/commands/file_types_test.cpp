@@ -63,6 +63,11 @@ TEST_F(FileTypes, NamesMatchByTheirEndingAndSignaturesByTheFilesBytes) {
         {"#", "pk.bin", 0, kDirTypeDirectory, true},
         {"#", "missing.bin", 0, kDirTypeDirectory, false},
         {"#0-50,1-4B,", "one", 0, kDirTypeDirectory, false},  // offset 1 lies past the end
+        // Offsets far past the end, up to one that 64 bits cannot hold, are no match.
+        {"#FFFFFFFFFFFFFFFF-50,", "pk.bin", 0, kDirTypeDirectory, false},
+        {"#7FFFFFFFFFFFFFFF-0,", "pk.bin", 0, kDirTypeDirectory, false},
+        {"#10000000000000000-50,", "pk.bin", 0, kDirTypeDirectory, false},
+        {"#0000000000000001-4B,", "pk.bin", 0, kDirTypeDirectory, true},
         {"#0-50,", "pk.bin", -1, kDirTypeDirectory, false},
         {"#0-50,", "pk.bin", 0, kDirTypeArchive, false},
         {".BIN", "pk.bin", 0, kDirTypeArchive, true},

@@ -243,6 +243,9 @@ TEST_F(CompareThen, DeleteMissingDeletesTheFilesWithoutACounterpart) {
     InternalDeleteMissing(app);
     EXPECT_EQ(Prompts().at(before), "Delete 3 files that are not present in destination ?");
     EXPECT_EQ(remaining(), kept);
+    // Only what was deleted is listed and counted; the file of another size was left alone.
+    EXPECT_EQ(Results(), (std::vector<std::string>{"S:\\f0 : deleted", "S:\\f1 : deleted", "S:\\f2 : deleted"}));
+    EXPECT_TRUE(Prompts().back().ends_with("(3 items !)")) << Prompts().back();
 
     // With an argument nothing is asked.
     setUp();

@@ -169,6 +169,28 @@ TEST_F(PathBoxes, ClickIntoTheRightBoxActivatesTheRightSide) {
     EXPECT_EQ(form.TextCurDir[0].BackColor(), Slot(kColorPathBarBack));
 }
 
+// The box that is clicked is the one typed into, also when the window system hands it the
+// focus only after the click (it does so once the program is no longer held): Enter then
+// reads the typed path instead of opening the other side's cursor row.
+TEST_F(PathBoxes, TheClickedBoxTakesTheEnterWhenItsFocusComesLate) {
+    Read(1, "T:\\data");
+    form.TextCurDir[0].SetFocus();
+    app.Main->ShowActualSide();
+    form.TextCurDir[1].SetLocked(true);  // as the side left it when it was last shown
+    ASSERT_EQ(app.ActiveSide, 0);
+    {
+        ui::InputPass pass(ws);
+        form.TextCurDir[1].UserMouseUp(ui::kLeftButton, 0, 100, 100);
+    }
+    EXPECT_EQ(app.ActiveSide, 1);
+    EXPECT_FALSE(form.TextCurDir[1].Locked());
+    form.TextCurDir[1].SetFocus();
+    form.TextCurDir[1].SetText("T:\\data\\sub");
+    form.TextCurDir[1].UserKey(key::Enter, 0);
+    EXPECT_EQ(app.Sides[1].CurrentPath, "T:\\data\\sub");
+    EXPECT_EQ(app.Sides[0].CurrentPath, "T:\\data\\sub");
+}
+
 // A dialog gives the focus back to the path box of the side that was active: that box is then
 // the one that had the focus last, so that the next activation does not take it again.
 TEST_F(PathBoxes, ABoxGivenTheFocusIsRememberedAsTheLastOne) {

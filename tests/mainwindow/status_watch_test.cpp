@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -346,6 +348,34 @@ TEST_F(WatchFolder, OnlyAChangeOnTheActiveSideRunsTheButton) {
     Tick();
     EXPECT_TRUE(runs.empty());
     EXPECT_GE(IndexOf(1, "report.job"), 0);
+}
+
+// A button that renames every file it finds sees its own renames as no change: each change
+// from outside runs it once over the folder, also one that comes right after the re-read.
+TEST_F(WatchFolder, TheButtonsOwnRenamesAreNoNewChange) {
+    Button().Lines[0] = "***filter:*";
+    Arm();
+    const auto names = [&] {
+        std::vector<std::string> listed;
+        for (const auto& e : std::filesystem::directory_iterator(disk.path() / "data"))
+            listed.push_back(e.path().filename().string());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    for (const std::string arrival : {"first.txt", "second.txt"}) {
+        SCOPED_TRACE(arrival);
+        const size_t before = runs.size();
+        disk.write("data/" + arrival, "x");
+        Tick();
+        const size_t after = runs.size();
+        ASSERT_EQ(after - before, names().size());  // one run for each file of the folder
+        EXPECT_TRUE(std::any_of(runs.begin() + static_cast<std::ptrdiff_t>(before), runs.end(),
+                                [&](const Run& r) { return r.File == arrival; }));
+        const std::vector<std::string> renamed = names();
+        for (int idle = 0; idle < 3; ++idle) Tick();
+        EXPECT_EQ(runs.size(), after);
+        EXPECT_EQ(names(), renamed);
+    }
 }
 
 class PagingDirectory : public StatusWatch {

@@ -35,9 +35,10 @@ struct Row {
 const char* const kErrLine = "Error  5: Access denied";
 
 // Built with RequestText "X.txt", RequestText2 "Y", the error 5 "Access denied", a find
-// at 255, and the boxes holding "old" (caret at 1) and "older" before.
+// at 255, and the boxes holding "old" (caret at 1) and "older" before, which a request that
+// keeps its own last texts, asked here for the first time, does not show.
 const Row kRows[] = {
-    {1, "L", "OK Cancel", "Make Directory", "{238}", "old", 'a', nullptr, "L", true},
+    {1, "L", "OK Cancel", "Make Directory", "{238}", "", 'a', nullptr, "L", true},
     {2, "", "OK All Cancel", "An Error occured", "ERR\rX.txt\r{241}", "old", 'k', nullptr, "OK", false},
     {3, "", "All None Cancel Yes No", "An Error occured", "{243}X.txt\r{244}", "old", 'k', nullptr, "All", false},
     {4, "", "Yes No", "An Error occured", "ERR\r{245}", "old", 'k', nullptr, "Yes", false},
@@ -49,11 +50,11 @@ const Row kRows[] = {
     {10, "L", "OK Cancel", "Execute command", "{255}", "", 's', nullptr, "L", false},
     {11, "L", "OK Cancel", "Batch request", "X.txt", "", 's', nullptr, "L", false},
     {12, "LU", "OK All Cancel", "New Name", "{258}", "X.txt", 'e', "X.txt", "L", true},
-    {13, "L", "OK Cancel", "Hunt Pattern", "{260}", "old", 'a', nullptr, "L", true},
+    {13, "L", "OK Cancel", "Hunt Pattern", "{260}", "", 'a', nullptr, "L", true},
     {14, "", "OK All Cancel", "Bytes found", "{262}X.txt\r{263} 255 ($FF)\r{264}", "old", 'k', nullptr, "OK", false},
-    {15, "L", "OK Cancel", "Join", "{266}", "old", 'k', nullptr, "L", true},
+    {15, "L", "OK Cancel", "Join", "{266}", "", 's', nullptr, "L", true},
     {16, "L", "OK Cancel", "Relabel Volume", "{268}X.txt", "X.txt", 's', nullptr, "L", true},
-    {17, "LU", "OK Cancel", "Split", "{270}", "old", 'k', "older", "U", true},
+    {17, "LU", "OK Cancel", "Split", "{270}", "", 's', "", "U", true},
     {18, "L", "OK Cancel", "Filter", "{272}", "X.txt", 's', nullptr, "L", false},
     {19, "", "OK All Cancel", "An Error occured", "ERR\rX.txt\r{241}", "old", 'k', nullptr, "OK", false},
     {20, "L", "OK All Cancel", "Set Date and Time", "{274}", "X.txt", 's', nullptr, "L", true},
@@ -62,7 +63,7 @@ const Row kRows[] = {
     {23, "", "All None Yes No", "Read-Only-File encountered", "{435}\rX.txt\r{437}", "old", 'k', nullptr, "All", false},
     {24, "", "OK All Cancel Yes", "An Error occured", "ERR\rX.txt\r{241}\r{440}", "old", 'k', nullptr, "OK", false},
     {25, "L", "OK Cancel", "Pattern selection", "{64}", "X.txt", 'a', nullptr, "L", false},
-    {26, "L", "OK Cancel", "Enter Commandline", "{447}", "old", 'a', nullptr, "L", false},
+    {26, "L", "OK Cancel", "Enter Commandline", "{447}", "", 'a', nullptr, "L", false},
     {27, "", "OK All No", "Request", "X.txt", "old", 'k', nullptr, "OK", false},
     {28, "L", "OK Cancel", "Rename",
      "You want to rename a file inside an archive !\rNo Wildcards allowed !\rMake sure you know what you are doing "
@@ -70,7 +71,7 @@ const Row kRows[] = {
      "X.txt", 'e', nullptr, "L", true},
     {29, "L", "OK Cancel", "Change Filter", "{537}", "X.txt", 'a', nullptr, "L", false},
     {30, "LU", "OK Cancel", "Char/Pattern replace", "{166}", "X.txt", 'e', "Y", "U", false},
-    {31, "L", "OK All Cancel", "CRC32 Search", "{495}", "old", 'a', nullptr, "L", false},
+    {31, "L", "OK All Cancel", "CRC32 Search", "{495}", "", 'a', nullptr, "L", false},
     {32, "L", "OK Cancel", "VOBCopy options",
      "Please enter options: JoinFiles;Video;Audio;AC3Stream (for example Y;Y;N;80 or N;Y;Y;81). Files will be "
      "created in destination directory and should not be present !",
@@ -78,7 +79,7 @@ const Row kRows[] = {
     {33, "LU", "OK Cancel", "User/Password", "Enter user and password", "", 's', "", "U", false},
     {34, "", "All Cancel Yes No", "An Error occured", "Error occured during reading of file !\rIgnore error ?", "old",
      'k', nullptr, "All", false},
-    {35, "L", "OK Cancel", "Inflate", "Inflate", "old", 'a', nullptr, "L", true},
+    {35, "L", "OK Cancel", "Inflate", "Inflate", "", 'a', nullptr, "L", true},
     {36, "", "Yes No", "Error", "X.txt\rRetry ?", "old", 'k', nullptr, "Yes", false},
 };
 
@@ -257,6 +258,39 @@ TEST_F(RequesterTest, TheMakeDirectoryRequestShowsTheLastAnswerAllSelected) {
     EXPECT_EQ(app_.RequestResult, kRequestCancel);
     EXPECT_EQ(app_.RequestText, "newdir");
     EXPECT_EQ(Window().TextMulti.Text(), "other");
+}
+
+// The boxes are shared by every request: one that keeps its last texts shows its own, never
+// those another request left (a date of "*!Touch" in the name of "*!Split").
+TEST_F(RequesterTest, ARequestThatKeepsItsTextsShowsItsOwnAndNoOther) {
+    const auto answer = [&](int type, const std::string& lower, const std::string& upper, int button) {
+        Ask(type, [&](FormMulti& f) {
+            f.TextMulti.SetText(lower);
+            if (f.TextMulti2.Visible()) f.TextMulti2.SetText(upper);
+            f.CommandMulti[button].UserClick();
+        });
+    };
+    answer(17, "big.part", "1M", kButtonOk);
+    answer(15, "joined.bin", "", kButtonCancel);
+    answer(1, "newdir", "", kButtonOk);
+    app_.RequestText = "2020-01-02 03:04:05";
+    answer(20, "2020-01-02 03:04:05", "", kButtonOk);
+    const struct {
+        int Type;
+        const char* Lower;
+        const char* Upper;  // nullptr: the upper box is hidden
+    } cases[] = {{17, "big.part", "1M"}, {15, "joined.bin", nullptr}, {13, "", nullptr},
+                 {1, "newdir", nullptr},  {17, "big.part", "1M"},    {35, "", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        Ask(c.Type, [&](FormMulti& f) {
+            EXPECT_EQ(f.TextMulti.Text(), c.Lower);
+            if (c.Upper != nullptr) {
+                EXPECT_EQ(f.TextMulti2.Text(), c.Upper);
+            }
+            f.CommandMulti[kButtonCancel].UserClick();
+        });
+    }
 }
 
 TEST_F(RequesterTest, CommandLineBoxesAreLoadedOnlyByTheCommandLineRequestAndReadByEveryOk) {

@@ -95,6 +95,17 @@ TEST_F(DmsToAdf, ConvertsStoredTracksAndReportsWhatIsWrong) {
     }
 }
 
+// A folder the image cannot be made in: the file stays selected and the list says why.
+TEST_F(DmsToAdf, AnImageThatCannotBeMadeIsReported) {
+    dir.write("in/disk.dms", Dms(Tracks(0, 79).first));
+    Select("disk.dms");
+    std::filesystem::remove(dir.path() / "out");
+    ConvertDMS2ADF(app);
+    EXPECT_EQ(view.OutputList, (std::vector<std::string>{"disk.dms: File is incomplete ! There are tracks missing ! "}));
+    EXPECT_TRUE(view.OutputShown);
+    EXPECT_TRUE(Selected("disk.dms"));
+}
+
 // An image that is there already is left as it is, and its source stays selected; the other
 // files are converted all the same.
 TEST_F(DmsToAdf, AnExistingImageIsNeverOverwritten) {

@@ -215,6 +215,37 @@ TEST_F(TextTools, AnAbortedConversionLeavesNoPartialTarget) {
     EXPECT_TRUE(Selected("b.txt"));
 }
 
+// A file that shrinks or grows while it is read is reported, keeps no copy and stays
+// selected; the files after it are converted.
+TEST_F(TextTools, ASourceThatChangesItsLengthKeepsNoCopy) {
+    const std::filesystem::path a = dir.path() / "in/a.txt";
+    for (const bool shrinks : {true, false}) {
+        SCOPED_TRACE(shrinks ? "shrinks" : "grows");
+        std::filesystem::remove(dir.path() / "out/b.txt__.bin");
+        dir.write("in/a.txt", CrLfText(300000));  // more than one block of the copy
+        dir.write("in/b.txt", "b\r\n");
+        Select({"a.txt", "b.txt"});
+        bool changed = false;
+        ws.OnDoEvents([&] {
+            if (changed || view.Status.find("a.txt") == std::string::npos) return;
+            changed = true;
+            if (shrinks) {
+                std::filesystem::resize_file(a, 1000);
+            } else {
+                std::filesystem::resize_file(a, std::filesystem::file_size(a) + (size_t{4} << 20));
+            }
+        });
+        const size_t before = ws.MessageTexts().size();
+        ConvertASCII2Bin(app);
+        ASSERT_TRUE(changed);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out/a.txt__.bin"));
+        EXPECT_TRUE(Selected("a.txt"));
+        ASSERT_EQ(ws.MessageTexts().size(), before + 1);
+        EXPECT_TRUE(ws.MessageTexts().back().starts_with("a.txt: ")) << ws.MessageTexts().back();
+        EXPECT_EQ(ReadHostFile(dir.path() / "out/b.txt__.bin"), "b\n");
+    }
+}
+
 // A file that cannot be read gives no target and stays selected; the conversion goes on.
 TEST_F(TextTools, AnUnreadableSourceGivesNoTarget) {
     dir.write("in/a.txt", "a\r\n");

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
@@ -25,17 +26,31 @@ using test::ReadHostFile;
 
 constexpr uint32_t kVideo = 0x1E0, kSystem = 0x1BB, kAudio = 0x1C0, kPrivate = 0x1BD;
 
-// A pack whose first packet has the start code, filled with `fill` so that it is known again.
-std::string Pack(uint32_t code, char fill, unsigned char flags = 0, unsigned char at28 = 0, unsigned char at32 = 0,
-                 bool packStart = true) {
-    std::string p(kVobPackSize, fill);
-    if (packStart) p.replace(0, 4, std::string("\x00\x00\x01\xBA", 4));
-    for (int k = 0; k < 4; ++k) p[14 + static_cast<size_t>(k)] = static_cast<char>((code >> (24 - 8 * k)) & 0xFF);
-    p[21] = static_cast<char>(flags);
-    p[28] = static_cast<char>(at28);
-    p[32] = static_cast<char>(at32);
-    return p;
+std::string Be16(size_t v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+
+std::string Packet(uint32_t code, const std::string& body) {
+    return std::string("\x00\x00\x01", 3) + static_cast<char>(code & 0xFF) + Be16(body.size()) + body;
 }
+
+// A private-stream packet: an MPEG-2 packet header (`marker` in its first byte) with the
+// flags and a header of `headerLength` bytes, then the substream's number and its data.
+std::string Private(unsigned char flags, size_t headerLength, unsigned char substream, char fill,
+                    unsigned char marker = 0x81) {
+    return Packet(kPrivate, std::string{static_cast<char>(marker), static_cast<char>(flags),
+                                        static_cast<char>(headerLength)} +
+                                std::string(headerLength, '\xFF') + static_cast<char>(substream) +
+                                std::string(200, fill));
+}
+
+// A whole pack: its header, the packets, then a padding packet of `fill` up to 2048 bytes,
+// so that each pack is known again by its fill.
+std::string Pack(const std::vector<std::string>& packets, char fill, bool packStart = true) {
+    std::string p = std::string("\x00\x00\x01\xBA", 4) + std::string(9, '\x44') + "\xF8";
+    if (!packStart) p[3] = '\xB9';
+    for (const std::string& packet : packets) p += packet;
+    return p + Packet(0x1BE, std::string(kVobPackSize - p.size() - 6, fill));
+}
+std::string Pack(uint32_t code, char fill) { return Pack({Packet(code, std::string(100, fill))}, fill); }
 
 bool Chosen(const std::string& pack, const std::string& options) {
     return PackChosen(std::span<const unsigned char, kVobPackSize>(
@@ -65,7 +80,8 @@ TEST(VobOptions, ReadsTheFourFieldsByPosition) {
     }
 }
 
-TEST(VobPacks, APackIsChosenByItsFirstPacket) {
+TEST(VobPacks, APackIsChosenByAnyOfItsPackets) {
+    const std::string audio = Packet(kAudio, std::string(100, 'a'));
     const struct {
         const char* Name;
         std::string Pack;
@@ -74,15 +90,25 @@ TEST(VobPacks, APackIsChosenByItsFirstPacket) {
         {"video", Pack(kVideo, 'v'), {"N;Y;N;0"}},
         {"system header", Pack(kSystem, 's'), {"N;Y;N;0"}},
         {"audio", Pack(kAudio, 'a'), {"N;N;Y;0"}},
-        {"substream 0x81 behind flags 0x81", Pack(kPrivate, 'p', 0x81, 0, 0x81), {"N;N;N;81"}},
-        {"substream 0x80 behind flags 0x80", Pack(kPrivate, 'p', 0x80, 0x80, 0x81), {"N;N;N;80"}},
-        {"substream 0x81 behind flags 0x80", Pack(kPrivate, 'p', 0x80, 0x81, 0x80), {"N;N;N;81"}},
-        {"other flags", Pack(kPrivate, 'p', 0xC0, 0x81, 0x81), {}},
+        {"substream 0x81 behind flags 0x81", Pack({Private(0x81, 9, 0x81, 'p')}, 'p'), {"N;N;N;81"}},
+        {"substream 0x80 behind flags 0x80", Pack({Private(0x80, 5, 0x80, 'p')}, 'p'), {"N;N;N;80"}},
+        {"substream 0x81 behind flags 0x80", Pack({Private(0x80, 5, 0x81, 'p')}, 'p'), {"N;N;N;81"}},
+        {"substream 0x81 without a timestamp", Pack({Private(0x00, 0, 0x81, 'p')}, 'p'), {"N;N;N;81"}},
+        {"substream 0x80 behind a padded header", Pack({Private(0x80, 6, 0x80, 'p')}, 'p'), {"N;N;N;80"}},
+        {"substream 0x81 behind two timestamps", Pack({Private(0xC0, 10, 0x81, 'p')}, 'p'), {"N;N;N;81"}},
+        {"no MPEG-2 packet header", Pack({Private(0x80, 5, 0x80, 'p', 0x0F)}, 'p'), {}},
+        {"a header longer than its packet", Pack({Packet(kPrivate, "\x81\x80\xFF" + std::string(10, '\x80'))}, '\x80'),
+         {}},
+        {"system header, then audio", Pack({Packet(kSystem, std::string(12, 's')), audio}, 's'),
+         {"N;Y;N;0", "N;N;Y;0"}},
+        {"video, then substream 0x80 without a timestamp", Pack({Packet(kVideo, "v"), Private(0, 0, 0x80, 'p')}, 'v'),
+         {"N;Y;N;0", "N;N;N;80"}},
         {"second video stream", Pack(0x1E1, 'w'), {}},
-        {"no pack start", Pack(kVideo, 'v', 0, 0, 0, false), {}},
+        {"no pack start", Pack({Packet(kVideo, "v")}, 'v', false), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        ASSERT_EQ(c.Pack.size(), kVobPackSize);
         std::vector<std::string> kept;
         for (const char* options : {"N;Y;N;0", "N;N;Y;0", "N;N;N;81", "N;N;N;80"})
             if (Chosen(c.Pack, options)) kept.emplace_back(options);
@@ -101,8 +127,8 @@ protected:
 };
 
 const std::string kV = Pack(kVideo, '1'), kS = Pack(kSystem, '2'), kA = Pack(kAudio, '3'),
-                  kP81 = Pack(kPrivate, '4', 0x81, 0, 0x81), kP80 = Pack(kPrivate, '5', 0x80, 0x80, 0),
-                  kBad = Pack(kVideo, '6', 0, 0, 0, false);
+                  kP81 = Pack({Private(0x81, 9, 0x81, '4')}, '4'), kP80 = Pack({Private(0x80, 5, 0x80, '5')}, '5'),
+                  kBad = Pack({Packet(kVideo, "6")}, '6', false);
 
 TEST_F(VobCopy, KeepsTheChosenPacksInSourceOrder) {
     dir.write("in/a.vob", kS + kV + kA + kP81 + kP80 + kBad + kV);
@@ -180,50 +206,56 @@ TEST_F(VobCopy, AsksForTheOptionsWithoutAnArgument) {
     EXPECT_EQ(Out("a.vob"), kA);
 }
 
-// The kinds of media stream ffprobe finds in a file, "video" and "audio" (not the "data" of the
-// navigation packets that some versions of ffmpeg put into the packs of the system header).
-std::set<std::string> Streams(const std::filesystem::path& file) {
-    const std::string command =
-        "ffprobe -v error -show_entries stream=codec_type -of default=nw=1:nk=1 '" + file.string() + "' 2>/dev/null";
-    std::set<std::string> kinds;
+// The packets ffprobe reads of each kind of media stream, "video" and "audio" (not the "data"
+// of the navigation packets that some versions of ffmpeg put into the packs of the system
+// header).
+std::map<std::string, int> Packets(const std::filesystem::path& file) {
+    const std::string command = "ffprobe -v error -count_packets -show_entries stream=codec_type,nb_read_packets "
+                                "-of csv=p=0 '" + file.string() + "' 2>/dev/null";
+    std::map<std::string, int> packets;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, p) != nullptr) kinds.insert(std::string(buffer, strcspn(buffer, "\n")));
-        kinds.erase("data");
+        while (fgets(buffer, sizeof buffer, p) != nullptr) {
+            const std::string line(buffer, strcspn(buffer, "\n"));
+            const size_t comma = line.find(',');
+            if (comma == std::string::npos || line.starts_with("data")) continue;
+            packets[line.substr(0, comma)] += std::atoi(line.c_str() + comma + 1);
+        }
         pclose(p);
     }
-    return kinds;
+    return packets;
 }
 
-// A DVD program stream of MPEG-2 video and MPEG audio made by ffmpeg: the video and the
-// audio come out each on its own, as ffprobe reads them back.
+// DVD program streams of MPEG-2 video and MPEG or AC-3 audio made by ffmpeg: the video and the
+// audio come out each on its own and whole, as ffprobe reads them back, in whole packs of the
+// source in its order.
 TEST_F(VobCopy, SeparatesTheStreamsOfAnFfmpegProgramStream) {
     if (!platform::FindProgram("ffmpeg") || !platform::FindProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-    const std::filesystem::path vob = dir.path() / "in/movie.vob";
-    const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=25 -f lavfi -i sine -t 2 "
-                             "-c:v mpeg2video -c:a mp2 -f dvd '" + vob.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    ASSERT_EQ(Streams(vob), (std::set<std::string>{"video", "audio"}));
-    const std::string source = ReadHostFile(vob);
-    for (const auto& [options, streams, code] :
-         {std::tuple{"N;Y;N;0", std::set<std::string>{"video"}, kVideo},
-          std::tuple{"N;N;Y;0", std::set<std::string>{"audio"}, kAudio}}) {
-        SCOPED_TRACE(options);
-        std::filesystem::remove(dir.path() / "out/movie.vob");
-        Select("movie.vob");
-        Run(options);
-        const std::string copy = Out("movie.vob");
-        EXPECT_EQ(Streams(dir.path() / "out/movie.vob"), streams);
-        // Every pack of the copy is a whole pack of the source whose first packet is of the stream.
-        ASSERT_EQ(copy.size() % kVobPackSize, 0u);
-        ASSERT_FALSE(copy.empty());
-        std::string expected;
-        for (size_t at = 0; at + kVobPackSize <= source.size(); at += kVobPackSize) {
-            const auto* p = reinterpret_cast<const unsigned char*>(source.data() + at);
-            const uint32_t first = uint32_t{p[14]} << 24 | uint32_t{p[15]} << 16 | uint32_t{p[16]} << 8 | p[17];
-            if (first == code || (code == kVideo && first == kSystem)) expected += source.substr(at, kVobPackSize);
+    for (const auto& [codec, audio] : {std::pair{"mp2", "N;N;Y;0"}, std::pair{"ac3", "N;N;N;80"}}) {
+        SCOPED_TRACE(codec);
+        const std::filesystem::path vob = dir.path() / "in/movie.vob";
+        std::filesystem::remove(vob);
+        const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=25 -f lavfi -i sine -t 2 "
+                                 "-c:v mpeg2video -c:a " + std::string(codec) + " -f dvd '" + vob.string() + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const std::map<std::string, int> source = Packets(vob);
+        ASSERT_EQ(source.size(), 2u);
+        const std::string bytes = ReadHostFile(vob);
+        for (const auto& [options, stream] : {std::pair{"N;Y;N;0", "video"}, std::pair{audio, "audio"}}) {
+            SCOPED_TRACE(options);
+            std::filesystem::remove(dir.path() / "out/movie.vob");
+            Select("movie.vob");
+            Run(options);
+            EXPECT_EQ(Packets(dir.path() / "out/movie.vob"), (std::map<std::string, int>{{stream, source.at(stream)}}));
+            const std::string copy = Out("movie.vob");
+            ASSERT_EQ(copy.size() % kVobPackSize, 0u);
+            size_t from = 0;
+            for (size_t at = 0; at < copy.size(); at += kVobPackSize) {
+                const size_t found = bytes.find(copy.substr(at, kVobPackSize), from);
+                ASSERT_TRUE(found != std::string::npos && found % kVobPackSize == 0) << "pack " << at / kVobPackSize;
+                from = found + kVobPackSize;
+            }
         }
-        EXPECT_EQ(copy, expected);
     }
 }
 
