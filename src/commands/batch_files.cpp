@@ -16,6 +16,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/process.h"
+#include "platform/shell.h"
 #include "shared/form_placement.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
@@ -51,13 +52,6 @@ bool IsHidden(std::string_view path, bool& exists) {
 bool NonEmptyFile(std::string_view path) {
     const auto info = platform::GetFileInfo(path);
     return info && !(info->Attributes & platform::kAttrDirectory) && info->Size > 0;
-}
-
-// A terminal for a batch that the user is to see; nullopt when none is installed.
-std::optional<std::vector<std::string>> TerminalCommand() {
-    const std::string terminal = platform::GetEnv("ZARVIK_TERMINAL").value_or("x-terminal-emulator");
-    if (!platform::FindProgram(terminal)) return std::nullopt;
-    return std::vector<std::string>{terminal, "-e"};
 }
 
 // The first word of a command line, its quotes dropped.
@@ -184,7 +178,7 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     std::vector<std::string> argv;
     bool quiet = style == kStyleMinimizedNoFocus;
     if (!quiet) {
-        if (auto terminal = TerminalCommand()) {
+        if (auto terminal = platform::TerminalCommand()) {
             argv = std::move(*terminal);
         } else {
             quiet = true;

@@ -98,9 +98,9 @@ bool OperationRoutines::Set(std::string_view name, OperationRoutine plain, Opera
     return true;
 }
 
-std::string FormatMinSec(int32_t seconds) {
-    const int32_t minutes = seconds / 60;
-    const int32_t rest = seconds - 60 * minutes;
+std::string FormatMinSec(int64_t seconds) {
+    const int64_t minutes = seconds / 60;
+    const int64_t rest = seconds - 60 * minutes;
     std::string text = std::to_string(minutes) + ":";
     if (rest < 10) text += "0";
     return text + std::to_string(rest);
@@ -323,10 +323,15 @@ void FormCopy::RateDisplay(double done) {
     const size_t blank = caption.find(' ');
     const std::string firstWord = blank == std::string::npos ? caption : caption.substr(0, blank + 1);
     const double elapsed = std::max(app_.Clock->Seconds() - CopyStartTime, 0.1);
-    const double rate = std::floor(done / elapsed);
+    // Whole bytes per second in 64 bits: a fast fill passes 2 GB a second. More done than the
+    // whole (a file that grew meanwhile) leaves no time, never a negative one.
+    const auto rate = static_cast<int64_t>(std::floor(done / elapsed));
     // Nothing measurable yet: the display keeps what it showed.
     if (rate <= 0) return;
-    const double left = std::floor((op_->CopyTotalBytes - done) / rate);
+    const auto secondsFor = [rate](double bytes) {
+        return static_cast<int64_t>(std::floor(std::max(bytes, 0.0) / static_cast<double>(rate)));
+    };
+    const int64_t left = secondsFor(op_->CopyTotalBytes - done);
 
     std::string dynamic;
     if (IsSet(app_.Opt.ShowDynamicRate)) {
@@ -354,10 +359,9 @@ void FormCopy::RateDisplay(double done) {
             dynamic = "(" + Grouped(kb) + "K:" + Grouped(MinRateKB) + "-" + Grouped(MaxRateKB) + ") ";
         }
     }
-    SetCaption(firstWord + " -" + Grouped(rate) + " B/Sec " + dynamic + "- Left:" +
-               FormatMinSec(static_cast<int32_t>(left)) + " /" +
-               FormatMinSec(static_cast<int32_t>(std::floor(op_->CopyTotalBytes / rate))) + "  (" +
-               FormatMinSec(static_cast<int32_t>(std::nearbyint(elapsed))) + ")");
+    SetCaption(firstWord + " -" + Grouped(static_cast<double>(rate)) + " B/Sec " + dynamic + "- Left:" +
+               FormatMinSec(left) + " /" + FormatMinSec(secondsFor(op_->CopyTotalBytes)) + "  (" +
+               FormatMinSec(std::llround(elapsed)) + ")");
     BytesAtLastRate = done;
 }
 

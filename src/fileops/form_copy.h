@@ -45,7 +45,7 @@ private:
 std::vector<std::string_view> OperationsWithoutRoutine(const OperationRoutines& routines);
 
 // Minutes and seconds, "1:15"; minutes are not turned into hours.
-std::string FormatMinSec(int32_t seconds);
+std::string FormatMinSec(int64_t seconds);
 // The line that sums up an operation: bytes, files, time, mean rate and, once sampled, the
 // lowest and highest rate in KB per second.
 std::string StatisticsLine(double totalBytes, int32_t files, double elapsedSeconds, int32_t minRateKB,

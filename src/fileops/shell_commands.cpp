@@ -120,6 +120,7 @@ bool OpenWithShell(App& app, const std::string& host) {
     if (!pid) return false;
     // An opener that is still at work has found its program.
     const auto code = WaitForExit(app, *pid, kOpenerAnswerMs, 20);
+    if (!code) platform::ReapWhenEnded(*pid);
     return !code || *code == 0;
 }
 
@@ -221,6 +222,8 @@ void InternalCreateLink(App& app) {
     // move together.
     const bool made = platform::CreateSymbolicLink(JoinPath(Active(app).CurrentPath, "Link to " + name), name);
     MessageBox(app, made ? "Link successful created !" : "Failed !");
+    // The link lands in the directory shown, so the side reads it again to show it.
+    if (made) ReReadCurrentWindow(app);
 }
 
 void InternalCopyWithSystemcommand(App& app) {

@@ -417,6 +417,10 @@ private:
     }
     void ActivateNow() {
         ui::Form& f = b_.Model();
+        // A window under a modal one cannot become the active one. The activation arrives on
+        // its own time (the window system's, after windows shown and hidden meanwhile) and
+        // would otherwise deactivate the modal window that came up since.
+        if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) return;
         if (f.IsLoaded() && f.Visible()) FormBinding::Guard([&] { ws_.ActivatedBySystem(f); });
     }
 

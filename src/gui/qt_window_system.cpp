@@ -155,6 +155,10 @@ void QtWindowSystem::TimerChanged(ui::Timer& t) {
 }
 
 void QtWindowSystem::SetFocus(ui::Control& c) {
+    // A widget still hidden takes no focus: the changes of the form waiting to reach its
+    // widgets (a box shown again by the same handler) go first. Otherwise a control hidden by
+    // that flush would hand the focus on to its neighbour afterwards.
+    if (FormBinding* b = BindingOf(c.Parent())) b->Flush();
     if (QWidget* w = WidgetOf(c)) w->setFocus(Qt::OtherFocusReason);
     c.Parent().MoveFocus(&c);
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -77,6 +78,14 @@ std::optional<int> StartProcess(const StartRequest& request, const std::string& 
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return std::nullopt;
     return static_cast<int>(pid);
+}
+
+void ReapWhenEnded(int pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 std::optional<std::string> RunAndCapture(const std::vector<std::string>& args) {

@@ -25,6 +25,10 @@ std::optional<int> StartProcess(const StartRequest& request, const std::string& 
 // process that ended by a signal gives 128 plus the signal number.
 std::optional<int> ProcessExitCode(int pid);
 
+// Reaps the process once it has ended, without anybody waiting for it: for a program the
+// user started to work with, whose end this program does not follow.
+void ReapWhenEnded(int pid);
+
 // The host path of a program as the shell would find it; nullopt when there is none.
 std::optional<std::string> FindProgram(std::string_view name);
 

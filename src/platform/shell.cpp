@@ -224,6 +224,7 @@ std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path, const std:
         if (key == "Exec") entry.Application.Exec = value;
         if (key == "MimeType") entry.MimeTypes = SplitList(value, ';');
         if ((key == "Hidden" || key == "NoDisplay") && value == "true") entry.Hidden = true;
+        if (key == "Terminal") entry.Application.Terminal = value == "true";
     }
     if (entry.Application.Exec.empty()) return std::nullopt;
     return entry;
@@ -285,9 +286,13 @@ std::vector<DesktopApplication> ApplicationsFor(std::string_view mimeType) {
         return false;
     };
     if (mimeType.empty()) return apps;
+    // Started without a terminal, such a program has no screen and no keyboard: it shows
+    // nothing and ends with an error.
+    const bool terminal = TerminalCommand().has_value();
+    const auto usable = [terminal](const DesktopEntry& entry) { return terminal || !entry.Application.Terminal; };
     for (const std::string& id : DefaultIds(mimeType)) {
         const auto entry = FindDesktopEntry(id);
-        if (entry && !known(id)) apps.push_back(entry->Application);
+        if (entry && usable(*entry) && !known(id)) apps.push_back(entry->Application);
     }
     for (const std::string& dir : ApplicationDirectories()) {
         DIR* d = ::opendir(dir.c_str());
@@ -302,7 +307,7 @@ std::vector<DesktopApplication> ApplicationsFor(std::string_view mimeType) {
         for (const std::string& name : names) {
             if (known(name)) continue;
             const auto entry = ReadDesktopEntry(dir + "/" + name, name);
-            if (!entry || entry->Hidden) continue;
+            if (!entry || entry->Hidden || !usable(*entry)) continue;
             for (const std::string& type : entry->MimeTypes)
                 if (type == mimeType) {
                     apps.push_back(entry->Application);
@@ -344,6 +349,9 @@ std::vector<std::string> ApplicationCommand(const DesktopApplication& applicatio
     if (inWord) words.push_back(word);
 
     std::vector<std::string> argv;
+    if (application.Terminal)
+        if (auto terminal = TerminalCommand()) argv = std::move(*terminal);
+    const size_t programAt = argv.size();
     bool fileGiven = false;
     for (const std::string& w : words) {
         if (w == "%f" || w == "%F" || w == "%u" || w == "%U") {
@@ -367,8 +375,14 @@ std::vector<std::string> ApplicationCommand(const DesktopApplication& applicatio
         }
         argv.push_back(out);
     }
-    if (!argv.empty() && !fileGiven) argv.push_back(hostPath);
+    if (argv.size() > programAt && !fileGiven) argv.push_back(hostPath);
     return argv;
+}
+
+std::optional<std::vector<std::string>> TerminalCommand() {
+    const std::string terminal = GetEnv("ZARVIK_TERMINAL").value_or("x-terminal-emulator");
+    if (terminal.empty() || !FindProgram(terminal)) return std::nullopt;
+    return std::vector<std::string>{terminal, "-e"};
 }
 
 std::optional<std::vector<std::string>> SystemOpener() {

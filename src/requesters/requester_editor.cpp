@@ -145,6 +145,13 @@ RequesterDesign::RequesterDesign(App& app, ui::WindowSystem& ws, ui::Form& reque
     Resize = [this] { ResizeStep(); };
     QueryUnload = [this](int& cancel, ui::UnloadMode mode) { QueryClose(cancel, mode); };
     Unload = [this] { EditorReady = kFalse; };
+    // Escape leaves the editor as its close box does, asking first when something is unsaved.
+    SetKeyPreview(true);
+    KeyDown = [this](int& key, int shift) {
+        if (key != ui::vk::Escape || shift != 0) return;
+        key = 0;
+        UnloadForm(ui::UnloadMode::FormControlMenu);
+    };
 }
 
 RequesterDesign::~RequesterDesign() {
@@ -424,6 +431,7 @@ void RequesterDesign::ApplyProperties() {
 
 void RequesterDesign::CommandClick(int index) {
     if (!preview_) return;
+    const int writesBefore = preview_->Writes();
     ApplyRequesterFields();
     switch (index) {
         case kUpdateControl:
@@ -462,6 +470,11 @@ void RequesterDesign::CommandClick(int index) {
             ResizeStep();
             break;
         default: break;
+    }
+    if (preview_->Writes() != writesBefore) {
+        // The fields just written are saved; only what is typed from now on is not.
+        shownRequester_ = RequesterFieldTexts();
+        if (index == kUpdateControl) shownProperties_ = PropertyFieldTexts();
     }
     NoteWrites();
 }

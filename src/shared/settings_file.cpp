@@ -225,6 +225,13 @@ void WriteUserPaths(LineWriter& out, const App& app) {
 
 // Font line of a button: name, ":", italic digit, ":", bold digit.
 void ReadFontLine(const std::string& line, ButtonDef& b) {
+    // A line that is "0" or empty reads back as the standard bank font. An empty name before
+    // the digits is what a button without a font of its own writes, and stays so: the bank
+    // keeps drawing it in its usual face.
+    if (line.empty() || line == "0") {
+        b.FontName = "Courier";
+        return;
+    }
     std::string name = line;
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
@@ -234,8 +241,6 @@ void ReadFontLine(const std::string& line, ButtonDef& b) {
         b.Italic = NumberValue(italic) == 1 ? int16_t{-1} : int16_t{0};
         b.Bold = NumberValue(bold) == 1 ? int16_t{-1} : int16_t{0};
     }
-    // An empty name (the default bank writes one) reads back as the standard bank font.
-    if (name.empty() || name == "0") name = "Courier";
     b.FontName = std::move(name);
 }
 

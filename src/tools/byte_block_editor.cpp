@@ -409,6 +409,8 @@ void FormInsEx::StartBlockJob(const std::string& source, const std::string& targ
     app_.FileOps->RunOperation({.CopyCommand = std::string(operation),
                                 .RunningCopyList = JobList(source, target, static_cast<double>(count),
                                                            static_cast<double>(Block[0]))});
+    // The written file's row shows its new size and time without a Re-Read by hand.
+    CheckAndReRead(app_, target);
     Hide();
 }
 
@@ -427,6 +429,7 @@ void FormInsEx::FillClicked() {
     app_.FileOps->RunOperation(
         {.CopyCommand = "Fill",
          .RunningCopyList = JobList(MainFile, "", static_cast<double>(count), static_cast<double>(Block[0]), value)});
+    CheckAndReRead(app_, MainFile);
     Hide();
 }
 

@@ -6,6 +6,7 @@
 #include "commands/program_commands.h"
 #include "requesters/requester_control.h"
 #include "requesters/requester_dialogs_provider.h"
+#include "shared/option_changes.h"
 #include "program_fixture.h"
 
 namespace zarvik::test {
@@ -75,35 +76,53 @@ TEST_F(ProgramCommands, MessageCancelStopsTheRestOfTheCommand) {
     EXPECT_EQ(Host.Messages.back(), "Go on?");
 }
 
-// A requester shown with "*!Requester": its COMMAND button's answer runs, an internal
-// command as a shell line, with the typed text in its place.
+// A requester's COMMAND button runs its answer as a bank button runs the same line: an internal
+// command, a shell line, a program and a script, with the typed text and the ticked box in
+// their places, whether "*!Requester" shows it or a requester line of a button.
 TEST_F(ProgramCommands, ARequestersCommandButtonRunsItsAnswer) {
+    const std::string tool = RecordingScript("tool.sh", "args.txt");
+    Tmp.write("left/make.sh", "touch \"script-$1-$2.txt\"\n");
     struct Case {
         std::string function;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"*!Message Hello {T1}",
-         [this] { EXPECT_EQ(Host.Messages, (std::vector<std::string>{"Hello world"})); }},
-        {"echo {T1} > " + HostOf("left/said.txt"),
+        {"*!Message Hello {T1} {C2}",
+         [this] { EXPECT_EQ(Host.Messages, (std::vector<std::string>{"Hello world 1"})); }},
+        {"touch req-{T1}-{C2}.txt", [this] { EXPECT_TRUE(AppearsSoon(HostOf("left/req-world-1.txt"))); }},
+        {tool + " {T1} {C2}",
          [this] {
-             ASSERT_TRUE(AppearsSoon(HostOf("left/said.txt")));
-             EXPECT_EQ(Read(HostOf("left/said.txt")), "world\n");
+             ASSERT_TRUE(AppearsSoon(HostOf("args.txt")));
+             EXPECT_EQ(Read(HostOf("args.txt")), "world\n1\n");
          }},
+        {"sh make.sh {T1} {C2}", [this] { EXPECT_TRUE(AppearsSoon(HostOf("left/script-world-1.txt"))); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.function);
-        Host.Messages.clear();
-        Tmp.write("left/ask.req", std::string("ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nCAPTION Go\r\n") +
-                                      "TYPE COMMAND\r\nFUNCTION " + c.function + "\r\nEND\r\nTEXT\r\nID 1\r\nEND\r\n");
-        Windows.OnModal("FormRequester", [](ui::Form& f) {
-            requesters::ControlRequester* control = static_cast<FormRequester&>(f).ControlRequester();
-            ASSERT_NE(control, nullptr);
-            control->Text(0).UserType("world");
-            control->Command(1).UserClick();
-        });
-        RunWith(78, "ask.req");
-        c.check();
+    Windows.OnModal("FormRequester", [](ui::Form& f) {
+        requesters::ControlRequester* control = static_cast<FormRequester&>(f).ControlRequester();
+        ASSERT_NE(control, nullptr);
+        control->Text(0).UserType("world");
+        control->Command(1).UserClick();
+    });
+    for (const bool fromLine : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.function + (fromLine ? " (requester line)" : " (*!Requester)"));
+            for (const char* made : {"args.txt", "left/req-world-1.txt", "left/script-world-1.txt"})
+                fs::remove(HostOf(made));
+            Host.Messages.clear();
+            Tmp.write("left/ask.req", "ZARVIK REQUESTER\r\nBUTTON\r\nEND\r\nBUTTON\r\nCAPTION Go\r\nTYPE COMMAND\r\n"
+                                      "FUNCTION " + c.function +
+                                          "\r\nEND\r\nTEXT\r\nID 1\r\nEND\r\nCHECK\r\nID 2\r\nDEFAULT 1\r\nEND\r\n");
+            if (fromLine) {
+                ButtonDef button;
+                button.Command = 255;
+                button.Lines[0] = "*!Requester ask.req";
+                SetButton(app.Opt, 1, 0, button);
+                ExecuteCommand(app, 255, 1);
+            } else {
+                RunWith(78, "ask.req");
+            }
+            c.check();
+        }
     }
 }
 

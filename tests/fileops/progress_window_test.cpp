@@ -110,6 +110,34 @@ TEST_F(ProgressTest, RateInTheCaptionOnlyWhenShown) {
     }
 }
 
+// The rate and the times are whole numbers of any size; more done than the whole (a file
+// that grew meanwhile) leaves no time rather than a negative one.
+TEST_F(ProgressTest, RateAndTimesInTheCaptionAreNeverNegativeNorCut) {
+    app.Opt.ShowBytesPerSec = 1;
+    app.Opt.ShowDynamicRate = 0;
+    app.Opt.DoNotUseDllToAccessFiles = 1;
+    struct Case {
+        double total, done;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {4000, 6000, "Copy  -3,000 B/Sec - Left:0:00 /0:01  (0:02)"},
+        {8e9, 6e9, "Copy  -3,000,000,000 B/Sec - Left:0:00 /0:02  (0:02)"},
+        {1e13, 2000, "Copy  -1,000 B/Sec - Left:166666666:38 /166666666:40  (0:02)"},
+    };
+    for (const Case& c : cases) {
+        std::string caption;
+        Run("Copy", {4000}, [&](FormCopy& w) {
+            w.ResetProgress();
+            w.Operation().CopyTotalBytes = c.total;
+            clock->Advance(2);
+            w.ShowTotalProgress(c.done);
+            caption = w.Caption();
+        });
+        EXPECT_EQ(caption, c.caption) << c.total << " " << c.done;
+    }
+}
+
 TEST_F(ProgressTest, SpeedLimitPausesAtMostFiveSecondsInPiecesWithEventsBetween) {
     app.Opt.ShowBytesPerSec = 1;
     app.Opt.ShowDynamicRate = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -104,6 +105,31 @@ TEST_F(RenameTest, AnExistingTargetIsKeptOnNo) {
     EXPECT_EQ(requester.Types, (std::vector<int16_t>{kRename, kOverwrite}));
     EXPECT_EQ(Read("src/a.txt"), "a.txt");
     EXPECT_EQ(Read("src/b.txt"), "b.txt");
+}
+
+// A new name that differs in case only finds the file itself: it is renamed without the
+// question about an existing target, typed or by pattern; another file of that name is still
+// asked about.
+TEST_F(RenameTest, AChangeOfCaseOnlyAsksNothing) {
+    struct Case {
+        const char* argument;  // "" types the name
+        const char* expected;
+    };
+    for (const Case& c : {Case{"", "README.TXT"}, Case{"*.txt*!**.TXT", "Readme.TXT"}}) {
+        SCOPED_TRACE(c.argument);
+        std::filesystem::remove_all(tree.path() / "src");
+        Files({"Readme.txt"});
+        ShowBoth();
+        Select({"Readme.txt"});
+        requester.Types.clear();
+        requester.Answers = {{kRequestOk, "README.TXT"}};
+        if (*c.argument != '\0') Argument(c.argument);
+        InternalRename(app);
+        app.CommandHasArgument = kFalse;
+        EXPECT_EQ(std::ranges::count(requester.Types, kOverwrite), 0);
+        EXPECT_EQ(Names(), (std::set<std::string>{c.expected}));
+        EXPECT_EQ(Read("src/" + std::string(c.expected)), "Readme.txt");
+    }
 }
 
 // A rename that fails shows the error requester; Yes asks for the same entry again, starting

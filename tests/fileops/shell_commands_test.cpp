@@ -236,6 +236,12 @@ TEST_F(ShellCommandsTest, CreateLinkMakesALinkBesideTheEntry) {
         EXPECT_EQ(ws.MessageBoxes().back().Prompt, message);
         EXPECT_EQ(fs::read_symlink(tree.path() / "src" / "Link to a.txt"), "a.txt");
         EXPECT_LT(FirstSelected(app, kFalse), 0);
+        // The side shows the new link at once, without a Re-Read by hand.
+        const auto& rows = app.Sides[0].DirEntries;
+        const auto last = static_cast<size_t>(app.Sides[0].LastEntry + 1);
+        EXPECT_EQ(std::count_if(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(last, rows.size())),
+                                [](const DirEntry& e) { return e.Name == "Link to a.txt"; }),
+                  1);
     }
 }
 

@@ -183,6 +183,29 @@ TEST_F(Binder, ModalShowRunsUntilTheFormIsHidden) {
     EXPECT_FALSE(W(form)->isVisible());
 }
 
+// While a modal window is shown, the windows under it are not activated: an activation the
+// system delivers late (from before the modal window came up) leaves the modal window the
+// active one, so a Deactivate that closes it does not run.
+TEST_F(Binder, ALateActivationUnderAModalWindowLeavesItActive) {
+    FormSample dialog{ws};
+    QTimer::singleShot(0, [&] {
+        ws.DoEvents();
+        dialog.Log.clear();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(W(form), &activate);
+        ws.DoEvents();
+        EXPECT_EQ(ws.ActiveForm(), &dialog);
+        EXPECT_EQ(dialog.Log, std::vector<std::string>{});
+        dialog.Hide();
+    });
+    dialog.Show(true);
+    EXPECT_FALSE(dialog.Visible());
+    // Once it is gone, the window under it is activated again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(W(form), &activate);
+    EXPECT_EQ(ws.ActiveForm(), &form);
+}
+
 TEST_F(Binder, MessageBoxReturnsTheButtonPressed) {
     QTimer::singleShot(0, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

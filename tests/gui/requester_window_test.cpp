@@ -81,5 +81,40 @@ TEST(RequesterWindow, ALogonIsTypedMaskedAndLeavesNothingInTheBoxes) {
         EXPECT_NEAR(centres[k], inner * static_cast<int>(k + 1) / 6, 2) << k;
 }
 
+// A request with a box after one without: the box named by the layout has the keys, so what
+// the user types lands in it. Each pair runs twice, the window shown again each time.
+TEST(RequesterWindow, TheBoxHasTheFocusAfterARequestWithoutOne) {
+    QtWindowSystem ws;
+    test::TestApp app{ws};
+    SetDefaultTexts(app);
+    FormMulti& form = RequesterWindow(app);
+    struct Case {
+        int16_t type;
+        bool upper;  // the upper box takes the focus, else the lower
+    };
+    for (const Case& c : {Case{1, false}, Case{17, true}, Case{8, false}}) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::to_string(c.type) + " round " + std::to_string(round));
+            QTimer::singleShot(0, [&] {
+                ws.DoEvents();
+                static_cast<QAbstractButton*>(ws.WidgetOf(form.CommandMulti[kButtonYes]))->click();
+            });
+            ShowRequester(app, 7);
+            ASSERT_EQ(app.RequestResult, kRequestYes);
+            QWidget* focused = nullptr;
+            QWidget* box = nullptr;
+            QTimer::singleShot(0, [&] {
+                ws.DoEvents();
+                box = ws.WidgetOf(c.upper ? form.TextMulti2 : form.TextMulti);
+                focused = ws.WidgetOf(form)->focusWidget();
+                static_cast<QAbstractButton*>(ws.WidgetOf(form.CommandMulti[kButtonCancel]))->click();
+            });
+            ShowRequester(app, c.type);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(focused, box);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarvik::gui

@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform_fixture.h"
 #include "support/scoped_env.h"
 
@@ -101,6 +104,51 @@ TEST_F(MappedTempDir, ApplicationsForATypeDefaultFirst) {
     EXPECT_EQ(ids, (std::vector<std::string>{"b.desktop", "a.desktop"}));
     EXPECT_TRUE(platform::ApplicationsFor("").empty());
     EXPECT_EQ(platform::MimeTypeOf(dir.str()), "inode/directory");
+}
+
+// An application that needs a terminal runs inside the configured one, or is no choice at all
+// when there is none: started bare it would show nothing and wait for a keyboard it lacks.
+TEST_F(MappedTempDir, TerminalApplicationsRunInTheTerminalOrAreLeftOut) {
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    ScopedEnv dirs("XDG_DATA_DIRS", (dir.path() / "system").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    dir.write("system/applications/vim.desktop",
+              "[Desktop Entry]\nName=Vim\nExec=vim %f\nTerminal=true\nMimeType=text/plain;\n");
+    dir.write("system/applications/gui.desktop", "[Desktop Entry]\nName=Gui\nExec=gui %f\nMimeType=text/plain;\n");
+    dir.write("config/mimeapps.list", "[Default Applications]\ntext/plain=vim.desktop;\n");
+    dir.write("bin/myterm", "#!/bin/sh\n");
+    ::chmod((dir.path() / "bin" / "myterm").c_str(), 0755);
+    const std::string terminal = (dir.path() / "bin" / "myterm").string();
+    const auto ids = [] {
+        std::vector<std::string> found;
+        for (const auto& a : platform::ApplicationsFor("text/plain")) found.push_back(a.Id);
+        return found;
+    };
+    {
+        ScopedEnv none("ZARVIK_TERMINAL", (dir.path() / "bin" / "no-such-terminal").string());
+        EXPECT_EQ(ids(), (std::vector<std::string>{"gui.desktop"}));
+    }
+    ScopedEnv term("ZARVIK_TERMINAL", terminal);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"vim.desktop", "gui.desktop"}));
+    const auto apps = platform::ApplicationsFor("text/plain");
+    ASSERT_FALSE(apps.empty());
+    EXPECT_EQ(platform::ApplicationCommand(apps.front(), "/tmp/notes.txt"),
+              (std::vector<std::string>{terminal, "-e", "vim", "/tmp/notes.txt"}));
+    EXPECT_EQ(platform::ApplicationCommand(apps.back(), "/tmp/notes.txt"),
+              (std::vector<std::string>{"gui", "/tmp/notes.txt"}));
+}
+
+// A program nobody waits for is reaped once it ends: no zombie stays behind.
+TEST(Processes, AProgramLeftToItselfIsReapedWhenItEnds) {
+    const auto pid = platform::StartProcess({{"true"}, {}, true});
+    ASSERT_TRUE(pid);
+    platform::ReapWhenEnded(*pid);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(*pid, 0) != 0;  // a zombie still answers
+        if (!gone) ::usleep(10000);
+    }
+    EXPECT_TRUE(gone);
 }
 
 // A plain copy replaces the target only once it is complete, and never copies a file onto

@@ -2,6 +2,8 @@
 // fields, the dialogs behind its fields, and closing it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "design_fixture.h"
 #include "requesters/requester_dialogs_provider.h"
 #include "requesters/requester_editor.h"
@@ -363,6 +365,69 @@ TEST_F(RequesterEditor, ClosingWithChangesAsksAndKeepsTheFileUnlessTold) {
     RequesterPanel(*typed);
     EXPECT_FALSE(typed->UnloadForm(ui::UnloadMode::FormControlMenu));
     EXPECT_EQ(asked, 1);
+}
+
+// What Update Control or Save Requester wrote is saved: closing, by the close box or by
+// Escape, asks nothing and closes. A field typed after the last write still counts.
+TEST_F(RequesterEditor, WrittenFieldsCloseWithoutAQuestionAndEscapeClosesAsTheCloseBoxDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(RequesterDesign&)> edit;
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"element updated",
+         [this](RequesterDesign& e) {
+             ChooseType(e, "Button");
+             ChooseElement(e, 1);
+             e.TextProperties[3].SetText("10");
+             e.TextProperties[0].SetText("First");
+             e.Command[0].UserClick();
+         },
+         false},
+        {"title updated",
+         [this](RequesterDesign& e) {
+             RequesterPanel(e);
+             e.Text[0].SetText("New title");
+             e.Command[5].UserClick();
+             e.Command[0].UserClick();
+         },
+         false},
+        {"title saved",
+         [this](RequesterDesign& e) {
+             RequesterPanel(e);
+             e.Text[0].SetText("New title");
+             e.Command[1].UserClick();
+         },
+         false},
+        {"typed after the update",
+         [this](RequesterDesign& e) {
+             ChooseType(e, "Button");
+             ChooseElement(e, 1);
+             e.TextProperties[0].SetText("First");
+             e.Command[0].UserClick();
+             e.TextProperties[0].SetText("Second");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (escape ? " (Escape)" : " (close box)"));
+            auto editor = Open(Write("ask.req", kRequester));
+            c.edit(*editor);
+            int asked = 0;
+            ws_.OnMessageBox([&](const ui::MessageBoxRequest&) {
+                ++asked;
+                return ui::mb::Cancel;
+            });
+            if (escape)
+                editor->TextProperties[0].UserKey(ui::vk::Escape);
+            else
+                editor->UnloadForm(ui::UnloadMode::FormControlMenu);
+            EXPECT_EQ(asked, c.unsaved ? 1 : 0);
+            EXPECT_EQ(editor->IsLoaded(), c.unsaved) << "Cancel keeps it open, nothing to ask closes it";
+        }
+    }
 }
 
 TEST_F(RequesterEditor, AFileThatIsNoRequesterIsLeftAloneUnlessReplacingIsConfirmed) {

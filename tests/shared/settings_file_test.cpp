@@ -143,9 +143,36 @@ TEST(SettingsFile, DefaultsRoundTrip) {
     ASSERT_TRUE(r3.Complete) << r3.Error;
     TakeWindowLines(e, r3);
     ExpectSameText(WriteSettings(e), WriteSettings(d));
-    // The default bank's empty font reads back as the standard one.
-    EXPECT_EQ(d.Opt.Buttons[0][0].FontName, "Courier");
-    EXPECT_EQ(d.Opt.Buttons[0][0].FontSize, 8);
+    // Every button reads back in the font it had: the default bank's empty name stays empty
+    // (the bank's own face), and a size below 4 reads as the 8 points the bank draws it in.
+    for (size_t button = 0; button <= static_cast<size_t>(c.Opt.ButtonCount); ++button) {
+        for (size_t layer = 0; layer < 2; ++layer) {
+            const ButtonDef& before = c.Opt.Buttons[button][layer];
+            const ButtonDef& after = d.Opt.Buttons[button][layer];
+            ASSERT_EQ(after.FontName, before.FontName) << "button " << button << " layer " << layer;
+            ASSERT_EQ(after.FontSize, before.FontSize < 4 ? 8 : before.FontSize) << "button " << button;
+        }
+    }
+}
+
+// Named fonts and sizes of the bank come back from the file as they were saved.
+TEST(SettingsFile, ButtonFontsRoundTrip) {
+    auto a = SampleApp();
+    const std::vector<std::pair<std::string, int16_t>> fonts = {
+        {"Arial", 8}, {"Times New Roman", 14}, {"", 10}, {"Courier New", 9}};
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        a->Opt.Buttons[i + 1][i % 2].FontName = fonts[i].first;
+        a->Opt.Buttons[i + 1][i % 2].FontSize = fonts[i].second;
+    }
+    const std::string text = WriteSettings(*a);
+    auto b = FreshApp();
+    const SettingsReadResult r = ReadSettings(text, *b, SampleContext());
+    ASSERT_TRUE(r.Complete) << r.Error;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const ButtonDef& d = b->Opt.Buttons[i + 1][i % 2];
+        EXPECT_EQ(d.FontName, fonts[i].first);
+        EXPECT_EQ(d.FontSize, fonts[i].second);
+    }
 }
 
 // A V1 file holds 11 command lines per button, 10 program paths and 4 archiver options.
@@ -273,6 +300,7 @@ TEST(SettingsFile, ClampsOfButtonsAndFileTypes) {
         {6, "Arial:1:0", [](const ButtonDef& d) { EXPECT_EQ(d.FontName, "Arial"); EXPECT_EQ(d.Italic, -1); EXPECT_EQ(d.Bold, 0); }},
         {6, "Tahoma", [](const ButtonDef& d) { EXPECT_EQ(d.FontName, "Tahoma"); EXPECT_EQ(d.Bold, 7); }},
         {6, "Arial:", [](const ButtonDef& d) { EXPECT_EQ(d.FontName, "Arial"); EXPECT_EQ(d.Italic, 0); }},
+        {6, ":0:1", [](const ButtonDef& d) { EXPECT_EQ(d.FontName, ""); EXPECT_EQ(d.Italic, 0); EXPECT_EQ(d.Bold, -1); }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = base;

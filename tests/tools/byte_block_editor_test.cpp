@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -256,6 +258,49 @@ TEST_F(EditorTest, FillWritesTheValueOverTheBlock) {
     }
     EXPECT_EQ(Read("src/main.bin"), Pattern(100).substr(0, 90) + std::string(10, 'B'));
     EXPECT_NE(ws.MessageBoxes()[0].Prompt.find("0 to 255"), std::string::npos);
+}
+
+// The file a fill or an insert wrote shows its new time in its side's listing at once.
+TEST_F(EditorTest, TheWrittenFileShowsItsNewTimeAtOnce) {
+    struct Case {
+        const char* name;
+        int side;
+        const char* file;  // below the side's directory
+        std::function<void(FormInsEx&)> write;
+    };
+    const Case cases[] = {
+        {"fill", kLeftSide, "src/main.bin",
+         [](FormInsEx& f) {
+             f.TextSDLength.SetText("66");
+             f.CommandFill.UserClick();
+         }},
+        {"insert", kLeftSide, "src/main.bin",
+         [this](FormInsEx& f) {
+             ChooseSecondFile(f, "D:\\ten");
+             f.CommandInsert.UserClick();
+         }},
+    };
+    ws.OnMessageBox([](const ui::MessageBoxRequest& r) {
+        return r.Prompt.ends_with("Overwrite ?") ? ui::mb::OK : ui::mb::Yes;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+        std::filesystem::last_write_time(tree.path() / c.file, old);
+        ShowBoth();
+        Select({"main.bin"});
+        const auto date = [&] {
+            const SideState& s = app.Sides[static_cast<size_t>(c.side)];
+            const std::string name = std::filesystem::path(c.file).filename().string();
+            for (int32_t i = 0; i <= s.LastEntry; ++i)
+                if (s.DirEntries[static_cast<size_t>(i)].Name == name) return s.DirEntries[static_cast<size_t>(i)].Date;
+            return 0.0;
+        };
+        const double before = date();
+        ASSERT_GT(before, 0.0);
+        Edit([&](FormInsEx& f) { c.write(f); });
+        EXPECT_GT(date(), before + 300.0) << "a day is 1.0";
+    }
 }
 
 // The block is never extracted into, nor inserted from, the file it is in.
