@@ -146,6 +146,7 @@ int32_t RoundTwips(double v) {
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) return 0;
     return static_cast<int32_t>(r);
 }
+int32_t RoundTwips(float v) { return RoundTwips(static_cast<double>(v)); }
 
 bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
 
@@ -745,7 +746,7 @@ double ReadNumber(LineReader& in, FieldKind kind) {
         case FieldKind::Int16:
         case FieldKind::CheckBox: return in.Int16();
         case FieldKind::Int32: return in.Int32();
-        case FieldKind::Single: return in.Single();
+        case FieldKind::Single: return static_cast<double>(in.Single());
         case FieldKind::OnOff: return NumberValue(in.Text()) != 0 ? -1 : 0;
         default: return in.Double();
     }
