@@ -134,6 +134,7 @@ protected:
         requester.Answers.clear();
         requester.Asked.clear();
         requester.Types.clear();
+        ws.AnswerMessageBoxes(ui::mb::OK);
     }
 
     void Run(Command command, const std::vector<std::string>& names) {
@@ -406,25 +407,27 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              write("b/folder", "old", 0644);
              write("a/hard", "same", 0644);
              fs::create_hard_link(Src("a/hard"), Src("b/hard"));
-             // The listing shows the folder first, then the files by name.
-             requester.Answers = {{kRequestNo, ""},
-                                  {kRequestOk, "S:\\b\\file"},
-                                  {kRequestOk, "S:\\b\\hard"},
-                                  {kRequestOk, "S:\\b\\onto-folder"}};
+             // The listing shows the folder first, then the files by name. The folder onto
+             // a file and the file onto another name of itself are asked about by message
+             // boxes, which answer No.
+             ws.OnMessageBox([](const ui::MessageBoxRequest&) { return ui::mb::No; });
+             requester.Answers = {{kRequestOk, "S:\\b\\file"}, {kRequestOk, "S:\\b\\onto-folder"}};
          },
          {"file", "onto-folder", "folder", "hard"},
          [&](Command) {
-             EXPECT_EQ(requester.Types, (std::vector<int16_t>{21, 21, 21, 21}));
+             EXPECT_EQ(requester.Types, (std::vector<int16_t>{21, 21}));
              EXPECT_EQ(Read("src/b/file"), "new");
              EXPECT_FALSE(Exists("src/a/file"));
-             ASSERT_EQ(ws.MessageBoxes().size() - boxesBefore, 1u);
-             EXPECT_EQ(ws.MessageBoxes().back().Prompt, app.Language.Text(500));
+             std::vector<std::string> boxes;
+             for (size_t i = boxesBefore; i < ws.MessageBoxes().size(); ++i) boxes.push_back(ws.MessageBoxes()[i].Prompt);
+             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500)}));
              EXPECT_TRUE(Exists("src/a/onto-folder"));
              EXPECT_TRUE(fs::is_directory(Src("b/onto-folder")));
              EXPECT_EQ(Read("src/a/folder/in"), "in");  // No keeps both
              EXPECT_EQ(Read("src/b/folder"), "old");
-             EXPECT_EQ(Read("src/b/hard"), "same");
-             EXPECT_FALSE(Exists("src/a/hard"));
+             EXPECT_EQ(Read("src/b/hard"), "same");  // both names of the file stay
+             EXPECT_EQ(Read("src/a/hard"), "same");
+             EXPECT_EQ(fs::hard_link_count(Src("a/hard")), 2u);
          }},
     };
 
