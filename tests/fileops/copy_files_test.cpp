@@ -433,6 +433,37 @@ TEST_F(CopyTest, MoveDeletesOnlyCleanSources) {
     EXPECT_EQ(Read("dst/d/c"), "c");
 }
 
+// A move cancelled while it copies keeps every source: what the copy had made at the
+// target goes again, and what stood there before stays.
+TEST_F(CopyTest, ACancelledMoveTakesBackWhatItCopied) {
+    for (const bool targetThere : {false, true}) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "target there " << targetThere << " plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            std::filesystem::remove_all(tree.path() / "dst/d");
+            if (targetThere) tree.write("dst/d/old", "old");
+            for (const char* name : {"d/a", "d/e/b", "d/c", "f"}) tree.write(std::string("src/") + name, name);
+            Faults cancelling;  // the user cancels while the third file is read
+            cancelling.OnRead = [&](int64_t) { CancelRunningOperation(app); };
+            window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\d\\c" ? cancelling : Faults{}; });
+            auto op = RunJobs("Move", {{"d", "d", -1, kTrue},
+                                       {"d\\a", "d\\a", 0, kFalse},
+                                       {"d\\e", "d\\e", -1, kFalse},
+                                       {"d\\e\\b", "d\\e\\b", 0, kFalse},
+                                       {"d\\c", "d\\c", 0, kFalse},
+                                       File("f")});
+            EXPECT_TRUE(IsSet(op->CancelAll));
+            for (const char* name : {"d/a", "d/e/b", "d/c", "f"}) EXPECT_EQ(Read(std::string("src/") + name), name);
+            EXPECT_EQ(Exists("dst/d"), targetThere);
+            if (targetThere) {
+                EXPECT_EQ(Read("dst/d/old"), "old");
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path() / "dst/d"), {}), 1);
+            }
+            EXPECT_FALSE(Exists("dst/f"));
+        }
+    }
+}
+
 // A cancelled or skipped copy is deleted, or kept when defective files are kept.
 TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
     for (int16_t keep : {0, 1}) {
