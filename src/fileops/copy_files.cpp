@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -224,7 +225,7 @@ private:
 
     // -- files
 
-    void File(int32_t i, const std::optional<platform::FindData>& target) {
+    void File(int32_t i, std::optional<platform::FindData> target) {
         CopyListEntry& e = Item(i);
         if (image_) {
             ImageMember(i, target);
@@ -251,6 +252,14 @@ private:
             return;
         }
         e.Size = static_cast<double>(found->Size);
+        // Another name of a file this walk has copied already becomes another name of the
+        // copy, as cp -a and mv keep them.
+        const std::pair<uint64_t, uint64_t> identity{facts.Identity.Device, facts.Identity.Inode};
+        const bool named = facts.Identity.Names > 1;
+        if (named) {
+            const auto copied = copiedNames_.find(identity);
+            if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) return;
+        }
         source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
         if (!Skipping()) {
             appendFrom_.reset();
@@ -258,7 +267,20 @@ private:
             if (!Skipping()) Transfer(i, *found);
         }
         source_.reset();
+        if (named && !Skipping() && e.State == 0) copiedNames_.emplace(identity, e.Target);
         w_.ShowTotalProgress(-5);
+    }
+
+    // The entry's target made another name of `copy`; false where the file system cannot, and
+    // the file is then copied on its own.
+    bool LinkToCopy(int32_t i, const std::string& copy, const platform::FindData& found,
+                    std::optional<platform::FindData>& target) {
+        CopyListEntry& e = Item(i);
+        if (target) SettleExisting(i, found, *target);
+        target.reset();  // settled: gone, or kept by a skip
+        if (!Skipping() && !platform::CreateHardLink(copy, e.Target)) return false;
+        w_.ShowTotalProgress(-5);
+        return true;
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -606,6 +628,8 @@ private:
     platform::HeldDirectory targetDir_;
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
     bool moving_;
+    // The copies of the files with several names, by the source's device and inode.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
 };

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ struct HostStat {
     uint32_t Mode = 0;
     uint64_t Size = 0;
     FileTime Birth = 0, Access = 0, Write = 0;
+    uint64_t Device = 0, Inode = 0;
+    uint32_t Links = 0;
 };
 
 // One stat of a name inside a directory; statx gives the birth time where the file
@@ -38,8 +41,12 @@ struct HostStat {
 bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct statx stx;
     if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) == 0) {
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK,
+                &stx) == 0) {
         out.Mode = stx.stx_mode;
+        out.Device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        out.Inode = stx.stx_ino;
+        out.Links = stx.stx_nlink;
         out.Size = stx.stx_size;
         out.Access = UnixToFileTime(stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec);
         out.Write = UnixToFileTime(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
@@ -51,6 +58,9 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct stat st;
     if (::fstatat(dirFd, name, &st, flags) != 0) return false;
     out.Mode = st.st_mode;
+    out.Device = st.st_dev;
+    out.Inode = st.st_ino;
+    out.Links = static_cast<uint32_t>(st.st_nlink);
     out.Size = static_cast<uint64_t>(st.st_size);
     out.Access = UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.Write = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -567,6 +577,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     }
     // Not a link: what it is itself is what a stat through it would find.
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.Identity = {st.Device, st.Inode, st.Links};
     FindData& info = facts.Info.emplace();
     if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
     FillFindData(st, ReadDosAttribute(host->c_str()), info);
@@ -581,6 +592,7 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
     }
     SourceFacts facts;
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.Identity = {st.Device, st.Inode, st.Links};
     facts.DosUnread = true;
     FindData& info = facts.Info.emplace();
     info.Name = HostNameToProgram(*leaf);

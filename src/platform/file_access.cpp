@@ -368,6 +368,14 @@ bool CopySymbolicLink(std::string_view from, std::string_view to) {
     return true;
 }
 
+bool CreateHardLink(std::string_view existing, std::string_view to) {
+    const auto from = ToHostPathForChange(existing, Leaf::Itself);
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!from || !dst || ::link(from->c_str(), dst->c_str()) != 0) return false;
+    NoteCreated(*dst);
+    return true;
+}
+
 bool IsSpecialFile(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     struct stat st;

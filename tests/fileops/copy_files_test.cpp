@@ -464,6 +464,39 @@ TEST_F(CopyTest, ACancelledMoveTakesBackWhatItCopied) {
     }
 }
 
+// Names of one file within the copied set stay names of one file in the copy, apart from
+// the source's; a name outside the set leaves the copy on its own.
+TEST_F(CopyTest, NamesOfOneFileStayLinked) {
+    namespace fs = std::filesystem;
+    for (int plain : {0, 1}) {
+        for (const char* operation : {"Copy", "Move"}) {
+            SCOPED_TRACE(std::string(operation) + (plain != 0 ? " (plain)" : ""));
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            fs::remove_all(tree.path() / "src");
+            fs::remove_all(tree.path() / "dst");
+            tree.write("src/d/x", "shared");
+            tree.write("src/d/lone", "lone");
+            fs::create_hard_link(tree.path() / "src/d/x", tree.path() / "src/d/y");
+            fs::create_hard_link(tree.path() / "src/d/x", tree.path() / "src/z");
+            fs::create_hard_link(tree.path() / "src/d/lone", tree.path() / "src/outside");
+            tree.mkdir("dst");
+            auto op = RunJobs(operation, {{"d", "d", -1, kTrue},
+                                          {"d\\lone", "d\\lone", 4, kFalse},
+                                          {"d\\x", "d\\x", 6, kFalse},
+                                          {"d\\y", "d\\y", 6, kFalse},
+                                          File("z")});
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, 0}));
+            for (const char* name : {"d/x", "d/y", "z"}) {
+                EXPECT_EQ(Read(std::string("dst/") + name), "shared") << name;
+                EXPECT_TRUE(fs::equivalent(tree.path() / "dst/d/x", tree.path() / "dst" / name)) << name;
+                EXPECT_EQ(fs::hard_link_count(tree.path() / "dst" / name), 3u) << name;
+            }
+            EXPECT_EQ(fs::hard_link_count(tree.path() / "dst/d/lone"), 1u);
+            EXPECT_EQ(Read("dst/d/lone"), "lone");
+        }
+    }
+}
+
 // A cancelled or skipped copy is deleted, or kept when defective files are kept.
 TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
     for (int16_t keep : {0, 1}) {
