@@ -23,6 +23,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -141,7 +142,7 @@ bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, Directo
     out.clear();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
     struct stat st;
     if (::fstat(dirFd, &st) != 0) {
@@ -180,7 +181,7 @@ namespace {
 DIR* OpenDirectory(std::string_view windowsDir) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return nullptr;
-    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return nullptr;
     DIR* d = ::fdopendir(dirFd);
     if (!d) ::close(dirFd);
@@ -228,7 +229,7 @@ std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const st
     (void)dirFd;
     atWorks = false;
 #endif
-    return ReadDosAttribute((dirPath + name).c_str());
+    return ReadDosAttribute(LongPath(dirPath + name).c_str());
 }
 
 // A name read from the directory, waiting for its facts.
@@ -389,7 +390,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
     WalkContext c;
-    c.DirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    c.DirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (c.DirFd < 0) return false;
     DIR* d = ::fdopendir(c.DirFd);
     if (!d) {
@@ -488,7 +489,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         const auto host = ToHostPath(windowsDir);
         if (!host) return false;
         struct stat st;
-        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (::stat(LongPath(*host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
         std::string path(windowsDir);
         if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
@@ -548,10 +549,10 @@ std::optional<std::string> FindByShortName(const std::string& hostDir, std::stri
 
 std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {
     HostStat st;
-    if (!StatFollow(AT_FDCWD, host.c_str(), st)) return std::nullopt;
+    if (!StatFollow(AT_FDCWD, LongPath(host).c_str(), st)) return std::nullopt;
     FindData fd;
     if (host != "/") fd.Name = HostNameToProgram(LastHostComponent(host));
-    FillFindData(st, ReadDosAttribute(host.c_str()), fd);
+    FillFindData(st, ReadDosAttribute(LongPath(host).c_str()), fd);
     if (withShortName && !fd.Name.empty()) fd.ShortName = ShortNameOf(ParentHost(host), LastHostComponent(host));
     return fd;
 }
@@ -567,7 +568,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return facts;
     HostStat st;
-    if (!StatAt(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
+    if (!StatAt(AT_FDCWD, LongPath(*host).c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
     if (S_ISLNK(st.Mode)) {
         // A link is rare: it is asked about as each question asks on its own.
         facts.Link = IsSymbolicLink(windowsPath);
@@ -580,7 +581,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     facts.Identity = {st.Device, st.Inode, st.Links};
     FindData& info = facts.Info.emplace();
     if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
-    FillFindData(st, ReadDosAttribute(host->c_str()), info);
+    FillFindData(st, ReadDosAttribute(LongPath(*host).c_str()), info);
     return facts;
 }
 

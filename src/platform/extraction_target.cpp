@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -119,7 +120,7 @@ bool MoveContents(int fromFd, int toFd) {
 }  // namespace
 
 ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) {
-    if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 ExtractionTarget::~ExtractionTarget() {
