@@ -87,10 +87,43 @@ void ForgetCommandAnswers(App& app, bool keepDeleteConfirmation) {
 
 void ForgetOverwriteAll(App& app) { app.Answers.OverwriteAll = kFalse; }
 
+namespace {
+
+// A directory (not a link to one) stands at `path`.
+bool IsRealDirectory(std::string_view path) {
+    return !path.empty() && platform::IsDirectory(path) && !platform::IsSymbolicLink(path);
+}
+
+// A directory is to take the place of a file: the question the copy asks, whatever was
+// answered to earlier overwrites. Only a file that is gone lets the directory go on.
+int16_t DirectoryOntoFile(App& app, FileOperation& context, std::string& target, FormCopy* window) {
+    const int answer = MessageBox(app, app.Language.Text(34), ui::mb::YesNoCancel | ui::mb::Critical, app.Language.Text(8));
+    if (answer == ui::mb::Cancel) context.CancelAll = kTrue;
+    if (answer != ui::mb::Yes) return -1;
+    return KillFile(app, context, target, window) == kKillDeleted ? 0 : -1;
+}
+
+}  // namespace
+
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
                        bool skipSelf, FormCopy* window) {
     for (;;) {
-        if (!platform::GetFileInfo(target)) return 0;
+        const auto found = platform::GetFileInfo(target);
+        if (!found) return 0;
+        if (!SamePath(target, source) && (found->Attributes & platform::kAttrDirectory) == 0) {
+            if (IsRealDirectory(source)) {
+                return DirectoryOntoFile(app, context, target, window);
+            }
+            // Another name of the source itself: replacing it would take the source's name
+            // away with it, as a copy onto itself would truncate it.
+            if (!source.empty() && platform::SameFile(target, source)) {
+                if (MessageBox(app, app.Language.Text(33), ui::mb::YesNo | ui::mb::Critical, app.Language.Text(8)) ==
+                    ui::mb::Yes) {
+                    context.CancelAll = kTrue;
+                }
+                return -1;
+            }
+        }
         int32_t answer = kRequestOk;
         bool changed = false;
         if (!IsSet(context.Answers.OverwriteAll)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,21 +40,30 @@ constexpr int kTextFileFromImage = 489;
 // One run of the walk over the running list.
 class CopyWalk {
 public:
-    CopyWalk(FormCopy& window, bool companion)
+    // A move (`moving`) takes back what its copy made when it is cancelled: its sources all
+    // stay, and the target is to hold no second, partial set of them.
+    CopyWalk(FormCopy& window, bool companion, bool moving = false)
         : w_(window),
           app_(window.Application()),
           op_(window.Operation()),
           companion_(companion),
           encoding_(EqualsNoCase(op_.CopyCommand, "Encode")),
-          image_(EqualsNoCase(op_.CopyCommand, "ISOCopy")) {}
+          image_(EqualsNoCase(op_.CopyCommand, "ISOCopy")),
+          moving_(moving) {}
 
     void Run() {
         w_.ResetProgress();
         if (companion_) SetCacheRoot();
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
+            targetWasThere_ = true;
             Entry(i);
             if (Item(i).State != 0) ++op_.ErrorCount;
+            if (Item(i).State == 0 && !Skipping() && !targetWasThere_) madeEntries_.push_back(i);
+        }
+        if (moving_ && (IsSet(op_.CancelAll) || IsSet(w_.OperationCancelled))) {
+            TakeBack();
+            return;
         }
         // The directories get their sources' permissions last: a read-only one would
         // have kept its contents out.
@@ -67,6 +77,20 @@ public:
     }
 
 private:
+    // Removes what this walk made, the last first, so that a directory is empty when its turn
+    // comes. A directory that holds anything else stays.
+    void TakeBack() {
+        for (auto i = madeEntries_.rbegin(); i != madeEntries_.rend(); ++i) {
+            const std::string& target = Item(*i).Target;
+            if (Item(*i).Size == kDirectorySize) {
+                platform::RemoveDirectory(target);
+            } else {
+                platform::SetFileAttributes(target, 0);
+                platform::DeleteFile(target);
+            }
+        }
+    }
+
     CopyListEntry& Item(int32_t i) { return op_.RunningCopyList[static_cast<size_t>(i)]; }
     bool Skipping() const { return IsSet(app_.SkipCurrent); }
     void Skip() { app_.SkipCurrent = kTrue; }
@@ -131,6 +155,7 @@ private:
                 Directory(i);
             } else {
                 fresh_ = asNew;
+                targetWasThere_ = target.has_value();
                 File(i, target);
             }
         }
@@ -170,6 +195,7 @@ private:
 
     void MakeDirectory(int32_t i) {
         const std::string path = Item(i).Target;
+        targetWasThere_ = false;
         const int16_t mode = op_.CopyDirType[0];
         // The folders of an image come without their parents when only a folder was selected.
         const bool withParents = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
@@ -199,7 +225,7 @@ private:
 
     // -- files
 
-    void File(int32_t i, const std::optional<platform::FindData>& target) {
+    void File(int32_t i, std::optional<platform::FindData> target) {
         CopyListEntry& e = Item(i);
         if (image_) {
             ImageMember(i, target);
@@ -226,6 +252,14 @@ private:
             return;
         }
         e.Size = static_cast<double>(found->Size);
+        // Another name of a file this walk has copied already becomes another name of the
+        // copy, as cp -a and mv keep them.
+        const std::pair<uint64_t, uint64_t> identity{facts.Identity.Device, facts.Identity.Inode};
+        const bool named = facts.Identity.Names > 1;
+        if (named) {
+            const auto copied = copiedNames_.find(identity);
+            if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) return;
+        }
         source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
         if (!Skipping()) {
             appendFrom_.reset();
@@ -233,7 +267,20 @@ private:
             if (!Skipping()) Transfer(i, *found);
         }
         source_.reset();
+        if (named && !Skipping() && e.State == 0) copiedNames_.emplace(identity, e.Target);
         w_.ShowTotalProgress(-5);
+    }
+
+    // The entry's target made another name of `copy`; false where the file system cannot, and
+    // the file is then copied on its own.
+    bool LinkToCopy(int32_t i, const std::string& copy, const platform::FindData& found,
+                    std::optional<platform::FindData>& target) {
+        CopyListEntry& e = Item(i);
+        if (target) SettleExisting(i, found, *target);
+        target.reset();  // settled: gone, or kept by a skip
+        if (!Skipping() && !platform::CreateHardLink(copy, e.Target)) return false;
+        w_.ShowTotalProgress(-5);
+        return true;
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -430,6 +477,7 @@ private:
             errno = 0;
             destination = w_.OpenFile(InDirectory(targetDir_, e.Target, true), platform::File::Mode::CreateNew);
             if (destination == nullptr && errno == EEXIST) {
+                targetWasThere_ = true;
                 if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
                 if (Skipping()) return;
             }
@@ -579,6 +627,11 @@ private:
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
+    bool moving_;
+    // The copies of the files with several names, by the source's device and inode.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
+    bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
+    std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
 };
 
 }  // namespace
@@ -590,11 +643,7 @@ void CopyFilesDLL(FormCopy& window) { CopyWalk(window, true).Run(); }
 void MoveFiles(FormCopy& window) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
-    if (app.Opt.DoNotUseDllToAccessFiles != 0) {
-        CopyFiles(window);
-    } else {
-        CopyFilesDLL(window);
-    }
+    CopyWalk(window, app.Opt.DoNotUseDllToAccessFiles == 0, true).Run();
     window.CopyStartTime = app.Clock->Seconds();
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;

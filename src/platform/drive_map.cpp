@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -170,7 +171,7 @@ std::optional<ParsedPath> ParseWindowsPath(std::string_view wp, std::string& scr
 
 bool Exists(const std::string& host) {
     struct stat st;
-    return ::lstat(host.c_str(), &st) == 0;
+    return ::lstat(LongPath(host).c_str(), &st) == 0;
 }
 
 struct NoCaseMatch {
@@ -311,9 +312,9 @@ std::optional<std::string> ResolveLinks(const std::string& hostPath) {
         }
         std::string next = out + "/" + c;
         struct stat st;
-        if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (::lstat(LongPath(next).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
             if (++links > kMaxLinks) return std::nullopt;
-            const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+            const ssize_t n = ::readlink(LongPath(next).c_str(), target, sizeof target);
             if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return std::nullopt;
             const std::string_view t(target, static_cast<size_t>(n));
             if (t.front() == '/') out.clear();
@@ -365,7 +366,7 @@ std::vector<std::string> NetworkMountServers() {
     std::vector<std::string> servers;
     const std::string mount = NetworkMountDir();
     if (mount.empty()) return servers;
-    DIR* d = ::opendir(mount.c_str());
+    DIR* d = ::opendir(LongPath(mount).c_str());
     if (!d) return servers;
     while (dirent* e = ::readdir(d)) {
         const std::string_view n = e->d_name;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -31,6 +33,8 @@ struct HostStat {
     uint32_t Mode = 0;
     uint64_t Size = 0;
     FileTime Birth = 0, Access = 0, Write = 0;
+    uint64_t Device = 0, Inode = 0;
+    uint32_t Links = 0;
 };
 
 // One stat of a name inside a directory; statx gives the birth time where the file
@@ -38,8 +42,12 @@ struct HostStat {
 bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct statx stx;
     if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) == 0) {
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK,
+                &stx) == 0) {
         out.Mode = stx.stx_mode;
+        out.Device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        out.Inode = stx.stx_ino;
+        out.Links = stx.stx_nlink;
         out.Size = stx.stx_size;
         out.Access = UnixToFileTime(stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec);
         out.Write = UnixToFileTime(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
@@ -51,6 +59,9 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct stat st;
     if (::fstatat(dirFd, name, &st, flags) != 0) return false;
     out.Mode = st.st_mode;
+    out.Device = st.st_dev;
+    out.Inode = st.st_ino;
+    out.Links = static_cast<uint32_t>(st.st_nlink);
     out.Size = static_cast<uint64_t>(st.st_size);
     out.Access = UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.Write = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -131,7 +142,7 @@ bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, Directo
     out.clear();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
     struct stat st;
     if (::fstat(dirFd, &st) != 0) {
@@ -170,7 +181,7 @@ namespace {
 DIR* OpenDirectory(std::string_view windowsDir) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return nullptr;
-    const int dirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return nullptr;
     DIR* d = ::fdopendir(dirFd);
     if (!d) ::close(dirFd);
@@ -218,7 +229,7 @@ std::optional<uint32_t> ReadDosAttributeAt(int dirFd, const char* name, const st
     (void)dirFd;
     atWorks = false;
 #endif
-    return ReadDosAttribute((dirPath + name).c_str());
+    return ReadDosAttribute(LongPath(dirPath + name).c_str());
 }
 
 // A name read from the directory, waiting for its facts.
@@ -379,7 +390,7 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
     WalkContext c;
-    c.DirFd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    c.DirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (c.DirFd < 0) return false;
     DIR* d = ::fdopendir(c.DirFd);
     if (!d) {
@@ -478,7 +489,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         const auto host = ToHostPath(windowsDir);
         if (!host) return false;
         struct stat st;
-        if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (::stat(LongPath(*host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         if (pattern == "." || pattern == ".." || pattern.find_first_of("\\/") != std::string_view::npos) return true;
         std::string path(windowsDir);
         if (path.empty() || (path.back() != '\\' && path.back() != '/')) path.push_back('\\');
@@ -538,10 +549,10 @@ std::optional<std::string> FindByShortName(const std::string& hostDir, std::stri
 
 std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {
     HostStat st;
-    if (!StatFollow(AT_FDCWD, host.c_str(), st)) return std::nullopt;
+    if (!StatFollow(AT_FDCWD, LongPath(host).c_str(), st)) return std::nullopt;
     FindData fd;
     if (host != "/") fd.Name = HostNameToProgram(LastHostComponent(host));
-    FillFindData(st, ReadDosAttribute(host.c_str()), fd);
+    FillFindData(st, ReadDosAttribute(LongPath(host).c_str()), fd);
     if (withShortName && !fd.Name.empty()) fd.ShortName = ShortNameOf(ParentHost(host), LastHostComponent(host));
     return fd;
 }
@@ -557,7 +568,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return facts;
     HostStat st;
-    if (!StatAt(AT_FDCWD, host->c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
+    if (!StatAt(AT_FDCWD, LongPath(*host).c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
     if (S_ISLNK(st.Mode)) {
         // A link is rare: it is asked about as each question asks on its own.
         facts.Link = IsSymbolicLink(windowsPath);
@@ -567,9 +578,10 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     }
     // Not a link: what it is itself is what a stat through it would find.
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.Identity = {st.Device, st.Inode, st.Links};
     FindData& info = facts.Info.emplace();
     if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
-    FillFindData(st, ReadDosAttribute(host->c_str()), info);
+    FillFindData(st, ReadDosAttribute(LongPath(*host).c_str()), info);
     return facts;
 }
 
@@ -581,6 +593,7 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
     }
     SourceFacts facts;
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.Identity = {st.Device, st.Inode, st.Links};
     facts.DosUnread = true;
     FindData& info = facts.Info.emplace();
     info.Name = HostNameToProgram(*leaf);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -176,7 +177,7 @@ uint32_t CurrentUmask() {
 }  // namespace
 
 ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(CurrentUmask()) {
-    if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 ExtractionTarget::~ExtractionTarget() {

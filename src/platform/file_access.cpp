@@ -19,6 +19,7 @@
 #include "platform/host_names.h"
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -164,14 +165,14 @@ bool CopyHostData(int in, int out, const struct stat& st) {
 // copy is on the medium when this returns; otherwise the caller makes it so (a tree is
 // written out at once when it is whole, not a wait for the disk per file).
 bool CopyHostFile(const std::string& from, const std::string& to, bool durable) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(LongPath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
         return false;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    const int out = ::open(LongPath(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         ::close(in);
         return false;
@@ -183,7 +184,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool durable) 
     if (ok && durable && ::fsync(out) != 0) ok = false;
     ::close(in);
     if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(to.c_str());
+    if (!ok) ::unlink(LongPath(to).c_str());
     return ok;
 }
 
@@ -196,17 +197,17 @@ AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attr
         return AttributeChange::Failed;
     }
     struct stat st;
-    if (::stat(host->c_str(), &st) != 0) return AttributeChange::Failed;
+    if (::stat(LongPath(*host).c_str(), &st) != 0) return AttributeChange::Failed;
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                                        : (mode | S_IWUSR);
     // The extended attribute needs write permission: open it up for the moment.
-    if (!(mode & S_IWUSR) && ::chmod(host->c_str(), mode | S_IWUSR) != 0) return AttributeChange::Failed;
+    if (!(mode & S_IWUSR) && ::chmod(LongPath(*host).c_str(), mode | S_IWUSR) != 0) return AttributeChange::Failed;
     const uint32_t dos = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed);
     char text[16];
     const int len = std::snprintf(text, sizeof text, "0x%X", dos);
     AttributeChange result = AttributeChange::Done;
-    if (::setxattr(host->c_str(), kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
+    if (::setxattr(LongPath(*host).c_str(), kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
         if (errno == ENOTSUP || errno == EOPNOTSUPP) {
             // Nowhere to keep the bits: only what the name and mode say holds, read-only
             // among it.
@@ -218,7 +219,7 @@ AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attr
         }
     }
     if (wanted != mode || !(mode & S_IWUSR)) {
-        if (::chmod(host->c_str(), result == AttributeChange::Failed ? mode : wanted) != 0) {
+        if (::chmod(LongPath(*host).c_str(), result == AttributeChange::Failed ? mode : wanted) != 0) {
             result = AttributeChange::Failed;
         }
     }
@@ -229,12 +230,14 @@ bool CopyPermissions(std::string_view from, std::string_view to) {
     const auto source = ToHostPath(from);
     const auto target = ToHostPathForChange(to, Leaf::Itself);
     struct stat st, own;
-    if (!source || !target || ::lstat(source->c_str(), &st) != 0 || ::lstat(target->c_str(), &own) != 0 ||
+    if (!source || !target || ::lstat(LongPath(*source).c_str(), &st) != 0 || ::lstat(LongPath(*target).c_str(), &own) != 0 ||
         S_ISLNK(own.st_mode)) {
         return false;
     }
-    const char* in = source->c_str();
-    const char* out = target->c_str();
+    const LongPath sourceAt(*source);
+    const LongPath targetAt(*target);
+    const char* in = sourceAt.c_str();
+    const char* out = targetAt.c_str();
     // The attributes need write permission on the target, so they go before its mode.
     const bool ok = CopyUserAttributesWith(
         [in](char* names, size_t size) { return ::llistxattr(in, names, size); },
@@ -259,40 +262,40 @@ bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation
     times[1] = write ? FileTimeToTimespec(*write) : timespec{0, UTIME_OMIT};
     if (!access && !write) {
         struct stat st;
-        return ::stat(host->c_str(), &st) == 0;
+        return ::stat(LongPath(*host).c_str(), &st) == 0;
     }
-    return ::utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, LongPath(*host).c_str(), times, 0) == 0;
 }
 
 bool PathExists(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     struct stat st;
-    return host && ::lstat(host->c_str(), &st) == 0;
+    return host && ::lstat(LongPath(*host).c_str(), &st) == 0;
 }
 
 bool IsDirectory(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     struct stat st;
-    return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return host && ::stat(LongPath(*host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
-    if (!host || ::mkdir(host->c_str(), 0777) != 0) return false;
+    if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
     NoteNewDirectory(*host);
     return true;
 }
 
 bool RemoveDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
-    return host && ::rmdir(host->c_str()) == 0;
+    return host && ::rmdir(LongPath(*host).c_str()) == 0;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
     const auto hostA = ToHostPath(a);
     const auto hostB = ToHostPath(b);
     struct stat sa, sb;
-    if (!hostA || !hostB || ::stat(hostA->c_str(), &sa) != 0 || ::stat(hostB->c_str(), &sb) != 0) return false;
+    if (!hostA || !hostB || ::stat(LongPath(*hostA).c_str(), &sa) != 0 || ::stat(LongPath(*hostB).c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -300,10 +303,10 @@ bool DeleteFile(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     if (!host) return false;
     struct stat st;
-    if (::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::lstat(LongPath(*host).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     // As on Windows, a read-only file stays until its attribute is cleared.
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return false;
-    return ::unlink(host->c_str()) == 0;
+    return ::unlink(LongPath(*host).c_str()) == 0;
 }
 
 namespace {
@@ -311,10 +314,10 @@ namespace {
 // Copies a symbolic link as a link: what it names is not read.
 bool CopyHostLink(const std::string& from, const std::string& to) {
     std::string target(4096, '\0');
-    const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    const ssize_t n = ::readlink(LongPath(from).c_str(), target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
     target.resize(static_cast<size_t>(n));
-    return ::symlink(target.c_str(), to.c_str()) == 0;
+    return ::symlink(target.c_str(), LongPath(to).c_str()) == 0;
 }
 
 // Copies a directory with everything below it to a new host path (which must not exist).
@@ -325,7 +328,7 @@ bool CopyHostTree(const std::string& from, const std::string& to);
 // Fills the directory just made at `to` with the contents of `from`, then gives it the
 // source's permissions and times.
 bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const struct stat& st) {
-    DIR* d = ::opendir(from.c_str());
+    DIR* d = ::opendir(LongPath(from).c_str());
     if (!d) return false;
     std::vector<std::string> names;
     while (dirent* e = ::readdir(d)) {
@@ -337,18 +340,18 @@ bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const
     for (const auto& n : names) {
         if (!CopyHostTree(JoinHost(from, n), JoinHost(to, n))) return false;
     }
-    ::chmod(to.c_str(), st.st_mode & 07777);
+    ::chmod(LongPath(to).c_str(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, 0);
     return true;
 }
 
 bool CopyHostTree(const std::string& from, const std::string& to) {
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (::lstat(LongPath(from).c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) return CopyHostLink(from, to);
     if (S_ISREG(st.st_mode)) return CopyHostFile(from, to, false);
-    if (!S_ISDIR(st.st_mode) || ::mkdir(to.c_str(), S_IRWXU) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || ::mkdir(LongPath(to).c_str(), S_IRWXU) != 0) return false;
     return CopyHostDirectoryInto(from, to, st);
 }
 
@@ -357,7 +360,7 @@ bool CopyHostTree(const std::string& from, const std::string& to) {
 bool IsSymbolicLink(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     struct stat st;
-    return host && ::lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return host && ::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool CopySymbolicLink(std::string_view from, std::string_view to) {
@@ -368,22 +371,30 @@ bool CopySymbolicLink(std::string_view from, std::string_view to) {
     return true;
 }
 
+bool CreateHardLink(std::string_view existing, std::string_view to) {
+    const auto from = ToHostPathForChange(existing, Leaf::Itself);
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!from || !dst || ::link(LongPath(*from).c_str(), LongPath(*dst).c_str()) != 0) return false;
+    NoteCreated(*dst);
+    return true;
+}
+
 bool IsSpecialFile(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     struct stat st;
-    return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    return host && ::stat(LongPath(*host).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool IsWithin(std::string_view dir, std::string_view path) {
     const auto hostDir = ToHostPath(dir);
     auto hostPath = ToHostPath(path);
     struct stat d;
-    if (!hostDir || !hostPath || ::stat(hostDir->c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
+    if (!hostDir || !hostPath || ::stat(LongPath(*hostDir).c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
     // From the path's nearest existing part up to the root, through the links it passes.
     std::string at = *hostPath;
     for (;;) {
         struct stat st;
-        if (::stat(at.c_str(), &st) == 0) {
+        if (::stat(LongPath(at).c_str(), &st) == 0) {
             if (st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
             char* real = ::realpath(at.c_str(), nullptr);
             if (real == nullptr) return false;
@@ -403,21 +414,21 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
                            const std::string& dst, mode_t mode) {
     if (S_ISREG(mode) || S_ISLNK(mode)) {
         if (!(S_ISREG(mode) ? CopyHostFile(src, dst, true) : CopyHostLink(src, dst))) return false;
-        if (::unlink(src.c_str()) != 0) {
-            ::unlink(dst.c_str());
+        if (::unlink(LongPath(src).c_str()) != 0) {
+            ::unlink(LongPath(dst).c_str());
             return false;
         }
         return true;
     }
     struct stat st;
-    if (!S_ISDIR(mode) || ::lstat(src.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(mode) || ::lstat(LongPath(src).c_str(), &st) != 0) return false;
     // Only a directory made here is removed again when the copy fails.
-    if (::mkdir(dst.c_str(), S_IRWXU) != 0) return false;
+    if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
     // The copy is on the medium before anything of the source goes: one write-out of the
     // target's file system for the whole tree.
     bool copied = CopyHostDirectoryInto(src, dst, st);
     if (copied) {
-        const int fd = ::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         copied = fd >= 0 && ::syncfs(fd) == 0;
         if (fd >= 0) ::close(fd);
     }
@@ -428,6 +439,12 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     return DeleteTree(from);
 }
 
+// A directory held for long paths may have been renamed with what was moved.
+bool Renamed(bool done) {
+    if (done) ForgetLongPathDirectories();
+    return done;
+}
+
 }  // namespace
 
 bool MoveFile(std::string_view from, std::string_view to) {
@@ -435,8 +452,8 @@ bool MoveFile(std::string_view from, std::string_view to) {
     auto dst = ToHostPathForChange(to, Leaf::Itself);
     if (!src || !dst) return false;
     struct stat s1, s2;
-    if (::lstat(src->c_str(), &s1) != 0) return false;
-    if (::lstat(dst->c_str(), &s2) == 0) {
+    if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
+    if (::lstat(LongPath(*dst).c_str(), &s2) == 0) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
         if (*dst != *src) {
@@ -445,12 +462,14 @@ bool MoveFile(std::string_view from, std::string_view to) {
         }
         dst = ToHostPathForChange(to, Leaf::AsWritten);
         if (!dst) return false;
-        return ::rename(src->c_str(), dst->c_str()) == 0;
+        return Renamed(::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0);
     }
-    if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst->c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, LongPath(*src).c_str(), AT_FDCWD, LongPath(*dst).c_str(), RENAME_NOREPLACE) == 0) {
+        return Renamed(true);
+    }
     if (errno == EINVAL || errno == ENOSYS) {
-        if (::lstat(dst->c_str(), &s2) == 0) return false;
-        if (::rename(src->c_str(), dst->c_str()) == 0) return true;
+        if (::lstat(LongPath(*dst).c_str(), &s2) == 0) return false;
+        if (::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0) return Renamed(true);
     }
     if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1.st_mode);
     return false;
@@ -459,14 +478,14 @@ bool MoveFile(std::string_view from, std::string_view to) {
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     struct stat st;
-    if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+    if (!host || ::stat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_blocks) * 512;
 }
 
 bool SyncFileSystem(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return false;
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(LongPath(*host).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
@@ -481,7 +500,7 @@ bool HeldDirectory::Open(std::string_view windowsDir, bool forChange) {
     Close();
     auto host = forChange ? ToHostPathForChange(windowsDir) : ToHostPath(windowsDir);
     if (!host) return false;
-    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     fd_ = fd;
     path_ = windowsDir;
@@ -550,11 +569,11 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
     struct stat st;
     // Writing into a read-only file is refused as on Windows, whoever runs the program
     // (checked before the open, which would already truncate).
-    if (mode != Mode::Read && ::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
+    if (mode != Mode::Read && ::stat(LongPath(*host).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
     // Opened without waiting, so that a named pipe cannot hang the program; only files
     // and devices are taken.
     if (links == Links::Refuse) flags |= O_NOFOLLOW;
-    const int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
+    const int fd = ::open(LongPath(*host).c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return false;
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) ||
         (links == Links::Refuse && st.st_uid != ::geteuid())) {
@@ -770,7 +789,7 @@ std::optional<uint32_t> File::Attributes(std::string_view name) const {
 // ---- Whole files --------------------------------------------------------------------
 
 std::optional<std::string> ReadWholeHostFile(const std::string& hostPath, uint64_t maxBytes) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(LongPath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> data;
     struct stat st;
@@ -812,9 +831,9 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
     target = ResolveLinks(*target);
     if (!target) return false;
     struct stat st;
-    const bool existed = ::stat(target->c_str(), &st) == 0;
+    const bool existed = ::stat(LongPath(*target).c_str(), &st) == 0;
     // A read-only file (no owner write permission) is not replaced, even for root.
-    if (existed && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(target->c_str(), W_OK) != 0)) {
+    if (existed && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(LongPath(*target).c_str(), W_OK) != 0)) {
         return false;
     }
 
@@ -826,7 +845,7 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
         // The leaf is shortened so that the temporary name stays within NAME_MAX.
         temp = JoinHost(dir, "." + LeafOf(*target).substr(0, 200) + ".tmp" + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        fd = ::open(LongPath(temp).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     existed ? (st.st_mode & 07777) : 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -835,8 +854,8 @@ bool WriteWholeFile(std::string_view windowsPath, std::string_view content) {
     if (ok && existed) (void)::fchmod(fd, st.st_mode & 07777);  // keep the mode, whatever the umask says
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target->c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
+    if (ok && ::rename(LongPath(temp).c_str(), LongPath(*target).c_str()) != 0) ok = false;
+    if (!ok) ::unlink(LongPath(temp).c_str());
     return ok;
 }
 

@@ -259,6 +259,9 @@ bool IsSymbolicLink(std::string_view windowsPath);
 // Makes a symbolic link at `to` (which must not exist) that reads as the link at `from`: a
 // link is copied as a link, and what it names is not read.
 bool CopySymbolicLink(std::string_view from, std::string_view to);
+// Gives the file at `existing` the further name `to` (which must not exist), as a hard link;
+// false where the file system cannot (another one, or none that keeps links).
+bool CreateHardLink(std::string_view existing, std::string_view to);
 // True for a device, a named pipe or a socket (links followed): no data to copy.
 bool IsSpecialFile(std::string_view windowsPath);
 // What a copy asks of its source before it opens it, with one walk of its path: the answers
@@ -271,6 +274,13 @@ struct SourceFacts {
     // Info's attributes leave out the stored DOS bits, which were not read: the open file
     // tells them (File::Attributes) once its permissions were taken for a copy.
     bool DosUnread = false;
+    // The file on the host and how many names it has (0 for a link, which is not looked
+    // through): names of one file are found again by it.
+    struct FileIdentity {
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        uint32_t Names = 0;
+    } Identity;
 };
 SourceFacts LookAtSource(std::string_view windowsPath);
 

@@ -10,6 +10,7 @@
 
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -38,7 +39,7 @@ constexpr int64_t kNoteWindowNs = int64_t{100} * 1000000;
 // The directory open as `dirFd` when there is one (its own descriptor, so that the caller's
 // keeps its position), else by its host path.
 DIR* OpenStream(int dirFd, const std::string& hostDir) {
-    if (dirFd < 0) return ::opendir(hostDir.c_str());
+    if (dirFd < 0) return ::opendir(LongPath(hostDir).c_str());
     const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0) return nullptr;
     DIR* d = ::fdopendir(own);
@@ -212,7 +213,7 @@ std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
 
 std::shared_ptr<const DirectoryNames> NamesOf(const std::string& hostDir) {
     struct stat st;
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (::stat(LongPath(hostDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     if (auto kept = CurrentIndex(hostDir, st)) return kept;
     std::shared_ptr<DirectoryNames> names = ReadNames(hostDir);
     if (!names || ChangedRecently(Nanoseconds(st.st_ctim))) return names;
@@ -258,7 +259,7 @@ void NoteCreated(const std::string& hostPath) {
     // Plain names, not a structured binding: clang 14 cannot capture one in a lambda.
     const auto split = SplitHostPath(hostPath);
     const std::string& dir = split.first;
-    NoteCreatedWith(dir, split.second, [&dir](struct stat& st) { return ::stat(dir.c_str(), &st) == 0; });
+    NoteCreatedWith(dir, split.second, [&dir](struct stat& st) { return ::stat(LongPath(dir).c_str(), &st) == 0; });
 }
 
 void NoteCreatedIn(int dirFd, const std::string& hostDir, const std::string& leaf) {
@@ -268,7 +269,7 @@ void NoteCreatedIn(int dirFd, const std::string& hostDir, const std::string& lea
 void NoteNewDirectory(const std::string& hostDir) {
     NoteCreated(hostDir);
     struct stat st;
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (::stat(LongPath(hostDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     auto names = std::make_shared<DirectoryNames>();
     names->BuildFoldedIndex();
     Keep(hostDir, st, std::move(names), true);
@@ -300,7 +301,7 @@ std::optional<std::vector<std::string>> MatchIn(const std::string& hostDir, int 
 
 std::optional<std::vector<std::string>> MatchNamesNoCase(const std::string& hostDir, std::string_view name) {
     struct stat st;
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(LongPath(hostDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return MatchIn(hostDir, -1, st, name);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -100,7 +101,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     if (slash == std::string::npos || slash + 1 == host->size()) return false;
     const std::string parent = slash == 0 ? "/" : host->substr(0, slash);
     const std::string leaf = host->substr(slash + 1);
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return false;
     Walk w{asks};
     std::string top(windowsPath);
@@ -108,7 +109,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     const bool ok = RemoveAt(w, parentFd, leaf, top, 0);
     ::close(parentFd);
     struct stat st;
-    return ok && ::lstat(host->c_str(), &st) != 0;
+    return ok && ::lstat(LongPath(*host).c_str(), &st) != 0;
 }
 
 bool DeleteTree(std::string_view windowsDir) { return DeleteTree(windowsDir, TreeDeletion{}); }
@@ -151,7 +152,7 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
     std::string_view rest = path.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
     const auto host = ToHostPath(base);
     if (!host) return false;
-    int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd >= 0) {
         const size_t slash = rest.find('\\');
         const std::string name = ProgramNameToHost(rest.substr(0, slash));

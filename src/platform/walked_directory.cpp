@@ -11,6 +11,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
+#include "platform/long_path.h"
 
 namespace zarvik::platform {
 
@@ -58,7 +59,7 @@ bool WalkedDirectory::OpenTop(std::string_view windowsDir) {
     Close();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    fd_ = ::open(host->c_str(), kOpenTop);
+    fd_ = ::open(LongPath(*host).c_str(), kOpenTop);
     return fd_ >= 0;
 }
 

@@ -433,6 +433,70 @@ TEST_F(CopyTest, MoveDeletesOnlyCleanSources) {
     EXPECT_EQ(Read("dst/d/c"), "c");
 }
 
+// A move cancelled while it copies keeps every source: what the copy had made at the
+// target goes again, and what stood there before stays.
+TEST_F(CopyTest, ACancelledMoveTakesBackWhatItCopied) {
+    for (const bool targetThere : {false, true}) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "target there " << targetThere << " plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            std::filesystem::remove_all(tree.path() / "dst/d");
+            if (targetThere) tree.write("dst/d/old", "old");
+            for (const char* name : {"d/a", "d/e/b", "d/c", "f"}) tree.write(std::string("src/") + name, name);
+            Faults cancelling;  // the user cancels while the third file is read
+            cancelling.OnRead = [&](int64_t) { CancelRunningOperation(app); };
+            window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\d\\c" ? cancelling : Faults{}; });
+            auto op = RunJobs("Move", {{"d", "d", -1, kTrue},
+                                       {"d\\a", "d\\a", 0, kFalse},
+                                       {"d\\e", "d\\e", -1, kFalse},
+                                       {"d\\e\\b", "d\\e\\b", 0, kFalse},
+                                       {"d\\c", "d\\c", 0, kFalse},
+                                       File("f")});
+            EXPECT_TRUE(IsSet(op->CancelAll));
+            for (const char* name : {"d/a", "d/e/b", "d/c", "f"}) EXPECT_EQ(Read(std::string("src/") + name), name);
+            EXPECT_EQ(Exists("dst/d"), targetThere);
+            if (targetThere) {
+                EXPECT_EQ(Read("dst/d/old"), "old");
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path() / "dst/d"), {}), 1);
+            }
+            EXPECT_FALSE(Exists("dst/f"));
+        }
+    }
+}
+
+// Names of one file within the copied set stay names of one file in the copy, apart from
+// the source's; a name outside the set leaves the copy on its own.
+TEST_F(CopyTest, NamesOfOneFileStayLinked) {
+    namespace fs = std::filesystem;
+    for (int plain : {0, 1}) {
+        for (const char* operation : {"Copy", "Move"}) {
+            SCOPED_TRACE(std::string(operation) + (plain != 0 ? " (plain)" : ""));
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            fs::remove_all(tree.path() / "src");
+            fs::remove_all(tree.path() / "dst");
+            tree.write("src/d/x", "shared");
+            tree.write("src/d/lone", "lone");
+            fs::create_hard_link(tree.path() / "src/d/x", tree.path() / "src/d/y");
+            fs::create_hard_link(tree.path() / "src/d/x", tree.path() / "src/z");
+            fs::create_hard_link(tree.path() / "src/d/lone", tree.path() / "src/outside");
+            tree.mkdir("dst");
+            auto op = RunJobs(operation, {{"d", "d", -1, kTrue},
+                                          {"d\\lone", "d\\lone", 4, kFalse},
+                                          {"d\\x", "d\\x", 6, kFalse},
+                                          {"d\\y", "d\\y", 6, kFalse},
+                                          File("z")});
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, 0}));
+            for (const char* name : {"d/x", "d/y", "z"}) {
+                EXPECT_EQ(Read(std::string("dst/") + name), "shared") << name;
+                EXPECT_TRUE(fs::equivalent(tree.path() / "dst/d/x", tree.path() / "dst" / name)) << name;
+                EXPECT_EQ(fs::hard_link_count(tree.path() / "dst" / name), 3u) << name;
+            }
+            EXPECT_EQ(fs::hard_link_count(tree.path() / "dst/d/lone"), 1u);
+            EXPECT_EQ(Read("dst/d/lone"), "lone");
+        }
+    }
+}
+
 // A cancelled or skipped copy is deleted, or kept when defective files are kept.
 TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
     for (int16_t keep : {0, 1}) {

@@ -6,6 +6,7 @@
 // table runs once more as the user nobody, whom permissions stop.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,15 +66,21 @@ uint64_t Allocated(const fs::path& p) {
 }
 
 // A chain of directories, each name 200 bytes long, made one level at a time from its
-// parent's descriptor (the whole path is longer than the host takes), with a file at the end.
-constexpr int kDeepLevels = 30;
+// parent's descriptor (the whole path is longer than the host takes), with files of their
+// own modes on every level and a link and a file at the end.
+constexpr int kDeepLevels = 40;
 const std::string kDeepName(200, 'n');
 
 void MakeDeepTree(const fs::path& top) {
     fs::create_directories(top);
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
     for (int level = 0; level < kDeepLevels && fd >= 0; ++level) {
-        ::mkdirat(fd, kDeepName.c_str(), 0755);
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, level % 2 == 0 ? 0644 : 0600);
+        ASSERT_GE(file, 0);
+        const std::string data = "level " + std::to_string(level);
+        ASSERT_EQ(::write(file, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        ::close(file);
+        ::mkdirat(fd, kDeepName.c_str(), level % 3 == 0 ? 0700 : 0755);
         const int next = ::openat(fd, kDeepName.c_str(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         fd = next;
@@ -83,25 +90,60 @@ void MakeDeepTree(const fs::path& top) {
     ASSERT_GE(file, 0);
     ASSERT_EQ(::write(file, "deep", 4), 4);
     ::close(file);
+    ASSERT_EQ(::symlinkat("../f", fd, "link"), 0);
     ::close(fd);
 }
 
-// The content of the file at the end of a deep tree, read one level at a time.
-std::optional<std::string> DeepBottom(const fs::path& top) {
-    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 0; level < kDeepLevels && fd >= 0; ++level) {
-        const int next = ::openat(fd, kDeepName.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
+// What cp -a keeps of each entry below a directory, read one level at a time (neither
+// cp -a nor diff -r reaches below the host's path limit): its path with each long name
+// written "N", kind, mode, and a file's content and time (to the 100 ns the program's file
+// times hold) or a link's target.
+void DescribeBelow(int dirFd, const std::string& shown, std::vector<std::string>& out) {
+    const int listFd = ::dup(dirFd);
+    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    ASSERT_NE(d, nullptr) << shown;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
     }
-    if (fd < 0) return std::nullopt;
-    const int file = ::openat(fd, "bottom", O_RDONLY);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        struct stat st {};
+        ASSERT_EQ(::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+        const std::string path = shown + "/" + (n == kDeepName ? "N" : n);
+        std::string line = path + " mode " + std::to_string(st.st_mode);
+        if (S_ISLNK(st.st_mode)) {
+            char target[256];
+            const ssize_t length = ::readlinkat(dirFd, n.c_str(), target, sizeof target);
+            line += " -> " + std::string(target, static_cast<size_t>(std::max<ssize_t>(length, 0)));
+        } else if (S_ISREG(st.st_mode)) {
+            const int file = ::openat(dirFd, n.c_str(), O_RDONLY);
+            char data[64];
+            const ssize_t length = file >= 0 ? ::read(file, data, sizeof data) : -1;
+            if (file >= 0) ::close(file);
+            line += " " + std::string(data, static_cast<size_t>(std::max<ssize_t>(length, 0))) + " at " +
+                    std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec / 100);
+        }
+        out.push_back(line);
+        if (S_ISDIR(st.st_mode)) {
+            const int below = ::openat(dirFd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            ASSERT_GE(below, 0) << path;
+            DescribeBelow(below, path, out);
+            ::close(below);
+        }
+    }
+}
+
+// The tree below `top`; empty when `top` is not there.
+std::vector<std::string> DescribeTree(const fs::path& top) {
+    std::vector<std::string> out;
+    const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) return out;
+    DescribeBelow(fd, "", out);
     ::close(fd);
-    if (file < 0) return std::nullopt;
-    char buffer[16];
-    const ssize_t n = ::read(file, buffer, sizeof buffer);
-    ::close(file);
-    return std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    return out;
 }
 
 class Keeping : public OperationTest {
@@ -134,6 +176,7 @@ protected:
         requester.Answers.clear();
         requester.Asked.clear();
         requester.Types.clear();
+        ws.AnswerMessageBoxes(ui::mb::OK);
     }
 
     void Run(Command command, const std::vector<std::string>& names) {
@@ -223,6 +266,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
     const auto tight = [&](const std::string& rel, unsigned mode) { fs::permissions(Src(rel), static_cast<fs::perms>(mode)); };
 
     std::string sparseData;
+    std::vector<std::string> deepBefore;
     std::string skip;  // why this machine cannot make a case's tree
     const std::vector<Case> cases = {
         {"modes are the source's, never wider",
@@ -345,20 +389,26 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              }
              EXPECT_TRUE(ResultsOffered());
          }},
-        {"a path longer than the host takes is reported, never cut short quietly",
+        {"a tree deeper than the host's path limit is done whole",
          {Command::Copy, Command::Move, Command::Delete},
          nullptr,
-         [&] { MakeDeepTree(Src("deep")); },
+         [&] {
+             MakeDeepTree(Src("deep"));
+             deepBefore = DescribeTree(Src("deep"));
+         },
          {"deep"},
          [&](Command c) {
-             const bool whole = c == Command::Delete ? !Exists("src/deep") : DeepBottom(Dst("deep")) == "deep";
-             if (!whole) {
-                 EXPECT_TRUE(ResultsOffered());
-                 EXPECT_TRUE(LeftUnfinished("deep", c));
+             ASSERT_EQ(deepBefore.size(), static_cast<size_t>(kDeepLevels) * 2 + 2);
+             EXPECT_FALSE(ResultsOffered());
+             if (c == Command::Delete) {
+                 EXPECT_FALSE(Exists("src/deep"));
+                 return;
              }
-             // The source is whole unless the operation finished it.
-             if (c != Command::Delete && !(whole && c == Command::Move)) {
-                 EXPECT_EQ(DeepBottom(Src("deep")), "deep");
+             EXPECT_EQ(DescribeTree(Dst("deep")), deepBefore);
+             if (c == Command::Copy) {
+                 EXPECT_EQ(DescribeTree(Src("deep")), deepBefore);
+             } else {
+                 EXPECT_FALSE(Exists("src/deep"));
              }
          }},
         {"a folder nobody may list is reported and keeps its mode",
@@ -406,25 +456,27 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              write("b/folder", "old", 0644);
              write("a/hard", "same", 0644);
              fs::create_hard_link(Src("a/hard"), Src("b/hard"));
-             // The listing shows the folder first, then the files by name.
-             requester.Answers = {{kRequestNo, ""},
-                                  {kRequestOk, "S:\\b\\file"},
-                                  {kRequestOk, "S:\\b\\hard"},
-                                  {kRequestOk, "S:\\b\\onto-folder"}};
+             // The listing shows the folder first, then the files by name. The folder onto
+             // a file and the file onto another name of itself are asked about by message
+             // boxes, which answer No.
+             ws.OnMessageBox([](const ui::MessageBoxRequest&) { return ui::mb::No; });
+             requester.Answers = {{kRequestOk, "S:\\b\\file"}, {kRequestOk, "S:\\b\\onto-folder"}};
          },
          {"file", "onto-folder", "folder", "hard"},
          [&](Command) {
-             EXPECT_EQ(requester.Types, (std::vector<int16_t>{21, 21, 21, 21}));
+             EXPECT_EQ(requester.Types, (std::vector<int16_t>{21, 21}));
              EXPECT_EQ(Read("src/b/file"), "new");
              EXPECT_FALSE(Exists("src/a/file"));
-             ASSERT_EQ(ws.MessageBoxes().size() - boxesBefore, 1u);
-             EXPECT_EQ(ws.MessageBoxes().back().Prompt, app.Language.Text(500));
+             std::vector<std::string> boxes;
+             for (size_t i = boxesBefore; i < ws.MessageBoxes().size(); ++i) boxes.push_back(ws.MessageBoxes()[i].Prompt);
+             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500)}));
              EXPECT_TRUE(Exists("src/a/onto-folder"));
              EXPECT_TRUE(fs::is_directory(Src("b/onto-folder")));
              EXPECT_EQ(Read("src/a/folder/in"), "in");  // No keeps both
              EXPECT_EQ(Read("src/b/folder"), "old");
-             EXPECT_EQ(Read("src/b/hard"), "same");
-             EXPECT_FALSE(Exists("src/a/hard"));
+             EXPECT_EQ(Read("src/b/hard"), "same");  // both names of the file stay
+             EXPECT_EQ(Read("src/a/hard"), "same");
+             EXPECT_EQ(fs::hard_link_count(Src("a/hard")), 2u);
          }},
     };
 

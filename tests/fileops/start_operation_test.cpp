@@ -17,6 +17,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
+#include "shared/run_flags.h"
 #include "support/null_ports.h"
 
 namespace zarvik::test {
@@ -313,6 +314,64 @@ TEST_F(StartOperation, MoveAsAsksForEachNameUntilAll) {
     std::set<std::string> moved;
     for (const auto& e : fs::directory_iterator(tree.path() / "src/b")) moved.insert(e.path().filename().string());
     EXPECT_EQ(moved, (std::set<std::string>{"n1", "n2", "a3"}));
+}
+
+// A move by rename with every message box answered as told, after earlier overwrites were
+// answered as told: the message boxes it showed, in order.
+class MoveByRename : public StartOperation {
+protected:
+    std::vector<std::string> Move(std::initializer_list<std::string> names, int answer, Flag overwriteAll) {
+        ShowBoth("S:\\a", "S:\\b");
+        Select(names);
+        requester.Types.clear();
+        app.Answers.OverwriteAll = overwriteAll;
+        SetCancelAll(app, kFalse);
+        std::vector<std::string> boxes;
+        ws.OnMessageBox([&boxes, answer](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.Prompt);
+            return answer;
+        });
+        InternalMove(app);
+        return boxes;
+    }
+};
+
+// A folder moved onto a file on one drive asks the question the copy asks, whatever was
+// answered to earlier overwrites; only Yes gives the file up.
+TEST_F(MoveByRename, AFolderOntoAFileAsksTheCopysQuestion) {
+    for (const Flag overwriteAll : {kFalse, kTrue}) {
+        for (const int answer : {ui::mb::Yes, ui::mb::No, ui::mb::Cancel}) {
+            SCOPED_TRACE(testing::Message() << "overwrite all " << overwriteAll << " answer " << answer);
+            fs::remove_all(tree.path() / "src");
+            tree.write("src/a/d/inner", "inner");
+            tree.write("src/b/d", "a file in the way");
+            EXPECT_EQ(Move({"d"}, answer, overwriteAll), std::vector<std::string>{app.Language.Text(34)});
+            EXPECT_TRUE(requester.Types.empty());
+            EXPECT_EQ(fs::exists(tree.path() / "src/b/d/inner"), answer == ui::mb::Yes);
+            EXPECT_EQ(fs::is_regular_file(tree.path() / "src/b/d"), answer != ui::mb::Yes);
+            EXPECT_EQ(fs::exists(tree.path() / "src/a/d/inner"), answer != ui::mb::Yes);
+            EXPECT_EQ(app.CancelAll, answer == ui::mb::Cancel ? kTrue : kFalse);
+        }
+    }
+}
+
+// A move onto another name of the same file is refused as a copy onto itself: both names
+// stay, and Yes to the question cancels the rest.
+TEST_F(MoveByRename, OntoAHardLinkOfItselfIsRefused) {
+    for (const Flag overwriteAll : {kFalse, kTrue}) {
+        for (const int answer : {ui::mb::No, ui::mb::Yes}) {
+            SCOPED_TRACE(testing::Message() << "overwrite all " << overwriteAll << " answer " << answer);
+            fs::remove_all(tree.path() / "src");
+            tree.write("src/a/f", "the only copy");
+            tree.mkdir("src/b");
+            fs::create_hard_link(tree.path() / "src/a/f", tree.path() / "src/b/f");
+            requester.Answers = {{kRequestAll, "S:\\b\\f"}};
+            EXPECT_EQ(Move({"f"}, answer, overwriteAll), std::vector<std::string>{app.Language.Text(33)});
+            EXPECT_EQ(fs::hard_link_count(tree.path() / "src/a/f"), 2u);
+            EXPECT_TRUE(fs::exists(tree.path() / "src/b/f"));
+            EXPECT_EQ(app.CancelAll, answer == ui::mb::Yes ? kTrue : kFalse);
+        }
+    }
 }
 
 // One drive letter over two file systems: the rename cannot work, the rows are copied and
