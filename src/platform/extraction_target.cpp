@@ -123,6 +123,7 @@ ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) {
 }
 
 ExtractionTarget::~ExtractionTarget() {
+    ForgetFolder();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -133,6 +134,9 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         if (Forbidden(p)) return -1;
     leaf = parts.back();
     parts.pop_back();
+    std::string folder;
+    for (const std::string& p : parts) folder += p + '/';
+    if (folderFd_ >= 0 && folder == folder_) return ::dup(folderFd_);
     int dir = ::dup(fd_);
     for (const std::string& p : parts) {
         if (dir < 0) return -1;
@@ -142,7 +146,20 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         ::close(dir);
         dir = next;
     }
+    if (dir >= 0) KeepFolder(folder, dir);
     return dir;
+}
+
+void ExtractionTarget::KeepFolder(const std::string& folder, int dir) const {
+    ForgetFolder();
+    folderFd_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (folderFd_ >= 0) folder_ = folder;
+}
+
+void ExtractionTarget::ForgetFolder() const {
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
+    folder_.clear();
 }
 
 ExtractionTarget::Kind ExtractionTarget::KindOf(std::string_view relative) const {
@@ -164,11 +181,15 @@ int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode) {
     std::string leaf;
     Fd parent(OpenParent(relative, true, leaf));
     if (parent.get() < 0) return -1;
-    const Kind there = KindAt(parent.get(), leaf);
-    if (there == Kind::Directory) return -1;
-    if (there != Kind::Missing) ::unlinkat(parent.get(), leaf.c_str(), 0);
-    return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    static_cast<mode_t>((mode & 0777) | 0600));
+    const auto create = [&] {
+        return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>((mode & 0777) | 0600));
+    };
+    // Where nothing lies yet, as for most members, the one call makes the file.
+    if (const int fd = create(); fd >= 0 || errno != EEXIST) return fd;
+    if (KindAt(parent.get(), leaf) == Kind::Directory) return -1;
+    ::unlinkat(parent.get(), leaf.c_str(), 0);
+    return create();
 }
 
 void ExtractionTarget::FinishFile(int fd, int64_t modified) {

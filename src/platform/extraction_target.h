@@ -46,6 +46,13 @@ private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a
     // part is missing (and not made), a link or no folder. `leaf` gets the last part.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
+    // The members of one folder come one after another: the folder that held the last one
+    // stays open, so that the next one does not open each part of its path again. Its path
+    // (parts each followed by "/") and descriptor; -1 when none is kept.
+    void KeepFolder(const std::string& folder, int dir) const;
+    void ForgetFolder() const;
+    mutable std::string folder_;
+    mutable int folderFd_ = -1;
     int fd_ = -1;
 };
 
