@@ -151,8 +151,8 @@ private:
     }
 
     bool File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        const Kind there = target_.KindOf(destination);
-        if (there == Kind::File && !overwrite_ && !Replace(destination)) return true;
+        // What lies there matters only to the question before a file is replaced.
+        if (!overwrite_ && target_.KindOf(destination) == Kind::File && !Replace(destination)) return true;
         const int fd = target_.CreateFile(destination, static_cast<uint32_t>(archive_entry_perm(entry)));
         if (fd < 0) {
             Fail(kExtractWriteFailed);
