@@ -54,6 +54,12 @@ ExtractionTarget::Kind KindAt(int dirFd, const std::string& name) {
     return ExtractionTarget::Kind::Other;
 }
 
+// A new file at the name; -1 with errno EEXIST when anything lies there.
+int NewFileAt(int dirFd, const std::string& name, uint32_t mode) {
+    return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>((mode & 0777) | 0600));
+}
+
 // Removes what lies at the name (a folder with its contents), never following a link.
 void RemoveAt(int dirFd, const std::string& name) {
     if (KindAt(dirFd, name) != ExtractionTarget::Kind::Directory) {
@@ -181,15 +187,17 @@ int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode) {
     std::string leaf;
     Fd parent(OpenParent(relative, true, leaf));
     if (parent.get() < 0) return -1;
-    const auto create = [&] {
-        return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>((mode & 0777) | 0600));
-    };
     // Where nothing lies yet, as for most members, the one call makes the file.
-    if (const int fd = create(); fd >= 0 || errno != EEXIST) return fd;
+    if (const int fd = NewFileAt(parent.get(), leaf, mode); fd >= 0 || errno != EEXIST) return fd;
     if (KindAt(parent.get(), leaf) == Kind::Directory) return -1;
     ::unlinkat(parent.get(), leaf.c_str(), 0);
-    return create();
+    return NewFileAt(parent.get(), leaf, mode);
+}
+
+int ExtractionTarget::CreateNewFile(std::string_view relative, uint32_t mode) {
+    std::string leaf;
+    Fd parent(OpenParent(relative, true, leaf));
+    return parent.get() < 0 ? -1 : NewFileAt(parent.get(), leaf, mode);
 }
 
 void ExtractionTarget::FinishFile(int fd, int64_t modified) {

@@ -29,6 +29,8 @@ public:
     // A descriptor for writing a new file (an existing file or link at that place is removed,
     // never written through); -1 when the place cannot be reached without leaving the folder.
     int CreateFile(std::string_view relative, uint32_t mode);
+    // The same where nothing lies at the place; -1 with errno EEXIST where anything does.
+    int CreateNewFile(std::string_view relative, uint32_t mode);
     // Sets a written file's modification time (seconds since 1970) and closes it.
     static void FinishFile(int fd, int64_t modified);
     // Removes a file or link at the place (a half-written file, say).
