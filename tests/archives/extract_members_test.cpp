@@ -157,6 +157,54 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHost(into / "a.txt"), "new");
 }
 
+// Without overwriting, a file that lies at a member's place is asked about (and only a
+// file): the answers keep it or replace it, All and None answer the rest; a link there is
+// replaced without a question, a folder there stays and the member fails.
+TEST_F(HostileArchives, AFileAtAMembersPlaceIsAskedAbout) {
+    struct Case {
+        const char* What;
+        std::vector<int> Answers;
+        std::vector<std::string> Asked;
+        std::map<std::string, std::string> Files;
+    };
+    const std::vector<Case> cases = {
+        {"yes, no", {companion::kReplaceYes, companion::kReplaceNo}, {"a", "b"}, {{"a", "new a"}, {"b", "old b"}}},
+        {"all", {companion::kReplaceAll}, {"a"}, {{"a", "new a"}, {"b", "new b"}}},
+        {"none", {companion::kReplaceNone}, {"a"}, {{"a", "old a"}, {"b", "old b"}}},
+    };
+    WriteArchive(dir.path() / "four.zip", true,
+                 {{"a", "new a", ""}, {"b", "new b", ""}, {"c", "new c", ""}, {"fresh", "fresh", ""}, {"folder", "x", ""}});
+    const fs::path into = dir.path() / "box" / "into";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(into);
+        fs::create_directories(into / "folder");
+        std::ofstream(into / "a") << "old a";
+        std::ofstream(into / "b") << "old b";
+        fs::create_symlink(dir.path() / "box" / "outside" / "victim", into / "c");
+        std::ofstream(dir.path() / "box" / "outside" / "victim") << "keep";
+        companion::MemberExtraction r;
+        r.Archive = "T:\\four.zip";
+        r.Code = companion::kArchiveZip;
+        r.Base = "T:\\box\\into";
+        r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
+        r.Overwrite = false;
+        std::vector<std::string> asked;
+        size_t next = 0;
+        r.Replace = [&](const std::string& destination) {
+            asked.push_back(destination.substr(destination.rfind('\\') + 1));
+            return next < c.Answers.size() ? c.Answers[next++] : companion::kReplaceNo;
+        };
+        EXPECT_EQ(companion::ExtractArchiveMembers(r), companion::kExtractWriteFailed) << "the folder stays";
+        EXPECT_EQ(asked, c.Asked);
+        std::map<std::string, std::string> expected = c.Files;
+        expected["c"] = "new c";
+        expected["fresh"] = "fresh";
+        EXPECT_EQ(FilesBelow(into), expected);
+        EXPECT_EQ(ReadHost(dir.path() / "box" / "outside" / "victim"), "keep");
+    }
+}
+
 // The side shows an archive read from the fixture's tree; rows are selected by name.
 class MemberExtraction : public ArchiveListingTest {
 protected:

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <unordered_map>
 
@@ -151,9 +152,14 @@ private:
     }
 
     bool File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        // What lies there matters only to the question before a file is replaced.
-        if (!overwrite_ && target_.KindOf(destination) == Kind::File && !Replace(destination)) return true;
-        const int fd = target_.CreateFile(destination, static_cast<uint32_t>(archive_entry_perm(entry)));
+        const auto mode = static_cast<uint32_t>(archive_entry_perm(entry));
+        // What lies there matters only to the question before a file is replaced, and only
+        // where something does.
+        int fd = overwrite_ ? target_.CreateFile(destination, mode) : target_.CreateNewFile(destination, mode);
+        if (fd < 0 && !overwrite_ && errno == EEXIST) {
+            if (target_.KindOf(destination) == Kind::File && !Replace(destination)) return true;
+            fd = target_.CreateFile(destination, mode);
+        }
         if (fd < 0) {
             Fail(kExtractWriteFailed);
             return true;
