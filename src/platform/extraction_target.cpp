@@ -134,6 +134,11 @@ ExtractionTarget::~ExtractionTarget() {
 }
 
 int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::string& leaf) const {
+    const int kept = KeptFolder(relative, create, leaf);
+    return kept < 0 ? -1 : ::fcntl(kept, F_DUPFD_CLOEXEC, 0);
+}
+
+int ExtractionTarget::KeptFolder(std::string_view relative, bool create, std::string& leaf) const {
     std::vector<std::string> parts = PartsOf(relative);
     if (fd_ < 0 || parts.empty()) return -1;
     for (const std::string& p : parts)
@@ -142,7 +147,7 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     parts.pop_back();
     std::string folder;
     for (const std::string& p : parts) folder += p + '/';
-    if (folderFd_ >= 0 && folder == folder_) return ::dup(folderFd_);
+    if (folderFd_ >= 0 && folder == folder_) return folderFd_;
     int dir = ::dup(fd_);
     for (const std::string& p : parts) {
         if (dir < 0) return -1;
@@ -152,14 +157,11 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         ::close(dir);
         dir = next;
     }
-    if (dir >= 0) KeepFolder(folder, dir);
-    return dir;
-}
-
-void ExtractionTarget::KeepFolder(const std::string& folder, int dir) const {
+    if (dir < 0) return -1;
     ForgetFolder();
-    folderFd_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (folderFd_ >= 0) folder_ = folder;
+    folderFd_ = dir;
+    folder_ = folder;
+    return dir;
 }
 
 void ExtractionTarget::ForgetFolder() const {
@@ -185,19 +187,19 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
 
 int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode) {
     std::string leaf;
-    Fd parent(OpenParent(relative, true, leaf));
-    if (parent.get() < 0) return -1;
+    const int parent = KeptFolder(relative, true, leaf);
+    if (parent < 0) return -1;
     // Where nothing lies yet, as for most members, the one call makes the file.
-    if (const int fd = NewFileAt(parent.get(), leaf, mode); fd >= 0 || errno != EEXIST) return fd;
-    if (KindAt(parent.get(), leaf) == Kind::Directory) return -1;
-    ::unlinkat(parent.get(), leaf.c_str(), 0);
-    return NewFileAt(parent.get(), leaf, mode);
+    if (const int fd = NewFileAt(parent, leaf, mode); fd >= 0 || errno != EEXIST) return fd;
+    if (KindAt(parent, leaf) == Kind::Directory) return -1;
+    ::unlinkat(parent, leaf.c_str(), 0);
+    return NewFileAt(parent, leaf, mode);
 }
 
 int ExtractionTarget::CreateNewFile(std::string_view relative, uint32_t mode) {
     std::string leaf;
-    Fd parent(OpenParent(relative, true, leaf));
-    return parent.get() < 0 ? -1 : NewFileAt(parent.get(), leaf, mode);
+    const int parent = KeptFolder(relative, true, leaf);
+    return parent < 0 ? -1 : NewFileAt(parent, leaf, mode);
 }
 
 void ExtractionTarget::FinishFile(int fd, int64_t modified) {

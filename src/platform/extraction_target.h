@@ -49,9 +49,10 @@ private:
     // part is missing (and not made), a link or no folder. `leaf` gets the last part.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     // The members of one folder come one after another: the folder that held the last one
-    // stays open, so that the next one does not open each part of its path again. Its path
+    // stays open, so that the next one does not open each part of its path again. The same
+    // descriptor as OpenParent's, but kept by the target (callers do not close it). Its path
     // (parts each followed by "/") and descriptor; -1 when none is kept.
-    void KeepFolder(const std::string& folder, int dir) const;
+    int KeptFolder(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
     mutable std::string folder_;
     mutable int folderFd_ = -1;
