@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +87,20 @@ void SetEnv(std::string_view name, std::string_view value) {
     if (name.empty() || name.find('=') != std::string_view::npos) return;
     const std::string host = HostVariableName(name).value_or(std::string(name));
     ::setenv(host.c_str(), std::string(value).c_str(), 1);
+}
+
+LocalZoneReadOnce::LocalZoneReadOnce() {
+    // The same file the library reads without TZ; named, it is read once and then kept.
+    constexpr const char* kZoneFile = "/etc/localtime";
+    if (std::getenv("TZ") != nullptr || ::access(kZoneFile, R_OK) != 0) return;
+    set_ = ::setenv("TZ", ":/etc/localtime", 1) == 0;
+    ::tzset();
+}
+
+LocalZoneReadOnce::~LocalZoneReadOnce() {
+    if (!set_) return;
+    ::unsetenv("TZ");
+    ::tzset();
 }
 
 std::string ProgramDirectory() {

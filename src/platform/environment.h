@@ -12,6 +12,20 @@ namespace zarvik::platform {
 std::optional<std::string> GetEnv(std::string_view name);
 void SetEnv(std::string_view name, std::string_view value);
 
+// While it lives, the local time zone comes from the system's zone file read once, where
+// without TZ the C library looks at that file again for every conversion of a local time
+// (an archive's member times: three for every member). Where TZ is set nothing changes.
+class LocalZoneReadOnce {
+public:
+    LocalZoneReadOnce();
+    ~LocalZoneReadOnce();
+    LocalZoneReadOnce(const LocalZoneReadOnce&) = delete;
+    LocalZoneReadOnce& operator=(const LocalZoneReadOnce&) = delete;
+
+private:
+    bool set_ = false;
+};
+
 // The program's own directory in Windows form (the directory of the executable).
 std::string ProgramDirectory();
 void SetProgramDirectory(std::string_view windowsDir);  // tests

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -43,6 +45,36 @@ TEST_F(EnvironmentTest, NamesWithoutCase) {
     EXPECT_EQ(std::getenv("ZARVIKTESTVAR"), nullptr);
     EXPECT_FALSE(GetEnv("ZarvikNoSuchVariable"));
     EXPECT_FALSE(GetEnv(""));
+}
+
+// Local times convert the same while the zone file is read once, and TZ is as it was after.
+TEST_F(EnvironmentTest, TheZoneReadOnceConvertsLocalTimesAlike) {
+    const auto convert = [] {
+        std::vector<time_t> out;
+        for (const int month : {0, 6}) {
+            std::tm t{};
+            t.tm_year = 2001 - 1900;
+            t.tm_mon = month;
+            t.tm_mday = 15;
+            t.tm_hour = 12;
+            t.tm_isdst = -1;
+            out.push_back(std::mktime(&t));
+        }
+        return out;
+    };
+    for (const char* zone : {static_cast<const char*>(nullptr), "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+        SCOPED_TRACE(zone != nullptr ? zone : "none");
+        ScopedEnv tz("TZ", zone);
+        ::tzset();
+        const std::vector<time_t> before = convert();
+        {
+            const LocalZoneReadOnce once;
+            EXPECT_EQ(convert(), before);
+        }
+        if (zone == nullptr) EXPECT_EQ(std::getenv("TZ"), nullptr);
+        else EXPECT_STREQ(std::getenv("TZ"), zone);
+    }
+    ::tzset();
 }
 
 TEST_F(EnvironmentTest, TempInWindowsForm) {
