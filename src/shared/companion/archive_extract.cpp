@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/environment.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/companion/archive_listing.h"
@@ -228,6 +229,7 @@ std::string SafeMemberPath(std::string_view name) {
 }
 
 int32_t ExtractArchiveMembers(const MemberExtraction& request) {
+    const platform::LocalZoneReadOnce zone;
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
     if (!host || !target.IsOpen()) return kExtractOpenFailed;
