@@ -1,95 +1,180 @@
-// Extracting every member of a 1 GiB ZIP and a 1 GiB TAR through the archive library, next
-// to `unzip -q` and `tar -xf` into the same file system in the same run, interleaved. The
-// archives (64 members of 16 MiB each, half of them random and half compressible) are made
-// once under /tmp and reused. The time is ours; the counters show both times in milliseconds
-// and ours divided by the tool's (the goal: 1.1 or less).
+// Extracting every member of an archive as the user does it, a whole process against the
+// tool that extracts the same archive into the same file system in the same run: a TAR and
+// a ZIP (stored) of 100,000 small members in 100 folders, and a TAR and a ZIP of 1 GiB (64 members of
+// 16 MiB, half random, half compressible), against `tar -xf`, `bsdtar -xf` and `unzip -q`.
+//
+// This program is both sides' runner: `bench_archive_extraction --run DIR NAME DEST` starts
+// the program's providers headless, reads DEST into the right side and DIR into the left,
+// opens NAME as Enter opens an archive, selects every row of its listing and runs "Copy"
+// with the members extracted straight to the other side, as a user does with that option on.
+// Each pair runs ours and the tool's in turn (the order alternating), the archive in the page
+// cache and the destination empty for both, after a sync; `ratio` is the median of the
+// pairs' ratios (ours / theirs: the goal is at most 1), and each side's files are counted
+// after its run. The archives are made once under /tmp and reused by later runs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "shared/companion/archive_extract.h"
-#include "shared/companion/archive_listing.h"
-#include "shared/companion/companion.h"
-#include "platform/filesystem.h"
+#include "operation_bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMembers = 64;
-const std::string kRoot = "/tmp/zarvik_bench_extract";
+constexpr int kSmallMembers = 100000;
+constexpr int kSmallFolders = 100;
+constexpr int kBigMembers = 64;
+constexpr int16_t kCopyCode = 6;
+const fs::path kRoot = "/tmp/zarvik_bench_extract";
 
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+// ---- The runner ---------------------------------------------------------------------------
 
-// The tree the archives are made of, and the archive made by the command, once.
-std::string Archive(const std::string& name, const std::string& make) {
-    const std::string path = kRoot + "/" + name;
-    if (!fs::exists(kRoot + "/tree")) {
-        fs::create_directories(kRoot + "/tree/d");
-        for (int i = 0; i < kMembers; ++i) {
-            const std::string file = kRoot + "/tree/d/m" + std::to_string(i);
-            const std::string source = i % 2 == 0 ? "/dev/urandom" : "/dev/zero | tr '\\0' 'x'";
-            Run("head -c 16777216 " + source + " > '" + file + "' 2>/dev/null || head -c 16777216 /dev/urandom > '" +
-                file + "'");
-        }
+int ExtractAll(const std::string& dir, const std::string& name, const std::string& destination) {
+    using namespace zarvik;
+    bench::HeadlessProgram program;
+    App& app = program.Application();
+    program.EnterArchivesDirectly({".TAR", ".ZIP"});
+    app.Opt.DirectExtract = 1;
+    if (!program.Read(kRightSide, destination) || !program.Read(kLeftSide, dir) || !program.Open(name)) return 2;
+    if (app.Sides[kLeftSide].DirType != kDirTypeArchive) return 2;
+    program.SelectAll();
+    program.Command(kCopyCode);
+    // A failed member shows as a message; the process says so in its status.
+    return program.Windows().MessageBoxes().empty() ? 0 : 1;
+}
+
+// ---- The benchmarks -----------------------------------------------------------------------
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
+
+void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::abort();
     }
-    if (!fs::exists(path)) Run("cd '" + kRoot + "/tree' && " + make + " '" + path + ".part' d >/dev/null && mv '" + path +
-                               ".part' '" + path + "'");
+}
+
+// The archive of the tree made by `make` (run in the tree's directory, the archive's path
+// appended), once.
+fs::path Archive(const std::string& name, const fs::path& tree, const std::string& make) {
+    const fs::path path = kRoot / name;
+    if (!fs::exists(path)) {
+        Run("cd " + bench::Quoted(tree) + " && " + make + " " + bench::Quoted(path.string() + ".part") + " . >/dev/null");
+        fs::rename(path.string() + ".part", path);
+    }
     return path;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void ExtractAgainstTool(benchmark::State& state, const std::string& archive, int16_t code, const std::string& tool,
-                        const std::string& command) {
-    zarvik::platform::SetDriveMap("C=/");
-    const std::string ours = kRoot + "/ours";
-    const std::string theirs = kRoot + "/theirs";
-    double ourTime = 0, toolTime = 0;
-    for (auto _ : state) {
-        fs::remove_all(ours);
-        fs::remove_all(theirs);
-        fs::create_directories(ours);
-        fs::create_directories(theirs);
-        zarvik::companion::MemberExtraction request;
-        request.Archive = "C:" + archive;
-        for (char& c : request.Archive)
-            if (c == '/') c = '\\';
-        request.Code = code;
-        request.Base = "C:\\tmp\\zarvik_bench_extract\\ours";
-        request.Items.push_back({0, "*.*", request.Base + "\\"});
-        const auto start = std::chrono::steady_clock::now();
-        if (zarvik::companion::ExtractArchiveMembers(request) != 0) state.SkipWithError("extraction failed");
-        const double took = SecondsSince(start);
-        const auto toolStart = std::chrono::steady_clock::now();
-        if (!Run("cd '" + theirs + "' && " + command + " '" + archive + "'")) state.SkipWithError((tool + " failed").c_str());
-        toolTime += SecondsSince(toolStart);
-        ourTime += took;
-        state.SetIterationTime(took);
+// The tree `fill` makes in the folder of that name under the root, once (a marker file says
+// that it is complete).
+fs::path Tree(const std::string& name, void (*fill)(const fs::path&)) {
+    const fs::path tree = kRoot / name;
+    const fs::path done = kRoot / (name + ".done");
+    if (!fs::exists(done)) {
+        fs::remove_all(tree);
+        fs::create_directories(tree);
+        fill(tree);
+        std::ofstream(done) << "complete\n";
     }
-    fs::remove_all(ours);
-    fs::remove_all(theirs);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ourTime / n * 1000;
-    state.counters[tool + "_ms"] = toolTime / n * 1000;
-    state.counters["ratio"] = toolTime > 0 ? ourTime / toolTime : 0;
+    return tree;
 }
 
-void BM_ZipExtractionAgainstUnzip(benchmark::State& state) {
-    ExtractAgainstTool(state, Archive("one_gib.zip", "zip -q -r"), zarvik::companion::kArchiveZip, "unzip",
-                       "unzip -q");
+// 100,000 members in 100 folders, a third of them of 700 bytes, the others empty.
+void FillSmall(const fs::path& tree) {
+    for (int f = 0; f < kSmallFolders; ++f) fs::create_directories(tree / ("dir" + std::to_string(f)));
+    const std::string text(700, 'd');
+    for (int i = 0; i < kSmallMembers; ++i) {
+        std::ofstream out(tree / ("dir" + std::to_string(i % kSmallFolders)) / ("member" + std::to_string(i) + ".txt"));
+        if (i % 3 == 0) out << text;
+    }
 }
-BENCHMARK(BM_ZipExtractionAgainstUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_TarExtractionAgainstTar(benchmark::State& state) {
-    ExtractAgainstTool(state, Archive("one_gib.tar", "tar -cf"), zarvik::companion::kArchiveCompressedTar, "tar",
-                       "tar -xf");
+// 64 members of 16 MiB, the even ones random, the odd ones one repeated byte.
+void FillBig(const fs::path& tree) {
+    fs::create_directories(tree / "d");
+    for (int i = 0; i < kBigMembers; ++i) {
+        bench::WriteRepeated(tree / "d" / ("m" + std::to_string(i)), int64_t{16} << 20,
+                             i % 2 == 0 ? bench::RandomBlock(size_t{1} << 20, 0x5eed + static_cast<uint64_t>(i))
+                                        : std::vector<char>(size_t{1} << 20, 'x'));
+    }
 }
-BENCHMARK(BM_TarExtractionAgainstTar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int64_t RegularFilesBelow(const fs::path& dir) {
+    int64_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) ++n;
+    return n;
+}
+
+// `command` extracts the archive named after it into the current directory.
+void ExtractAgainst(benchmark::State& state, const fs::path& archive, int64_t files, const std::vector<std::string>& command) {
+    if (!bench::Installed(command[0])) {
+        state.SkipWithError((command[0] + " is not installed: skipped").c_str());
+        return;
+    }
+    const fs::path ours = kRoot / "ours", theirs = kRoot / "theirs";
+    std::vector<std::string> toolCommand = {"sh", "-c", "cd " + bench::Quoted(theirs) + " && exec \"$@\"", "sh"};
+    toolCommand.insert(toolCommand.end(), command.begin(), command.end());
+    toolCommand.push_back(archive.string());
+    Run("cat " + bench::Quoted(archive) + " >/dev/null");  // into the cache
+    bool checked = true;
+    // Each side's output is counted before it is cleared for the next run.
+    const auto prepare = [&] {
+        for (const fs::path& out : {ours, theirs}) {
+            if (fs::exists(out) && !fs::is_empty(out) && RegularFilesBelow(out) != files) checked = false;
+            fs::remove_all(out);
+            fs::create_directories(out);
+        }
+    };
+    prepare();
+    bench::RunPairs(state, {{Self(), "--run", archive.parent_path().string(), archive.filename().string(), ours.string()},
+                            toolCommand,
+                            prepare});
+    prepare();
+    if (!checked) state.SkipWithError("a side extracted another number of files");
+    state.SetItemsProcessed(state.iterations() * files);
+}
+
+fs::path SmallTar() { return Archive("small.tar", Tree("small", FillSmall), "tar -cf"); }
+fs::path SmallZip() { return Archive("small.zip", Tree("small", FillSmall), "zip -q -r -0"); }
+fs::path BigTar() { return Archive("big.tar", Tree("big", FillBig), "tar -cf"); }
+fs::path BigZip() { return Archive("big.zip", Tree("big", FillBig), "zip -q -r"); }
+
+struct Extraction {
+    const char* Name;
+    fs::path (*Make)();
+    int64_t Files;
+    std::vector<std::string> Tool;  // extracts the archive named after it into the current directory
+    int Iterations;
+};
+
+const Extraction kExtractions[] = {
+    {"BM_Tar100000MembersAgainstTarXf", SmallTar, kSmallMembers, {"tar", "-xf"}, 5},
+    {"BM_Tar100000MembersAgainstBsdtarXf", SmallTar, kSmallMembers, {"bsdtar", "-xf"}, 5},
+    {"BM_Zip100000MembersAgainstUnzip", SmallZip, kSmallMembers, {"unzip", "-q"}, 5},
+    {"BM_Tar1GiBAgainstTarXf", BigTar, kBigMembers, {"tar", "-xf"}, 3},
+    {"BM_Zip1GiBAgainstUnzip", BigZip, kBigMembers, {"unzip", "-q"}, 3},
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) return ExtractAll(argv[2], argv[3], argv[4]);
+    Self() = fs::canonical("/proc/self/exe").string();
+    for (const Extraction& e : kExtractions) {
+        benchmark::RegisterBenchmark(e.Name, [&e](benchmark::State& state) { ExtractAgainst(state, e.Make(), e.Files, e.Tool); })
+            ->UseManualTime()
+            ->Iterations(e.Iterations)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,15 +1,26 @@
-// Comparing and searching as whole operations of the progress window against cmp and
+// Comparing and searching as the user starts them, each a whole process against cmp and
 // grep -c -F on the same files in the same run: two equal 1 GiB files compared, and a 1 GiB
-// text searched for a 16-byte pattern that it holds 16 times. Each iteration times both, the
-// tool first in every other one; the counters give both rates and the ratio (the tool's time
-// over ours: the goal is at least 1). The data lives in a temporary directory under /tmp that
-// is removed at the end. Not part of the tests: run build/bench/bench_compare_search.
+// text searched for a 16-byte pattern that it holds 16 times, case kept and ignored.
+//
+// This program is both sides' runner: `bench_compare_search --run compare LEFT RIGHT NAME
+// PLAIN` and `--run search DIR NAME TEXT IGNORECASE PLAIN HITS` start the program's providers
+// headless, read the sides, select NAME and run the command through its button, the search
+// window answered with TEXT and its "Ignore Case" box, the first hit's question with All and
+// "View results ?" with OK.
+// PLAIN 1 uses the plain file access instead of the companion's 64-bit files. The runner
+// fails unless the outcome is the expected one (equal files unselected, HITS hits listed).
+// Each pair runs ours and the tool's in turn (the order alternating), the files in the page
+// cache for both; `ratio` is the median of the pairs' ratios (ours / theirs: the goal is at
+// most 1). The tool writes its count to a file, as a user would keep it. The data lives in
+// a temporary directory under /tmp that is removed at the end.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "operation_bench.h"
-#include "shared/requester_api.h"
+#include "shared/form_multi.h"
+#include "tools/form_search.h"
 
 namespace {
 
@@ -17,6 +28,61 @@ using namespace bench;
 
 constexpr std::string_view kNeedle = "ZarvikNeedle0123";
 constexpr size_t kNeedles = 16;
+constexpr int16_t kCompareCode = 4;
+constexpr int16_t kSearchCode = 35;
+
+// ---- The runner ---------------------------------------------------------------------------
+
+size_t Count(const std::string& text, std::string_view part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+int RunCompare(const std::string& left, const std::string& right, const std::string& name, int plain) {
+    using namespace zarvik;
+    HeadlessProgram program;
+    App& app = program.Application();
+    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+    if (!program.Read(kRightSide, right) || !program.Read(kLeftSide, left) || !program.Select({name})) return 2;
+    program.Command(kCompareCode);
+    // Equal files leave the selection, and no question about differences is asked.
+    const int32_t row = program.Row(name);
+    return row >= 0 && !IsSet(app.Sides[kLeftSide].DirEntries[static_cast<size_t>(row)].Selected) &&
+                   program.Windows().MessageBoxes().empty()
+               ? 0
+               : 1;
+}
+
+int RunSearch(const std::string& dir, const std::string& name, const std::string& text, int ignoreCase, int plain,
+              size_t hits) {
+    using namespace zarvik;
+    HeadlessProgram program;
+    App& app = program.Application();
+    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+    if (!program.Read(kRightSide, dir) || !program.Read(kLeftSide, dir) || !program.Select({name})) return 2;
+    program.Windows().OnModal("FormSearch", [&](ui::Form& f) {
+        auto& window = static_cast<FormSearch&>(f);
+        window.CheckSearch[0].SetValue(static_cast<int16_t>(ignoreCase));
+        window.TextSearch[1].SetText(text);
+        window.CommandSearchAscii.UserClick();
+    });
+    program.Windows().OnModal("FormMulti", [](ui::Form& f) { static_cast<FormMulti&>(f).CommandMulti[kButtonAll].UserClick(); });
+    program.Windows().AnswerMessageBoxes(ui::mb::OK);  // "View results ?"
+    program.Command(kSearchCode);
+    size_t found = 0;
+    for (const std::string& line : app.Main->OutputListLines()) found += Count(line, "($");
+    if (found == hits) return 0;
+    std::fprintf(stderr, "%zu hits, not %zu\n", found, hits);
+    return 1;
+}
+
+// ---- The benchmarks -----------------------------------------------------------------------
+
+std::string& Self() {
+    static std::string self;
+    return self;
+}
 
 // Lines of lower-case words, as the text a user searches: every byte a likely first byte.
 std::vector<char> TextBlock(size_t size) {
@@ -32,113 +98,69 @@ std::vector<char> TextBlock(size_t size) {
     return block;
 }
 
-// The files are made once per benchmark; a run of the tool first reads them into the cache.
-class CompareData {
-public:
-    CompareData() : scratch_("compare") {
-        WriteRepeated(scratch_.Path() / "a.bin", kBigBytes, RandomBlock(size_t{1} << 24, 0x5eed));
-        Shell("cp " + Quoted(scratch_.Path() / "a.bin") + " " + Quoted(scratch_.Path() / "b.bin"));
-        Cmp();
-    }
-    double Cmp() { return Shell("cmp " + Quoted(scratch_.Path() / "a.bin") + " " + Quoted(scratch_.Path() / "b.bin")); }
-
-private:
-    Scratch scratch_;
-};
-
-class SearchData {
-public:
-    SearchData() : scratch_("search") {
-        std::vector<char> block = TextBlock(size_t{1} << 26);
-        // Once per 64 MiB block, so 16 times in the file, on a line of its own.
-        std::copy(kNeedle.begin(), kNeedle.end(), block.begin() + 1000);
-        block[999] = '\n';
-        block[1000 + kNeedle.size()] = '\n';
-        WriteRepeated(scratch_.Path() / "text.txt", kBigBytes, block);
-        Grep(false);
-    }
-    double Grep(bool ignoreCase) {
-        const std::string count = (scratch_.Path() / "count").string();
-        const double seconds = Shell(std::string("LC_ALL=C grep -c -F ") + (ignoreCase ? "-i " : "") + "'" +
-                                     std::string(kNeedle) + "' " + Quoted(scratch_.Path() / "text.txt") + " >'" + count + "'");
-        std::ifstream in(count);
-        size_t found = 0;
-        in >> found;
-        if (found != kNeedles) std::abort();
-        return seconds;
-    }
-
-private:
-    Scratch scratch_;
-};
-
-size_t Count(const std::string& text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// Answers every question about a hit with All, as a user who wants them all does.
-class AllHits final : public zarvik::Requester {
-public:
-    void Show(zarvik::App& app) override { app.RequestResult = zarvik::kRequestAll; }
-    void ClearBoxes() override {}
-};
-
 // The argument: 1 with the plain file access, 0 through the companion's 64-bit files.
 void BM_Compare1GiBAgainstCmp(benchmark::State& state) {
-    CompareData data;
-    Operations ops;
-    ops.Application().Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(state.range(0));
-    double ours = 0, theirs = 0;
-    bool toolFirst = false;
-    for (auto _ : state) {
-        const double b0 = toolFirst ? data.Cmp() : 0;
-        const double a = ops.Run("Compare", {Job("B:\\a.bin", "B:\\b.bin", kBigBytes, zarvik::kTrue)}, kBigBytes);
-        const double b = toolFirst ? b0 : data.Cmp();
-        toolFirst = !toolFirst;
-        state.SetIterationTime(a);
-        ours += a;
-        theirs += b;
-    }
-    Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(state.iterations()) / 1e6, "MB/s");
+    Scratch scratch("compare");
+    const fs::path left = scratch.Path() / "left", right = scratch.Path() / "right";
+    fs::create_directories(left);
+    fs::create_directories(right);
+    WriteRepeated(left / "a.bin", kBigBytes, RandomBlock(size_t{1} << 24, 0x5eed));
+    Shell("cp " + Quoted(left / "a.bin") + " " + Quoted(right / "a.bin"));
+    const std::vector<std::string> cmp = {"cmp", (left / "a.bin").string(), (right / "a.bin").string()};
+    Seconds(cmp);  // both files into the cache
+    RunPairs(state, {{Self(), "--run", "compare", left.string(), right.string(), "a.bin", std::to_string(state.range(0))},
+                     cmp,
+                     {}});
 }
-BENCHMARK(BM_Compare1GiBAgainstCmp)->Arg(0)->Arg(1)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare1GiBAgainstCmp)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The arguments: 1 ignoring case (the window's setting at start; grep -i then), and 1 with
-// the plain file access.
+// The arguments: 1 ignoring case (grep -i then), and 1 with the plain file access.
 void BM_Search1GiBAgainstGrep(benchmark::State& state) {
-    SearchData data;
-    Operations ops;
-    zarvik::App& app = ops.Application();
-    AllHits all;
-    app.StandardRequester = &all;
-    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(state.range(1));
+    Scratch scratch("search");
+    std::vector<char> block = TextBlock(size_t{1} << 26);
+    // Once per 64 MiB block, so 16 times in the file, on a line of its own.
+    std::copy(kNeedle.begin(), kNeedle.end(), block.begin() + 1000);
+    block[999] = '\n';
+    block[1000 + kNeedle.size()] = '\n';
+    const fs::path text = scratch.Path() / "text.txt";
+    WriteRepeated(text, kBigBytes, block);
     const bool ignoreCase = state.range(0) != 0;
-    ops.Give = [&](zarvik::FileOperation& op) {
-        op.SearchValues.assign(kNeedle.begin(), kNeedle.end());
-        op.SearchFlags = 4 + (ignoreCase ? 1 : 0);
-    };
-    double ours = 0, theirs = 0;
-    bool toolFirst = false;
-    for (auto _ : state) {
-        const double b0 = toolFirst ? data.Grep(ignoreCase) : 0;
-        const double a = ops.Run("Search", {Job("B:\\text.txt", "", kBigBytes, zarvik::kTrue)}, kBigBytes, 1);
-        if (Count(ops.Last().RunningCopyList[0].Target, "($") != kNeedles) std::abort();
-        const double b = toolFirst ? b0 : data.Grep(ignoreCase);
-        toolFirst = !toolFirst;
-        state.SetIterationTime(a);
-        ours += a;
-        theirs += b;
-    }
-    Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(state.iterations()) / 1e6, "MB/s");
+    const fs::path count = scratch.Path() / "count";
+    // The count goes to a file, as a user keeps it; the shell is grep's own (exec).
+    const std::vector<std::string> grep = {
+        "sh", "-c", std::string("LC_ALL=C exec grep -c -F ") + (ignoreCase ? "-i " : "") + "'" + std::string(kNeedle) +
+                        "' " + Quoted(text) + " >" + Quoted(count)};
+    Seconds(grep);  // the file into the cache
+    RunPairs(state, {{Self(), "--run", "search", scratch.Path().string(), "text.txt", std::string(kNeedle),
+                      std::to_string(state.range(0)), std::to_string(state.range(1)), std::to_string(kNeedles)},
+                     grep,
+                     {}});
+    std::ifstream in(count);
+    size_t found = 0;
+    in >> found;
+    if (found != kNeedles) state.SkipWithError("grep counted another number of lines");
 }
 BENCHMARK(BM_Search1GiBAgainstGrep)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
     ->UseManualTime()
-    ->Iterations(4)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 7 && std::strcmp(argv[1], "--run") == 0 && std::strcmp(argv[2], "compare") == 0) {
+        return RunCompare(argv[3], argv[4], argv[5], std::atoi(argv[6]));
+    }
+    if (argc >= 9 && std::strcmp(argv[1], "--run") == 0 && std::strcmp(argv[2], "search") == 0) {
+        return RunSearch(argv[3], argv[4], argv[5], std::atoi(argv[6]), std::atoi(argv[7]),
+                         static_cast<size_t>(std::atoll(argv[8])));
+    }
+    Self() = fs::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

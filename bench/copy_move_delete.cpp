@@ -11,8 +11,8 @@
 // are timed with the copy. Each pair runs ours and the tool's in turn (the order alternates),
 // after a sync that leaves no dirty pages of the one to the other; the counters give the
 // median of the pairs' ratios (ours / theirs: the goal is at most 1.05, 1.0 for the big copy).
-// The runner also tells its own time from the command to the end (`command_ratio` sets it
-// beside the tool's whole process): a user starts the command in the running program, whose
+// The runner also tells its own time from the command to the end (`ratio_without_start_and_reads`
+// sets it beside the tool's whole process): a user starts the command in the running program, whose
 // start (some 20 ms of loading the program and its libraries here) is paid once, not per copy.
 // By hand, as `<time-tool> --vs 'cp -r …' -- build/bench/bench_copy_move_delete --run copy …`.
 #include <benchmark/benchmark.h>

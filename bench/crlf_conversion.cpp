@@ -1,7 +1,8 @@
 // "*!ConvertASCII2Bin" on a 1 GiB text of CR LF lines, each iteration followed by
 // `dos2unix -n` on the same file (`tr -d '\r'` where dos2unix is not installed), so that both
-// meet the same load of the machine. The time is ours; the counters show both in milliseconds
-// and ours divided by the tool's (the goal: 1 or less). The text is made once under /tmp (or
+// meet the same load of the machine. The time is ours, taken inside this process (the start
+// of the program, reading and selecting left out, as the counters' names say); the counters
+// show both in milliseconds and ours divided by the tool's whole process (the goal: 1 or less). The text is made once under /tmp (or
 // $ZARVIK_BENCH_DIR) and reused.
 #include <benchmark/benchmark.h>
 
@@ -84,9 +85,9 @@ void BM_ConvertASCII2BinAgainstTool(benchmark::State& state) {
     std::filesystem::remove(target);
     std::filesystem::remove(theirs);
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n * 1000;
+    state.counters["ours_in_process_ms"] = ours / n * 1000;
     state.counters[dos2unix ? "dos2unix_ms" : "tr_ms"] = tool / n * 1000;
-    state.counters["ratio"] = tool > 0 ? ours / tool : 0;
+    state.counters["ratio_in_process"] = tool > 0 ? ours / tool : 0;
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(BM_ConvertASCII2BinAgainstTool)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // A member copied out of a disc image as the operation "ISOCopy" of the progress window runs
 // it, against cp of the same bytes from a plain file, in the same run: a 1 GiB member behind a
 // 32 KiB system area. Each iteration times both, the tool first in every other one; the
-// counters give both rates and the ratio (the tool's time over ours: the goal is at least 0.9).
+// counters give both rates and the ratio (the tool's time over ours: the goal is at least 0.9),
+// ours taken inside this process on a ready job list, as their names say.
 // The data lives in a temporary directory under /tmp that is removed at the end. Not part of
 // the tests: run build/bench/bench_image_extract.
 #include <string>
@@ -58,6 +59,11 @@ void BM_IsoCopyAgainstCp(benchmark::State& state) {
         }
     }
     Report(state, ours, theirs, static_cast<double>(kBigBytes) * static_cast<double>(round) / (1 << 20), "MiB_per_s");
+    // Start-up, reading the image and selecting are not in ours.
+    for (const char* name : {"zarvik_MiB_per_s", "ratio"}) {
+        state.counters[std::string(name) + "_in_process"] = state.counters[name];
+        state.counters.erase(name);
+    }
 }
 // The argument is the block size (the option `Chunk`, 65536 by default).
 BENCHMARK(BM_IsoCopyAgainstCp)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kSecond)->Iterations(4)->UseRealTime();

@@ -26,11 +26,13 @@
 
 #include "app/app.h"
 #include "app/wiring.h"
+#include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "fileops/form_copy.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
+#include "shared/companion/companion.h"
 #include "shared/language.h"
 #include "ui/headless.h"
 #include "ui/types.h"
@@ -154,10 +156,13 @@ public:
         ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});
         ws_.AnswerMessageBoxes(zarvik::ui::mb::No);
         app_.Windows = &ws_;
-        zarvik::InitListings(app_);
-        zarvik::SetDefaultTexts(app_);
         form_ = std::make_unique<zarvik::FormMain>(ws_, app_);
         zarvik::ConnectProviders(app_, *form_);
+        // The texts go onto the window's controls, so they come after it.
+        zarvik::InitListings(app_);
+        zarvik::SetDefaultTexts(app_);
+        // Which archives the library reads, as start-up finds it.
+        app_.Companion->InitArchiverDLLs(app_.ArchiverDllState, app_.Opt.TempDir);
     }
     zarvik::App& Application() { return app_; }
     zarvik::ui::HeadlessWindowSystem& Windows() { return ws_; }
@@ -170,6 +175,48 @@ public:
         zarvik::ReadDirectory(app_, *path);
         return true;
     }
+    // Selects the active side's rows of these names, as clicks on them do; false, with a
+    // note, when one is not there.
+    bool Select(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            const int32_t row = Row(name);
+            if (row < 0) return false;
+            zarvik::SetEntrySelected(app_, app_.ActiveSide, row, zarvik::kTrue);
+        }
+        return true;
+    }
+    // Selects every row of the active side but "..", as a user selects a whole listing.
+    void SelectAll() {
+        const zarvik::SideState& side = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
+        for (int32_t i = 0; i <= side.LastEntry && i < static_cast<int32_t>(side.DirEntries.size()); ++i)
+            if (side.DirEntries[static_cast<size_t>(i)].Name != "..")
+                zarvik::SetEntrySelected(app_, app_.ActiveSide, i, zarvik::kTrue);
+    }
+    // Archives of these extensions open as Enter on their rows opens them, straight into the
+    // side.
+    void EnterArchivesDirectly(const std::vector<std::string>& extensions) {
+        app_.Opt.FileTypes.clear();
+        for (const std::string& extension : extensions) {
+            zarvik::FileTypeDef type;
+            type.Pattern = extension;
+            type.Caption = extension + ": archive";
+            type.Actions[0] = "<DIRECT ARCHIVE>";
+            app_.Opt.FileTypes.push_back(type);
+        }
+        app_.Opt.FileTypeCount = static_cast<int16_t>(extensions.size());
+        app_.Opt.FileTypes.emplace_back();
+    }
+    // What a double click or Enter on the active side's row of that name does.
+    bool Open(const std::string& name) {
+        const int32_t row = Row(name);
+        if (row < 0) return false;
+        app_.OpenedEntry = static_cast<int16_t>(row);
+        app_.FileTypeAction = 0;
+        app_.Bank->OpenByFileType();
+        return true;
+    }
+    // Runs the command as a click on its button does.
+    void Command(int16_t code) { zarvik::ExecuteCommand(app_, code, 0); }
     // The row of the active side named `name`; -1, with a note, when there is none.
     int32_t Row(const std::string& name) {
         const zarvik::SideState& side = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
@@ -245,9 +292,10 @@ inline double CommandSecondsIn(const std::string& output) {
 }
 
 // The counters: the medians of both times and of the pairs' ratios (ours / theirs), whole
-// processes. When our runner tells its time from the command on (as a user starts it in the
-// running program, where the process and its sides are there already), the medians of that
-// time and of its ratio to the tool's whole process are given too.
+// processes: `ratio` is the figure that counts. When our runner tells its time from the
+// command on (as a user starts it in the running program, where the process and its sides
+// are there already), the medians of that time and of its ratio to the tool's whole process
+// are given too, named for what they leave out.
 inline void RunPairs(benchmark::State& state, const Pair& pair) {
     std::vector<double> ratios, ours, theirs, fromCommand, commandRatios;
     bool toolFirst = false;
@@ -278,8 +326,8 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
     state.counters["tool_s"] = Median(theirs);
     state.counters["ratio"] = Median(ratios);
     if (!fromCommand.empty()) {
-        state.counters["zarvik_command_s"] = Median(fromCommand);
-        state.counters["command_ratio"] = Median(commandRatios);
+        state.counters["zarvik_s_without_start_and_reads"] = Median(fromCommand);
+        state.counters["ratio_without_start_and_reads"] = Median(commandRatios);
     }
 }
 

@@ -29,19 +29,8 @@ int OpenInSide(const std::string& dir, const std::string& name) {
     using namespace zarvik;
     bench::HeadlessProgram program;
     App& app = program.Application();
-    FileTypeDef tar;
-    tar.Pattern = ".TAR";
-    tar.Caption = ".TAR: tape archive";
-    tar.Actions[0] = "<DIRECT ARCHIVE>";
-    app.Opt.FileTypes = {tar, FileTypeDef{}};
-    app.Opt.FileTypeCount = 1;
-    if (!program.Read(kLeftSide, dir)) return 2;
-    const int32_t row = program.Row(name);
-    if (row < 0) return 2;
-    // What a double click or Enter on the row does.
-    app.OpenedEntry = static_cast<int16_t>(row);
-    app.FileTypeAction = 0;
-    app.Bank->OpenByFileType();
+    program.EnterArchivesDirectly({".TAR"});
+    if (!program.Read(kLeftSide, dir) || !program.Open(name)) return 2;
     const SideState& side = app.Sides[kLeftSide];
     const int32_t members = app.ArchiveListings[kLeftSide].ArchiveLast + 1;
     if (side.DirType != kDirTypeArchive || members != kMembers || side.LastEntry + 1 < kTopFolders) {

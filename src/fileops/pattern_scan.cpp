@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ZARVIK_SCAN_SSE2 1
+#endif
+#if defined(ZARVIK_SCAN_SSE2) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZARVIK_SCAN_AVX2 1
 #endif
 
 namespace zarvik {
@@ -19,6 +22,87 @@ constexpr int64_t kHalf = kSearchHalf;
 // consecutive wildcards pass over one byte each but the last, so at most every other value
 // passes over the most bytes.
 static_assert((kSearchMaxValues / 2 + 1) * (kSearchMaxDistance + 2) < kHalf);
+
+// What lets a position through to the whole match: its byte and the byte `Gap` behind it,
+// each with bit `Fold` set, equal `First` and `Last`.
+struct Filter {
+    uint8_t First;
+    uint8_t Last;
+    uint8_t Fold;
+    int64_t Gap;
+};
+
+// The first position from `i` on, before `end`, that the filter lets through; `end` when none
+// does. The bytes up to end - 1 + Gap are read.
+using FindFunction = int64_t (*)(const uint8_t* data, int64_t i, int64_t end, const Filter& f);
+
+int64_t FindByteByByte(const uint8_t* data, int64_t i, int64_t end, const Filter& f) {
+    for (; i < end; ++i) {
+        if ((data[i] | f.Fold) == f.First && (data[i + f.Gap] | f.Fold) == f.Last) return i;
+    }
+    return end;
+}
+
+#ifdef ZARVIK_SCAN_SSE2
+int64_t FindSse2(const uint8_t* data, int64_t i, int64_t end, const Filter& f) {
+    const __m128i fold = _mm_set1_epi8(static_cast<char>(f.Fold));
+    const __m128i first = _mm_set1_epi8(static_cast<char>(f.First));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(f.Last));
+    for (; i + 16 <= end; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + f.Gap));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold), first), _mm_cmpeq_epi8(_mm_or_si128(b, fold), last));
+        if (const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(both)); mask != 0) return i + std::countr_zero(mask);
+    }
+    return FindByteByByte(data, i, end, f);
+}
+#endif
+
+#ifdef ZARVIK_SCAN_AVX2
+struct Avx2Filter {
+    __m256i Fold, First, Last;
+};
+
+// The 32 positions from `at` on that the filter lets through, as bytes of all ones.
+__attribute__((target("avx2"))) inline __m256i Through(const uint8_t* at, int64_t gap, const Avx2Filter& v) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + gap));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, v.Fold), v.First),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(b, v.Fold), v.Last));
+}
+
+// Two vectors of 32 positions a step: the loads, not the compares, set the pace.
+__attribute__((target("avx2"))) int64_t FindAvx2(const uint8_t* data, int64_t i, int64_t end, const Filter& f) {
+    const Avx2Filter v{_mm256_set1_epi8(static_cast<char>(f.Fold)), _mm256_set1_epi8(static_cast<char>(f.First)),
+                       _mm256_set1_epi8(static_cast<char>(f.Last))};
+    for (; i + 64 <= end; i += 64) {
+        const __m256i low = Through(data + i, f.Gap, v);
+        const __m256i high = Through(data + i + 32, f.Gap, v);
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)) != 0) continue;
+        const auto lowMask = static_cast<uint32_t>(_mm256_movemask_epi8(low));
+        if (lowMask != 0) return i + std::countr_zero(lowMask);
+        return i + 32 + std::countr_zero(static_cast<uint32_t>(_mm256_movemask_epi8(high)));
+    }
+    for (; i + 32 <= end; i += 32) {
+        if (const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(Through(data + i, f.Gap, v))); mask != 0)
+            return i + std::countr_zero(mask);
+    }
+    return FindByteByByte(data, i, end, f);
+}
+#endif
+
+// The widest search the processor has, chosen once.
+FindFunction FindFor() {
+#ifdef ZARVIK_SCAN_AVX2
+    static const FindFunction chosen = __builtin_cpu_supports("avx2") ? &FindAvx2 : &FindSse2;
+    return chosen;
+#elif defined(ZARVIK_SCAN_SSE2)
+    return &FindSse2;
+#else
+    return &FindByteByByte;
+#endif
+}
 
 class Scan {
 public:
@@ -133,52 +217,31 @@ private:
         return true;
     }
 
-    // Positions from..to-1 of the current block. Only a byte equal to the first value is
-    // matched from; where the second value is a plain value in the same half, a position
-    // whose next byte differs from it is passed over as well, since its match would end there.
+    // Positions from..to-1 of the current block. Only a position whose byte equals the first
+    // value and whose byte at the end of the plain run that begins the pattern (the values
+    // before a "*") equals the run's last value is matched from: every hit has both. Where
+    // that end lies in the other half, the first byte alone lets a position through.
     bool ScanRange(int64_t from, int64_t to) {
         const uint8_t* data = Half(current_);
-        const uint8_t first = Folded(pattern_[0]);
-        const bool pair = pattern_.size() >= 2 && !(wildcards_ && pattern_[1] == kSearchWildcard);
-        const uint8_t second = pair ? Folded(pattern_[1]) : 0;
-        int64_t i = from;
-        if (fold_ == 0) {
-            // Without ignore case the library's search for one byte value is the fastest way
-            // from one candidate to the next.
-            while (i < to) {
-                const void* at = std::memchr(data + i, first, static_cast<size_t>(to - i));
-                if (at == nullptr) return !failed_;
-                i = static_cast<const uint8_t*>(at) - data;
-                if (!(pair && i + 1 < kHalf && data[i + 1] != second) && !Candidate(i)) return false;
-                ++i;
-            }
-            return !failed_;
-        }
-#ifdef ZARVIK_SCAN_SSE2
-        // The last position of the half is left to the plain loop: its next byte lies in the
-        // other half.
-        const int64_t vectorEnd = std::min(to, kHalf - 1);
-        const __m128i fold = _mm_set1_epi8(static_cast<char>(fold_));
-        const __m128i wantFirst = _mm_set1_epi8(static_cast<char>(first));
-        const __m128i wantSecond = _mm_set1_epi8(static_cast<char>(second));
-        for (; i + 16 <= vectorEnd; i += 16) {
-            const auto* at = reinterpret_cast<const __m128i*>(data + i);
-            __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(at), fold), wantFirst);
-            if (pair) {
-                const auto* next = reinterpret_cast<const __m128i*>(data + i + 1);
-                hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(next), fold), wantSecond));
-            }
-            for (auto mask = static_cast<uint32_t>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-                if (!Candidate(i + std::countr_zero(mask))) return false;
-            }
-        }
-#endif
-        for (; i < to; ++i) {
-            if (Folded(data[i]) != first) continue;
-            if (pair && i + 1 < kHalf && Folded(data[i + 1]) != second) continue;
+        const Filter filter = FilterOf();
+        const FindFunction find = FindFor();
+        const int64_t filteredEnd = std::min(to, kHalf - filter.Gap);
+        for (int64_t i = from; i < filteredEnd; ++i) {
+            i = find(data, i, filteredEnd, filter);
+            if (i == filteredEnd) break;
             if (!Candidate(i)) return false;
         }
+        for (int64_t i = std::max(from, filteredEnd); i < to; ++i) {
+            if (Folded(data[i]) == filter.First && !Candidate(i)) return false;
+        }
         return !failed_;
+    }
+
+    // The first value and the last one of the plain run that begins the pattern, folded.
+    Filter FilterOf() const {
+        size_t run = 1;
+        while (run < pattern_.size() && !(wildcards_ && pattern_[run] == kSearchWildcard)) ++run;
+        return {Folded(pattern_[0]), Folded(pattern_[run - 1]), fold_, static_cast<int64_t>(run - 1)};
     }
 
     std::span<const uint8_t> pattern_;

@@ -1,6 +1,7 @@
 #include "fileops/search_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,45 @@ constexpr int64_t kFlagIgnoreCase = 1;
 constexpr int64_t kFlagWildcards = 2;
 constexpr int64_t kFlagText = 4;
 
+// The file read from the system in runs of several halves, one call where the scan asks for
+// eight: the halves are handed out in their order and with their bytes as before. A read that
+// comes back short keeps what it got; the half it leaves unfilled reads its rest itself, so
+// it fails there, with the error the file gives, as it would have alone.
+class RunsOfHalves {
+public:
+    void Start(int64_t length) {
+        unread_ = length;
+        begin_ = end_ = 0;
+        shortened_ = false;
+        buffer_.resize(static_cast<size_t>(8 * kSearchHalf));
+    }
+
+    std::optional<RunTimeError> Next(BlockFile& file, std::span<uint8_t> half) {
+        if (end_ - begin_ < half.size() && !shortened_ && unread_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            const size_t want = static_cast<size_t>(std::min<int64_t>(unread_, static_cast<int64_t>(buffer_.size() - end_)));
+            const int64_t got = file.Read(buffer_.data() + end_, want);
+            const size_t kept = got > 0 ? static_cast<size_t>(got) : 0;
+            end_ += kept;
+            unread_ -= static_cast<int64_t>(kept);
+            shortened_ = kept < want;
+        }
+        const size_t held = std::min(end_ - begin_, half.size());
+        std::memcpy(half.data(), buffer_.data() + begin_, held);
+        begin_ += held;
+        if (held == half.size()) return std::nullopt;
+        return ReadBlock(file, half.subspan(held));
+    }
+
+private:
+    std::vector<uint8_t> buffer_;
+    size_t begin_ = 0, end_ = 0;
+    int64_t unread_ = 0;
+    bool shortened_ = false;
+};
+
 // One run of the search over the running list.
 class SearchWalk final : EntryWalk, public SearchScanHooks {
 public:
@@ -58,12 +98,13 @@ private:
         const auto found = platform::GetFileInfo(e.Source);
         length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
         w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
+        runs_.Start(length_);
         if (length_ > 0) ScanForPattern(op_.SearchValues, options_, length_, *this);
         file_.reset();
     }
 
     bool Read(std::span<uint8_t> half) override {
-        const std::optional<RunTimeError> error = ReadBlock(*file_, half);
+        const std::optional<RunTimeError> error = runs_.Next(*file_, half);
         if (!error) return true;
         // A file that could not be read to its end was not searched: it does not pass for
         // one without the pattern.
@@ -127,6 +168,7 @@ private:
     int32_t index_ = 0;
     int64_t length_ = 0;
     std::unique_ptr<BlockFile> file_;
+    RunsOfHalves runs_;
 };
 
 }  // namespace

@@ -111,6 +111,49 @@ TEST(PatternScan, FindsAPatternAcrossTheBoundaryOfTwoBlocks) {
     EXPECT_EQ(Scan(Placed(2 * kSearchHalf, kSearchHalf - 1, "QR"), "QR"), (std::vector<int64_t>{kSearchHalf - 1}));
 }
 
+// Long and short patterns, in the case they were typed or the other, placed across each kind
+// of boundary: the end of the first half, the read-ahead position, and the end of the second
+// half, whose next block lies at the front of the buffer.
+TEST(PatternScan, FindsMatchesAcrossBlockBoundariesInEitherCase) {
+    const std::string longText = "ZarvikNeedle0123";
+    std::string hundred;
+    for (int i = 0; hundred.size() < kSearchMaxValues; ++i) hundred += static_cast<char>((i % 2 ? 'a' : 'Q') + i % 20);
+    const auto swapped = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(c ^ 0x20);
+        return text;
+    };
+    const SearchOptions wildIgnoringCase{.IgnoreCase = true, .Wildcards = true, .MaxDistance = 5};
+    struct Placement {
+        const char* What;
+        std::string Pattern, Placed;
+        SearchOptions Options;
+        bool Found;
+    };
+    const std::vector<Placement> cases = {
+        {"two values as typed", "Qr", "Qr", kPlain, true},
+        {"sixteen values as typed", longText, longText, kPlain, true},
+        {"a hundred values as typed", hundred, hundred, kPlain, true},
+        {"sixteen values in the other case", longText, swapped(longText), kIgnoreCase, true},
+        {"a hundred values in the other case", hundred, swapped(hundred), kIgnoreCase, true},
+        {"the other case without the option", longText, swapped(longText), kPlain, false},
+        {"the last value differs", longText, longText.substr(0, 15) + "4", kIgnoreCase, false},
+        {"a middle value differs", longText, "ZarvikNeudle0123", kIgnoreCase, false},
+        {"a wildcard after a run", "Zarv*le0123", swapped("ZarvikNeedle0123"), wildIgnoringCase, true},
+        {"a run that ends before the wildcard differs", "Zarv*le0123", "ZarwikNeedle0123", wildIgnoringCase, false},
+    };
+    for (const Placement& c : cases) {
+        const auto size = static_cast<int64_t>(c.Placed.size());
+        for (const int64_t boundary : {int64_t{kSearchHalf}, int64_t{kSearchReadAhead - 1}, 2 * int64_t{kSearchHalf}}) {
+            for (const int64_t before : {int64_t{1}, int64_t{2}, size / 2, size - 1, size, size + 40}) {
+                const int64_t at = boundary - before;
+                SCOPED_TRACE(std::string(c.What) + " at " + std::to_string(at));
+                const std::string data = Placed(static_cast<size_t>(3 * kSearchHalf), static_cast<size_t>(at), c.Placed);
+                EXPECT_EQ(Scan(data, c.Pattern, c.Options), c.Found ? std::vector<int64_t>{at} : std::vector<int64_t>{});
+            }
+        }
+    }
+}
+
 TEST(PatternScan, FindsOnlyWhatLiesWithinTheLength) {
     // A file of 100 zero bytes: the halves hold zeros behind it, and they are no hits.
     std::vector<int64_t> all(100);

@@ -179,6 +179,30 @@ TEST_F(SearchTest, FilesThatCannotBeSearched) {
 }
 
 
+// The blocks before a stretch that cannot be read are searched, and their hits asked about,
+// however the file is read from the system.
+TEST_F(SearchTest, HitsBeforeAnUnreadableStretchAreStillAskedAbout) {
+    Pattern("q");
+    std::string data(300000, 'x');
+    for (const size_t at : {10, 100000, 250000}) data[at] = 'q';
+    tree.write("src/a", data);
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        window.Form().OpenFile = FaultyOpener([](std::string_view) { return Faults::UnreadableAt(260000, 260001); });
+        ScriptedRequester asked;
+        std::vector<int64_t> positions;
+        asked.OnShow = [&] {
+            if (app.RequestType == 14) positions.push_back(app.RequestResult);
+        };
+        asked.Answers = {{kRequestOk, ""}, {kRequestOk, ""}, {kRequestOk, ""}};
+        app.StandardRequester = &asked;
+        Search({File("a")});
+        EXPECT_EQ(positions, (std::vector<int64_t>{10, 100000}));
+        window.Form().OpenFile = OpenPlatformFile;
+    }
+}
+
 // "*!Search" as the user gives it: the pattern typed in the window, the files with hits listed
 // and left selected.
 class SearchCommand : public FileOpsTest {
