@@ -658,19 +658,8 @@ def compile_flags(command: dict) -> list[str]:
         skip = False
         if w in ("-o", "-c") or w == command["file"] or (i and words[i - 1] == "-o"):
             continue
-        # The build's precompiled header is GCC's, which libclang cannot read; it holds only
-        # library headers (the standard library's, Qt's) that each unit includes itself.
-        if w in ("-Winvalid-pch", "-fpch-preprocess") or is_build_pch(words, i):
-            continue
         flags.append(w)
     return flags
-
-
-def is_build_pch(words: list[str], i: int) -> bool:
-    """Whether words[i] is, or names, the -include of a precompiled header CMake made."""
-    def pch(k: int) -> bool:
-        return k + 1 < len(words) and words[k] == "-include" and words[k + 1].endswith("/cmake_pch.hxx")
-    return pch(i) or (i > 0 and pch(i - 1))
 
 
 def units(src: str, build: str):
