@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git python3 python3-clang-14
+  build-essential cmake ninja-build ccache lld pkg-config git python3 python3-clang-14
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
   libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr libpng-dev
