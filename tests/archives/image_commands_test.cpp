@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,49 @@ TEST_F(ImageCommandTest, ConversionStartersAskForTheName) {
     Select({"disc.iso"});
     ExecuteCommand(app, kIso2Fcd, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"), {}), 3);
+}
+
+
+// The statistics line of a copy out of an image counts what came out: a member that could
+// not be written (its place taken by a folder) or read (the image cut short before the data)
+// adds neither its bytes nor itself.
+TEST_F(ImageCommandTest, TheStatisticsCountOnlyTheMembersCopied) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the way", [this] { dir.mkdir("out/DOCS/B.BIN"); }, "7 Bytes,4 Files, "},
+        {"the image cut before the data",
+         [this] {
+             double first = 0;
+             for (int32_t i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i) {
+                 const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
+                 if (!e.Name.ends_with('/') && Int64ToDouble(e.SizeLow, e.SizeHigh) > 0)
+                     first = first == 0 ? Int64ToDouble(e.PackedLow, e.PackedHigh)
+                                        : std::min(first, Int64ToDouble(e.PackedLow, e.PackedHigh));
+             }
+             std::filesystem::resize_file(dir.path() / "data/disc.iso", static_cast<uintmax_t>(first));
+         },
+         "0 Bytes,2 Files, "},
+    };
+    const std::string image = Host("data/disc.iso");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "out");
+        dir.mkdir("out");
+        dir.write("data/disc.iso", image);
+        Show(1, "T:\\out");
+        ShowImage(0, "disc.iso");
+        c.spoil();
+        Select({"A.TXT", "DOCS"});
+        ws.AnswerMessageBoxes(ui::mb::No);
+        ExecuteCommand(app, kCopy, 0);
+        ws.AnswerMessageBoxes(ui::mb::Yes);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_TRUE(Messages().back().starts_with(c.line)) << Messages().back();
+    }
 }
 
 }  // namespace
