@@ -54,6 +54,17 @@ std::string JolietName(std::string_view identifier) {
     return SafeImageName(std::move(name));
 }
 
+// A record of a directory's member: it fits its sector and holds its identifier, the volume
+// number stands in both byte orders, and it is no directory's own "." or ".." record (which
+// begin every directory, so one here is the start of the next).
+bool IsMemberRecord(const unsigned char* record, size_t room) {
+    const size_t length = record[0];
+    const size_t idLength = record[32];
+    if (length < 34 || length > room || 33 + idLength > length) return false;
+    if (Little16(record + 28) != static_cast<uint16_t>(record[30] << 8 | record[31])) return false;
+    return !(idLength == 1 && record[33] <= 1);
+}
+
 }  // namespace
 
 ImageLayout ScanImageLayout(ByteSource& file, int64_t fallbackOffset) {
@@ -158,9 +169,12 @@ std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geo
             parent = ExtentPosition(Little32(sector.data() + at + 2), geometry);
             at += sector[at];
         }
-        while (at + 33 <= end && sector[at] != 0) {
+        while (at < end && sector[at] != 0) {
             const unsigned char* record = sector.data() + at;
-            const size_t idLength = std::min<size_t>(record[32], end - at - 33);
+            // A directory that claims more than it holds runs into other directories or file
+            // data: its end is the first record that cannot be one of its own.
+            if (at + 33 > end || !IsMemberRecord(record, end - at)) return parent;
+            const size_t idLength = record[32];
             std::string name =
                 IsoIdentifierName(std::string_view(reinterpret_cast<const char*>(record + 33), idLength), geometry.Joliet);
             if ((record[25] & 2) != 0) name += '/';
