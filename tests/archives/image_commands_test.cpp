@@ -244,6 +244,38 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     EXPECT_EQ(Host("data/disc.iso"), now);
 }
 
+// An image with a Rock Ridge primary tree and a Joliet tree: the member's new size stands in
+// both, so either reader reads the new bytes. A source that has become shorter than its row
+// leaves the image untouched and is said.
+TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
+    ASSERT_TRUE(Shell("genisoimage -quiet -R -J -o '" + dir.str() + "/data/both.iso' '" + dir.str() + "/src' 2>/dev/null"));
+    const std::string text = "a new text, longer than the old one\n";
+    dir.write("new/A.TXT", text);
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    for (const char* tree : {"-R", "-J"}) {
+        SCOPED_TRACE(tree);
+        EXPECT_EQ(Output("isoinfo " + std::string(tree) + " -i '" + (dir.path() / "data/both.iso").string() +
+                         "' -x /A.TXT 2>/dev/null"),
+                  text);
+    }
+
+    const std::string before = Host("data/both.iso");
+    dir.write("new/A.TXT", "a newer text, longer again than the one before\n");
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    dir.write("new/A.TXT", "short");
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Host("data/both.iso"), before);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "T:\\new\\A.TXT\r\nis shorter than listed: T:\\data\\both.iso was not changed"),
+              messages.end());
+}
+
 TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {
     const std::string image = Host("data/disc.iso");
     dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors

@@ -131,6 +131,42 @@ IsoRoot FindIsoRoot(ByteSource& file, const ImageLayout& layout, int64_t extentB
     return root;
 }
 
+std::vector<int64_t> IsoRecordsOfMember(ByteSource& file, const IsoGeometry& geometry, int64_t dataOffset) {
+    std::vector<int64_t> records;
+    // The roots of every tree the descriptors name, up to the terminator.
+    std::vector<int64_t> folders;
+    const int64_t sectorSize = std::max(geometry.SectorSize, 1);
+    int64_t at = geometry.HeaderOffset + 16 * sectorSize + UserDataStart(geometry.SectorSize);
+    for (int n = 0; n < 64; ++n, at += sectorSize) {
+        std::array<unsigned char, 6> head{};
+        if (file.ReadAt(at, head.data(), head.size()) != head.size() ||
+            std::string_view(reinterpret_cast<const char*>(head.data() + 1), 5) != kMark || head[0] == 255)
+            break;
+        std::array<unsigned char, 4> extent{};
+        if ((head[0] == 1 || head[0] == 2) && file.ReadAt(at + 158, extent.data(), extent.size()) == extent.size())
+            folders.push_back(ExtentPosition(Little32(extent.data()), geometry));
+    }
+    // Every folder once: a record that names a folder seen before (itself, an outer one)
+    // is not walked again.
+    std::vector<int64_t> seen;
+    while (!folders.empty()) {
+        const int64_t folder = folders.back();
+        folders.pop_back();
+        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+        seen.push_back(folder);
+        ListIsoDirectory(file, geometry, folder, [&](ListedMember&& m) {
+            const auto data = static_cast<int64_t>(m.Packed);
+            if (m.Name.ends_with('/')) {
+                folders.push_back(data);
+            } else if (data == dataOffset) {
+                records.push_back(static_cast<int64_t>(NumberValue(m.Info)));
+            }
+            return true;
+        });
+    }
+    return records;
+}
+
 std::string IsoIdentifierName(std::string_view identifier, bool joliet) {
     if (joliet) return JolietName(identifier);
     identifier = identifier.substr(0, identifier.find(';'));
