@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/byte_source.h"
 #include "archives/image_members.h"
 #include "archives/readers/iso9660.h"
 #include "dirwindows/listing_access.h"
@@ -117,12 +118,21 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         }
         std::vector<CopyListEntry> list(1);
         list[0].Source = JoinPath(Active(app).CurrentPath, Active(app).DirEntries[static_cast<size_t>(row)].Name);
+        // A member of a disc image stands in each of its trees: every record takes the new size.
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
+        std::vector<int64_t> records;
+        if (FileSource file; IsDiscImage(v.ArchiveType) && file.Open(v.ArchiveFile)) {
+            const IsoGeometry geometry{.SectorSize = v.SectorSize, .HeaderOffset = v.ImageHeaderOffset,
+                                       .ExtentBase = app.Opt.ISOAddress, .Joliet = v.ImageJoliet};
+            records = IsoRecordsOfMember(file, geometry, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)));
+        }
         list[0].Target = app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
         list[0].Size = size;
         list[0].TopLevel = kTrue;
         list[0].WindowIndex = row;
         const OperationOutcome outcome = app.FileOps->RunOperation(
-            {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member});
+            {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member,
+             .ImageRecords = std::move(records)});
         MarkSelectionChanged(app);
         if (outcome.Cancelled) return;
     }

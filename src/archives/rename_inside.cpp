@@ -53,12 +53,18 @@ std::u32string WithoutPadding(std::u32string name, const StoredNameRule& rule) {
 
 void ReportWriteError(App& app) { MessageBox(app, "An error occured\r\nFile/Disk write-protected ?"); }
 
-// Writes the bytes at the name's position; ARJ headers get their CRC renewed after it.
-bool WriteName(const std::string& archive, int64_t position, const std::string& bytes, std::string_view type) {
+// Writes the bytes at the name's position; ARJ headers get their CRC renewed after it. A
+// Joliet identifier's length byte, just before it, takes `identifierLength`: a shorter name
+// ends where it ends, not in 16-bit NULs that other readers show as characters.
+bool WriteName(const std::string& archive, int64_t position, const std::string& bytes, std::string_view type,
+               std::optional<uint8_t> identifierLength = std::nullopt) {
     {
         platform::File file;
         if (!file.Open(archive, platform::File::Mode::ReadWrite) || !file.Seek(position) ||
             file.Write(bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()))
+            return false;
+        if (identifierLength &&
+            (!file.Seek(position - 1) || file.Write(&*identifierLength, 1) != 1))
             return false;
     }
     return type != "ARJ" || companion::RenewArjHeaderCrc(archive, position);
@@ -150,12 +156,24 @@ void RenameInsideArchive(App& app) {
         for (int32_t e = 0; e <= last && member == nullptr; ++e)
             if (UpperCase(SlashToBackslash(table[static_cast<size_t>(e)].Name)) == wanted) member = &table[static_cast<size_t>(e)];
         // A RAR header's checksum would no longer match a name changed in place: such
-        // members are left as they are, as members without a known name position.
-        if (member == nullptr || member->EntryPos == 0 || type == "RAR") continue;
+        // members are left as they are, as members without a known name position, and the
+        // user is told which row kept its name.
+        if (member == nullptr || member->EntryPos <= 0 || type == "RAR") {
+            MessageBox(app, oldName + "\r\ncannot be renamed inside\r\n" + v.ArchiveFile +
+                                (type == "RAR" ? ": its header's checksum covers the name"
+                                               : ": the place of its name is not known"));
+            continue;
+        }
         std::replace(newText.begin(), newText.end(), U'\\', U'/');
         const bool wide = image && v.ImageJoliet;
         const size_t room = wide ? 2 * Utf16Units(oldText) : rule.Longest != 0 ? rule.Longest : oldText.size();
-        if (!WriteName(v.ArchiveFile, member->EntryPos, StoredNameBytes(newText, rule, wide, room), type)) {
+        const std::string bytes = StoredNameBytes(newText, rule, wide, room);
+        std::optional<uint8_t> identifierLength;
+        if (wide) {
+            const size_t named = std::min(bytes.size(), 2 * Utf16Units(WithoutPadding(newText, rule)));
+            if (named > 0) identifierLength = static_cast<uint8_t>(named);
+        }
+        if (!WriteName(v.ArchiveFile, member->EntryPos, bytes, type, identifierLength)) {
             ReportWriteError(app);
             continue;
         }

@@ -76,6 +76,7 @@ struct FileOperation {
     std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
     uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
     int64_t ImageMember = -1;                  // "COPYTOISO": the member of the other side's image replaced
+    std::vector<int64_t> ImageRecords{};       // "COPYTOISO": the positions of every record of that member
     std::string PieceBase{};                   // "SPLIT": the pieces' name before their number
     int64_t PieceSize = 0;                     // "SPLIT": the bytes of each piece
     std::vector<uint8_t> SearchValues{};       // "SEARCH": the pattern's values

@@ -209,11 +209,15 @@ void FormCopy::Activated() {
     RunOperation();
 
     FileOperation& op = *op_;
-    // A cancelled run counts what it did, not what was selected, and says that it stopped.
+    // A cancelled run, or one with entries that failed, counts what it did, not what was
+    // selected; a cancelled one says that it stopped.
     const bool cancelled = IsSet(op.CancelAll);
+    const auto listed = op.RunningCopyList.begin();
+    const bool failed = std::any_of(listed, listed + op.RunningCopyListLast + 1,
+                                    [](const CopyListEntry& entry) { return entry.State != 0; });
     double bytes = op.CopyTotalBytes;
     int32_t files = op.RunningCopyListLast + 1;
-    if (cancelled) {
+    if (cancelled || failed) {
         bytes = 0;
         files = 0;
         for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {

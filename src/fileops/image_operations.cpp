@@ -252,6 +252,13 @@ void CopyToISOImageDLL(FormCopy& window) {
     window.LabelCopy[1].SetCaption(image.ArchiveFile);
 
     std::unique_ptr<BlockFile> source = OpenEntryFile(window, 0, sourcePath, Mode::Read, kStateSourceNotOpened, true);
+    // A source that has become shorter than its row says would leave the member part new,
+    // part old: it is said, and the image is not touched.
+    if (source != nullptr && FileLength(sourcePath) < length) {
+        MessageBox(app, sourcePath + "\r\nis shorter than listed: " + image.ArchiveFile + " was not changed");
+        source.reset();
+        e.State = kStateSourceNotOpened;
+    }
     std::unique_ptr<BlockFile> disc;
     if (source != nullptr) disc = OpenEntryFile(window, 0, image.ArchiveFile, Mode::ReadWrite, kStateTargetNotOpened, true);
     if (disc != nullptr && !disc->Seek(static_cast<int64_t>(Int64ToDouble(target.PackedLow, target.PackedHigh)))) {
@@ -267,16 +274,21 @@ void CopyToISOImageDLL(FormCopy& window) {
                          .Status;
         }
         window.HandleRes(result, 0, result, app.SkipCurrent);
-        // The size in the member's directory record, in both byte orders; only for data that
-        // was written whole.
+        // The size in each of the member's directory records (one per tree of the image), in
+        // both byte orders; only for data that was written whole.
         if (!wad && app.Opt.DoNotSetNewSizeOnCopyToISO == 0 && !IsSet(app.SkipCurrent)) {
             std::array<uint8_t, 8> field{};
             const auto size = static_cast<uint32_t>(static_cast<int64_t>(length));
             PutLittle32(field.data(), size);
             PutBig32(field.data() + 4, size);
-            const auto record = static_cast<int64_t>(Int64ToDouble(target.ImageOffsetLow, target.ImageOffsetHigh));
-            if (!disc->Seek(record + 10) || disc->Write(field.data(), field.size()) != static_cast<int64_t>(field.size())) {
-                window.HandleRes(kShortWrite, 0, kShortWrite, app.SkipCurrent);
+            std::vector<int64_t> records = op.ImageRecords;
+            if (records.empty())
+                records.push_back(static_cast<int64_t>(Int64ToDouble(target.ImageOffsetLow, target.ImageOffsetHigh)));
+            for (const int64_t record : records) {
+                if (!disc->Seek(record + 10) || disc->Write(field.data(), field.size()) != static_cast<int64_t>(field.size())) {
+                    window.HandleRes(kShortWrite, 0, kShortWrite, app.SkipCurrent);
+                    break;
+                }
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,38 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     EXPECT_EQ(Host("data/disc.iso"), now);
 }
 
+// An image with a Rock Ridge primary tree and a Joliet tree: the member's new size stands in
+// both, so either reader reads the new bytes. A source that has become shorter than its row
+// leaves the image untouched and is said.
+TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
+    ASSERT_TRUE(Shell("genisoimage -quiet -R -J -o '" + dir.str() + "/data/both.iso' '" + dir.str() + "/src' 2>/dev/null"));
+    const std::string text = "a new text, longer than the old one\n";
+    dir.write("new/A.TXT", text);
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    for (const char* tree : {"-R", "-J"}) {
+        SCOPED_TRACE(tree);
+        EXPECT_EQ(Output("isoinfo " + std::string(tree) + " -i '" + (dir.path() / "data/both.iso").string() +
+                         "' -x /A.TXT 2>/dev/null"),
+                  text);
+    }
+
+    const std::string before = Host("data/both.iso");
+    dir.write("new/A.TXT", "a newer text, longer again than the one before\n");
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    dir.write("new/A.TXT", "short");
+    Select({"A.TXT"});
+    ExecuteCommand(app, kCopyToIso, 0);
+    EXPECT_EQ(Host("data/both.iso"), before);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "T:\\new\\A.TXT\r\nis shorter than listed: T:\\data\\both.iso was not changed"),
+              messages.end());
+}
+
 TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {
     const std::string image = Host("data/disc.iso");
     dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
@@ -297,6 +330,49 @@ TEST_F(ImageCommandTest, ConversionStartersAskForTheName) {
     Select({"disc.iso"});
     ExecuteCommand(app, kIso2Fcd, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"), {}), 3);
+}
+
+
+// The statistics line of a copy out of an image counts what came out: a member that could
+// not be written (its place taken by a folder) or read (the image cut short before the data)
+// adds neither its bytes nor itself.
+TEST_F(ImageCommandTest, TheStatisticsCountOnlyTheMembersCopied) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the way", [this] { dir.mkdir("out/DOCS/B.BIN"); }, "7 Bytes,4 Files, "},
+        {"the image cut before the data",
+         [this] {
+             double first = 0;
+             for (int32_t i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i) {
+                 const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
+                 if (!e.Name.ends_with('/') && Int64ToDouble(e.SizeLow, e.SizeHigh) > 0)
+                     first = first == 0 ? Int64ToDouble(e.PackedLow, e.PackedHigh)
+                                        : std::min(first, Int64ToDouble(e.PackedLow, e.PackedHigh));
+             }
+             std::filesystem::resize_file(dir.path() / "data/disc.iso", static_cast<uintmax_t>(first));
+         },
+         "0 Bytes,2 Files, "},
+    };
+    const std::string image = Host("data/disc.iso");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "out");
+        dir.mkdir("out");
+        dir.write("data/disc.iso", image);
+        Show(1, "T:\\out");
+        ShowImage(0, "disc.iso");
+        c.spoil();
+        Select({"A.TXT", "DOCS"});
+        ws.AnswerMessageBoxes(ui::mb::No);
+        ExecuteCommand(app, kCopy, 0);
+        ws.AnswerMessageBoxes(ui::mb::Yes);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_TRUE(Messages().back().starts_with(c.line)) << Messages().back();
+    }
 }
 
 }  // namespace

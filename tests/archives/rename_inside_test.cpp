@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ TEST_F(RenameInsideTest, JolietNames) {
     EXPECT_NE(listing->find("hi.txt"), std::string::npos) << *listing;
     Open("j.iso");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"hi.txt", "sub/"}));
+    // The identifier is as long as the new name: no 16-bit NULs follow it as characters.
+    const auto renamed = static_cast<size_t>(app.ArchiveEntries[0][0].EntryPos);
+    EXPECT_EQ(Bytes("j.iso").substr(renamed - 1, 13), "\x0C" + std::string("\0h\0i\0.\0t\0x\0t", 12));
 
     // In a folder of the image the listing holds that folder's members alone.
     SetArchivePath(app, 0, "sub");
@@ -184,6 +188,54 @@ TEST_F(RenameInsideTest, JolietNames) {
     const auto deeper = platform::RunAndCapture({"isoinfo", "-J", "-l", "-i", tree.str() + "/src/j.iso"});
     ASSERT_TRUE(deeper);
     EXPECT_NE(deeper->find("dp.txt"), std::string::npos) << *deeper;
+}
+
+// A folder whose records lie past 2 GiB (a DVD's later folders): its members are renamed
+// where they stand. The image is the one genisoimage made with its root moved there in a
+// sparse file.
+TEST_F(RenameInsideTest, NamesPastTwoGigabytes) {
+    if (!platform::FindProgram("genisoimage")) GTEST_SKIP() << "genisoimage is not installed";
+    tree.write("src/iso/ALPHA.TXT", "alpha\n");
+    const std::string path = tree.str() + "/src/far.iso";
+    ASSERT_TRUE(Shell("genisoimage -quiet -o '" + path + "' '" + tree.str() + "/src/iso' 2>/dev/null"));
+    std::string image = Bytes("far.iso");
+    const size_t descriptor = 16 * 2048 + 156;
+    const uint32_t rootSector = static_cast<uint8_t>(image[descriptor + 2]) | static_cast<uint8_t>(image[descriptor + 3]) << 8;
+    const std::string root = image.substr(size_t{rootSector} * 2048, 2048);
+    const uint32_t farSector = 1200000;  // 2,457,600,000 bytes in
+    PutLittle(image, descriptor + 2, farSector, 4);
+    for (int k = 0; k < 4; ++k) image[descriptor + 6 + static_cast<size_t>(k)] = static_cast<char>(farSector >> (8 * (3 - k)));
+    tree.write("src/far.iso", image);
+    std::filesystem::resize_file(path, uintmax_t{farSector + 1} * 2048);
+    {
+        platform::File file;
+        ASSERT_TRUE(file.Open("S:\\far.iso", platform::File::Mode::ReadWrite));
+        ASSERT_TRUE(file.Seek(int64_t{farSector} * 2048));
+        ASSERT_EQ(file.Write(root.data(), root.size()), 2048);
+    }
+    Open("far.iso");
+    ASSERT_EQ(Listed(), std::vector<std::string>{"ALPHA.TXT"});
+    Select({"ALPHA.TXT"});
+    requester.Answers = {{kRequestOk, "OMEGA.TXT"}};
+    RenameInsideArchive(app);
+    Open("far.iso");
+    EXPECT_EQ(Listed(), std::vector<std::string>{"OMEGA.TXT"});
+    EXPECT_EQ(ws.MessageBoxes().size(), 1u);  // the confirmation alone
+}
+
+// A row whose stored name cannot be changed in place keeps its name, and the user is told.
+TEST_F(RenameInsideTest, ARowThatCannotBeRenamedIsReported) {
+    std::filesystem::copy_file(ZARVIK_TEST_DATA_DIR "/archives/test_read_format_rar5_stored.rar",
+                               tree.path() / "src/stored.rar");
+    const std::string before = Bytes("stored.rar");
+    Open("stored.rar");
+    ASSERT_FALSE(Listed().empty());
+    Select({Listed()[0]});
+    requester.Answers = {{kRequestOk, "renamed"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Bytes("stored.rar"), before);
+    ASSERT_EQ(ws.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ws.MessageBoxes()[1].Prompt, Listed()[0] + "\r\ncannot be renamed inside\r\nS:\\stored.rar: its header's checksum covers the name");
 }
 
 }  // namespace

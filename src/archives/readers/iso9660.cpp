@@ -54,6 +54,17 @@ std::string JolietName(std::string_view identifier) {
     return SafeImageName(std::move(name));
 }
 
+// A record of a directory's member: it fits its sector and holds its identifier, the volume
+// number stands in both byte orders, and it is no directory's own "." or ".." record (which
+// begin every directory, so one here is the start of the next).
+bool IsMemberRecord(const unsigned char* record, size_t room) {
+    const size_t length = record[0];
+    const size_t idLength = record[32];
+    if (length < 34 || length > room || 33 + idLength > length) return false;
+    if (Little16(record + 28) != static_cast<uint16_t>(record[30] << 8 | record[31])) return false;
+    return !(idLength == 1 && record[33] <= 1);
+}
+
 }  // namespace
 
 ImageLayout ScanImageLayout(ByteSource& file, int64_t fallbackOffset) {
@@ -120,6 +131,42 @@ IsoRoot FindIsoRoot(ByteSource& file, const ImageLayout& layout, int64_t extentB
     return root;
 }
 
+std::vector<int64_t> IsoRecordsOfMember(ByteSource& file, const IsoGeometry& geometry, int64_t dataOffset) {
+    std::vector<int64_t> records;
+    // The roots of every tree the descriptors name, up to the terminator.
+    std::vector<int64_t> folders;
+    const int64_t sectorSize = std::max(geometry.SectorSize, 1);
+    int64_t at = geometry.HeaderOffset + 16 * sectorSize + UserDataStart(geometry.SectorSize);
+    for (int n = 0; n < 64; ++n, at += sectorSize) {
+        std::array<unsigned char, 6> head{};
+        if (file.ReadAt(at, head.data(), head.size()) != head.size() ||
+            std::string_view(reinterpret_cast<const char*>(head.data() + 1), 5) != kMark || head[0] == 255)
+            break;
+        std::array<unsigned char, 4> extent{};
+        if ((head[0] == 1 || head[0] == 2) && file.ReadAt(at + 158, extent.data(), extent.size()) == extent.size())
+            folders.push_back(ExtentPosition(Little32(extent.data()), geometry));
+    }
+    // Every folder once: a record that names a folder seen before (itself, an outer one)
+    // is not walked again.
+    std::vector<int64_t> seen;
+    while (!folders.empty()) {
+        const int64_t folder = folders.back();
+        folders.pop_back();
+        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+        seen.push_back(folder);
+        ListIsoDirectory(file, geometry, folder, [&](ListedMember&& m) {
+            const auto data = static_cast<int64_t>(m.Packed);
+            if (m.Name.ends_with('/')) {
+                folders.push_back(data);
+            } else if (data == dataOffset) {
+                records.push_back(static_cast<int64_t>(NumberValue(m.Info)));
+            }
+            return true;
+        });
+    }
+    return records;
+}
+
 std::string IsoIdentifierName(std::string_view identifier, bool joliet) {
     if (joliet) return JolietName(identifier);
     identifier = identifier.substr(0, identifier.find(';'));
@@ -158,9 +205,12 @@ std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geo
             parent = ExtentPosition(Little32(sector.data() + at + 2), geometry);
             at += sector[at];
         }
-        while (at + 33 <= end && sector[at] != 0) {
+        while (at < end && sector[at] != 0) {
             const unsigned char* record = sector.data() + at;
-            const size_t idLength = std::min<size_t>(record[32], end - at - 33);
+            // A directory that claims more than it holds runs into other directories or file
+            // data: its end is the first record that cannot be one of its own.
+            if (at + 33 > end || !IsMemberRecord(record, end - at)) return parent;
+            const size_t idLength = record[32];
             std::string name =
                 IsoIdentifierName(std::string_view(reinterpret_cast<const char*>(record + 33), idLength), geometry.Joliet);
             if ((record[25] & 2) != 0) name += '/';

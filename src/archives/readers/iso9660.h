@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archives/readers/reader_support.h"
 
@@ -49,6 +50,11 @@ IsoRoot FindIsoRoot(ByteSource& file, const ImageLayout& layout, int64_t extentB
 // from the ".." record, nullopt when the offset lies outside the file (nothing is listed).
 std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geometry, int64_t offset,
                                         const MemberSink& sink);
+
+// The positions of every directory record, in the primary tree and in a supplementary
+// (Joliet) one, whose data begins at `dataOffset`: the same member stands in each tree, and
+// each record holds its size.
+std::vector<int64_t> IsoRecordsOfMember(ByteSource& file, const IsoGeometry& geometry, int64_t dataOffset);
 
 // The name of one directory record's identifier.
 std::string IsoIdentifierName(std::string_view identifier, bool joliet);

@@ -1,7 +1,6 @@
 #include "archives/readers/reader_support.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "app/app.h"
@@ -74,7 +73,7 @@ MemberSink Adder(App& app, int32_t& count) {
     return [&app, &count](ListedMember&& m) {
         AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, m.IsDir);
         ArchiveEntry& e = ActiveEntries(app)[static_cast<size_t>(count - 1)];
-        e.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
+        e.EntryPos = m.EntryPos;
         if (m.ImageOffset != 0) e.ImageOffsetLow = m.ImageOffset;
         return !IsSet(app.UserAbort);
     };

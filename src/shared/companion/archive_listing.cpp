@@ -509,7 +509,7 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
     if (r->Next >= r->Members.size()) return -1;
     const ListedArchiveMember& m = r->Members[r->Next++];
     FillRecord(entry, name, m.Name, m.IsDir, static_cast<int64_t>(m.Size), static_cast<int64_t>(m.Packed));
-    entry.EntryPos = m.EntryPos <= INT32_MAX ? static_cast<int32_t>(m.EntryPos) : 0;
+    entry.EntryPos = m.EntryPos;
     return m.IsDir ? 1 : 0;
 }
 

@@ -22,7 +22,7 @@ struct ArchiveEntry {
     // row's name that follow the folder prefix.
     int32_t ShownLength = 0;
     bool ShownAsFolder = false; // the row stands for a folder (explicit, or implied by a deeper member)
-    int32_t EntryPos = 0;       // position of the member's name or header in the file; 0 none
+    int64_t EntryPos = 0;       // position of the member's name or header in the file; 0 none
     int32_t SizeHigh = 0;
     int32_t PackedHigh = 0;
     int32_t Reserved = 0;

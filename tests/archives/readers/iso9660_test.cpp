@@ -394,6 +394,43 @@ TEST(IsoDirectory, LengthsFromTheImageAreBoundedByTheFile) {
     EXPECT_EQ(parent, -1);
 }
 
+// A directory whose "." claims 2^31 - 1 bytes ends at the first record that cannot be a member
+// of it: the next directory's own records, file data, a record longer than its room or one
+// whose identifier does not fit it. Nothing after it is listed.
+TEST(IsoDirectory, ADirectoryEndsAtItsFirstInvalidRecord) {
+    const std::string dot = Record(std::string(1, '\0'), 18, 0x7FFFFFFF, 2) + Record(std::string(1, '\1'), 18, 2048, 2);
+    std::string badVolume = Record("VOLUME", 47, 1);
+    badVolume[28] = 1;
+    std::string longName = Record("LONGNAME", 48, 1);
+    longName[32] = 30;
+    // Members up to 20 bytes before the sector's end, then the first 20 bytes of a record.
+    std::string crossing = dot;
+    std::vector<std::string> filling;
+    for (size_t length : {211, 211, 211, 211, 211, 211, 211, 219}) {
+        filling.push_back(std::string(length - 1, 'F') + std::to_string(filling.size()));
+        crossing += Record(filling.back(), 40, 1);
+    }
+    crossing += Record("CROSSING", 43, 1).substr(0, 20);
+    struct Case {
+        const char* what;
+        std::map<int, std::string> sectors;
+        std::vector<std::string> names{"ONE"};
+    };
+    const std::vector<Case> cases = {
+        {"the next directory", {{18, dot + Record("ONE", 40, 1)},
+                                {19, Record(std::string(1, '\0'), 19, 2048, 2) + Record(std::string(1, '\1'), 18, 2048, 2) +
+                                         Record("INNER", 41, 1)}}},
+        {"file data", {{18, dot + Record("ONE", 40, 1)}, {19, std::string(2048, 'T')}, {20, Record("LATER", 42, 1)}}},
+        {"a record past its sector", {{18, crossing}, {19, Record("LATER", 42, 1)}}, filling},
+        {"a volume number unlike its other half", {{18, dot + Record("ONE", 40, 1) + badVolume + Record("LATER", 42, 1)}}},
+        {"an identifier longer than its record", {{18, dot + Record("ONE", 40, 1) + longName + Record("LATER", 42, 1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(test::Names(ListDirectory(HandMadeImage(c.sectors), 18 * 2048)), c.names);
+    }
+}
+
 // Opening a damaged image ends: a folder that names itself shows itself again when entered,
 // a folder outside the file says "Hard Error" and leads back up to the folder it was
 // entered from, a root cut short lists what is there, a descriptor cut short leaves no root
