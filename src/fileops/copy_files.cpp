@@ -179,7 +179,9 @@ private:
             MakeDirectory(i);
             return;
         }
-        if ((existing->Attributes & platform::kAttrDirectory) != 0) return;
+        // A link standing at the place is not the folder: its contents would land wherever it
+        // points (cp refuses the same). It is a file in the way, asked about as one.
+        if ((existing->Attributes & platform::kAttrDirectory) != 0 && !platform::IsSymbolicLink(e.Target)) return;
         const int answer = MessageBox(app_, Text(34), ui::mb::YesNoCancel | ui::mb::Critical, Text(8));
         if (answer == ui::mb::Cancel) {
             op_.CancelAll = kTrue;

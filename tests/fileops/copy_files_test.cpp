@@ -144,6 +144,32 @@ TEST_F(CopyTest, FilesAndDirectoriesInEachOthersWay) {
     }
 }
 
+// A link to a folder standing where a folder is copied is a file in the way, not the folder:
+// nothing lands where it points unless the link is replaced.
+TEST_F(CopyTest, ALinkWhereAFolderGoesIsNotWrittenThrough) {
+    for (int answer : {ui::mb::No, ui::mb::Yes}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove_all(tree.path() / "dst");
+        std::filesystem::remove_all(tree.path() / "elsewhere");
+        tree.write("src/d/x", "x");
+        tree.mkdir("elsewhere");
+        tree.mkdir("dst");
+        std::filesystem::create_directory_symlink(tree.path() / "elsewhere", tree.path() / "dst/d");
+        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            return r.Prompt == app.Language.Text(34) ? answer : ui::mb::No;
+        });
+        RunJobs("Copy", {{"d", "d", -1, kTrue}, {"d\\x", "d\\x", 0, kFalse}});
+        EXPECT_FALSE(std::filesystem::exists(tree.path() / "elsewhere/x"));
+        EXPECT_TRUE(std::filesystem::is_directory(tree.path() / "elsewhere"));
+        if (answer == ui::mb::Yes) {
+            EXPECT_FALSE(std::filesystem::is_symlink(tree.path() / "dst/d"));
+            EXPECT_EQ(Read("dst/d/x"), "x");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(tree.path() / "dst/d"));
+        }
+    }
+}
+
 // Times and the read-only attribute come over: the times are written first, or a read-only
 // copy would keep the time of its making.
 TEST_F(CopyTest, AttributesAndTimesAreCarriedOver) {
