@@ -35,6 +35,7 @@ import os
 import pickle
 import re
 import shlex
+import subprocess
 import sys
 import tempfile
 from collections import defaultdict
@@ -59,14 +60,36 @@ PRECOMPILED = ("algorithm", "array", "cmath", "cstdint", "cstring", "functional"
                "optional", "span", "string", "string_view", "unordered_map", "utility", "vector")
 
 
-def load_clang():
+def import_clang():
     try:
         import clang.cindex as cindex
     except ImportError:
         # Debian installs the bindings for its own python3; another python3 first on PATH
         # (pyenv, a virtual environment) can use them as well.
         sys.path.extend(p for p in ("/usr/lib/python3/dist-packages",) if os.path.isdir(p))
-        import clang.cindex as cindex
+        try:
+            import clang.cindex as cindex
+        except ImportError:
+            return None
+    try:
+        cindex.conf.lib  # loads libclang itself, which the bindings name but do not bring
+    except cindex.LibclangError:
+        return None
+    return cindex
+
+
+def load_clang():
+    cindex = import_clang()
+    if cindex is None:
+        # On a machine the set-up has not run on yet: the project's own script installs what
+        # the check reads the code with, as it does for the build.
+        print("the check reads the code with libclang (Debian: python3-clang-14); installing it", flush=True)
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "setup.sh")], stdout=sys.stderr, check=False)
+        cindex = import_clang()
+    if cindex is None:
+        print("cannot check: libclang's Python bindings (Debian: python3-clang-14) are not installed "
+              "and scripts/setup.sh could not install them", flush=True)
+        sys.exit(2)
     return cindex
 
 
