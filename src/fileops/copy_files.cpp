@@ -238,7 +238,7 @@ private:
         const platform::SourceFacts facts = LookAtSource(e.Source);
         sourceDosUnread_ = facts.DosUnread;
         if (facts.Link) {
-            Link(i, target);
+            Link(i, *facts.Info, target);
             return;
         }
         const std::optional<platform::FindData>& found = facts.Info;
@@ -311,14 +311,14 @@ private:
         w_.ShowTotalProgress(-5);
     }
 
-    void Link(int32_t i, const std::optional<platform::FindData>& target) {
+    void Link(int32_t i, const platform::FindData& self, const std::optional<platform::FindData>& target) {
         CopyListEntry& e = Item(i);
-        e.Size = 0;  // nothing to append to an existing target
+        // The link's own bytes are what the listing counted; none of them can be appended.
+        e.Size = static_cast<double>(self.Size);
         if (target) {
-            platform::FindData self;
-            self.Name = e.Source;
-            if (const auto pointed = platform::GetFileInfo(e.Source)) self = *pointed;
+            const double own = std::exchange(e.Size, 0);
             SettleExisting(i, self, *target);
+            e.Size = own;
         }
         if (!Skipping() && !platform::CopySymbolicLink(e.Source, e.Target)) {
             Skip();

@@ -76,6 +76,17 @@ bool StatFollow(int dirFd, const char* name, HostStat& out) {
     return StatAt(dirFd, name, AT_SYMLINK_NOFOLLOW, out);
 }
 
+// What a listing shows of a name: a link to a directory as that directory, which is
+// entered through it; any other link as itself, with its own size and times as `ls -l`
+// shows them, since that is what a copy, a move or a delete of the name works on.
+bool StatListed(int dirFd, const char* name, HostStat& out) {
+    if (!StatAt(dirFd, name, AT_SYMLINK_NOFOLLOW, out)) return false;
+    if (!S_ISLNK(out.Mode)) return true;
+    HostStat through;
+    if (StatAt(dirFd, name, 0, through) && S_ISDIR(through.Mode)) out = through;
+    return true;
+}
+
 void FillFindData(const HostStat& st, std::optional<uint32_t> dos, FindData& fd) {
     const bool dir = S_ISDIR(st.Mode);
     fd.Size = dir ? 0 : st.Size;
@@ -249,10 +260,11 @@ struct WalkContext {
 // Every lookup thread keeps its own knowledge of whether getxattrat works.
 void LookUp(const WalkContext& c, PendingName& p, bool& atWorks) {
     HostStat st;
-    p.Found = StatFollow(c.DirFd, p.HostName.c_str(), st);
+    p.Found = StatListed(c.DirFd, p.HostName.c_str(), st);
     if (!p.Found) return;  // vanished or not ours to see
     std::optional<uint32_t> dos;
-    if (c.Xattrs) dos = ReadDosAttributeAt(c.DirFd, p.HostName.c_str(), c.DirPath, atWorks);
+    // A link keeps no attributes of its own; read through it they would be its target's.
+    if (c.Xattrs && !S_ISLNK(st.Mode)) dos = ReadDosAttributeAt(c.DirFd, p.HostName.c_str(), c.DirPath, atWorks);
     FillFindData(st, dos, p.Data);
 }
 
@@ -479,6 +491,19 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
     return true;
 }
 
+// The facts of a host path, looked at through a link (`listed` false) or as a listing shows
+// the name.
+std::optional<FindData> FileInfoOf(const std::string& host, bool withShortName, bool listed) {
+    HostStat st;
+    const LongPath path(host);
+    if (!(listed ? StatListed : StatFollow)(AT_FDCWD, path.c_str(), st)) return std::nullopt;
+    FindData fd;
+    if (host != "/") fd.Name = HostNameToProgram(LastHostComponent(host));
+    FillFindData(st, S_ISLNK(st.Mode) ? std::nullopt : ReadDosAttribute(path.c_str()), fd);
+    if (withShortName && !fd.Name.empty()) fd.ShortName = ShortNameOf(ParentHost(host), LastHostComponent(host));
+    return fd;
+}
+
 }  // namespace
 
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
@@ -496,7 +521,7 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
         path.append(pattern);
         const auto file = ToHostPath(path);
         if (!file) return true;
-        if (auto fd = HostFileInfo(*file, shortNames)) out.push_back(std::move(*fd));
+        if (auto fd = FileInfoOf(*file, shortNames, true)) out.push_back(std::move(*fd));
         return true;
     }
     std::vector<size_t> needShort;
@@ -548,13 +573,7 @@ std::optional<std::string> FindByShortName(const std::string& hostDir, std::stri
 }
 
 std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {
-    HostStat st;
-    if (!StatFollow(AT_FDCWD, LongPath(host).c_str(), st)) return std::nullopt;
-    FindData fd;
-    if (host != "/") fd.Name = HostNameToProgram(LastHostComponent(host));
-    FillFindData(st, ReadDosAttribute(LongPath(host).c_str()), fd);
-    if (withShortName && !fd.Name.empty()) fd.ShortName = ShortNameOf(ParentHost(host), LastHostComponent(host));
-    return fd;
+    return FileInfoOf(host, withShortName, false);
 }
 
 std::optional<FindData> GetFileInfo(std::string_view windowsPath) {
@@ -570,10 +589,17 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     HostStat st;
     if (!StatAt(AT_FDCWD, LongPath(*host).c_str(), AT_SYMLINK_NOFOLLOW, st)) return facts;
     if (S_ISLNK(st.Mode)) {
-        // A link is rare: it is asked about as each question asks on its own.
+        // A link is rare: it is asked about as each question asks on its own. One that is
+        // copied as a link is described as itself, as the listing shows it.
         facts.Link = IsSymbolicLink(windowsPath);
         facts.Special = IsSpecialFile(windowsPath);
-        facts.Info = HostFileInfo(*host, false);
+        if (!facts.Link) {
+            facts.Info = HostFileInfo(*host, false);
+            return facts;
+        }
+        FindData& info = facts.Info.emplace();
+        info.Name = HostNameToProgram(LastHostComponent(*host));
+        FillFindData(st, std::nullopt, info);
         return facts;
     }
     // Not a link: what it is itself is what a stat through it would find.

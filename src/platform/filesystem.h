@@ -68,12 +68,12 @@ std::optional<std::string> FromHostPath(std::string_view hostPath);
 
 // ---- Enumeration and file facts ------------------------------------------------------
 
-// Lists the directory `windowsDir` with a find pattern of "*" and "?" (case-insensitive,
-// "*.*" matches every name, as on Windows). "." and ".." are not reported. Returns false
-// when the directory cannot be listed; entries that vanish while reading are skipped.
-// Without shortNames every ShortName stays empty: working them out takes a good part of
-// the time of a large directory, and most listings never show one. `meanwhile`, when given,
-// runs now and then on the calling thread while a large directory is read.
+// Lists `windowsDir` with a find pattern of "*" and "?" (case-insensitive, "*.*" matches every
+// name, as on Windows), without "." and "..", false when it cannot be listed; entries that
+// vanish meanwhile are skipped. A link to a directory is listed as that directory, any other
+// link as itself (its own size and times, never read-only). Without shortNames every ShortName
+// stays empty (working them out takes much of a large directory's time). `meanwhile`, when
+// given, runs now and then on the calling thread while a large directory is read.
 bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vector<FindData>& out,
                bool shortNames = true, const std::function<void()>& meanwhile = nullptr);
 // Every entry of `windowsDir` as FindFiles gives it for "*.*" without short names, handed
@@ -254,7 +254,7 @@ private:
 // drive letter may span several) a file, a link or a whole directory is copied, links as
 // links, and the source removed only once the copy is complete.
 bool MoveFile(std::string_view from, std::string_view to);
-// True when the path's last component is a symbolic link (which listings follow).
+// True when the path's last component is a symbolic link (listings follow it to a folder).
 bool IsSymbolicLink(std::string_view windowsPath);
 // Makes a symbolic link at `to` (which must not exist) that reads as the link at `from`: a
 // link is copied as a link, and what it names is not read.
@@ -265,8 +265,8 @@ bool CreateHardLink(std::string_view existing, std::string_view to);
 // True for a device, a named pipe or a socket (links followed): no data to copy.
 bool IsSpecialFile(std::string_view windowsPath);
 // What a copy asks of its source before it opens it, with one walk of its path: the answers
-// of IsSymbolicLink and IsSpecialFile, and the facts GetFileInfo gives (no short name);
-// Info is nullopt when nothing is there.
+// of IsSymbolicLink and IsSpecialFile, and the facts GetFileInfo gives (no short name), of a
+// link the link's own, as FindFiles lists it; Info is nullopt when nothing is there.
 struct SourceFacts {
     bool Link = false;
     bool Special = false;

@@ -194,6 +194,36 @@ TEST(ReadDirectory, PlaceholderPathAndDebugLog) {
                         ")  Side:  0\r\n");
 }
 
+// A link row is the link, as `ls -l` shows it: its own size, which the totals and the size
+// sort take too, whatever it names (a large file, nothing at all, a read-only file); a link
+// to a directory stays a directory row, entered through it.
+TEST(ReadDirectory, LinkRowsShowTheLinksOwnSize) {
+    TempDir t;
+    fs::resize_file(t.write("big.dat"), 1 << 20);
+    t.write("mid.txt", "0123456789");
+    t.mkdir("dir");
+    fs::permissions(t.write("locked"), fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_symlink("big.dat", t.path() / "big.lnk");             // 7 bytes
+    fs::create_symlink("nowhere/at/all.txt", t.path() / "gone");     // 18 bytes
+    fs::create_symlink("locked", t.path() / "lock.lnk");              // 6 bytes
+    fs::create_directory_symlink("dir", t.path() / "dir.lnk");
+    test::TestApp app;
+    NewApp(app);
+    app.Sides[0].SortKey = kSortBySize;
+    app.Sides[0].SortOrder = kDirsFirst;
+    ReadDirectory(app, ProgramPath(t.path()));
+    EXPECT_EQ(Shown(app), (std::vector<std::string>{"dir", "dir.lnk", "locked", "lock.lnk", "big.lnk", "mid.txt",
+                                                    "gone", "big.dat"}));
+    const SideState& side = app.Sides[0];
+    EXPECT_EQ(side.TotalBytes, 6 + 7 + 10 + 18 + (1 << 20));
+    const std::pair<int, const char*> rows[] = {{1, "<DIR>"}, {3, "6"}, {4, "7"}, {6, "18"}};
+    for (const auto& [row, size] : rows) {
+        const DirEntry& e = side.DirEntries[static_cast<size_t>(row)];
+        EXPECT_EQ(EntrySizeText(e), size) << e.Name;
+        EXPECT_EQ(e.AttribText().find('R'), std::string::npos) << e.Name;  // a link is never read-only
+    }
+}
+
 TEST(ReadDirectory, HiddenAndSystemEntries) {
     TempDir t;
     t.write("plain");

@@ -585,5 +585,34 @@ TEST_F(CopyTest, ADirectoryIsNeverCopiedIntoItself) {
     EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1, 1, 0, 0}));
 }
 
+// Selected links are copied as links: the bytes the listing counts for them (their own) are
+// the whole of the progress and of the statistics line, whatever they name, and the question
+// about an existing target describes the link that would replace it.
+TEST_F(CommandTest, ACopyOfLinksCountsTheLinksOwnBytes) {
+    namespace fs = std::filesystem;
+    fs::resize_file(tree.write("src/big.dat"), 1 << 20);
+    fs::create_symlink("big.dat", tree.path() / "src/big.lnk");          // 7 bytes
+    fs::create_symlink("nowhere/at/all.txt", tree.path() / "src/gone");  // 18 bytes
+    ShowBoth();
+    Select({"big.lnk", "gone"});
+    app.SelectionChanged = kTrue;  // the counts line adds up the selected rows
+    RecountSelection(app, kLeftSide);
+    EXPECT_EQ(app.Sides[0].SelectedBytes, 25);
+    InternalCopy(app);
+    EXPECT_EQ(fs::read_symlink(tree.path() / "dst/big.lnk"), "big.dat");
+    EXPECT_EQ(fs::read_symlink(tree.path() / "dst/gone"), "nowhere/at/all.txt");
+    EXPECT_TRUE(LastRun().Statistics.starts_with("25 Bytes,2 Files,")) << LastRun().Statistics;
+    EXPECT_EQ(progress->Form().CopyBytesDone, 25);
+
+    ShowBoth();
+    Select({"big.lnk"});
+    requester.Answers = {{kRequestNo, ""}};
+    InternalCopy(app);
+    ASSERT_EQ(requester.Asked.size(), 1u);
+    const std::string& text = requester.Asked[0];
+    EXPECT_TRUE(text.starts_with("\rD:\\big.lnk\r(7 Bytes, ")) << text;
+    EXPECT_NE(text.find("will be replaced with :  S:\\big.lnk\r(7 Bytes, "), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zarvik::test

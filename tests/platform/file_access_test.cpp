@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/filesystem.h"
 #include "platform/mounts.h"
@@ -395,7 +396,10 @@ TEST_F(FileTest, TheLookAtASourceAnswersAsEachQuestionDoes) {
         const SourceFacts facts = LookAtSource(path);
         EXPECT_EQ(facts.Link, IsSymbolicLink(path));
         EXPECT_EQ(facts.Special, IsSpecialFile(path));
-        auto info = GetFileInfo(path);
+        // A link is described as itself, as the listing shows it.
+        std::vector<FindData> listed;
+        ASSERT_TRUE(FindFiles("T:\\", name, listed, false));
+        auto info = facts.Link ? std::optional<FindData>(listed.at(0)) : GetFileInfo(path);
         ASSERT_EQ(facts.Info.has_value(), info.has_value());
         if (!info) continue;
         EXPECT_EQ(facts.Info->Name, info->Name);

@@ -74,8 +74,19 @@ TEST_F(EnumerateTest, ListsFactsOfEveryKind) {
     if (::geteuid() != 0) {
         EXPECT_TRUE(Find(list, "locked.dat")->Attributes & kAttrReadOnly);
     }
-    EXPECT_EQ(Find(list, "link.txt")->Size, 5u);  // links are followed
-    ASSERT_TRUE(Find(list, "broken"));             // a broken link is still listed
+    // A link is listed as itself, as `ls -l` shows it, whether or not it names anything.
+    const FindData* link = Find(list, "link.txt");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Size, (dir.path() / "file.txt").string().size());
+    EXPECT_NE(link->LastWriteTime, f->LastWriteTime);
+    ASSERT_TRUE(Find(list, "broken"));
+    EXPECT_EQ(Find(list, "broken")->Size, (dir.path() / "missing").string().size());
+    std::vector<FindData> named;
+    ASSERT_TRUE(FindFiles(T(""), "LINK.TXT", named));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].Size, link->Size);
+    EXPECT_EQ(named[0].LastWriteTime, link->LastWriteTime);
+    EXPECT_EQ(named[0].Attributes, link->Attributes);
 
     std::vector<FindData> txt;
     ASSERT_TRUE(FindFiles(T(""), "*.TXT", txt));
