@@ -21,6 +21,7 @@
 #include "fileops/progress_window.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/move_set.h"
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -121,6 +122,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     bool cancelled = false;
     const std::string activePath = Active(app).CurrentPath;
     const std::string otherPath = OtherSide(app).CurrentPath;
+    platform::MoveSet moves;
     for (int32_t i = 0; i <= LastRow(app) && !cancelled; ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
         const std::string name = EntryName(app, i);
@@ -144,7 +146,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         KeepAnswers(app, context);
         cancelled = IsSet(context.CancelAll);
         if (settled != 0) continue;
-        if (platform::MoveFile(source, destination)) continue;
+        if (moves.Move(source, destination)) continue;
         const int error = errno;
         if (ignoreErrors) continue;
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};

@@ -20,6 +20,7 @@
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 #include "platform/long_path.h"
+#include "platform/move_set.h"
 
 namespace zarvik::platform {
 
@@ -320,14 +321,39 @@ bool CopyHostLink(const std::string& from, const std::string& to) {
     return ::symlink(target.c_str(), LongPath(to).c_str()) == 0;
 }
 
+// Copies a regular file for a move (see CopyHostFile). A further name of a file the move has
+// copied already becomes a further name of that copy instead, as mv keeps them.
+bool CopyMovedFile(const std::string& from, const std::string& to, const struct stat& st, bool durable,
+                   MoveSet::Copies& copies) {
+    const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
+    if (const auto made = copies.find(file); made != copies.end()) {
+        // The copy's data is on the medium already; the new name is written out with it.
+        if (::link(LongPath(made->second).c_str(), LongPath(to).c_str()) == 0) {
+            if (!durable) return true;
+            const int fd = ::open(LongPath(to).c_str(), O_RDONLY | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0) ::close(fd);
+            if (synced) return true;
+            ::unlink(LongPath(to).c_str());
+            return false;
+        }
+    }
+    if (!CopyHostFile(from, to, durable)) return false;
+    // The count is taken before any name went: one already moved leaves fewer behind.
+    if (st.st_nlink > 1) copies.emplace(file, to);
+    return true;
+}
+
 // Copies a directory with everything below it to a new host path (which must not exist).
 // Links are copied as links and never followed, so the copy holds exactly the tree; a
-// special file (device, pipe, socket) cannot be copied and fails the whole copy.
-bool CopyHostTree(const std::string& from, const std::string& to);
+// special file (device, pipe, socket) cannot be copied and fails the whole copy. With
+// `copies` (a move), names of one file stay names of one copy.
+bool CopyHostTree(const std::string& from, const std::string& to, MoveSet::Copies* copies = nullptr);
 
 // Fills the directory just made at `to` with the contents of `from`, then gives it the
 // source's permissions and times.
-bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const struct stat& st) {
+bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const struct stat& st,
+                           MoveSet::Copies* copies) {
     DIR* d = ::opendir(LongPath(from).c_str());
     if (!d) return false;
     std::vector<std::string> names;
@@ -338,7 +364,7 @@ bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const
     }
     ::closedir(d);
     for (const auto& n : names) {
-        if (!CopyHostTree(JoinHost(from, n), JoinHost(to, n))) return false;
+        if (!CopyHostTree(JoinHost(from, n), JoinHost(to, n), copies)) return false;
     }
     ::chmod(LongPath(to).c_str(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -346,13 +372,15 @@ bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const
     return true;
 }
 
-bool CopyHostTree(const std::string& from, const std::string& to) {
+bool CopyHostTree(const std::string& from, const std::string& to, MoveSet::Copies* copies) {
     struct stat st;
     if (::lstat(LongPath(from).c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) return CopyHostLink(from, to);
-    if (S_ISREG(st.st_mode)) return CopyHostFile(from, to, false);
+    if (S_ISREG(st.st_mode)) {
+        return copies != nullptr ? CopyMovedFile(from, to, st, false, *copies) : CopyHostFile(from, to, false);
+    }
     if (!S_ISDIR(st.st_mode) || ::mkdir(LongPath(to).c_str(), S_IRWXU) != 0) return false;
-    return CopyHostDirectoryInto(from, to, st);
+    return CopyHostDirectoryInto(from, to, st, copies);
 }
 
 }  // namespace
@@ -411,9 +439,10 @@ namespace {
 // Across file systems a rename cannot work: the entry is copied, and the source removed only
 // once the copy is whole. A copy that fails leaves the source as it was and no target.
 bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src,
-                           const std::string& dst, mode_t mode) {
+                           const std::string& dst, const struct stat& found, MoveSet::Copies& copies) {
+    const mode_t mode = found.st_mode;
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        if (!(S_ISREG(mode) ? CopyHostFile(src, dst, true) : CopyHostLink(src, dst))) return false;
+        if (!(S_ISREG(mode) ? CopyMovedFile(src, dst, found, true, copies) : CopyHostLink(src, dst))) return false;
         if (::unlink(LongPath(src).c_str()) != 0) {
             ::unlink(LongPath(dst).c_str());
             return false;
@@ -426,7 +455,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
     // The copy is on the medium before anything of the source goes: one write-out of the
     // target's file system for the whole tree.
-    bool copied = CopyHostDirectoryInto(src, dst, st);
+    bool copied = CopyHostDirectoryInto(src, dst, st, &copies);
     if (copied) {
         const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         copied = fd >= 0 && ::syncfs(fd) == 0;
@@ -445,9 +474,8 @@ bool Renamed(bool done) {
     return done;
 }
 
-}  // namespace
-
-bool MoveFile(std::string_view from, std::string_view to) {
+// MoveFile, keeping the names of one file that `copies` knows of as names of one copy.
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Copies& copies) {
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, Leaf::Itself);
     if (!src || !dst) return false;
@@ -471,9 +499,18 @@ bool MoveFile(std::string_view from, std::string_view to) {
         if (::lstat(LongPath(*dst).c_str(), &s2) == 0) return false;
         if (::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0) return Renamed(true);
     }
-    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1.st_mode);
+    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1, copies);
     return false;
 }
+
+}  // namespace
+
+bool MoveFile(std::string_view from, std::string_view to) {
+    MoveSet::Copies copies;
+    return MoveEntry(from, to, copies);
+}
+
+bool MoveSet::Move(std::string_view from, std::string_view to) { return MoveEntry(from, to, copies_); }
 
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);

@@ -374,34 +374,70 @@ TEST_F(MoveByRename, OntoAHardLinkOfItselfIsRefused) {
     }
 }
 
-// One drive letter over two file systems: the rename cannot work, the rows are copied and
-// then deleted, links as links.
-TEST_F(StartOperation, MoveAcrossFileSystemsOnOneDriveCopiesThenDeletes) {
-    std::string shm = "/dev/shm/zarvik-move-XXXXXX";
-    if (::mkdtemp(shm.data()) == nullptr) GTEST_SKIP() << "no /dev/shm to stand for a second file system";
-    struct stat a {}, b {};
-    ::stat(shm.c_str(), &a);
-    ::stat(tree.str().c_str(), &b);
-    if (a.st_dev == b.st_dev) {
-        fs::remove_all(shm);
-        GTEST_SKIP() << "/dev/shm and the temporary directory are one file system here";
+// One drive letter (C: at the root) over two file systems, the temporary directory and a
+// folder in /dev/shm: a rename between them cannot work.
+class MoveAcrossFileSystems : public StartOperation {
+protected:
+    void SetUp() override {
+        StartOperation::SetUp();
+        if (::mkdtemp(shm.data()) == nullptr) GTEST_SKIP() << "no /dev/shm to stand for a second file system";
+        made = true;
+        struct stat a {}, b {};
+        ::stat(shm.c_str(), &a);
+        ::stat(tree.str().c_str(), &b);
+        if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm and the temporary directory are one file system here";
+        platform::SetDriveMap("C=/");
     }
-    platform::SetDriveMap("C=/");
+    void TearDown() override {
+        if (made) fs::remove_all(shm);
+        StartOperation::TearDown();
+    }
+    // Moves the rows from src into the folder in /dev/shm.
+    void Move(std::initializer_list<std::string> names) {
+        const auto program = [](const std::string& host) { return platform::FromHostPath(host).value_or(""); };
+        ShowBoth(program(tree.str() + "/src"), program(shm));
+        Select(names);
+        InternalMove(app);
+        EXPECT_TRUE(requester.Asked.empty()) << "an error was reported for " << requester.Asked[0];
+    }
+    std::string shm = "/dev/shm/zarvik-move-XXXXXX";
+    bool made = false;
+};
+
+// The rows are copied and then deleted, links as links.
+TEST_F(MoveAcrossFileSystems, CopiesThenDeletes) {
     tree.write("src/d/inner/f", "data");
     fs::create_directory_symlink("/nonexistent-target", tree.path() / "src/d/link");
     tree.write("src/top.txt", "top");
-    const auto program = [](const std::string& host) { return platform::FromHostPath(host).value_or(""); };
-    ShowBoth(program(tree.str() + "/src"), program(shm));
-    Select({"d", "top.txt"});
-    InternalMove(app);
-    EXPECT_TRUE(requester.Asked.empty()) << "an error was reported for " << requester.Asked[0];
+    Move({"d", "top.txt"});
     EXPECT_EQ(fs::file_size(fs::path(shm) / "d/inner/f"), 4u);
     EXPECT_TRUE(fs::is_symlink(fs::path(shm) / "d/link"));
     EXPECT_EQ(fs::read_symlink(fs::path(shm) / "d/link"), "/nonexistent-target");
     EXPECT_TRUE(fs::exists(fs::path(shm) / "top.txt"));
     EXPECT_FALSE(fs::exists(tree.path() / "src/d"));
     EXPECT_FALSE(fs::exists(tree.path() / "src/top.txt"));
-    fs::remove_all(shm);
+}
+
+// Names that share a file arrive as names of one copy, as mv keeps them: two rows, two names
+// inside one folder, and a row with a name inside a folder moved before it.
+TEST_F(MoveAcrossFileSystems, NamesOfOneFileStayOneFile) {
+    const fs::path src = tree.path() / "src";
+    tree.write("src/a", "rows");
+    fs::create_hard_link(src / "a", src / "b");
+    tree.write("src/d/x", "inside");
+    fs::create_hard_link(src / "d/x", src / "d/y");
+    tree.write("src/d/z", "both");
+    fs::create_hard_link(src / "d/z", src / "e");
+    Move({"a", "b", "d", "e"});
+    const fs::path to(shm);
+    const std::pair<const char*, const char*> names[] = {{"a", "b"}, {"d/x", "d/y"}, {"d/z", "e"}};
+    for (const auto& [one, other] : names) {
+        EXPECT_TRUE(fs::equivalent(to / one, to / other)) << one << " " << other;
+        EXPECT_EQ(fs::hard_link_count(to / one), 2u) << one;
+    }
+    EXPECT_EQ(fs::file_size(to / "e"), 4u);
+    EXPECT_FALSE(fs::exists(src / "d"));
+    for (const char* row : {"a", "b", "e"}) EXPECT_FALSE(fs::exists(src / row)) << row;
 }
 
 }  // namespace
