@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,19 @@ bool MatchesFilterFacts(std::string_view name, double size, std::string_view att
     return result;
 }
 
+namespace {
+
+// The file as a find-first of its name reports it: a link as itself, as the listing shows it.
+std::optional<platform::FindData> FindFirst(std::string_view path) {
+    std::string directory = ParentPath(path);
+    if (directory.size() == 2 && directory[1] == ':') directory += '\\';
+    std::vector<platform::FindData> found;
+    if (!platform::FindFiles(directory, FileNamePart(path), found, false) || found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+}  // namespace
+
 bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
     if (filter.empty()) return true;
     bool needsData = false;
@@ -116,7 +130,7 @@ bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
     double size = 0;
     std::string letters;
     if (needsData) {
-        if (auto info = platform::GetFileInfo(path)) {
+        if (auto info = FindFirst(path)) {
             size = static_cast<double>(info->Size);
             letters = AttributeString(info->Attributes);
         } else {

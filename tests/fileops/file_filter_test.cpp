@@ -27,6 +27,8 @@ protected:
             fs::permissions(tree.write(ro, "x"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             fs::perm_options::remove);
         }
+        fs::create_symlink("f1001", tree.path() / "src/f1001.lnk");  // 5 bytes
+        fs::create_symlink("ro.txt", tree.path() / "src/ro.lnk");
     }
 };
 
@@ -72,6 +74,10 @@ TEST_F(FileFilter, TheLastApplyingTokenDecides) {
         {"\"a b\"c.txt", "c.txt", true},       // the quote ends the token; the next one follows at once
         {"[a-c]#.txt", "B7.TXT", true},
         {"[!a-c]#.txt", "b7.txt", false},
+        // A link is tested as the listing shows it: its own size, never read-only.
+        {">1000", "f1001.lnk", false},
+        {"<6", "f1001.lnk", true},
+        {"/r", "ro.lnk", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " on " + c.file);
