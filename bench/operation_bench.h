@@ -193,14 +193,14 @@ public:
                 zarvik::SetEntrySelected(app_, app_.ActiveSide, i, zarvik::kTrue);
     }
     // Archives of these extensions open as Enter on their rows opens them, straight into the
-    // side.
-    void EnterArchivesDirectly(const std::vector<std::string>& extensions) {
+    // side (images with their own action, "<ISO9660 IMAGE>").
+    void EnterArchivesDirectly(const std::vector<std::string>& extensions, const std::string& action = "<DIRECT ARCHIVE>") {
         app_.Opt.FileTypes.clear();
         for (const std::string& extension : extensions) {
             zarvik::FileTypeDef type;
             type.Pattern = extension;
             type.Caption = extension + ": archive";
-            type.Actions[0] = "<DIRECT ARCHIVE>";
+            type.Actions[0] = action;
             app_.Opt.FileTypes.push_back(type);
         }
         app_.Opt.FileTypeCount = static_cast<int16_t>(extensions.size());

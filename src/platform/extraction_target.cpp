@@ -181,6 +181,7 @@ ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(Curr
 }
 
 ExtractionTarget::~ExtractionTarget() {
+    ForgetFolder();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -189,18 +190,33 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     if (fd_ < 0 || parts.empty()) return -1;
     for (const std::string& p : parts)
         if (Forbidden(p)) return -1;
-    leaf = parts.back();
+    leaf = std::move(parts.back());
     parts.pop_back();
-    int dir = ::dup(fd_);
+    if (parts.empty()) return fd_;
+    std::string folder;
+    for (const std::string& p : parts) folder += p + '/';
+    if (folderFd_ >= 0 && folder == folder_) return folderFd_;
+    int dir = fd_;
     for (const std::string& p : parts) {
-        if (dir < 0) return -1;
-        if (create) ::mkdirat(dir, p.c_str(), 0777);
-        // Missing, a link or a file: nothing goes through it.
-        const int next = ::openat(dir, p.c_str(), kOpenDirectory);
-        ::close(dir);
+        // Missing, a link or a file: nothing goes through it. A folder is made only where
+        // nothing lies, so most parts cost the one call that opens them.
+        int next = ::openat(dir, p.c_str(), kOpenDirectory);
+        if (next < 0 && errno == ENOENT && create && (::mkdirat(dir, p.c_str(), 0777) == 0 || errno == EEXIST))
+            next = ::openat(dir, p.c_str(), kOpenDirectory);
+        if (dir != fd_) ::close(dir);
+        if (next < 0) return -1;
         dir = next;
     }
+    ForgetFolder();
+    folderFd_ = dir;
+    folder_ = std::move(folder);
     return dir;
+}
+
+void ExtractionTarget::ForgetFolder() const {
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
+    folder_.clear();
 }
 
 bool ExtractionTarget::Blocked(std::string_view relative) const {
@@ -229,35 +245,36 @@ bool ExtractionTarget::Blocked(std::string_view relative) const {
 
 ExtractionTarget::Kind ExtractionTarget::KindOf(std::string_view relative) const {
     std::string leaf;
-    Fd parent(OpenParent(relative, false, leaf));
-    if (parent.get() < 0) return Kind::Missing;
-    return KindAt(parent.get(), leaf);
+    const int parent = OpenParent(relative, false, leaf);
+    return parent < 0 ? Kind::Missing : KindAt(parent, leaf);
 }
 
 bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     std::string leaf;
-    Fd parent(OpenParent(relative, true, leaf));
-    if (parent.get() < 0) return false;
-    ::mkdirat(parent.get(), leaf.c_str(), 0777);
-    return KindAt(parent.get(), leaf) == Kind::Directory;
+    const int parent = OpenParent(relative, true, leaf);
+    if (parent < 0) return false;
+    return ::mkdirat(parent, leaf.c_str(), 0777) == 0 || KindAt(parent, leaf) == Kind::Directory;
 }
 
-int ExtractionTarget::CreateFile(std::string_view relative) {
+int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
     std::string leaf;
-    Fd parent(OpenParent(relative, true, leaf));
-    if (parent.get() < 0) return -1;
-    const Kind there = KindAt(parent.get(), leaf);
-    if (there == Kind::Directory) return -1;
-    if (there != Kind::Missing) ::unlinkat(parent.get(), leaf.c_str(), 0);
-    return ::openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int parent = OpenParent(relative, true, leaf);
+    if (parent < 0) return -1;
+    const auto create = [&] { return ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); };
+    // Where nothing lies yet, as for most members, the one call makes the file.
+    if (const int fd = create(); fd >= 0 || errno != EEXIST || !replace) return fd;
+    if (KindAt(parent, leaf) == Kind::Directory) return -1;
+    ::unlinkat(parent, leaf.c_str(), 0);
+    return create();
 }
 
-bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified) const {
+bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
-    if (length >= 0 && ::fstat(fd, &st) == 0 && st.st_size < length) ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
-    ok = ::fchmod(fd, static_cast<mode_t>(mode & 0777 & ~umask_)) == 0 && ok;
+    if (length >= 0 && (written < 0 ? ::fstat(fd, &st) == 0 && st.st_size < length : written < length))
+        ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    if (const auto wanted = static_cast<mode_t>(mode & 0777 & ~umask_); wanted != (0600 & ~umask_)) ok = ::fchmod(fd, wanted) == 0 && ok;
     if (modified > 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
         ::futimens(fd, times);
@@ -267,39 +284,39 @@ bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t
 
 bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified) {
     std::string leaf;
-    Fd parent(OpenParent(relative, false, leaf));
-    if (parent.get() < 0) return false;
-    const Kind there = KindAt(parent.get(), leaf);
+    const int parent = OpenParent(relative, false, leaf);
+    if (parent < 0) return false;
+    const Kind there = KindAt(parent, leaf);
     bool ok = there == Kind::Directory || there == Kind::Link;
     if (there == Kind::Directory) {
-        Fd folder(::openat(parent.get(), leaf.c_str(), kOpenDirectory));
+        Fd folder(::openat(parent, leaf.c_str(), kOpenDirectory));
         ok = folder.get() >= 0 && ::fchmod(folder.get(), static_cast<mode_t>(mode & 0777 & ~umask_)) == 0;
     }
     if (ok && modified > 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
-        ::utimensat(parent.get(), leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return ok;
 }
 
 void ExtractionTarget::Remove(std::string_view relative) {
     std::string leaf;
-    Fd parent(OpenParent(relative, false, leaf));
-    if (parent.get() >= 0 && KindAt(parent.get(), leaf) != Kind::Directory) ::unlinkat(parent.get(), leaf.c_str(), 0);
+    const int parent = OpenParent(relative, false, leaf);
+    if (parent >= 0 && KindAt(parent, leaf) != Kind::Directory) ::unlinkat(parent, leaf.c_str(), 0);
 }
 
 bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view target) {
     std::string leaf;
-    Fd parent(OpenParent(relative, true, leaf));
-    if (parent.get() < 0 || KindAt(parent.get(), leaf) != Kind::Missing) return false;
-    return ::symlinkat(std::string(target).c_str(), parent.get(), leaf.c_str()) == 0;
+    const int parent = OpenParent(relative, true, leaf);
+    if (parent < 0 || KindAt(parent, leaf) != Kind::Missing) return false;
+    return ::symlinkat(std::string(target).c_str(), parent, leaf.c_str()) == 0;
 }
 
 bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     std::string leaf;
-    Fd parent(OpenParent(from, false, leaf));
-    if (parent.get() < 0) return false;
-    Fd in(::openat(parent.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const int parent = OpenParent(from, false, leaf);
+    if (parent < 0) return false;
+    Fd in(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const int out = CreateFile(to);
@@ -322,14 +339,16 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
 
 bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
     std::string leaf;
-    Fd parent(OpenParent(relative, false, leaf));
-    if (parent.get() < 0) return false;
+    const int parent = OpenParent(relative, false, leaf);
+    if (parent < 0) return false;
     bool ok = false;
     {
-        Fd staged(::openat(parent.get(), leaf.c_str(), kOpenDirectory));
+        Fd staged(::openat(parent, leaf.c_str(), kOpenDirectory));
         if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
     }
-    RemoveAt(parent.get(), leaf);
+    RemoveAt(parent, leaf);
+    // The folders below have moved: a path names another folder now, or none.
+    ForgetFolder();
     return ok;
 }
 

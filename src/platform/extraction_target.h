@@ -31,12 +31,14 @@ public:
     bool MakeDirectory(std::string_view relative);
     // A descriptor for writing a new file (an existing file or link at that place is removed,
     // never written through); -1 when the place cannot be reached without leaving the folder.
-    // The file is the owner's alone until FinishFile gives it its mode.
-    int CreateFile(std::string_view relative);
+    // Unless `replace`, -1 with errno EEXIST where anything lies at the place. The file is
+    // the owner's alone until FinishFile gives it its mode.
+    int CreateFile(std::string_view relative, bool replace = true);
     // Gives a written file its length (a file whose end is a hole is no shorter than its
     // member), its mode through the process's umask, as `tar` does, and its modification time
     // (seconds since 1970; none when 0), and closes it. False when one of them failed.
-    bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified) const;
+    // `written`: where the bytes written end, when the caller knows (else it is looked up).
+    bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written = -1) const;
     // Gives the folder or link at the place its modification time and, unless it is a link,
     // its mode through the umask; nothing below it is followed. Made after its contents, so
     // that a folder without write permission is still filled and its time stays as stored.
@@ -54,8 +56,14 @@ public:
 
 private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a
-    // part is missing (and not made), a link or no folder. `leaf` gets the last part.
+    // part is missing (and not made), a link or no folder. `leaf` gets the last part. The
+    // target keeps it (callers never close it): the members of one folder come one after
+    // another, and the next one finds its folder open without a call. Only MoveTreeUp moves
+    // or removes folders, and it forgets the kept one.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
+    void ForgetFolder() const;
+    mutable std::string folder_;  // the kept folder's path, each part followed by "/"
+    mutable int folderFd_ = -1;
     int fd_ = -1;
     uint32_t umask_ = 022;
 };

@@ -167,6 +167,55 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHost(into / "a.txt"), "new");
 }
 
+// Without overwriting, each file that lies at a member's place is asked about, and the
+// answer keeps or replaces it (all or none of the rest too); a link there is replaced without
+// a question and its target kept, a new member is written without one.
+TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
+    struct Case {
+        std::vector<int> Answers;
+        std::vector<std::string> Asked;
+        std::string Replaced;  // the files of a, b, c that end up new
+    };
+    const Case cases[] = {
+        {{companion::kReplaceNo, companion::kReplaceYes, companion::kReplaceNo}, {"a", "b", "c"}, "b"},
+        {{companion::kReplaceAll}, {"a"}, "abc"},
+        {{companion::kReplaceNone}, {"a"}, ""},
+        {{companion::kReplaceYes, companion::kReplaceNone}, {"a", "b"}, "a"},
+    };
+    const fs::path into = dir.path() / "box" / "into";
+    const fs::path victim = dir.path() / "box" / "outside" / "victim.txt";
+    WriteArchive(dir.path() / "again.tar", false,
+                 {{"a.txt", "new", ""}, {"b.txt", "new", ""}, {"l.txt", "new", ""}, {"c.txt", "new", ""}, {"n.txt", "new", ""}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Asked.size());
+        fs::remove_all(into);
+        for (const char* name : {"a", "b", "c"}) dir.write("box/into/" + std::string(name) + ".txt", "old");
+        dir.write("box/outside/victim.txt", "keep");
+        fs::create_symlink(victim, into / "l.txt");
+        std::vector<std::string> asked;
+        companion::MemberExtraction r;
+        r.Archive = "T:\\again.tar";
+        r.Code = companion::kArchiveCompressedTar;
+        r.Base = "T:\\box\\into";
+        r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
+        r.Overwrite = false;
+        r.Replace = [&](const std::string& shown) {
+            asked.push_back(shown);
+            return asked.size() <= c.Answers.size() ? c.Answers[asked.size() - 1] : companion::kReplaceNo;
+        };
+        EXPECT_EQ(companion::ExtractArchiveMembers(r), 0);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.Asked) expected.push_back("T:\\box\\into\\" + name + ".txt");
+        EXPECT_EQ(asked, expected);
+        for (const char name : std::string("abc"))
+            EXPECT_EQ(ReadHost(into / (std::string(1, name) + ".txt")), c.Replaced.find(name) != std::string::npos ? "new" : "old") << name;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "l.txt")));
+        EXPECT_EQ(ReadHost(into / "l.txt"), "new");
+        EXPECT_EQ(ReadHost(into / "n.txt"), "new");
+        EXPECT_EQ(ReadHost(victim), "keep");
+    }
+}
+
 // Members the library reads with a fault: none is kept under its name as if it were good,
 // and the extraction says so. A sparse member whose end is a hole keeps its full length.
 TEST_F(HostileArchives, DamagedAndShortMembersAreReportedAndSparseOnesKeepTheirLength) {

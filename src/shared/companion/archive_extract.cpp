@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <unordered_map>
 
@@ -196,42 +197,54 @@ private:
         }
     }
 
-    // The member's data at its offsets (a sparse member leaves its holes unwritten); the end
-    // it reaches, or -1 when the library or a write failed, -2 on a warning (a bad check value).
-    static int64_t WriteData(struct archive* a, int fd) {
-        int64_t end = 0;
+    // The member's data at its offsets (a sparse member leaves its holes unwritten). `end`:
+    // the end the member reaches, or -1 when the library or a write failed, -2 on a warning
+    // (a bad check value); `written`: where the bytes written end.
+    struct Written {
+        int64_t End = 0;
+        int64_t Bytes = 0;
+    };
+    static Written WriteData(struct archive* a, int fd) {
+        Written w;
         for (;;) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             const int r = archive_read_data_block(a, &block, &size, &offset);
-            if (r == ARCHIVE_EOF) return std::max<int64_t>(end, offset);
-            if (r < ARCHIVE_WARN) return -1;
+            if (r == ARCHIVE_EOF) {
+                w.End = std::max<int64_t>(w.Bytes, offset);
+                return w;
+            }
+            if (r < ARCHIVE_WARN) return {-1, w.Bytes};
             const auto* bytes = static_cast<const char*>(block);
             for (size_t done = 0; done < size;) {
                 const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-                if (n <= 0) return -1;
+                if (n <= 0) return {-1, w.Bytes};
                 done += static_cast<size_t>(n);
             }
-            end = std::max<int64_t>(end, offset + static_cast<int64_t>(size));
-            if (r == ARCHIVE_WARN) return -2;
+            w.Bytes = std::max<int64_t>(w.Bytes, offset + static_cast<int64_t>(size));
+            if (r == ARCHIVE_WARN) return {-2, w.Bytes};
         }
     }
 
     void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        const Kind there = target_.KindOf(destination);
-        if (there == Kind::File && !overwrite_ && !Replace(destination)) return;
-        const int fd = target_.CreateFile(destination);
+        // What lies at the place matters only where something does: most members are new.
+        int fd = target_.CreateFile(destination, overwrite_);
+        if (fd < 0 && !overwrite_ && errno == EEXIST) {
+            if (target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
+            fd = target_.CreateFile(destination);
+        }
         if (fd < 0) {
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        const int64_t end = WriteData(a, fd);
+        const Written written = WriteData(a, fd);
+        const int64_t end = written.End;
         const int64_t listed = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        const bool finished =
-            target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(archive_entry_perm(entry)), ModifiedOf(entry));
+        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(archive_entry_perm(entry)),
+                                                 ModifiedOf(entry), written.Bytes);
         if (whole && finished) return;
         // No damaged, short or half file stays under the member's name.
         target_.Remove(destination);

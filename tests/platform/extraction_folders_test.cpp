@@ -1,0 +1,95 @@
+// Members written below an extraction folder land in the folder their path names, whatever
+// came before them: members of several folders in turn, folders moved away by an archiver's
+// output being moved up, and whatever lies at a member's place already.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/extraction_target.h"
+#include "platform_fixture.h"
+#include "support/scoped_env.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExtractionFolders : public MappedTempDir {
+protected:
+    // Writes the text as the member at the path below the target.
+    static bool Write(platform::ExtractionTarget& target, const std::string& relative, const std::string& text) {
+        const int fd = target.CreateFile(relative);
+        if (fd < 0) return false;
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return target.FinishFile(fd, static_cast<int64_t>(text.size()), 0644, 0) && written;
+    }
+};
+
+TEST_F(ExtractionFolders, MembersOfFoldersInTurnLandInTheirOwnFolders) {
+    dir.mkdir("out");
+    platform::ExtractionTarget target(T("out"));
+    ASSERT_TRUE(target.IsOpen());
+    const std::pair<std::string, std::string> members[] = {
+        {"a/1", "one"}, {"a/b/2", "two"}, {"a/3", "three"}, {"c/4", "four"}, {"a/5", "five"}, {"6", "six"}, {"a/b/7", "seven"},
+    };
+    for (const auto& [path, text] : members) ASSERT_TRUE(Write(target, path, text)) << path;
+    for (const auto& [path, text] : members) EXPECT_EQ(ReadHostFile(dir.path() / "out" / path), text) << path;
+}
+
+// A folder an archiver wrote is moved up and gone; a member named below it again gets a new
+// folder at that path, not the one that was moved.
+TEST_F(ExtractionFolders, AFolderMovedUpIsNotWrittenThroughItsOldPath) {
+    dir.mkdir("out");
+    platform::ExtractionTarget target(T("out"));
+    ASSERT_TRUE(Write(target, "stage/d/first", "1"));
+    ASSERT_TRUE(target.MoveTreeUp("stage"));
+    ASSERT_TRUE(Write(target, "stage/d/second", "2"));
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/d/first"), "1");
+    EXPECT_FALSE(fs::exists(dir.path() / "out/d/second"));
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/stage/d/second"), "2");
+}
+
+// What lies at a member's place: a file or a link is replaced (the link's target untouched),
+// a folder stays and the member is not written; asked not to replace, nothing is touched.
+TEST_F(ExtractionFolders, WhatLiesAtTheMembersPlace) {
+    dir.mkdir("out/d/folder");
+    dir.write("out/d/file", "old");
+    dir.write("victim", "keep");
+    fs::create_symlink(dir.path() / "victim", dir.path() / "out/d/link");
+    platform::ExtractionTarget target(T("out"));
+    for (const char* taken : {"d/file", "d/link", "d/folder"}) {
+        errno = 0;
+        EXPECT_EQ(target.CreateFile(taken, false), -1) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/d/file"), "old");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "out/d/link")));
+    EXPECT_TRUE(Write(target, "d/new", "n"));
+    EXPECT_TRUE(Write(target, "d/file", "f"));
+    EXPECT_TRUE(Write(target, "d/link", "l"));
+    EXPECT_FALSE(Write(target, "d/folder", "x"));
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/d/new"), "n");
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/d/file"), "f");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "out/d/link")));
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/d/link"), "l");
+    EXPECT_EQ(ReadHostFile(dir.path() / "victim"), "keep");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "out/d/folder"));
+}
+
+// A link made at a folder's place after members went into the folder next to it is never
+// taken for a folder: a member below it is refused, nothing lands at the link's target.
+TEST_F(ExtractionFolders, ALinkMadeAfterwardsIsNoFolder) {
+    dir.mkdir("out");
+    dir.mkdir("elsewhere");
+    platform::ExtractionTarget target(T("out"));
+    ASSERT_TRUE(Write(target, "a/first", "1"));
+    ASSERT_TRUE(target.MakeLink("a/b", (dir.path() / "elsewhere").string()));
+    EXPECT_FALSE(Write(target, "a/b/second", "2"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace zarvik::test
