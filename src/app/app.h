@@ -14,6 +14,9 @@
 // empty until src/app/wiring.cpp puts in the real provider, at start-up before anything can
 // call one; a test gets its App connected the same way (tests/support/test_app.h). Null
 // providers are for tests only.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -93,5 +96,23 @@ struct App : AppPlatform, SharedState, DirWindowsState, MainFormState, CommandsS
 
 // The thread's link to the App's platform state would dangle if an App were moved.
 static_assert(!std::is_copy_constructible_v<App> && !std::is_move_constructible_v<App>);
+
+// The two sides as commands see them: the active side is the source, the other the destination.
+inline SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+inline const SideState& Side(const App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
+inline SideState& Active(App& app) { return Side(app, app.ActiveSide); }
+inline const SideState& Active(const App& app) { return Side(app, app.ActiveSide); }
+inline int OtherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
+inline int Other(const App& app) { return OtherSide(app.ActiveSide); }
+inline SideState& OtherSide(App& app) { return Side(app, Other(app)); }
+
+// The last row of the active side that holds an entry, -1 when the side is empty.
+inline int32_t LastRow(const App& app) {
+    const SideState& s = Active(app);
+    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
+}
+
+// Lets the window system handle what waits (a click on Cancel) during a long walk.
+void LetEventsRun(App& app);
 
 }  // namespace zarvik

@@ -136,7 +136,7 @@ void ConvertISONRGRow(App& app, int16_t /*index*/) {
     ConvertISONRGCommand(app, Target == 'n' ? ".nrg" : ".iso");
 }
 
-constexpr std::array kRows = {
+constexpr std::array kArchiveCommands = {
     CommandRow{.Code = 16, .Name = "*!Archive", .ExtractsMembers = true, .Provider = P::Archives,
                .Handler = ArchiveRow},
     CommandRow{.Code = 52, .Name = "*!FCD2ISO", .Guard = G::NeitherSide, .Provider = P::Archives,
@@ -153,6 +153,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-void RegisterArchiveCommands(CommandRegistry& rows) { rows.Register(kRows); }
+void RegisterArchiveCommands(CommandRegistry& rows) { rows.Register(kArchiveCommands); }
 
 }  // namespace zarvik

@@ -35,8 +35,6 @@ struct BoxText {
     int Text;
 };
 
-const SideState& Side(const App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-int OtherSide(const App& app) { return 1 - app.ActiveSide; }
 
 bool Contains(std::string_view text, std::string_view part) { return UpperCase(text).find(part) != std::string::npos; }
 
@@ -293,7 +291,7 @@ void FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& l
 
 void FormArchive::RunArchiveAction(int16_t action) {
     const std::string& activeDir = Side(app_, app_.ActiveSide).CurrentPath;
-    const std::string& destination = Side(app_, OtherSide(app_)).CurrentPath;
+    const std::string& destination = Side(app_, Other(app_)).CurrentPath;
     const int volumes = CheckArchive[1].Value();
     std::vector<std::string> lines;
     const std::string batch = StartBatch(lines);
@@ -352,7 +350,7 @@ void FormArchive::RunArchiveAction(int16_t action) {
 
 void FormArchive::AddToArchive() {
     const int active = app_.ActiveSide;
-    const int other = OtherSide(app_);
+    const int other = Other(app_);
     const std::string source = Side(app_, active).CurrentPath;
     std::string archive;
     std::string type;

@@ -32,8 +32,6 @@ constexpr int kTextSelectAndImage = 494;
 constexpr int kTextDestroy = 538;
 constexpr double kSector = 2048;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-SideState& Active(App& app) { return Side(app, app.ActiveSide); }
 const std::string& Text(App& app, int number) { return app.Language.Text(number); }
 
 void Unselect(App& app, int32_t row) {

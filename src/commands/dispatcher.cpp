@@ -29,10 +29,6 @@ namespace zarvik {
 
 namespace {
 
-int OtherSide(const App& app) { return 1 - app.ActiveSide; }
-
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 bool GuardAllows(const App& app, CommandGuard guard) {
     const int a = app.ActiveSide;
     const int o = 1 - a;
@@ -84,7 +80,7 @@ bool Extracts(const CommandRow* row) { return row != nullptr && row->ExtractsMem
 // without a copy operation: a direct extraction is the copy, and into an archive on the
 // other side they are added.
 bool ExtractedMembersHaveAUser(const App& app, const CommandRow& row, bool direct) {
-    if (row.Code == 6 && (direct || IsArchiveView(app, OtherSide(app)))) return true;
+    if (row.Code == 6 && (direct || IsArchiveView(app, Other(app)))) return true;
     return RowRuns(app, &row);
 }
 

@@ -26,15 +26,11 @@ namespace {
 using G = CommandGuard;
 using P = CommandProvider;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
-int OtherSide(const App& app) { return 1 - app.ActiveSide; }
-
 // "*!Compare" and "*!Copy" in an ISO or FCD listing read the image itself.
 void RunImageOperation(App& app, bool copy) {
     SetCancelAll(app, kFalse);
     std::optional<std::vector<CopyListEntry>> members =
-        app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(OtherSide(app))].CurrentPath, copy);
+        app.Archives->CollectImageSelection(app.Sides[static_cast<size_t>(Other(app))].CurrentPath, copy);
     if (members) {
         OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = copy ? "ISOCopy" : "ISOCompare", .RunningCopyList = std::move(*members)});
@@ -70,7 +66,7 @@ void RenameChoice(App& app, int16_t /*index*/) {
 }
 
 void CopyChoice(App& app, int16_t /*index*/) {
-    const int other = OtherSide(app);
+    const int other = Other(app);
     if (IsArchiveView(app, other)) {
         const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
         if (type == "ARJ" || type == "JAR" || type == "ZIP" || type == "RAR" || type == "ZZZ" ||
@@ -164,7 +160,7 @@ void DesignRequester(App& app, int16_t /*index*/) {
     app.RequesterDialogs->ShowRequesterDesign();
 }
 
-constexpr std::array kRows = {
+constexpr std::array kDispatcherCommands = {
     CommandRow{.Code = 2, .Name = "*!ByteCount", .Provider = P::Selection, .Handler = ByteCountChoice},
     CommandRow{.Code = 4, .Name = "*!Compare", .Guard = G::OtherNotArchive, .ExtractsMembers = true,
                .Provider = P::FileOperations, .Handler = CompareChoice},
@@ -194,7 +190,7 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterDispatcherCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterDispatcherCommands(CommandRegistry& rows) { return rows.Register(kDispatcherCommands); }
 
 void LoadLanguageFileCommand(App& app) {
     const int32_t first = FirstSelected(app, kTrue);

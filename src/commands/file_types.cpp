@@ -32,9 +32,6 @@ constexpr int kLanguageCannotStart = 6;
 constexpr int kLanguageNotInArchives = 73;
 constexpr int16_t kRequestArguments = 10;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-const SideState& Active(const App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 int TypeCount(const App& app) {
     return std::clamp<int>(app.Opt.FileTypeCount, 0, static_cast<int>(app.Opt.FileTypes.size()));
 }

@@ -32,8 +32,6 @@ constexpr int kQuickViewLimit = 5000;
 constexpr size_t kSortLimit = 30000;
 constexpr int kCommandPathScanner = 4;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 std::string Number(int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); }
 
 // The configured program, or the fallback when none is configured.
@@ -249,7 +247,7 @@ void InternalLoggg(App& app, int16_t /*index*/) {
     file.Write(text.data(), text.size());
 }
 
-constexpr std::array kRows = {
+constexpr std::array kProgramCommands = {
     CommandRow{.Code = 11, .Name = "*!ASCIIView", .ExtractsMembers = true, .Provider = P::Commands,
                .Handler = ViewOrEditRow<1>},
     CommandRow{.Code = 12, .Name = "*!ASCIIEdit", .Guard = G::NotInArchive, .Provider = P::Commands,
@@ -275,7 +273,7 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterProgramCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterProgramCommands(CommandRegistry& rows) { return rows.Register(kProgramCommands); }
 
 std::string HostArgument(std::string_view path) {
     const auto host = platform::ToHostPath(path);

@@ -9,6 +9,7 @@
 #include "configedit/button_file.h"
 #include "fileops/conflicts.h"
 #include "platform/filesystem.h"
+#include "shared/common_dialogs.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
@@ -37,11 +38,8 @@ constexpr std::string_view kCommandFileFilter =
     "Executables (*.exe)|*.exe|Commands (*.com)|*.com|Batchfiles (*.bat)|*.bat|Buttons (*.but)|*.but|All Files (*.*)|*.*";
 constexpr std::string_view kPictureFilter =
     "All Files (*.*)|*.*|BMP (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg|PCX (*.pcx)|*.pcx|GIF (*.gif)|*.gif";
-constexpr int kMustExist = 4096;
-constexpr int kEnter = 13;
 constexpr const char* kListFull = "The command list is full: the last line would be lost.\rDelete a line first.";
 
-ui::Color AsColor(int32_t c) { return static_cast<ui::Color>(c); }
 int32_t AsStored(ui::Color c) { return static_cast<int32_t>(c); }
 
 }  // namespace
@@ -172,7 +170,7 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
         if (TextButtonsExternal.CanFocus()) TextButtonsExternal.SetFocus();
     };
     TextButtonsExternal.KeyPress = [this](int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         CommitLine(EditedButton());
     };
@@ -220,7 +218,7 @@ FormButtons::FormButtons(App& app, ui::WindowSystem& ws) : Form(ws, "FormButtons
     CheckBold.Click = preview;
     LabelFont.DblClick = [this] { OpenFontDialog(); };
     TextPicture.KeyDown = [this](int& key, int) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         PicturePath = TextPicture.Text();
         ShowPreview();
     };
@@ -383,8 +381,8 @@ void FormButtons::DrawEditorGrid() {
         const auto b = static_cast<size_t>(ButtonOffset + k + 1);
         const ButtonDef shown = b < o.Buttons.size() ? o.Buttons[b][static_cast<size_t>(EditBank)] : ButtonDef{};
         label.SetCaption(shown.Caption);
-        label.SetForeColor(AsColor(shown.ForeColor));
-        label.SetBackColor(AsColor(shown.BackColor));
+        label.SetForeColor(ui::AsColor(shown.ForeColor));
+        label.SetBackColor(ui::AsColor(shown.BackColor));
         label.SetFontBold(false);
         label.SetFontItalic(false);
         label.SetBorderStyle(1);
@@ -464,8 +462,8 @@ void FormButtons::OpenButton(int k, bool activating) {
     SelectedLabel = static_cast<int16_t>(k);
     const ButtonDef b = Edited();
     loading_ = true;
-    TextConfigButtons.SetForeColor(AsColor(b.ForeColor));
-    TextConfigButtons.SetBackColor(AsColor(b.BackColor));
+    TextConfigButtons.SetForeColor(ui::AsColor(b.ForeColor));
+    TextConfigButtons.SetBackColor(ui::AsColor(b.BackColor));
     if (b.Command == kReducedOpenCode) {
         TextConfigButtons.SetText(b.Caption);
         TextCBShortcut.SetText("");
@@ -558,8 +556,8 @@ void FormButtons::ShowPreview() {
     font.Size = size < 4 ? 8 : size;
     LabelFontEx.SetFont(font);
     LabelFontEx.SetCaption(b.Caption);
-    LabelFontEx.SetForeColor(AsColor(b.ForeColor));
-    LabelFontEx.SetBackColor(AsColor(b.BackColor));
+    LabelFontEx.SetForeColor(ui::AsColor(b.ForeColor));
+    LabelFontEx.SetBackColor(ui::AsColor(b.BackColor));
     const ButtonCell& cell = app_.ButtonCells[0];
     const double height = cell.Height > 0 ? std::min((cell.Height + 3) * ty, kPreviewMaxHeight) : kPreviewMaxHeight;
     const double width = cell.Width > 0 ? std::min((cell.Width + 3) * tx, kPreviewMaxWidth) : kPreviewMaxWidth;
@@ -728,7 +726,7 @@ void FormButtons::OpenPictureDialog() {
     ui::FileDialogRequest request;
     request.Title = "Select Picture";
     request.Filter = kPictureFilter;
-    request.Flags = kMustExist;
+    request.Flags = kFileMustExist;
     const auto path = System().FileDialog(this, request);
     if (!path || path->empty()) return;
     PicturePath = *path;
@@ -747,7 +745,7 @@ void FormButtons::FileButtonUp(int button) {
     ui::FileDialogRequest request;
     request.Title = app_.Language.Text(68);
     request.Filter = kCommandFileFilter;
-    request.Flags = kMustExist;
+    request.Flags = kFileMustExist;
     const auto path = System().FileDialog(this, request);
     if (!path || path->empty()) return;
     const int i = ListButtonsExternal.ListIndex();

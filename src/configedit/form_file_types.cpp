@@ -17,12 +17,8 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kMustExist = 0x1000;
 constexpr int kTextNoColon = 39;
 constexpr int kTextSelectCommand = 68;
-constexpr std::string_view kProgramFilter =
-    "Executables (*.exe)|*.exe|Batchfiles (*.bat)|*.bat|Coms (*.com)|*.com|All Files (*.*)|*.*";
 // The choices offered before the command names: no command and the action markers.
 constexpr std::array<std::string_view, 6> kFirstChoices = {"*!*NoCommand",    "<Executable>",   "<Direct Archive>",
                                                            "<CPBackup Dir>",  "<ISO9660 Image>", "<FCD1.0 Image>"};
@@ -34,7 +30,6 @@ constexpr std::array<double, kClickKinds> kShellTops = {2550, 2830, 3120, 3410, 
 constexpr int kFirstActionTip = 371;
 constexpr int kTipShell = 476;
 
-ui::Color AsColor(int32_t c) { return static_cast<ui::Color>(c); }
 // A system colour the field started with is stored as the colour it shows.
 int32_t AsValue(ui::Color c) { return static_cast<int32_t>(ui::ResolveColor(c)); }
 
@@ -222,8 +217,8 @@ void FormFileTypes::ShowFileType() {
         }
         const bool standard = type.BackColor == -1;
         CheckStdBack.SetValue(standard ? 1 : 0);
-        caption.SetBackColor(AsColor(standard ? o.Colors[kColorFileBack] : type.BackColor));
-        caption.SetForeColor(AsColor(type.ForeColor));
+        caption.SetBackColor(ui::AsColor(standard ? o.Colors[kColorFileBack] : type.BackColor));
+        caption.SetForeColor(ui::AsColor(type.ForeColor));
     }
 }
 
@@ -274,7 +269,7 @@ void FormFileTypes::DeleteFileType() {
 }
 
 void FormFileTypes::FindProgram() {
-    int32_t flags = kMustExist;
+    int32_t flags = kFileMustExist;
     int16_t save = 0;
     const std::string path =
         ShowFileDialog(app_, this, app_.Language.Text(kTextSelectCommand), "", "", kProgramFilter, "", flags, save);
@@ -286,15 +281,15 @@ void FormFileTypes::PickPreviewColor(bool fore) {
     int32_t colour = AsValue(fore ? caption.ForeColor() : caption.BackColor());
     if (ShowColorDialog(app_, this, colour) == 0) return;
     if (fore) {
-        caption.SetForeColor(AsColor(colour));
+        caption.SetForeColor(ui::AsColor(colour));
     } else {
-        caption.SetBackColor(AsColor(colour));
+        caption.SetBackColor(ui::AsColor(colour));
     }
 }
 
 void FormFileTypes::FieldKeyPress(int i, int& key) {
     if (i >= 1) FTOption[i - 1].SetValue(true);
-    if (key != kEnter) return;
+    if (key != ui::kEnterKey) return;
     key = 0;
     if (i < kFields - 1) {
         TextFileTypes[i + 1].SetFocus();

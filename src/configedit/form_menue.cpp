@@ -7,6 +7,7 @@
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "fileops/conflicts.h"
+#include "shared/common_dialogs.h"
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/option_changes.h"
@@ -20,7 +21,6 @@ namespace zarvik {
 namespace {
 
 constexpr const char* kConfigFilter = "Config Files (*.cfg)|*.cfg|All Files (*.*)|*.*";
-constexpr int kMustExist = 0x1000;
 
 void Place(ui::CommandButton& b, double top) { b.Move(120, top, 2775, 375); }
 
@@ -31,7 +31,7 @@ ui::FileDialogRequest ConfigFileRequest(const App& app, int title, bool save) {
     request.InitialDir = ParentPath(app.Opt.ConfigFile);
     request.FileName = app.Opt.ConfigFile;
     request.Filter = kConfigFilter;
-    request.Flags = save ? 0 : kMustExist;
+    request.Flags = save ? 0 : kFileMustExist;
     request.Save = save;
     return request;
 }

@@ -38,11 +38,7 @@ constexpr double kPageHeight = 3375;
 constexpr double kPageAway = -20000;
 constexpr int kTabCaptions[] = {481, 482, 483, 484, 485, 486};
 constexpr std::string_view kPopUpTab = "Pop-&Up";
-constexpr int kMustExist = 4096;
-constexpr int kEnter = 13;
 constexpr int kFirstByteCaption = 477;
-constexpr std::string_view kProgramFilter =
-    "Executables (*.exe)|*.exe|Batchfiles (*.bat)|*.bat|Coms (*.com)|*.com|All Files (*.*)|*.*";
 constexpr std::string_view kLanguageFilter = "Language Files (*.zlf)|*.zlf|All Files (*.*)|*.*";
 constexpr std::string_view kPathButtons[kCommandPathSlots] = {
     "ASCII Editor", "ASCII Viewer", "HEX Editor", "HEX Viewer", "Anti-Virus", "ARJ",
@@ -56,12 +52,7 @@ constexpr double kPathRowStep = 360;
 constexpr std::string_view kRowExamples[] = {"Autoexec.bat", "Config.Sys", "DOS", "WINDOWS"};
 constexpr int kRowExampleTips[] = {352, 353, 354, 355};
 
-ui::Color AsColor(int32_t c) { return static_cast<ui::Color>(c); }
 
-void PutInto(ui::Control& c, ui::Control& container, double left, double top, double width, double height) {
-    c.SetContainer(&container);
-    c.Move(left, top, width, height);
-}
 
 // A frame with one box below its caption; frames whose caption comes from the language
 // table get it at activation.
@@ -292,14 +283,14 @@ void FormOptions::ConnectHandlers() {
 
     CommandConfigPath.Click = [this](int i) { ChooseProgram(i); };
     TextConfigPath.KeyPress = [this](int i, int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         // Enter goes round within the page: the last box of each page leads to its first.
         const int next = i == kFirstArchivePath - 1 ? 0 : i == kCommandPathSlots - 1 ? kFirstArchivePath : i + 1;
         TextConfigPath[next].SetFocus();
     };
     ComboConfig.KeyPress = [this](int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         ComboConfig.AddItem(ComboConfig.Text());
     };
@@ -319,7 +310,7 @@ void FormOptions::ConnectHandlers() {
     DblClick = LabelStatus.DblClick;
     HScrollConfig.Change = [this](int i) {
         RGBPart[static_cast<size_t>(i)] = static_cast<int16_t>(HScrollConfig[i].Value());
-        LabelConfigRGB.SetBackColor(AsColor(Rgb(RGBPart[0], RGBPart[1], RGBPart[2])));
+        LabelConfigRGB.SetBackColor(ui::AsColor(Rgb(RGBPart[0], RGBPart[1], RGBPart[2])));
     };
     HScrollConfig.Scroll = HScrollConfig.Change;
     LabelConfigRGB.DblClick = [this] { ChooseFieldColor(); };
@@ -460,7 +451,7 @@ void FormOptions::FormActivate() {
     HScroll2.SetValue(o.ButtonHGap);
     HScroll3.SetValue(o.ButtonRows);
     HScroll4.SetValue(o.ButtonVGap);
-    SetBackColor(AsColor(o.MainBackColor));
+    SetBackColor(ui::AsColor(o.MainBackColor));
     ShowColorExamples();
     FillOptionList(ListOptions, app_.Language, o);
 
@@ -481,7 +472,7 @@ void FormOptions::FormActivate() {
 
 void FormOptions::LoadLineExample() {
     const Options& o = app_.Opt;
-    LabelLine.SetBackColor(AsColor(o.Colors[kColorFileBack]));
+    LabelLine.SetBackColor(ui::AsColor(o.Colors[kColorFileBack]));
     LabelLine.SetHeight(o.LineHeight * app_.TwipsPerPixelY);
     LabelLine.SetFont({.Name = o.DirFontName,
                        .Size = static_cast<double>(o.DirFontSize),
@@ -543,7 +534,7 @@ void FormOptions::StepByteDisplay() {
 }
 
 void FormOptions::ChooseProgram(int i) {
-    int32_t flags = kMustExist;
+    int32_t flags = kFileMustExist;
     int16_t save = 0;
     const std::string path =
         ShowFileDialog(app_, this, app_.Language.Text(49), "", "", kProgramFilter, "", flags, save);
@@ -552,7 +543,7 @@ void FormOptions::ChooseProgram(int i) {
 
 void FormOptions::ChooseLanguageFile() {
     const std::string& current = app_.Opt.LanguageFile;
-    int32_t flags = kMustExist;
+    int32_t flags = kFileMustExist;
     int16_t save = 0;
     const std::string path = ShowFileDialog(app_, this, app_.Language.Text(433),
                                             ResolvePath(app_, ParentPath(current) + "\\"), FileNamePart(current),
@@ -563,7 +554,7 @@ void FormOptions::ChooseLanguageFile() {
 }
 
 void FormOptions::ScanIsoOffset() {
-    int32_t flags = kMustExist;
+    int32_t flags = kFileMustExist;
     int16_t save = 0;
     const std::string path = ShowFileDialog(app_, this, app_.Language.Text(473),
                                             app_.Sides[static_cast<size_t>(app_.ActiveSide)].CurrentPath + "\\", "",

@@ -16,6 +16,12 @@ namespace zarvik {
 
 struct App;
 
+// Places a control inside a page or frame of the options window.
+inline void PutInto(ui::Control& c, ui::Control& container, double left, double top, double width, double height) {
+    c.SetContainer(&container);
+    c.Move(left, top, width, height);
+}
+
 class FormOptions : public ui::Form {
 public:
     FormOptions(App& app, ui::WindowSystem& ws);

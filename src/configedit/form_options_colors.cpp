@@ -18,21 +18,20 @@ constexpr std::string_view kTestIdle = "XXXXX";
 constexpr std::string_view kTestPassed = "OOOOO";
 constexpr int32_t kScreenFonts = 1;
 
-ui::Color AsColor(int32_t c) { return static_cast<ui::Color>(c); }
 
 }  // namespace
 
 void FormOptions::ShowColorExamples() {
     const auto& c = app_.Opt.Colors;
     for (int i = 0; i < 4; ++i) {
-        LabelConfig[i].SetForeColor(AsColor(c[static_cast<size_t>(i)]));
-        LabelConfig[i].SetBackColor(AsColor(c[static_cast<size_t>(i + 4)]));
+        LabelConfig[i].SetForeColor(ui::AsColor(c[static_cast<size_t>(i)]));
+        LabelConfig[i].SetBackColor(ui::AsColor(c[static_cast<size_t>(i + 4)]));
     }
-    TextConfig[0].SetBackColor(AsColor(c[kColorPathBarBack]));
-    TextConfig[0].SetForeColor(AsColor(c[kColorPathBarText]));
-    TextConfig[1].SetBackColor(AsColor(c[kColorActivePathBarBack]));
-    TextConfig[1].SetForeColor(AsColor(c[kColorActivePathBarText]));
-    LabelStatus.SetForeColor(AsColor(c[kColorStatusText]));
+    TextConfig[0].SetBackColor(ui::AsColor(c[kColorPathBarBack]));
+    TextConfig[0].SetForeColor(ui::AsColor(c[kColorPathBarText]));
+    TextConfig[1].SetBackColor(ui::AsColor(c[kColorActivePathBarBack]));
+    TextConfig[1].SetForeColor(ui::AsColor(c[kColorActivePathBarText]));
+    LabelStatus.SetForeColor(ui::AsColor(c[kColorStatusText]));
     LabelStatus.SetBackColor(BackColor());
 }
 
@@ -44,13 +43,13 @@ void FormOptions::ColorToScrollBars() {
 }
 
 void FormOptions::TakeIntoField(int32_t colour) {
-    LabelConfigRGB.SetBackColor(AsColor(colour));
+    LabelConfigRGB.SetBackColor(ui::AsColor(colour));
     ColorToScrollBars();
 }
 
 void FormOptions::ChooseFieldColor() {
     int32_t colour = static_cast<int32_t>(LabelConfigRGB.BackColor());
-    if (IsSet(ShowColorDialog(app_, this, colour))) LabelConfigRGB.SetBackColor(AsColor(colour));
+    if (IsSet(ShowColorDialog(app_, this, colour))) LabelConfigRGB.SetBackColor(ui::AsColor(colour));
     ColorToScrollBars();
 }
 
@@ -59,7 +58,7 @@ void FormOptions::ApplyPreset(int row) {
     const ColorPreset& preset = kColorPresets[static_cast<size_t>(row)];
     for (size_t slot = 0; slot < preset.Slots.size(); ++slot)
         SetColor(app_.Opt, static_cast<int>(slot), preset.Slots[slot]);
-    SetBackColor(AsColor(preset.WindowBack));
+    SetBackColor(ui::AsColor(preset.WindowBack));
     ShowColorExamples();
 }
 

@@ -15,7 +15,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kEnter = 13;
 constexpr int kTipPopupMenu = 510;
 constexpr int kTipCommands = 511;
 constexpr int kTipButtons = 512;
@@ -25,10 +24,6 @@ constexpr int kTipDown = 507;
 constexpr int kTipDummy = 508;
 constexpr int kTipDelete = 509;
 
-void PutInto(ui::Control& c, ui::Control& container, double left, double top, double width, double height) {
-    c.SetContainer(&container);
-    c.Move(left, top, width, height);
-}
 
 // A list filling its frame below the caption.
 void ListInFrame(ui::Frame& frame, ui::Control& page, double left, double top, double width, double height,
@@ -86,7 +81,7 @@ void FormOptions::ConnectPopUpHandlers() {
         ListPopupEntries();
     };
     Text1.KeyPress = [this](int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         const int r = List1.ListIndex();
         if (r < 0) return;

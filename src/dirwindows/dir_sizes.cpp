@@ -26,8 +26,6 @@ constexpr int kTextSpaceSelected = 431;
 constexpr int kTextSpaceFree = 1;
 constexpr int kTextSpaceBytesFree = 2;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 struct Walk {
     App& app;
     int32_t row;

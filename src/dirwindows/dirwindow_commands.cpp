@@ -21,7 +21,7 @@ void DisplayDirInOtherWindowRow(App& app, int16_t /*index*/) { DisplayDirInOther
 
 // The buffer buttons are also control handlers of the main window, which return at once
 // while a command runs: they run free.
-constexpr std::array kRows = {
+constexpr std::array kDirWindowCommands = {
     CommandRow{.Code = 19, .Name = "*!ClearBuffers", .NeedsSelection = false, .RunsFree = true,
                .Provider = P::DirWindows, .Handler = ClearBuffersRow},
     CommandRow{.Code = 24, .Name = "*!PreviousBuffer", .NeedsSelection = false, .RunsFree = true,
@@ -38,6 +38,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterDirWindowCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterDirWindowCommands(CommandRegistry& rows) { return rows.Register(kDirWindowCommands); }
 
 }  // namespace zarvik

@@ -19,6 +19,8 @@ namespace zarvik {
 // Sides are indexes into every per-side array: 0 left, 1 right.
 inline constexpr int kLeftSide = 0;
 inline constexpr int kRightSide = 1;
+// SideState::DriveType of a CD or DVD drive, as the drive table reports it.
+inline constexpr int16_t kDriveCdRom = 5;
 
 // Window modes (`DirType`).
 enum DirTypeCode : int16_t {

@@ -26,8 +26,6 @@ constexpr int kLabelLength = 11;
 constexpr int16_t kRequestRelabel = 16;
 constexpr int kTextRelabelFailed = 15;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 }  // namespace
 
 std::string GetDriveName(std::string_view path) {

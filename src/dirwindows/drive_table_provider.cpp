@@ -59,7 +59,7 @@ void ClearDriveCacheRow(App& app, int16_t /*index*/) {
 using G = CommandGuard;
 using P = CommandProvider;
 
-constexpr std::array kRows = {
+constexpr std::array kDriveTableCommands = {
     CommandRow{.Code = 18, .Name = "*!DriveChange", .NeedsSelection = false, .Provider = P::DriveTable,
                .Handler = DriveChangeRow},
     CommandRow{.Code = 27, .Name = "*!RefreshDriveDir", .NeedsSelection = false, .Provider = P::DriveTable,
@@ -102,6 +102,6 @@ void DriveTableProvider::DriveChange() {
 
 void DriveTableProvider::ShowNetwork(int mode) { zarvik::ShowNetwork(app_, static_cast<int16_t>(mode)); }
 
-bool RegisterDriveTableCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterDriveTableCommands(CommandRegistry& rows) { return rows.Register(kDriveTableCommands); }
 
 }  // namespace zarvik

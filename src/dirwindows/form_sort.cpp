@@ -20,8 +20,6 @@ constexpr int kTextCancel = 293;
 constexpr int16_t kOrderCount = 3;
 constexpr int16_t kKeyCount = 5;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 }  // namespace
 
 FormSort::FormSort(App& app, ui::WindowSystem& ws) : Form(ws, "FormSort"), app_(app) {

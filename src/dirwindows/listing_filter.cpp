@@ -26,8 +26,6 @@ constexpr int kTextFileNotFound = 57;  // " : Sourcefile not found !"
 constexpr int16_t kRequestFilter = 18;
 constexpr size_t kMaxFilterWords = 20;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 int32_t EntryCount(const SideState& s) {
     if (IsSet(s.SideEmpty)) return 0;
     return std::clamp<int32_t>(s.LastEntry + 1, 0, static_cast<int32_t>(s.DirEntries.size()));

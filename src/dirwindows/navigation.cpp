@@ -17,10 +17,6 @@
 namespace zarvik {
 namespace {
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
-int OtherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
-
 void Log(const App& app, const std::string& line) {
     if (app.Opt.TestMode == 1) DebugLog(app, line, 0);
 }

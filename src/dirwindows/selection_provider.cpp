@@ -34,7 +34,7 @@ using P = CommandProvider;
 void SelectRow(App& app, int16_t /*index*/) { app.Selection->ShowSelectDialog(); }
 
 // "*!Reselect" and "*!SortOrder" are rows of the menu line, whose buttons reach them.
-constexpr std::array kRows = {
+constexpr std::array kSelectionCommands = {
     CommandRow{.Code = 1, .Name = "*!Select", .NeedsSelection = false, .Provider = P::Selection, .Handler = SelectRow},
     CommandRow{.Code = 46, .Name = "*!Filter", .Provider = P::Selection, .Handler = FilterDisplay},
     CommandRow{.Code = 67, .Name = "*!Batchselect", .Guard = G::NotInArchive, .Provider = P::Selection,
@@ -43,6 +43,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterSelectionCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterSelectionCommands(CommandRegistry& rows) { return rows.Register(kSelectionCommands); }
 
 }  // namespace zarvik

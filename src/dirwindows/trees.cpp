@@ -24,10 +24,6 @@ namespace {
 constexpr int kTextCountingDirectory = 62;  // "Counting Directorylength"
 constexpr int kSpareColumns = 34;
 
-void LetEventsRun(App& app) {
-    if (app.Windows != nullptr) app.Windows->DoEvents();
-}
-
 // Blanks as wide as the widest row of either side, plus room.
 int32_t TreeLineWidth(const App& app) {
     const SideState& side = app.Sides[app.ActiveSide];
@@ -456,7 +452,7 @@ void ExplorerTreeRow(App& app, int16_t /*index*/) {
     ToggleExplorerTreeNode(app, path);
 }
 
-constexpr std::array kRows = {
+constexpr std::array kTreeCommands = {
     CommandRow{.Code = 74, .Name = "*!Tree", .Guard = CommandGuard::PlainDirectory, .Provider = CommandProvider::Trees,
                .Handler = TreeRow},
     CommandRow{.Code = 97, .Name = "*!ExplorerLikeTree", .Guard = CommandGuard::PlainDirectory,
@@ -465,6 +461,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterTreeCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterTreeCommands(CommandRegistry& rows) { return rows.Register(kTreeCommands); }
 
 }  // namespace zarvik

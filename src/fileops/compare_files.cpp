@@ -33,9 +33,6 @@ constexpr int64_t kSameDriveFactor = 1000;
 constexpr int64_t kSameDriveLimit = 150000;
 constexpr int64_t kDefaultBlock = 65536;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-SideState& Active(App& app) { return Side(app, app.ActiveSide); }
-
 bool IsDirectory(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
 
 // One run of the comparing step over the running list.

@@ -23,10 +23,6 @@ namespace {
 
 constexpr double kLeftOut = -2;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-SideState& Active(App& app) { return Side(app, app.ActiveSide); }
-SideState& OtherSide(App& app) { return Side(app, 1 - app.ActiveSide); }
-
 void Compare(FormCopy& window) {
     if (window.Application().Opt.DoNotUseDllToAccessFiles != 0) {
         CompareFiles(window);

@@ -25,7 +25,6 @@ namespace {
 constexpr int16_t kRequestError = 2;
 constexpr int16_t kRequestDiskNotReady = 4;
 constexpr int16_t kRequestOverwrite = 21;
-constexpr int16_t kRequestReadOnly = 23;
 constexpr int16_t kRequestErrorRetry = 24;
 
 bool SamePath(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }

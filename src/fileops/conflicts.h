@@ -10,6 +10,9 @@
 
 namespace zarvik {
 
+// The requester that asks whether a read-only file may be changed.
+inline constexpr int16_t kRequestReadOnly = 23;
+
 struct App;
 class FormCopy;
 

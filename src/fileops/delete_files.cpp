@@ -28,16 +28,7 @@ namespace zarvik {
 namespace {
 
 constexpr int16_t kRequestNotEmpty = 22;
-constexpr int16_t kRequestReadOnly = 23;
 constexpr int16_t kRequestConfirm = 27;
-constexpr int16_t kDriveCdRom = 5;
-
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
-int32_t LastRow(App& app) {
-    const SideState& s = Active(app);
-    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-}
 
 // The confirmation of every delete: OK goes on, All also for the rest of the command.
 int32_t ConfirmDelete(App& app) {

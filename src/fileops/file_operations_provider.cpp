@@ -94,7 +94,7 @@ void WinStandard(App& app, int16_t index) {
     InternalWinStandard(app, index, Associate, Wait);
 }
 
-constexpr std::array kRows = {
+constexpr std::array kFileOperationCommands = {
     CommandRow{.Code = 3, .Name = "*!MakeDir", .Guard = G::NotInArchive, .NeedsSelection = false,
                .Provider = P::FileOperations, .Handler = Run<InternalMakeDir>},
     CommandRow{.Code = 8, .Name = "*!Delete", .Guard = G::NotInArchive, .Provider = P::FileOperations,
@@ -156,6 +156,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-void RegisterFileOperationCommands(CommandRegistry& rows) { rows.Register(kRows); }
+void RegisterFileOperationCommands(CommandRegistry& rows) { rows.Register(kFileOperationCommands); }
 
 }  // namespace zarvik

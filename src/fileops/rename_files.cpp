@@ -39,8 +39,6 @@ constexpr int16_t kErrorNotFound = 53;
 constexpr int16_t kErrorBadName = 52;
 constexpr std::string_view kOperandSeparator = "*!*";
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 bool Selected(App& app, int32_t i) { return Active(app).DirEntries[static_cast<size_t>(i)].Selected != 0; }
 
 std::string WithoutTrailingBlanks(std::string text) {

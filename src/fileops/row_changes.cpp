@@ -22,15 +22,7 @@ namespace zarvik {
 
 namespace {
 
-constexpr int16_t kDriveCdRom = 5;
 constexpr int16_t kRequestRecursive = 7;
-
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
-int32_t LastRow(App& app) {
-    const SideState& s = Active(app);
-    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-}
 
 // One selected directory and everything below it, run as the command's operation: false
 // when the user cancelled it.

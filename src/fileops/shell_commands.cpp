@@ -39,9 +39,6 @@ constexpr int kTextFailedCreating = 24;
 // How long the desktop's opener may take to say that it found no program for a file.
 constexpr int kOpenerAnswerMs = 3000;
 
-SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-const SideState& Active(const App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
-
 bool ActiveIsArchive(const App& app) { return Active(app).DirType == kDirTypeArchive; }
 
 void Log(App& app, std::string_view text) {

@@ -37,10 +37,6 @@ constexpr int16_t kRequestSplit = 17;
 constexpr double kKiloLimit = 100000000;
 constexpr double kMegaLimit = 100000;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-SideState& Active(App& app) { return Side(app, app.ActiveSide); }
-int Other(const App& app) { return 1 - app.ActiveSide; }
-
 bool IsDirectory(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
 
 // A failed call on a file of the operation: with the companion access the entry's state,

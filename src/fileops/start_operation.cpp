@@ -35,23 +35,12 @@ namespace zarvik {
 
 namespace {
 
-constexpr int16_t kDriveCdRom = 5;
 constexpr int16_t kRequestError = 19;
 constexpr int16_t kRequestNewName = 12;
 constexpr int16_t kRequestClone = 6;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-const SideState& Side(const App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-SideState& Active(App& app) { return Side(app, app.ActiveSide); }
-int Other(const App& app) { return 1 - app.ActiveSide; }
-SideState& OtherSide(App& app) { return Side(app, Other(app)); }
 
 bool Named(const FileOperation& op, std::string_view operation) { return EqualsNoCase(op.CopyCommand, operation); }
-
-int32_t LastRow(App& app) {
-    const SideState& s = Active(app);
-    return IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
-}
 
 const DirEntry& Row(App& app, int32_t i) { return Active(app).DirEntries[static_cast<size_t>(i)]; }
 

@@ -23,12 +23,6 @@ namespace {
 constexpr int32_t kStartCapacity = 100;
 constexpr int32_t kGrowth = 10000;
 
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
-
-void LetEventsRun(App& app) {
-    if (app.Windows != nullptr) app.Windows->DoEvents();
-}
-
 bool FilterOn(const App& app) { return app.Switches.Filter; }
 
 // Clusters a file of this size takes on a drive: none for an empty file.

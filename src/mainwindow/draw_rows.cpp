@@ -18,7 +18,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kRowsPerSide = 100;
 
 ui::Color SlotColor(const App& app, int slot) { return static_cast<ui::Color>(app.Opt.Colors[slot]); }
 

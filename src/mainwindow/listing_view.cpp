@@ -17,7 +17,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kRowsPerSide = 100;
 
 uint8_t Bit(ListingChange kind) { return static_cast<uint8_t>(1u << static_cast<unsigned>(kind)); }
 bool Has(uint8_t kinds, ListingChange kind) { return (kinds & Bit(kind)) != 0; }

@@ -15,7 +15,7 @@ void DirTopRow(App& app, int16_t /*index*/) { DirTop(app); }
 void DirBottomRow(App& app, int16_t /*index*/) { DirBottom(app); }
 void FirstSelectedRow(App& app, int16_t /*index*/) { GotoFirstSelected(app); }
 
-constexpr std::array kRows = {
+constexpr std::array kMainCommands = {
     CommandRow{.Code = 30, .Name = "*!DirTop", .NeedsSelection = false, .Provider = P::MainWindow,
                .Handler = DirTopRow},
     CommandRow{.Code = 31, .Name = "*!DirBottom", .NeedsSelection = false, .Provider = P::MainWindow,
@@ -26,6 +26,6 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-bool RegisterMainWindowCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterMainWindowCommands(CommandRegistry& rows) { return rows.Register(kMainCommands); }
 
 }  // namespace zarvik

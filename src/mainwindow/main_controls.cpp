@@ -32,8 +32,6 @@ namespace {
 constexpr int16_t kGotoDirCommand = 55;
 constexpr int16_t kFirstSelectedCommand = 38;
 
-int OtherSide(int side) { return side == kLeftSide ? kRightSide : kLeftSide; }
-
 // While a command runs, the game runs or the output list covers the rows, the side buttons
 // do nothing.
 bool ButtonsIdle(const App& app) {
@@ -136,7 +134,7 @@ void RootRow(App& app, int16_t /*index*/) { CommandRootClick(app, app.ActiveSide
 using G = CommandGuard;
 using P = CommandProvider;
 
-constexpr std::array kRows = {
+constexpr std::array kMainControlCommands = {
     CommandRow{.Code = 20, .Name = "*!!CopySide", .Guard = G::NotInArchive, .NeedsSelection = false,
                .RunsFree = true, .Provider = P::MainControls, .Handler = CopySideRow},
     CommandRow{.Code = 21, .Name = "*!ReRead", .RunsFree = true, .Provider = P::MainControls, .Handler = ReReadRow},
@@ -331,6 +329,6 @@ void ConnectMainControls(App& app, FormMain& form) {
     form.List.MouseDown = [&app](int button, int, double, double y) { OutputListMouseDown(app, button, y); };
 }
 
-bool RegisterMainControlsCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterMainControlsCommands(CommandRegistry& rows) { return rows.Register(kMainControlCommands); }
 
 }  // namespace zarvik

@@ -16,7 +16,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kRowsPerSide = 100;  // labels 0..99 left, 100..199 right
 constexpr int kLastShowableRow = 98;
 
 void Place(ui::Control& c, const PlacePx& p) {

@@ -14,6 +14,9 @@
 
 namespace zarvik {
 
+// The row labels of the main window: 0..99 the left side, 100..199 the right.
+inline constexpr int kRowsPerSide = 100;
+
 class FormMain;
 namespace ui {
 class Form;

@@ -79,7 +79,7 @@ void RunMenuLineButton(App& app, int16_t /*button*/) {
 }
 
 using P = CommandProvider;
-constexpr std::array kRows = {
+constexpr std::array kMenuLineCommands = {
     CommandRow{.Code = 28, .Name = "*!WindowMax", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories,
                .Handler = RunMenuLineButton<kMenuLineBig, false>},
     CommandRow{.Code = 29, .Name = "*!WindowMin", .NeedsSelection = false, .RunsFree = true, .Provider = P::Histories,
@@ -195,6 +195,6 @@ void ConnectMenuLine(App& app, FormMain& form) {
     };
 }
 
-bool RegisterMenuLineCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterMenuLineCommands(CommandRegistry& rows) { return rows.Register(kMenuLineCommands); }
 
 }  // namespace zarvik

@@ -12,7 +12,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr int kRowsPerSide = 100;
 constexpr const char* kFallbackRowFont = "Courier";
 
 }  // namespace

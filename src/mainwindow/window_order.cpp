@@ -22,14 +22,14 @@ int Px(double twips, double twipsPerPixel) { return static_cast<int>(std::lround
 
 void CopyMainExeRow(App& app, int16_t /*index*/) { CopyMainExe(app); }
 
-constexpr std::array kRows = {
+constexpr std::array kWindowOrderCommands = {
     CommandRow{.Code = 102, .Name = "*!!CopyMainExe", .Guard = CommandGuard::NotInArchive,
                .Provider = CommandProvider::WindowOrder, .Handler = CopyMainExeRow},
 };
 
 }  // namespace
 
-bool RegisterWindowOrderCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterWindowOrderCommands(CommandRegistry& rows) { return rows.Register(kWindowOrderCommands); }
 
 // The handlers reach the provider through `app.WindowOrder`, so a provider put in later
 // (or none) gets them, and none of them outlives what it refers to.

@@ -31,7 +31,7 @@ bool DirectStartAsked(const App& app) {
 
 void RunRequesterCommand(App& app, int16_t index) { app.RequesterDialogs->RunRequester(index); }
 
-constexpr std::array kRows = {
+constexpr std::array kRequesterCommands = {
     CommandRow{.Code = 78, .Name = "*!Requester", .Provider = CommandProvider::RequesterDialogs,
                .Handler = RunRequesterCommand},
 };
@@ -199,6 +199,6 @@ bool RequesterDialogsProvider::EmbeddedRequesterShortcut(int cell, std::string_v
     return control != nullptr && control->CheckForShortcut(keyName);
 }
 
-bool RegisterRequesterCommands(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterRequesterCommands(CommandRegistry& rows) { return rows.Register(kRequesterCommands); }
 
 }  // namespace zarvik

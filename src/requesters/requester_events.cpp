@@ -20,7 +20,6 @@ bool IsType(const RequesterElement& e, std::string_view type) { return UpperCase
 
 // The program's placeholder for the one command line a button's requester answers.
 constexpr int16_t kExternalCommandCode = 255;
-constexpr int32_t kFileMustExist = 4096;
 
 }  // namespace
 

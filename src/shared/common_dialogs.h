@@ -22,7 +22,11 @@ int16_t ShowFontDialog(App& app, ui::Form* owner, std::string& name, int16_t& si
                        int16_t& bold);
 
 // The chosen full path, or the empty text when cancelled. filter: "description|pattern|...",
-// the first pair preselected; flags 4096: the file must exist; save non-zero: a Save dialog.
+// the first pair preselected; flags kFileMustExist: the file must exist; save non-zero: a Save dialog.
+inline constexpr int32_t kFileMustExist = 4096;
+// The filter of a dialog that picks a program to run.
+inline constexpr std::string_view kProgramFilter =
+    "Executables (*.exe)|*.exe|Batchfiles (*.bat)|*.bat|Coms (*.com)|*.com|All Files (*.*)|*.*";
 std::string ShowFileDialog(App& app, ui::Form* owner, std::string_view title, std::string_view initialDir,
                            std::string_view defaultName, std::string_view filter, std::string_view defaultExt,
                            int32_t& flags, int16_t& save);

@@ -22,6 +22,9 @@ std::string ParentPath(std::string_view path);
 // The part after the last "\"; a text without "\" unchanged.
 std::string FileNamePart(std::string_view path);
 
+// A drive and nothing below it: "C:" or "C:\".
+inline bool IsDriveOnly(std::string_view path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
+
 std::string SlashToBackslash(std::string_view text);
 std::string BackslashToSlash(std::string_view text);
 

@@ -19,7 +19,7 @@ using P = CommandProvider;
     return {.Kind = K::Command, .Name = row.Name, .WaitsFor = waitsFor, .Row = row};
 }
 
-[[maybe_unused]] constexpr StandIn Row(K kind, std::string_view name, std::string_view waitsFor) {
+[[maybe_unused]] constexpr StandIn StandInRow(K kind, std::string_view name, std::string_view waitsFor) {
     return {.Kind = kind, .Name = name, .WaitsFor = waitsFor};
 }
 

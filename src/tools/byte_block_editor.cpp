@@ -51,10 +51,7 @@ constexpr int kDumpBytes = kCellsPerLine * kDumpLines;
 constexpr std::array<int64_t, 7> kSteps = {-32, -8, -1, 0, 1, 8, 32};
 // The largest position the boxes take, as a 64-bit count with four decimal places holds it.
 constexpr double kLargestPosition = 922337203685477.0;
-constexpr int kEnter = 13;
 constexpr int kLeftButton = 1;
-
-SideState& Side(App& app, int side) { return app.Sides[static_cast<size_t>(side)]; }
 
 // The value of the leading hexadecimal digits; 0 when there are none.
 int64_t HexValue(std::string_view text) {
@@ -246,12 +243,12 @@ FormInsEx::FormInsEx(App& app, ui::WindowSystem& ws, std::string name, std::stri
         if (button == kLeftButton) Step(index);
     };
     TextInsEx.KeyPress = [this](int index, int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         BoxEnter(index);
     };
     TextSDLength.KeyPress = [this](int& key) {
-        if (key != kEnter) return;
+        if (key != ui::kEnterKey) return;
         key = 0;
         CountEnter();
     };

@@ -37,10 +37,6 @@ constexpr int kTextCompressed = 475;
 constexpr int kTextWontFit = 453;
 constexpr int kTextCrcFound = 503;
 
-void LetEventsRun(App& app) {
-    if (app.Windows != nullptr) app.Windows->DoEvents();
-}
-
 // Appends lines to the output list and leaves it shown or hidden as it was.
 void AppendToOutputList(App& app, const std::vector<std::string>& add) {
     if (add.empty()) return;

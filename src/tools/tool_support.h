@@ -9,7 +9,6 @@
 
 namespace zarvik {
 
-inline SideState& Active(App& app) { return app.Sides[static_cast<size_t>(app.ActiveSide)]; }
 inline const std::string& OtherPath(const App& app) {
     return app.Sides[static_cast<size_t>(1 - app.ActiveSide)].CurrentPath;
 }
@@ -20,10 +19,6 @@ inline bool IsSelectedFile(App& app, int32_t i) {
     if (IsSet(side.SideEmpty) || i < 0 || static_cast<size_t>(i) >= side.DirEntries.size()) return false;
     const DirEntry& e = side.DirEntries[static_cast<size_t>(i)];
     return IsSet(e.Selected) && !IsSet(e.IsDir);
-}
-
-inline void LetEventsRun(App& app) {
-    if (app.Windows != nullptr) app.Windows->DoEvents();
 }
 
 }  // namespace zarvik

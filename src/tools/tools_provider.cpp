@@ -30,7 +30,6 @@ namespace zarvik {
 namespace {
 
 // Side s shows its rows in labels s x 100 + r.
-constexpr int kRowsPerSide = 100;
 
 void ToggleTetrisRow(App& app, int16_t /*index*/) { app.Tools->ToggleTetris(); }
 void ShowDezHexRow(App& app, int16_t /*index*/) { app.Tools->ShowDezHex(); }

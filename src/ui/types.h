@@ -10,6 +10,8 @@ namespace zarvik::ui {
 // bit set (0x800000nn) names system colour nn, as the classic controls store them; see
 // ResolveColor.
 using Color = uint32_t;
+// A colour as the settings file keeps it (a signed number).
+inline Color AsColor(int32_t c) { return static_cast<Color>(c); }
 constexpr Color RGB(int r, int g, int b) {
     return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
@@ -48,6 +50,8 @@ struct Font {
 inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;
 inline constexpr int kAltMask = 4;
+// The character KeyPress reports for Enter.
+inline constexpr int kEnterKey = 13;
 // Mouse buttons.
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;

@@ -240,7 +240,7 @@ TEST_F(ArchiveRequester, AddingWithDebiansArchivers) {
         ASSERT_TRUE(fs::exists(archive));
         const std::string listing = (dir.path() / "listing.txt").string();
         ASSERT_TRUE(Shell(std::string(c.Lister) + " '" + archive.string() + "' > '" + listing + "' 2>&1"));
-        const std::string text = ReadHost(listing);
+        const std::string text = ReadHostFile(listing);
         for (const char* member : {"top.txt", "d/a.txt", "d/sub/b.bin"}) {
             if (!c.Deep && std::string_view(member) == "d/sub/b.bin") continue;
             EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
@@ -262,7 +262,7 @@ TEST_F(ArchiveRequester, TestingAnArchiveRunsTheArchiver) {
     form->ComboArchiver.SetListIndex(9);
     form->RunArchiveAction(0);
     EXPECT_EQ(app.RequestText, "Test");
-    const std::string args = ReadHost(dir.path() / "args.txt");
+    const std::string args = ReadHostFile(dir.path() / "args.txt");
     EXPECT_EQ(args, "t\n-y\n" + (dir.path() / "src" / "packed.7z").string() + "\n");
 }
 
@@ -295,7 +295,7 @@ TEST_F(ArchiveRequester, ExportWritesTheListingWithTheFilter) {
     app.CommandArgument = "Archive.txt";
     app.CommandHasArgument = kTrue;
     ExportArchiveContents(app);
-    const std::string text = ReadHost(dir.path() / "src" / "Archive.txt");
+    const std::string text = ReadHostFile(dir.path() / "src" / "Archive.txt");
     EXPECT_EQ(text, "0;10;TXT;DOCS/README.TXT\r\n0;30;txt;notes.txt\r\n");
 }
 

@@ -35,7 +35,7 @@ std::map<std::string, std::string> FilesBelow(const fs::path& root) {
     if (!fs::exists(root)) return out;
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file(/*follows*/) && !fs::is_symlink(e.symlink_status()))
-            out[fs::relative(e.path(), root).string()] = ReadHost(e.path());
+            out[fs::relative(e.path(), root).string()] = ReadHostFile(e.path());
     return out;
 }
 
@@ -162,9 +162,9 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     fs::create_symlink(victim, into / "a.txt");
     WriteArchive(dir.path() / "one.tar", false, {{"a.txt", "new", ""}});
     EXPECT_EQ(ExtractAll("one.tar", companion::kArchiveCompressedTar), 0);
-    EXPECT_EQ(ReadHost(victim), "keep");
+    EXPECT_EQ(ReadHostFile(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "a.txt")));
-    EXPECT_EQ(ReadHost(into / "a.txt"), "new");
+    EXPECT_EQ(ReadHostFile(into / "a.txt"), "new");
 }
 
 // Without overwriting, each file that lies at a member's place is asked about, and the
@@ -404,7 +404,7 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
     Select({"top.txt", "absolute", "d"});
     ExtractSelectedFromArchive(app, "T:\\base", false);
     const fs::path base = dir.path() / "base";
-    EXPECT_EQ(ReadHost(base / "top.txt"), "top\n");
+    EXPECT_EQ(ReadHostFile(base / "top.txt"), "top\n");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "absolute")));
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(base / "d" / "climbing")));
     EXPECT_EQ(fs::read_symlink(base / "d" / "inside"), "a.txt");

@@ -34,7 +34,7 @@
 namespace zarvik {
 namespace {
 
-using test::ReadHost;
+using test::ReadHostFile;
 using test::Output;
 using test::Shell;
 
@@ -117,7 +117,7 @@ protected:
         for (int32_t i = 0; i <= s.LastEntry; ++i) rows.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
         return rows;
     }
-    std::string Host(const std::string& relative) const { return ReadHost(dir.path() / relative); }
+    std::string Host(const std::string& relative) const { return ReadHostFile(dir.path() / relative); }
     std::string Isoinfo(const std::string& image, const std::string& member) const {
         return Output("isoinfo -i '" + (dir.path() / image).string() + "' -x '" + member + ";1' 2>/dev/null");
     }

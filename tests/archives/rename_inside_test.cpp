@@ -60,7 +60,7 @@ TEST(StoredNames, CutPaddedAndWritten) {
 class RenameInsideTest : public FileOpsTest {
 protected:
     void Open(const std::string& name, const std::string& folder = "") { OpenOnLeft(app, name, folder); }
-    std::string Bytes(const std::string& name) const { return ReadHost(tree.path() / "src" / name); }
+    std::string Bytes(const std::string& name) const { return ReadHostFile(tree.path() / "src" / name); }
     std::vector<std::string> Listed() const {
         std::vector<std::string> names;
         for (int32_t i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i)
@@ -150,7 +150,7 @@ TEST_F(RenameInsideTest, ArjStillTestsClean) {
     std::sort(listed.begin(), listed.end());  // arj stores the files in the order the folder gave them
     EXPECT_EQ(listed, (std::vector<std::string>{"d/GAMMA.txt", "d/beta.txt"}));
     ASSERT_TRUE(Shell("cd '" + tree.str() + "/src' && mkdir out && cd out && arj x -y ../t.arj >/dev/null"));
-    EXPECT_EQ(ReadHost(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
+    EXPECT_EQ(ReadHostFile(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
 }
 
 // A Joliet image: the name goes in as 16-bit characters, padded with zeros; the image still

@@ -10,6 +10,7 @@
 #include "platform/host_names.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -85,13 +86,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
     return text;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The shells a batch may run in: /bin/sh, and bash where it is installed (COMSPEC may name it).
 std::vector<std::string> Shells() {
     std::vector<std::string> shells = {"/bin/sh"};
@@ -130,7 +124,7 @@ TEST_F(ShellScript, NoByteOfAValueRunsAndEachArrivesAsItIsWhereverItStands) {
                 const std::string& host = kHostileNames[n];
                 const std::string arrives = host.starts_with('-') ? "./" + host : host;
                 const fs::path out = Tmp.path() / ("out" + std::to_string(n));
-                EXPECT_EQ(ReadFile(out), Replace(place.Expected, "V", arrives)) << shell << ", " << place.What << ": " << host;
+                EXPECT_EQ(test::ReadHostFile(out), Replace(place.Expected, "V", arrives)) << shell << ", " << place.What << ": " << host;
                 fs::remove(out);
             }
             ASSERT_FALSE(Canary()) << shell << ", " << place.What;
@@ -165,7 +159,7 @@ TEST_F(ShellScript, ABrokenLineClosesWhatItOpened) {
         const auto printed = platform::RunAndCapture({shell, path.string()});
         ASSERT_TRUE(printed.has_value());
         EXPECT_EQ(*printed, "<x;touch PWNED x;touch PWNED ><$(x;touch PWNED >") << shell;
-        EXPECT_EQ(ReadFile(Tmp.path() / "out"), "<x;touch PWNED ><$(x;touch PWNED >") << shell;
+        EXPECT_EQ(test::ReadHostFile(Tmp.path() / "out"), "<x;touch PWNED ><$(x;touch PWNED >") << shell;
         fs::remove(Tmp.path() / "out");
         EXPECT_FALSE(Canary());
     }

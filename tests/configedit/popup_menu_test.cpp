@@ -28,7 +28,7 @@ namespace zarvik {
 namespace {
 
 // A sorted list orders its rows ignoring case.
-bool SortedAsListed(const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); }
+bool ListedBefore(const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); }
 
 const std::string kGap(10, ' ');
 
@@ -140,7 +140,7 @@ TEST_F(PopUpPage, ActivationListsTheCommandsSortedAndTheNamedButtonLayers) {
     Edit([&](FormOptions& w) {
         EXPECT_EQ(w.FrameCommands.Caption(), app.Language.Text(513));
         EXPECT_EQ(w.List2.ListCount(), app.Language.CommandCount - 1);
-        EXPECT_TRUE(std::is_sorted(w.List2.Items().begin(), w.List2.Items().end(), SortedAsListed));
+        EXPECT_TRUE(std::is_sorted(w.List2.Items().begin(), w.List2.Items().end(), ListedBefore));
         EXPECT_EQ(w.List3.Items(), (std::vector<std::string>{"Pack" + kGap + ";7.5", "Mail" + kGap + ";12.0",
                                                              "Fax" + kGap + ";12.5"}));
         // No entries: the window keeps one blank label, and the list shows it.

@@ -13,7 +13,7 @@ namespace zarvik::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-using Names = std::set<std::string>;
+using NameSet = std::set<std::string>;
 
 TEST(SelectLine, CutsQuotedAndBlankSeparatedTokens) {
     const struct {
@@ -51,7 +51,7 @@ protected:
                        {"x1.txt", 5, false, true}});
         app.ActiveSide = 0;
     }
-    Names Apply(const std::string& line) {
+    NameSet Apply(const std::string& line) {
         for (const std::string& t : CutSelectLine(line)) SelectByPattern(app, t);
         return Selected(0);
     }
@@ -61,7 +61,7 @@ TEST_F(Patterns, EachFormSelectsWhatItsRuleSays) {
     const struct {
         std::string line;
         bool allSelected;
-        Names selected;
+        NameSet selected;
     } cases[] = {
         {"*.*", false, {"a.txt", "b.doc", "x1.txt"}},
         {"*", false, {"a.txt", "b.doc", "readme", "dir1", "dir2", "x1.txt"}},
@@ -86,7 +86,7 @@ TEST_F(Patterns, EachFormSelectsWhatItsRuleSays) {
     for (const auto& c : cases) {
         SetUpSides(c.allSelected);
         EXPECT_EQ(Apply(c.line), c.selected) << c.line;
-        EXPECT_EQ(Selected(1), (Names{"A.TXT", "x1.txt"})) << c.line << ": the other window is left alone";
+        EXPECT_EQ(Selected(1), (NameSet{"A.TXT", "x1.txt"})) << c.line << ": the other window is left alone";
     }
 }
 
@@ -106,19 +106,19 @@ TEST_F(Patterns, TakingOverFromUnselectedPartnersChangesNothing) {
     SetUpSides(false);
     for (DirEntry& e : Side(1).DirEntries) e.Selected = kFalse;
     Side(0).DirEntries[1].Selected = kTrue;
-    EXPECT_EQ(Apply("="), (Names{"b.doc"}));
+    EXPECT_EQ(Apply("="), (NameSet{"b.doc"}));
 }
 
 TEST_F(Patterns, MissingSelectsNamesTheOtherWindowLacksAndKeepsTheRest) {
     SetUpSides(false);
     Side(0).DirEntries[0].Selected = kTrue;  // a.txt is on the other side: it stays selected
     SelectMissing(app);
-    EXPECT_EQ(Selected(0), (Names{"a.txt", "readme"}));
+    EXPECT_EQ(Selected(0), (NameSet{"a.txt", "readme"}));
 
     SetListing(1, {{"other"}});
     SetListing(0, {{"a"}, {"b", 0, true}});
     SelectMissing(app);
-    EXPECT_EQ(Selected(0), (Names{"a", "b"}));
+    EXPECT_EQ(Selected(0), (NameSet{"a", "b"}));
 }
 
 class SelectWindow : public Patterns {
@@ -137,11 +137,11 @@ protected:
 };
 
 TEST_F(SelectWindow, PresetsAndButtonsActAndTheChangedSelectionIsAnnounced) {
-    const Names all = {"a.txt", "b.doc", "readme", "dir1", "dir2", "x1.txt"};
+    const NameSet all = {"a.txt", "b.doc", "readme", "dir1", "dir2", "x1.txt"};
     const struct {
         int16_t preset;
         int press;
-        Names selected;
+        NameSet selected;
     } cases[] = {
         {1, 5, all},
         {0, 0, all},
@@ -178,11 +178,11 @@ TEST_F(SelectWindow, SelectAsksWithStarDotStarEveryTime) {
         ShowSelectDialog(app);
         EXPECT_EQ(offered, "*.*");
     }
-    EXPECT_EQ(Selected(0), (Names{"a.txt", "x1.txt", "readme"}));
+    EXPECT_EQ(Selected(0), (NameSet{"a.txt", "x1.txt", "readme"}));
 
     AnswerRequester("*", false);
     ShowSelectDialog(app);
-    EXPECT_EQ(Selected(0), (Names{"a.txt", "x1.txt", "readme"}));
+    EXPECT_EQ(Selected(0), (NameSet{"a.txt", "x1.txt", "readme"}));
 }
 
 TEST_F(SelectWindow, AnArgumentSelectsByItWhateverThePreset) {
@@ -190,7 +190,7 @@ TEST_F(SelectWindow, AnArgumentSelectsByItWhateverThePreset) {
     app.CommandArgument = "*.doc";
     app.PresetAction = 1;
     ShowSelectDialog(app);
-    EXPECT_EQ(Selected(0), (Names{"b.doc"}));
+    EXPECT_EQ(Selected(0), (NameSet{"b.doc"}));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int16_t kOverwrite = 21;
+constexpr int16_t kOverwriteQuestion = 21;
 
 // The desktop of these tests lives in the temporary directory: its data, its configuration
 // and the programs on the search path, which write the arguments they were given into a log.
@@ -146,7 +146,7 @@ TEST_F(ShellCommandsTest, NewFileOpensTheEditor) {
         const char* Name;
         std::vector<int16_t> Asked;
         const char* Content;
-    } cases[] = {{"n.txt", {8}, ""}, {"e.txt", {8, kOverwrite}, "keep"}};
+    } cases[] = {{"n.txt", {8}, ""}, {"e.txt", {8, kOverwriteQuestion}, "keep"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         fs::remove(tree.path() / "logs" / "editor");

@@ -18,7 +18,7 @@
 namespace zarvik::gui {
 namespace {
 
-void Type(QWidget* w, const QString& text) {
+void TypeKeys(QWidget* w, const QString& text) {
     for (QChar ch : text) {
         const int key = ch == ' ' ? Qt::Key_Space : ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A + (ch.toUpper().unicode() - 'A');
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
@@ -38,15 +38,15 @@ TEST(SearchWindowGui, TheHexFieldIsWrittenOutInPairsAsTheUserTypes) {
         ws.DoEvents();
         auto* hex = static_cast<QLineEdit*>(ws.WidgetOf(form.TextSearch[0]));
         hex->setFocus();
-        Type(hex, "4142 ");
+        TypeKeys(hex, "4142 ");
         ws.DoEvents();
         afterPairs = hex->text();
-        Type(hex, "4g ");
+        TypeKeys(hex, "4g ");
         ws.DoEvents();
         afterBadToken = hex->text();
         auto* text = static_cast<QLineEdit*>(ws.WidgetOf(form.TextSearch[1]));
         text->setFocus();
-        Type(text, "ab");
+        TypeKeys(text, "ab");
         ws.DoEvents();
         ascii = hex->text();
         static_cast<QAbstractButton*>(ws.WidgetOf(form.CommandSearchCancel))->click();

@@ -12,6 +12,7 @@
 #include "shared/pe_resources.h"
 #include "support/icon_files.h"
 #include "support/temp_dir.h"
+#include "support/scoped_env.h"
 
 namespace zarvik {
 namespace {
@@ -22,13 +23,6 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 std::span<const uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 GroupImage Solid(int size, uint32_t argb) { return {size, size, 32, test::SolidIconImage(size, size, argb)}; }
@@ -111,12 +105,12 @@ TEST(IconReader, ImagesMadeByRealToolsDecode) {
     const auto bitmaps = test::MakeIcoFile(dir.path() / "b.ico", {{16, "blue"}, {32, "red"}, {48, "lime"}});
     const auto pngs = test::MakeIcoFile(dir.path() / "p.ico", {{48, "red"}, {64, "blue"}}, true);
     if (!bitmaps || !pngs) GTEST_SKIP() << "icotool or ImageMagick not installed";
-    EXPECT_EQ(MiddleOf(ReadFile(*bitmaps), 0), kRed);
-    EXPECT_EQ(MiddleOf(ReadFile(*pngs), 0), kRed);
+    EXPECT_EQ(MiddleOf(test::ReadHostFile(*bitmaps), 0), kRed);
+    EXPECT_EQ(MiddleOf(test::ReadHostFile(*pngs), 0), kRed);
 
     const auto library = test::MakeLibraryWithIcons(dir.path() / "three.dll", {*bitmaps, *pngs, *bitmaps});
     if (!library) GTEST_SKIP() << "the MinGW resource compiler is not installed";
-    const std::string image = ReadFile(*library);
+    const std::string image = test::ReadHostFile(*library);
     EXPECT_EQ(CountIcons(SpanByteReader(Bytes(image))), 3);
     // The resource tools of the same package see as many groups.
     EXPECT_TRUE(test::Run("test $(wrestool -l --type=14 '" + library->string() + "' | wc -l) -eq 3"));

@@ -8,7 +8,7 @@
 namespace zarvik {
 namespace {
 
-using Lines = std::vector<std::string>;
+using LineList = std::vector<std::string>;
 
 TEST(TextFile, Utf8ValidityRejectsMalformedSequences) {
     struct Case {
@@ -66,7 +66,7 @@ TEST(TextFile, DropsUtf8ByteOrderMark) {
 TEST(TextFile, SplitsAtEveryLineEndKind) {
     struct Case {
         std::string text;
-        Lines lines;
+        LineList lines;
     };
     const Case cases[] = {
         {"", {}},
@@ -88,7 +88,7 @@ TEST(TextFile, SplitsAtEveryLineEndKind) {
 
 TEST(TextFile, KeepsNulAndOtherControlBytesInsideLines) {
     const std::string bytes("a\0b\tc\r\nd", 8);
-    const Lines lines = DecodeTextLines(bytes);
+    const LineList lines = DecodeTextLines(bytes);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], std::string("a\0b\tc", 5));
     EXPECT_EQ(lines[1], "d");

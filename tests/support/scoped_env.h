@@ -38,4 +38,7 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+// Runs a shell command line; true when it ends with status 0.
+inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
 }  // namespace zarvik::test

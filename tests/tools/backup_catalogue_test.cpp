@@ -24,7 +24,7 @@ std::string Record(unsigned char type, const std::string& name, size_t length) {
 }
 std::string Dir(const std::string& name) { return Record(0xDA, name, 21); }
 std::string File(const std::string& name) { return Record(0xDB, name, 30); }
-const std::string kEnd = "\xDC";
+const std::string kCatalogueEnd = "\xDC";
 
 TEST(BackupCatalogue, ListsTheTreeIndentedByItsDirectories) {
     using Lines = std::vector<std::string>;
@@ -34,11 +34,11 @@ TEST(BackupCatalogue, ListsTheTreeIndentedByItsDirectories) {
         std::optional<Lines> Listed;
     } cases[] = {
         {"a directory with files and a subdirectory",
-         Catalogue("Weekly", Dir("DOCS") + File("A.TXT") + File("B.TXT") + Dir("OLD") + File("C.TXT") + kEnd + kEnd +
+         Catalogue("Weekly", Dir("DOCS") + File("A.TXT") + File("B.TXT") + Dir("OLD") + File("C.TXT") + kCatalogueEnd + kCatalogueEnd +
                                  File("ROOT.BAT")),
          Lines{"Backup Name: Weekly", " ", "DOCS   (DIR)", "    A.TXT", "    B.TXT", "    OLD   (DIR)",
                "        C.TXT", "ROOT.BAT"}},
-        {"an end record at the top level", Catalogue("B", kEnd + kEnd + File("X")), Lines{"Backup Name: B", " ", "X"}},
+        {"an end record at the top level", Catalogue("B", kCatalogueEnd + kCatalogueEnd + File("X")), Lines{"Backup Name: B", " ", "X"}},
         {"names of twelve characters", Catalogue("B", Dir("DIRECTORY.12") + File("FILENAME.TXT") + File("NEXT")),
          Lines{"Backup Name: B", " ", "DIRECTORY.12   (DIR)", "    FILENAME.TXT", "    NEXT"}},
         // A name without its zero byte ends with its record, not in the next one.

@@ -49,7 +49,7 @@ TEST(ClampBlockTest, KeepsTheBlockInsideTheFile) {
     }
 }
 
-std::string Bytes(int n, int first = 0) {
+std::string ByteRun(int n, int first = 0) {
     std::string s;
     for (int i = 0; i < n; ++i) s += static_cast<char>(first + i);
     return s;
@@ -60,7 +60,7 @@ const std::string kEmptyLine = "00000000:  " + std::string(24, ' ') + "    " + s
 // The start dump of a 100-byte file with the start at 0: sixteen empty cells, then the first
 // 32 bytes, their characters beside them.
 TEST(DumpLinesTest, AStartAtZeroShowsEmptyCellsFirst) {
-    const std::string file = Bytes(48, 0x3A);
+    const std::string file = ByteRun(48, 0x3A);
     const auto lines = DumpLines(file.substr(0, 32), 0, 16);
     EXPECT_EQ(lines[0], kEmptyLine);
     EXPECT_EQ(lines[1], kEmptyLine);
@@ -71,7 +71,7 @@ TEST(DumpLinesTest, AStartAtZeroShowsEmptyCellsFirst) {
 // With the start at 6 the empty cells end inside the second line, and the third shows the
 // address of the start.
 TEST(DumpLinesTest, AStartInsideTheFirstLinesSplitsALine) {
-    const auto lines = DumpLines(Bytes(38, 0x41), 0, 10);
+    const auto lines = DumpLines(ByteRun(38, 0x41), 0, 10);
     EXPECT_EQ(lines[0], kEmptyLine);
     EXPECT_EQ(lines[1], "00000000:        41 42 43 44 45 46       ABCDEF");
     EXPECT_EQ(lines[2].substr(0, 11), "00000006:  ");
@@ -80,7 +80,7 @@ TEST(DumpLinesTest, AStartInsideTheFirstLinesSplitsALine) {
 // The bytes of a 20-byte file fill lines 2 to 4; from position 20 on the cells are empty.
 // Control characters show as dots, other bytes as their Windows characters.
 TEST(DumpLinesTest, TheEndOfTheFileLeavesEmptyCells) {
-    const std::string file = std::string("Hello\r\n") + '\0' + "Caf\xE9" + Bytes(8, 0x61);
+    const std::string file = std::string("Hello\r\n") + '\0' + "Caf\xE9" + ByteRun(8, 0x61);
     const auto lines = DumpLines(file, 0, 16);
     EXPECT_EQ(lines[2], "00000000:  48 65 6C 6C 6F 0D 0A 00     Hello...");
     EXPECT_EQ(lines[3], "00000008:  43 61 66 E9 61 62 63 64     Caf\xC3\xA9" "abcd");

@@ -27,6 +27,7 @@
 #include "support/pe_image.h"
 #include "sides_fixture.h"
 #include "tools/file_checksums.h"
+#include "support/scoped_env.h"
 
 namespace zarvik {
 namespace {
@@ -76,13 +77,6 @@ std::string Md5Sum(const fs::path& file) {
         ::pclose(p);
     }
     return out.substr(0, out.find(' '));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Reports a fixed size on disk for every file.
@@ -151,7 +145,7 @@ TEST_F(FileChecksums, CrcAndMd5AgreeWithZlibAndMd5sum) {
     std::vector<std::string> crcLines, md5Lines;
     for (const Case& c : cases) {
         const fs::path file = dir.path() / "data" / c.name;
-        const std::string crc = CrcText(ZlibCrc(ReadFile(file)));
+        const std::string crc = CrcText(ZlibCrc(test::ReadHostFile(file)));
         const std::string md5 = Md5Sum(file);
         ASSERT_EQ(md5.size(), 32u) << "md5sum gave no digest";
         EXPECT_EQ(Column(c.name, 32), md5) << c.name;
@@ -169,7 +163,7 @@ TEST_F(FileChecksums, CrcAndMd5AgreeWithZlibAndMd5sum) {
     // A CRC run over the MD5 column leaves the digest's characters 9 to 32 behind its value.
     const std::string md5 = Column("small.txt", 32);
     ExecuteCommand(app, kCalculateCRC32, 0);
-    EXPECT_EQ(Column("small.txt", 32), CrcText(ZlibCrc(ReadFile(dir.path() / "data" / "small.txt"))) + md5.substr(8));
+    EXPECT_EQ(Column("small.txt", 32), CrcText(ZlibCrc(test::ReadHostFile(dir.path() / "data" / "small.txt"))) + md5.substr(8));
 }
 
 TEST_F(FileChecksums, FileThatCannotBeReadShowsSoAndGetsNoChecksum) {
@@ -428,7 +422,7 @@ TEST_F(ListingCheck, FailedRenameIsReportedAndTheCheckGoesOn) {
     dir.write("data/c/d.txt", BytesWithCrc("next", 0xABCD));
     Check("Path = a\\b.txt\r\nCRC = 0000ABCD\r\nPath = c\\d.txt\r\nCRC = 0000ABCD\r\n");
     EXPECT_EQ(List(), (std::vector<std::string>{"a'b.txt: 0000ABCD:  --- NOT MOVED!", "c'd.txt: 0000ABCD:  --- OK!"}));
-    EXPECT_EQ(ReadFile(dir.path() / "data" / "a'b.txt"), "already there");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "data" / "a'b.txt"), "already there");
     EXPECT_TRUE(Exists("data/a/b.txt"));
 }
 
@@ -458,7 +452,7 @@ TEST_F(ListingCheck, SevenZipListingOfUnpackedFiles) {
     std::sort(lines.begin(), lines.end());
     const std::string readMe = CrcText(ZlibCrc("hello")), top = CrcText(ZlibCrc("top of the archive"));
     EXPECT_EQ(lines, (std::vector<std::string>{"docs'en'read.me: " + readMe + ":  --- OK!", "top.txt: " + top + ":  --- OK!"}));
-    EXPECT_EQ(ReadFile(dir.path() / "data" / "docs'en'read.me"), "hello");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "data" / "docs'en'read.me"), "hello");
 }
 
 }  // namespace

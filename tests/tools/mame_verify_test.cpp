@@ -11,18 +11,12 @@
 
 #include "commands/dispatcher.h"
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zarvik {
 namespace {
 
 constexpr int16_t kVerifyMameRoms = 117;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Good(const std::string& padded) { return std::string(30, ' ') + padded + " is OK !"; }
 
@@ -46,13 +40,13 @@ protected:
     void Set(const std::string& name, const std::string& output) { dir.write("mame dir/sets/" + name, output); }
     std::vector<std::string> Verified() {
         std::vector<std::string> sets;
-        std::istringstream calls(ReadFile(dir.path() / "mame dir" / "calls.log"));
+        std::istringstream calls(test::ReadHostFile(dir.path() / "mame dir" / "calls.log"));
         for (std::string line; std::getline(calls, line);)
             if (line.starts_with("-verifyroms ")) sets.push_back(line.substr(12));
         std::filesystem::remove(dir.path() / "mame dir" / "calls.log");
         return sets;
     }
-    std::string Results() { return ReadFile(dir.path() / "temp" / "Zarvik_MameAlreadyVerified.txt"); }
+    std::string Results() { return test::ReadHostFile(dir.path() / "temp" / "Zarvik_MameAlreadyVerified.txt"); }
     std::vector<std::string> List() const { return app.Main->OutputListLines(); }
 };
 

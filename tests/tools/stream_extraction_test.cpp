@@ -23,7 +23,7 @@
 namespace zarvik {
 namespace {
 
-using test::ReadHost;
+using test::ReadHostFile;
 
 // The streams the scan finds in the bytes, as (start, length).
 std::vector<std::pair<int64_t, int64_t>> Scan(const std::string& bytes, int32_t minimum = 0) {
@@ -42,7 +42,7 @@ std::vector<std::pair<int64_t, int64_t>> Scan(const std::string& bytes, int32_t 
 const std::string kHead14 = "%PDF-1.4\n";
 const std::string kHead15 = "%PDF-1.5\n";
 const std::string kStart = "\rstream\r\n";
-const std::string kEnd = "endstream\r";
+const std::string kStreamEnd = "endstream\r";
 
 // The scan of the stream markers, case by case: the header's version chooses the start
 // marker; a byte that breaks a partial match is tried again as a new beginning; an empty
@@ -55,18 +55,18 @@ TEST(PdfScan, FindsTheStreamsBetweenTheMarkers) {
         int32_t Minimum;
         std::vector<std::pair<int64_t, int64_t>> Streams;
     } cases[] = {
-        {"1.4, one stream", kHead14 + "x" + kStart + data + kEnd + "\n", 0, {{19, 1000}}},
-        {"1.4 marker in a 1.5 file", kHead15 + "x" + kStart + data + kEnd + "\n", 0, {}},
-        {"1.5 marker", kHead15 + "<</L 5>>stream\r\n" + data + kEnd + "\n", 0, {{25, 1000}}},
-        {"a stray CR before the marker", kHead14 + "\r" + kStart + data + kEnd + "\n", 0, {{19, 1000}}},
-        {"endstream and LF runs on", kHead14 + kStart + "ab" + "endstream\n" + "cd" + kEnd + "\n", 0, {{18, 14}}},
+        {"1.4, one stream", kHead14 + "x" + kStart + data + kStreamEnd + "\n", 0, {{19, 1000}}},
+        {"1.4 marker in a 1.5 file", kHead15 + "x" + kStart + data + kStreamEnd + "\n", 0, {}},
+        {"1.5 marker", kHead15 + "<</L 5>>stream\r\n" + data + kStreamEnd + "\n", 0, {{25, 1000}}},
+        {"a stray CR before the marker", kHead14 + "\r" + kStart + data + kStreamEnd + "\n", 0, {{19, 1000}}},
+        {"endstream and LF runs on", kHead14 + kStart + "ab" + "endstream\n" + "cd" + kStreamEnd + "\n", 0, {{18, 14}}},
         {"no end at all", kHead14 + kStart + "abc", 0, {{18, 0}}},
-        {"an empty stream", kHead14 + kStart + kEnd + "x" + kStart + "abc" + kEnd + "\n", 0,
+        {"an empty stream", kHead14 + kStart + kStreamEnd + "x" + kStart + "abc" + kStreamEnd + "\n", 0,
          {{18, 0}, {38, 3}}},
-        {"shorter than the minimum", kHead14 + kStart + std::string(100, 'a') + kEnd + "\n" + kStart +
-                                         std::string(800, 'b') + kEnd + "\n",
+        {"shorter than the minimum", kHead14 + kStart + std::string(100, 'a') + kStreamEnd + "\n" + kStart +
+                                         std::string(800, 'b') + kStreamEnd + "\n",
          500, {{138, 800}}},
-        {"a marker at the very end", kHead14 + kStart + "abc" + kEnd, 0, {{18, 0}}},
+        {"a marker at the very end", kHead14 + kStart + "abc" + kStreamEnd, 0, {{18, 0}}},
         {"too short for a header", "%PDF", 0, {}},
     };
     for (const auto& c : cases) {
@@ -93,8 +93,8 @@ class StreamCommands : public test::SelectionFixture {};
 // Each stream long enough becomes one "Extract" job into the other side, numbered in five
 // digits; the status line counts the streams found.
 TEST_F(StreamCommands, EachStreamBecomesAnExtractJob) {
-    const std::string pdf = kHead14 + kStart + std::string(100, 'a') + kEnd + "\n" + kStart + std::string(800, 'b') +
-                            kEnd + "\n" + kStart + std::string(600, 'c') + kEnd + "\n%%EOF\n";
+    const std::string pdf = kHead14 + kStart + std::string(100, 'a') + kStreamEnd + "\n" + kStart + std::string(800, 'b') +
+                            kStreamEnd + "\n" + kStart + std::string(600, 'c') + kStreamEnd + "\n%%EOF\n";
     dir.write("in/doc.pdf", pdf);
     auto& ops = test::Install<RecordingFileOps>(app, app.FileOps);
     std::vector<std::string> status;
@@ -136,7 +136,7 @@ TEST_F(StreamCommands, AFlateStreamInflatesFromItsBounds) {
               Z_OK);
     packed.resize(packedSize);
     const std::string pdf = kHead14 + "4 0 obj\n<< /Length " + std::to_string(packed.size()) +
-                            " /Filter /FlateDecode >>" + kStart + packed + "\r\n" + kEnd + "\nendobj\n%%EOF\n";
+                            " /Filter /FlateDecode >>" + kStart + packed + "\r\n" + kStreamEnd + "\nendobj\n%%EOF\n";
     dir.write("in/flate.pdf", pdf);
     auto& ops = test::Install<RecordingFileOps>(app, app.FileOps);
     Select("flate.pdf");
@@ -171,7 +171,7 @@ TEST_F(StreamCommands, CdxaConvertWritesTheUserDataOfTheSectors) {
     dir.write("in/SHORT.DAT", std::string(70603, 'h'));
     Select("AVSEQ01.DAT");
     CDXAConvert(app);
-    EXPECT_EQ(ReadHost(dir.path() / "out/AVSEQ01.DAT_XA.mpg"), data);
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/AVSEQ01.DAT_XA.mpg"), data);
     EXPECT_EQ(app.ArchiveListings[0].SectorSize, 2352);
     Select("SHORT.DAT");
     CDXAConvert(app);

@@ -19,7 +19,7 @@ namespace {
 using test::ReadHostFile;
 
 // Which of the lines the words show, each line upper-cased as the filter sees it.
-std::vector<std::string> Shown(const std::string& words, const std::vector<std::string>& lines) {
+std::vector<std::string> ShownLines(const std::string& words, const std::vector<std::string>& lines) {
     std::vector<std::string> shown;
     for (const std::string& line : lines)
         if (LineShown(line, FilterWords(words))) shown.push_back(line);
@@ -46,7 +46,7 @@ TEST(TextFilter, TheLastMatchingWordDecides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Words);
-        EXPECT_EQ(Shown(c.Words, lines), c.Shown);
+        EXPECT_EQ(ShownLines(c.Words, lines), c.Shown);
     }
 }
 

@@ -30,18 +30,12 @@
 #include "tools/form_dezhex.h"
 #include "tools/tools_provider.h"
 #include "ui/headless.h"
+#include "support/scoped_env.h"
 
 namespace zarvik {
 namespace {
 
 constexpr int kEsc = 27, kDown = 40, kLeft = 37;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Tools : public ProgramFixture {
 protected:
@@ -287,7 +281,7 @@ TEST_F(Tools, IconsOfALibraryGoToTheOtherSideNumberedPastExistingFiles) {
     EXPECT_TRUE(OutFiles().contains("PROG.EXE_5.bmp"));
 
     // The bitmap is the whole box: the icon at its top left on the box's colour.
-    const std::string bmp = ReadFile(dir.path() / "out" / "PROG.EXE_0.bmp");
+    const std::string bmp = test::ReadHostFile(dir.path() / "out" / "PROG.EXE_0.bmp");
     ASSERT_EQ(bmp.size(), 54u + 36u * 36u * 3u);
     auto pixel = [&](int x, int y) {
         const size_t at = 54 + static_cast<size_t>(35 - y) * 108 + static_cast<size_t>(x) * 3;

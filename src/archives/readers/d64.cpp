@@ -17,7 +17,7 @@ constexpr int64_t kBlock = 256;
 constexpr int64_t kBlockData = 254;
 constexpr int kDirectoryTrack = 18;
 constexpr size_t kEntriesPerSector = 8;
-constexpr size_t kEntryBytes = 32;
+constexpr size_t kD64EntryBytes = 32;
 constexpr int kMaxListed = 200;
 // A real file fits on the disk; a longer chain runs in a circle.
 constexpr int64_t kMaxMeasured = 180000;
@@ -87,7 +87,7 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
         if (block[0] > 40 || listed >= kMaxListed) break;
         lastSector = block[0] == 0;
         for (size_t i = 0; i < kEntriesPerSector; ++i) {
-            const unsigned char* entry = block.data() + i * kEntryBytes;
+            const unsigned char* entry = block.data() + i * kD64EntryBytes;
             const unsigned char type = entry[2];
             const int firstTrack = entry[3];
             const int firstSector = entry[4];
@@ -97,7 +97,7 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
             std::string name = ImageNameText((type == 0 ? "_" : "") + CommodoreNameBytes(entry + 5, false));
             const int64_t data = D64SectorOffset(firstTrack, firstSector);
             const int64_t size = WalkD64Chain(image, data, kMaxMeasured, [](std::span<const unsigned char>) {});
-            const int64_t namePosition = at + static_cast<int64_t>(i * kEntryBytes) + 5;
+            const int64_t namePosition = at + static_cast<int64_t>(i * kD64EntryBytes) + 5;
             ++listed;
             if (!sink(NewMember(std::move(name), static_cast<double>(data), static_cast<double>(size),
                                 NumberText(namePosition), namePosition)))

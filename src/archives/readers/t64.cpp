@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kCountPosition = 34;
 constexpr int64_t kFirstEntry = 64;
-constexpr int64_t kEntryBytes = 32;
+constexpr int64_t kT64EntryBytes = 32;
 constexpr int64_t kNameOffset = 16;
 // Tape writers that knew no end address wrote 0xC3C6 after a start of 0x0801: such a program
 // runs to the end of the file.
@@ -33,9 +33,9 @@ void ListT64(ByteSource& file, const MemberSink& sink) {
     std::array<unsigned char, 2> countField{};
     if (file.ReadAt(kCountPosition, countField.data(), countField.size()) != countField.size()) return;
     const int count = Little16(countField.data());
-    std::array<unsigned char, kEntryBytes> entry{};
+    std::array<unsigned char, kT64EntryBytes> entry{};
     for (int i = 0; i < count; ++i) {
-        const int64_t at = kFirstEntry + i * kEntryBytes;
+        const int64_t at = kFirstEntry + i * kT64EntryBytes;
         if (file.ReadAt(at, entry.data(), entry.size()) != entry.size()) break;
         if (entry[0] == 0) continue;  // a free slot
         const int64_t start = Little16(entry.data() + 2);

@@ -28,18 +28,9 @@
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
-
-inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// A host file's bytes ("" when it cannot be read).
-inline std::string ReadHost(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 using Listing = std::vector<std::pair<std::string, double>>;
 

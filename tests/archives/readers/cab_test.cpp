@@ -14,7 +14,7 @@ namespace zarvik {
 namespace {
 
 using test::Names;
-using test::ReadHost;
+using test::ReadHostFile;
 using test::Shell;
 
 std::vector<ListedMember> ListCabBytes(const std::string& bytes) { return test::ListBytes(ListCab, bytes); }
@@ -28,7 +28,7 @@ TEST(CabReader, ListsWhatGcabWrites) {
     const std::string cab = dir.str() + "/made.cab";
     if (!Shell("cd '" + dir.str() + "/src' && gcab -c '" + cab + "' top.txt sub/inner.bin >/dev/null 2>&1"))
         GTEST_SKIP() << "gcab is not installed";
-    const auto m = ListCabBytes(ReadHost(cab));
+    const auto m = ListCabBytes(ReadHostFile(cab));
     ASSERT_EQ(Names(m), (std::vector<std::string>{"top.txt", "sub/inner.bin"}));
     EXPECT_EQ(m[1].Size, 70000);
     EXPECT_EQ(m[1].Packed, 70000);

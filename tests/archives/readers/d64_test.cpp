@@ -167,7 +167,7 @@ protected:
         }
         s.LastEntry = static_cast<int32_t>(s.DirEntries.size()) - 1;
     }
-    std::string Out(const std::string& name) const { return test::ReadHost(dir.path() / "out" / name); }
+    std::string Out(const std::string& name) const { return test::ReadHostFile(dir.path() / "out" / name); }
 
     test::TempDir dir;
     test::TestApp app;

@@ -28,7 +28,7 @@
 namespace zarvik {
 namespace {
 
-using test::ReadHost;
+using test::ReadHostFile;
 using test::Output;
 using test::Shell;
 
@@ -143,7 +143,7 @@ protected:
         }
         return 0;
     }
-    std::string Image(const std::string& name) const { return ReadHost(dir.path() / name); }
+    std::string Image(const std::string& name) const { return ReadHostFile(dir.path() / name); }
 
     test::TempDir dir;
     test::TestApp app;

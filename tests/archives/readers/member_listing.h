@@ -9,6 +9,7 @@
 
 #include "archives/readers/reader_support.h"
 #include "platform/filesystem.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 
@@ -28,12 +29,6 @@ inline std::vector<std::string> Names(const std::vector<ListedMember>& members) 
     for (const ListedMember& m : members) names.push_back(m.Name);
     return names;
 }
-
-inline std::string ReadHost(const std::filesystem::path& p) {
-    return platform::ReadWholeHostFile(p.string()).value_or(std::string());
-}
-
-inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // What a shell command writes to its standard output.
 inline std::string Output(const std::string& command) {

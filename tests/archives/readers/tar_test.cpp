@@ -21,7 +21,7 @@ namespace zarvik {
 namespace {
 
 using test::Names;
-using test::ReadHost;
+using test::ReadHostFile;
 using test::Shell;
 
 std::vector<ListedMember> ListTarBytes(const std::string& bytes) { return test::ListBytes(ListTar, bytes); }
@@ -234,7 +234,7 @@ TEST(TarReader, ListsWhatGnuTarWrites) {
         const std::string tar = (dir.path() / (std::string(c.format) + ".tar")).string();
         const std::string files = c.longName ? "docs/readme.txt empty " + deep : "docs/readme.txt empty";
         ASSERT_TRUE(Shell("cd '" + dir.str() + "/src' && tar --format=" + c.format + " -cf '" + tar + "' " + files));
-        const auto m = ListTarBytes(ReadHost(tar));
+        const auto m = ListTarBytes(ReadHostFile(tar));
         std::vector<std::string> want = {"docs/readme.txt", "empty"};
         if (c.longName) want.push_back(deep);
         EXPECT_EQ(Names(m), want);
