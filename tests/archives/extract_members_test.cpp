@@ -208,11 +208,11 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         for (const std::string& name : c.Asked) expected.push_back("T:\\box\\into\\" + name + ".txt");
         EXPECT_EQ(asked, expected);
         for (const char name : std::string("abc"))
-            EXPECT_EQ(ReadHost(into / (std::string(1, name) + ".txt")), c.Replaced.find(name) != std::string::npos ? "new" : "old") << name;
+            EXPECT_EQ(ReadHostFile(into / (std::string(1, name) + ".txt")), c.Replaced.find(name) != std::string::npos ? "new" : "old") << name;
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "l.txt")));
-        EXPECT_EQ(ReadHost(into / "l.txt"), "new");
-        EXPECT_EQ(ReadHost(into / "n.txt"), "new");
-        EXPECT_EQ(ReadHost(victim), "keep");
+        EXPECT_EQ(ReadHostFile(into / "l.txt"), "new");
+        EXPECT_EQ(ReadHostFile(into / "n.txt"), "new");
+        EXPECT_EQ(ReadHostFile(victim), "keep");
     }
 }
 
