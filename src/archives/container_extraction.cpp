@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/readers/registry.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
@@ -19,9 +20,6 @@ namespace zarvik {
 namespace {
 
 constexpr int kTextDestroyQuestion = 538;
-
-// Listings whose members keep their folders: a folder row stands for everything below it.
-bool KeepsFolders(std::string_view type) { return type == "WAD" || type == "TAR" || type == "XBX"; }
 
 std::string SafePart(std::string_view part) {
     std::string safe(part);
@@ -88,8 +86,9 @@ void ExtractContainerEntries(App& app, bool clear) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     // Zeros in place of the members cannot be undone: asked as for a disc image.
     if (clear && MessageBox(app, app.Language.Text(kTextDestroyQuestion), ui::mb::YesNo) != ui::mb::Yes) return;
-    const bool folders = KeepsFolders(v.ArchiveType);
-    const bool tape = v.ArchiveType == "T64";
+    const ArchiveFormat& format = FormatOf(v.ArchiveType);
+    const bool folders = format.KeepsFolders;
+    const bool tape = format.TapeLoadAddress;
     const std::string base = s.CurrentPath;
     const std::string container = v.ArchiveFile;
     platform::ExtractionTarget place(base);

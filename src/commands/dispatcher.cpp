@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "archives/readers/registry.h"
 #include "commands/dispatch_steps.h"
 #include "archives/extract_members.h"
 #include "commands/extraction_folder.h"
@@ -322,7 +323,7 @@ bool IsArchiveView(const App& app, int side) {
 
 bool IsImageView(const App& app, int side) {
     const std::string& type = app.ArchiveListings[static_cast<size_t>(side)].ArchiveType;
-    return IsArchiveView(app, side) && (type == "ISO" || type == "FCD");
+    return IsArchiveView(app, side) && FormatOf(type).IsDiscImage();
 }
 
 void UnselectActiveSide(App& app) {

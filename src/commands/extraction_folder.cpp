@@ -11,10 +11,6 @@ namespace {
 constexpr std::string_view kFolderPrefix = "ZRVX";
 constexpr int kMaxFolderTries = 10000;
 
-bool IsDriveRoot(std::string_view path) {
-    return path.size() <= 3 && path.size() >= 2 && path[1] == ':';
-}
-
 std::string WithoutTrailingBackslash(std::string_view path) {
     std::string p(path);
     while (p.size() > 3 && p.back() == '\\') p.pop_back();
@@ -35,7 +31,7 @@ std::string MakeExtractionFolder(std::string_view tempDir) {
 
 bool DeleteExtractionFolder(std::string_view folder) {
     const std::string dir = WithoutTrailingBackslash(folder);
-    if (dir.empty() || IsDriveRoot(dir)) return false;
+    if (dir.empty() || IsDriveAlone(dir)) return false;
     if (!platform::IsDirectory(dir)) return !platform::PathExists(dir);
     platform::DeleteTree(dir);
     return !platform::PathExists(dir);

@@ -33,7 +33,6 @@ std::string DirectoryText(App& app, std::string path) {
     return path;
 }
 
-bool IsDriveRoot(std::string_view path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
 
 // The next file: the first selected entry of the active side, or the work-list item at
 // the cursor.
@@ -148,7 +147,7 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     const auto path = [&](int side) { return SideOf(app, side).CurrentPath; };
     const auto lastComponent = [&](int side) {
         const std::string p = path(side);
-        return IsDriveRoot(p) || (p.size() == 3 && p[1] == ':') ? std::string() : FileNamePart(p);
+        return IsDriveAlone(p) ? std::string() : FileNamePart(p);
     };
     const auto fileToken = [&](bool full, bool consume) {
         run.FileMark = true;

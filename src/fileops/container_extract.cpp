@@ -9,19 +9,12 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "platform/filesystem.h"
-#include "requesters/requester_reader.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
 
 namespace zarvik {
 
 namespace {
-
-// Listings whose members keep their folders: the destination gets them as subdirectories.
-bool KeepsFolders(const FileOperation& op) {
-    const std::string& type = op.CopyImageType;
-    return type == "WAD" || type == "TAR" || type == "XBX";
-}
 
 // The destination is there and the user lets it go: true; Cancel, or a file that stays,
 // skips the member.
@@ -42,7 +35,6 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
     window.LabelCopy[1].SetCaption(entry.Target);
     window.LabelCopy[0].SetCaption(entry.Source);
     app.SkipCurrent = kFalse;
-    if (!clear && KeepsFolders(op) && op.CopyDirType[0] == kDirTypeArchive) requesters::MakeSureDirectoryPathExists(entry.Target);
     if (!clear && !MakeWayForDestination(window, entry.Target)) app.SkipCurrent = kTrue;
 
     if (!IsSet(app.SkipCurrent)) {
