@@ -95,15 +95,15 @@ void ExtractContainerEntries(App& app, bool clear) {
     const std::string baseWithSlash = base.ends_with('\\') ? base : base + "\\";
     int32_t blocked = 0;
     // The window lets events run between members: the rows and entries are taken first.
-    std::vector<DirEntry> rows;
+    std::vector<std::pair<int32_t, DirEntry>> rows;
     if (!IsSet(s.SideEmpty))
         for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()); ++i)
-            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) rows.push_back(s.DirEntries[static_cast<size_t>(i)]);
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) rows.emplace_back(i, s.DirEntries[static_cast<size_t>(i)]);
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
     const std::vector<ArchiveEntry> entries(
         table.begin(), table.begin() + std::clamp<int32_t>(v.ArchiveLast + 1, 0, static_cast<int32_t>(table.size())));
 
-    for (const DirEntry& row : rows) {
+    for (const auto& [index, row] : rows) {
         const std::string inner = folders && !v.ArchivePath.empty() ? v.ArchivePath + "/" + row.Name : row.Name;
         const std::string below = inner + "/";
         for (const ArchiveEntry& e : entries) {
@@ -137,12 +137,15 @@ void ExtractContainerEntries(App& app, bool clear) {
                 {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list)});
             if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
         }
+        // The command that follows finds the row under the name it was written as.
+        if (const std::string written = SafePart(row.Name); !clear && written != row.Name)
+            SetEntryName(app, side, index, written);
     }
     if (blocked > 0)
         app.Main->SetStatusText(NumberText(static_cast<int64_t>(blocked)) +
                                 " member(s) not extracted: a link or a file in the destination lies in their way");
     if (!clear && folders && !v.ArchivePath.empty())
-        SetCurrentPath(app, side, JoinPath(app.Sides[static_cast<size_t>(side)].CurrentPath, SlashToBackslash(v.ArchivePath)));
+        SetCurrentPath(app, side, ContainerDestination(app.Sides[static_cast<size_t>(side)].CurrentPath, v.ArchivePath));
 }
 
 }  // namespace zarvik

@@ -13,6 +13,7 @@
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
 #include "platform/filesystem.h"
+#include "shared/paths.h"
 
 namespace zarvik::test {
 namespace {
@@ -63,6 +64,36 @@ TEST_F(ContainerExtractionTest, MembersComeOutByteForByte) {
         EXPECT_EQ(app.Sides[0].CurrentPath, "D:\\");
         EXPECT_EQ(Container("game.big"), Big4File(kMembers));
     }
+}
+
+// A member written under another name than its row shows ("<" and ">" as "(" and ")") is
+// found by the command that follows: the row takes the name that was written, in a folder of
+// the listing too.
+TEST_F(ContainerExtractionTest, TheCommandAfterFindsEachRowUnderItsWrittenName) {
+    const std::vector<StoredMember> members = {{"<A>.TXT", "angle"}, {"<F>\\<B>", "inner"}, {"PLAIN", "p"}};
+    const auto expectRowsFound = [this](int selected) {
+        const SideState& s = app.Sides[0];
+        int found = 0;
+        for (int32_t i = 0; i <= s.LastEntry; ++i) {
+            const DirEntry& row = s.DirEntries[static_cast<size_t>(i)];
+            if (!IsSet(row.Selected)) continue;
+            EXPECT_TRUE(platform::PathExists(JoinPath(s.CurrentPath, row.Name))) << row.Name;
+            ++found;
+        }
+        EXPECT_EQ(found, selected);
+    };
+    Open("game.big", Big4File(members));
+    Select({"<A>.TXT", "<F>", "PLAIN"});
+    ExtractContainerEntries(app, false);
+    expectRowsFound(3);
+    EXPECT_EQ(Read("dst/(F)/(B)"), "inner");
+    std::filesystem::remove_all(tree.path() / "dst");
+    tree.mkdir("dst");
+    Open("game.big", Big4File(members), "<F>");
+    Select({"<B>"});
+    ExtractContainerEntries(app, false);
+    expectRowsFound(1);
+    EXPECT_EQ(Read("dst/(F)/(B)"), "inner");
 }
 
 // Inside a folder of the listing the rows name members below it, and the side's path moves
