@@ -134,7 +134,8 @@ void ExtractContainerEntries(App& app, bool clear) {
             list[0].Size = length;
             list[1].Size = offset;
             const OperationOutcome outcome = app.FileOps->RunOperation(
-                {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list)});
+                {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list),
+                 .ExtractionBase = clear ? std::string() : base});
             if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
         }
         // The command that follows finds the row under the name it was written as.

@@ -74,6 +74,9 @@ struct FileOperation {
     std::string EncodeKey{};                   // "ENCODE": the key of this run
     std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
     uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
+    // "EXTRACT": the folder the member is written below, each part of its place reached from
+    // the folder without following a link; "" writes the target by its path.
+    std::string ExtractionBase{};
     int64_t ImageMember = -1;                  // "COPYTOISO": the member of the other side's image replaced
     std::vector<int64_t> ImageRecords{};       // "COPYTOISO": the positions of every record of that member
     // "COPYTOISO": the member is one of a disc image (its bytes in the image's sectors, its

@@ -10,6 +10,8 @@
 
 namespace zarvik::platform {
 
+class File;
+
 class ExtractionTarget {
 public:
     // The folder (program form) must exist; IsOpen() says whether it could be opened.
@@ -37,6 +39,9 @@ public:
     // member), its mode through the process's umask, as `tar` does, and its modification time
     // (seconds since 1970; none when 0), and closes it. False when one of them failed.
     bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified) const;
+    // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
+    // for a copy that writes the member through the file and closes it itself.
+    bool CreateFileInto(std::string_view relative, File& file);
     // Gives the folder or link at the place its modification time and, unless it is a link,
     // its mode through the umask; nothing below it is followed. Made after its contents, so
     // that a folder without write permission is still filled and its time stays as stored.

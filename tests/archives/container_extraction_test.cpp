@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/game_container_bytes.h"
@@ -143,6 +145,29 @@ TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     EXPECT_FALSE(std::filesystem::is_symlink(tree.path() / "dst" / "ONE.TXT"));
     EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
     EXPECT_TRUE(std::filesystem::is_symlink(tree.path() / "dst" / "SUB"));
+}
+
+// A folder of the destination that becomes a link to elsewhere while a member waits for its
+// answer is not written through: the member is left out, and what lies elsewhere stays.
+TEST_F(ContainerExtractionTest, AFolderTurnedIntoALinkMeanwhileIsNotWrittenThrough) {
+    tree.write("dst/SUB/TWO.DAT", "old");
+    tree.write("elsewhere/TWO.DAT", "theirs");
+    Open("game.big", Big4File(kMembers));
+    Select({"SUB"});
+    bool swapped = false;
+    ws.OnMessageBox([this, &swapped](const ui::MessageBoxRequest&) {
+        if (!std::exchange(swapped, true)) {
+            std::filesystem::remove_all(tree.path() / "dst" / "SUB");
+            std::filesystem::create_directory_symlink(tree.path() / "elsewhere", tree.path() / "dst" / "SUB");
+        }
+        return ui::mb::OK;
+    });
+    ExtractContainerEntries(app, false);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(Read("elsewhere/TWO.DAT"), "theirs");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path() / "elsewhere"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // An existing destination: Cancel keeps it and extracts nothing; OK replaces it. An empty
