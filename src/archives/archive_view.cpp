@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "archives/readers/registry.h"
 #include "archives/read_archive.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -39,7 +40,7 @@ void Put(std::string& tail, int column, std::string_view text) {
 
 }  // namespace
 
-bool IsDiscImage(std::string_view archiveType) { return archiveType == "ISO" || archiveType == "FCD"; }
+bool IsDiscImage(std::string_view archiveType) { return FormatOf(archiveType).IsDiscImage(); }
 
 void SetImageSectorSize(App& app, int side, int32_t sectorSize) {
     app.ArchiveListings[static_cast<size_t>(side)].SectorSize = sectorSize;

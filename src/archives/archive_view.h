@@ -20,7 +20,7 @@ enum NestingOperation : int {
     kNestClear = 4,
 };
 
-// An "ISO" or "FCD" listing: one folder of a disc image at a time, read from the image.
+// A disc image's listing: one folder of the image at a time, read from the image.
 bool IsDiscImage(std::string_view archiveType);
 
 // The position of the image folder that a row of the side's disc-image listing names (its

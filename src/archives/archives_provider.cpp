@@ -17,6 +17,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
+#include "shared/settings_file.h"
 #include "shared/stand_ins.h"
 #include "shared/window_services.h"
 
@@ -27,9 +28,8 @@ namespace {
 constexpr int kTextNoAddToSubfolder = 474;
 
 int ArchiverIndex(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"ARJ", "ZIP", "LHA", "RAR", "JAR", "ACE", "Z", "TAR", "UHA", "7Z"};
-    for (int i = 0; i < 10; ++i)
-        if (kNames[i] == name) return i;
+    for (size_t i = 0; i < std::size(kArchiverNames); ++i)
+        if (kArchiverNames[i] == name) return static_cast<int>(i);
     return -1;
 }
 

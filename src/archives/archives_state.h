@@ -19,12 +19,12 @@ struct ArchiveNestingLevel {
 
 // The archive or image listing a side shows (its window mode is `kDirTypeArchive`).
 struct ArchiveListing {
-    std::string ArchiveType;      // "ZIP", "ISO", "D64" ...
+    std::string ArchiveType;      // the format's name (archives/readers/registry.h)
     std::string ArchiveFile;
     std::string ArchivePath;      // folder inside the archive, "" for its root
     int32_t ArchiveLast = -1;     // last valid entry of the side's `ArchiveEntries`
     double ArchiveSizeTotal = 0;
-    // The layout of the disc image shown ("ISO", "FCD"), found when the image was opened. Byte
+    // The layout of the disc image shown, found when the image was opened. Byte
     // positions in the image file; a sector starts with its 2048 user bytes, or with the 8-byte
     // subheader before them in the raw sizes (2336, 2352, 2448).
     int32_t SectorSize = 2048;
@@ -33,6 +33,9 @@ struct ArchiveListing {
     int64_t ImageDirOffset = 0;     // the directory shown
     int64_t ImageParentOffset = 0;  // its parent, from its ".." record
     bool ImageJoliet = false;       // the directories are those of a Joliet descriptor (16-bit names)
+    // The rows stay in the order of the listing's directory, never sorted by name (the
+    // format's word, taken when the listing was read).
+    bool KeepsListedOrder = false;
 };
 
 struct ArchivesState {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/readers/registry.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
@@ -19,9 +20,6 @@ namespace zarvik {
 namespace {
 
 constexpr int kTextDestroyQuestion = 538;
-
-// Listings whose members keep their folders: a folder row stands for everything below it.
-bool KeepsFolders(std::string_view type) { return type == "WAD" || type == "TAR" || type == "XBX"; }
 
 std::string SafePart(std::string_view part) {
     std::string safe(part);
@@ -88,23 +86,24 @@ void ExtractContainerEntries(App& app, bool clear) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     // Zeros in place of the members cannot be undone: asked as for a disc image.
     if (clear && MessageBox(app, app.Language.Text(kTextDestroyQuestion), ui::mb::YesNo) != ui::mb::Yes) return;
-    const bool folders = KeepsFolders(v.ArchiveType);
-    const bool tape = v.ArchiveType == "T64";
+    const ArchiveFormat& format = FormatOf(v.ArchiveType);
+    const bool folders = format.KeepsFolders;
+    const bool tape = format.TapeLoadAddress;
     const std::string base = s.CurrentPath;
     const std::string container = v.ArchiveFile;
     platform::ExtractionTarget place(base);
     const std::string baseWithSlash = base.ends_with('\\') ? base : base + "\\";
     int32_t blocked = 0;
     // The window lets events run between members: the rows and entries are taken first.
-    std::vector<DirEntry> rows;
+    std::vector<std::pair<int32_t, DirEntry>> rows;
     if (!IsSet(s.SideEmpty))
         for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()); ++i)
-            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) rows.push_back(s.DirEntries[static_cast<size_t>(i)]);
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) rows.emplace_back(i, s.DirEntries[static_cast<size_t>(i)]);
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
     const std::vector<ArchiveEntry> entries(
         table.begin(), table.begin() + std::clamp<int32_t>(v.ArchiveLast + 1, 0, static_cast<int32_t>(table.size())));
 
-    for (const DirEntry& row : rows) {
+    for (const auto& [index, row] : rows) {
         const std::string inner = folders && !v.ArchivePath.empty() ? v.ArchivePath + "/" + row.Name : row.Name;
         const std::string below = inner + "/";
         for (const ArchiveEntry& e : entries) {
@@ -135,15 +134,19 @@ void ExtractContainerEntries(App& app, bool clear) {
             list[0].Size = length;
             list[1].Size = offset;
             const OperationOutcome outcome = app.FileOps->RunOperation(
-                {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list)});
+                {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list),
+                 .ExtractionBase = clear ? std::string() : base});
             if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
         }
+        // The command that follows finds the row under the name it was written as.
+        if (const std::string written = SafePart(row.Name); !clear && written != row.Name)
+            SetEntryName(app, side, index, written);
     }
     if (blocked > 0)
         app.Main->SetStatusText(NumberText(static_cast<int64_t>(blocked)) +
                                 " member(s) not extracted: a link or a file in the destination lies in their way");
     if (!clear && folders && !v.ArchivePath.empty())
-        SetCurrentPath(app, side, JoinPath(app.Sides[static_cast<size_t>(side)].CurrentPath, SlashToBackslash(v.ArchivePath)));
+        SetCurrentPath(app, side, ContainerDestination(app.Sides[static_cast<size_t>(side)].CurrentPath, v.ArchivePath));
 }
 
 }  // namespace zarvik

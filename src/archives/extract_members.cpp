@@ -10,7 +10,7 @@
 #include "archives/container_extraction.h"
 #include "archives/image_members.h"
 #include "archives/byte_source.h"
-#include "archives/readers/cab.h"
+#include "archives/readers/registry.h"
 #include "archives/readers/d64.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
@@ -35,47 +35,10 @@ constexpr int kTextExtractErrors = 529;
 constexpr int kTextContinueOrIgnore = 530;
 constexpr int16_t kRequestOverwrite = 3;
 
-// Positions in `ArchiverDllState` and the options window's box that forbids each library.
-struct LibraryRule {
-    std::string_view Type;
-    size_t Letter;
-    int ForbidBox;  // -1 none
-};
-constexpr LibraryRule kLibraryRules[] = {
-    {"RAR", 0, 4}, {"ZIP", 1, 2}, {"ACE", 2, 6}, {"ARJ", 3, 0}, {"LHA", 4, 3}, {"CAB", 5, -1},
-};
-
-// How the library is called for a type, and the code of its CRC error.
-struct LibraryCall {
-    std::string_view Type;
-    int16_t Code;
-    int32_t CrcCode;
-    std::string_view Status;
-};
-constexpr LibraryCall kLibraryCalls[] = {
-    {"RAR", companion::kArchiveRar, 12, "UnRAR.dll ..."},
-    {"ZIP", companion::kArchiveZip, 1, "UnZIP32.dll ..."},
-    {"LHA", companion::kArchiveLha, 1, "ArcTrial.dll ..."},
-    {"CAB", companion::kArchiveCab, 1, "Cab32.dll ..."},
-    {"TAR", companion::kArchiveCompressedTar, 1, "TAR ..."},
-};
-
 std::string ForwardSlashes(std::string text) {
     for (char& c : text)
         if (c == '\\') c = '/';
     return text;
-}
-
-bool IsTarType(std::string_view type) {
-    return type == "TAR" || type == "TAR.GZ" || type == "TGZ" || type == "TAR.BZ2" || type == "TAR.XZ" ||
-           type == "TAR.ZST";
-}
-
-int32_t CrcCodeOf(std::string_view type) {
-    if (type == "ARJ" || type == "LHA") return 1;
-    if (type == "ACE") return 9;
-    if (type == "RAR") return 12;
-    return -1;
 }
 
 // The listing's folder with "\" between folders and at its end; "" at the root.
@@ -112,37 +75,21 @@ int ReplaceAnswer(App& app, const std::string& destination) {
     }
 }
 
-// The listing's names in the order the library reads the members, for the formats whose
-// listing decodes names its own way; empty for the others.
-std::vector<std::string> ListedNamesInArchiveOrder(std::string_view type, const std::string& archive) {
-    if (type == "ZIP") return companion::ZipNamesInDataOrder(archive);
-    std::vector<std::string> names;
-    FileSource file;
-    if (type == "CAB" && file.Open(archive))
-        ListCab(file, [&names](ListedMember&& m) {
-            names.push_back(std::move(m.Name));
-            return true;
-        });
-    return names;
-}
-
 // False when no library call extracts the type.
 bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-    const std::string lookup = IsTarType(type) ? "TAR" : type;
-    const LibraryCall* call = nullptr;
-    for (const LibraryCall& c : kLibraryCalls)
-        if (c.Type == lookup) call = &c;
-    if (call == nullptr) return false;
-    const std::string folder = type == "CAB" ? std::string() : FolderPrefix(v);
+    const ArchiveFormat& format = FormatOf(type);
+    const LibraryCall& call = format.Library;
+    if (call.Code == 0) return false;
+    const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
     const std::string destinationPrefix = direct ? std::string() : folder;
     companion::MemberExtraction request;
     request.Archive = v.ArchiveFile;
-    request.Code = call->Code;
-    request.CrcCode = call->CrcCode;
+    request.Code = call.Code;
+    request.CrcCode = call.CrcCode;
     request.Base = base;
     // Only ZIP asks before it replaces a file, and only in a directory the user sees.
-    request.Overwrite = !(type == "ZIP" && direct);
+    request.Overwrite = !(format.AsksBeforeReplace && direct);
     request.Replace = [&app](const std::string& destination) { return ReplaceAnswer(app, destination); };
     for (const SelectedRow& row : SelectedRows(app)) {
         companion::ArchiverDllItem item;
@@ -151,8 +98,8 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.Items.push_back(std::move(item));
     }
     if (request.Items.empty()) return true;
-    request.ListedNames = ListedNamesInArchiveOrder(type, v.ArchiveFile);
-    app.Main->SetStatusText(call->Status);
+    if (format.NamesInDataOrder != nullptr) request.ListedNames = format.NamesInDataOrder(v.ArchiveFile);
+    app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
     const companion::ExtractionResult result = companion::ExtractMembers(request);
     ReportArchiverError(app, result.Code, result.Failed);
@@ -193,20 +140,18 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
 
 bool UseArchiverDll(App& app, std::string& type) {
     type = UpperCase(type);
-    for (const LibraryRule& r : kLibraryRules) {
-        if (r.Type != type) continue;
-        const std::string& letters = app.ArchiverDllState;
-        const char letter = r.Letter < letters.size() ? letters[r.Letter] : 'A';
-        const bool present = type == "ZIP" ? letter != 'A' : letter == 'B';
-        return present && (r.ForbidBox < 0 || !app.ConfigEditor->ForbidDllTicked(r.ForbidBox));
-    }
-    return false;
+    const LibraryCall& r = FormatOf(type).Library;
+    if (r.Letter < 0) return false;
+    const std::string& letters = app.ArchiverDllState;
+    const char letter = static_cast<size_t>(r.Letter) < letters.size() ? letters[static_cast<size_t>(r.Letter)] : 'A';
+    const bool present = r.PresentUnlessA ? letter != 'A' : letter == 'B';
+    return present && (r.ForbidBox < 0 || !app.ConfigEditor->ForbidDllTicked(r.ForbidBox));
 }
 
 void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>& members) {
     if (code == 0 || IsSet(app.IgnoreArchiverErrors)) return;
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-    std::string text = code == CrcCodeOf(UpperCase(v.ArchiveType))
+    std::string text = code == FormatOf(UpperCase(v.ArchiveType)).ArchiverCrcCode
                            ? app.Language.Text(kTextCrcError) + v.ArchiveFile
                            : app.Language.Text(kTextExtractErrors) + NumberText(static_cast<int64_t>(code));
     // The members that did not come out, a screenful at most.
@@ -233,28 +178,28 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
     const std::string switches = ArchiverSwitches(app, type);
     CommandLineBuilder line;
     // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
-    line.Start(type == "Z" ? program + " " + MarkArgument(v.ArchiveFile) + " "
+    const ArchiveFormat& format = FormatOf(type);
+    const ProgramLine shape = format.Line;
+    line.Start(shape == ProgramLine::EachMemberToFolder ? program + " " + MarkArgument(v.ArchiveFile) + " "
                            : program + switches + MarkArgument(v.ArchiveFile) + " ");
-    const std::string prefix = type == "CAB" ? std::string() : FolderPrefix(v);
-    const bool ownLines = type == "Z" || type == "I5C" || type == "I6C" || type == "ADF";
+    const std::string prefix = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
+    const bool ownLines = shape != ProgramLine::Shared && shape != ProgramLine::SharedAnyName;
     bool any = false;
     for (const SelectedRow& row : SelectedRows(app)) {
         std::string member = prefix + row.Name;
         // A name that climbs out of its folder or names a drive is given to no archiver.
         if (companion::SafeMemberPath(member) != ForwardSlashes(member)) continue;
-        if (type == "ADF")
+        if (shape == ProgramLine::EachMemberUnixPath)
             member = ForwardSlashes(member);
-        else if (row.IsDir) {
-            // Debian's 7z takes "*.*" for names holding a dot only.
-            member += type == "7Z" ? "\\*" : "\\*.*";
-        }
+        else if (row.IsDir)
+            member += shape == ProgramLine::SharedAnyName ? "\\*" : "\\*.*";
         any = true;
         line.BatchLineFull = false;
         line.AppendCommandLine(MarkArgument(member));
         if (ownLines) {
-            if (type == "Z")
+            if (shape == ProgramLine::EachMemberToFolder)
                 line.BatchLine += MarkArgument(folder) + switches;
-            else if (type == "ADF")
+            else if (shape == ProgramLine::EachMemberUnixPath)
                 line.BatchLine += "-d " + MarkArgument(folder);
             lines.push_back(line.BatchLine);
             line.Start(line.BatchLinePrefix);
@@ -274,15 +219,16 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     std::string type = v.ArchiveType;
     const bool library = UseArchiverDll(app, type);
-    if (type == "D64") {
+    const ExtractionRoad road = FormatOf(type).Road;
+    if (road == ExtractionRoad::DiskImage) {
         ExtractFromD64(app);
         return true;
     }
-    if (type == "XBX" || type == "T64" || type == "TCF" || type == "WAD") {
+    if (road == ExtractionRoad::Container) {
         ExtractContainerEntries(app, false);
         return true;
     }
-    if (IsDiscImage(type)) {
+    if (road == ExtractionRoad::DiscImage) {
         // The members come out of the image itself, as a copy out of its listing does, and as
         // that one its run starts without an earlier cancel.
         SetCancelAll(app, kFalse);
@@ -293,8 +239,10 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
         return !outcome.Cancelled;
     }
     SetBusyPointer(app, true);
-    const bool extracted = library || IsTarType(type) ? ExtractByLibrary(app, type, base, direct)
-                                                      : ExtractByProgram(app, type, base);
+    // A format the library alone extracts has no letter of its own.
+    const bool onlyLibrary = FormatOf(type).Library.Letter < 0 && FormatOf(type).Road == ExtractionRoad::Library;
+    const bool extracted = library || onlyLibrary ? ExtractByLibrary(app, type, base, direct)
+                                                  : ExtractByProgram(app, type, base);
     std::string folder = FolderPrefix(v);
     if (!folder.empty()) folder.pop_back();
     SetCurrentPath(app, app.ActiveSide, folder.empty() ? base : JoinPath(base, folder));

@@ -12,6 +12,7 @@
 #include "shared/option_changes.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
+#include "shared/settings_file.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/dialog_look.h"
@@ -21,7 +22,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr std::string_view kArchivers[] = {"ARJ", "ZIP", "LHA", "RAR", "JAR", "ACE", "Z", "TAR", "UHA", "7Z"};
 constexpr std::string_view kKnownTypes[] = {"7Z", "UHA", "I6C", "I5C", "Z", "ZIP", "LHA", "LZH", "JAR", "ACE", "ARJ", "RAR"};
 constexpr int32_t kMeaningful = Rgb(0, 0, 0);
 constexpr int32_t kNotMeaningful = Rgb(0, 111, 111);
@@ -153,7 +153,7 @@ FormArchive::FormArchive(App& app, ui::WindowSystem& ws) : Form(ws, "FormArchive
 void FormArchive::Loaded() {
     loading_ = true;
     ComboArchiver.Clear();
-    for (std::string_view name : kArchivers) ComboArchiver.AddItem(name);
+    for (std::string_view name : kArchiverNames) ComboArchiver.AddItem(name);
     ComboArchiver.SetListIndex(0);
     ArchiverChosen();
     loading_ = false;
@@ -238,7 +238,7 @@ ArchiveOptionBoxes FormArchive::Boxes() const {
 
 std::string FormArchive::ChosenArchiver() const {
     const int i = ComboArchiver.ListIndex();
-    return i >= 0 && i < ComboArchiver.ListCount() ? ComboArchiver.List(i) : std::string(kArchivers[0]);
+    return i >= 0 && i < ComboArchiver.ListCount() ? ComboArchiver.List(i) : std::string(kArchiverNames[0]);
 }
 
 void FormArchive::ResolveArchiveType(size_t index) {

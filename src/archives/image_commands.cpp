@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/readers/registry.h"
 #include "archives/archive_view.h"
 #include "archives/byte_source.h"
 #include "archives/image_members.h"
@@ -74,11 +75,12 @@ void StartConversion(App& app, std::string_view extension, std::string_view toEx
 int32_t MemberFor(App& app, int other, const std::string& name) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
     const std::string upper = UpperCase(name);
-    const bool wad = v.ArchiveType == "WAD";
+    // Members that keep their folders are found by the last part of their names.
+    const bool paths = FormatOf(v.ArchiveType).KeepsFolders;
     for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
         const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(i)];
         if (e.Name.ends_with('/')) continue;
-        const std::string member = wad ? e.Name.substr(e.Name.rfind('/') + 1) : e.Name;
+        const std::string member = paths ? e.Name.substr(e.Name.rfind('/') + 1) : e.Name;
         if (UpperCase(member) == upper) return i;
     }
     return -1;
@@ -130,7 +132,7 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         list[0].WindowIndex = row;
         const OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member,
-             .ImageRecords = std::move(records)});
+             .ImageRecords = std::move(records), .ImageIsDisc = FormatOf(v.ArchiveType).IsDiscImage()});
         MarkSelectionChanged(app);
         if (outcome.Cancelled) return;
     }
@@ -151,7 +153,7 @@ void CopyToISOCommand(App& app) {
     const SideState& target = Side(app, other);
     const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
     const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
-                       (IsDiscImage(type) || type == "WAD");
+                       FormatOf(type).RewritableMembers;
     bool asked = false;
     bool found = false;
     CopyIntoImage(app, other, image, asked, found);

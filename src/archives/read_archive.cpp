@@ -22,19 +22,18 @@ namespace {
 constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 
-constexpr std::string_view kCompressedTarTypes[] = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"};
-
-constexpr std::string_view kWadTypes[] = {"BIG", "GRP", "PAK", "MTF", "DTA", "POD",
-                                          "SSA", "PBO", "SLF", "SYB", "RES", ".BM"};
+// The companion's test gives an InstallShield 5 cabinet a code of its own range too.
+constexpr int16_t kI5cCode = 10;
 
 }  // namespace
 
 std::string ArchiveTypeName(int16_t code) {
-    static constexpr std::string_view kNames[] = {"",    "ZIP", "CAB", "ARJ", "RAR",  "LHA",  "JAR", "ACE", "T64",
-                                                  "Z",   "I5C", "TCF", "I6C", "UHA", "VFS1", "VFS2", "7Z"};
-    if (code >= 910 && code <= 999) return "I5C";
-    if (code < 1 || code > 16) return "";
-    return std::string(kNames[code]);
+    if (code >= 910 && code <= 999) code = kI5cCode;
+    if (code < 1) return "";
+    for (const ArchiveFormat* f : ArchiveFormats())
+        for (size_t i = 0; i < f->Types.size(); ++i)
+            if (f->CompanionCodes[i] == code) return std::string(f->Types[i]);
+    return "";
 }
 
 std::string ArchiveTypeOfName(std::string_view fileName) {
@@ -43,18 +42,21 @@ std::string ArchiveTypeOfName(std::string_view fileName) {
 
 std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
     // A packed TAR is known by its whole suffix; its last three characters name the compressor.
-    for (std::string_view suffix : kCompressedTarTypes)
-        if (fileName.size() > suffix.size() + 1 && fileName[fileName.size() - suffix.size() - 1] == '.' &&
-            EqualsNoCase(fileName.substr(fileName.size() - suffix.size()), suffix))
-            return std::string(suffix);
+    for (const ArchiveFormat* f : ArchiveFormats())
+        for (std::string_view suffix : f->Types)
+            if (f->TypesAreSuffixes && !suffix.empty() && fileName.size() > suffix.size() + 1 &&
+                fileName[fileName.size() - suffix.size() - 1] == '.' &&
+                EqualsNoCase(fileName.substr(fileName.size() - suffix.size()), suffix))
+                return std::string(suffix);
     std::string type = ArchiveTypeOfName(fileName);
     if (app.Opt.ArchiveAutoCheck == 1) {
         const int16_t code = app.Companion->testArchive(JoinPath(ActiveSideState(app).CurrentPath, fileName));
         if (code > 0) type = ArchiveTypeName(code);
     }
-    if (std::find(std::begin(kWadTypes), std::end(kWadTypes), type) != std::end(kWadTypes)) type = "WAD";
-    if (type == "BIN" || type == "NRG") type = "ISO";
-    if (type.ends_with(".J")) type = "JAR";
+    // Names another format claims by their ending.
+    for (const ArchiveFormat* f : ArchiveFormats())
+        for (std::string_view ending : f->NameEndings)
+            if (!ending.empty() && type.ends_with(ending)) return std::string(f->Name);
     return type;
 }
 
@@ -93,7 +95,7 @@ void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double p
     e.UnsafeName = IsUnsafeMemberName(name);
     SplitInt64(size, e.SizeLow, e.SizeHigh);
     SplitInt64(packed, e.PackedLow, e.PackedHigh);
-    if (v.ArchiveType == "ISO" || v.ArchiveType == "FCD")
+    if (FormatOf(v.ArchiveType).IsDiscImage())
         SplitInt64(NumberValue(info), e.ImageOffsetLow, e.ImageOffsetHigh);
     else
         e.Info = std::string(info);
@@ -121,7 +123,7 @@ void ReadArchive(App& app, std::string& fileName) {
     v.ArchiveSizeTotal = 0;
     // A type no reader lists must not leave the previous listing's entries on show.
     v.ArchiveLast = -1;
-    const ArchiveReader* reader = FindArchiveReader(type);
+    const ArchiveFormat* reader = FindArchiveFormat(type);
     // An empty view of a type no reader lists names that type, not the one listed before.
     if (reader == nullptr) v.ArchiveType = type;
     if (reader != nullptr && reader->Read == nullptr) {
@@ -132,9 +134,10 @@ void ReadArchive(App& app, std::string& fileName) {
     }
     if (reader != nullptr) {
         // The game containers are told the type of their own name.
-        const std::string text = type == "WAD" ? ArchiveTypeOfName(fileName) : type;
+        const std::string text = reader->ToldTypeOfName && type == reader->Name ? ArchiveTypeOfName(fileName) : type;
         reader->Read(app, fileName, *reader, text);
     }
+    v.KeepsListedOrder = FormatOf(v.ArchiveType).KeepsListedOrder;
     if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
     if (v.ArchiveLast < 0) {
         MarkSideEmpty(app, side);

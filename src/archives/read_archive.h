@@ -15,10 +15,9 @@ std::string ArchiveTypeName(int16_t code);
 // The type chosen for a file name from its last three characters, before the signature check.
 std::string ArchiveTypeOfName(std::string_view fileName);
 
-// The type ReadArchive lists the file as: the whole suffix of a TAR packed by a compressor
-// ("TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"), else the name's last three characters,
-// the companion's answer when the automatic check is on, and the names that stand for
-// another type.
+// The type ReadArchive lists the file as: the whole suffix a format is known by (a TAR
+// packed by a compressor), else the name's last three characters, the companion's answer
+// when the automatic check is on, and the endings a format claims for itself.
 std::string ArchiveTypeOfFile(App& app, std::string_view fileName);
 
 // q split into its 32-bit halves: high the whole part of q / 2^32, low the rest's bits.

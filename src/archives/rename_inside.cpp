@@ -9,7 +9,6 @@
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
-#include "shared/companion/arj_headers.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -42,9 +41,6 @@ size_t Utf16Units(std::u32string_view text) {
     return n;
 }
 
-// Archives whose listing names the shown folder in front of the row's name.
-bool NamesWithFolder(std::string_view type) { return type == "ARJ" || type == "RAR" || type == "ZIP"; }
-
 // The shown name without the padding the rule added (blanks stay: the tape listing shows them).
 std::u32string WithoutPadding(std::u32string name, const StoredNameRule& rule) {
     while (!name.empty() && rule.Pad != U' ' && name.back() == rule.Pad) name.pop_back();
@@ -56,7 +52,7 @@ void ReportWriteError(App& app) { MessageBox(app, "An error occured\r\nFile/Disk
 // Writes the bytes at the name's position; ARJ headers get their CRC renewed after it. A
 // Joliet identifier's length byte, just before it, takes `identifierLength`: a shorter name
 // ends where it ends, not in 16-bit NULs that other readers show as characters.
-bool WriteName(const std::string& archive, int64_t position, const std::string& bytes, std::string_view type,
+bool WriteName(const std::string& archive, int64_t position, const std::string& bytes, const ArchiveFormat& format,
                std::optional<uint8_t> identifierLength = std::nullopt) {
     {
         platform::File file;
@@ -67,17 +63,12 @@ bool WriteName(const std::string& archive, int64_t position, const std::string& 
             (!file.Seek(position - 1) || file.Write(&*identifierLength, 1) != 1))
             return false;
     }
-    return type != "ARJ" || companion::RenewArjHeaderCrc(archive, position);
+    return format.RenewHeader == nullptr || format.RenewHeader(archive, position);
 }
 
 }  // namespace
 
-StoredNameRule NameRuleFor(std::string_view archiveType) {
-    if (archiveType == "T64") return {.Longest = 16, .Pad = U' ', .TildeIsSlash = true};
-    if (archiveType == "D64") return {.Longest = 16, .Pad = U'\u00A0', .TildeIsSlash = true};
-    if (archiveType == "TCF") return {.Longest = 32, .Pad = 0};
-    return {};
-}
+StoredNameRule NameRuleFor(std::string_view archiveType) { return FormatOf(archiveType).NameRule; }
 
 std::u32string FittedName(std::u32string_view oldName, std::u32string newName, const StoredNameRule& rule) {
     if (newName.size() >= oldName.size())
@@ -117,21 +108,21 @@ std::string StoredNameBytes(std::u32string_view name, const StoredNameRule& rule
 void RenameInsideArchive(App& app) {
     const int side = app.ActiveSide;
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
-    const std::string type = v.ArchiveType;
-    if (type == "WAD" || type == "JAR" || type == "ZIP") {
+    const ArchiveFormat& format = FormatOf(v.ArchiveType);
+    if (format.Rename == RenameRule::Refused) {
         MessageBox(app, "JAR and ZIP do not support renaming inside archives, WAD has too many formats currently to "
                         "support it !");
         return;
     }
-    const bool image = IsDiscImage(type);
-    const StoredNameRule rule = NameRuleFor(type);
+    const bool image = format.IsDiscImage();
+    const StoredNameRule rule = format.NameRule;
     const SideState& s = app.Sides[static_cast<size_t>(side)];
     for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()) && !IsSet(s.SideEmpty); ++i) {
         const DirEntry row = s.DirEntries[static_cast<size_t>(i)];
         if (!IsSet(row.Selected) || (IsSet(row.IsDir) && !image)) continue;
         SetEntrySelected(app, side, i, kFalse);
         const std::string oldName =
-            SlashToBackslash(NamesWithFolder(type) ? JoinPath(v.ArchivePath, row.Name) : row.Name);
+            SlashToBackslash(format.ListsShownFolder ? JoinPath(v.ArchivePath, row.Name) : row.Name);
         SetRequestText(app, oldName);
         ShowRequester(app, kRequestRenameInside);
         if (app.RequestResult == kRequestCancel) {
@@ -158,9 +149,10 @@ void RenameInsideArchive(App& app) {
         // A RAR header's checksum would no longer match a name changed in place: such
         // members are left as they are, as members without a known name position, and the
         // user is told which row kept its name.
-        if (member == nullptr || member->EntryPos <= 0 || type == "RAR") {
+        const bool checksummed = format.Rename == RenameRule::ChecksumCovers;
+        if (member == nullptr || member->EntryPos <= 0 || checksummed) {
             MessageBox(app, oldName + "\r\ncannot be renamed inside\r\n" + v.ArchiveFile +
-                                (type == "RAR" ? ": its header's checksum covers the name"
+                                (checksummed ? ": its header's checksum covers the name"
                                                : ": the place of its name is not known"));
             continue;
         }
@@ -173,7 +165,7 @@ void RenameInsideArchive(App& app) {
             const size_t named = std::min(bytes.size(), 2 * Utf16Units(WithoutPadding(newText, rule)));
             if (named > 0) identifierLength = static_cast<uint8_t>(named);
         }
-        if (!WriteName(v.ArchiveFile, member->EntryPos, bytes, type, identifierLength)) {
+        if (!WriteName(v.ArchiveFile, member->EntryPos, bytes, format, identifierLength)) {
             ReportWriteError(app);
             continue;
         }

@@ -5,16 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "archives/readers/registry.h"
+
 namespace zarvik {
 
 struct App;
 
 // How a listing type stores a name written in place.
-struct StoredNameRule {
-    size_t Longest = 0;       // characters a name may have; 0 the old name's length
-    char32_t Pad = 0;         // appended to a shorter name up to the old length
-    bool TildeIsSlash = false;  // "~" (how the listing shows a stored "/") is written as "/"
-};
 StoredNameRule NameRuleFor(std::string_view archiveType);
 
 // The new name cut or padded by the rule against the old one.

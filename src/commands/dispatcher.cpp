@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "archives/readers/registry.h"
 #include "commands/dispatch_steps.h"
 #include "archives/extract_members.h"
 #include "commands/extraction_folder.h"
@@ -160,6 +161,9 @@ struct Extraction {
     std::string Folder;     // the folder made for this command; "" when none
     bool Handled = false;   // deleted or deliberately kept
     bool Skipped = false;   // extraction needed but impossible: the handler must not run
+    // The rows' names before the extraction, which may give a row the name its member was
+    // written as; the listing put back shows them again.
+    std::vector<std::string> Names;
 };
 
 void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex) {
@@ -198,6 +202,7 @@ void ExtractFirst(App& app, const CommandRow* row, int16_t index, Extraction& ex
     if (direct) app.ExtractToDestination = kTrue;
     // The path goes back here when the command ends.
     app.SavedPath = Active(app).CurrentPath;
+    for (const DirEntry& e : Active(app).DirEntries) ex.Names.push_back(e.Name);
     if (!app.Archives->ExtractSelectedFromArchive(base, direct)) {
         // Without its members the handler would work on files that are not there: a copy
         // would make empty folders at the target and report a finished operation.
@@ -264,12 +269,18 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
     const int a = app.ActiveSide;
     const SideState& s = Active(app);
     app.ArchiveMembersExtracted = kFalse;
+    const auto count = std::min<size_t>(static_cast<size_t>(std::max(s.LastEntry, 0)) + 1, s.DirEntries.size());
+    std::vector<DirEntry> listing(s.DirEntries.begin(), s.DirEntries.begin() + static_cast<std::ptrdiff_t>(count));
+    bool renamed = false;
+    for (size_t i = 0; i < listing.size() && i < ex.Names.size(); ++i) {
+        renamed = renamed || listing[i].Name != ex.Names[i];
+        listing[i].Name = ex.Names[i];
+    }
+    if (app.Opt.KeepExtracted == 1 && renamed) RestoreEntries(app, a, listing);
     if (app.Opt.KeepExtracted != 1) {
         // The copies stay when the other side shows them (a handler may have gone there).
         const bool keepCopies = code != kFileTypeActionCode && !ex.Folder.empty() &&
                                 PathWithinFolder(app.Sides[static_cast<size_t>(1 - a)].CurrentPath, ex.Folder);
-        const auto count = std::min<size_t>(static_cast<size_t>(std::max(s.LastEntry, 0)) + 1, s.DirEntries.size());
-        std::vector<DirEntry> listing(s.DirEntries.begin(), s.DirEntries.begin() + static_cast<std::ptrdiff_t>(count));
         if (code == kExternalCommandCode) {
             PauseWithEvents(app, 500);  // the batch may still hold the files
             app.Selection->ReselectRememberedNames();
@@ -318,7 +329,7 @@ bool IsArchiveView(const App& app, int side) {
 
 bool IsImageView(const App& app, int side) {
     const std::string& type = app.ArchiveListings[static_cast<size_t>(side)].ArchiveType;
-    return IsArchiveView(app, side) && (type == "ISO" || type == "FCD");
+    return IsArchiveView(app, side) && FormatOf(type).IsDiscImage();
 }
 
 void UnselectActiveSide(App& app) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "archives/readers/registry.h"
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -68,11 +69,10 @@ void RenameChoice(App& app, int16_t /*index*/) {
 void CopyChoice(App& app, int16_t /*index*/) {
     const int other = Other(app);
     if (IsArchiveView(app, other)) {
-        const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
-        if (type == "ARJ" || type == "JAR" || type == "ZIP" || type == "RAR" || type == "ZZZ" ||
-            type == "LHA" || type == "ACE") {
+        const CopyOntoListing onto = FormatOf(app.ArchiveListings[static_cast<size_t>(other)].ArchiveType).CopyOnto;
+        if (onto == CopyOntoListing::AddToArchive) {
             app.Archives->AddToArchiveOnOtherSide();
-        } else if (type == "WAD" || type == "TCF") {
+        } else if (onto == CopyOntoListing::ExtractMembers) {
             const int16_t before = app.ActiveSide;
             // The extraction points the side into the shown folder for a command that would
             // follow; none follows here, and the listing's side must keep its own path.
@@ -139,7 +139,7 @@ void OpenDriveWindow(App& app, int16_t /*index*/) {
 }
 
 void NullifyChoice(App& app, int16_t /*index*/) {
-    if (app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveType == "WAD")
+    if (FormatOf(app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveType).ClearsMembers)
         app.Archives->ExtractContainerEntries(true);
     else
         app.Archives->InternalNullifyFilesInISO();

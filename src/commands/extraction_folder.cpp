@@ -31,7 +31,7 @@ std::string MakeExtractionFolder(std::string_view tempDir) {
 
 bool DeleteExtractionFolder(std::string_view folder) {
     const std::string dir = WithoutTrailingBackslash(folder);
-    if (dir.empty() || IsDriveOnly(dir)) return false;
+    if (dir.empty() || IsDriveAlone(dir)) return false;
     if (!platform::IsDirectory(dir)) return !platform::PathExists(dir);
     platform::DeleteTree(dir);
     return !platform::PathExists(dir);

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
+#include "archives/readers/registry.h"
 #include "commands/command_table.h"
 #include "commands/dispatch_steps.h"
 #include "commands/dispatcher.h"
@@ -98,7 +99,8 @@ std::string DetectedExtension(App& app, const std::string& name) {
     if (code < 1) return {};
     const std::string type = ArchiveTypeName(code);
     if (type.empty()) return {};
-    return type == "JAR" ? ".J" : "." + type;
+    const std::string_view own = FormatOf(type).DetectedExtension;
+    return own.empty() ? "." + type : std::string(own);
 }
 
 // A batch file of the shell's "Open": here a shell script, run by the command interpreter.

@@ -147,7 +147,7 @@ std::string Expand(App& app, PlaceholderRun& run, const std::string& token, std:
     const auto path = [&](int side) { return SideOf(app, side).CurrentPath; };
     const auto lastComponent = [&](int side) {
         const std::string p = path(side);
-        return IsDriveOnly(p) || (p.size() == 3 && p[1] == ':') ? std::string() : FileNamePart(p);
+        return IsDriveAlone(p) ? std::string() : FileNamePart(p);
     };
     const auto fileToken = [&](bool full, bool consume) {
         run.FileMark = true;

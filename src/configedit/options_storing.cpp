@@ -25,8 +25,8 @@ constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kLongestWait = 32000;  // timer interval and delays, milliseconds
 constexpr int kExternalCommand = 255;
 
-// A root of the form "?:\": one character, a colon and a backslash.
-bool IsDriveRoot(std::string_view root) {
+// A root of the form "?:\": one character (of any length in UTF-8), a colon and a backslash.
+bool IsOneCharacterDriveRoot(std::string_view root) {
     return root.size() >= 3 && root.ends_with(":\\") && ui::CodePointCount(root.substr(0, root.size() - 2)) == 1;
 }
 
@@ -40,7 +40,7 @@ std::vector<DriveEntry> StoredDriveList(const std::vector<std::string>& rows, co
         if (kept.size() >= static_cast<size_t>(kDriveListMax)) break;
         const size_t mark = row.find('>');
         DriveEntry entry{.Root = row.substr(0, mark), .Name = mark == std::string::npos ? "" : row.substr(mark + 1)};
-        if (!IsDriveRoot(entry.Root) && !Reachable(ctx, entry.Root)) continue;
+        if (!IsOneCharacterDriveRoot(entry.Root) && !Reachable(ctx, entry.Root)) continue;
         for (DriveEntry& earlier : kept)
             if (EqualsNoCase(earlier.Name, entry.Name)) earlier.Name.clear();
         kept.push_back(std::move(entry));

@@ -9,6 +9,7 @@
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
 #include "shared/option_changes.h"
+#include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -33,7 +34,6 @@ std::string GetDriveName(std::string_view path) {
     return "[" + (info ? info->Label : std::string()) + "]";
 }
 
-bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root.substr(1) == ":\\"; }
 
 void ReadDrives(App& app) {
     const std::vector<std::string> roots = platform::LogicalDrives();
@@ -66,7 +66,7 @@ void RefreshDriveDir(App& app) {
     const int count = std::clamp<int>(o.DriveListCount, 0, kDriveListRows);
     for (int i = 0; i < count; ++i) {
         const DriveEntry& row = o.DriveList[static_cast<size_t>(i)];
-        if (!row.Root.empty() && !IsDriveRoot(row.Root)) userRows.push_back(row);
+        if (!row.Root.empty() && !IsDriveRowRoot(row.Root)) userRows.push_back(row);
     }
     ReadDrives(app);
     for (DriveEntry& row : userRows) {

@@ -15,8 +15,6 @@ void ReadDrives(App& app);
 // "[" + the volume label of the path's root + "]"; "[]" for a volume without a label.
 std::string GetDriveName(std::string_view path);
 
-// A drive row's root: any one character followed by ":\".
-bool IsDriveRoot(std::string_view root);
 
 // Reads the drives again and keeps the user rows after them, as far as the table holds them.
 void RefreshDriveDir(App& app);

@@ -8,6 +8,7 @@
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
 #include "shared/option_changes.h"
+#include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -90,7 +91,7 @@ void DriveWindow::Activate(FormDrives2& f) {
 
     for (int i = 0; i < n; ++i) {
         const DriveEntry& row = o.DriveList[static_cast<size_t>(i)];
-        const bool drive = IsDriveRoot(row.Root);
+        const bool drive = IsDriveRowRoot(row.Root);
         std::string caption = row.Root;
         if (!row.Name.empty()) {
             const bool floppy = drive && (row.Root[0] == 'A' || row.Root[0] == 'a' || row.Root[0] == 'B' ||

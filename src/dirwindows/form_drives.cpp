@@ -8,6 +8,7 @@
 #include "dirwindows/drive_table.h"
 #include "shared/form_placement.h"
 #include "shared/option_changes.h"
+#include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "ui/window_system.h"
@@ -118,7 +119,7 @@ void FormDrives::SetCaptions() {
         const DriveEntry& row = app_.Opt.DriveList[static_cast<size_t>(i)];
         std::string caption = row.Root;
         if (!row.Name.empty()) {
-            const bool drive = IsDriveRoot(row.Root);
+            const bool drive = IsDriveRowRoot(row.Root);
             const char letter = drive ? UpperCase(row.Root.substr(0, 1))[0] : 0;
             if (app_.Opt.ReReadDriveNames == 1)
                 caption = drive && letter != 'A' && letter != 'B' ? row.Root + " " + GetDriveName(row.Root) : row.Name;

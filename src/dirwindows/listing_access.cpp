@@ -178,6 +178,11 @@ void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
     SetEntriesSelected(app, side, index, index, value);
 }
 
+void SetEntryName(App& app, int side, int32_t index, std::string name) {
+    std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
+    if (index >= 0 && index < static_cast<int32_t>(entries.size())) entries[static_cast<size_t>(index)].Name = std::move(name);
+}
+
 int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::string_view text, int32_t most,
                       int32_t shortOf) {
     std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;

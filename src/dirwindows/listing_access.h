@@ -78,6 +78,9 @@ void SetCursorShown(App& app, int side, bool shown);
 // storage holds them; nothing for an empty range. The recount mark is the caller's to set.
 void SetEntriesSelected(App& app, int side, int32_t from, int32_t to, int16_t value);
 void SetEntrySelected(App& app, int side, int32_t index, int16_t value);
+// The name a command finds the side's entry under (its shown line stays as it is): an
+// extraction that wrote a member under another name gives the row that name.
+void SetEntryName(App& app, int side, int32_t index, std::string name);
 
 // Writes a value into the display line of the side's entry from 1-based column `column` on:
 // at most `most` columns of it, and never past the line's end. A line shorter than `shortOf`

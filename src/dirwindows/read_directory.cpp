@@ -385,7 +385,7 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
         switch (side.SortKey) {
             case kSortByName:
                 // A C64 disk image keeps its directory order.
-                if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].ArchiveType == "D64")) {
+                if (!(side.DirType == kDirTypeArchive && app.ArchiveListings[static_cast<size_t>(s)].KeepsListedOrder)) {
                     companion::CQuickSort(rb, from, to);
                 }
                 break;

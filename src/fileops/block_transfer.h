@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fileops/conflicts.h"
+#include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 
 namespace zarvik {
@@ -61,6 +62,9 @@ public:
     bool Reopen(std::string_view path) override { return file_.Open(path, platform::File::Mode::ReadWrite); }
     // A file reached below a directory without passing a link, opened to be written.
     bool OpenBelow(platform::EntryBelow& entry) { return entry.OpenForWriting(file_); }
+    bool CreateBelow(platform::ExtractionTarget& target, std::string_view relative) {
+        return target.CreateFileInto(relative, file_);
+    }
     int64_t CopyFrom(BlockFile& source, size_t bytes) override {
         auto* platformSource = dynamic_cast<PlatformBlockFile*>(&source);
         return platformSource != nullptr ? file_.CopyFrom(platformSource->file_, bytes) : -1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "app/app.h"
 #include "fileops/block_transfer.h"
@@ -9,7 +11,6 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "platform/filesystem.h"
-#include "requesters/requester_reader.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
 
@@ -17,18 +18,23 @@ namespace zarvik {
 
 namespace {
 
-// Listings whose members keep their folders: the destination gets them as subdirectories.
-bool KeepsFolders(const FileOperation& op) {
-    const std::string& type = op.CopyImageType;
-    return type == "WAD" || type == "TAR" || type == "XBX";
+// The target's place below the extraction base, "/" between its parts.
+std::string PlaceBelow(std::string_view base, std::string_view target) {
+    std::string relative(target.substr(std::min(target.size(), base.size())));
+    while (relative.starts_with('\\')) relative.erase(0, 1);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return relative;
 }
 
 // The destination is there and the user lets it go: true; Cancel, or a file that stays,
-// skips the member.
-bool MakeWayForDestination(FormCopy& window, std::string& target) {
+// skips the member. Below an extraction base, a way that has become a link while the
+// question waited skips it too: nothing is removed through a link.
+bool MakeWayForDestination(FormCopy& window, std::string& target, const platform::ExtractionTarget* place,
+                           std::string_view relative) {
     App& app = window.Application();
     if (!platform::PathExists(target)) return true;
     if (MessageBox(app, target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK) return false;
+    if (place != nullptr && place->Blocked(relative)) return false;
     const int16_t killed = KillFile(app, window.Operation(), target, &window);
     return killed == kKillDeleted || killed == kKillNotFound;
 }
@@ -42,8 +48,20 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
     window.LabelCopy[1].SetCaption(entry.Target);
     window.LabelCopy[0].SetCaption(entry.Source);
     app.SkipCurrent = kFalse;
-    if (!clear && KeepsFolders(op) && op.CopyDirType[0] == kDirTypeArchive) requesters::MakeSureDirectoryPathExists(entry.Target);
-    if (!clear && !MakeWayForDestination(window, entry.Target)) app.SkipCurrent = kTrue;
+    // A member of an archive is written below its base and nowhere else: a folder on its way
+    // that has become a link (meanwhile, or made by an earlier member) leaves it out.
+    std::optional<platform::ExtractionTarget> place;
+    std::string relative;
+    if (!clear && !op.ExtractionBase.empty()) {
+        place.emplace(op.ExtractionBase);
+        relative = PlaceBelow(op.ExtractionBase, entry.Target);
+    }
+    if (!clear && !MakeWayForDestination(window, entry.Target, place ? &*place : nullptr, relative))
+        app.SkipCurrent = kTrue;
+    if (place && !IsSet(app.SkipCurrent) && (!place->IsOpen() || place->Blocked(relative))) {
+        window.HandleRes(-1, 0, kStateTargetNotOpened, app.SkipCurrent);
+        app.SkipCurrent = kTrue;
+    }
 
     if (!IsSet(app.SkipCurrent)) {
         // Extracting only reads the container; only clearing writes into it.
@@ -56,9 +74,18 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
         // A member that runs past the container's end is cut there.
         if (length == -1 || offset + length > containerLength) length = std::max<int64_t>(containerLength - offset, 0);
         std::unique_ptr<BlockFile> destination;
-        if (container != nullptr && !clear)
+        if (container != nullptr && !clear && place) {
+            auto below = std::make_unique<PlatformBlockFile>();
+            if (below->CreateBelow(*place, relative)) {
+                destination = std::move(below);
+            } else {
+                window.HandleRes(-1, 0, kStateTargetNotOpened, app.SkipCurrent);
+                app.SkipCurrent = kTrue;
+            }
+        } else if (container != nullptr && !clear) {
             destination = OpenEntryFile(window, 0, entry.Target, platform::File::Mode::CreateAlways,
                                         kStateTargetNotOpened, companion);
+        }
         if (container != nullptr && !IsSet(app.SkipCurrent)) {
             BlockFile* out = clear ? container.get() : destination.get();
             if (!container->Seek(offset)) {
@@ -75,7 +102,12 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
         const bool written = destination != nullptr;
         destination.reset();
         // What was written of a member that did not come out whole is not the member.
-        if (written && IsSet(app.SkipCurrent)) platform::DeleteFile(entry.Target);
+        if (written && IsSet(app.SkipCurrent)) {
+            if (place)
+                place->Remove(relative);
+            else
+                platform::DeleteFile(entry.Target);
+        }
     }
     if (IsSet(app.SkipCurrent) && entry.State == 0) entry.State = kStateSkipped;
     if (entry.State != 0) ++op.ErrorCount;

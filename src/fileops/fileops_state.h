@@ -61,7 +61,6 @@ struct FileOperation {
     int32_t RunningCopyListLast = -1;
     // The active side as the operation started.
     std::string CopyImagePath{};
-    std::string CopyImageType{};
     Flag CopyImageRaw = kFalse;                // the image's sectors are larger than 2048 bytes
     int32_t CopyImageSectorSize = 2048;
     std::array<int16_t, 2> CopyDirType{};
@@ -75,8 +74,14 @@ struct FileOperation {
     std::string EncodeKey{};                   // "ENCODE": the key of this run
     std::array<int16_t, 4> AttribModes{};      // "ATTRIB": keep, set or clear R, H, S, A
     uint64_t TouchTime = 0;                    // "TOUCH": the time every file gets (FILETIME, UTC)
+    // "EXTRACT": the folder the member is written below, each part of its place reached from
+    // the folder without following a link; "" writes the target by its path.
+    std::string ExtractionBase{};
     int64_t ImageMember = -1;                  // "COPYTOISO": the member of the other side's image replaced
     std::vector<int64_t> ImageRecords{};       // "COPYTOISO": the positions of every record of that member
+    // "COPYTOISO": the member is one of a disc image (its bytes in the image's sectors, its
+    // size in its directory records), not one run of a container's bytes.
+    bool ImageIsDisc = true;
     std::string PieceBase{};                   // "SPLIT": the pieces' name before their number
     int64_t PieceSize = 0;                     // "SPLIT": the bytes of each piece
     std::vector<uint8_t> SearchValues{};       // "SEARCH": the pattern's values

@@ -247,7 +247,6 @@ void CopyToISOImageDLL(FormCopy& window) {
     const ArchiveEntry& target = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(member)];
     const std::string sourcePath = JoinPath(side.CurrentPath, file.Name);
     const double length = file.Size;
-    const bool wad = image.ArchiveType == "WAD";
     window.LabelCopy[0].SetCaption(sourcePath);
     window.LabelCopy[1].SetCaption(image.ArchiveFile);
 
@@ -266,7 +265,7 @@ void CopyToISOImageDLL(FormCopy& window) {
     }
     if (disc != nullptr && !IsSet(app.SkipCurrent)) {
         int32_t result = 0;
-        if (wad || image.SectorSize <= 2048) {
+        if (!op.ImageIsDisc || image.SectorSize <= 2048) {
             result = CopyBlocksDLL(window, length, *source, *disc, "");
         } else {
             result = TransferRawSectors(window, length, *disc, source.get(), RawSectorMode::Write, image.SectorSize,
@@ -276,7 +275,7 @@ void CopyToISOImageDLL(FormCopy& window) {
         window.HandleRes(result, 0, result, app.SkipCurrent);
         // The size in each of the member's directory records (one per tree of the image), in
         // both byte orders; only for data that was written whole.
-        if (!wad && app.Opt.DoNotSetNewSizeOnCopyToISO == 0 && !IsSet(app.SkipCurrent)) {
+        if (op.ImageIsDisc && app.Opt.DoNotSetNewSizeOnCopyToISO == 0 && !IsSet(app.SkipCurrent)) {
             std::array<uint8_t, 8> field{};
             const auto size = static_cast<uint32_t>(static_cast<int64_t>(length));
             PutLittle32(field.data(), size);

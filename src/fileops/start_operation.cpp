@@ -266,7 +266,6 @@ void PrepareOperation(const App& app, FileOperation& op) {
     const SideState& a = Side(app, app.ActiveSide);
     const ArchiveListing& image = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     op.CopyImagePath = image.ArchiveFile;
-    op.CopyImageType = image.ArchiveType;
     op.CopyImageRaw = image.SectorSize > 2048 ? kTrue : kFalse;
     op.CopyImageSectorSize = image.SectorSize;
     op.CopyDirType = {a.DirType, a.DirType};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "archives/readers/registry.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "mainwindow/form_main.h"
@@ -120,7 +121,7 @@ std::string BuildStatusText(App& app, int side) {
         case kDirTypeArchive: {
             const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
             std::string type = v.ArchiveType;
-            if (type == "ISO") type += ":" + RemoveSpaces(NumberText(v.SectorSize));
+            if (FormatOf(type).ShowsSectorSize) type += ":" + RemoveSpaces(NumberText(v.SectorSize));
             text += " " + v.ArchiveFile + "(" + NumberText(v.ArchiveLast + 1) + "/" +
                     FormatThousands(NumberText(v.ArchiveSizeTotal)) + ")[" + type + "]: " + v.ArchivePath;
             break;

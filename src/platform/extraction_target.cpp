@@ -282,6 +282,15 @@ bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t
     return ::close(fd) == 0 && ok;
 }
 
+bool ExtractionTarget::CreateFileInto(std::string_view relative, File& file) {
+    const int fd = CreateFile(relative);
+    if (fd < 0) return false;
+    ::fchmod(fd, static_cast<mode_t>(0666 & ~umask_));
+    file.Close();
+    file.fd_ = fd;
+    return true;
+}
+
 bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);

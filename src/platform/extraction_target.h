@@ -10,6 +10,8 @@
 
 namespace zarvik::platform {
 
+class File;
+
 class ExtractionTarget {
 public:
     // The folder (program form) must exist; IsOpen() says whether it could be opened.
@@ -39,6 +41,9 @@ public:
     // (seconds since 1970; none when 0), and closes it. False when one of them failed.
     // `written`: where the bytes written end, when the caller knows (else it is looked up).
     bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written = -1) const;
+    // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
+    // for a copy that writes the member through the file and closes it itself.
+    bool CreateFileInto(std::string_view relative, File& file);
     // Gives the folder or link at the place its modification time and, unless it is a link,
     // its mode through the umask; nothing below it is followed. Made after its contents, so
     // that a folder without write permission is still filled and its time stays as stored.

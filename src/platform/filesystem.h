@@ -377,6 +377,7 @@ public:
 
 private:
     friend class EntryBelow;
+    friend class ExtractionTarget;
     // What the file is known to be since OpenIn or TakePermissionsOf found it out, so that
     // a copy does not ask again: made new by this file (so nothing is stored on it that was
     // not put there); its type and permission bits, length and room (Stat); and its stored

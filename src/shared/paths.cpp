@@ -49,6 +49,10 @@ std::string Replace(std::string_view text, char from, char to) {
 
 }  // namespace
 
+bool IsDriveRowRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
+
+bool IsDriveAlone(std::string_view path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
+
 std::string SlashToBackslash(std::string_view text) { return Replace(text, '/', '\\'); }
 std::string BackslashToSlash(std::string_view text) { return Replace(text, '\\', '/'); }
 

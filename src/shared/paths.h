@@ -21,9 +21,11 @@ std::string ParentPath(std::string_view path);
 
 // The part after the last "\"; a text without "\" unchanged.
 std::string FileNamePart(std::string_view path);
-
-// A drive and nothing below it: "C:" or "C:\".
-inline bool IsDriveOnly(std::string_view path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
+// A drive row's root: one byte, a colon and a backslash ("C:\"); the rows the drives
+// themselves make, as against the folders a user added.
+bool IsDriveRowRoot(std::string_view root);
+// A path that names a drive alone, with or without its backslash ("C:", "C:\").
+bool IsDriveAlone(std::string_view path);
 
 std::string SlashToBackslash(std::string_view text);
 std::string BackslashToSlash(std::string_view text);

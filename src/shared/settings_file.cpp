@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/app.h"
+#include "shared/paths.h"
 #include "shared/settings_fields.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
@@ -148,7 +149,6 @@ int32_t RoundTwips(double v) {
 }
 int32_t RoundTwips(float v) { return RoundTwips(static_cast<double>(v)); }
 
-bool IsDriveRoot(std::string_view root) { return root.size() == 3 && root[1] == ':' && root[2] == '\\'; }
 
 const ButtonDef& ButtonOrEmpty(const Options& o, int b, int layer) {
     static const ButtonDef kEmpty;
@@ -217,7 +217,7 @@ void WriteUserPaths(LineWriter& out, const App& app) {
     const Options& o = app.Opt;
     for (int r = 0; r < std::min<int>(o.DriveListCount, kDriveListRows); ++r) {
         const DriveEntry& e = o.DriveList[static_cast<size_t>(r)];
-        if (IsDriveRoot(e.Root)) continue;
+        if (IsDriveRowRoot(e.Root)) continue;
         std::string line = e.Name.empty() ? e.Root : e.Root + ">" + e.Name;
         if (line.size() >= 2 && line.front() == '(' && line.back() == ')') line = line.substr(1, line.size() - 2);
         out.Text(line);

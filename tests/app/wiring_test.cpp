@@ -161,9 +161,9 @@ TEST_F(Program, RowsWithoutTheirPartAreTheLedgersRows) {
         if (row.Handler == nullptr) found[0].insert(std::string(row.Name));
     CopyFormWindow window(app);
     for (std::string_view op : OperationsWithoutRoutine(window.Routines)) found[1].insert(OperationStandInName(op));
-    for (const ArchiveReader& reader : ArchiveReaders())
-        if (reader.Read == nullptr)
-            for (std::string_view type : reader.Types)
+    for (const ArchiveFormat* format : ArchiveFormats())
+        if (format->Read == nullptr)
+            for (std::string_view type : format->Types)
                 if (!type.empty()) found[2].insert(ReaderStandInName(type));
     EXPECT_EQ(found[0], ledger[0]);
     EXPECT_EQ(found[1], ledger[1]);

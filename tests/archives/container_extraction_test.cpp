@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/game_container_bytes.h"
@@ -13,6 +15,7 @@
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
 #include "platform/filesystem.h"
+#include "shared/paths.h"
 
 namespace zarvik::test {
 namespace {
@@ -65,6 +68,36 @@ TEST_F(ContainerExtractionTest, MembersComeOutByteForByte) {
     }
 }
 
+// A member written under another name than its row shows ("<" and ">" as "(" and ")") is
+// found by the command that follows: the row takes the name that was written, in a folder of
+// the listing too.
+TEST_F(ContainerExtractionTest, TheCommandAfterFindsEachRowUnderItsWrittenName) {
+    const std::vector<StoredMember> members = {{"<A>.TXT", "angle"}, {"<F>\\<B>", "inner"}, {"PLAIN", "p"}};
+    const auto expectRowsFound = [this](int selected) {
+        const SideState& s = app.Sides[0];
+        int found = 0;
+        for (int32_t i = 0; i <= s.LastEntry; ++i) {
+            const DirEntry& row = s.DirEntries[static_cast<size_t>(i)];
+            if (!IsSet(row.Selected)) continue;
+            EXPECT_TRUE(platform::PathExists(JoinPath(s.CurrentPath, row.Name))) << row.Name;
+            ++found;
+        }
+        EXPECT_EQ(found, selected);
+    };
+    Open("game.big", Big4File(members));
+    Select({"<A>.TXT", "<F>", "PLAIN"});
+    ExtractContainerEntries(app, false);
+    expectRowsFound(3);
+    EXPECT_EQ(Read("dst/(F)/(B)"), "inner");
+    std::filesystem::remove_all(tree.path() / "dst");
+    tree.mkdir("dst");
+    Open("game.big", Big4File(members), "<F>");
+    Select({"<B>"});
+    ExtractContainerEntries(app, false);
+    expectRowsFound(1);
+    EXPECT_EQ(Read("dst/(F)/(B)"), "inner");
+}
+
 // Inside a folder of the listing the rows name members below it, and the side's path moves
 // into that folder so that the command after it finds them.
 TEST_F(ContainerExtractionTest, FromAFolderOfTheListing) {
@@ -112,6 +145,29 @@ TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     EXPECT_FALSE(std::filesystem::is_symlink(tree.path() / "dst" / "ONE.TXT"));
     EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
     EXPECT_TRUE(std::filesystem::is_symlink(tree.path() / "dst" / "SUB"));
+}
+
+// A folder of the destination that becomes a link to elsewhere while a member waits for its
+// answer is not written through: the member is left out, and what lies elsewhere stays.
+TEST_F(ContainerExtractionTest, AFolderTurnedIntoALinkMeanwhileIsNotWrittenThrough) {
+    tree.write("dst/SUB/TWO.DAT", "old");
+    tree.write("elsewhere/TWO.DAT", "theirs");
+    Open("game.big", Big4File(kMembers));
+    Select({"SUB"});
+    bool swapped = false;
+    ws.OnMessageBox([this, &swapped](const ui::MessageBoxRequest&) {
+        if (!std::exchange(swapped, true)) {
+            std::filesystem::remove_all(tree.path() / "dst" / "SUB");
+            std::filesystem::create_directory_symlink(tree.path() / "elsewhere", tree.path() / "dst" / "SUB");
+        }
+        return ui::mb::OK;
+    });
+    ExtractContainerEntries(app, false);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(Read("elsewhere/TWO.DAT"), "theirs");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path() / "elsewhere"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // An existing destination: Cancel keeps it and extracts nothing; OK replaces it. An empty

@@ -50,13 +50,13 @@ TEST_F(ReadArchiveTest, TypeComesFromTheNameAndTheSignature) {
         const char* name;
         int16_t autoCheck;
         const char* type;
-        const char* reader;  // the first type of the reader row that lists it; "" none
+        const char* format;  // the format that opens it; "" none
     };
     const Case cases[] = {
-        {"GAME.PAK", 0, "WAD", "WAD"},  {"DISC.NRG", 0, "ISO", "FCD"}, {"IMAGE.BIN", 0, "ISO", "FCD"},
+        {"GAME.PAK", 0, "WAD", "WAD"},  {"DISC.NRG", 0, "ISO", "ISO"}, {"IMAGE.BIN", 0, "ISO", "ISO"},
         {"SETUP.J", 0, "JAR", "JAR"},   {"data.7z", 0, ".7Z", ""},     {"data.7z", 1, "7Z", "7Z"},
         {"text.tar", 1, "TAR", "TAR"},  {"setup.z", 0, "P.Z", ""},     {"setup.z", 1, "Z", "Z"},
-        {"fake.cab", 1, "CAB", "CAB"},  {"MAP.BM", 0, "WAD", "WAD"},   {"missing.lzh", 1, "LZH", "ARJ"},
+        {"fake.cab", 1, "CAB", "CAB"},  {"MAP.BM", 0, "WAD", "WAD"},   {"missing.lzh", 1, "LZH", "LHA"},
         {"pack.tar.gz", 1, "TAR.GZ", "TAR.GZ"}, {"PACK.TGZ", 0, "TGZ", "TAR.GZ"},
         {"a.b.Tar.Bz2", 0, "TAR.BZ2", "TAR.GZ"}, {"x.tar.xz", 0, "TAR.XZ", "TAR.GZ"},
         {"x.tar.zst", 0, "TAR.ZST", "TAR.GZ"},  {"tar.gz", 0, ".GZ", ""},
@@ -65,8 +65,8 @@ TEST_F(ReadArchiveTest, TypeComesFromTheNameAndTheSignature) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.autoCheck));
         app.Opt.ArchiveAutoCheck = c.autoCheck;
         EXPECT_EQ(ArchiveTypeOfFile(app, c.name), c.type);
-        const ArchiveReader* reader = FindArchiveReader(c.type);
-        EXPECT_EQ(reader == nullptr ? std::string_view() : reader->Types[0], c.reader);
+        const ArchiveFormat* format = FindArchiveFormat(c.type);
+        EXPECT_EQ(format == nullptr ? std::string_view() : format->Name, c.format);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "command_fixture.h"
 #include "archives/archives_provider.h"
 #include "commands/extraction_folder.h"
+#include "dirwindows/listing_access.h"
 #include "shared/run_flags.h"
 #include "support/scripted_ports.h"
 
@@ -100,6 +101,23 @@ TEST_F(Extraction, MembersAreExtractedIntoAFolderOfTheirOwnAndOnlyThatIsDeleted)
     EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kFalse);
     EXPECT_EQ(app.Sides[0].DirEntries[2].Selected, kTrue);
     EXPECT_EQ(app.ArchiveMembersExtracted, kFalse);
+}
+
+// An extraction that gave a row the name its member was written as: the listing put back
+// shows the member's own name again, whether or not the copies are kept.
+TEST_F(Extraction, TheListingPutBackShowsTheMembersOwnNames) {
+    const auto extract = Archives().OnExtractSelected;
+    Archives().OnExtractSelected = [this, extract](const std::string& base) {
+        extract(base);
+        SetEntryName(app, 0, 2, "c_written.txt");
+    };
+    for (int16_t keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        app.Opt.KeepExtracted = keep;
+        SetListing(0, {{"a.txt", true}, {"b.txt", false}, {"c.txt", true}});
+        ExecuteCommand(app, 6, 0);
+        EXPECT_EQ(app.Sides[0].DirEntries[2].Name, "c.txt");
+    }
 }
 
 TEST_F(Extraction, AtTheArchiveRootTheTemporaryDirectoryIsLeftAsItWas) {

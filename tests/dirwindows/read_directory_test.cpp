@@ -504,7 +504,7 @@ TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
     test::TestApp app;
     NewApp(app);
     app.Sides[0].DirType = kDirTypeArchive;
-    app.ArchiveListings[0].ArchiveType = "D64";
+    app.ArchiveListings[0].KeepsListedOrder = true;
     FillReadBuffer(app, rows);
     ShowNewDirectory(app, 4);
     EXPECT_EQ(Shown(app), (std::vector<std::string>{"zz", "a", "mmm"}));
@@ -513,7 +513,7 @@ TEST(ShowNewDirectory, DiskImageKeepsItsOrderByName) {
     ShowNewDirectory(app, 4);
     EXPECT_EQ(Shown(app), (std::vector<std::string>{"a", "zz", "mmm"}));
     app.Sides[0].SortKey = kSortByName;
-    app.ArchiveListings[0].ArchiveType = "ZIP";
+    app.ArchiveListings[0].KeepsListedOrder = false;
     FillReadBuffer(app, rows);
     ShowNewDirectory(app, 4);
     EXPECT_EQ(Shown(app), (std::vector<std::string>{"a", "mmm", "zz"}));

@@ -67,7 +67,6 @@ protected:
         auto op = std::make_shared<FileOperation>();
         op->CopyCommand = name;
         op->CopyImagePath = "S:\\" + image;
-        op->CopyImageType = "ISO";
         op->CopyImageRaw = sectorSize > 2048 ? kTrue : kFalse;
         op->CopyImageSectorSize = sectorSize;
         op->CopyDirType = {kDirTypeArchive, kDirTypeArchive};

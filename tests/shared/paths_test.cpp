@@ -60,6 +60,22 @@ TEST(PathPieces, LastComponentSlashesAndCuts) {
     EXPECT_EQ(TextBefore("a*!*b*!*c", "*!*"), "a");
 }
 
+// A drive row's root is a drive's own "X:\" (a user's folder row is kept apart from it); a
+// path names a drive alone with or without its backslash, never with a folder after it.
+TEST(DriveRoots, RowRootsAndDrivesAlone) {
+    struct Case {
+        const char* path;
+        bool rowRoot, alone;
+    };
+    const Case cases[] = {{"C:\\", true, true},  {"C:", false, true},       {"C:\\x", false, false},
+                          {"\\\\s\\", false, false}, {"C:/", false, true}, {"", false, false},
+                          {"\xC3\x89:\\", false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsDriveRowRoot(c.path), c.rowRoot) << c.path;
+        EXPECT_EQ(IsDriveAlone(c.path), c.alone) << c.path;
+    }
+}
+
 TEST(SplitAtStar, FirstStarOrNothing) {
     std::string before = "old1", after = "old2";
     SplitAtStar("nostar", before, after);

@@ -8,6 +8,8 @@
 #include "dirwindows/listing_access.h"
 #include "shared/paths.h"
 #include "shared/textfile.h"
+#include "archives/readers/registry.h"
+#include "shared/companion/companion.h"
 
 namespace zarvik {
 
@@ -80,7 +82,7 @@ bool ListCab(ByteSource& file, const MemberSink& sink) {
     return true;
 }
 
-void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+void ReadCabDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     StartReader(app, "CAB");
     SideState& s = ActiveSideState(app);
     int32_t count = 0;
@@ -89,5 +91,25 @@ void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
     // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
     ActiveArchive(app).ArchiveLast = count - 1;
 }
+
+namespace {
+std::vector<std::string> CabNamesInDataOrder(const std::string& archive) {
+    std::vector<std::string> names;
+    FileSource file;
+    if (file.Open(archive))
+        ListCab(file, [&names](ListedMember&& m) {
+            names.push_back(std::move(m.Name));
+            return true;
+        });
+    return names;
+}
+}  // namespace
+
+// A cabinet's members come out under their whole names, whatever folder is shown.
+constinit const ArchiveFormat kCabFormat{
+    .Name = "CAB", .Types = {"CAB"}, .CompanionCodes = {companion::kArchiveCab}, .Read = ReadCabDirectory,
+    .Road = ExtractionRoad::Library,
+    .Library = {.Letter = 5, .Code = companion::kArchiveCab, .CrcCode = 1, .Status = "Cab32.dll ..."},
+    .ExtractsFromRoot = true, .NamesInDataOrder = CabNamesInDataOrder};
 
 }  // namespace zarvik

@@ -8,7 +8,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // The file begins with "MSCF".
 bool IsCabinet(ByteSource& file);
@@ -16,6 +16,9 @@ bool IsCabinet(ByteSource& file);
 // The cabinet's file entries; false when the file does not begin with "MSCF".
 bool ListCab(ByteSource& file, const MemberSink& sink);
 
-void ReadCabDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadCabDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kCabFormat;
 
 }  // namespace zarvik

@@ -8,6 +8,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -108,7 +109,7 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
     }
 }
 
-void ReadD64Directory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+void ReadD64Directory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     ListIntoActiveSide(app, fileName, "D64", ListD64);
 }
 
@@ -144,5 +145,11 @@ void ExtractFromD64(App& app) {
     }
     SetBusyPointer(app, false);
 }
+
+// A C64 disk keeps its directory order; a name is at most 16 characters, padded with
+// shifted blanks.
+constinit const ArchiveFormat kD64Format{.Name = "D64", .Types = {"D64"}, .Read = ReadD64Directory,
+                                         .Road = ExtractionRoad::DiskImage, .KeepsListedOrder = true,
+                                         .NameRule = {.Longest = 16, .Pad = U'\u00A0', .TildeIsSlash = true}};
 
 }  // namespace zarvik

@@ -13,7 +13,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // The bytes of the 16-byte name field of a Commodore directory entry (disk or tape): a NUL
 // ends them and "/" becomes "~"; the 0xA0 padding is dropped wherever it stands unless it
@@ -35,11 +35,14 @@ int64_t WalkD64Chain(ByteSource& image, int64_t first, int64_t limit,
 // of the name.
 void ListD64(ByteSource& image, const MemberSink& sink);
 
-void ReadD64Directory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadD64Directory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
 // Copies the selected rows of the active side's D64 listing out of the image into the
 // side's `CurrentPath`, each along its chain of blocks; an existing file of the name is
 // deleted first, and kept (the program skipped) when the user says so.
 void ExtractFromD64(App& app);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kD64Format;
 
 }  // namespace zarvik

@@ -6,6 +6,7 @@
 #include "archives/readers/game_layouts.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -143,11 +144,20 @@ void ListGameContainer(ByteSource& file, std::string_view typeText, const Member
     layout->List(reader, p);
 }
 
-void ReadGameArchiveDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
+void ReadGameArchiveDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/,
                               std::string_view type) {
     ListIntoActiveSide(app, fileName, "WAD", [&app, type](ByteSource& file, const MemberSink& sink) {
         ListGameContainer(file, type, sink, [&app] { MessageBox(app, "Diff !!"); });
     });
 }
+
+// Game containers: members keep their folders, come out as byte ranges, are replaced and
+// cleared in place.
+constinit const ArchiveFormat kGameContainerFormat{
+    .Name = "WAD", .Types = {"WAD", "VFS1", "VFS2"},
+    .NameEndings = {"BIG", "GRP", "PAK", "MTF", "DTA", "POD", "SSA", "PBO", "SLF", "SYB", "RES", ".BM"},
+    .CompanionCodes = {0, 14, 15}, .Read = ReadGameArchiveDirectory, .ToldTypeOfName = true, .Road = ExtractionRoad::Container,
+    .KeepsFolders = true, .RewritableMembers = true, .ClearsMembers = true,
+    .CopyOnto = CopyOntoListing::ExtractMembers, .Rename = RenameRule::Refused};
 
 }  // namespace zarvik

@@ -13,7 +13,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // Lists the members in directory order: the packed field the data offset, `EntryPos` the
 // position of the member's name. `typeText` is the last three characters of the file name in
@@ -28,6 +28,9 @@ inline constexpr std::string_view kGameContainerTypeTexts[] = {"WAD", ".BM", "VF
                                                                "MTF", "PBO", "RES", "SSA"};
 
 // `ReadGameArchiveDirectory`: the container into the active side as a "WAD" listing.
-void ReadGameArchiveDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadGameArchiveDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kGameContainerFormat;
 
 }  // namespace zarvik

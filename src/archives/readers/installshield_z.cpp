@@ -7,6 +7,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -60,7 +61,7 @@ void ListInstallShieldZ(ByteSource& file, const MemberSink& sink) {
     }
 }
 
-void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/,
+void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/,
                                  std::string_view /*type*/) {
     StartReader(app, "Z");
     SideState& s = ActiveSideState(app);
@@ -72,5 +73,9 @@ void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveR
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
     ActiveArchive(app).ArchiveLast = count - 1;
 }
+
+constinit const ArchiveFormat kInstallShieldZFormat{.Name = "Z", .Types = {"Z"}, .CompanionCodes = {9},
+                                                    .Read = ReadInstallShieldZDirectory,
+                                                    .Line = ProgramLine::EachMemberToFolder};
 
 }  // namespace zarvik

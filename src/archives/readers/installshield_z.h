@@ -8,7 +8,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // The companion library takes the file for an InstallShield 3 archive.
 bool IsInstallShieldZ(App& app, const std::string& path);
@@ -16,7 +16,10 @@ bool IsInstallShieldZ(App& app, const std::string& path);
 // The directory table and then the file entries of an InstallShield 3 Z archive.
 void ListInstallShieldZ(ByteSource& file, const MemberSink& sink);
 
-void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveReader& reader,
+void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveFormat& reader,
                                  std::string_view type);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kInstallShieldZFormat;
 
 }  // namespace zarvik

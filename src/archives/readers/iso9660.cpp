@@ -12,6 +12,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -224,7 +225,7 @@ std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geo
     return parent;
 }
 
-void ReadImageDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view type) {
+void ReadImageDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view type) {
     ArchiveListing& v = ActiveArchive(app);
     v.ArchiveType = std::string(type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
@@ -268,5 +269,13 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
     v.ArchiveLast = count - 1;
 }
+
+// Disc images: one folder at a time, members copied out of the image and replaced in place.
+// A BIN or NRG file is an image of another burner's layout.
+constinit const ArchiveFormat kIsoFormat{.Name = "ISO", .Types = {"ISO"}, .NameEndings = {"BIN", "NRG"},
+                                         .Read = ReadImageDirectory, .Road = ExtractionRoad::DiscImage,
+                                         .RewritableMembers = true, .ShowsSectorSize = true};
+constinit const ArchiveFormat kFcdFormat{.Name = "FCD", .Types = {"FCD"}, .Read = ReadImageDirectory,
+                                         .Road = ExtractionRoad::DiscImage, .RewritableMembers = true};
 
 }  // namespace zarvik

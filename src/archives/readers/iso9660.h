@@ -15,7 +15,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // Where the sectors of an image lie in its file.
 struct ImageLayout {
@@ -61,10 +61,14 @@ std::string IsoIdentifierName(std::string_view identifier, bool joliet);
 
 // The root directory of the image into the active side, or the whole of an Xbox image;
 // `fileName` becomes its full path.
-void ReadImageDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadImageDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
 // Replaces the active side's listing with the directory at `offset` of the image shown, in
 // the layout found when it was opened; an offset outside the file says "Hard Error".
 void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset);
+
+// The descriptors of the formats this file reads.
+extern const ArchiveFormat kIsoFormat;
+extern const ArchiveFormat kFcdFormat;
 
 }  // namespace zarvik

@@ -191,7 +191,7 @@ std::vector<ListedMember> ParseJarListing(std::string_view text) {
     return members;
 }
 
-void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+void ReadJarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     StartReader(app, "JAR");
     StatusNow(app, "JAR ...");
     const std::string listFile = JoinPath(app.Opt.TempDir, kJarListFile);
@@ -209,7 +209,7 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& /*re
     FinishReader(app, count);
 }
 
-void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view /*type*/) {
+void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view /*type*/) {
     const ListerProfile* p = FindListerProfile(reader.Profile);
     if (p == nullptr) return;
     ActiveArchive(app).ArchiveType = "Generic";
@@ -254,5 +254,23 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& re
     SetBusyPointer(app, false);
     FinishReader(app, count);
 }
+
+// The archives listed by a lister program and extracted by the archiver program.
+constinit const ArchiveFormat kJarFormat{.Name = "JAR", .Types = {"JAR"}, .NameEndings = {".J"},
+                                         .CompanionCodes = {6}, .DetectedExtension = ".J", .Read = ReadJarDirectory,
+                                         .CopyOnto = CopyOntoListing::AddToArchive, .Rename = RenameRule::Refused};
+constinit const ArchiveFormat kI5cFormat{.Name = "I5C", .Types = {"I5C"}, .CompanionCodes = {10},
+                                         .Read = ReadArchiveViaTool, .Profile = 1,
+                                         .Line = ProgramLine::EachMember};
+constinit const ArchiveFormat kI6cFormat{.Name = "I6C", .Types = {"I6C"}, .CompanionCodes = {12},
+                                         .Read = ReadArchiveViaTool, .Profile = 3,
+                                         .Line = ProgramLine::EachMember};
+constinit const ArchiveFormat kAdfFormat{.Name = "ADF", .Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4,
+                                         .Line = ProgramLine::EachMemberUnixPath};
+constinit const ArchiveFormat kUhaFormat{.Name = "UHA", .Types = {"UHA"}, .CompanionCodes = {13},
+                                         .Read = ReadArchiveViaTool, .Profile = 5};
+constinit const ArchiveFormat k7zFormat{.Name = "7Z", .Types = {"7Z"}, .CompanionCodes = {16},
+                                        .Read = ReadArchiveViaTool, .Profile = 6,
+                                        .Line = ProgramLine::SharedAnyName};
 
 }  // namespace zarvik

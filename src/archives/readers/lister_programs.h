@@ -11,7 +11,7 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // How one lister program is run and its list file read; columns count from 1.
 struct ListerProfile {
@@ -40,7 +40,15 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, int profile);
 // The members of a JAR technical listing ("File=", "  Size=", "  Attributes=" lines).
 std::vector<ListedMember> ParseJarListing(std::string_view text);
 
-void ReadJarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
-void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadJarDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+
+// The descriptors of the formats this file reads.
+extern const ArchiveFormat kJarFormat;
+extern const ArchiveFormat kI5cFormat;
+extern const ArchiveFormat kI6cFormat;
+extern const ArchiveFormat kAdfFormat;
+extern const ArchiveFormat kUhaFormat;
+extern const ArchiveFormat k7zFormat;
 
 }  // namespace zarvik

@@ -1,12 +1,12 @@
-// The registration list of the archive and image readers, in the order the types are tested.
+// The registration list of the archive and image formats, in the order the types are tested.
 //
-// A new reader is a file of its own in this folder, named after its format (tar.cpp,
-// cab.cpp ...): the cheap check of its signature, its walk over the bytes (a List* function
-// over a ByteSource) and its Read*Directory function that fills the side's table through
-// reader_support.h. It becomes reachable by one row below, and gets a fuzz target of the same
-// name in fuzz/readers/ beside the others. A row without its reader yet is also a row of the
-// stand-in ledger (shared/stand_ins.h), which opening such a file reports; the reader takes
-// that row out.
+// A new format is a file of its own in this folder, named after it (tar.cpp, cab.cpp ...):
+// the cheap check of its signature, its walk over the bytes (a List* function over a
+// ByteSource), its Read*Directory function that fills the side's table through
+// reader_support.h, and its descriptor. It becomes reachable by one row below, and gets a
+// fuzz target of the same name in fuzz/readers/ beside the others. A row whose reader is yet
+// to come is also a row of the stand-in ledger (shared/stand_ins.h), which opening such a
+// file reports; the reader takes that row out.
 #include "archives/readers/registry.h"
 
 #include <algorithm>
@@ -20,38 +20,40 @@
 #include "archives/readers/lister_programs.h"
 #include "archives/readers/t64.h"
 #include "archives/readers/tar.h"
+#include "archives/readers/xbox.h"
 
 namespace zarvik {
 
 namespace {
 
-// At most one row lists a type.
-constexpr ArchiveReader kReaders[] = {
-    {.Types = {"ARJ", "TCF", "RAR", "ZIP", "LHA", "LZH", "ACE"}, .Read = ReadArchiveViaLibrary},
-    {.Types = {"JAR"}, .Read = ReadJarDirectory},
-    {.Types = {"D64"}, .Read = ReadD64Directory},
-    {.Types = {"T64"}, .Read = ReadT64Directory},
-    {.Types = {"CAB"}, .Read = ReadCabDirectory},
-    {.Types = {"Z"}, .Read = ReadInstallShieldZDirectory},
-    {.Types = {"WAD", "VFS1", "VFS2"}, .Read = ReadGameArchiveDirectory},
-    {.Types = {"I5C"}, .Read = ReadArchiveViaTool, .Profile = 1},
-    {.Types = {"I6C"}, .Read = ReadArchiveViaTool, .Profile = 3},
-    {.Types = {"ADF"}, .Read = ReadArchiveViaTool, .Profile = 4},
-    {.Types = {"UHA"}, .Read = ReadArchiveViaTool, .Profile = 5},
-    {.Types = {"7Z"}, .Read = ReadArchiveViaTool, .Profile = 6},
-    {.Types = {"TAR"}, .Read = ReadTarDirectory},
-    {.Types = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"}, .Read = ReadCompressedTarDirectory},
-    {.Types = {"FCD", "ISO"}, .Read = ReadImageDirectory},  // and Xbox images, listed as "XBX"
+// At most one row opens a type.
+constexpr const ArchiveFormat* kFormats[] = {
+    &kArjFormat, &kTcfFormat, &kRarFormat, &kZipFormat, &kLhaFormat, &kAceFormat,
+    &kJarFormat, &kD64Format, &kT64Format, &kCabFormat, &kInstallShieldZFormat, &kGameContainerFormat,
+    &kI5cFormat, &kI6cFormat, &kAdfFormat, &kUhaFormat, &k7zFormat, &kTarFormat,
+    &kCompressedTarFormat, &kFcdFormat, &kIsoFormat, &kXboxFormat,
 };
+
+constexpr ArchiveFormat kNoFormat{};
+
+bool Opens(const ArchiveFormat& f, std::string_view type) {
+    return !type.empty() && std::find(f.Types.begin(), f.Types.end(), type) != f.Types.end();
+}
 
 }  // namespace
 
-std::span<const ArchiveReader> ArchiveReaders() { return kReaders; }
+std::span<const ArchiveFormat* const> ArchiveFormats() { return kFormats; }
 
-const ArchiveReader* FindArchiveReader(std::string_view type) {
-    for (const ArchiveReader& r : kReaders)
-        if (std::find(r.Types.begin(), r.Types.end(), type) != r.Types.end() && !type.empty()) return &r;
+const ArchiveFormat* FindArchiveFormat(std::string_view type) {
+    for (const ArchiveFormat* f : kFormats)
+        if (Opens(*f, type)) return f;
     return nullptr;
+}
+
+const ArchiveFormat& FormatOf(std::string_view listingType) {
+    for (const ArchiveFormat* f : kFormats)
+        if (!listingType.empty() && (f->Name == listingType || Opens(*f, listingType))) return *f;
+    return kNoFormat;
 }
 
 }  // namespace zarvik

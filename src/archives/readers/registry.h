@@ -1,32 +1,122 @@
 #pragma once
-// The one table of archive and image readers (registry.cpp): which reader lists a type.
+// The one table of archive and image formats (registry.cpp): each format is one descriptor,
+// defined in the file of its reader, that says how a file of it is known, listed and
+// extracted, how a member is renamed and copied out. Callers ask the descriptor; nothing
+// outside this folder compares type names.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // A reader lists the file (a name in the active side's directory, or a full path) into the
 // active side's table; `type` is the type text it was chosen for.
-using ArchiveReadFunction = void (*)(App& app, std::string& fileName, const ArchiveReader& reader,
+using ArchiveReadFunction = void (*)(App& app, std::string& fileName, const ArchiveFormat& format,
                                      std::string_view type);
 
-// One row of the reader table: the type names it lists and how. A reader of another kind
-// (a library, a lister program, a container or image reader) is one more row.
-struct ArchiveReader {
-    std::array<std::string_view, 7> Types;
-    ArchiveReadFunction Read = nullptr;  // nullptr: a row of the stand-in ledger, the reader is still to come
-    int Profile = 0;                     // the lister profile of the program readers
+// How the selected members of a listing come out.
+enum class ExtractionRoad : uint8_t {
+    Program,    // the archiver program's batch line
+    Library,    // the companion's library where the user has it and allows it, else the program
+    Container,  // each member's byte range of the file, written below the destination
+    DiskImage,  // the disk's own extraction (its files are chains of sectors)
+    DiscImage,  // a copy out of the disc image, one shown folder at a time
 };
 
-// Every row of the table, in the order types are tested.
-std::span<const ArchiveReader> ArchiveReaders();
+// How the archiver program's batch names the selected members.
+enum class ProgramLine : uint8_t {
+    Shared,              // the members one after another on a line, a folder as "folder\*.*"
+    SharedAnyName,       // the same, a folder as "folder\*" ("*.*" would match names holding a dot only)
+    EachMember,          // a line per member
+    EachMemberToFolder,  // a line per member: archive, member, then the folder and the switches
+    EachMemberUnixPath,  // a line per member, "/" between folders, "-d" and the folder last
+};
 
-// The row that lists the type; nullptr for a type no reader lists.
-const ArchiveReader* FindArchiveReader(std::string_view type);
+// What copying onto a listing shown on the other side does.
+enum class CopyOntoListing : uint8_t {
+    Nothing,
+    AddToArchive,    // the archiver packs the files in
+    ExtractMembers,  // the listing's selected members come out beside it
+};
+
+// How a name is changed where it is stored.
+enum class RenameRule : uint8_t {
+    Refused,         // the format keeps names in more than one place
+    InPlace,         // the bytes at the member's name position
+    ChecksumCovers,  // a header checksum covers the name: left as it is, and said so
+};
+
+// How a stored name is fitted into its place.
+struct StoredNameRule {
+    size_t Longest = 0;         // characters a name may have; 0 the old name's length
+    char32_t Pad = 0;           // appended to a shorter name up to the old length
+    bool TildeIsSlash = false;  // "~" (how the listing shows a stored "/") is written as "/"
+};
+
+// The companion library's call for a format: its bit in `ArchiverDllState`, the options
+// window's box that forbids it (-1 none), the archive code it is called with, the code of a
+// CRC error and the status text while it works.
+struct LibraryCall {
+    int Letter = -1;  // -1: no library extracts the format
+    int ForbidBox = -1;
+    bool PresentUnlessA = false;  // the letter says "there" unless it is "A" (else only "B")
+    int16_t Code = 0;
+    int32_t CrcCode = -1;
+    std::string_view Status{};
+};
+
+// One format.
+struct ArchiveFormat {
+    std::string_view Name{};                 // the listing's type, as shown on the status line
+    std::array<std::string_view, 7> Types{}; // type names of files this format opens
+    bool TypesAreSuffixes = false;           // a name is of this format when it ends in "." and one of the types
+    std::array<std::string_view, 12> NameEndings{};  // endings of the type text of names of this format
+    std::array<int16_t, 7> CompanionCodes{};  // the code the companion's test gives a file of each type (0 none)
+    std::string_view DetectedExtension{};    // the extension a file found to be of it is shown with ("." and the type when empty)
+    ArchiveReadFunction Read = nullptr;      // nullptr: a row of the stand-in ledger, the reader is still to come
+    int Profile = 0;                         // the lister profile of the program readers
+    bool ToldTypeOfName = false;             // the reader is told the type its file's name gives, not the format's
+    ExtractionRoad Road = ExtractionRoad::Program;
+    LibraryCall Library{};
+    ProgramLine Line = ProgramLine::Shared;
+    int32_t ArchiverCrcCode = -1;            // the archiver's code for a CRC error (-1 none)
+    bool KeepsFolders = false;     // members keep their folders: a folder row stands for everything below it
+    bool ListsShownFolder = false; // a member is named with the shown folder in front of the row's name
+    bool ExtractsFromRoot = false; // members come out without the shown folder in front
+    bool AsksBeforeReplace = false;  // the library asks before it replaces a file the user sees
+    bool KeepsListedOrder = false;   // rows stay in the order of the directory, never sorted by name
+    bool TapeLoadAddress = false;    // a member's first two bytes are its load address, kept outside the data
+    bool RewritableMembers = false;  // a file copied onto the listing replaces the member's bytes in place
+    bool ShowsSectorSize = false;    // the status line names the image's sector size
+    bool ClearsMembers = false;      // "clear" zeroes the members' byte ranges in the file
+    CopyOntoListing CopyOnto = CopyOntoListing::Nothing;
+    RenameRule Rename = RenameRule::InPlace;
+    StoredNameRule NameRule{};
+    // Renews the checksum of the header whose name was rewritten at the position; nullptr
+    // where no checksum covers a name. False when the header could not be renewed.
+    bool (*RenewHeader)(std::string_view archive, int64_t namePosition) = nullptr;
+    // The listing's names in the order the library reads the members, for the formats whose
+    // listing decodes names its own way; nullptr for the others.
+    std::vector<std::string> (*NamesInDataOrder)(const std::string& archive) = nullptr;
+
+    bool IsDiscImage() const { return Road == ExtractionRoad::DiscImage; }
+};
+
+// Every format, in the order types are tested.
+std::span<const ArchiveFormat* const> ArchiveFormats();
+
+// The format that opens files of the type; nullptr for a type no format opens.
+const ArchiveFormat* FindArchiveFormat(std::string_view type);
+
+// The format of a listing of the type (a type a file is opened as, or one a reader gives
+// its listing); an empty descriptor, with no capability, for any other type.
+const ArchiveFormat& FormatOf(std::string_view listingType);
 
 }  // namespace zarvik

@@ -5,6 +5,7 @@
 
 #include "archives/readers/d64.h"
 #include "shared/strings.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -50,8 +51,15 @@ void ListT64(ByteSource& file, const MemberSink& sink) {
     }
 }
 
-void ReadT64Directory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+void ReadT64Directory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     ListIntoActiveSide(app, fileName, "T64", ListT64);
 }
+
+// A tape image's programs come out with their load address in front; a name is at most 16
+// characters, padded with blanks.
+constinit const ArchiveFormat kT64Format{.Name = "T64", .Types = {"T64"}, .CompanionCodes = {8},
+                                         .Read = ReadT64Directory, .Road = ExtractionRoad::Container,
+                                         .TapeLoadAddress = true,
+                                         .NameRule = {.Longest = 16, .Pad = U' ', .TildeIsSlash = true}};
 
 }  // namespace zarvik

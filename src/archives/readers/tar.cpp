@@ -7,6 +7,8 @@
 
 #include "shared/companion/archive_listing.h"
 #include "shared/strings.h"
+#include "archives/readers/registry.h"
+#include "shared/companion/companion.h"
 
 namespace zarvik {
 
@@ -167,8 +169,14 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
         h = data + static_cast<int64_t>((size + kTarBlock - 1) / kTarBlock) * kTarBlock;
     }
 }
-void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& /*reader*/, std::string_view /*type*/) {
+void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     ListIntoActiveSide(app, fileName, "TAR", ListTar);
 }
+
+constinit const ArchiveFormat kTarFormat{.Name = "TAR", .Types = {"TAR"}, .Read = ReadTarDirectory,
+                                         .Road = ExtractionRoad::Library,
+                                         .Library = {.Code = companion::kArchiveCompressedTar, .CrcCode = 1,
+                                                     .Status = "TAR ..."},
+                                         .KeepsFolders = true};
 
 }  // namespace zarvik

@@ -9,11 +9,14 @@
 namespace zarvik {
 
 struct App;
-struct ArchiveReader;
+struct ArchiveFormat;
 
 // Tar headers of 512 bytes with octal sizes; the packed field holds the data offset.
 void ListTar(ByteSource& file, const MemberSink& sink);
 
-void ReadTarDirectory(App& app, std::string& fileName, const ArchiveReader& reader, std::string_view type);
+void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kTarFormat;
 
 }  // namespace zarvik

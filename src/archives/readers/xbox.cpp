@@ -13,6 +13,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "archives/readers/registry.h"
 
 namespace zarvik {
 
@@ -136,5 +137,9 @@ bool ReadXboxImage(App& app, ByteSource& file) {
     v.ArchiveLast = count - 1;
     return true;
 }
+
+// Opened as a disc image (iso9660.cpp) and listed whole: its members keep their folders and
+// come out as byte ranges of the image.
+constinit const ArchiveFormat kXboxFormat{.Name = "XBX", .Road = ExtractionRoad::Container, .KeepsFolders = true};
 
 }  // namespace zarvik

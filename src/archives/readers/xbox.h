@@ -10,6 +10,7 @@
 namespace zarvik {
 
 struct App;
+struct ArchiveFormat;
 
 // The root directory table that the volume descriptor names.
 struct XboxRoot {
@@ -30,5 +31,8 @@ bool ListXboxTables(ByteSource& file, const XboxRoot& root, const MemberSink& si
 // The whole image into the active side as an "XBX" listing when it carries the signature;
 // false (nothing changed) when it does not.
 bool ReadXboxImage(App& app, ByteSource& file);
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kXboxFormat;
 
 }  // namespace zarvik
