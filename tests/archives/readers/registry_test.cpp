@@ -18,7 +18,7 @@ namespace {
 using test::ArchiveListingTest;
 
 std::string DataFile(const std::string& name) {
-    return test::ReadHost(std::filesystem::path(ZARVIK_TEST_DATA_DIR) / "archives" / name);
+    return test::ReadHostFile(std::filesystem::path(ZARVIK_TEST_DATA_DIR) / "archives" / name);
 }
 
 std::string XboxWithOneFile() {
