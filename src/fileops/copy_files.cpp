@@ -222,13 +222,15 @@ private:
         Item(i).State = kStateTargetNotOpened;
     }
 
-    // The directory and everything below it stay where they are.
+    // The directory and everything below it stay where they are. The members of an image are
+    // named by their offsets there: what lies below the folder is told by the targets.
     void LeaveOut(int32_t i) {
-        const std::string dir = Item(i).Source;
+        const auto path = [this](const CopyListEntry& e) -> const std::string& { return image_ ? e.Target : e.Source; };
+        const std::string dir = path(Item(i));
         const std::string below = dir + "\\";
         for (int32_t k = i; k <= op_.RunningCopyListLast; ++k) {
             CopyListEntry& e = Item(k);
-            if (e.Source != dir && !e.Source.starts_with(below)) continue;
+            if (path(e) != dir && !path(e).starts_with(below)) continue;
             e.Size = kLeftOutSize;
             e.State = kStateSkipped;
         }

@@ -260,6 +260,35 @@ TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
     EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
 }
 
+// Names are found whatever their case: links named as the members in another case are in
+// their way just the same, whether the question about them is answered yes or no.
+TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
+    for (const int answer : {ui::mb::No, ui::mb::Yes}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove_all(dir.path() / "out");
+        std::filesystem::remove_all(dir.path() / "elsewhere");
+        dir.mkdir("out");
+        dir.write("elsewhere/victim", "keep");
+        std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "out" / "docs");
+        std::filesystem::create_symlink(dir.path() / "elsewhere" / "victim", dir.path() / "out" / "a.txt");
+        ws.AnswerMessageBoxes(answer);
+        Show(1, "T:\\out");
+        ShowImage(0, "disc.iso");
+        Select({"A.TXT", "DOCS"});
+        ExecuteCommand(app, kCopy, 0);
+        EXPECT_EQ(Host("elsewhere/victim"), "keep");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "elsewhere"),
+                                std::filesystem::directory_iterator()), 1);
+        // "Yes" puts the member in the link's place; "No" keeps the link and leaves it out.
+        EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "out" / "docs")),
+                  answer == ui::mb::No);
+        EXPECT_EQ(Host("out/DOCS/B.BIN"), answer == ui::mb::Yes ? Host("src/DOCS/B.BIN") : "");
+    }
+}
+
+// "*!!CopyToISO" writes a file over the member of the same name, after one question, and the
+// member's new size stands in its record: isoinfo reads the new bytes. A file longer than the
+// member's sectors is refused and the image stays as it was.
 TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     const std::string image = Host("data/disc.iso");
     dir.write("new/A.TXT", "a new text, longer than the old one\n");
