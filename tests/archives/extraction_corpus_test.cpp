@@ -199,7 +199,8 @@ protected:
         const SideState& s = app.Sides[0];
         bool any = false;
         for (int32_t i = 0; i <= s.LastEntry; ++i) {
-            if (s.DirEntries[static_cast<size_t>(i)].Name == "..") continue;
+            const std::string& row = s.DirEntries[static_cast<size_t>(i)].Name;
+            if (row.empty() || row == "..") continue;  // an empty listing's blank row
             SetEntrySelected(app, 0, i, kTrue);
             any = true;
         }
