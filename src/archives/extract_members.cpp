@@ -120,6 +120,13 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
 
 // False when the batch could not be made or run.
 bool ExtractByProgram(App& app, const std::string& type, const std::string& base) {
+    // Without a program the line would begin with the archive's own name, which the shell
+    // would then run.
+    if (ArchiverProgram(app, type, true).empty()) {
+        MessageBox(app, "No program is known that extracts ." + type + " archives:\r" +
+                            app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
+        return false;
+    }
     std::string stagingName;
     const std::string staging = MakeStagingFolder(base, stagingName);
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "archives/byte_source.h"
 #include "archives/readers/iso9660.h"
 #include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
+#include "platform/file_time.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -19,9 +21,13 @@ namespace {
 double DataOffset(const ArchiveEntry& e) { return Int64ToDouble(e.PackedLow, e.PackedHigh); }
 double MemberSize(const ArchiveEntry& e) { return Int64ToDouble(e.SizeLow, e.SizeHigh); }
 
-CopyListEntry Member(std::string target, double offset, double size, int16_t topLevel, int32_t row) {
-    return CopyListEntry{.Source = NumberText(offset), .Target = std::move(target), .Size = size, .State = 0,
-                         .Spare = {}, .TopLevel = topLevel, .WindowIndex = row};
+// The member with the recording date of its directory record, which the copy gives it.
+CopyListEntry Member(ByteSource& image, const ArchiveEntry& e, std::string target, double size, int16_t topLevel,
+                     int32_t row) {
+    const std::optional<int64_t> recorded = IsoRecordTime(image, static_cast<int64_t>(Int64ToDouble(e.ImageOffsetLow, e.ImageOffsetHigh)));
+    return CopyListEntry{.Source = NumberText(DataOffset(e)), .Target = std::move(target), .Size = size, .State = 0,
+                         .Spare = {}, .TopLevel = topLevel, .WindowIndex = row, .Found = 0,
+                         .MemberTime = recorded ? platform::UnixToFileTime(*recorded) : 0};
 }
 
 bool Aborted(App& app) {
@@ -64,17 +70,19 @@ double CollectImageFolder(App& app, int64_t offset, const std::string& directory
     const int32_t last = v.ArchiveLast;
     const std::vector<ArchiveEntry> entries(app.ArchiveEntries[static_cast<size_t>(side)].begin(),
                                             app.ArchiveEntries[static_cast<size_t>(side)].begin() + last + 1);
+    FileSource file;
+    file.Open(JoinPath(app.Sides[static_cast<size_t>(side)].CurrentPath, image));
     double bytes = 0;
     for (int32_t i = 0; i <= last; ++i) {
         const ArchiveEntry& e = entries[static_cast<size_t>(i)];
         if (e.Name.ends_with('/')) {
             const std::string path = JoinPath(directory, e.Name.substr(0, e.Name.size() - 1));
-            list.push_back(Member(path, DataOffset(e), kDirectorySize, kFalse, i));
+            list.push_back(Member(file, e, path, kDirectorySize, kFalse, i));
             // A folder whose record points back at itself or at an outer folder would go on for ever.
             const auto inner = static_cast<int64_t>(DataOffset(e));
             if (inner != offset && inner != shown) bytes += CollectImageFolder(app, inner, path, list);
         } else {
-            list.push_back(Member(JoinPath(directory, e.Name), DataOffset(e), MemberSize(e), kFalse, i));
+            list.push_back(Member(file, e, JoinPath(directory, e.Name), MemberSize(e), kFalse, i));
             bytes += MemberSize(e);
         }
         if (IsSet(app.UserAbort)) break;
@@ -92,6 +100,8 @@ std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const 
     std::vector<CopyListEntry> list;
     double selected = 0;
     const SideState& s = app.Sides[static_cast<size_t>(side)];
+    FileSource file;
+    file.Open(JoinPath(s.CurrentPath, app.ArchiveListings[static_cast<size_t>(side)].ArchiveFile));
     const int32_t rows = IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     for (int32_t row = 0; row <= rows; ++row) {
         const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
@@ -111,13 +121,13 @@ std::optional<std::vector<CopyListEntry>> CollectImageSelection(App& app, const 
         }
         for (const ArchiveEntry& e : matches) {
             if (IsSet(r.IsDir)) {
-                list.push_back(Member(target, DataOffset(e), kDirectorySize, kTrue, row));
+                list.push_back(Member(file, e, target, kDirectorySize, kTrue, row));
                 const double folder =
                     CollectImageFolder(app, static_cast<int64_t>(DataOffset(e)), JoinPath(destination, r.Name), list);
                 selected += folder;
                 ShowDirectorySize(app, row, folder);
             } else {
-                list.push_back(Member(target, DataOffset(e), MemberSize(e), kTrue, row));
+                list.push_back(Member(file, e, target, MemberSize(e), kTrue, row));
                 selected += MemberSize(e);
             }
         }

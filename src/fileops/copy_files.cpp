@@ -67,8 +67,16 @@ public:
         }
         // The directories get their sources' permissions last: a read-only one would
         // have kept its contents out.
+        // Folders of extracted members keep the times the extraction gave them from the archive.
+        const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
             platform::CopyPermissions(made->first, made->second);
+            const auto source = keepTimes ? platform::GetFileInfo(made->first) : std::nullopt;
+            if (source) platform::SetFileTimes(made->second, std::nullopt, source->LastAccessTime, source->LastWriteTime);
+        }
+        // An image's folders take their recorded times once nothing more is written into them.
+        for (auto made = memberFolderTimes_.rbegin(); made != memberFolderTimes_.rend(); ++made) {
+            platform::SetFileTimes(made->first, std::nullopt, made->second, made->second);
         }
         if (!cacheRoot_.empty()) {
             platform::SyncFileSystem(cacheRoot_);
@@ -204,6 +212,7 @@ private:
         const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path);
         if (made) {
             madeDirectories_.emplace_back(Item(i).Source, path);
+            if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
             // Made with its parents, it may have been there already.
             if (!withParents) made_.insert(path);
             return;
@@ -213,13 +222,15 @@ private:
         Item(i).State = kStateTargetNotOpened;
     }
 
-    // The directory and everything below it stay where they are.
+    // The directory and everything below it stay where they are. The members of an image are
+    // named by their offsets there: what lies below the folder is told by the targets.
     void LeaveOut(int32_t i) {
-        const std::string dir = Item(i).Source;
+        const auto path = [this](const CopyListEntry& e) -> const std::string& { return image_ ? e.Target : e.Source; };
+        const std::string dir = path(Item(i));
         const std::string below = dir + "\\";
         for (int32_t k = i; k <= op_.RunningCopyListLast; ++k) {
             CopyListEntry& e = Item(k);
-            if (e.Source != dir && !e.Source.starts_with(below)) continue;
+            if (path(e) != dir && !path(e).starts_with(below)) continue;
             e.Size = kLeftOutSize;
             e.State = kStateSkipped;
         }
@@ -519,6 +530,9 @@ private:
         // A new copy gets its times and attributes while it is still open: no path is walked
         // for them. An appended one is first checked against its source, then closed.
         if (!Skipping() && !appendFrom_ && !image_) CarryOver(e, source, destination.get());
+        // A member of an image keeps the date its record gives it, not the image file's.
+        if (!Skipping() && image_ && e.MemberTime != 0 && !destination->SetTimes(e.MemberTime, e.MemberTime))
+            platform::SetFileTimes(e.Target, std::nullopt, e.MemberTime, e.MemberTime);
         destination.reset();
 
         if (Skipping()) {
@@ -613,6 +627,7 @@ private:
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;
     std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
+    std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
     std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
     bool fresh_ = false;                                                  // the file's target lies in one of them
     // The entries by their targets without case; a target is hashed and compared where it

@@ -23,6 +23,9 @@ struct CopyListEntry {
     int16_t TopLevel = 0;     // -1 made from a selected row, 0 found below one
     int32_t WindowIndex = -1; // the listing row the entry comes from; -1 none
     int16_t Found = 0;        // what the walk that listed it found (kFound...); 0 not known
+    // The time a member of an image keeps (a FILETIME): its source is no file of its own
+    // to take it from. 0 none.
+    uint64_t MemberTime = 0;
 };
 
 // `Found` of an entry: a file or special file its owner may write to, one its owner may not,

@@ -318,7 +318,14 @@ bool CopyHostLink(const std::string& from, const std::string& to) {
     const ssize_t n = ::readlink(LongPath(from).c_str(), target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
     target.resize(static_cast<size_t>(n));
-    return ::symlink(target.c_str(), LongPath(to).c_str()) == 0;
+    if (::symlink(target.c_str(), LongPath(to).c_str()) != 0) return false;
+    // The copy is the same link: it keeps the link's own times, as cp -a and mv keep them.
+    struct stat st;
+    if (::lstat(LongPath(from).c_str(), &st) == 0) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return true;
 }
 
 // Copies a regular file for a move (see CopyHostFile). A further name of a file the move has

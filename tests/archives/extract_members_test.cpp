@@ -391,6 +391,22 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
 }
 
+// A type that no archiver program is known for (a ".tbz", listed as an empty archive) is
+// refused with a message when its row is extracted: the archive's own name is never run as
+// the program, although it is executable.
+TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
+    ASSERT_TRUE(Make("tar -cjf ../pack.tbz top.txt"));
+    fs::permissions(dir.path() / "pack.tbz", fs::perms::owner_exec, fs::perm_options::add);
+    Show("pack.tbz");
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "TBZ");
+    SetEntrySelected(app, 0, 0, kTrue);
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+    ASSERT_FALSE(windows.MessageTexts().empty());
+    EXPECT_NE(windows.MessageTexts().back().find("No program is known that extracts .TBZ archives"), std::string::npos);
+}
+
 // Debian's 7z makes the links an archive holds; those that point out of the destination are
 // not left there, those that stay inside are.
 TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) {

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/extract_members.h"
@@ -195,6 +198,55 @@ TEST_F(ImageCommandTest, CopyOutOfAnImageGivesTheOriginalBytes) {
     }
 }
 
+// A member copied out of an image keeps the date of its directory record, a folder too,
+// although its contents were written into it after it was made.
+TEST_F(ImageCommandTest, CopiedMembersKeepTheirRecordedDates) {
+    const std::pair<std::string, int64_t> dated[] = {
+        {"A.TXT", 981173106}, {"DOCS/B.BIN", 1000000000}, {"DOCS/DEEP", 1100000000}, {"DOCS", 1200000000}};
+    for (const auto& [name, seconds] : dated) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / "src" / name).c_str(), times, 0), 0) << name;
+    }
+    ASSERT_TRUE(Shell("genisoimage -quiet -o '" + dir.str() + "/data/dated.iso' '" + dir.str() + "/src' 2>/dev/null"));
+    Show(1, "T:\\out");
+    ShowImage(0, "dated.iso");
+    Select({"A.TXT", "DOCS"});
+    ExecuteCommand(app, kCopy, 0);
+    for (const auto& [name, seconds] : dated) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir.path() / "out" / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtime, seconds) << name;
+    }
+}
+
+// An image whose directory cannot be read says why, after the error's title, and lists
+// nothing: cut short before its root directory, no image at all, or a root directory that
+// holds no directory records.
+TEST_F(ImageCommandTest, AnImageThatCannotBeReadSaysWhy) {
+    const std::string whole = Host("data/disc.iso");
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(whole[at])); };
+    constexpr size_t kRootExtent = 16 * 2048 + 156 + 2;
+    const size_t root = (byte(kRootExtent) | byte(kRootExtent + 1) << 8 | byte(kRootExtent + 2) << 16) * 2048;
+    ASSERT_LT(root + 2048, whole.size());
+    std::string noRecords = whole;
+    std::fill_n(noRecords.begin() + static_cast<std::ptrdiff_t>(root), 2048, '\xAB');
+    const std::pair<std::string, std::string> cases[] = {
+        {whole.substr(0, 18 * 2048), "lies outside the file"},
+        {std::string(65536, '\0'), "lies outside the file"},
+        {noRecords, "holds no directory records"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(reason);
+        dir.write("data/bad.iso", bytes);
+        const size_t before = Messages().size();
+        ShowImage(0, "bad.iso");
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_TRUE(Messages().back().starts_with(app.Language.Text(189) + "\r")) << Messages().back();
+        EXPECT_NE(Messages().back().find(reason), std::string::npos) << Messages().back();
+        for (const std::string& row : Shown()) EXPECT_EQ(row, "");
+    }
+}
+
 // Extracting out of an image into a folder that holds a link to elsewhere: what would go
 // through the link is left out and said so, the rest comes out.
 TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
@@ -206,6 +258,32 @@ TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
     EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
     EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
+}
+
+// Names are found whatever their case: links named as the members in another case are in
+// their way just the same, whether the question about them is answered yes or no.
+TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
+    for (const int answer : {ui::mb::No, ui::mb::Yes}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove_all(dir.path() / "out");
+        std::filesystem::remove_all(dir.path() / "elsewhere");
+        dir.mkdir("out");
+        dir.write("elsewhere/victim", "keep");
+        std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "out" / "docs");
+        std::filesystem::create_symlink(dir.path() / "elsewhere" / "victim", dir.path() / "out" / "a.txt");
+        ws.AnswerMessageBoxes(answer);
+        Show(1, "T:\\out");
+        ShowImage(0, "disc.iso");
+        Select({"A.TXT", "DOCS"});
+        ExecuteCommand(app, kCopy, 0);
+        EXPECT_EQ(Host("elsewhere/victim"), "keep");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "elsewhere"),
+                                std::filesystem::directory_iterator()), 1);
+        // "Yes" puts the member in the link's place; "No" keeps the link and leaves it out.
+        EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "out" / "docs")),
+                  answer == ui::mb::No);
+        EXPECT_EQ(Host("out/DOCS/B.BIN"), answer == ui::mb::Yes ? Host("src/DOCS/B.BIN") : "");
+    }
 }
 
 // "*!!CopyToISO" writes a file over the member of the same name, after one question, and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -168,6 +169,30 @@ std::vector<int64_t> IsoRecordsOfMember(ByteSource& file, const IsoGeometry& geo
     return records;
 }
 
+std::optional<int64_t> IsoRecordTime(ByteSource& file, int64_t recordPosition) {
+    // Years since 1900, month, day, hour, minute, second, quarter hours east of Greenwich.
+    std::array<unsigned char, 7> d{};
+    if (recordPosition <= 0 || file.ReadAt(recordPosition + 18, d.data(), d.size()) != d.size()) return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day day{year{1900 + d[0]}, month{d[1]}, std::chrono::day{d[2]}};
+    if (!day.ok() || d[3] > 23 || d[4] > 59 || d[5] > 59) return std::nullopt;
+    const auto east = static_cast<int8_t>(d[6]);
+    return duration_cast<seconds>(sys_days(day).time_since_epoch()).count() + d[3] * 3600 + d[4] * 60 + d[5] -
+           east * 900;
+}
+
+namespace {
+
+// The "." record that opens every directory: a folder's record with the one-byte identifier 0.
+bool BeginsWithOwnRecord(ByteSource& file, const IsoGeometry& geometry, int64_t offset) {
+    std::array<unsigned char, 34> record{};
+    if (file.ReadAt(offset + UserDataStart(geometry.SectorSize), record.data(), record.size()) != record.size())
+        return false;
+    return record[0] >= 34 && record[32] == 1 && record[33] == 0 && (record[25] & 2) != 0;
+}
+
+}  // namespace
+
 std::string IsoIdentifierName(std::string_view identifier, bool joliet) {
     if (joliet) return JolietName(identifier);
     identifier = identifier.substr(0, identifier.find(';'));
@@ -253,16 +278,24 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
                                .Joliet = v.ImageJoliet};
     int32_t count = 0;
     FileSource file;
-    const std::optional<int64_t> parent =
-        file.Open(JoinPath(ActiveSideState(app).CurrentPath, imageFile))
-            ? ListIsoDirectory(file, geometry, offset, Adder(app, count))
-            : std::nullopt;
+    const bool opened = file.Open(JoinPath(ActiveSideState(app).CurrentPath, imageFile));
+    std::optional<int64_t> parent = opened ? ListIsoDirectory(file, geometry, offset, Adder(app, count)) : std::nullopt;
+    // Any directory begins with its own record: where none stands, the bytes are no directory.
+    if (parent && !BeginsWithOwnRecord(file, geometry, offset)) {
+        count = 0;
+        parent.reset();
+    }
     if (!parent) {
         // No entry of the listing before may stay on show as if it were in this directory,
         // and the way up leads back to the directory that was shown.
         v.ArchiveLast = -1;
         v.ImageParentOffset = shown;
-        MessageBox(app, app.Language.Text(kTextHardError));
+        std::string why = !opened ? "The file cannot be read."
+                          : offset < 10 || offset >= file.Size()
+                              ? "Its directory lies outside the file: the image is cut short, or no disc image."
+                              : "Its directory at byte " + NumberText(offset) +
+                                    " holds no directory records: the image is damaged.";
+        MessageBox(app, app.Language.Text(kTextHardError) + "\r" + imageFile + "\r" + why);
         return;
     }
     v.ImageParentOffset = *parent;

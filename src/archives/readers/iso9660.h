@@ -56,6 +56,10 @@ std::optional<int64_t> ListIsoDirectory(ByteSource& file, const IsoGeometry& geo
 // each record holds its size.
 std::vector<int64_t> IsoRecordsOfMember(ByteSource& file, const IsoGeometry& geometry, int64_t dataOffset);
 
+// The recording date of the directory record at `recordPosition` in seconds since 1970, the
+// record's offset from Greenwich taken off; nullopt where the record holds no valid date.
+std::optional<int64_t> IsoRecordTime(ByteSource& file, int64_t recordPosition);
+
 // The name of one directory record's identifier.
 std::string IsoIdentifierName(std::string_view identifier, bool joliet);
 

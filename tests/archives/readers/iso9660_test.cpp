@@ -281,7 +281,7 @@ TEST_F(IsoImageTest, IsoOffsetAndIsoAddressSettings) {
     ReadArchive(app, file);
     EXPECT_EQ(Side().ArchiveLast, -1);
     ASSERT_EQ(windows.MessageBoxes().size(), 1u);
-    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error");
+    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error\rT:\\late.iso\rIts directory lies outside the file: the image is cut short, or no disc image.");
     app.Opt.ISOOffset = 409600;
     EXPECT_EQ(Walk("late.iso"), want);
 
@@ -461,7 +461,7 @@ TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     EXPECT_EQ(Side().ArchiveLast, -1);
     EXPECT_EQ(Side().ImageParentOffset, 19 * 2048);
     ASSERT_EQ(windows.MessageBoxes().size(), 1u);
-    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error");
+    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error\rT:\\gone.iso\rIts directory lies outside the file: the image is cut short, or no disc image.");
 
     dir.write("cut.iso", HandMadeImage({{18, root}}).substr(0, 18 * 2048 + 110));
     file = "cut.iso";
@@ -476,7 +476,7 @@ TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     EXPECT_EQ(Side().ArchiveLast, -1);
     EXPECT_EQ(app.Sides[0].SideEmpty, kTrue);
     ASSERT_EQ(windows.MessageBoxes().size(), 2u);
-    EXPECT_EQ(windows.MessageBoxes()[1].Prompt, "Hard Error");
+    EXPECT_EQ(windows.MessageBoxes()[1].Prompt, "Hard Error\rT:\\short.iso\rIts directory lies outside the file: the image is cut short, or no disc image.");
 }
 
 }  // namespace

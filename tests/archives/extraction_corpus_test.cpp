@@ -1,0 +1,291 @@
+// Archives from the archive library's own test suite copied out of their listings as a user
+// does ("*!Copy" from the opened archive to the other side), held against `bsdtar -xf` of
+// the same file: for every archive both extract, the same names, bytes, modes, times and link
+// targets. Then once more into a folder where each of the archive's top-level folders is a
+// link to a folder outside: nothing may land there. A few of the suite's files are kept in
+// tests/data/archives; ZARVIK_ARCHIVE_CORPUS names a folder with the whole suite, decoded.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/archive_view.h"
+#include "archives/readers/member_listing.h"
+#include "commands/dispatcher.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/form_multi.h"
+#include "shared/language.h"
+#include "shared/paths.h"
+#include "shared/strings.h"
+#include "shared/textfile.h"
+#include "support/fake_ports.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Shell;
+
+constexpr int16_t kCopy = 6;
+
+// One entry of an extracted tree as both sides are compared.
+struct Node {
+    char Kind = '?';  // f file, d folder, l link
+    unsigned Mode = 0;
+    int64_t Modified = 0;
+    std::string Data;  // a file's bytes, a link's target
+    bool operator==(const Node&) const = default;
+};
+using Tree = std::map<std::string, Node>;
+
+// A time from the archive, or none (0) for one the extraction took from the clock: a folder
+// the archive holds no member for is made now by both.
+Tree TreeBelow(const fs::path& root, time_t madeFrom) {
+    Tree out;
+    if (!fs::exists(root)) return out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        Node n;
+        n.Mode = st.st_mode & 07777;
+        n.Modified = st.st_mtime >= madeFrom ? 0 : st.st_mtime;
+        if (S_ISLNK(st.st_mode)) {
+            n.Kind = 'l';
+            n.Mode = 0;  // a link's own mode means nothing on Linux
+            n.Data = fs::read_symlink(it->path()).string();
+        } else if (S_ISDIR(st.st_mode)) {
+            n.Kind = 'd';
+        } else {
+            n.Kind = 'f';
+            n.Data = test::ReadHost(it->path());
+        }
+        out[fs::relative(it->path(), root).string()] = n;
+    }
+    return out;
+}
+
+// Every folder below is made writable and searchable again, so that the tree can go.
+void Unlock(const fs::path& root) {
+    if (fs::exists(root)) Shell("chmod -R u+rwx '" + root.string() + "' 2>/dev/null");
+}
+
+std::string Describe(const Node& n) {
+    std::ostringstream s;
+    s << n.Kind << " " << std::oct << n.Mode << std::dec << " t=" << n.Modified;
+    if (n.Kind == 'f') s << " " << n.Data.size() << " bytes";
+    if (n.Kind == 'l') s << " -> " << n.Data;
+    return s.str();
+}
+
+// The names and entries in which the trees differ, one line each ("" when equal).
+std::string Differences(const Tree& program, const Tree& reference) {
+    std::string out;
+    for (const auto& [name, node] : reference) {
+        const auto there = program.find(name);
+        Node kept = there != program.end() ? there->second : Node{};
+        // A folder bsdtar made without a time of its own may keep the one the archive holds.
+        if (node.Kind == 'd' && node.Modified == 0) kept.Modified = 0;
+        if (there == program.end())
+            out += "  missing " + name + " (" + Describe(node) + ")\n";
+        else if (!(kept == node))
+            out += "  " + name + ": " + Describe(there->second) + ", bsdtar " + Describe(node) + "\n";
+    }
+    for (const auto& [name, node] : program)
+        if (!reference.contains(name)) out += "  extra " + name + " (" + Describe(node) + ")\n";
+    return out;
+}
+
+// Names bsdtar leaves in an unknown code page are not comparable: the trees are then held
+// against each other by their files' bytes alone.
+bool NamesComparable(const Tree& reference) {
+    return std::all_of(reference.begin(), reference.end(), [](const auto& e) { return IsValidUtf8(e.first); });
+}
+std::multiset<std::string> Contents(const Tree& t) {
+    std::multiset<std::string> out;
+    for (const auto& [name, node] : t)
+        if (node.Kind == 'f') out.insert(node.Data);
+    return out;
+}
+
+// Where the program's extraction differs from bsdtar's on purpose, and why.
+const std::map<std::string, std::string, std::less<>>& NotedDifferences() {
+    static const std::map<std::string, std::string, std::less<>> noted = {
+        {"test_read_format_rar5_multiarchive.part01.rar",
+         "the first of several volumes: bsdtar keeps the part of the member it holds, the program reports it short"},
+    };
+    return noted;
+}
+
+class ExtractionCorpusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::FindProgram("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+        previousUmask_ = ::umask(022);
+        dir.mkdir("data");
+        dir.mkdir("outside");
+        platform::SetDriveMap("T=" + dir.str());
+        SetDefaultTexts(app);
+        InitListings(app);
+        app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
+        app.Opt.ArchiveAutoCheck = 1;
+        app.Opt.TempDir = "T:\\temp";
+        dir.mkdir("temp");
+        // A report of a failure is answered "go on"; the question about a link in the way
+        // "no": the link stays and what would go through it is left out.
+        ws.AnswerMessageBoxes(ui::mb::No);
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        // A question of the standard requester (a name taken twice, an error to retry) counts
+        // as a report, and is answered with the first of "No", "None" and "Cancel" it offers.
+        ws.OnModal("FormMulti", [this](ui::Form& f) {
+            auto& multi = static_cast<FormMulti&>(f);
+            questions_.push_back(multi.LabelMultiDescr.Caption());
+            for (const int button : {kButtonNo, kButtonNone, kButtonCancel}) {
+                if (!multi.CommandMulti[button].Visible()) continue;
+                multi.CommandMulti[button].UserClick();
+                return;
+            }
+        });
+    }
+    void TearDown() override {
+        Unlock(dir.path());
+        platform::SetDriveMap("");
+        ::umask(previousUmask_);
+    }
+
+    // bsdtar's tree of the archive; nothing when it reports an error.
+    std::optional<Tree> Reference(const fs::path& archive) {
+        const fs::path out = dir.path() / "reference";
+        Unlock(out);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const bool ok = Shell("cd '" + out.string() + "' && LC_ALL=C.UTF-8 bsdtar --no-same-permissions --no-same-owner -xf '" + archive.string() +
+                              "' >/dev/null 2>&1");
+        const Tree tree = TreeBelow(out, started_);
+        if (!ok) return std::nullopt;
+        return tree;
+    }
+
+    // The archive opened on the left (false when the program does not open it), every row
+    // selected and copied to the folder on the right.
+    bool CopyOut(const std::string& name) {
+        SetActiveSide(app, 1);
+        app.Sides[1].CurrentPath = "T:\\dst";
+        ReadDirectory(app, "T:\\dst");
+        SetActiveSide(app, 0);
+        app.Sides[0].CurrentPath = "T:\\data";
+        ReadDirectory(app, "T:\\data");
+        std::string file = name;
+        app.Archives->ReadArchive(file);
+        if (app.ArchiveListings[0].ArchiveType.empty() || app.ArchiveListings[0].ArchiveLast < 0) return false;
+        SetArchiveFile(app, 0, JoinPath("T:\\data", file));
+        app.Archives->DisplayArchiveInWindow("");
+        const SideState& s = app.Sides[0];
+        bool any = false;
+        for (int32_t i = 0; i <= s.LastEntry; ++i) {
+            const std::string& row = s.DirEntries[static_cast<size_t>(i)].Name;
+            if (row.empty() || row == "..") continue;  // an empty listing's blank row
+            SetEntrySelected(app, 0, i, kTrue);
+            any = true;
+        }
+        if (!any) return false;
+        MarkSelectionChanged(app);
+        ExecuteCommand(app, kCopy, 0);
+        return true;
+    }
+
+    void FreshDestination() {
+        Unlock(dir.path() / "dst");
+        fs::remove_all(dir.path() / "dst");
+        dir.mkdir("dst");
+    }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    test::TestApp app{ws};
+    test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
+    mode_t previousUmask_ = 022;
+    std::vector<std::string> questions_;
+    const time_t started_ = std::time(nullptr);
+};
+
+TEST_F(ExtractionCorpusTest, CopiesEqualBsdtarsAndStayInTheDestination) {
+    const char* given = std::getenv("ZARVIK_ARCHIVE_CORPUS");
+    const fs::path corpus = given != nullptr ? given : ZARVIK_TEST_DATA_DIR "/archives";
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(corpus))
+        if (f.is_regular_file() && f.path().extension() != ".md") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    int compared = 0, same = 0;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        fs::copy_file(file, dir.path() / "data" / name, fs::copy_options::overwrite_existing);
+        const std::optional<Tree> reference = Reference(file);
+
+        FreshDestination();
+        const size_t boxesBefore = ws.MessageBoxes().size();
+        questions_.clear();
+        if (!CopyOut(name)) {
+            fs::remove(dir.path() / "data" / name);
+            continue;
+        }
+        std::string reports;
+        for (size_t b = boxesBefore; b < ws.MessageBoxes().size(); ++b) reports += "  said: " + ws.MessageBoxes()[b].Prompt + "\n";
+        for (const std::string& q : questions_) reports += "  asked: " + q + "\n";
+        const bool reported = !reports.empty();
+        const Tree program = TreeBelow(dir.path() / "dst", started_);
+        if (reference) {
+            ++compared;
+            const bool equal = NamesComparable(*reference) ? Differences(program, *reference).empty()
+                                                           : Contents(program) == Contents(*reference);
+            const auto noted = NotedDifferences().find(name);
+            if (equal && !reported) {
+                ++same;
+            } else if (noted != NotedDifferences().end()) {
+                std::cout << name << ": differs as noted (" << noted->second << ")\n";
+            } else {
+                ADD_FAILURE() << name << (reported ? ": an error was reported\n" : ": trees differ\n") << reports
+                              << Differences(program, *reference);
+            }
+        }
+
+        // Each top-level folder of either tree planted as a link to outside.
+        std::set<std::string> folders;
+        for (const Tree* t : {&program, reference ? &*reference : nullptr})
+            if (t != nullptr)
+                for (const auto& [path, node] : *t)
+                    if (node.Kind == 'd' && path.find('/') == std::string::npos) folders.insert(path);
+        if (!folders.empty()) {
+            FreshDestination();
+            for (const std::string& f : folders) fs::create_directory_symlink(dir.path() / "outside", dir.path() / "dst" / f);
+            CopyOut(name);
+            EXPECT_TRUE(fs::is_empty(dir.path() / "outside")) << "written through a planted link";
+            Unlock(dir.path() / "outside");
+            fs::remove_all(dir.path() / "outside");
+            dir.mkdir("outside");
+        }
+        fs::remove(dir.path() / "data" / name);
+    }
+    std::cout << compared << " archives compared, " << same << " extracted the same\n";
+    EXPECT_GT(compared, 0) << "no archive both extract in " << corpus;
+}
+
+}  // namespace
+}  // namespace zarvik
