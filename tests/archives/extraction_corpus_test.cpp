@@ -74,7 +74,7 @@ Tree TreeBelow(const fs::path& root, time_t madeFrom) {
             n.Kind = 'd';
         } else {
             n.Kind = 'f';
-            n.Data = test::ReadHost(it->path());
+            n.Data = test::ReadHostFile(it->path());
         }
         out[fs::relative(it->path(), root).string()] = n;
     }
