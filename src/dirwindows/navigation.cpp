@@ -17,7 +17,7 @@
 namespace zarvik {
 namespace {
 
-void Log(const App& app, const std::string& line) {
+void LogInTestMode(const App& app, const std::string& line) {
     if (app.Opt.TestMode == 1) DebugLog(app, line, 0);
 }
 
@@ -159,13 +159,13 @@ void CheckAndReRead(App& app, std::string_view filePath) {
 }
 
 void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool failed) {
-    Log(app, "ReBuildSource called ...");
+    LogInTestMode(app, "ReBuildSource called ...");
     SideState& s = Active(app);
     s.NoWatch = kTrue;
     auto finish = [&] {
         s.NoWatch = kFalse;
         s.WatchRearm = kTrue;
-        Log(app, "ReBuildSource exited ...");
+        LogInTestMode(app, "ReBuildSource exited ...");
     };
     if (app.Opt.ReReadAlways == 1 || failed) {
         ReReadCurrentWindow(app);

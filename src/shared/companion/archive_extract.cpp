@@ -1,8 +1,5 @@
 #include "shared/companion/archive_extract.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/archive_library.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/companion/archive_listing.h"
@@ -23,17 +21,20 @@ namespace {
 
 using Kind = platform::ExtractionTarget::Kind;
 
+// Called only once the library is loaded.
+const platform::ArchiveFunctions& La() { return platform::SystemArchiveLibrary().Functions(); }
+
 int SupportFormats(struct archive* a, int16_t code) {
     switch (code) {
-        case kArchiveZip: return archive_read_support_format_zip(a);
+        case kArchiveZip: return La().archive_read_support_format_zip(a);
         case kArchiveRar:
-            return archive_read_support_format_rar(a) == ARCHIVE_OK ? archive_read_support_format_rar5(a)
+            return La().archive_read_support_format_rar(a) == ARCHIVE_OK ? La().archive_read_support_format_rar5(a)
                                                                      : ARCHIVE_FATAL;
-        case kArchiveLha: return archive_read_support_format_lha(a);
-        case kArchiveCab: return archive_read_support_format_cab(a);
-        case kArchive7z: return archive_read_support_format_7zip(a);
+        case kArchiveLha: return La().archive_read_support_format_lha(a);
+        case kArchiveCab: return La().archive_read_support_format_cab(a);
+        case kArchive7z: return La().archive_read_support_format_7zip(a);
         case kArchiveCompressedTar:
-            return archive_read_support_format_tar(a) == ARCHIVE_OK ? archive_read_support_filter_all(a)
+            return La().archive_read_support_format_tar(a) == ARCHIVE_OK ? La().archive_read_support_filter_all(a)
                                                                      : ARCHIVE_FATAL;
         default: return ARCHIVE_FATAL;
     }
@@ -99,7 +100,7 @@ struct LaterFolder {
 };
 
 bool IsCrcError(struct archive* a) {
-    const char* why = archive_error_string(a);
+    const char* why = La().archive_error_string(a);
     return why != nullptr && UpperCase(why).find("CRC") != std::string::npos;
 }
 
@@ -110,7 +111,7 @@ bool IsAscii(std::string_view text) {
 }
 
 int64_t ModifiedOf(struct archive_entry* entry) {
-    return archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
+    return La().archive_entry_mtime_is_set(entry) ? La().archive_entry_mtime(entry) : 0;
 }
 
 class Extractor {
@@ -122,7 +123,7 @@ public:
     ExtractionResult Run(struct archive* a) {
         struct archive_entry* entry = nullptr;
         for (size_t place = 0;; ++place) {
-            const int header = archive_read_next_header(a, &entry);
+            const int header = La().archive_read_next_header(a, &entry);
             if (header == ARCHIVE_EOF) break;
             if (header < ARCHIVE_WARN) {
                 Fail(IsCrcError(a) ? request_.CrcCode : kExtractOpenFailed);
@@ -152,8 +153,8 @@ private:
 
     // The member's name as the listing shows it.
     std::string NameOf(struct archive_entry* entry, size_t place) {
-        const char* utf8 = archive_entry_pathname_utf8(entry);
-        const char* raw = utf8 != nullptr ? utf8 : archive_entry_pathname(entry);
+        const char* utf8 = La().archive_entry_pathname_utf8(entry);
+        const char* raw = utf8 != nullptr ? utf8 : La().archive_entry_pathname(entry);
         std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
@@ -174,22 +175,22 @@ private:
         if (name.empty()) return;
         const auto destination = chosen_.Destination(name);
         if (!destination || destination->empty()) return;
-        if (const char* hard = archive_entry_hardlink(entry); hard != nullptr) {
+        if (const char* hard = La().archive_entry_hardlink(entry); hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
                 links_.push_back({*destination, *from, true, 0});
             return;
         }
-        switch (archive_entry_filetype(entry)) {
+        switch (La().archive_entry_filetype(entry)) {
             case AE_IFDIR:
                 if (!target_.MakeDirectory(*destination))
                     Fail(kExtractWriteFailed, *destination);
                 else
-                    folders_.push_back({*destination, static_cast<uint32_t>(archive_entry_perm(entry)), ModifiedOf(entry)});
+                    folders_.push_back({*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)), ModifiedOf(entry)});
                 return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
-                if (const char* to = archive_entry_symlink(entry); to != nullptr)
+                if (const char* to = La().archive_entry_symlink(entry); to != nullptr)
                     links_.push_back({*destination, to, false, ModifiedOf(entry)});
                 return;
             case AE_IFREG: File(a, entry, *destination); return;
@@ -210,7 +211,7 @@ private:
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
-            const int r = archive_read_data_block(a, &block, &size, &offset);
+            const int r = La().archive_read_data_block(a, &block, &size, &offset);
             if (r == ARCHIVE_EOF) {
                 w.End = std::max<int64_t>(w.Bytes, offset);
                 return w;
@@ -240,10 +241,10 @@ private:
         }
         const Written written = WriteData(a, fd);
         const int64_t end = written.End;
-        const int64_t listed = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+        const int64_t listed = La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(archive_entry_perm(entry)),
+        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(La().archive_entry_perm(entry)),
                                                  ModifiedOf(entry), written.Bytes);
         if (whole && finished) return;
         // No damaged, short or half file stays under the member's name.
@@ -313,13 +314,15 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
     if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}};
+    // Without the library the archive cannot be opened, as a damaged one cannot.
+    if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
     const Utf8Names names;
-    struct archive* a = archive_read_new();
+    struct archive* a = La().archive_read_new();
     if (a == nullptr) return {kExtractOpenFailed, {}};
     ExtractionResult result{kExtractOpenFailed, {}};
-    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && archive_read_open_filename(a, host->c_str(), 1 << 20) == ARCHIVE_OK)
+    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filename(a, host->c_str(), 1 << 20) == ARCHIVE_OK)
         result = Extractor(request, target).Run(a);
-    archive_read_free(a);
+    La().archive_read_free(a);
     return result;
 }
 

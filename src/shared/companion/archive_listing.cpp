@@ -1,7 +1,5 @@
 #include "shared/companion/archive_listing.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <zlib.h>
 
 #include <locale.h>
@@ -9,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/archive_library.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/textfile.h"
@@ -38,27 +37,28 @@ struct ArchiveLister::Reader {
     uint64_t ZipListed = 0;
 
     ~Reader() {
-        if (Library != nullptr) archive_read_free(Library);
+        if (Library != nullptr) platform::SystemArchiveLibrary().Functions().archive_read_free(Library);
     }
 };
 
 namespace {
 
-// Both generations of RAR share the code and the file ending; the library has a reader for each.
-int SupportRar(struct archive* a) {
-    const int result = archive_read_support_format_rar(a);
-    return result != ARCHIVE_OK ? result : archive_read_support_format_rar5(a);
+// Whether the archive library lists a companion code's archives.
+bool LibraryLists(int16_t code) {
+    return code == kArchiveZip || code == kArchiveRar || code == kArchiveLha || code == kArchiveCompressedTar;
 }
 
-// libarchive's reader for a companion code; nullptr where it has none.
-using FormatSupport = int (*)(struct archive*);
-FormatSupport LibarchiveFormat(int16_t code) {
+// The library's reader for a code it lists; a TAR comes through whichever compressor packed it,
+// and both generations of RAR share the code and the file ending.
+bool SupportFormat(const platform::ArchiveFunctions& la, struct archive* a, int16_t code) {
     switch (code) {
-        case kArchiveZip: return archive_read_support_format_zip;
-        case kArchiveRar: return SupportRar;
-        case kArchiveLha: return archive_read_support_format_lha;
-        case kArchiveCompressedTar: return archive_read_support_format_tar;
-        default: return nullptr;
+        case kArchiveZip: return la.archive_read_support_format_zip(a) == ARCHIVE_OK;
+        case kArchiveRar:
+            return la.archive_read_support_format_rar(a) == ARCHIVE_OK && la.archive_read_support_format_rar5(a) == ARCHIVE_OK;
+        case kArchiveLha: return la.archive_read_support_format_lha(a) == ARCHIVE_OK;
+        case kArchiveCompressedTar:
+            return la.archive_read_support_format_tar(a) == ARCHIVE_OK && la.archive_read_support_filter_all(a) >= ARCHIVE_WARN;
+        default: return false;
     }
 }
 
@@ -428,17 +428,21 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
         reader_ = std::move(reader);
         return 0;
     }
-    if (const FormatSupport support = LibarchiveFormat(code)) {
+    if (LibraryLists(code)) {
+        const platform::ArchiveLibrary& library = platform::SystemArchiveLibrary();
+        if (!library.Loaded()) {
+            error_ = library.Error();
+            return -1;
+        }
+        const platform::ArchiveFunctions& la = library.Functions();
         const Utf8Names names;
-        reader->Library = archive_read_new();
-        // A TAR comes through whichever compressor packed it.
-        if (reader->Library == nullptr || support(reader->Library) != ARCHIVE_OK ||
-            (code == kArchiveCompressedTar && archive_read_support_filter_all(reader->Library) < ARCHIVE_WARN)) {
+        reader->Library = la.archive_read_new();
+        if (reader->Library == nullptr || !SupportFormat(la, reader->Library, code)) {
             error_ = "no reader on this system";
             return -1;
         }
-        if (archive_read_open_filename(reader->Library, host->c_str(), 65536) != ARCHIVE_OK) {
-            const char* why = archive_error_string(reader->Library);
+        if (la.archive_read_open_filename(reader->Library, host->c_str(), 65536) != ARCHIVE_OK) {
+            const char* why = la.archive_error_string(reader->Library);
             error_ = why != nullptr ? why : "cannot be opened";
             return -1;
         }
@@ -486,23 +490,24 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
     }
     if (r->Library != nullptr) {
         const Utf8Names names;
+        const platform::ArchiveFunctions& la = platform::SystemArchiveLibrary().Functions();
         struct archive_entry* e = nullptr;
-        const int result = archive_read_next_header(r->Library, &e);
+        const int result = la.archive_read_next_header(r->Library, &e);
         if (result == ARCHIVE_EOF) return -1;
         if (result < ARCHIVE_WARN || e == nullptr) {
-            const char* why = archive_error_string(r->Library);
+            const char* why = la.archive_error_string(r->Library);
             error_ = why != nullptr ? why : "damaged archive";
             // A reader that failed once cannot be trusted to move on.
             reader_.reset();
             return -1;
         }
-        const char* path = archive_entry_pathname_utf8(e);
-        if (path == nullptr) path = archive_entry_pathname(e);
+        const char* path = la.archive_entry_pathname_utf8(e);
+        if (path == nullptr) path = la.archive_entry_pathname(e);
         const std::string_view text = WithoutCurrentFolderPrefix(path != nullptr ? path : "");
         // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
         if (text.empty() && path != nullptr && *path != '\0') return 2;
-        const int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
-        const bool dir = archive_entry_filetype(e) == AE_IFDIR;
+        const int64_t size = la.archive_entry_size_is_set(e) ? la.archive_entry_size(e) : 0;
+        const bool dir = la.archive_entry_filetype(e) == AE_IFDIR;
         FillRecord(entry, name, text, dir, size, 0);
         return dir ? 1 : 0;
     }
