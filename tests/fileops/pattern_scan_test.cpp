@@ -159,7 +159,7 @@ TEST(PatternScan, FindsMatchesAcrossBlockBoundariesInEitherCase) {
 }
 
 TEST(PatternScan, FindsOnlyWhatLiesWithinTheLength) {
-    // A file of 100 zero bytes: the halves hold zeros behind it, and they are no hits.
+    // A file of 100 zero bytes: a match that would run on behind its end is no hit.
     std::vector<int64_t> all(100);
     for (int64_t i = 0; i < 100; ++i) all[static_cast<size_t>(i)] = i;
     EXPECT_EQ(Scan(std::string(100, '\0'), std::string(1, '\0')), all);
