@@ -283,7 +283,7 @@ void FormCopy::ResetProgress() {
 }
 
 void FormCopy::ShowFileProgress(double position, double length) {
-    const double now = app_.Clock->Seconds();
+    const double now = app_.Clock->CoarseSeconds();
     if (now - LastFileProgressTime <= 0.02) return;
     const int percent = length > 0 ? static_cast<int>(std::nearbyint(100 * position / length)) : 0;
     if (percent != bars_[0].Value()) SetBar(0, percent);

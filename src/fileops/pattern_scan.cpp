@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -18,7 +17,7 @@ namespace zarvik {
 namespace {
 
 constexpr int64_t kHalf = kSearchHalf;
-// A match never spans more than a half, so the two halves always hold what it looks at:
+// A match never spans more than a block, so the two blocks held always hold what it looks at:
 // consecutive wildcards pass over one byte each but the last, so at most every other value
 // passes over the most bytes.
 static_assert((kSearchMaxValues / 2 + 1) * (kSearchMaxDistance + 2) < kHalf);
@@ -116,7 +115,6 @@ public:
 
     void Run() {
         if (pattern_.empty() || length_ <= 0) return;
-        buffer_.assign(2 * static_cast<size_t>(kHalf), 0);
         if (!Load(0, 0)) return;
         for (int64_t s = 0; s <= length_; s += kHalf) {
             start_ = s;
@@ -135,14 +133,17 @@ public:
     }
 
 private:
-    uint8_t* Half(int half) { return buffer_.data() + static_cast<size_t>(half) * kHalf; }
-
-    // Reads the block at the file offset into a half; the bytes behind the end of the file
-    // are not read (the matching never looks at them).
-    bool Load(int half, int64_t offset) {
+    // Reads the block at the file offset as one of the two held; the bytes behind the end of
+    // the file are not read (the matching never looks at them).
+    bool Load(int which, int64_t offset) {
         const int64_t bytes = std::clamp<int64_t>(length_ - offset, 0, kHalf);
+        blocks_[which] = {};
         if (bytes == 0) return true;
-        if (hooks_.Read(std::span<uint8_t>(Half(half), static_cast<size_t>(bytes)))) return true;
+        const uint8_t* data = hooks_.Read(static_cast<size_t>(bytes));
+        if (data != nullptr) {
+            blocks_[which] = {data, static_cast<size_t>(bytes)};
+            return true;
+        }
         failed_ = true;
         return false;
     }
@@ -158,11 +159,11 @@ private:
     // the next one; false when the next block could not be read.
     bool At(int64_t q, uint8_t& byte) {
         if (q < kHalf) {
-            byte = Half(current_)[q];
+            byte = blocks_[current_][static_cast<size_t>(q)];
             return true;
         }
         if (!nextIn_ && !LoadNext()) return false;
-        byte = Half(current_ ^ 1)[q - kHalf];
+        byte = blocks_[current_ ^ 1][static_cast<size_t>(q - kHalf)];
         return true;
     }
 
@@ -220,12 +221,13 @@ private:
     // Positions from..to-1 of the current block. Only a position whose byte equals the first
     // value and whose byte at the end of the plain run that begins the pattern (the values
     // before a "*") equals the run's last value is matched from: every hit has both. Where
-    // that end lies in the other half, the first byte alone lets a position through.
+    // that end lies behind the block, the first byte alone lets a position through.
     bool ScanRange(int64_t from, int64_t to) {
-        const uint8_t* data = Half(current_);
+        const std::span<const uint8_t> block = blocks_[current_];
+        const uint8_t* data = block.data();
         const Filter filter = FilterOf();
         const FindFunction find = FindFor();
-        const int64_t filteredEnd = std::min(to, kHalf - filter.Gap);
+        const int64_t filteredEnd = std::min(to, static_cast<int64_t>(block.size()) - filter.Gap);
         for (int64_t i = from; i < filteredEnd; ++i) {
             i = find(data, i, filteredEnd, filter);
             if (i == filteredEnd) break;
@@ -250,10 +252,11 @@ private:
     int64_t length_;
     SearchScanHooks& hooks_;
     uint8_t fold_;
-    std::vector<uint8_t> buffer_;
-    int current_ = 0;      // the half that holds the block at start_
+    // The block at start_ and the one behind it, where the hooks hold them.
+    std::span<const uint8_t> blocks_[2];
+    int current_ = 0;      // the one of blocks_ at start_
     int64_t start_ = 0;    // file offset of the current block
-    bool nextIn_ = false;  // the other half holds the block behind it
+    bool nextIn_ = false;  // the other one of blocks_ holds the block behind it
     bool failed_ = false;
 };
 

@@ -1,15 +1,16 @@
 #pragma once
-// The scan of the search in files: a file read in blocks of 32,768 bytes into the two halves
-// of one buffer, the first pattern value tested on every byte and the whole pattern matched
+// The scan of the search in files: a file read in blocks of 32,768 bytes, two of them held at
+// a time, the first pattern value tested on every byte and the whole pattern matched
 // from each candidate, "*" standing for a run of any bytes where wildcards are on. It knows
 // nothing of windows or files: the bytes come in and the hits go out through the hooks.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace zarvik {
 
-// One half of the buffer, and the position of a half (1-based) from which on the next block
-// is already in the other half.
+// The size of a block, and the position of a block (1-based) from which on the next block is
+// already read.
 inline constexpr int32_t kSearchHalf = 32768;
 inline constexpr int32_t kSearchReadAhead = 20000;
 // The pattern value that stands for a run of bytes ("*") when wildcards are on.
@@ -31,9 +32,11 @@ struct SearchOptions {
 class SearchScanHooks {
 public:
     virtual ~SearchScanHooks() = default;
-    // Fills the span with the file's next bytes; false when they could not all be read,
-    // which ends the scan.
-    virtual bool Read(std::span<uint8_t> half) = 0;
+    // The file's next `bytes` bytes, where they lie: the scan reads them there and no byte
+    // behind them. They must stay in place until the read after the next one, as the scan
+    // holds a block and the one behind it. Null when they could not all be read, which ends
+    // the scan.
+    virtual const uint8_t* Read(size_t bytes) = 0;
     // A block begins at this file offset; false ends the scan before it.
     virtual bool BlockStart(int64_t /*offset*/) { return true; }
     // The scan of the block at this offset reached position 20,000: the next block is in.
@@ -45,7 +48,7 @@ public:
 // Scans the first `length` bytes of a file for the pattern (at most 100 values; a longer one
 // is cut, and the distance is held to 1..500). Hits come in the order of their offsets, one
 // for every position the pattern matches from, so overlapping hits are all found. A match
-// that runs on past the current half reads the next block first when it is not in yet.
+// that runs on past the current block reads the next block first when it is not in yet.
 void ScanForPattern(std::span<const uint8_t> pattern, const SearchOptions& options, int64_t length,
                     SearchScanHooks& hooks);
 

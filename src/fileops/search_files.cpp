@@ -32,40 +32,56 @@ constexpr int64_t kFlagIgnoreCase = 1;
 constexpr int64_t kFlagWildcards = 2;
 constexpr int64_t kFlagText = 4;
 
-// The file read from the system in runs of several halves, one call where the scan asks for
-// eight: the halves are handed out in their order and with their bytes as before. A read that
-// comes back short keeps what it got; the half it leaves unfilled reads its rest itself, so
+// The file read from the system in runs of several blocks, one call where the scan asks for
+// eight, and each block handed to the scan where the run put it. Runs go into two buffers in
+// turn, so the block handed out last stays in place while the next run is read. A read that
+// comes back short keeps what it got; the block it leaves unfilled reads its rest itself, so
 // it fails there, with the error the file gives, as it would have alone.
-class RunsOfHalves {
+class RunsOfBlocks {
 public:
     void Start(int64_t length) {
         unread_ = length;
+        active_ = 0;
         begin_ = end_ = 0;
         shortened_ = false;
-        buffer_.resize(static_cast<size_t>(8 * kSearchHalf));
+        for (std::vector<uint8_t>& buffer : buffers_) buffer.resize(kCapacity);
     }
 
-    std::optional<RunTimeError> Next(BlockFile& file, std::span<uint8_t> half) {
-        if (end_ - begin_ < half.size() && !shortened_ && unread_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-            const size_t want = static_cast<size_t>(std::min<int64_t>(unread_, static_cast<int64_t>(buffer_.size() - end_)));
-            const int64_t got = file.Read(buffer_.data() + end_, want);
-            const size_t kept = got > 0 ? static_cast<size_t>(got) : 0;
-            end_ += kept;
-            unread_ -= static_cast<int64_t>(kept);
-            shortened_ = kept < want;
+    // The next `bytes` bytes (at most a block), or null with the error that stopped them.
+    const uint8_t* Next(BlockFile& file, size_t bytes, std::optional<RunTimeError>& error) {
+        if (end_ - begin_ < bytes) {
+            if (begin_ + bytes > kCapacity) {
+                // What is left of a short run goes along to the front of the other buffer.
+                std::vector<uint8_t>& next = buffers_[active_ ^ 1];
+                std::memcpy(next.data(), buffers_[active_].data() + begin_, end_ - begin_);
+                active_ ^= 1;
+                end_ -= begin_;
+                begin_ = 0;
+            }
+            if (!shortened_ && unread_ > 0) {
+                const size_t want = static_cast<size_t>(std::min<int64_t>(unread_, static_cast<int64_t>(kCapacity - end_)));
+                const int64_t got = file.Read(buffers_[active_].data() + end_, want);
+                const size_t kept = got > 0 ? static_cast<size_t>(got) : 0;
+                end_ += kept;
+                unread_ -= static_cast<int64_t>(kept);
+                shortened_ = kept < want;
+            }
         }
-        const size_t held = std::min(end_ - begin_, half.size());
-        std::memcpy(half.data(), buffer_.data() + begin_, held);
-        begin_ += held;
-        if (held == half.size()) return std::nullopt;
-        return ReadBlock(file, half.subspan(held));
+        uint8_t* block = buffers_[active_].data() + begin_;
+        const size_t held = std::min(end_ - begin_, bytes);
+        if (held < bytes) {
+            error = ReadBlock(file, std::span<uint8_t>(block + held, bytes - held));
+            if (error) return nullptr;
+        }
+        begin_ += bytes;
+        end_ = std::max(end_, begin_);
+        return block;
     }
 
 private:
-    std::vector<uint8_t> buffer_;
+    static constexpr size_t kCapacity = 8 * static_cast<size_t>(kSearchHalf);
+    std::vector<uint8_t> buffers_[2];
+    int active_ = 0;
     size_t begin_ = 0, end_ = 0;
     int64_t unread_ = 0;
     bool shortened_ = false;
@@ -103,9 +119,9 @@ private:
         file_.reset();
     }
 
-    bool Read(std::span<uint8_t> half) override {
-        const std::optional<RunTimeError> error = runs_.Next(*file_, half);
-        if (!error) return true;
+    const uint8_t* Read(size_t bytes) override {
+        std::optional<RunTimeError> error;
+        if (const uint8_t* block = runs_.Next(*file_, bytes, error)) return block;
         // A file that could not be read to its end was not searched: it does not pass for
         // one without the pattern.
         if (companion_) {
@@ -114,7 +130,7 @@ private:
             HandleFileError(w_, *error);
             app_.SkipCurrent = kTrue;
         }
-        return false;
+        return nullptr;
     }
 
     bool BlockStart(int64_t offset) override {
@@ -168,7 +184,7 @@ private:
     int32_t index_ = 0;
     int64_t length_ = 0;
     std::unique_ptr<BlockFile> file_;
-    RunsOfHalves runs_;
+    RunsOfBlocks runs_;
 };
 
 }  // namespace

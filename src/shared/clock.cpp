@@ -39,6 +39,16 @@ double Clock::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double Clock::CoarseSeconds() const {
+#ifdef CLOCK_MONOTONIC_COARSE
+    // The clock Seconds() reads, as of the last tick.
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+#endif
+    return Seconds();
+}
+
 void Clock::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace zarvik

@@ -13,6 +13,9 @@ public:
     virtual double LocalNow() const;
     // Seconds from an arbitrary start that never goes back.
     virtual double Seconds() const;
+    // Seconds() as the system last stepped it, a few milliseconds behind at most and far
+    // cheaper to ask: for the checks made once per block whether a display is due.
+    virtual double CoarseSeconds() const;
     // Blocks the calling thread; no window event runs meanwhile.
     virtual void Sleep(int milliseconds);
 };
@@ -25,6 +28,7 @@ public:
     // 15 March 2023 plus the seconds the clock stands at.
     double LocalNow() const override { return 45000 + now_ / 86400; }
     double Seconds() const override { return now_; }
+    double CoarseSeconds() const override { return now_; }
     void Set(double timeOfDay) { now_ = timeOfDay; }
     void Advance(double seconds) { now_ += seconds; }
     void Sleep(int milliseconds) override { now_ += milliseconds / 1000.0; }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <random>
 #include <string>
@@ -14,15 +14,18 @@
 namespace zarvik {
 namespace {
 
-// A file in memory, read from the front in the pieces the scan asks for.
+// A file in memory, read from the front in the pieces the scan asks for. Two buffers take the
+// pieces in turn, so each read overwrites the piece of two reads before: a scan that still
+// looks at it sees other bytes.
 struct MemoryFile final : SearchScanHooks {
     explicit MemoryFile(std::string bytes) : data(std::move(bytes)) {}
-    bool Read(std::span<uint8_t> half) override {
-        reads.push_back(half.size());
-        if (at + half.size() > data.size() || at + half.size() > readableUpTo) return false;
-        std::memcpy(half.data(), data.data() + at, half.size());
-        at += half.size();
-        return true;
+    const uint8_t* Read(size_t bytes) override {
+        reads.push_back(bytes);
+        if (at + bytes > data.size() || at + bytes > readableUpTo) return nullptr;
+        std::vector<uint8_t>& piece = pieces[reads.size() % 2];
+        piece.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+        at += bytes;
+        return piece.data();
     }
     bool BlockStart(int64_t offset) override {
         blocks.push_back(offset);
@@ -37,6 +40,7 @@ struct MemoryFile final : SearchScanHooks {
     size_t readableUpTo = std::string::npos;
     bool stopAtNextBlock = false;
     std::function<bool(int64_t)> onHit;
+    std::vector<uint8_t> pieces[2];
     std::vector<size_t> reads;
     std::vector<int64_t> blocks;
     std::vector<int64_t> hits;
@@ -155,7 +159,7 @@ TEST(PatternScan, FindsMatchesAcrossBlockBoundariesInEitherCase) {
 }
 
 TEST(PatternScan, FindsOnlyWhatLiesWithinTheLength) {
-    // A file of 100 zero bytes: the halves hold zeros behind it, and they are no hits.
+    // A file of 100 zero bytes: a match that would run on behind its end is no hit.
     std::vector<int64_t> all(100);
     for (int64_t i = 0; i < 100; ++i) all[static_cast<size_t>(i)] = i;
     EXPECT_EQ(Scan(std::string(100, '\0'), std::string(1, '\0')), all);

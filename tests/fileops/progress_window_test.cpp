@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fileops/start_operation.h"
+#include "shared/clock.h"
 #include "progress_fixture.h"
 
 namespace zarvik::test {
@@ -17,6 +18,19 @@ TEST(StatisticsLine, ShortRunsCountAsATenthOfASecondAndRatesFollowOnceSampled) {
     EXPECT_EQ(StatisticsLine(1000, 3, 0.05, -1, 0), "1,000 Bytes,3 Files, 0:00, 10,000 Bytes/Sec");
     EXPECT_EQ(StatisticsLine(2048000, 2, 2.0, 900, 1100),
               "2,048,000 Bytes,2 Files, 0:02, 1,024,000 Bytes/Sec,900K-1,100K");
+}
+
+// The progress asks the clock's cheap reading once per block: it counts on the scale of the
+// exact one, never ahead of it and at most a tick or two behind.
+TEST(ProgressClock, TheCoarseSecondsTrailTheExactOnesByLittle) {
+    const Clock clock;
+    for (int i = 0; i < 100; ++i) {
+        const double before = clock.Seconds();
+        const double coarse = clock.CoarseSeconds();
+        const double after = clock.Seconds();
+        EXPECT_LE(coarse, after);
+        EXPECT_GE(coarse, before - 0.05);
+    }
 }
 
 TEST_F(ProgressTest, CaptionFollowsTheAccessVariant) {

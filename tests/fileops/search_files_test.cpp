@@ -203,6 +203,57 @@ TEST_F(SearchTest, HitsBeforeAnUnreadableStretchAreStillAskedAbout) {
     }
 }
 
+// A pattern across the seam of two blocks is found, also where the second block comes from
+// the next run of blocks read at once, from a read that came back short, or is the file's
+// last: in either case where the case is ignored, and only as typed where it is not.
+TEST_F(SearchTest, FindsAPatternAcrossEverySeam) {
+    const std::string needle = "ZarvikNeedle0123";
+    std::string other = needle;
+    for (char& c : other) c = static_cast<char>(c ^ 0x20);
+    constexpr int64_t kBlock = kSearchHalf;
+    const int64_t size = 17 * kBlock - 3;
+    // Between blocks of one run, between runs of eight, and the end of the file. The second
+    // run fills every place of the first, but nothing lies at the end of its eighth block: a
+    // run that overwrote the block before it would take the first part of a match along.
+    const std::vector<int64_t> seams = {kBlock, 2 * kBlock, 7 * kBlock, 8 * kBlock, 9 * kBlock, size};
+    for (const int64_t before : {int64_t{1}, int64_t{8}, int64_t{15}, int64_t{16}}) {
+        std::string data(static_cast<size_t>(size), 'x');
+        std::vector<int64_t> asTyped, all;
+        for (size_t k = 0; k < seams.size(); ++k) {
+            const int64_t at = seams[k] - before;
+            if (at + static_cast<int64_t>(needle.size()) > size) continue;
+            data.replace(static_cast<size_t>(at), needle.size(), k % 2 == 0 ? needle : other);
+            if (k % 2 == 0) asTyped.push_back(at);
+            all.push_back(at);
+        }
+        tree.write("src/a", data);
+        for (const int flags : {0, 1}) {
+            for (const std::optional<size_t> readAtMost : {std::optional<size_t>{}, std::optional<size_t>{50000}}) {
+                for (const int plain : {0, 1}) {
+                    SCOPED_TRACE(std::to_string(before) + " before, flags " + std::to_string(flags) + ", short reads " +
+                                 std::to_string(readAtMost.has_value()) + ", plain " + std::to_string(plain));
+                    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+                    window.Form().OpenFile = FaultyOpener([&](std::string_view) {
+                        Faults f;
+                        f.ReadAtMost = readAtMost;
+                        return f;
+                    });
+                    hits.Answers = {kRequestAll};
+                    hits.Positions.clear();
+                    Pattern(needle, flags);
+                    auto op = Search({File("a")});
+                    const std::vector<int64_t>& expected = flags != 0 ? all : asTyped;
+                    EXPECT_EQ(hits.Positions, std::vector<int64_t>(expected.begin(), expected.begin() + 1));
+                    std::string listed;
+                    for (const int64_t o : expected) listed += (listed.empty() ? "" : ", ") + HitItem(o);
+                    EXPECT_EQ(op->RunningCopyList[0].Target, listed);
+                }
+            }
+        }
+    }
+    window.Form().OpenFile = OpenPlatformFile;
+}
+
 // "*!Search" as the user gives it: the pattern typed in the window, the files with hits listed
 // and left selected.
 class SearchCommand : public FileOpsTest {

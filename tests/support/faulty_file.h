@@ -17,6 +17,7 @@ namespace zarvik::test {
 struct Faults {
     std::optional<std::pair<int64_t, int64_t>> Unreadable;  // [from, to): a read touching it fails (EIO)
     std::optional<size_t> WriteAtMost;                     // each write stores at most this many bytes
+    std::optional<size_t> ReadAtMost;                      // each read returns at most this many bytes
     std::optional<int64_t> DiskFullAt;                      // no byte is stored at or behind this position
     bool DenyOpen = false;                                  // opening fails with EACCES
     int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
@@ -62,6 +63,7 @@ public:
             errno = EIO;
             return -1;
         }
+        if (faults_.ReadAtMost) bytes = std::min(bytes, *faults_.ReadAtMost);
         return file_.Read(buffer, bytes);
     }
     int64_t Write(const void* buffer, size_t bytes) override {

@@ -22,6 +22,7 @@ public:
     explicit VariableClock(const double& now) : now_(now) {}
     double TimeOfDay() const override { return now_; }
     double Seconds() const override { return now_; }
+    double CoarseSeconds() const override { return now_; }
     // The test moves the time; a wait takes none.
     void Sleep(int /*milliseconds*/) override {}
 
