@@ -21,7 +21,7 @@ using test::GroupImage;
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
-std::span<const uint8_t> Bytes(const std::string& s) {
+std::span<const uint8_t> AsBytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
@@ -29,7 +29,7 @@ GroupImage Solid(int size, uint32_t argb) { return {size, size, 32, test::SolidI
 
 // The colour at the middle of icon `index` of the bytes, or 0 when there is none.
 uint32_t MiddleOf(const std::string& file, int index) {
-    const ByteReader read = SpanByteReader(Bytes(file));
+    const ByteReader read = SpanByteReader(AsBytes(file));
     auto source = IconSource::Open(read);
     if (!source) return 0;
     auto icon = source->Icon(index);
@@ -55,7 +55,7 @@ TEST(IconReader, CountsTheGroupsOfAnImageAndOneIconForAnIconFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CountIcons(SpanByteReader(Bytes(c.bytes))), c.count);
+        EXPECT_EQ(CountIcons(SpanByteReader(AsBytes(c.bytes))), c.count);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(IconReader, BitmapsWithoutAlphaTakeTheirMask) {
     b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
     b += std::string("\x00\x00\x00\x00", 4);  // mask, bottom row: all shown
     b += std::string("\x40\x00\x00\x00", 4);  // top row: the second pixel hidden
-    const auto picture = DecodeIconImage(Bytes(b));
+    const auto picture = DecodeIconImage(AsBytes(b));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Pixels, (std::vector<uint32_t>{kRed, 0, kBlue, 0xFFFFFFFF}));
 }
@@ -111,7 +111,7 @@ TEST(IconReader, ImagesMadeByRealToolsDecode) {
     const auto library = test::MakeLibraryWithIcons(dir.path() / "three.dll", {*bitmaps, *pngs, *bitmaps});
     if (!library) GTEST_SKIP() << "the MinGW resource compiler is not installed";
     const std::string image = test::ReadHostFile(*library);
-    EXPECT_EQ(CountIcons(SpanByteReader(Bytes(image))), 3);
+    EXPECT_EQ(CountIcons(SpanByteReader(AsBytes(image))), 3);
     // The resource tools of the same package see as many groups.
     EXPECT_TRUE(test::Run("test $(wrestool -l --type=14 '" + library->string() + "' | wc -l) -eq 3"));
     for (int k = 0; k < 3; ++k) EXPECT_EQ(MiddleOf(image, k), kRed) << k;
@@ -123,7 +123,7 @@ TEST(IconReader, CutAndDamagedFilesAreRefusedSafely) {
     const std::string image = test::ProgramImageWithIcons({{Solid(16, kRed), Solid(32, kGreen)}, {Solid(32, kBlue)}});
     for (size_t n = 0; n < image.size(); ++n) {
         const std::string cut = image.substr(0, n);
-        const ByteReader read = SpanByteReader(Bytes(cut));
+        const ByteReader read = SpanByteReader(AsBytes(cut));
         if (auto source = IconSource::Open(read))
             for (int k = 0; k < source->Count(); ++k)
                 if (auto icon = source->Icon(k)) {
@@ -134,7 +134,7 @@ TEST(IconReader, CutAndDamagedFilesAreRefusedSafely) {
         for (uint8_t v : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0xFF}}) {
             std::string damaged = image;
             damaged[at] = static_cast<char>(v);
-            const ByteReader read = SpanByteReader(Bytes(damaged));
+            const ByteReader read = SpanByteReader(AsBytes(damaged));
             if (auto source = IconSource::Open(read))
                 for (int k = 0; k < source->Count(); ++k) source->Icon(k);
         }
@@ -145,7 +145,7 @@ TEST(IconReader, CutAndDamagedFilesAreRefusedSafely) {
     // An image that says it is wider than the reader takes.
     std::string huge = test::SolidIconImage(2, 2, kRed);
     huge[5] = 0x7F;
-    EXPECT_FALSE(DecodeIconImage(Bytes(huge)));
+    EXPECT_FALSE(DecodeIconImage(AsBytes(huge)));
 }
 
 }  // namespace
