@@ -167,6 +167,21 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHostFile(into / "a.txt"), "new");
 }
 
+// A name the archive holds more than once (archives joined one after another) is its last
+// member of that name, without an error: a link repeated, a link given a new target, a link
+// followed by a file of its name.
+TEST_F(HostileArchives, ANameGivenTwiceIsItsLastMember) {
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "twice.tar", false,
+                 {{"a", "a", ""}, {"b", "b", ""}, {"d/same", "", "../a"}, {"d/moved", "", "../a"}, {"d/file", "", "../a"},
+                  {"d/same", "", "../a"}, {"d/moved", "", "../b"}, {"d/file", "plain", ""}});
+    EXPECT_EQ(ExtractAll("twice.tar", companion::kArchiveCompressedTar), 0);
+    EXPECT_EQ(fs::read_symlink(into / "d" / "same"), "../a");
+    EXPECT_EQ(fs::read_symlink(into / "d" / "moved"), "../b");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "d" / "file")));
+    EXPECT_EQ(ReadHostFile(into / "d" / "file"), "plain");
+}
+
 // Without overwriting, each file that lies at a member's place is asked about, and the
 // answer keeps or replaces it (all or none of the rest too); a link there is replaced without
 // a question and its target kept, a new member is written without one.
