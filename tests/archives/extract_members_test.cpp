@@ -406,6 +406,36 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
 }
 
+// Through Debian's 7z each selected row brings itself and, for a folder, all below it, an
+// empty folder too; a name chosen at the top never brings a member of that name from below.
+TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    dir.write("src/d/top.txt", "not chosen\n");
+    dir.mkdir("src/empty");
+    ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d empty"));
+    struct Case {
+        std::initializer_list<std::string_view> Rows;
+        std::set<std::string> Made;  // folders and files below the destination
+    };
+    const Case cases[] = {
+        {{"top.txt", "empty"}, {"top.txt", "empty"}},
+        {{"d"}, {"d", "d/a.txt", "d/top.txt", "d/sub", "d/sub/deep.txt", "d/sub/b.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.Rows.begin());
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        SetCurrentPath(app, 0, "T:\\");
+        Show("pack.7z");
+        Select(c.Rows);
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        std::set<std::string> made;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "base"))
+            made.insert(fs::relative(e.path(), dir.path() / "base").string());
+        EXPECT_EQ(made, c.Made);
+    }
+}
+
 // A type that no archiver program is known for (a ".tbz", listed as an empty archive) is
 // refused with a message when its row is extracted: the archive's own name is never run as
 // the program, although it is executable.
@@ -507,7 +537,7 @@ TEST_F(ArchiverLines, ALongSelectionIsSplitAndEachLineRepeatsTheHead) {
     for (int i = 0; i < 12; ++i) names.push_back("member-with-a-long-name-" + std::to_string(i) + ".txt");
     Rows("7Z", names);
     const std::vector<std::string> lines = Visible("7Z");
-    const std::string head = ProgramWord("7Z") + " x -r -y T:\\arc\\pack.7Z ";
+    const std::string head = ProgramWord("7Z") + " x -y T:\\arc\\pack.7Z ";  // "-r" is left out for 7z
     ASSERT_GT(lines.size(), 4u);
     std::string all;
     for (size_t i = 3; i < lines.size(); ++i) {

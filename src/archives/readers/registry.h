@@ -33,7 +33,8 @@ enum class ExtractionRoad : uint8_t {
 // How the archiver program's batch names the selected members.
 enum class ProgramLine : uint8_t {
     Shared,              // the members one after another on a line, a folder as "folder\*.*"
-    SharedAnyName,       // the same, a folder as "folder\*" ("*.*" would match names holding a dot only)
+    SharedByName,        // the same, a folder by its own name (it brings all below it, empty folders too),
+                         // and without "-r", which would bring a chosen name from every folder below
     EachMember,          // a line per member
     EachMemberToFolder,  // a line per member: archive, member, then the folder and the switches
     EachMemberUnixPath,  // a line per member, "/" between folders, "-d" and the folder last
