@@ -131,7 +131,8 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     // Without a program the line would begin with the archive's own name, which the shell
     // would then run.
     if (ArchiverProgram(app, type, true).empty()) {
-        MessageBox(app, "No program is known that extracts ." + type + " archives:\r" +
+        // A type taken from the name's last three characters may hold its dot already.
+        MessageBox(app, "No program is known that extracts ." + (type.starts_with('.') ? type.substr(1) : type) + " archives:\r" +
                             app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
         return false;
     }

@@ -436,20 +436,28 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
     }
 }
 
-// A type that no archiver program is known for (a ".tbz", listed as an empty archive) is
-// refused with a message when its row is extracted: the archive's own name is never run as
-// the program, although it is executable.
+// A type that no archiver program is known for (a ".tbz", a Unix ".ar", each listed as an
+// empty archive) is refused with a message naming the type when its row is extracted: the
+// archive's own name is never run as the program, although it is executable.
 TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
     ASSERT_TRUE(Make("tar -cjf ../pack.tbz top.txt"));
-    fs::permissions(dir.path() / "pack.tbz", fs::perms::owner_exec, fs::perm_options::add);
-    Show("pack.tbz");
-    ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "TBZ");
-    SetEntrySelected(app, 0, 0, kTrue);
-    windows.AnswerMessageBoxes(ui::mb::OK);
-    EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
-    EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
-    ASSERT_FALSE(windows.MessageTexts().empty());
-    EXPECT_NE(windows.MessageTexts().back().find("No program is known that extracts .TBZ archives"), std::string::npos);
+    dir.write("pack.ar", "!<arch>\n"
+                         "a.txt/          0           0     0     100644  4         `\n"
+                         "top\n");
+    const std::pair<std::string, std::string> cases[] = {{"pack.tbz", "TBZ"}, {"pack.ar", "AR"}};
+    for (const auto& [file, type] : cases) {
+        SCOPED_TRACE(file);
+        fs::permissions(dir.path() / file, fs::perms::owner_exec, fs::perm_options::add);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(file);
+        SetEntrySelected(app, 0, 0, kTrue);
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+        ASSERT_FALSE(windows.MessageTexts().empty());
+        EXPECT_NE(windows.MessageTexts().back().find("No program is known that extracts ." + type + " archives:"), std::string::npos)
+            << windows.MessageTexts().back();
+    }
 }
 
 // Debian's 7z makes the links an archive holds; those that point out of the destination are
