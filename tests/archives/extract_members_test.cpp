@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -407,11 +408,14 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
 }
 
 // Through Debian's 7z each selected row brings itself and, for a folder, all below it, an
-// empty folder too; a name chosen at the top never brings a member of that name from below.
+// empty folder too, with the archive's times; a name chosen at the top never brings a member
+// of that name from below.
 TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
     dir.write("src/d/top.txt", "not chosen\n");
     dir.mkdir("src/empty");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(dir.path() / "src" / "d", old);
     ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d empty"));
     struct Case {
         std::initializer_list<std::string_view> Rows;
@@ -433,6 +437,10 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
         for (const auto& e : fs::recursive_directory_iterator(dir.path() / "base"))
             made.insert(fs::relative(e.path(), dir.path() / "base").string());
         EXPECT_EQ(made, c.Made);
+        // A folder keeps the archive's time, not the time it was made.
+        if (made.contains("d")) {
+            EXPECT_LT(fs::last_write_time(dir.path() / "base" / "d"), old + std::chrono::seconds(2));
+        }
     }
 }
 
