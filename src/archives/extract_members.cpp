@@ -98,6 +98,10 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.Items.push_back(std::move(item));
     }
     if (request.Items.empty()) return true;
+    if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {
+        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
+        return false;
+    }
     if (format.NamesInDataOrder != nullptr) request.ListedNames = format.NamesInDataOrder(v.ArchiveFile);
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();

@@ -516,6 +516,27 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
     }
 }
 
+// Cabinets whose data blocks would make the archive library write past its buffer or read a
+// block that is not there: nothing is extracted, the user is told, and the program goes on.
+TEST_F(MemberExtraction, ADamagedCabinetIsRefusedBeforeTheLibraryReadsIt) {
+    for (const std::string fixture : {"test_read_format_cab_lzx_oob.cab", "test_read_format_cab_skip_malformed.cab"}) {
+        SCOPED_TRACE(fixture);
+        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / "damaged" / fixture, dir.path() / fixture,
+                      fs::copy_options::overwrite_existing);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(fixture);
+        ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "CAB");
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (s.DirEntries[static_cast<size_t>(i)].Name != "..") SetEntrySelected(app, 0, i, kTrue);
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+        ASSERT_FALSE(windows.MessageTexts().empty());
+        EXPECT_NE(windows.MessageTexts().back().find("The archive is damaged"), std::string::npos);
+    }
+}
+
 // The lines of the archiver road as the user would read them, and the script they become.
 class ArchiverLines : public ArchiveListingTest {
 protected:

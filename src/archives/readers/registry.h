@@ -106,6 +106,8 @@ struct ArchiveFormat {
     // The listing's names in the order the library reads the members, for the formats whose
     // listing decodes names its own way; nullptr for the others.
     std::vector<std::string> (*NamesInDataOrder)(const std::string& archive) = nullptr;
+    // False for a file whose data the library is known to mishandle: nothing is extracted.
+    bool (*DataSound)(const std::string& archive) = nullptr;
 
     bool IsDiscImage() const { return Road == ExtractionRoad::DiscImage; }
 };
