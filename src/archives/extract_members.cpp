@@ -98,6 +98,10 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.Items.push_back(std::move(item));
     }
     if (request.Items.empty()) return true;
+    if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {
+        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
+        return false;
+    }
     if (format.NamesInDataOrder != nullptr) request.ListedNames = format.NamesInDataOrder(v.ArchiveFile);
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
@@ -118,12 +122,21 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
     return {};
 }
 
+// The switches without a "-r" word: the members are named so that each brings itself and
+// what lies below it, and a recursive name would also bring its namesakes from every folder.
+std::string WithoutRecursion(const std::string& switches) {
+    std::string out = " " + switches + " ";
+    for (size_t at; (at = out.find(" -r ")) != std::string::npos;) out.erase(at, 3);
+    return out.substr(1, out.size() - 2);
+}
+
 // False when the batch could not be made or run.
 bool ExtractByProgram(App& app, const std::string& type, const std::string& base) {
     // Without a program the line would begin with the archive's own name, which the shell
     // would then run.
     if (ArchiverProgram(app, type, true).empty()) {
-        MessageBox(app, "No program is known that extracts ." + type + " archives:\r" +
+        // A type taken from the name's last three characters may hold its dot already.
+        MessageBox(app, "No program is known that extracts ." + (type.starts_with('.') ? type.substr(1) : type) + " archives:\r" +
                             app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
         return false;
     }
@@ -182,15 +195,16 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     std::vector<std::string> lines = {"echo off", UpperCase(folder.substr(0, 1)) + ":", "cd " + MarkArgument(folder)};
     const std::string program = ProgramWord(ArchiverProgram(app, type, true));
-    const std::string switches = ArchiverSwitches(app, type);
-    CommandLineBuilder line;
-    // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
     const ArchiveFormat& format = FormatOf(type);
     const ProgramLine shape = format.Line;
+    const std::string switches = shape == ProgramLine::SharedByName ? WithoutRecursion(ArchiverSwitches(app, type))
+                                                                    : ArchiverSwitches(app, type);
+    CommandLineBuilder line;
+    // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
     line.Start(shape == ProgramLine::EachMemberToFolder ? program + " " + MarkArgument(v.ArchiveFile) + " "
                            : program + switches + MarkArgument(v.ArchiveFile) + " ");
     const std::string prefix = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
-    const bool ownLines = shape != ProgramLine::Shared && shape != ProgramLine::SharedAnyName;
+    const bool ownLines = shape != ProgramLine::Shared && shape != ProgramLine::SharedByName;
     bool any = false;
     for (const SelectedRow& row : SelectedRows(app)) {
         std::string member = prefix + row.Name;
@@ -198,8 +212,8 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
         if (companion::SafeMemberPath(member) != ForwardSlashes(member)) continue;
         if (shape == ProgramLine::EachMemberUnixPath)
             member = ForwardSlashes(member);
-        else if (row.IsDir)
-            member += shape == ProgramLine::SharedAnyName ? "\\*" : "\\*.*";
+        else if (row.IsDir && shape != ProgramLine::SharedByName)
+            member += "\\*.*";
         any = true;
         line.BatchLineFull = false;
         line.AppendCommandLine(MarkArgument(member));

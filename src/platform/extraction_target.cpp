@@ -137,9 +137,11 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
             }
             Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
             Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
+            // Read before the move: taking the contents out changes the folder's own time.
             struct stat st {};
+            const bool known = src.get() >= 0 && ::fstat(src.get(), &st) == 0;
             ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
-            if (src.get() >= 0 && dst.get() >= 0 && ::fstat(src.get(), &st) == 0) {
+            if (known && dst.get() >= 0) {
                 ::fchmod(dst.get(), st.st_mode & 07777);
                 const timespec times[2] = {st.st_atim, st.st_mtim};
                 ::futimens(dst.get(), times);

@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -165,6 +166,21 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHostFile(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "a.txt")));
     EXPECT_EQ(ReadHostFile(into / "a.txt"), "new");
+}
+
+// A name the archive holds more than once (archives joined one after another) is its last
+// member of that name, without an error: a link repeated, a link given a new target, a link
+// followed by a file of its name.
+TEST_F(HostileArchives, ANameGivenTwiceIsItsLastMember) {
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "twice.tar", false,
+                 {{"a", "a", ""}, {"b", "b", ""}, {"d/same", "", "../a"}, {"d/moved", "", "../a"}, {"d/file", "", "../a"},
+                  {"d/same", "", "../a"}, {"d/moved", "", "../b"}, {"d/file", "plain", ""}});
+    EXPECT_EQ(ExtractAll("twice.tar", companion::kArchiveCompressedTar), 0);
+    EXPECT_EQ(fs::read_symlink(into / "d" / "same"), "../a");
+    EXPECT_EQ(fs::read_symlink(into / "d" / "moved"), "../b");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "d" / "file")));
+    EXPECT_EQ(ReadHostFile(into / "d" / "file"), "plain");
 }
 
 // Without overwriting, each file that lies at a member's place is asked about, and the
@@ -391,20 +407,65 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
 }
 
-// A type that no archiver program is known for (a ".tbz", listed as an empty archive) is
-// refused with a message when its row is extracted: the archive's own name is never run as
-// the program, although it is executable.
+// Through Debian's 7z each selected row brings itself and, for a folder, all below it, an
+// empty folder too, with the archive's times; a name chosen at the top never brings a member
+// of that name from below.
+TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    dir.write("src/d/top.txt", "not chosen\n");
+    dir.mkdir("src/empty");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(dir.path() / "src" / "d", old);
+    ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d empty"));
+    struct Case {
+        std::initializer_list<std::string_view> Rows;
+        std::set<std::string> Made;  // folders and files below the destination
+    };
+    const Case cases[] = {
+        {{"top.txt", "empty"}, {"top.txt", "empty"}},
+        {{"d"}, {"d", "d/a.txt", "d/top.txt", "d/sub", "d/sub/deep.txt", "d/sub/b.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.Rows.begin());
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        SetCurrentPath(app, 0, "T:\\");
+        Show("pack.7z");
+        Select(c.Rows);
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        std::set<std::string> made;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "base"))
+            made.insert(fs::relative(e.path(), dir.path() / "base").string());
+        EXPECT_EQ(made, c.Made);
+        // A folder keeps the archive's time, not the time it was made.
+        if (made.contains("d")) {
+            EXPECT_LT(fs::last_write_time(dir.path() / "base" / "d"), old + std::chrono::seconds(2));
+        }
+    }
+}
+
+// A type that no archiver program is known for (a ".tbz", a Unix ".ar", each listed as an
+// empty archive) is refused with a message naming the type when its row is extracted: the
+// archive's own name is never run as the program, although it is executable.
 TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
     ASSERT_TRUE(Make("tar -cjf ../pack.tbz top.txt"));
-    fs::permissions(dir.path() / "pack.tbz", fs::perms::owner_exec, fs::perm_options::add);
-    Show("pack.tbz");
-    ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "TBZ");
-    SetEntrySelected(app, 0, 0, kTrue);
-    windows.AnswerMessageBoxes(ui::mb::OK);
-    EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
-    EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
-    ASSERT_FALSE(windows.MessageTexts().empty());
-    EXPECT_NE(windows.MessageTexts().back().find("No program is known that extracts .TBZ archives"), std::string::npos);
+    dir.write("pack.ar", "!<arch>\n"
+                         "a.txt/          0           0     0     100644  4         `\n"
+                         "top\n");
+    const std::pair<std::string, std::string> cases[] = {{"pack.tbz", "TBZ"}, {"pack.ar", "AR"}};
+    for (const auto& [file, type] : cases) {
+        SCOPED_TRACE(file);
+        fs::permissions(dir.path() / file, fs::perms::owner_exec, fs::perm_options::add);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(file);
+        SetEntrySelected(app, 0, 0, kTrue);
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+        ASSERT_FALSE(windows.MessageTexts().empty());
+        EXPECT_NE(windows.MessageTexts().back().find("No program is known that extracts ." + type + " archives:"), std::string::npos)
+            << windows.MessageTexts().back();
+    }
 }
 
 // Debian's 7z makes the links an archive holds; those that point out of the destination are
@@ -455,6 +516,27 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
     }
 }
 
+// Cabinets whose data blocks would make the archive library write past its buffer or read a
+// block that is not there: nothing is extracted, the user is told, and the program goes on.
+TEST_F(MemberExtraction, ADamagedCabinetIsRefusedBeforeTheLibraryReadsIt) {
+    for (const std::string fixture : {"test_read_format_cab_lzx_oob.cab", "test_read_format_cab_skip_malformed.cab"}) {
+        SCOPED_TRACE(fixture);
+        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / "damaged" / fixture, dir.path() / fixture,
+                      fs::copy_options::overwrite_existing);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(fixture);
+        ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "CAB");
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (s.DirEntries[static_cast<size_t>(i)].Name != "..") SetEntrySelected(app, 0, i, kTrue);
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+        ASSERT_FALSE(windows.MessageTexts().empty());
+        EXPECT_NE(windows.MessageTexts().back().find("The archive is damaged"), std::string::npos);
+    }
+}
+
 // The lines of the archiver road as the user would read them, and the script they become.
 class ArchiverLines : public ArchiveListingTest {
 protected:
@@ -492,7 +574,7 @@ TEST_F(ArchiverLines, ALongSelectionIsSplitAndEachLineRepeatsTheHead) {
     for (int i = 0; i < 12; ++i) names.push_back("member-with-a-long-name-" + std::to_string(i) + ".txt");
     Rows("7Z", names);
     const std::vector<std::string> lines = Visible("7Z");
-    const std::string head = ProgramWord("7Z") + " x -r -y T:\\arc\\pack.7Z ";
+    const std::string head = ProgramWord("7Z") + " x -y T:\\arc\\pack.7Z ";  // "-r" is left out for 7z
     ASSERT_GT(lines.size(), 4u);
     std::string all;
     for (size_t i = 3; i < lines.size(); ++i) {

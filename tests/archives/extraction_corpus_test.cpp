@@ -6,9 +6,11 @@
 // tests/data/archives; ZARVIK_ARCHIVE_CORPUS names a folder with the whole suite, decoded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -55,6 +57,17 @@ struct Node {
 };
 using Tree = std::map<std::string, Node>;
 
+// A file larger than this (a sparse member of gigabytes) is held by its length and checksum.
+constexpr off_t kLargestHeld = off_t{64} << 20;
+std::string Digest(const fs::path& file, off_t size) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(in.gcount()));
+    return std::to_string(size) + " bytes, CRC " + std::to_string(crc);
+}
+
 // A time from the archive, or none (0) for one the extraction took from the clock: a folder
 // the archive holds no member for is made now by both.
 Tree TreeBelow(const fs::path& root, time_t madeFrom) {
@@ -74,7 +87,7 @@ Tree TreeBelow(const fs::path& root, time_t madeFrom) {
             n.Kind = 'd';
         } else {
             n.Kind = 'f';
-            n.Data = test::ReadHostFile(it->path());
+            n.Data = st.st_size <= kLargestHeld ? test::ReadHostFile(it->path()) : Digest(it->path(), st.st_size);
         }
         out[fs::relative(it->path(), root).string()] = n;
     }

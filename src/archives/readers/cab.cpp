@@ -82,6 +82,49 @@ bool ListCab(ByteSource& file, const MemberSink& sink) {
     return true;
 }
 
+bool CabDataBlocksSound(ByteSource& file) {
+    std::array<unsigned char, 40> head{};
+    if (!IsCabinet(file) || file.ReadAt(0, head.data(), head.size()) < 36) return false;
+    const int64_t end = file.Size();
+    const int folders = Little16(head.data() + 26);
+    const uint16_t flags = Little16(head.data() + 30);
+    constexpr uint16_t kPrevious = 1, kNext = 2, kReserve = 4;
+    int64_t pos = 36;
+    size_t folderReserve = 0, dataReserve = 0;
+    if ((flags & kReserve) != 0) {
+        if (head.size() > static_cast<size_t>(end)) return false;
+        folderReserve = head[38];
+        dataReserve = head[39];
+        pos = 40 + Little16(head.data() + 36);
+    }
+    // The names of the previous and next cabinet and disk, two each.
+    for (const uint16_t bit : {kPrevious, kNext}) {
+        if ((flags & bit) == 0) continue;
+        for (int name = 0; name < 2; ++name) {
+            unsigned char c = 1;
+            while (pos < end && file.ReadAt(pos, &c, 1) == 1 && c != 0) ++pos;
+            if (c != 0) return false;
+            ++pos;
+        }
+    }
+    // Every block has 8 bytes of its own at least: a walk longer than that has gone round.
+    int64_t blocksLeft = end / 8 + 1;
+    for (int f = 0; f < folders; ++f, pos += 8 + static_cast<int64_t>(folderReserve)) {
+        std::array<unsigned char, 8> folder{};
+        if (file.ReadAt(pos, folder.data(), folder.size()) != folder.size()) return false;
+        int64_t block = Little32(folder.data());
+        for (int b = Little16(folder.data() + 4); b > 0; --b) {
+            std::array<unsigned char, 8> data{};
+            if (--blocksLeft < 0 || file.ReadAt(block, data.data(), data.size()) != data.size()) return false;
+            constexpr int kLargestBlock = 32768;
+            if (Little16(data.data() + 6) > kLargestBlock) return false;
+            block += 8 + static_cast<int64_t>(dataReserve) + Little16(data.data() + 4);
+            if (block > end) return false;
+        }
+    }
+    return true;
+}
+
 void ReadCabDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     StartReader(app, "CAB");
     SideState& s = ActiveSideState(app);
@@ -103,6 +146,10 @@ std::vector<std::string> CabNamesInDataOrder(const std::string& archive) {
         });
     return names;
 }
+bool CabFileSound(const std::string& archive) {
+    FileSource file;
+    return file.Open(archive) && CabDataBlocksSound(file);
+}
 }  // namespace
 
 // A cabinet's members come out under their whole names, whatever folder is shown.
@@ -110,6 +157,6 @@ constinit const ArchiveFormat kCabFormat{
     .Name = "CAB", .Types = {"CAB"}, .CompanionCodes = {companion::kArchiveCab}, .Read = ReadCabDirectory,
     .Road = ExtractionRoad::Library,
     .Library = {.Letter = 5, .Code = companion::kArchiveCab, .CrcCode = 1, .Status = "Cab32.dll ..."},
-    .ExtractsFromRoot = true, .NamesInDataOrder = CabNamesInDataOrder};
+    .ExtractsFromRoot = true, .NamesInDataOrder = CabNamesInDataOrder, .DataSound = CabFileSound};
 
 }  // namespace zarvik

@@ -271,6 +271,6 @@ constinit const ArchiveFormat kUhaFormat{.Name = "UHA", .Types = {"UHA"}, .Compa
                                          .Read = ReadArchiveViaTool, .Profile = 5};
 constinit const ArchiveFormat k7zFormat{.Name = "7Z", .Types = {"7Z"}, .CompanionCodes = {16},
                                         .Read = ReadArchiveViaTool, .Profile = 6,
-                                        .Line = ProgramLine::SharedAnyName};
+                                        .Line = ProgramLine::SharedByName};
 
 }  // namespace zarvik

@@ -33,7 +33,8 @@ enum class ExtractionRoad : uint8_t {
 // How the archiver program's batch names the selected members.
 enum class ProgramLine : uint8_t {
     Shared,              // the members one after another on a line, a folder as "folder\*.*"
-    SharedAnyName,       // the same, a folder as "folder\*" ("*.*" would match names holding a dot only)
+    SharedByName,        // the same, a folder by its own name (it brings all below it, empty folders too),
+                         // and without "-r", which would bring a chosen name from every folder below
     EachMember,          // a line per member
     EachMemberToFolder,  // a line per member: archive, member, then the folder and the switches
     EachMemberUnixPath,  // a line per member, "/" between folders, "-d" and the folder last
@@ -105,6 +106,8 @@ struct ArchiveFormat {
     // The listing's names in the order the library reads the members, for the formats whose
     // listing decodes names its own way; nullptr for the others.
     std::vector<std::string> (*NamesInDataOrder)(const std::string& archive) = nullptr;
+    // False for a file whose data the library is known to mishandle: nothing is extracted.
+    bool (*DataSound)(const std::string& archive) = nullptr;
 
     bool IsDiscImage() const { return Road == ExtractionRoad::DiscImage; }
 };

@@ -132,6 +132,7 @@ public:
             Member(a, entry, place);
         }
         for (const LaterLink& link : links_) {
+            if (link.Destination.empty()) continue;  // a later member of the name took its place
             const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
                                         : target_.MakeLink(link.Destination, link.Target);
             if (!made)
@@ -175,10 +176,16 @@ private:
         if (name.empty()) return;
         const auto destination = chosen_.Destination(name);
         if (!destination || destination->empty()) return;
+        // A name the archive holds more than once is the last member of that name, as a file
+        // given twice is replaced: a link still waiting to be made is dropped.
+        if (const auto waiting = pendingLinks_.find(*destination); waiting != pendingLinks_.end()) {
+            links_[waiting->second].Destination.clear();
+            pendingLinks_.erase(waiting);
+        }
         if (const char* hard = La().archive_entry_hardlink(entry); hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
-                links_.push_back({*destination, *from, true, 0});
+                Later({*destination, *from, true, 0});
             return;
         }
         switch (La().archive_entry_filetype(entry)) {
@@ -191,11 +198,16 @@ private:
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
                 if (const char* to = La().archive_entry_symlink(entry); to != nullptr)
-                    links_.push_back({*destination, to, false, ModifiedOf(entry)});
+                    Later({*destination, to, false, ModifiedOf(entry)});
                 return;
             case AE_IFREG: File(a, entry, *destination); return;
             default: return;  // devices and pipes are not made
         }
+    }
+
+    void Later(LaterLink link) {
+        pendingLinks_[link.Destination] = links_.size();
+        links_.push_back(std::move(link));
     }
 
     // The member's data at its offsets (a sparse member leaves its holes unwritten). `end`:
@@ -276,6 +288,7 @@ private:
     bool skipAll_ = false;
     bool byPlace_;
     std::vector<LaterLink> links_;
+    std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
     std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };

@@ -94,5 +94,45 @@ TEST(CabReader, NamesInTheirCodePages) {
     }
 }
 
+// A cabinet of one folder with one data block of `packed` bytes that claims to unpack to
+// `unpacked`, `cut` bytes taken off its end.
+std::string OneBlockCabinet(uint16_t packed, uint16_t unpacked, size_t cut = 0) {
+    std::string c(44, '\0');
+    c.replace(0, 4, "MSCF");
+    c[26] = 1;   // one folder
+    c[36] = 44;  // its data begins after it
+    c[40] = 1;   // one block
+    c += std::string{'\0', '\0', '\0', '\0', static_cast<char>(packed & 0xFF), static_cast<char>(packed >> 8),
+                     static_cast<char>(unpacked & 0xFF), static_cast<char>(unpacked >> 8)};
+    c += std::string(packed, 'x');
+    return c.substr(0, c.size() - cut);
+}
+
+// Cabinets whose data the archive library would read past its buffers are told apart from
+// sound ones before it sees them: a block larger than 32 KiB unpacked, a block beyond the end.
+TEST(CabReader, DataBlocksThatTheLibraryCannotReadSafely) {
+    const std::pair<std::string, bool> bytes[] = {
+        {OneBlockCabinet(10, 32768), true},
+        {OneBlockCabinet(10, 32769), false},
+        {OneBlockCabinet(10, 10, 1), false},
+        {OneBlockCabinet(0, 0), true},
+    };
+    for (const auto& [cabinet, sound] : bytes) {
+        MemorySource source(cabinet);
+        EXPECT_EQ(CabDataBlocksSound(source), sound) << cabinet.size();
+    }
+    const std::pair<std::string, bool> files[] = {
+        {"test_read_format_cab_filename_cp932.cab", true},
+        {"damaged/test_read_format_cab_lzx_oob.cab", false},
+        {"damaged/test_read_format_cab_skip_malformed.cab", false},
+    };
+    for (const auto& [file, sound] : files) {
+        const std::string cabinet = ReadHostFile(std::string(ZARVIK_TEST_DATA_DIR "/archives/") + file);
+        ASSERT_FALSE(cabinet.empty()) << file;
+        MemorySource source(cabinet);
+        EXPECT_EQ(CabDataBlocksSound(source), sound) << file;
+    }
+}
+
 }  // namespace
 }  // namespace zarvik
