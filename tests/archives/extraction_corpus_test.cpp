@@ -85,6 +85,8 @@ Tree TreeBelow(const fs::path& root, time_t madeFrom) {
             n.Data = fs::read_symlink(it->path()).string();
         } else if (S_ISDIR(st.st_mode)) {
             n.Kind = 'd';
+        } else if (!S_ISREG(st.st_mode)) {
+            n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
         } else {
             n.Kind = 'f';
             n.Data = st.st_size <= kLargestHeld ? test::ReadHostFile(it->path()) : Digest(it->path(), st.st_size);
@@ -182,13 +184,14 @@ protected:
         ::umask(previousUmask_);
     }
 
-    // bsdtar's tree of the archive; nothing when it reports an error.
+    // bsdtar's tree of the archive; nothing when it reports an error or spins (some damaged
+    // archives of the set keep bsdtar itself busy for good).
     std::optional<Tree> Reference(const fs::path& archive) {
         const fs::path out = dir.path() / "reference";
         Unlock(out);
         fs::remove_all(out);
         fs::create_directories(out);
-        const bool ok = Shell("cd '" + out.string() + "' && LC_ALL=C.UTF-8 bsdtar --no-same-permissions --no-same-owner -xf '" + archive.string() +
+        const bool ok = Shell("cd '" + out.string() + "' && LC_ALL=C.UTF-8 timeout 60 bsdtar --no-same-permissions --no-same-owner -xf '" + archive.string() +
                               "' >/dev/null 2>&1");
         const Tree tree = TreeBelow(out, started_);
         if (!ok) return std::nullopt;
