@@ -48,11 +48,6 @@ int ExtractAll(const std::string& dir, const std::string& name, const std::strin
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 void Run(const std::string& command) {
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
@@ -133,7 +128,7 @@ void ExtractAgainst(benchmark::State& state, const fs::path& archive, int64_t fi
         }
     };
     prepare();
-    bench::RunPairs(state, {{Self(), "--run", archive.parent_path().string(), archive.filename().string(), ours.string()},
+    bench::RunPairs(state, {{bench::Self(), "--run", archive.parent_path().string(), archive.filename().string(), ours.string()},
                             toolCommand,
                             prepare});
     prepare();
@@ -166,7 +161,7 @@ const Extraction kExtractions[] = {
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) return ExtractAll(argv[2], argv[3], argv[4]);
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     for (const Extraction& e : kExtractions) {
         benchmark::RegisterBenchmark(e.Name, [&e](benchmark::State& state) { ExtractAgainst(state, e.Make(), e.Files, e.Tool); })
             ->UseManualTime()

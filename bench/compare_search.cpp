@@ -79,11 +79,6 @@ int RunSearch(const std::string& dir, const std::string& name, const std::string
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // Lines of lower-case words, as the text a user searches: every byte a likely first byte.
 std::vector<char> TextBlock(size_t size) {
     std::vector<char> block(size);
@@ -108,7 +103,7 @@ void BM_Compare1GiBAgainstCmp(benchmark::State& state) {
     Shell("cp " + Quoted(left / "a.bin") + " " + Quoted(right / "a.bin"));
     const std::vector<std::string> cmp = {"cmp", (left / "a.bin").string(), (right / "a.bin").string()};
     Seconds(cmp);  // both files into the cache
-    RunPairs(state, {{Self(), "--run", "compare", left.string(), right.string(), "a.bin", std::to_string(state.range(0))},
+    RunPairs(state, {{bench::Self(), "--run", "compare", left.string(), right.string(), "a.bin", std::to_string(state.range(0))},
                      cmp,
                      {}});
 }
@@ -131,7 +126,7 @@ void BM_Search1GiBAgainstGrep(benchmark::State& state) {
         "sh", "-c", std::string("LC_ALL=C exec grep -c -F ") + (ignoreCase ? "-i " : "") + "'" + std::string(kNeedle) +
                         "' " + Quoted(text) + " >" + Quoted(count)};
     Seconds(grep);  // the file into the cache
-    RunPairs(state, {{Self(), "--run", "search", scratch.Path().string(), "text.txt", std::string(kNeedle),
+    RunPairs(state, {{bench::Self(), "--run", "search", scratch.Path().string(), "text.txt", std::string(kNeedle),
                       std::to_string(state.range(0)), std::to_string(state.range(1)), std::to_string(kNeedles)},
                      grep,
                      {}});
@@ -158,7 +153,7 @@ int main(int argc, char** argv) {
         return RunSearch(argv[3], argv[4], argv[5], std::atoi(argv[6]), std::atoi(argv[7]),
                          static_cast<size_t>(std::atoll(argv[8])));
     }
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

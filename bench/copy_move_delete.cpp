@@ -69,11 +69,6 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // The clean pages of a file leave the page cache (no rights needed, as dropping all would).
 void Uncache(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY);
@@ -129,7 +124,7 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
     fs::create_directories(s / "ours");
     WriteFile(s / "src/big.bin", int64_t{1} << 30);
     const bool cached = state.range(0) == 1;
-    RunPairs(state, {{Self(), "--run", "copy", (s / "src").string(), "big.bin", (s / "ours").string()},
+    RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "big.bin", (s / "ours").string()},
                      {"cp", (s / "src/big.bin").string(), (s / "cp.bin").string()},
                      [&] {
                          fs::remove(s / "ours/big.bin");
@@ -147,7 +142,7 @@ void BM_CopyTreeAgainstCpR(benchmark::State& state) {
     Scratch s(kDisk, "tree");
     fs::create_directories(s / "ours");
     MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
-    RunPairs(state, {{Self(), "--run", "copy", (s / "src").string(), "tree", (s / "ours").string()},
+    RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "tree", (s / "ours").string()},
                      {"cp", "-r", "--preserve=mode,timestamps,xattr", (s / "src/tree").string(), (s / "cp").string()},
                      [&] {
                          fs::remove_all(s / "ours/tree");
@@ -161,7 +156,7 @@ void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
     Scratch disk(kDisk, "move");
     fs::create_directories(disk / "ours");
     fs::create_directories(disk / "mv");
-    RunPairs(state, {{Self(), "--run", "move", (memory / "ours").string(), "tree", (disk / "ours").string()},
+    RunPairs(state, {{bench::Self(), "--run", "move", (memory / "ours").string(), "tree", (disk / "ours").string()},
                      {"mv", (memory / "mv/tree").string(), (disk / "mv/tree").string()},
                      [&] {
                          for (const char* side : {"ours", "mv"}) {
@@ -174,7 +169,7 @@ BENCHMARK(BM_Move1000FilesFromTmpfsAgainstMv)->UseManualTime()->Iterations(5)->U
 
 void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
     Scratch s(kDisk, "delete");
-    RunPairs(state, {{Self(), "--run", "delete", (s / "ours").string(), "tree"},
+    RunPairs(state, {{bench::Self(), "--run", "delete", (s / "ours").string(), "tree"},
                      {"rm", "-r", (s / "rm/tree").string()},
                      [&] {
                          for (const char* side : {"ours", "rm"}) {
@@ -190,7 +185,7 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) {
         return RunCommand(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : "");
     }
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,11 +37,6 @@ int Convert(const std::string& dir, const std::string& name, const std::string& 
 
 // ---- The benchmark ------------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // in/text.txt, lines of 20 to 120 characters, and the folder out/ for both sides' output.
 fs::path Directory() {
     const fs::path root = fs::path(std::getenv("ZARVIK_BENCH_DIR") ? std::getenv("ZARVIK_BENCH_DIR") : "/tmp") / "zarvik_bench_crlf";
@@ -91,7 +86,7 @@ void BM_ConvertASCII2BinAgainstTool(benchmark::State& state) {
         }
     };
     prepare();
-    RunPairs(state, {{Self(), "--run", (root / "in").string(), "text.txt", ours.string()}, tool, prepare});
+    RunPairs(state, {{bench::Self(), "--run", (root / "in").string(), "text.txt", ours.string()}, tool, prepare});
     prepare();
     if (lengths.size() != 1 || outputs != 2 * state.iterations()) state.SkipWithError("the outputs differ in length");
     state.SetBytesProcessed(state.iterations() * kBigBytes);
@@ -102,7 +97,7 @@ BENCHMARK(BM_ConvertASCII2BinAgainstTool)->Arg(0)->Arg(1)->UseManualTime()->Iter
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) return Convert(argv[2], argv[3], argv[4]);
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

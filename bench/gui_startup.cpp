@@ -138,15 +138,10 @@ int RunStartUp(const char* self, const std::string& dir) {
     return qt.Run() == 0 ? 4 : 5;  // the sides were never both drawn
 }
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 void BM_WholeStartUpAgainstLsL(benchmark::State& state) {
     const std::filesystem::path dir = MakeDirectory(100000);
     WriteSettings(dir);
-    const std::vector<std::string> ours = {Self(), "--run", "startup", dir.string()};
+    const std::vector<std::string> ours = {bench::Self(), "--run", "startup", dir.string()};
     const std::vector<std::string> ls = {"ls", "-l", dir.string()};
     bench::RunProcess(ls);  // into the caches, as every later run finds it
     std::vector<double> oursWall, lsWall, oursCpu, lsCpu, ratios, cpuRatios;
@@ -237,6 +232,6 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--run") == 0 && std::strcmp(argv[2], "startup") == 0) {
         return zarvik::RunStartUp(argv[0], argv[3]);
     }
-    zarvik::Self() = std::filesystem::canonical("/proc/self/exe").string();
+    bench::Self() = std::filesystem::canonical("/proc/self/exe").string();
     return RunQtBenchmarks(argc, argv);
 }

@@ -43,11 +43,6 @@ int CopyOut(const std::string& dir, const std::string& image, const std::string&
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // disc.iso, made by genisoimage (Rock Ridge and Joliet names) of one 1 GiB member, once.
 fs::path Image() {
     const fs::path root = fs::path(std::getenv("ZARVIK_BENCH_DIR") ? std::getenv("ZARVIK_BENCH_DIR") : "/tmp") / "zarvik_bench_image";
@@ -90,7 +85,7 @@ void BM_IsoMemberAgainstTool(benchmark::State& state) {
         }
     };
     prepare();
-    RunPairs(state, {{Self(), "--run", image.parent_path().string(), image.filename().string(), kMember, ours.string(),
+    RunPairs(state, {{bench::Self(), "--run", image.parent_path().string(), image.filename().string(), kMember, ours.string(),
                       std::to_string(state.range(1))},
                      Tool(tool, image, theirs),
                      prepare});
@@ -111,7 +106,7 @@ BENCHMARK(BM_IsoMemberAgainstTool)
 int main(int argc, char** argv) {
     if (argc >= 7 && std::strcmp(argv[1], "--run") == 0)
         return CopyOut(argv[2], argv[3], argv[4], argv[5], static_cast<int32_t>(std::atoi(argv[6])));
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

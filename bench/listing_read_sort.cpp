@@ -168,11 +168,6 @@ BENCHMARK(ReadAndSort)->Apply(ListingArgs)->Unit(benchmark::kMillisecond)->MinTi
 
 // ---- The whole process ---------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // The runner: reads and sorts the host directory as the program shows a side, then ends.
 int RunRead(const std::string& host) {
     const std::string path = ProgramPath(host);
@@ -206,7 +201,7 @@ void BM_PeakMemoryPerEntryAgainstLsL(benchmark::State& state) {
         const long emptyKib = run(empty);
         return static_cast<double>(fullKib - emptyKib) * 1024 / entries;
     };
-    const std::vector<std::string> ours = {Self(), "--run", "read"};
+    const std::vector<std::string> ours = {bench::Self(), "--run", "read"};
     const std::vector<std::string> ls = {"ls", "-l"};
     std::vector<double> oursPer, lsPer, ratios;
     bool lsFirst = false;
@@ -233,7 +228,7 @@ BENCHMARK(LsLU)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--run") == 0 && std::strcmp(argv[2], "read") == 0) return RunRead(argv[3]);
-    Self() = std::filesystem::canonical("/proc/self/exe").string();
+    bench::Self() = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

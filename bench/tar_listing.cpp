@@ -42,11 +42,6 @@ int OpenInSide(const std::string& dir, const std::string& name) {
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
 // A ustar header with its checksum, so that GNU tar takes it as it is.
 std::string Header(const std::string& name, size_t size) {
     std::string h(512, '\0');
@@ -95,7 +90,7 @@ void ListAgainst(benchmark::State& state, const std::string& tool) {
         return;
     }
     const std::filesystem::path& file = TarFile();
-    bench::RunPairs(state, {{Self(), "--run", file.parent_path().string(), file.filename().string()},
+    bench::RunPairs(state, {{bench::Self(), "--run", file.parent_path().string(), file.filename().string()},
                             {tool, "-tvf", file.string()},
                             {}});
     state.SetItemsProcessed(state.iterations() * kMembers);
@@ -111,7 +106,7 @@ BENCHMARK(BM_TarListingAgainstBsdtarTvf)->UseManualTime()->Iterations(9)->Unit(b
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--run") == 0) return OpenInSide(argv[2], argv[3]);
-    Self() = std::filesystem::canonical("/proc/self/exe").string();
+    bench::Self() = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

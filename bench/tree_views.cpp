@@ -88,12 +88,7 @@ fs::path MakeTree() {
     return dir;
 }
 
-std::string& Self() {
-    static std::string self;
-    return self;
-}
-
-std::vector<std::vector<std::string>> Ours(const fs::path& dir) { return {{Self(), "--run", "tree", dir.string()}}; }
+std::vector<std::vector<std::string>> Ours(const fs::path& dir) { return {{bench::Self(), "--run", "tree", dir.string()}}; }
 
 std::vector<std::vector<std::string>> FindSort(const fs::path& dir) {
     return {{"find", dir.string(), "-type", "d"}, {"sort"}};
@@ -105,7 +100,7 @@ void BM_TreeAgainstFindSort(benchmark::State& state) {
     // The tree in the page cache for both, as it is for every run after this one; the rows
     // shown are counted once.
     bench::RunPipeline(FindSort(tree));
-    std::FILE* out = ::popen(("'" + Self() + "' --run tree " + bench::Quoted(tree)).c_str(), "r");
+    std::FILE* out = ::popen(("'" + bench::Self() + "' --run tree " + bench::Quoted(tree)).c_str(), "r");
     int rows = 0;
     if (out == nullptr || std::fscanf(out, "%d", &rows) != 1 || ::pclose(out) != 0) std::abort();
     state.counters["rows"] = rows;
@@ -121,7 +116,7 @@ int main(int argc, char** argv) {
         std::printf("%d rows\n", rows);
         return rows > 0 ? 0 : 1;
     }
-    Self() = fs::canonical("/proc/self/exe").string();
+    bench::Self() = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,6 +19,13 @@ extern char** environ;
 
 namespace bench {
 
+// The benchmark's own executable (main sets it from argv[0]): the pairs start it as the
+// program's runner.
+inline std::string& Self() {
+    static std::string self;
+    return self;
+}
+
 struct ProcessUse {
     double WallSeconds = 0;
     double CpuSeconds = 0;
