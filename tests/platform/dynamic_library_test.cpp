@@ -1,4 +1,5 @@
 #include "platform/crypto_library.h"
+#include "platform/png_library.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,12 +15,23 @@ bool InProcess(const char* fileName) {
     return handle != nullptr;
 }
 
-// The program starts without libcrypto: the first digest loads it.
-TEST(CryptoLibraryTest, LoadedOnTheFirstCallOnly) {
-    ASSERT_FALSE(InProcess("libcrypto.so.3"));
+// The program starts without these: the first call that needs one loads it.
+TEST(DynamicLibraryTest, LoadedOnTheFirstCallOnly) {
+    struct Case {
+        const char* FileName;
+        bool (*Load)();
+    };
+    for (const Case& c : {Case{"libcrypto.so.3", [] { return SystemCryptoLibrary().Loaded(); }},
+                          Case{"libpng16.so.16", [] { return SystemPngLibrary().Loaded(); }}}) {
+        EXPECT_FALSE(InProcess(c.FileName)) << c.FileName;
+        EXPECT_TRUE(c.Load()) << c.FileName;
+        EXPECT_TRUE(InProcess(c.FileName)) << c.FileName;
+    }
+}
+
+TEST(DynamicLibraryTest, TheSystemCryptoLibraryDigestsThroughItsTable) {
     const CryptoLibrary& library = SystemCryptoLibrary();
     ASSERT_TRUE(library.Loaded()) << library.Error();
-    EXPECT_TRUE(InProcess("libcrypto.so.3"));
     EXPECT_EQ(&library, &SystemCryptoLibrary());
     const CryptoFunctions& c = library.Functions();
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -32,7 +44,7 @@ TEST(CryptoLibraryTest, LoadedOnTheFirstCallOnly) {
 
 // A library that is not there, or one that lacks a function, leaves no table to call through
 // and says why.
-TEST(CryptoLibraryTest, AnUnusableLibraryIsNotLoadedAndSaysWhy) {
+TEST(DynamicLibraryTest, AnUnusableCryptoLibraryIsNotLoadedAndSaysWhy) {
     struct Case {
         const char* FileName;
         const char* Named;  // in the message
