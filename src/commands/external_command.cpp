@@ -220,7 +220,7 @@ namespace {
 
 void ExternalCommandRow(App& app, int16_t index) { app.ExternalCommands->ExecuteExternalCommand(index); }
 
-const CommandRow kRows[] = {
+const CommandRow kExternalCommandRows[] = {
     CommandRow{.Code = kExternalCommandCode, .Name = "External Command", .NeedsSelection = false,
                .ExtractsMembers = true, .Provider = CommandProvider::ExternalCommands,
                .Handler = ExternalCommandRow},  // the button index
@@ -228,6 +228,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-bool RegisterExternalCommandRows(CommandRegistry& rows) { return rows.Register(kRows); }
+bool RegisterExternalCommandRows(CommandRegistry& rows) { return rows.Register(kExternalCommandRows); }
 
 }  // namespace zarvik

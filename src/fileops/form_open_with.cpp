@@ -9,7 +9,7 @@
 namespace zarvik {
 
 namespace {
-constexpr int kTextCannotStart = 6;
+constexpr int kTextOpenWithCannotStart = 6;
 }  // namespace
 
 FormOpenWith::FormOpenWith(ui::WindowSystem& ws, std::string_view fileName,
@@ -64,7 +64,7 @@ void OpenWithChooser(App& app, const std::string& hostPath) {
                                    {}, true};
     const auto pid = platform::StartProcess(request);
     if (!pid) {
-        MessageBox(app, app.Language.Text(kTextCannotStart));
+        MessageBox(app, app.Language.Text(kTextOpenWithCannotStart));
         return;
     }
     platform::ReapWhenEnded(*pid);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/dynamic_library.h"
+
 namespace zarvik::platform {
 
 // Every function of the library the program calls.
@@ -28,25 +30,11 @@ struct ArchiveFunctions {
 #undef ZARVIK_ARCHIVE_POINTER
 };
 
-class ArchiveLibrary {
+class ArchiveLibrary : public LibraryTable<ArchiveFunctions> {
 public:
     // Loads the library of that file name and finds each function in it; a library that is
     // missing or lacks one is not loaded, and Error() says why.
     explicit ArchiveLibrary(const char* fileName);
-    ~ArchiveLibrary();
-    ArchiveLibrary(const ArchiveLibrary&) = delete;
-    ArchiveLibrary& operator=(const ArchiveLibrary&) = delete;
-
-    bool Loaded() const { return handle_ != nullptr; }
-    // What the user is told about an archive that cannot be read for want of the library.
-    const std::string& Error() const { return error_; }
-    // Only while Loaded().
-    const ArchiveFunctions& Functions() const { return functions_; }
-
-private:
-    void* handle_ = nullptr;
-    std::string error_;
-    ArchiveFunctions functions_;
 };
 
 // The system's libarchive, loaded on the first call (from any thread) and kept for the run:

@@ -1,10 +1,9 @@
 #include "shared/icon_reader.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/png_library.h"
 #include "shared/pe_resources.h"
 
 namespace zarvik {
@@ -71,18 +70,21 @@ std::optional<std::vector<uint8_t>> Read(const ByteReader& read, uint64_t offset
 }
 
 std::optional<IconPicture> DecodePng(std::span<const uint8_t> bytes) {
+    const platform::PngLibrary& library = platform::SystemPngLibrary();
+    if (!library.Loaded()) return std::nullopt;
+    const platform::PngFunctions& png = library.Functions();
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    if (!png.png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        png_image_free(&image);
+        png.png_image_free(&image);
         return std::nullopt;
     }
     image.format = PNG_FORMAT_BGRA;  // in memory the bytes of 0xAARRGGBB on a little-endian host
     IconPicture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
     picture.Pixels.resize(size_t{image.width} * image.height);
-    if (!png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
+    if (!png.png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr)) {
+        png.png_image_free(&image);
         return std::nullopt;
     }
     return picture;

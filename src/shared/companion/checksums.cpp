@@ -1,9 +1,9 @@
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/crypto_library.h"
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
 
@@ -40,14 +40,17 @@ std::optional<uint32_t> CalcCRC32(std::string_view windowsPath) {
 }
 
 std::optional<std::string> MD5(std::string_view windowsPath) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+    const platform::CryptoLibrary& library = platform::SystemCryptoLibrary();
+    if (!library.Loaded()) return std::nullopt;
+    const platform::CryptoFunctions& c = library.Functions();
+    std::unique_ptr<EVP_MD_CTX, decltype(c.EVP_MD_CTX_free)> ctx(c.EVP_MD_CTX_new(), c.EVP_MD_CTX_free);
+    if (!ctx || c.EVP_DigestInit_ex(ctx.get(), c.EVP_md5(), nullptr) != 1) return std::nullopt;
     const bool ok = ReadInBlocks(windowsPath, [&](const unsigned char* data, size_t size) {
-        return EVP_DigestUpdate(ctx.get(), data, size) == 1;
+        return c.EVP_DigestUpdate(ctx.get(), data, size) == 1;
     });
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return std::nullopt;
+    if (!ok || c.EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return std::nullopt;
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     for (unsigned int i = 0; i < length; ++i) {
