@@ -270,15 +270,15 @@ int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
     return create();
 }
 
-bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written) const {
+bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
     if (length >= 0 && (written < 0 ? ::fstat(fd, &st) == 0 && st.st_size < length : written < length))
         ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
     if (const auto wanted = static_cast<mode_t>(mode & 0777 & ~umask_); wanted != (0600 & ~umask_)) ok = ::fchmod(fd, wanted) == 0 && ok;
-    if (modified > 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+    if (modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::futimens(fd, times);
     }
     return ::close(fd) == 0 && ok;
@@ -293,7 +293,7 @@ bool ExtractionTarget::CreateFileInto(std::string_view relative, File& file) {
     return true;
 }
 
-bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified) {
+bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, std::optional<int64_t> modified) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
@@ -303,8 +303,8 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
         Fd folder(::openat(parent, leaf.c_str(), kOpenDirectory));
         ok = folder.get() >= 0 && ::fchmod(folder.get(), static_cast<mode_t>(mode & 0777 & ~umask_)) == 0;
     }
-    if (ok && modified > 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+    if (ok && modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return ok;

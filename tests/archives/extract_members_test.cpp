@@ -108,13 +108,17 @@ protected:
     }
     ~HostileArchives() override { platform::SetDriveMap(""); }
 
-    int32_t ExtractAll(const std::string& archive, int16_t code) {
+    // Every member into box/into.
+    static companion::MemberExtraction AllOf(const std::string& archive, int16_t code) {
         companion::MemberExtraction r;
         r.Archive = "T:\\" + archive;
         r.Code = code;
         r.Base = "T:\\box\\into";
         r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
-        return companion::ExtractArchiveMembers(r);
+        return r;
+    }
+    int32_t ExtractAll(const std::string& archive, int16_t code) {
+        return companion::ExtractArchiveMembers(AllOf(archive, code));
     }
 
     TempDir dir;
@@ -209,11 +213,7 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         dir.write("box/outside/victim.txt", "keep");
         fs::create_symlink(victim, into / "l.txt");
         std::vector<std::string> asked;
-        companion::MemberExtraction r;
-        r.Archive = "T:\\again.tar";
-        r.Code = companion::kArchiveCompressedTar;
-        r.Base = "T:\\box\\into";
-        r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
+        companion::MemberExtraction r = AllOf("again.tar", companion::kArchiveCompressedTar);
         r.Overwrite = false;
         r.Replace = [&](const std::string& shown) {
             asked.push_back(shown);
@@ -229,6 +229,31 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         EXPECT_EQ(ReadHostFile(into / "l.txt"), "new");
         EXPECT_EQ(ReadHostFile(into / "n.txt"), "new");
         EXPECT_EQ(ReadHostFile(victim), "keep");
+    }
+}
+
+// Without overwriting, a name the archive holds twice is no file in the way: only what lay
+// there before is asked about, once, and the name ends as its last member.
+TEST_F(HostileArchives, ANameGivenTwiceIsAskedAboutOnlyWhereAFileWasThere) {
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "twice.tar", false,
+                 {{"a.txt", "first", ""}, {"b.txt", "first", ""}, {"a.txt", "second", ""}, {"b.txt", "second", ""}});
+    for (const bool thereBefore : {false, true}) {
+        SCOPED_TRACE(thereBefore);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        if (thereBefore) dir.write("box/into/b.txt", "old");
+        std::vector<std::string> asked;
+        companion::MemberExtraction r = AllOf("twice.tar", companion::kArchiveCompressedTar);
+        r.Overwrite = false;
+        r.Replace = [&](const std::string& shown) {
+            asked.push_back(shown);
+            return companion::kReplaceYes;
+        };
+        EXPECT_EQ(companion::ExtractArchiveMembers(r), 0);
+        EXPECT_EQ(asked, thereBefore ? std::vector<std::string>{"T:\\box\\into\\b.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(ReadHostFile(into / "a.txt"), "second");
+        EXPECT_EQ(ReadHostFile(into / "b.txt"), "second");
     }
 }
 
@@ -270,6 +295,7 @@ TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
     const mode_t before = ::umask(022);
     constexpr int64_t kFolderTime = 1200000000;
     constexpr int64_t kLinkTime = 1300000000;
+    constexpr int64_t kBefore1970 = -2146608000;  // a time before 1970 is kept as any other
     WriteArchive(dir.path() / "modes.tar", false,
                  {{"private", "", "", 0700, true, kFolderTime},
                   {"group", "", "", 0750, true, kFolderTime},
@@ -278,7 +304,9 @@ TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
                   {"private/ro.txt", "ro", "", 0444},
                   {"group/x.sh", "x", "", 0775},
                   {"locked/in.txt", "in", "", 0600},
-                  {"group/link", "", "x.sh", 0, false, kLinkTime}});
+                  {"group/link", "", "x.sh", 0, false, kLinkTime},
+                  {"before1970", "", "", 0755, true, kBefore1970},
+                  {"before1970/old.txt", "old", "", 0644, false, kBefore1970}});
     const int32_t result = ExtractAll("modes.tar", companion::kArchiveCompressedTar);
     ::umask(before);
     EXPECT_EQ(result, 0);
@@ -293,6 +321,11 @@ TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
         if (S_ISDIR(st.st_mode)) {
             EXPECT_EQ(st.st_mtime, kFolderTime) << name;
         }
+    }
+    for (const char* name : {"before1970", "before1970/old.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((into / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtime, kBefore1970) << name;
     }
     struct stat link {};
     ASSERT_EQ(::lstat((into / "group" / "link").c_str(), &link), 0);

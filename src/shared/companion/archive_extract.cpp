@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/archive_library.h"
 #include "platform/extraction_target.h"
@@ -90,13 +91,13 @@ struct LaterLink {
     std::string Destination;
     std::string Target;  // a symbolic link's target, or the member a hard link copies
     bool Hard = false;
-    int64_t Modified = 0;
+    std::optional<int64_t> Modified;
 };
 
 struct LaterFolder {
     std::string Destination;
     uint32_t Mode = 0;
-    int64_t Modified = 0;
+    std::optional<int64_t> Modified;
 };
 
 bool IsCrcError(struct archive* a) {
@@ -110,8 +111,10 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-int64_t ModifiedOf(struct archive_entry* entry) {
-    return La().archive_entry_mtime_is_set(entry) ? La().archive_entry_mtime(entry) : 0;
+// A time before 1970 is negative, and as valid as any.
+std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
+    if (!La().archive_entry_mtime_is_set(entry)) return std::nullopt;
+    return La().archive_entry_mtime(entry);
 }
 
 class Extractor {
@@ -185,7 +188,7 @@ private:
         if (const char* hard = La().archive_entry_hardlink(entry); hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
-                Later({*destination, *from, true, 0});
+                Later({*destination, *from, true, std::nullopt});
             return;
         }
         switch (La().archive_entry_filetype(entry)) {
@@ -241,9 +244,11 @@ private:
     }
 
     void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        // What lies at the place matters only where something does: most members are new.
-        int fd = target_.CreateFile(destination, overwrite_);
-        if (fd < 0 && !overwrite_ && errno == EEXIST) {
+        // What lies at the place matters only where something does: most members are new. An
+        // earlier member of the name that this run wrote is no file to ask about.
+        const bool own = written_.contains(destination);
+        int fd = target_.CreateFile(destination, overwrite_ || own);
+        if (fd < 0 && !overwrite_ && !own && errno == EEXIST) {
             if (target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
             fd = target_.CreateFile(destination);
         }
@@ -251,6 +256,7 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
+        written_.insert(destination);
         const Written written = WriteData(a, fd);
         const int64_t end = written.End;
         const int64_t listed = La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
@@ -289,6 +295,7 @@ private:
     bool byPlace_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
+    std::unordered_set<std::string> written_;                // the files this run made
     std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };
