@@ -289,6 +289,36 @@ TEST_F(HostileArchives, DamagedAndShortMembersAreReportedAndSparseOnesKeepTheirL
     }
 }
 
+// A member that goes on in the next volume is read on there when the volumes lie beside the
+// first; without them exactly that member is reported, and every other one comes out whole.
+TEST_F(HostileArchives, AMemberGoesOnInTheVolumesBesideTheFirst) {
+    const std::string stem = "test_read_format_rar5_multiarchive_solid.part0";
+    std::map<std::string, uintmax_t> whole = {{"cebula.txt", 814}, {"test.bin", 1200}};
+    for (const char* n : {"1", "2", "3", "4", "5", "6"}) whole[std::string("test") + n + ".bin"] = 4096;
+    const fs::path into = dir.path() / "box" / "into";
+    for (const int volumes : {4, 1}) {
+        SCOPED_TRACE(volumes);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        for (int part = 1; part <= 4; ++part) {
+            const std::string name = stem + std::to_string(part) + ".rar";
+            fs::remove(dir.path() / name);
+            if (part <= volumes)
+                fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / name, dir.path() / name);
+        }
+        const companion::ExtractionResult result =
+            companion::ExtractMembers(AllOf(stem + "1.rar", companion::kArchiveRar));
+        std::map<std::string, uintmax_t> sizes;
+        for (const auto& e : fs::recursive_directory_iterator(into))
+            if (e.is_regular_file()) sizes[fs::relative(e.path(), into).string()] = e.file_size();
+        std::map<std::string, uintmax_t> expected = whole;
+        if (volumes == 4) expected["elf-Linux-ARMv7-ls"] = 90808;
+        EXPECT_EQ(sizes, expected);
+        EXPECT_EQ(result.Code, volumes == 4 ? 0 : companion::kExtractOpenFailed);
+        EXPECT_EQ(result.Failed, volumes == 4 ? std::vector<std::string>{} : std::vector<std::string>{"elf-Linux-ARMv7-ls"});
+    }
+}
+
 // Folders and files keep the archive's modes through the umask, never wider, and folders and
 // links keep their times although members were written into them afterwards.
 TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {

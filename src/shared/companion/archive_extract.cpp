@@ -300,6 +300,32 @@ private:
     ExtractionResult result_;
 };
 
+// The volumes from `first` on, when its name is that of one volume of several ("pack.part1.rar",
+// the number of any width) and the next ones lie beside it: a member that goes on in the next
+// volume is read on there, as the archiver does. Only `first` otherwise.
+std::vector<std::string> VolumesFrom(const std::string& first) {
+    std::vector<std::string> volumes{first};
+    const std::string_view name = first;
+    constexpr std::string_view kPart = ".part";
+    constexpr std::string_view kRar = ".rar";
+    if (name.size() < kRar.size() || !EqualsNoCase(name.substr(name.size() - kRar.size()), kRar)) return volumes;
+    const size_t digitsEnd = name.size() - kRar.size();
+    size_t digitsStart = digitsEnd;
+    while (digitsStart > 0 && std::isdigit(static_cast<unsigned char>(name[digitsStart - 1]))) --digitsStart;
+    if (digitsStart == digitsEnd || digitsEnd - digitsStart > 9 || digitsStart < kPart.size() ||
+        !EqualsNoCase(name.substr(digitsStart - kPart.size(), kPart.size()), kPart))
+        return volumes;
+    const size_t width = digitsEnd - digitsStart;
+    for (long number = std::stol(first.substr(digitsStart, width)) + 1;; ++number) {
+        std::string digits = std::to_string(number);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+        std::string next = first.substr(0, digitsStart) + digits + first.substr(digitsEnd);
+        if (::access(next.c_str(), R_OK) != 0) break;
+        volumes.push_back(std::move(next));
+    }
+    return volumes;
+}
+
 }  // namespace
 
 std::string SafeMemberPath(std::string_view name) {
@@ -340,7 +366,12 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     struct archive* a = La().archive_read_new();
     if (a == nullptr) return {kExtractOpenFailed, {}};
     ExtractionResult result{kExtractOpenFailed, {}};
-    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filename(a, host->c_str(), 1 << 20) == ARCHIVE_OK)
+    const std::vector<std::string> volumes =
+        request.Code == kArchiveRar ? VolumesFrom(*host) : std::vector<std::string>{*host};
+    std::vector<const char*> files;
+    for (const std::string& volume : volumes) files.push_back(volume.c_str());
+    files.push_back(nullptr);
+    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filenames(a, files.data(), 1 << 20) == ARCHIVE_OK)
         result = Extractor(request, target).Run(a);
     La().archive_read_free(a);
     return result;
