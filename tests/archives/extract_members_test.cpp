@@ -507,6 +507,32 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
     }
 }
 
+// Debian's 7z makes every folder 0755: the folders and files it extracts are held to the
+// archive's modes through the umask, never wider, as the library road gives them.
+TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const std::pair<std::string, fs::perms> modes[] = {
+        {"ro/f", fs::perms(0644)}, {"ro", fs::perms(0555)}, {"private/p", fs::perms(0600)},
+        {"private", fs::perms(0700)}, {"private/locked", fs::perms(0444)}, {"wide", fs::perms(0777)}};
+    dir.write("src/ro/f", "f");
+    dir.write("src/private/p", "p");
+    dir.write("src/private/locked", "l");
+    dir.mkdir("src/wide");
+    for (const auto& [name, mode] : modes) fs::permissions(dir.path() / "src" / name, mode);
+    ASSERT_TRUE(Make("7z a -r ../modes.7z ro private wide"));
+    const mode_t before = ::umask(022);
+    Show("modes.7z");
+    Select({"ro", "private", "wide"});
+    const bool extracted = ExtractSelectedFromArchive(app, "T:\\base", false);
+    ::umask(before);
+    EXPECT_TRUE(extracted);
+    for (const auto& [name, mode] : modes) {
+        const fs::perms expected = name == "wide" ? fs::perms(0755) : mode;
+        EXPECT_EQ(fs::status(dir.path() / "base" / name).permissions(), expected) << name;
+    }
+    for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
+}
+
 // A type that no archiver program is known for (a ".tbz", a Unix ".ar", each listed as an
 // empty archive) is refused with a message naming the type when its row is extracted: the
 // archive's own name is never run as the program, although it is executable.

@@ -356,6 +356,25 @@ std::string SafeMemberPath(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// The request's archive opened for reading (every volume of a RAR in several); nullptr when
+// it cannot be. Only while the library is loaded.
+struct archive* OpenForReading(const MemberExtraction& request, const std::string& host) {
+    struct archive* a = La().archive_read_new();
+    if (a == nullptr) return nullptr;
+    const std::vector<std::string> volumes = request.Code == kArchiveRar ? VolumesFrom(host) : std::vector<std::string>{host};
+    std::vector<const char*> files;
+    for (const std::string& volume : volumes) files.push_back(volume.c_str());
+    files.push_back(nullptr);
+    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filenames(a, files.data(), 1 << 20) == ARCHIVE_OK)
+        return a;
+    La().archive_read_free(a);
+    return nullptr;
+}
+
+}  // namespace
+
 ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
@@ -363,18 +382,37 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     // Without the library the archive cannot be opened, as a damaged one cannot.
     if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
     const Utf8Names names;
-    struct archive* a = La().archive_read_new();
+    struct archive* a = OpenForReading(request, *host);
     if (a == nullptr) return {kExtractOpenFailed, {}};
-    ExtractionResult result{kExtractOpenFailed, {}};
-    const std::vector<std::string> volumes =
-        request.Code == kArchiveRar ? VolumesFrom(*host) : std::vector<std::string>{*host};
-    std::vector<const char*> files;
-    for (const std::string& volume : volumes) files.push_back(volume.c_str());
-    files.push_back(nullptr);
-    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filenames(a, files.data(), 1 << 20) == ARCHIVE_OK)
-        result = Extractor(request, target).Run(a);
+    ExtractionResult result = Extractor(request, target).Run(a);
     La().archive_read_free(a);
     return result;
+}
+
+void NarrowToArchiveModes(const MemberExtraction& request) {
+    const auto host = platform::ToHostPath(request.Archive);
+    platform::ExtractionTarget target(request.Base);
+    if (!host || !target.IsOpen() || !platform::SystemArchiveLibrary().Loaded()) return;
+    const Utf8Names names;
+    struct archive* a = OpenForReading(request, *host);
+    if (a == nullptr) return;
+    const Selection chosen(request);
+    std::vector<std::pair<std::string, uint32_t>> modes;
+    struct archive_entry* entry = nullptr;
+    for (int r; (r = La().archive_read_next_header(a, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
+        const auto type = La().archive_entry_filetype(entry);
+        if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
+        const char* utf8 = La().archive_entry_pathname_utf8(entry);
+        const char* raw = utf8 != nullptr ? utf8 : La().archive_entry_pathname(entry);
+        if (raw == nullptr) continue;
+        if (const auto destination = chosen.Destination(SafeMemberPath(raw)); destination && !destination->empty())
+            modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
+    }
+    La().archive_read_free(a);
+    // Deepest first: a folder that loses its search permission is changed after what it holds.
+    const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+    std::stable_sort(modes.begin(), modes.end(), [&](const auto& x, const auto& y) { return depth(x.first) > depth(y.first); });
+    for (const auto& [destination, mode] : modes) target.NarrowMode(destination, mode);
 }
 
 }  // namespace zarvik::companion
