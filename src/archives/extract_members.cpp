@@ -75,6 +75,19 @@ int ReplaceAnswer(App& app, const std::string& destination) {
     }
 }
 
+// The selected rows as members of the folder, each written below `destination`: a folder row
+// brings everything below it.
+std::vector<companion::ArchiverDllItem> SelectedItems(const App& app, const std::string& folder, const std::string& destination) {
+    std::vector<companion::ArchiverDllItem> items;
+    for (const SelectedRow& row : SelectedRows(app)) {
+        companion::ArchiverDllItem item;
+        item.MemberName = folder + row.Name + (row.IsDir ? "\\*.*" : "");
+        item.DestinationPath = JoinPath(destination, row.Name) + (row.IsDir ? "\\" : "");
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 // False when no library call extracts the type.
 bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
@@ -91,12 +104,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     // Only ZIP asks before it replaces a file, and only in a directory the user sees.
     request.Overwrite = !(format.AsksBeforeReplace && direct);
     request.Replace = [&app](const std::string& destination) { return ReplaceAnswer(app, destination); };
-    for (const SelectedRow& row : SelectedRows(app)) {
-        companion::ArchiverDllItem item;
-        item.MemberName = folder + row.Name + (row.IsDir ? "\\*.*" : "");
-        item.DestinationPath = JoinPath(JoinPath(base, destinationPrefix), row.Name) + (row.IsDir ? "\\" : "");
-        request.Items.push_back(std::move(item));
-    }
+    request.Items = SelectedItems(app, folder, JoinPath(base, destinationPrefix));
     if (request.Items.empty()) return true;
     if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {
         MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
@@ -151,8 +159,23 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
     const bool ran = app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
-    platform::ExtractionTarget target(base);
-    target.MoveTreeUp(stagingName);
+    {
+        platform::ExtractionTarget target(base);
+        target.MoveTreeUp(stagingName);
+    }
+    // The archiver may have made what it wrote wider than the archive says: never more than
+    // the archive's modes allow, as on the library road.
+    const ArchiveFormat& format = FormatOf(type);
+    if (format.ModesByLibrary != 0) {
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+        const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
+        companion::MemberExtraction listed;
+        listed.Archive = v.ArchiveFile;
+        listed.Code = format.ModesByLibrary;
+        listed.Base = base;
+        listed.Items = SelectedItems(app, folder, JoinPath(base, folder));
+        companion::NarrowToArchiveModes(listed);
+    }
     return ran;
 }
 

@@ -136,6 +136,12 @@ private:
         // Two sources whose names differ only in case have one target: the later one would
         // replace what this copy just wrote, so it is listed as not copied.
         const auto [taken, fresh] = targets_.insert(i);
+        // The same file given twice (a listing that holds a name more than once): this walk
+        // has copied it already, and what stands at the target is that copy, no file that was
+        // there before to be asked about.
+        if (!fresh && e.Size != kDirectorySize && Item(*taken).Target == e.Target && Item(*taken).Source == e.Source &&
+            Item(*taken).State == 0)
+            return;
         if (!fresh && Item(*taken).Target != e.Target) {
             if (e.Size == kDirectorySize) LeaveOut(i);
             Skip();

@@ -15,6 +15,7 @@ namespace zarvik::platform {
 // Every function of the library the program calls.
 #define ZARVIK_ARCHIVE_FUNCTIONS(X)                                                                       \
     X(archive_read_new) X(archive_read_free) X(archive_read_open_filename) X(archive_read_next_header)  \
+    X(archive_read_open_filenames)                                                                      \
     X(archive_read_data_block) X(archive_error_string) X(archive_read_support_filter_all)               \
     X(archive_read_support_format_7zip) X(archive_read_support_format_cab)                              \
     X(archive_read_support_format_lha) X(archive_read_support_format_rar)                               \

@@ -270,15 +270,15 @@ int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
     return create();
 }
 
-bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written) const {
+bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
     if (length >= 0 && (written < 0 ? ::fstat(fd, &st) == 0 && st.st_size < length : written < length))
         ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
-    if (const auto wanted = static_cast<mode_t>(mode & 0777 & ~umask_); wanted != (0600 & ~umask_)) ok = ::fchmod(fd, wanted) == 0 && ok;
-    if (modified > 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+    if (const mode_t wanted = Permitted(mode); wanted != Permitted(0600)) ok = ::fchmod(fd, wanted) == 0 && ok;
+    if (modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::futimens(fd, times);
     }
     return ::close(fd) == 0 && ok;
@@ -287,13 +287,13 @@ bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, int64_t
 bool ExtractionTarget::CreateFileInto(std::string_view relative, File& file) {
     const int fd = CreateFile(relative);
     if (fd < 0) return false;
-    ::fchmod(fd, static_cast<mode_t>(0666 & ~umask_));
+    ::fchmod(fd, Permitted(0666));
     file.Close();
     file.fd_ = fd;
     return true;
 }
 
-bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified) {
+bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode, std::optional<int64_t> modified) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
@@ -301,13 +301,25 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     bool ok = there == Kind::Directory || there == Kind::Link;
     if (there == Kind::Directory) {
         Fd folder(::openat(parent, leaf.c_str(), kOpenDirectory));
-        ok = folder.get() >= 0 && ::fchmod(folder.get(), static_cast<mode_t>(mode & 0777 & ~umask_)) == 0;
+        ok = folder.get() >= 0 && ::fchmod(folder.get(), Permitted(mode)) == 0;
     }
-    if (ok && modified > 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+    if (ok && modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return ok;
+}
+
+mode_t ExtractionTarget::Permitted(uint32_t mode) const { return static_cast<mode_t>(mode & 0777 & ~umask_); }
+
+bool ExtractionTarget::NarrowMode(std::string_view relative, uint32_t mode) {
+    std::string leaf;
+    const int parent = OpenParent(relative, false, leaf);
+    struct stat st {};
+    if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+    const auto narrowed = static_cast<mode_t>(st.st_mode & 0777 & Permitted(mode));
+    return narrowed == (st.st_mode & 07777) || ::fchmodat(parent, leaf.c_str(), narrowed, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void ExtractionTarget::Remove(std::string_view relative) {

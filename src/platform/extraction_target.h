@@ -3,6 +3,8 @@
 // opened relative to the folder's descriptor without following a symbolic link, so neither
 // a hostile name nor a link that an archive made earlier (or that lay there before) can
 // lead a write outside the folder.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,16 +40,21 @@ public:
     int CreateFile(std::string_view relative, bool replace = true);
     // Gives a written file its length (a file whose end is a hole is no shorter than its
     // member), its mode through the process's umask, as `tar` does, and its modification time
-    // (seconds since 1970; none when 0), and closes it. False when one of them failed.
+    // (seconds since 1970, negative before it; none when not given), and closes it. False
+    // when one of them failed.
     // `written`: where the bytes written end, when the caller knows (else it is looked up).
-    bool FinishFile(int fd, int64_t length, uint32_t mode, int64_t modified, int64_t written = -1) const;
+    bool FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written = -1) const;
     // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
     // for a copy that writes the member through the file and closes it itself.
     bool CreateFileInto(std::string_view relative, File& file);
     // Gives the folder or link at the place its modification time and, unless it is a link,
     // its mode through the umask; nothing below it is followed. Made after its contents, so
     // that a folder without write permission is still filled and its time stays as stored.
-    bool SetFolderOrLink(std::string_view relative, uint32_t mode, int64_t modified);
+    bool SetFolderOrLink(std::string_view relative, uint32_t mode, std::optional<int64_t> modified);
+    // Takes from the file or folder at the place (never a link) what the archive's mode
+    // through the umask does not allow: for what an archiver program made, which may have
+    // ignored the mode (a read-only folder made 0755). False when nothing could be changed.
+    bool NarrowMode(std::string_view relative, uint32_t mode);
     // Removes a file or link at the place (a half-written file, say).
     void Remove(std::string_view relative);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
@@ -67,6 +74,8 @@ private:
     // or removes folders, and it forgets the kept one.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
+    // A member's mode as `tar` gives it: the archive's permission bits through the umask.
+    mode_t Permitted(uint32_t mode) const;
     mutable std::string folder_;  // the kept folder's path, each part followed by "/"
     mutable int folderFd_ = -1;
     int fd_ = -1;

@@ -108,13 +108,17 @@ protected:
     }
     ~HostileArchives() override { platform::SetDriveMap(""); }
 
-    int32_t ExtractAll(const std::string& archive, int16_t code) {
+    // Every member into box/into.
+    static companion::MemberExtraction AllOf(const std::string& archive, int16_t code) {
         companion::MemberExtraction r;
         r.Archive = "T:\\" + archive;
         r.Code = code;
         r.Base = "T:\\box\\into";
         r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
-        return companion::ExtractArchiveMembers(r);
+        return r;
+    }
+    int32_t ExtractAll(const std::string& archive, int16_t code) {
+        return companion::ExtractArchiveMembers(AllOf(archive, code));
     }
 
     TempDir dir;
@@ -209,11 +213,7 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         dir.write("box/outside/victim.txt", "keep");
         fs::create_symlink(victim, into / "l.txt");
         std::vector<std::string> asked;
-        companion::MemberExtraction r;
-        r.Archive = "T:\\again.tar";
-        r.Code = companion::kArchiveCompressedTar;
-        r.Base = "T:\\box\\into";
-        r.Items.push_back({0, "*.*", "T:\\box\\into\\"});
+        companion::MemberExtraction r = AllOf("again.tar", companion::kArchiveCompressedTar);
         r.Overwrite = false;
         r.Replace = [&](const std::string& shown) {
             asked.push_back(shown);
@@ -229,6 +229,31 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         EXPECT_EQ(ReadHostFile(into / "l.txt"), "new");
         EXPECT_EQ(ReadHostFile(into / "n.txt"), "new");
         EXPECT_EQ(ReadHostFile(victim), "keep");
+    }
+}
+
+// Without overwriting, a name the archive holds twice is no file in the way: only what lay
+// there before is asked about, once, and the name ends as its last member.
+TEST_F(HostileArchives, ANameGivenTwiceIsAskedAboutOnlyWhereAFileWasThere) {
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "twice.tar", false,
+                 {{"a.txt", "first", ""}, {"b.txt", "first", ""}, {"a.txt", "second", ""}, {"b.txt", "second", ""}});
+    for (const bool thereBefore : {false, true}) {
+        SCOPED_TRACE(thereBefore);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        if (thereBefore) dir.write("box/into/b.txt", "old");
+        std::vector<std::string> asked;
+        companion::MemberExtraction r = AllOf("twice.tar", companion::kArchiveCompressedTar);
+        r.Overwrite = false;
+        r.Replace = [&](const std::string& shown) {
+            asked.push_back(shown);
+            return companion::kReplaceYes;
+        };
+        EXPECT_EQ(companion::ExtractArchiveMembers(r), 0);
+        EXPECT_EQ(asked, thereBefore ? std::vector<std::string>{"T:\\box\\into\\b.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(ReadHostFile(into / "a.txt"), "second");
+        EXPECT_EQ(ReadHostFile(into / "b.txt"), "second");
     }
 }
 
@@ -264,12 +289,43 @@ TEST_F(HostileArchives, DamagedAndShortMembersAreReportedAndSparseOnesKeepTheirL
     }
 }
 
+// A member that goes on in the next volume is read on there when the volumes lie beside the
+// first; without them exactly that member is reported, and every other one comes out whole.
+TEST_F(HostileArchives, AMemberGoesOnInTheVolumesBesideTheFirst) {
+    const std::string stem = "test_read_format_rar5_multiarchive_solid.part0";
+    std::map<std::string, uintmax_t> whole = {{"cebula.txt", 814}, {"test.bin", 1200}};
+    for (const char* n : {"1", "2", "3", "4", "5", "6"}) whole[std::string("test") + n + ".bin"] = 4096;
+    const fs::path into = dir.path() / "box" / "into";
+    for (const int volumes : {4, 1}) {
+        SCOPED_TRACE(volumes);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        for (int part = 1; part <= 4; ++part) {
+            const std::string name = stem + std::to_string(part) + ".rar";
+            fs::remove(dir.path() / name);
+            if (part <= volumes)
+                fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / name, dir.path() / name);
+        }
+        const companion::ExtractionResult result =
+            companion::ExtractMembers(AllOf(stem + "1.rar", companion::kArchiveRar));
+        std::map<std::string, uintmax_t> sizes;
+        for (const auto& e : fs::recursive_directory_iterator(into))
+            if (e.is_regular_file()) sizes[fs::relative(e.path(), into).string()] = e.file_size();
+        std::map<std::string, uintmax_t> expected = whole;
+        if (volumes == 4) expected["elf-Linux-ARMv7-ls"] = 90808;
+        EXPECT_EQ(sizes, expected);
+        EXPECT_EQ(result.Code, volumes == 4 ? 0 : companion::kExtractOpenFailed);
+        EXPECT_EQ(result.Failed, volumes == 4 ? std::vector<std::string>{} : std::vector<std::string>{"elf-Linux-ARMv7-ls"});
+    }
+}
+
 // Folders and files keep the archive's modes through the umask, never wider, and folders and
 // links keep their times although members were written into them afterwards.
 TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
     const mode_t before = ::umask(022);
     constexpr int64_t kFolderTime = 1200000000;
     constexpr int64_t kLinkTime = 1300000000;
+    constexpr int64_t kBefore1970 = -2146608000;  // a time before 1970 is kept as any other
     WriteArchive(dir.path() / "modes.tar", false,
                  {{"private", "", "", 0700, true, kFolderTime},
                   {"group", "", "", 0750, true, kFolderTime},
@@ -278,7 +334,9 @@ TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
                   {"private/ro.txt", "ro", "", 0444},
                   {"group/x.sh", "x", "", 0775},
                   {"locked/in.txt", "in", "", 0600},
-                  {"group/link", "", "x.sh", 0, false, kLinkTime}});
+                  {"group/link", "", "x.sh", 0, false, kLinkTime},
+                  {"before1970", "", "", 0755, true, kBefore1970},
+                  {"before1970/old.txt", "old", "", 0644, false, kBefore1970}});
     const int32_t result = ExtractAll("modes.tar", companion::kArchiveCompressedTar);
     ::umask(before);
     EXPECT_EQ(result, 0);
@@ -293,6 +351,11 @@ TEST_F(HostileArchives, ModesAndTimesAreTheArchivesThroughTheUmask) {
         if (S_ISDIR(st.st_mode)) {
             EXPECT_EQ(st.st_mtime, kFolderTime) << name;
         }
+    }
+    for (const char* name : {"before1970", "before1970/old.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((into / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtime, kBefore1970) << name;
     }
     struct stat link {};
     ASSERT_EQ(::lstat((into / "group" / "link").c_str(), &link), 0);
@@ -442,6 +505,32 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
             EXPECT_LT(fs::last_write_time(dir.path() / "base" / "d"), old + std::chrono::seconds(2));
         }
     }
+}
+
+// Debian's 7z makes every folder 0755: the folders and files it extracts are held to the
+// archive's modes through the umask, never wider, as the library road gives them.
+TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const std::pair<std::string, fs::perms> modes[] = {
+        {"ro/f", fs::perms(0644)}, {"ro", fs::perms(0555)}, {"private/p", fs::perms(0600)},
+        {"private", fs::perms(0700)}, {"private/locked", fs::perms(0444)}, {"wide", fs::perms(0777)}};
+    dir.write("src/ro/f", "f");
+    dir.write("src/private/p", "p");
+    dir.write("src/private/locked", "l");
+    dir.mkdir("src/wide");
+    for (const auto& [name, mode] : modes) fs::permissions(dir.path() / "src" / name, mode);
+    ASSERT_TRUE(Make("7z a -r ../modes.7z ro private wide"));
+    const mode_t before = ::umask(022);
+    Show("modes.7z");
+    Select({"ro", "private", "wide"});
+    const bool extracted = ExtractSelectedFromArchive(app, "T:\\base", false);
+    ::umask(before);
+    EXPECT_TRUE(extracted);
+    for (const auto& [name, mode] : modes) {
+        const fs::perms expected = name == "wide" ? fs::perms(0755) : mode;
+        EXPECT_EQ(fs::status(dir.path() / "base" / name).permissions(), expected) << name;
+    }
+    for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
 
 // A type that no archiver program is known for (a ".tbz", a Unix ".ar", each listed as an

@@ -143,7 +143,14 @@ std::multiset<std::string> Contents(const Tree& t) {
 const std::map<std::string, std::string, std::less<>>& NotedDifferences() {
     static const std::map<std::string, std::string, std::less<>> noted = {
         {"test_read_format_rar5_multiarchive.part01.rar",
-         "the first of several volumes: bsdtar keeps the part of the member it holds, the program reports it short"},
+         "the first of several volumes: bsdtar keeps the part of the member it holds, the program reads the member on "
+         "in the volumes beside it, or reports it short where they are missing"},
+        {"test_read_format_rar5_zip_in_rar.rar",
+         "a RAR 5 that stores a ZIP: bsdtar 3.6 takes the whole file for the ZIP inside it, the program extracts "
+         "the RAR's own members, as 7z lists them"},
+        {"test_read_format_rar5_multiarchive_solid.part01.rar",
+         "the first of several volumes: bsdtar fills the member that goes on in the next one with zeros to its listed "
+         "length, the program reads it on in the volumes beside it, or reports it short where they are missing"},
     };
     return noted;
 }

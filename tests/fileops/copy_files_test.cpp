@@ -278,6 +278,31 @@ TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAbout) {
     EXPECT_NE(op->RunningCopyList[2].State, 0);
 }
 
+// A file given more than once (the rows of an archive that holds a name twice) is copied
+// once: only a file that was there before the copy is asked about, and only once.
+TEST_F(CopyTest, AFileGivenTwiceIsAskedAboutOnlyWhereItWasThereBefore) {
+    struct Case {
+        bool ThereBefore;
+        std::vector<int16_t> Asked;
+    };
+    for (const Case& c : {Case{false, {}}, Case{true, {3}}}) {
+        SCOPED_TRACE(c.ThereBefore);
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.mkdir("dst");
+        tree.write("src/a", "last member");
+        tree.write("src/t/b", "below");
+        if (c.ThereBefore) tree.write("dst/a", "older");
+        requester.Answers = {{kRequestYes, ""}, {kRequestYes, ""}};
+        requester.Types.clear();
+        auto op = RunJobs("Copy", {File("a"), {"t", "t", -1, kTrue}, {"t\\b", "t\\b", 0, kFalse}, File("a"),
+                                   {"t", "t", -1, kTrue}, {"t\\b", "t\\b", 0, kFalse}, File("a")});
+        EXPECT_EQ(requester.Types, c.Asked);
+        EXPECT_EQ(States(*op), std::vector<int16_t>(7, 0));
+        EXPECT_EQ(Read("dst/a"), "last member");
+        EXPECT_EQ(Read("dst/t/b"), "below");
+    }
+}
+
 // The same file under another spelling or through another drive letter is never copied
 // onto itself; Yes to the question cancels the rest.
 TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {

@@ -24,7 +24,7 @@ protected:
         const int fd = target.CreateFile(relative);
         if (fd < 0) return false;
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        return target.FinishFile(fd, static_cast<int64_t>(text.size()), 0644, 0) && written;
+        return target.FinishFile(fd, static_cast<int64_t>(text.size()), 0644, std::nullopt) && written;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
+#include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -271,6 +272,6 @@ constinit const ArchiveFormat kUhaFormat{.Name = "UHA", .Types = {"UHA"}, .Compa
                                          .Read = ReadArchiveViaTool, .Profile = 5};
 constinit const ArchiveFormat k7zFormat{.Name = "7Z", .Types = {"7Z"}, .CompanionCodes = {16},
                                         .Read = ReadArchiveViaTool, .Profile = 6,
-                                        .Line = ProgramLine::SharedByName};
+                                        .ModesByLibrary = companion::kArchive7z, .Line = ProgramLine::SharedByName};
 
 }  // namespace zarvik

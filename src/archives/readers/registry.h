@@ -86,6 +86,9 @@ struct ArchiveFormat {
     bool ToldTypeOfName = false;             // the reader is told the type its file's name gives, not the format's
     ExtractionRoad Road = ExtractionRoad::Program;
     LibraryCall Library{};
+    // The library's code for the format when an archiver program extracts it: the members'
+    // modes are then read by the library and what the program made is held to them (0 none).
+    int16_t ModesByLibrary = 0;
     ProgramLine Line = ProgramLine::Shared;
     int32_t ArchiverCrcCode = -1;            // the archiver's code for a CRC error (-1 none)
     bool KeepsFolders = false;     // members keep their folders: a folder row stands for everything below it

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/archive_library.h"
 #include "platform/extraction_target.h"
@@ -90,13 +91,13 @@ struct LaterLink {
     std::string Destination;
     std::string Target;  // a symbolic link's target, or the member a hard link copies
     bool Hard = false;
-    int64_t Modified = 0;
+    std::optional<int64_t> Modified;
 };
 
 struct LaterFolder {
     std::string Destination;
     uint32_t Mode = 0;
-    int64_t Modified = 0;
+    std::optional<int64_t> Modified;
 };
 
 bool IsCrcError(struct archive* a) {
@@ -110,8 +111,10 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-int64_t ModifiedOf(struct archive_entry* entry) {
-    return La().archive_entry_mtime_is_set(entry) ? La().archive_entry_mtime(entry) : 0;
+// A time before 1970 is negative, and as valid as any.
+std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
+    if (!La().archive_entry_mtime_is_set(entry)) return std::nullopt;
+    return La().archive_entry_mtime(entry);
 }
 
 class Extractor {
@@ -185,7 +188,7 @@ private:
         if (const char* hard = La().archive_entry_hardlink(entry); hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
-                Later({*destination, *from, true, 0});
+                Later({*destination, *from, true, std::nullopt});
             return;
         }
         switch (La().archive_entry_filetype(entry)) {
@@ -241,9 +244,11 @@ private:
     }
 
     void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
-        // What lies at the place matters only where something does: most members are new.
-        int fd = target_.CreateFile(destination, overwrite_);
-        if (fd < 0 && !overwrite_ && errno == EEXIST) {
+        // What lies at the place matters only where something does: most members are new. An
+        // earlier member of the name that this run wrote is no file to ask about.
+        const bool own = written_.contains(destination);
+        int fd = target_.CreateFile(destination, overwrite_ || own);
+        if (fd < 0 && !overwrite_ && !own && errno == EEXIST) {
             if (target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
             fd = target_.CreateFile(destination);
         }
@@ -251,6 +256,7 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
+        written_.insert(destination);
         const Written written = WriteData(a, fd);
         const int64_t end = written.End;
         const int64_t listed = La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
@@ -289,9 +295,36 @@ private:
     bool byPlace_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
+    std::unordered_set<std::string> written_;                // the files this run made
     std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };
+
+// The volumes from `first` on, when its name is that of one volume of several ("pack.part1.rar",
+// the number of any width) and the next ones lie beside it: a member that goes on in the next
+// volume is read on there, as the archiver does. Only `first` otherwise.
+std::vector<std::string> VolumesFrom(const std::string& first) {
+    std::vector<std::string> volumes{first};
+    const std::string_view name = first;
+    constexpr std::string_view kPart = ".part";
+    constexpr std::string_view kRar = ".rar";
+    if (name.size() < kRar.size() || !EqualsNoCase(name.substr(name.size() - kRar.size()), kRar)) return volumes;
+    const size_t digitsEnd = name.size() - kRar.size();
+    size_t digitsStart = digitsEnd;
+    while (digitsStart > 0 && std::isdigit(static_cast<unsigned char>(name[digitsStart - 1]))) --digitsStart;
+    if (digitsStart == digitsEnd || digitsEnd - digitsStart > 9 || digitsStart < kPart.size() ||
+        !EqualsNoCase(name.substr(digitsStart - kPart.size(), kPart.size()), kPart))
+        return volumes;
+    const size_t width = digitsEnd - digitsStart;
+    for (long number = std::stol(first.substr(digitsStart, width)) + 1;; ++number) {
+        std::string digits = std::to_string(number);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+        std::string next = first.substr(0, digitsStart) + digits + first.substr(digitsEnd);
+        if (::access(next.c_str(), R_OK) != 0) break;
+        volumes.push_back(std::move(next));
+    }
+    return volumes;
+}
 
 }  // namespace
 
@@ -323,6 +356,25 @@ std::string SafeMemberPath(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// The request's archive opened for reading (every volume of a RAR in several); nullptr when
+// it cannot be. Only while the library is loaded.
+struct archive* OpenForReading(const MemberExtraction& request, const std::string& host) {
+    struct archive* a = La().archive_read_new();
+    if (a == nullptr) return nullptr;
+    const std::vector<std::string> volumes = request.Code == kArchiveRar ? VolumesFrom(host) : std::vector<std::string>{host};
+    std::vector<const char*> files;
+    for (const std::string& volume : volumes) files.push_back(volume.c_str());
+    files.push_back(nullptr);
+    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filenames(a, files.data(), 1 << 20) == ARCHIVE_OK)
+        return a;
+    La().archive_read_free(a);
+    return nullptr;
+}
+
+}  // namespace
+
 ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
@@ -330,13 +382,37 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     // Without the library the archive cannot be opened, as a damaged one cannot.
     if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
     const Utf8Names names;
-    struct archive* a = La().archive_read_new();
+    struct archive* a = OpenForReading(request, *host);
     if (a == nullptr) return {kExtractOpenFailed, {}};
-    ExtractionResult result{kExtractOpenFailed, {}};
-    if (SupportFormats(a, request.Code) >= ARCHIVE_WARN && La().archive_read_open_filename(a, host->c_str(), 1 << 20) == ARCHIVE_OK)
-        result = Extractor(request, target).Run(a);
+    ExtractionResult result = Extractor(request, target).Run(a);
     La().archive_read_free(a);
     return result;
+}
+
+void NarrowToArchiveModes(const MemberExtraction& request) {
+    const auto host = platform::ToHostPath(request.Archive);
+    platform::ExtractionTarget target(request.Base);
+    if (!host || !target.IsOpen() || !platform::SystemArchiveLibrary().Loaded()) return;
+    const Utf8Names names;
+    struct archive* a = OpenForReading(request, *host);
+    if (a == nullptr) return;
+    const Selection chosen(request);
+    std::vector<std::pair<std::string, uint32_t>> modes;
+    struct archive_entry* entry = nullptr;
+    for (int r; (r = La().archive_read_next_header(a, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
+        const auto type = La().archive_entry_filetype(entry);
+        if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
+        const char* utf8 = La().archive_entry_pathname_utf8(entry);
+        const char* raw = utf8 != nullptr ? utf8 : La().archive_entry_pathname(entry);
+        if (raw == nullptr) continue;
+        if (const auto destination = chosen.Destination(SafeMemberPath(raw)); destination && !destination->empty())
+            modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
+    }
+    La().archive_read_free(a);
+    // Deepest first: a folder that loses its search permission is changed after what it holds.
+    const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+    std::stable_sort(modes.begin(), modes.end(), [&](const auto& x, const auto& y) { return depth(x.first) > depth(y.first); });
+    for (const auto& [destination, mode] : modes) target.NarrowMode(destination, mode);
 }
 
 }  // namespace zarvik::companion

@@ -61,6 +61,10 @@ struct ExtractionResult {
 // Links are made last, folders get their modes and times after their contents, and no member
 // is written through a link or outside the base.
 ExtractionResult ExtractMembers(const MemberExtraction& request);
+// After an archiver program extracted the chosen members below the base: each file and
+// folder among them gives up what the archive's mode through the umask does not allow, as
+// the library road never gives more (Debian's 7z makes a read-only folder 0755).
+void NarrowToArchiveModes(const MemberExtraction& request);
 inline int32_t ExtractArchiveMembers(const MemberExtraction& request) { return ExtractMembers(request).Code; }
 
 }  // namespace zarvik::companion
