@@ -102,7 +102,12 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
         return false;
     }
-    if (format.NamesInDataOrder != nullptr) request.ListedNames = format.NamesInDataOrder(v.ArchiveFile);
+    if (format.NamesInDataOrder != nullptr) {
+        MemberNames names = format.NamesInDataOrder(v.ArchiveFile);
+        request.ListedNames = std::move(names.Listed);
+        request.HeaderNames = std::move(names.InHeaders);
+    }
+    request.DataChecked = format.LibraryChecksData;
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
     const companion::ExtractionResult result = companion::ExtractMembers(request);
