@@ -144,6 +144,8 @@ const std::map<std::string, std::string, std::less<>>& NotedDifferences() {
     static const std::map<std::string, std::string, std::less<>> noted = {
         {"test_read_format_rar5_multiarchive.part01.rar",
          "the first of several volumes: bsdtar keeps the part of the member it holds, the program reports it short"},
+        {"test_read_format_7zip_win_attrib.7z",
+         "7-Zip's own extraction leaves a folder with the read-only attribute writable, as Windows does; bsdtar makes it 0555"},
         {"test_read_format_zip_7075_utf8_paths.zip",
          "a member comes out under its listed name, from the Unicode path field that matches the central name, as unzip "
          "names it; bsdtar checks that field against the local header's other name and keeps that one"},
