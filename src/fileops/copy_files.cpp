@@ -20,6 +20,7 @@
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
 #include "shared/requester_api.h"
@@ -636,13 +637,14 @@ private:
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
     std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
     bool fresh_ = false;                                                  // the file's target lies in one of them
-    // The entries by their targets without case; a target is hashed and compared where it
+    // The entries by their targets without case, as the host's lookup of a name folds it (a
+    // Cyrillic name finds its other case there too); a target is hashed and compared where it
     // stands in the list, not copied upper-cased for each file.
     struct TargetNoCase {
         const FileOperation* op;
         const std::string& Of(int32_t i) const { return op->RunningCopyList[static_cast<size_t>(i)].Target; }
-        size_t operator()(int32_t i) const { return HashNoCase(Of(i)); }
-        bool operator()(int32_t a, int32_t b) const { return EqualsNoCase(Of(a), Of(b)); }
+        size_t operator()(int32_t i) const { return platform::HashNameNoCase(Of(i)); }
+        bool operator()(int32_t a, int32_t b) const { return platform::NamesEqualNoCase(Of(a), Of(b)); }
     };
     std::unordered_set<int32_t, TargetNoCase, TargetNoCase> targets_{0, TargetNoCase{&op_}, TargetNoCase{&op_}};
     // The directories of the last source and of the last target made as new, held open for

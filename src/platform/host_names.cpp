@@ -288,6 +288,16 @@ bool NamesEqualNoCase(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+size_t HashNameNoCase(std::string_view name) {
+    // FNV-1a over the folded code points.
+    uint64_t hash = 14695981039346656037u;
+    for (size_t i = 0; i < name.size();) {
+        hash ^= NextFolded(name, i);
+        hash *= 1099511628211u;
+    }
+    return static_cast<size_t>(hash);
+}
+
 bool PatternMatchesAll(std::string_view pattern) {
     return pattern.empty() || pattern == "*" || pattern == "*.*";
 }

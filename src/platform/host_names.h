@@ -1,6 +1,7 @@
 #pragma once
 // Name conversions between the host's file names and the names the program shows:
 // UTF-8 inside, case-insensitive comparison, find patterns and 8.3 short names.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 char32_t FoldUpper(char32_t cp);
 std::string UpperName(std::string_view name);
 bool NamesEqualNoCase(std::string_view a, std::string_view b);
+// A hash under which names NamesEqualNoCase takes for one are alike.
+size_t HashNameNoCase(std::string_view name);
 
 // Windows find-pattern matching: "*" and "?", case-insensitive; "*.*" matches every
 // name, a trailing ".*" also matches names without an extension, and a trailing "."

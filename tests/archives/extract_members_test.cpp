@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -576,23 +577,41 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
     EXPECT_EQ(fs::read_symlink(base / "d" / "inside"), "a.txt");
 }
 
-// Names stored in a legacy code page: every selected member comes out under the name the
-// listing shows, whatever the library makes of the stored bytes.
+// Names stored in a legacy code page, a Unicode path field that holds for the central name
+// but not for the local header's, folders an old DOS archiver marked by their attribute
+// alone, a ZIP64 size 4 GiB larger than the data its CRC holds: every selected member comes
+// out, whole, under the name and as the kind the listing shows, whatever the library makes
+// of the stored bytes, and nothing is reported (the window system takes no report here).
 TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
     app.Opt.ArchiveAutoCheck = 1;
-    for (const std::string fixture : {"test_read_format_zip_filename_cp932.zip", "test_read_format_cab_filename_cp932.cab"}) {
-        SCOPED_TRACE(fixture);
+    struct Case {
+        std::string Fixture;  // below the archive fixtures
+        std::map<std::string, std::string> Bytes;  // of some of the files written
+    };
+    const Case cases[] = {
+        {"test_read_format_zip_filename_cp932.zip", {}},
+        {"test_read_format_cab_filename_cp932.cab", {}},
+        {"test_read_format_zip_7075_utf8_paths.zip", {{"File 4 - \u00e5.txt", "Test file"}}},
+        {"test_read_format_zip_msdos.zip", {}},
+        {"size_field/test_read_format_zip_uncompressed_size_off_by_4gib.zip", {{"hello.txt", "hello"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        const std::string fixture = fs::path(c.Fixture).filename().string();
         fs::remove_all(dir.path() / "base");
         fs::create_directories(dir.path() / "base");
-        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / fixture, dir.path() / fixture,
+        fs::copy_file(fs::path(ZARVIK_TEST_DATA_DIR) / "archives" / c.Fixture, dir.path() / fixture,
                       fs::copy_options::overwrite_existing);
         SetCurrentPath(app, 0, "T:\\");
         Show(fixture);
         const ArchiveListing& v = app.ArchiveListings[0];
-        std::set<std::string> listed;
+        std::set<std::string> listed, listedFolders;
         for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
             const ArchiveEntry& e = app.ArchiveEntries[0][static_cast<size_t>(i)];
-            if (!e.Name.ends_with('/')) listed.insert(e.Name);
+            if (e.IsDir != 0)
+                listedFolders.insert(e.Name.substr(0, e.Name.find_last_not_of('/') + 1));
+            else
+                listed.insert(e.Name);
         }
         ASSERT_FALSE(listed.empty());
         const SideState& s = app.Sides[0];
@@ -600,8 +619,11 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
             if (s.DirEntries[static_cast<size_t>(i)].Name != "..") SetEntrySelected(app, 0, i, kTrue);
         EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
         std::set<std::string> written;
-        for (const auto& [name, bytes] : FilesBelow(dir.path() / "base")) written.insert(name);
+        const auto files = FilesBelow(dir.path() / "base");
+        for (const auto& [name, bytes] : files) written.insert(name);
         EXPECT_EQ(written, listed);
+        for (const auto& [name, bytes] : c.Bytes) EXPECT_EQ(files.contains(name) ? files.at(name) : "(none)", bytes) << name;
+        for (const std::string& folder : listedFolders) EXPECT_TRUE(fs::is_directory(dir.path() / "base" / folder)) << folder;
     }
 }
 

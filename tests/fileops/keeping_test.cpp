@@ -365,6 +365,9 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              write("Case", "mixed", 0644);
              write("tree/\u00e9t\u00e9", "lower", 0644);
              write("tree/\u00c9T\u00c9", "upper", 0644);
+             // Letters the host's lookup folds beyond the Latin ones.
+             write("tree/\u043f\u0440\u0438\u0432\u0435\u0442", "lower", 0644);
+             write("tree/\u041f\u0420\u0418\u0412\u0415\u0422", "upper", 0644);
              requester.Answers = {{kRequestYes, ""}};
          },
          {"CASE", "Case", "tree"},
@@ -374,7 +377,9 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
                  std::string First, FirstData, Second, SecondData;
              };
              const Pair pairs[] = {{"CASE", "upper", "Case", "mixed"},
-                                   {"tree/\u00c9T\u00c9", "upper", "tree/\u00e9t\u00e9", "lower"}};
+                                   {"tree/\u00c9T\u00c9", "upper", "tree/\u00e9t\u00e9", "lower"},
+                                   {"tree/\u041f\u0420\u0418\u0412\u0415\u0422", "upper",
+                                    "tree/\u043f\u0440\u0438\u0432\u0435\u0442", "lower"}};
              for (const Pair& p : pairs) {
                  const bool firstWritten = Exists("dst/" + p.First);
                  const std::string& written = firstWritten ? p.First : p.Second;

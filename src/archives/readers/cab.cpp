@@ -136,12 +136,12 @@ void ReadCabDirectory(App& app, std::string& fileName, const ArchiveFormat& /*re
 }
 
 namespace {
-std::vector<std::string> CabNamesInDataOrder(const std::string& archive) {
-    std::vector<std::string> names;
+MemberNames CabNamesInDataOrder(const std::string& archive) {
+    MemberNames names;
     FileSource file;
     if (file.Open(archive))
         ListCab(file, [&names](ListedMember&& m) {
-            names.push_back(std::move(m.Name));
+            names.Listed.push_back(std::move(m.Name));
             return true;
         });
     return names;

@@ -1,6 +1,7 @@
 #include "archives/readers/libarchive.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
@@ -95,8 +96,9 @@ void ReadCompressedTarDirectory(App& app, std::string& fileName, const ArchiveFo
 }
 
 namespace {
-std::vector<std::string> ZipNamesInDataOrder(const std::string& archive) {
-    return companion::ZipNamesInDataOrder(archive);
+MemberNames ZipNamesInDataOrder(const std::string& archive) {
+    companion::ZipMemberNames names = companion::ZipNamesInDataOrder(archive);
+    return {std::move(names.Listed), std::move(names.InHeaders)};
 }
 }  // namespace
 
@@ -122,7 +124,7 @@ constinit const ArchiveFormat kZipFormat{
     .Library = {.Letter = 1, .ForbidBox = 2, .PresentUnlessA = true, .Code = companion::kArchiveZip, .CrcCode = 1,
                 .Status = "UnZIP32.dll ..."},
     .ListsShownFolder = true, .AsksBeforeReplace = true, .CopyOnto = CopyOntoListing::AddToArchive,
-    .Rename = RenameRule::Refused, .NamesInDataOrder = ZipNamesInDataOrder};
+    .Rename = RenameRule::Refused, .NamesInDataOrder = ZipNamesInDataOrder, .LibraryChecksData = true};
 constinit const ArchiveFormat kLhaFormat{
     .Name = "LHA", .Types = {"LHA", "LZH"}, .CompanionCodes = {companion::kArchiveLha}, .Read = ReadArchiveViaLibrary,
     .Road = ExtractionRoad::Library,

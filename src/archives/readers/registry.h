@@ -73,6 +73,14 @@ struct LibraryCall {
     std::string_view Status{};
 };
 
+// The listing's names of the members in the order the library reads them, and beside each
+// the name the member's own header holds where the library may read that one instead (empty
+// for a format without such headers).
+struct MemberNames {
+    std::vector<std::string> Listed;
+    std::vector<std::string> InHeaders;
+};
+
 // One format.
 struct ArchiveFormat {
     std::string_view Name{};                 // the listing's type, as shown on the status line
@@ -108,7 +116,9 @@ struct ArchiveFormat {
     bool (*RenewHeader)(std::string_view archive, int64_t namePosition) = nullptr;
     // The listing's names in the order the library reads the members, for the formats whose
     // listing decodes names its own way; nullptr for the others.
-    std::vector<std::string> (*NamesInDataOrder)(const std::string& archive) = nullptr;
+    MemberNames (*NamesInDataOrder)(const std::string& archive) = nullptr;
+    // The library checks each member's data against its check value and stored length itself.
+    bool LibraryChecksData = false;
     // False for a file whose data the library is known to mishandle: nothing is extracted.
     bool (*DataSound)(const std::string& archive) = nullptr;
 

@@ -166,8 +166,10 @@ private:
             return own;
         }
         std::string listed = SafeMemberPath(request_.ListedNames[place]);
-        // A plain name that differs means the two orders differ: trust the names from here on.
-        if (raw != nullptr && IsAscii(raw) && own != listed) {
+        // A plain name that is neither the listed one nor the one the member's own header
+        // holds means the two orders differ: trust the names from here on.
+        const bool headerName = place < request_.HeaderNames.size() && own == SafeMemberPath(request_.HeaderNames[place]);
+        if (raw != nullptr && IsAscii(raw) && own != listed && !headerName) {
             byPlace_ = false;
             return own;
         }
@@ -259,7 +261,8 @@ private:
         written_.insert(destination);
         const Written written = WriteData(a, fd);
         const int64_t end = written.End;
-        const int64_t listed = La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
+        const int64_t listed =
+            !request_.DataChecked && La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
         const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(La().archive_entry_perm(entry)),

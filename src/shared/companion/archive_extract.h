@@ -49,6 +49,14 @@ struct MemberExtraction {
     // matched by its place, whatever the library makes of a name stored in a legacy code
     // page. Empty: by the library's reading of the names.
     std::vector<std::string> ListedNames;
+    // The name each member's own header holds, in the same order, where the library may read
+    // that one rather than the listed one; empty when it has none.
+    std::vector<std::string> HeaderNames;
+    // The library checks each member's data against its own check value and stored length:
+    // a member read to its end without an error is whole, whatever its size field says (some
+    // writers leave a ZIP64 size 4 GiB too large). Else a member shorter than its size field
+    // is reported short.
+    bool DataChecked = false;
 };
 
 struct ExtractionResult {

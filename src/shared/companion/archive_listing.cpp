@@ -137,6 +137,7 @@ struct ZipDirectoryPlace {
     uint64_t Members = 0;
     uint64_t Size = 0;
     int64_t Start = 0;
+    int64_t Shift = 0;  // how far every member lies from where the records say
 };
 // With `atFileEnd` the end record and its comment must close the file, as every writer
 // leaves them; a ZIP stored near the end of another kind of file is then no reason to take
@@ -159,6 +160,7 @@ bool LocateZipDirectory(platform::File& f, ZipDirectoryPlace& place, bool atFile
     if (Le16(tail, end + 4) != 0 || Le16(tail, end + 6) != 0) return false;
     place.Members = Le16(tail, end + 10);
     place.Size = Le32(tail, end + 12);
+    uint64_t recordedStart = Le32(tail, end + 16);
     // Where the directory ends: at the end record, or at the ZIP64 end record before it.
     int64_t directoryEnd = tailStart + static_cast<int64_t>(end);
     if (end >= 20 && std::string_view(tail).substr(end - 20, 4) == kZip64Locator) {
@@ -175,26 +177,41 @@ bool LocateZipDirectory(platform::File& f, ZipDirectoryPlace& place, bool atFile
         if (Le32(record, 16) != 0 || Le32(record, 20) != 0) return false;
         place.Members = Le64(record, 32);
         place.Size = Le64(record, 40);
+        recordedStart = Le64(record, 48);
         directoryEnd = at;
     }
     if (place.Size > static_cast<uint64_t>(directoryEnd) || place.Size > kMaxZipDirectory ||
         place.Members > place.Size / kZipMemberSize)
         return false;
     place.Start = directoryEnd - static_cast<int64_t>(place.Size);
+    place.Shift = place.Start - static_cast<int64_t>(std::min<uint64_t>(recordedStart, INT64_MAX));
     return true;
 }
 
 // The central directory at the end of a ZIP file, the way `unzip -l` lists: the one table
 // of all members, with no member data to step over. False when the file has no sound one
 // (cut short, split over disks, ...); the members are then read from the front instead.
+bool ReadZipDirectory(platform::File& f, std::string& directory, ZipDirectoryPlace& place) {
+    if (!LocateZipDirectory(f, place, false) || !ReadAt(f, place.Start, directory, place.Size)) return false;
+    return place.Members == 0 || directory.starts_with(kZipMember);
+}
 bool ReadZipDirectory(std::string_view path, std::string& directory, uint64_t& members) {
     platform::File f;
     ZipDirectoryPlace place;
-    if (!f.Open(path, platform::File::Mode::Read) || !LocateZipDirectory(f, place, false) ||
-        !ReadAt(f, place.Start, directory, place.Size))
-        return false;
+    if (!f.Open(path, platform::File::Mode::Read) || !ReadZipDirectory(f, directory, place)) return false;
     members = place.Members;
-    return members == 0 || directory.starts_with(kZipMember);
+    return true;
+}
+
+// The name a member's local header holds, as UTF-8 where it is valid; "" where no local
+// header stands at the place.
+std::string ZipLocalName(platform::File& f, int64_t at) {
+    constexpr size_t kLocalSize = 30;
+    std::string header;
+    if (at < 0 || !ReadAt(f, at, header, kLocalSize) || !header.starts_with("PK\x03\x04")) return {};
+    std::string name;
+    if (!ReadAt(f, at + static_cast<int64_t>(kLocalSize), name, Le16(header, 26))) return {};
+    return IsValidUtf8(name) ? name : Windows1252ToUtf8(name);
 }
 
 // What a member's extra fields add: the 64-bit original and packed sizes of a member whose
@@ -261,12 +278,14 @@ std::string ZipNameText(std::string_view stored, std::string_view unicodeField, 
 }
 
 
-// One record of the central directory whose bounds were checked: the name as listed, where
-// the next record starts, and whether the member is a symbolic link.
+// One record of the central directory whose bounds were checked: the name as listed (a
+// folder's with "/" at its end), where the next record starts, and whether the member is a
+// folder or a symbolic link.
 struct ZipRecord {
     std::string Name;
     ZipExtras Extras;
     size_t Next = 0;
+    bool Folder = false;
     bool Link = false;
 };
 ZipRecord ReadZipRecord(std::string_view d, size_t at) {
@@ -279,8 +298,15 @@ ZipRecord ReadZipRecord(std::string_view d, size_t at) {
     z.Extras = ReadZipExtras(extra, stored, Le32(d, at + 24), Le32(d, at + 20), Le32(d, at + 42));
     const auto madeOn = static_cast<uint8_t>(d[at + 5]);
     z.Name = ZipNameText(stored, z.Extras.Utf8Name, Le16(d, at + 8), madeOn);
+    const uint32_t attributes = Le32(d, at + 38);
     // A symbolic link's data is the path it points to; the link itself has no size.
-    z.Link = madeOn == kZipMadeOnUnix && ((Le32(d, at + 38) >> 16) & 0170000) == 0120000;
+    z.Link = madeOn == kZipMadeOnUnix && ((attributes >> 16) & 0170000) == 0120000;
+    // Old DOS archivers store a folder under its bare name and say so only in its attribute
+    // bits, as a Unix one may in its mode: the archive library makes a folder of it.
+    constexpr uint32_t kDosFolderBit = 0x10;
+    z.Folder = z.Name.ends_with('/') || (madeOn == kZipMadeOnUnix ? ((attributes >> 16) & 0170000) == 0040000
+                                                                 : madeOn == 0 && (attributes & kDosFolderBit) != 0);
+    if (z.Folder && !z.Name.ends_with('/')) z.Name += '/';
     return z;
 }
 
@@ -291,10 +317,11 @@ bool ZipRecordFits(std::string_view d, size_t at) {
 
 }  // namespace
 
-std::vector<std::string> ZipNamesInDataOrder(std::string_view path) {
+ZipMemberNames ZipNamesInDataOrder(std::string_view path) {
+    platform::File f;
     std::string d;
-    uint64_t announced = 0;
-    if (!ReadZipDirectory(path, d, announced)) return {};
+    ZipDirectoryPlace place;
+    if (!f.Open(path, platform::File::Mode::Read) || !ReadZipDirectory(f, d, place)) return {};
     std::vector<std::pair<uint64_t, std::string>> records;
     for (size_t at = 0; ZipRecordFits(d, at);) {
         ZipRecord z = ReadZipRecord(d, at);
@@ -303,9 +330,14 @@ std::vector<std::string> ZipNamesInDataOrder(std::string_view path) {
     }
     // The library reads the members in the order their data lies in the file.
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    names.reserve(records.size());
-    for (auto& [offset, name] : records) names.push_back(std::move(name));
+    ZipMemberNames names;
+    names.Listed.reserve(records.size());
+    names.InHeaders.reserve(records.size());
+    for (auto& [offset, name] : records) {
+        const auto local = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX / 2)) + place.Shift;
+        names.InHeaders.push_back(ZipLocalName(f, local));
+        names.Listed.push_back(std::move(name));
+    }
     return names;
 }
 
@@ -483,7 +515,7 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
         const ZipRecord z = ReadZipRecord(d, at);
         r->ZipAt = z.Next;
         ++r->ZipListed;
-        const bool dir = z.Name.ends_with('/');
+        const bool dir = z.Folder;
         FillRecord(entry, name, z.Name, dir, z.Link ? 0 : static_cast<int64_t>(std::min<uint64_t>(z.Extras.Size, INT64_MAX)),
                    static_cast<int64_t>(std::min<uint64_t>(z.Extras.Packed, INT64_MAX)));
         return dir ? 1 : 0;

@@ -76,9 +76,15 @@ private:
 };
 
 // The names of a ZIP's members as the listing gives them, in the order the library reads the
-// members (the order of their data in the file); empty when the ZIP has no sound central
-// directory, whose members the listing then takes from the library itself.
-std::vector<std::string> ZipNamesInDataOrder(std::string_view path);
+// members (the order of their data in the file), and beside each the name its local header
+// holds, which the library reads when it differs ("" where the header cannot be read). Both
+// empty when the ZIP has no sound central directory, whose members the listing then takes
+// from the library itself.
+struct ZipMemberNames {
+    std::vector<std::string> Listed;
+    std::vector<std::string> InHeaders;
+};
+ZipMemberNames ZipNamesInDataOrder(std::string_view path);
 
 // True when the file ends with the central directory of a ZIP with members, whatever stands
 // in front of the archive (a self-extracting program, padding).
