@@ -1,8 +1,6 @@
 #include "archives/extract_members.h"
 
 #include <optional>
-#include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -329,30 +327,12 @@ bool LeaveOutUnsafeRows(App& app) {
     return kept > 0;
 }
 
-// A name the listing shows more than once comes out as one file, its last member: the later
-// rows lose their selection, so that what works on the extracted files next (a copy) takes
-// that file once rather than asking to replace it with itself.
-void LeaveOutRepeatedRows(App& app) {
-    const int a = app.ActiveSide;
-    const SideState& s = app.Sides[static_cast<size_t>(a)];
-    std::unordered_set<std::string_view> seen;
-    bool changed = false;
-    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
-        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        if (!IsSet(e.Selected) || seen.insert(e.Name).second) continue;
-        SetEntrySelected(app, a, i, kFalse);
-        changed = true;
-    }
-    if (changed) MarkSelectionChanged(app);
-}
-
 }  // namespace
 
 bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) {
     const int a = app.ActiveSide;
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
     if (!LeaveOutUnsafeRows(app)) return false;
-    LeaveOutRepeatedRows(app);
     SetCurrentPath(app, a, base);
     // "Cancel" to an error report: the command does not go on with what came out.
     const bool extracted = ExtractByType(app, base, direct) && !IsSet(app.UserAbort);
