@@ -114,13 +114,16 @@ TEST_F(WorkList, AFullPathWindowKeepsThePathsBelowTheSelectedDirectorysParent) {
                                                                          {"S:\\a\\sub\\g", "D:\\sub\\g"}}));
 }
 
-TEST_F(WorkList, GrowsInStepsAndKeepsWhatItHolds) {
+// Places are made as the entries come, past the start's hundred: every index up to the
+// capacity is readable, and no more than three places lie behind the 121 entries.
+TEST_F(WorkList, GrowsAsItFillsAndKeepsWhatItHolds) {
     for (int i = 0; i < 120; ++i) tree.write("src/many/f" + std::to_string(i), "x");
     ShowBoth();
     Select({"many"});
     CollectSelectionForOperation(app);
     EXPECT_EQ(app.CopyListLast, 120);
-    EXPECT_EQ(app.CopyListCapacity, 10100);
+    EXPECT_EQ(app.CopyListCapacity, 123);
+    EXPECT_EQ(app.CopyList.size(), 124u);
     std::set<std::string> sources;
     for (const auto& [source, target] : Jobs()) sources.insert(source);
     EXPECT_EQ(sources.size(), 121u);
