@@ -51,7 +51,10 @@ CountVisitor Collector(App& app, int16_t mode) {
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, full, size, kFalse, row, mode);
         if (found != nullptr && !found->IsDirectory) {
-            app.CopyList[at].Found = found->Link ? kFoundLink : found->ReadOnly ? kFoundReadOnly : kFoundWritable;
+            app.CopyList[at].Found = found->Link      ? kFoundLink
+                                     : found->Special ? kFoundSpecial
+                                     : found->ReadOnly ? kFoundReadOnly
+                                                       : kFoundWritable;
         }
     };
 }

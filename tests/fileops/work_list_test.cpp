@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
 #include "platform/filesystem.h"
@@ -160,6 +162,7 @@ TEST_F(WorkList, EachFileFoundBelowASelectedDirectoryKeepsWhatTheWalkSaw) {
     tree.write("src/top", "x");
     ASSERT_TRUE(platform::SetFileAttributes("S:\\a\\locked", platform::kAttrReadOnly));
     fs::create_symlink(tree.path() / "src" / "a" / "locked", tree.path() / "src" / "a" / "link");
+    ASSERT_EQ(::mkfifo((tree.path() / "src" / "a" / "pipe").c_str(), 0600), 0);
     ShowBoth();
     Select({"a", "top"});
     CollectSelectionForOperation(app);
@@ -170,6 +173,7 @@ TEST_F(WorkList, EachFileFoundBelowASelectedDirectoryKeepsWhatTheWalkSaw) {
                                                      {"S:\\a\\plain", kFoundWritable},
                                                      {"S:\\a\\locked", kFoundReadOnly},
                                                      {"S:\\a\\link", kFoundLink},
+                                                     {"S:\\a\\pipe", kFoundSpecial},
                                                      {"S:\\a\\sub", 0},
                                                      {"S:\\a\\sub\\deeper", kFoundWritable},
                                                      {"S:\\top", 0}}));
