@@ -123,10 +123,17 @@ std::unique_ptr<BlockFile> OpenPlatformFile(std::string_view path, platform::Fil
     return file;
 }
 
+bool PlatformBlockFile::OpenIn(const FileToOpen& file, platform::File::Mode mode) {
+    if (file.Directory == nullptr) return file_.Open(file.Path, mode);
+    if (file.Looked != nullptr && mode == platform::File::Mode::Read) {
+        return file.Directory->OpenRegular(file.Name, file_, *file.Looked);
+    }
+    return file_.OpenIn(*file.Directory, file.Name, mode);
+}
+
 std::unique_ptr<BlockFile> OpenPlatformFileIn(const FileToOpen& file, platform::File::Mode mode) {
-    if (file.Directory == nullptr) return OpenPlatformFile(file.Path, mode);
     auto opened = std::make_unique<PlatformBlockFile>();
-    if (!opened->OpenIn(*file.Directory, file.Name, mode)) return nullptr;
+    if (!opened->OpenIn(file, mode)) return nullptr;
     return opened;
 }
 

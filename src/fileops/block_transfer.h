@@ -47,6 +47,8 @@ public:
     virtual std::optional<uint32_t> Attributes(std::string_view /*name*/) const { return std::nullopt; }
 };
 
+struct FileToOpen;
+
 // The platform layer's 64-bit file.
 class PlatformBlockFile final : public BlockFile {
 public:
@@ -54,6 +56,8 @@ public:
     bool OpenIn(const platform::HeldDirectory& directory, std::string_view name, platform::File::Mode mode) {
         return file_.OpenIn(directory, name, mode);
     }
+    // FileToOpen::Looked given: the regular file opened and looked at as OpenRegular does.
+    bool OpenIn(const FileToOpen& file, platform::File::Mode mode);
     void Close() { file_.Close(); }
     int64_t Read(void* buffer, size_t bytes) override { return file_.Read(buffer, bytes); }
     int64_t Write(const void* buffer, size_t bytes) override { return file_.Write(buffer, bytes); }
@@ -99,6 +103,10 @@ struct FileToOpen {
     std::string_view Path;
     const platform::HeldDirectory* Directory = nullptr;
     std::string_view Name;
+    // To read in the held directory: where given, only a regular file is opened, and these
+    // are its facts as the open file tells them (HeldDirectory::OpenRegular). An opener that
+    // does not fill them in has opened it as any other file.
+    platform::SourceFacts* Looked = nullptr;
 };
 
 // How the operations open their files; tests put in one that fails on purpose.

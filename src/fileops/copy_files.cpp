@@ -251,9 +251,13 @@ private:
             ImageMember(i, target);
             return;
         }
-        // A link is copied as a link, as cp -r and mv do, selected or found below: what it
-        // names may lie outside what the user chose, or be nowhere at all.
-        const platform::SourceFacts facts = LookAtSource(e.Source);
+        // A file the list found regular is opened at once and looked at through the open
+        // file. Anything else, or a file that is no longer one, is looked at by its name
+        // first. A link is copied as a link, as cp -r and mv do, selected or found below:
+        // what it names may lie outside what the user chose, or be nowhere at all.
+        platform::SourceFacts facts;
+        if (e.Found == kFoundWritable || e.Found == kFoundReadOnly) source_ = OpenListed(e.Source, facts);
+        if (source_ == nullptr) facts = LookAtSource(e.Source);
         sourceDosUnread_ = facts.DosUnread;
         if (facts.Link) {
             Link(i, *facts.Info, target);
@@ -278,9 +282,14 @@ private:
         const bool named = facts.Identity.Names > 1;
         if (named) {
             const auto copied = copiedNames_.find(identity);
-            if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) return;
+            if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) {
+                source_.reset();
+                return;
+            }
         }
-        source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
+        if (source_ == nullptr) {
+            source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
+        }
         if (!Skipping()) {
             appendFrom_.reset();
             if (target) SettleExisting(i, *found, *target);
@@ -464,6 +473,16 @@ private:
         appendFrom_ = static_cast<int64_t>(have);
         if (!source_->Seek(*appendFrom_)) w_.HandleRes(-1, i, 21, app_.SkipCurrent);
         platform::SetFileAttributes(e.Target, platform::kAttrArchive);
+    }
+
+    // The regular file at `path` opened in its held directory, and `facts` what the open file
+    // tells of it; nullptr (no error told) where it is none, or no directory is held.
+    std::unique_ptr<BlockFile> OpenListed(const std::string& path, platform::SourceFacts& facts) {
+        FileToOpen file = InDirectory(sourceDir_, path, false);
+        if (file.Directory == nullptr) return nullptr;
+        file.Looked = &facts;
+        auto opened = w_.OpenFile(file, platform::File::Mode::Read);
+        return opened != nullptr && facts.Info ? std::move(opened) : nullptr;
     }
 
     // The source's facts, looked at in its directory while that is held open (a tree's files

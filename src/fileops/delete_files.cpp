@@ -114,9 +114,9 @@ std::vector<std::string> AnchorsOf(const FileOperation& op) {
 }
 
 // What the walk that made the list saw of a file, so that it is not looked at again: a file
-// it found read-only is asked about as one.
+// it found read-only is asked about as one. A special file is looked at again.
 std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
-    if (e.Found == 0) return std::nullopt;
+    if (e.Found == 0 || e.Found == kFoundSpecial) return std::nullopt;
     const bool readOnly = e.Found == kFoundReadOnly;
     return KillFacts{e.Found == kFoundLink, readOnly, readOnly, e.Size};
 }

@@ -28,11 +28,12 @@ struct CopyListEntry {
     uint64_t MemberTime = 0;
 };
 
-// `Found` of an entry: a file or special file its owner may write to, one its owner may not,
-// or a symbolic link, as the walk that made the list saw it.
+// `Found` of an entry: a file its owner may write to, one its owner may not, a symbolic
+// link, or a device, pipe or socket, as the walk that made the list saw it.
 inline constexpr int16_t kFoundWritable = 1;
 inline constexpr int16_t kFoundReadOnly = 2;
 inline constexpr int16_t kFoundLink = 3;
+inline constexpr int16_t kFoundSpecial = 4;
 
 // `Size` of a directory entry.
 inline constexpr double kDirectorySize = -1;

@@ -21,7 +21,6 @@ namespace zarvik {
 namespace {
 
 constexpr int32_t kStartCapacity = 100;
-constexpr int32_t kGrowth = 10000;
 
 bool FilterOn(const App& app) { return app.Switches.Filter; }
 
@@ -52,7 +51,10 @@ CountVisitor Collector(App& app, int16_t mode) {
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, full, size, kFalse, row, mode);
         if (found != nullptr && !found->IsDirectory) {
-            app.CopyList[at].Found = found->Link ? kFoundLink : found->ReadOnly ? kFoundReadOnly : kFoundWritable;
+            app.CopyList[at].Found = found->Link      ? kFoundLink
+                                     : found->Special ? kFoundSpecial
+                                     : found->ReadOnly ? kFoundReadOnly
+                                                       : kFoundWritable;
         }
     };
 }
@@ -169,9 +171,15 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
         app.ClustersNeeded[static_cast<size_t>(side)] +=
             size == kDirectorySize ? 1 : ClustersOf(size, Side(app, side).ClusterSize);
     }
-    if (app.CopyListCapacity - 2 < app.CopyListLast) {
-        app.CopyListCapacity += kGrowth;
-        app.CopyList.resize(static_cast<size_t>(app.CopyListCapacity) + 1);
+    // Places are made as the entries come, two behind the last: the storage doubles, so
+    // that a long list moves its entries a few times and no empty ones are made far ahead
+    // (steps of ten thousand made and moved as many, and cost a copy of a tree a few percent).
+    std::vector<CopyListEntry>& list = app.CopyList;
+    const auto needed = static_cast<size_t>(app.CopyListLast) + 3;
+    if (list.size() < needed) {
+        if (list.capacity() < needed) list.reserve(std::max(needed, 2 * list.capacity()));
+        list.resize(needed);
+        app.CopyListCapacity = static_cast<int32_t>(needed) - 1;
     }
 }
 

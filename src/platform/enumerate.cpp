@@ -35,6 +35,7 @@ struct HostStat {
     FileTime Birth = 0, Access = 0, Write = 0;
     uint64_t Device = 0, Inode = 0;
     uint32_t Links = 0;
+    int64_t Blocks = 0;  // 512-byte blocks taken
 };
 
 // One stat of a name inside a directory; statx gives the birth time where the file
@@ -42,13 +43,15 @@ struct HostStat {
 bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct statx stx;
     if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK |
+                    STATX_BLOCKS,
                 &stx) == 0) {
         out.Mode = stx.stx_mode;
         out.Device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
         out.Inode = stx.stx_ino;
         out.Links = stx.stx_nlink;
         out.Size = stx.stx_size;
+        out.Blocks = static_cast<int64_t>(stx.stx_blocks);
         out.Access = UnixToFileTime(stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec);
         out.Write = UnixToFileTime(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
         out.Birth = (stx.stx_mask & STATX_BTIME) ? UnixToFileTime(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec)
@@ -63,6 +66,7 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     out.Inode = st.st_ino;
     out.Links = static_cast<uint32_t>(st.st_nlink);
     out.Size = static_cast<uint64_t>(st.st_size);
+    out.Blocks = st.st_blocks;
     out.Access = UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.Write = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     out.Birth = out.Write;
@@ -177,6 +181,7 @@ bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, Directo
             entry.IsDirectory = S_ISDIR(st.st_mode);
             entry.Link = S_ISLNK(st.st_mode);
             entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
+            entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
             if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
         }
         HostNameToProgram(name, entry.Name);
@@ -611,20 +616,52 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     return facts;
 }
 
+namespace {
+
+// The facts of the entry `leaf` (no link) from its stat.
+SourceFacts FactsOf(const std::string& leaf, const HostStat& st) {
+    SourceFacts facts;
+    facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
+    facts.Identity = {st.Device, st.Inode, st.Links};
+    facts.DosUnread = true;
+    FindData& info = facts.Info.emplace();
+    info.Name = HostNameToProgram(leaf);
+    FillFindData(st, std::nullopt, info);
+    return facts;
+}
+
+}  // namespace
+
 SourceFacts HeldDirectory::Look(std::string_view name) const {
     const auto leaf = HostLeaf(name);
     HostStat st;
     if (!leaf || !StatAt(fd_, leaf->c_str(), AT_SYMLINK_NOFOLLOW, st) || S_ISLNK(st.Mode)) {
         return LookAtSource(PathOf(name));
     }
-    SourceFacts facts;
-    facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
-    facts.Identity = {st.Device, st.Inode, st.Links};
-    facts.DosUnread = true;
-    FindData& info = facts.Info.emplace();
-    info.Name = HostNameToProgram(*leaf);
-    FillFindData(st, std::nullopt, info);
-    return facts;
+    return FactsOf(*leaf, st);
+}
+
+bool HeldDirectory::OpenRegular(std::string_view name, File& file, SourceFacts& facts) const {
+    file.Close();
+    const auto leaf = HostLeaf(name);
+    if (!leaf) return false;
+    // Without waiting and without taking a terminal: should something else have taken the
+    // name since the walk saw a file there, opening it does no more than that.
+    const int fd = ::openat(fd_, leaf->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    HostStat st;
+    if (!StatAt(fd, "", AT_EMPTY_PATH, st) || !S_ISREG(st.Mode)) {
+        ::close(fd);
+        return false;
+    }
+    file.fd_ = fd;
+    File::Known& known = file.known_.emplace(File::Known{});
+    known.Stat = true;
+    known.Mode = st.Mode & (S_IFMT | 07777);
+    known.Size = static_cast<int64_t>(st.Size);
+    known.Blocks = st.Blocks;
+    facts = FactsOf(*leaf, st);
+    return true;
 }
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath) {

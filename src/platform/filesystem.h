@@ -126,6 +126,7 @@ struct SizeEntry {
     bool IsDirectory = false;
     bool Link = false;
     bool ReadOnly = false;  // no write permission for its owner; never a link
+    bool Special = false;   // a device, a pipe or a socket
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
@@ -306,6 +307,12 @@ public:
     SourceFacts Look(std::string_view name) const;
     // True when no entry here has `name` without case, so that a file made under it is new.
     bool NameIsFree(std::string_view name) const;
+    // Opens the regular file `name` here for reading, as it is written and never through a
+    // link, and looks at it through the open file: Look's facts with one call less, and the
+    // file is the one they describe. False, with nothing open, for anything else there (a
+    // link, a directory, a special file, a name found only without case) or nothing: the
+    // caller looks at it by its name then.
+    bool OpenRegular(std::string_view name, File& file, SourceFacts& facts) const;
 
 private:
     friend class File;
@@ -378,6 +385,7 @@ public:
 private:
     friend class EntryBelow;
     friend class ExtractionTarget;
+    friend class HeldDirectory;
     // What the file is known to be since OpenIn or TakePermissionsOf found it out, so that
     // a copy does not ask again: made new by this file (so nothing is stored on it that was
     // not put there); its type and permission bits, length and room (Stat); and its stored

@@ -567,28 +567,33 @@ TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
 }
 
 // A link inside a copied tree is copied as a link, whatever it points at (a device, its own
-// directory); a special file has no data and is listed as not copied.
+// directory); a special file has no data and is listed as not copied. So they are too where
+// the list saw files that a link or a pipe has taken the place of since.
 TEST_F(CopyTest, LinksAreCopiedAsLinksAndSpecialFilesAreListed) {
     namespace fs = std::filesystem;
     tree.write("src/t/a", "a");
     fs::create_symlink("/dev/zero", tree.path() / "src/t/zero");
     fs::create_directory_symlink(tree.path() / "src/t", tree.path() / "src/t/self");
     ASSERT_EQ(::mkfifo((tree.path() / "src/t/pipe").c_str(), 0600), 0);
-    for (int plain : {0, 1}) {
-        SCOPED_TRACE(plain);
-        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
-        fs::remove_all(tree.path() / "dst/t");
-        auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
-                                   {"t\\a", "t\\a", 1, kFalse},
-                                   {"t\\zero", "t\\zero", 9, kFalse},
-                                   {"t\\self", "t\\self", 20, kFalse},
-                                   {"t\\pipe", "t\\pipe", 0, kFalse}});
-        EXPECT_EQ(Read("dst/t/a"), "a");
-        ASSERT_TRUE(fs::is_symlink(tree.path() / "dst/t/zero"));
-        EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/zero"), "/dev/zero");
-        EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/self"), tree.path() / "src/t");
-        EXPECT_FALSE(Exists("dst/t/pipe"));
-        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, 20}));
+    for (const int16_t listed : {int16_t{0}, kFoundWritable}) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "listed " << listed << ", plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            fs::remove_all(tree.path() / "dst/t");
+            auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
+                                       {"t\\a", "t\\a", 1, kFalse, listed},
+                                       {"t\\zero", "t\\zero", 9, kFalse, listed},
+                                       {"t\\self", "t\\self", 20, kFalse, listed},
+                                       {"t\\pipe", "t\\pipe", 0, kFalse, listed},
+                                       {"t\\gone", "t\\gone", 1, kFalse, listed}});
+            EXPECT_EQ(Read("dst/t/a"), "a");
+            ASSERT_TRUE(fs::is_symlink(tree.path() / "dst/t/zero"));
+            EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/zero"), "/dev/zero");
+            EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/self"), tree.path() / "src/t");
+            EXPECT_FALSE(Exists("dst/t/pipe"));
+            EXPECT_FALSE(Exists("dst/t/gone"));
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, kStateSourceNotOpened, kStateSourceMissing}));
+        }
     }
 }
 

@@ -37,6 +37,7 @@ protected:
         std::string Target;  // below D:
         double Size = 0;     // -1 for a directory
         int16_t TopLevel = kTrue;
+        int16_t Found = 0;   // what the list saw there (kFound...), 0 not known
     };
 
     static std::vector<CopyListEntry> Entries(const std::vector<Job>& jobs) {
@@ -47,6 +48,7 @@ protected:
             e.Target = "D:\\" + j.Target;
             e.Size = j.Size;
             e.TopLevel = j.TopLevel;
+            e.Found = j.Found;
             entries.push_back(e);
         }
         return entries;

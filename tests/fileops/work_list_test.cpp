@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
 #include "platform/filesystem.h"
@@ -114,13 +116,16 @@ TEST_F(WorkList, AFullPathWindowKeepsThePathsBelowTheSelectedDirectorysParent) {
                                                                          {"S:\\a\\sub\\g", "D:\\sub\\g"}}));
 }
 
-TEST_F(WorkList, GrowsInStepsAndKeepsWhatItHolds) {
+// Places are made as the entries come, past the start's hundred: every index up to the
+// capacity is readable, and no more than three places lie behind the 121 entries.
+TEST_F(WorkList, GrowsAsItFillsAndKeepsWhatItHolds) {
     for (int i = 0; i < 120; ++i) tree.write("src/many/f" + std::to_string(i), "x");
     ShowBoth();
     Select({"many"});
     CollectSelectionForOperation(app);
     EXPECT_EQ(app.CopyListLast, 120);
-    EXPECT_EQ(app.CopyListCapacity, 10100);
+    EXPECT_EQ(app.CopyListCapacity, 123);
+    EXPECT_EQ(app.CopyList.size(), 124u);
     std::set<std::string> sources;
     for (const auto& [source, target] : Jobs()) sources.insert(source);
     EXPECT_EQ(sources.size(), 121u);
@@ -157,6 +162,7 @@ TEST_F(WorkList, EachFileFoundBelowASelectedDirectoryKeepsWhatTheWalkSaw) {
     tree.write("src/top", "x");
     ASSERT_TRUE(platform::SetFileAttributes("S:\\a\\locked", platform::kAttrReadOnly));
     fs::create_symlink(tree.path() / "src" / "a" / "locked", tree.path() / "src" / "a" / "link");
+    ASSERT_EQ(::mkfifo((tree.path() / "src" / "a" / "pipe").c_str(), 0600), 0);
     ShowBoth();
     Select({"a", "top"});
     CollectSelectionForOperation(app);
@@ -167,6 +173,7 @@ TEST_F(WorkList, EachFileFoundBelowASelectedDirectoryKeepsWhatTheWalkSaw) {
                                                      {"S:\\a\\plain", kFoundWritable},
                                                      {"S:\\a\\locked", kFoundReadOnly},
                                                      {"S:\\a\\link", kFoundLink},
+                                                     {"S:\\a\\pipe", kFoundSpecial},
                                                      {"S:\\a\\sub", 0},
                                                      {"S:\\a\\sub\\deeper", kFoundWritable},
                                                      {"S:\\top", 0}}));

@@ -53,7 +53,7 @@ public:
             errno = EACCES;
             return false;
         }
-        return file.Directory != nullptr ? file_.OpenIn(*file.Directory, file.Name, mode) : file_.Open(file.Path, mode);
+        return file_.OpenIn(file, mode);
     }
     int64_t Read(void* buffer, size_t bytes) override {
         const int64_t at = file_.Position();
