@@ -15,6 +15,7 @@ namespace zarvik {
 
 struct App;
 struct ArchiveFormat;
+struct ListerProfile;
 
 // A reader lists the file (a name in the active side's directory, or a full path) into the
 // active side's table; `type` is the type text it was chosen for.
@@ -90,7 +91,7 @@ struct ArchiveFormat {
     std::array<int16_t, 7> CompanionCodes{};  // the code the companion's test gives a file of each type (0 none)
     std::string_view DetectedExtension{};    // the extension a file found to be of it is shown with ("." and the type when empty)
     ArchiveReadFunction Read = nullptr;      // nullptr: a row of the stand-in ledger, the reader is still to come
-    int Profile = 0;                         // the lister profile of the program readers
+    const ListerProfile* Lister = nullptr;   // how the lister program of a program reader is run and read
     bool ToldTypeOfName = false;             // the reader is told the type its file's name gives, not the format's
     ExtractionRoad Road = ExtractionRoad::Program;
     LibraryCall Library{};
