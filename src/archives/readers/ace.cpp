@@ -9,6 +9,6 @@ namespace zarvik {
 constinit const ArchiveFormat kAceFormat{
     .Name = "ACE", .Types = {"ACE"}, .CompanionCodes = {companion::kArchiveAce}, .Read = ReadArchiveViaLibrary,
     .Road = ExtractionRoad::Library, .Library = {.Letter = 2, .ForbidBox = 6}, .ArchiverCrcCode = 9,
-    .CopyOnto = CopyOntoListing::AddToArchive};
+    .VolumeLetter = 'C', .CopyOnto = CopyOntoListing::AddToArchive};
 
 }  // namespace zarvik

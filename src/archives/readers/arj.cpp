@@ -10,6 +10,7 @@ namespace zarvik {
 constinit const ArchiveFormat kArjFormat{
     .Name = "ARJ", .Types = {"ARJ"}, .CompanionCodes = {companion::kArchiveArj}, .Read = ReadArchiveViaLibrary,
     .Road = ExtractionRoad::Library, .Library = {.Letter = 3, .ForbidBox = 0}, .ArchiverCrcCode = 1,
-    .ListsShownFolder = true, .CopyOnto = CopyOntoListing::AddToArchive, .RenewHeader = companion::RenewArjHeaderCrc};
+    .VolumeLetter = 'A', .ListsShownFolder = true, .CopyOnto = CopyOntoListing::AddToArchive,
+    .RenewHeader = companion::RenewArjHeaderCrc};
 
 }  // namespace zarvik
