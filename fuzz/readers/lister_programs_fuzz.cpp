@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "archives/readers/jar.h"
 #include "archives/readers/lister_programs.h"
 #include "shared/companion/archive_listing.h"
 

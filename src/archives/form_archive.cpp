@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "archives/read_archive.h"
+#include "archives/readers/registry.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "platform/filesystem.h"
@@ -259,9 +260,8 @@ void FormArchive::ResolveArchiveType(size_t index) {
             bool volumes = false;
             if (ext.ends_with("00")) volumes = Exists(dir, base + "?01");
             if (ext.ends_with("01")) volumes = volumes || Exists(dir, base + "?02");
-            if (ext == "RAR") volumes = Exists(dir, base + "R00") || Exists(dir, base + "R01");
-            if (ext == "ARJ") volumes = Exists(dir, base + "A00") || Exists(dir, base + "A01");
-            if (ext == "ACE") volumes = Exists(dir, base + "C00") || Exists(dir, base + "C01");
+            if (const ArchiveFormat* f = FindArchiveFormat(ext); f != nullptr && f->VolumeLetter != '\0')
+                volumes = Exists(dir, base + f->VolumeLetter + "00") || Exists(dir, base + f->VolumeLetter + "01");
             if (volumes) CheckArchive[1].SetValue(1);
         }
     }

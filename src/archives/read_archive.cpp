@@ -22,17 +22,16 @@ namespace {
 constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 
-// The companion's test gives an InstallShield 5 cabinet a code of its own range too.
-constexpr int16_t kI5cCode = 10;
-
 }  // namespace
 
 std::string ArchiveTypeName(int16_t code) {
-    if (code >= 910 && code <= 999) code = kI5cCode;
     if (code < 1) return "";
-    for (const ArchiveFormat* f : ArchiveFormats())
+    for (const ArchiveFormat* f : ArchiveFormats()) {
+        if (const auto [first, last] = f->CompanionCodeRange; first > 0 && code >= first && code <= last)
+            return std::string(f->Types[0]);
         for (size_t i = 0; i < f->Types.size(); ++i)
             if (f->CompanionCodes[i] == code) return std::string(f->Types[i]);
+    }
     return "";
 }
 

@@ -199,6 +199,30 @@ TEST_F(ArchiveRequester, TypesAreResolvedByContentsVolumesAndTheList) {
     EXPECT_EQ(form->Jobs[3].Target, "RAR");
 }
 
+// A further part beside the archive, ending in the format's volume letter and two digits,
+// ticks the volume box; another format's letter does not.
+TEST_F(ArchiveRequester, VolumePartsAreKnownByTheirFormatsLetter) {
+    struct Case {
+        const char* archive;
+        const char* part;
+        int32_t volumes;
+    };
+    const Case cases[] = {
+        {"a.RAR", "a.R01", 1}, {"b.ARJ", "b.A00", 1}, {"c.ACE", "c.C01", 1},
+        {"d.ARJ", "d.R00", 0}, {"e.ZIP", "e.Z01", 0}, {"f.LZH", "f.L00", 0},
+    };
+    app.Opt.ArchiveAutoCheck = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        dir.write(std::string("src/") + c.archive, "");
+        dir.write(std::string("src/") + c.part, "");
+        form->CheckArchive[1].SetValue(0);
+        form->Jobs = {{c.archive, "ARJ"}};
+        form->ResolveArchiveType(0);
+        EXPECT_EQ(form->CheckArchive[1].Value(), c.volumes);
+    }
+}
+
 // Debian's archivers add the selection (a file and a folder) to an archive on the other side,
 // and list it back.
 struct AddCase {

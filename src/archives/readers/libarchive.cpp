@@ -1,14 +1,12 @@
 #include "archives/readers/libarchive.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
 #include "archives/readers/reader_support.h"
 #include "dirwindows/listing_access.h"
 #include "shared/companion/archive_listing.h"
-#include "shared/companion/arj_headers.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -94,51 +92,5 @@ void ReadCompressedTarDirectory(App& app, std::string& fileName, const ArchiveFo
     ListViaLibrary(app, fileName, companion::kArchiveCompressedTar,
                    &companion::ArchiveLister::readNextCompressedTarEntry);
 }
-
-namespace {
-MemberNames ZipNamesInDataOrder(const std::string& archive) {
-    companion::ZipMemberNames names = companion::ZipNamesInDataOrder(archive);
-    return {std::move(names.Listed), std::move(names.InHeaders)};
-}
-}  // namespace
-
-// The archives the companion's library lists. Where the user has its extraction library and
-// allows it, that extracts; else the archiver program does.
-constinit const ArchiveFormat kArjFormat{
-    .Name = "ARJ", .Types = {"ARJ"}, .CompanionCodes = {companion::kArchiveArj}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Library, .Library = {.Letter = 3, .ForbidBox = 0}, .ArchiverCrcCode = 1,
-    .ListsShownFolder = true, .CopyOnto = CopyOntoListing::AddToArchive, .RenewHeader = companion::RenewArjHeaderCrc};
-constinit const ArchiveFormat kTcfFormat{
-    .Name = "TCF", .Types = {"TCF"}, .CompanionCodes = {11}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Container, .CopyOnto = CopyOntoListing::ExtractMembers,
-    .NameRule = {.Longest = 32, .Pad = 0}};
-constinit const ArchiveFormat kRarFormat{
-    .Name = "RAR", .Types = {"RAR"}, .CompanionCodes = {companion::kArchiveRar}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Library,
-    .Library = {.Letter = 0, .ForbidBox = 4, .Code = companion::kArchiveRar, .CrcCode = 12, .Status = "UnRAR.dll ..."},
-    .ArchiverCrcCode = 12, .ListsShownFolder = true, .CopyOnto = CopyOntoListing::AddToArchive,
-    .Rename = RenameRule::ChecksumCovers};
-constinit const ArchiveFormat kZipFormat{
-    .Name = "ZIP", .Types = {"ZIP"}, .CompanionCodes = {companion::kArchiveZip}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Library,
-    .Library = {.Letter = 1, .ForbidBox = 2, .PresentUnlessA = true, .Code = companion::kArchiveZip, .CrcCode = 1,
-                .Status = "UnZIP32.dll ..."},
-    .ListsShownFolder = true, .AsksBeforeReplace = true, .CopyOnto = CopyOntoListing::AddToArchive,
-    .Rename = RenameRule::Refused, .NamesInDataOrder = ZipNamesInDataOrder, .LibraryChecksData = true};
-constinit const ArchiveFormat kLhaFormat{
-    .Name = "LHA", .Types = {"LHA", "LZH"}, .CompanionCodes = {companion::kArchiveLha}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Library,
-    .Library = {.Letter = 4, .ForbidBox = 3, .Code = companion::kArchiveLha, .CrcCode = 1, .Status = "ArcTrial.dll ..."},
-    .ArchiverCrcCode = 1, .CopyOnto = CopyOntoListing::AddToArchive};
-constinit const ArchiveFormat kAceFormat{
-    .Name = "ACE", .Types = {"ACE"}, .CompanionCodes = {companion::kArchiveAce}, .Read = ReadArchiveViaLibrary,
-    .Road = ExtractionRoad::Library, .Library = {.Letter = 2, .ForbidBox = 6}, .ArchiverCrcCode = 9,
-    .CopyOnto = CopyOntoListing::AddToArchive};
-// A packed TAR is known by its whole suffix; the library extracts it, and the plain TAR's
-// descriptor (tar.cpp) says what its members keep.
-constinit const ArchiveFormat kCompressedTarFormat{
-    .Name = "TAR.GZ", .Types = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"}, .TypesAreSuffixes = true,
-    .Read = ReadCompressedTarDirectory, .Road = ExtractionRoad::Library,
-    .Library = {.Code = companion::kArchiveCompressedTar, .CrcCode = 1, .Status = "TAR ..."}};
 
 }  // namespace zarvik

@@ -1,7 +1,10 @@
 #pragma once
-// Archives listed by running a program and reading the list file it writes: the JAR
-// archiver's technical listing, and the lister programs whose list files a lister profile
-// cuts into entries.
+// What the archives listed by running a program share: the program's list file, written to
+// the temporary folder and read back, and the lister profile that cuts such a file into
+// members. Each format keeps its own profile or listing parser in its file (jar.cpp,
+// sevenzip.cpp, i5c.cpp ...).
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@ struct ArchiveFormat;
 
 // How one lister program is run and its list file read; columns count from 1.
 struct ListerProfile {
+    int Number = 0;  // the profile's number, by which a list file is parsed on its own
     std::string_view Type{};
     std::string_view ToolName{};
     std::string_view Switches{};
@@ -29,26 +33,43 @@ struct ListerProfile {
     bool SkipBlanks = false;      // the name starts after a blank at or after its column
     int PackedLine = 0, PackedColumn = 1, PackedLength = -1;
     int SizeLine = 0, SizeColumn = 1, SizeLength = -1;
+    // Every column moves two to the right from the first line whose seventh character is "2"
+    // or lower (a line shorter than seven characters counts as lower).
+    bool ShiftsOnLowSeventh = false;
+    bool NumberBeforeName = false;  // the five columns left of the name hold a number, shown as the info
+    char NameEnd = '\0';            // the name is cut before the first such character (what follows is a comment)
+    bool TrimsName = false;         // blanks around the name are not part of it
+    int FolderMarkColumn = 0;       // a "D" (either case) in this column, on a longer line, marks a folder
 };
 
-// The profile of a profile number (1, 3, 4, 5, 6); nullptr for any other.
+// The profile of a profile number (the formats' profiles: 1, 3, 4, 5, 6); nullptr for any other.
 const ListerProfile* FindListerProfile(int profile);
 
 // The members of a list file's text as the profile reads them.
+std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerProfile& profile);
+// The same by the profile's number; nothing for a number no profile has.
 std::vector<ListedMember> ParseListerFile(std::string_view text, int profile);
 
-// The members of a JAR technical listing ("File=", "  Size=", "  Attributes=" lines).
-std::vector<ListedMember> ParseJarListing(std::string_view text);
-
-void ReadJarDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
+// Lists the archive with the lister program of the format's profile.
 void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
-// The descriptors of the formats this file reads.
-extern const ArchiveFormat kJarFormat;
-extern const ArchiveFormat kI5cFormat;
-extern const ArchiveFormat kI6cFormat;
-extern const ArchiveFormat kAdfFormat;
-extern const ArchiveFormat kUhaFormat;
-extern const ArchiveFormat k7zFormat;
+// The status line's text, shown at once.
+void ShowListerStatus(App& app, const std::string& text);
+
+// The host path of a path as the program knows it (the path itself when it maps to none).
+std::string HostPathOr(std::string_view windowsPath);
+
+// The whole list file; nothing when it does not open.
+std::optional<std::string> ReadListFile(const std::string& path);
+
+// The list file of a lister: deleted (made writable first) before the listing and once it
+// is read.
+void RemoveListFile(const std::string& path);
+
+// Adds the members, until the user cancels; returns the count.
+int32_t AddListedMembers(App& app, std::vector<ListedMember> members);
+
+// The side shows the archive when anything was listed; the count sets its last entry.
+void FinishListerReading(App& app, int32_t count);
 
 }  // namespace zarvik

@@ -3,24 +3,36 @@
 // A new format is a file of its own in this folder, named after it (tar.cpp, cab.cpp ...):
 // the cheap check of its signature, its walk over the bytes (a List* function over a
 // ByteSource), its Read*Directory function that fills the side's table through
-// reader_support.h, and its descriptor. It becomes reachable by one row below, and gets a
-// fuzz target of the same name in fuzz/readers/ beside the others. A row whose reader is yet
-// to come is also a row of the stand-in ledger (shared/stand_ins.h), which opening such a
-// file reports; the reader takes that row out.
+// reader_support.h, and its descriptor. A format read through shared support (the archive
+// library's lister in libarchive.cpp, a lister program in lister_programs.cpp) has a file of
+// its own too, holding its descriptor and whatever only it needs. It becomes reachable by one
+// row below; a walk of its own gets a fuzz target of the same name in fuzz/readers/. A row
+// whose reader is yet to come is also a row of the stand-in ledger (shared/stand_ins.h),
+// which opening such a file reports; the reader takes that row out.
 #include "archives/readers/registry.h"
 
 #include <algorithm>
 
+#include "archives/readers/ace.h"
+#include "archives/readers/adf.h"
+#include "archives/readers/arj.h"
 #include "archives/readers/cab.h"
 #include "archives/readers/d64.h"
 #include "archives/readers/game_container.h"
+#include "archives/readers/i5c.h"
+#include "archives/readers/i6c.h"
 #include "archives/readers/installshield_z.h"
 #include "archives/readers/iso9660.h"
-#include "archives/readers/libarchive.h"
-#include "archives/readers/lister_programs.h"
+#include "archives/readers/jar.h"
+#include "archives/readers/lha.h"
+#include "archives/readers/rar.h"
+#include "archives/readers/sevenzip.h"
 #include "archives/readers/t64.h"
 #include "archives/readers/tar.h"
+#include "archives/readers/tcf.h"
+#include "archives/readers/uha.h"
 #include "archives/readers/xbox.h"
+#include "archives/readers/zip.h"
 
 namespace zarvik {
 

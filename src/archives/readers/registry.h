@@ -15,6 +15,7 @@ namespace zarvik {
 
 struct App;
 struct ArchiveFormat;
+struct ListerProfile;
 
 // A reader lists the file (a name in the active side's directory, or a full path) into the
 // active side's table; `type` is the type text it was chosen for.
@@ -88,9 +89,10 @@ struct ArchiveFormat {
     bool TypesAreSuffixes = false;           // a name is of this format when it ends in "." and one of the types
     std::array<std::string_view, 12> NameEndings{};  // endings of the type text of names of this format
     std::array<int16_t, 7> CompanionCodes{};  // the code the companion's test gives a file of each type (0 none)
+    std::array<int16_t, 2> CompanionCodeRange{};  // further codes (first to last) the test gives the first type
     std::string_view DetectedExtension{};    // the extension a file found to be of it is shown with ("." and the type when empty)
     ArchiveReadFunction Read = nullptr;      // nullptr: a row of the stand-in ledger, the reader is still to come
-    int Profile = 0;                         // the lister profile of the program readers
+    const ListerProfile* Lister = nullptr;   // how the lister program of a program reader is run and read
     bool ToldTypeOfName = false;             // the reader is told the type its file's name gives, not the format's
     ExtractionRoad Road = ExtractionRoad::Program;
     LibraryCall Library{};
@@ -99,6 +101,7 @@ struct ArchiveFormat {
     int16_t ModesByLibrary = 0;
     ProgramLine Line = ProgramLine::Shared;
     int32_t ArchiverCrcCode = -1;            // the archiver's code for a CRC error (-1 none)
+    char VolumeLetter = '\0';      // the further parts of a multi-volume archive end in it and two digits
     bool KeepsFolders = false;     // members keep their folders: a folder row stands for everything below it
     bool ListsShownFolder = false; // a member is named with the shown folder in front of the row's name
     bool ExtractsFromRoot = false; // members come out without the shown folder in front

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <optional>
 
-#include "shared/companion/archive_listing.h"
-#include "shared/strings.h"
+#include "archives/readers/libarchive.h"
 #include "archives/readers/registry.h"
+#include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
+#include "shared/strings.h"
 
 namespace zarvik {
 
@@ -173,10 +174,19 @@ void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*re
     ListIntoActiveSide(app, fileName, "TAR", ListTar);
 }
 
+namespace {
+// The archive library extracts a TAR, plain or packed, through the same call.
+constexpr LibraryCall kTarLibrary{.Code = companion::kArchiveCompressedTar, .CrcCode = 1, .Status = "TAR ..."};
+}  // namespace
+
 constinit const ArchiveFormat kTarFormat{.Name = "TAR", .Types = {"TAR"}, .Read = ReadTarDirectory,
-                                         .Road = ExtractionRoad::Library,
-                                         .Library = {.Code = companion::kArchiveCompressedTar, .CrcCode = 1,
-                                                     .Status = "TAR ..."},
+                                         .Road = ExtractionRoad::Library, .Library = kTarLibrary,
                                          .KeepsFolders = true};
+
+// A packed TAR is known by its whole suffix and listed through the archive library; the plain
+// TAR's descriptor (above) says what its members keep.
+constinit const ArchiveFormat kCompressedTarFormat{
+    .Name = "TAR.GZ", .Types = {"TAR.GZ", "TGZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST"}, .TypesAreSuffixes = true,
+    .Read = ReadCompressedTarDirectory, .Road = ExtractionRoad::Library, .Library = kTarLibrary};
 
 }  // namespace zarvik

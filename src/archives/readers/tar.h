@@ -1,6 +1,6 @@
 #pragma once
-// TAR files of the GNU, ustar, pax and v7 formats. A v7 header has no signature, so a tar
-// file is known by its name alone.
+// TAR files of the GNU, ustar, pax and v7 formats, plain or packed by gzip, bzip2, xz or
+// zstd. A v7 header has no signature, so a tar file is known by its name alone.
 #include <string>
 #include <string_view>
 
@@ -16,7 +16,8 @@ void ListTar(ByteSource& file, const MemberSink& sink);
 
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
-// The descriptor of the format this file reads.
+// The descriptors of the plain and the packed TAR.
 extern const ArchiveFormat kTarFormat;
+extern const ArchiveFormat kCompressedTarFormat;
 
 }  // namespace zarvik

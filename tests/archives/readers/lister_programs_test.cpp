@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archives/readers/archive_listing_fixture.h"
+#include "archives/readers/jar.h"
 #include "archives/readers/lister_programs.h"
 #include "shared/companion/archive_listing.h"
 #include "ui/headless.h"

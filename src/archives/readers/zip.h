@@ -1,0 +1,11 @@
+#pragma once
+// ZIP archives, listed member by member through the companion's archive lister.
+
+namespace zarvik {
+
+struct ArchiveFormat;
+
+// The descriptor of the format this file reads.
+extern const ArchiveFormat kZipFormat;
+
+}  // namespace zarvik
