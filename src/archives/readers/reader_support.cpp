@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
@@ -90,10 +91,14 @@ void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, 
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     int32_t count = 0;
     if (FileSource file; file.Open(fileName)) {
-        // Room that is only reserved costs no memory until entries fill it.
+        // Room that is only reserved costs no memory until entries fill it; where the system
+        // will not promise it, the table grows as it would without.
         if (memberBytes > 0) {
             const auto most = static_cast<uint64_t>(file.Size() / memberBytes);
-            ActiveEntries(app).reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+            try {
+                ActiveEntries(app).reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+            } catch (const std::bad_alloc&) {
+            }
         }
         list(file, Adder(app, count));
     }
