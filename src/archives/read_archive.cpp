@@ -80,30 +80,31 @@ void SplitInt64(double q, int32_t& low, int32_t& high) {
     low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q - h * 4294967296.0)));
 }
 
-void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
-                     std::string_view info, int nameLength, int16_t isDir) {
+void AddArchiveEntry(App& app, int32_t& counter, std::string name, double packed, double size, std::string info,
+                     int nameLength, int16_t isDir) {
     ArchiveListing& v = ActiveArchive(app);
     std::vector<ArchiveEntry>& table = ActiveEntries(app);
-    if (static_cast<size_t>(counter) >= table.size()) table.resize(static_cast<size_t>(counter) + 1);
-    ArchiveEntry& e = table[static_cast<size_t>(counter)];
-    e = ArchiveEntry{};
-    e.Name = std::string(name);
+    // Each entry is made once in its place: the table grows by the members stored, and a
+    // place left from an earlier listing starts empty.
+    ArchiveEntry& e =
+        static_cast<size_t>(counter) < table.size() ? (table[static_cast<size_t>(counter)] = {}) : table.emplace_back();
     e.UpperName = UpperCase(name);
+    e.UnsafeName = IsUnsafeMemberName(name);
+    e.Name = std::move(name);
     e.IsDir = isDir;
     e.NameLength = static_cast<uint8_t>(std::clamp(nameLength, 0, 255));
-    e.UnsafeName = IsUnsafeMemberName(name);
     SplitInt64(size, e.SizeLow, e.SizeHigh);
     SplitInt64(packed, e.PackedLow, e.PackedHigh);
     if (FormatOf(v.ArchiveType).IsDiscImage())
         SplitInt64(NumberValue(info), e.ImageOffsetLow, e.ImageOffsetHigh);
     else
-        e.Info = std::string(info);
+        e.Info = std::move(info);
     v.ArchiveSizeTotal += size;
     ++counter;
+    // The steps pace the progress shown.
     if (counter > v.ArchiveLast) {
         v.ArchiveLast += kTableStep;
         ShowReadProgress(app, counter);
-        if (table.size() < static_cast<size_t>(v.ArchiveLast) + 1) table.resize(static_cast<size_t>(v.ArchiveLast) + 1);
     }
 }
 

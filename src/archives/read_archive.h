@@ -27,10 +27,10 @@ void SplitInt64(double q, int32_t& low, int32_t& high);
 // `SideEmpty`; fileName may be replaced by its full path.
 void ReadArchive(App& app, std::string& fileName);
 
-// Appends entry `counter` of the active side and advances the counter; the table grows in
-// steps of 10000 entries and shows the progress at each step.
-void AddArchiveEntry(App& app, int32_t& counter, std::string_view name, double packed, double size,
-                     std::string_view info, int nameLength, int16_t isDir);
+// Appends entry `counter` of the active side and advances the counter; the table grows by
+// the entries stored, and the progress shows every 10000 of them.
+void AddArchiveEntry(App& app, int32_t& counter, std::string name, double packed, double size, std::string info,
+                     int nameLength, int16_t isDir);
 
 // The member name climbs out of a folder (".."), is absolute or holds control characters.
 bool IsUnsafeMemberName(std::string_view name);

@@ -55,6 +55,19 @@ TEST(SafeMemberPath, NamesLoseWhatWouldLeaveTheFolder) {
         {"tab\there\x01", "tab#here#"},
         {"..", ""},
         {"/", ""},
+        // Names with a "./" in front, as `tar -cf x.tar .` writes them, and names one step
+        // away from needing no change.
+        {"./d/member.txt", "d/member.txt"},
+        {"././a", "a"},
+        {"./", ""},
+        {"./..", ""},
+        {"./c:x", "c:x"},
+        {".//server/share/x", "server/share/x"},
+        {"a//b/", "a/b"},
+        {"a/./b", "a/b"},
+        {"./a\\b", "a/b"},
+        {"./a\x7f", "a#"},
+        {"gr\xc3\xbc\xc3\x9f/what?.txt", "gr\xc3\xbc\xc3\x9f/what?.txt"},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(companion::SafeMemberPath(name), safe) << name;
 }
@@ -157,6 +170,31 @@ TEST_F(HostileArchives, NothingIsWrittenOutsideTheFolder) {
         EXPECT_EQ(files.at("l/through.txt"), "through");
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "l")));
         EXPECT_EQ(result, companion::kExtractWriteFailed);
+    }
+}
+
+// Names beyond ASCII come out as they are stored, from a TAR (pax names) and a ZIP (names
+// flagged as UTF-8), beside plain names and one holding "?", which the library also puts for
+// a character it cannot convert.
+TEST_F(HostileArchives, NamesBeyondAsciiComeOutAsTheyAreStored) {
+    const std::map<std::string, std::string> expected = {{"plain/a.txt", "a"},
+                                                         {"gr\xc3\xbc\xc3\x9f\x65/\xc3\xbc.txt", "u"},
+                                                         {"\xe6\x97\xa5\xe6\x9c\xac/n.txt", "j"},
+                                                         {"what?.txt", "q"}};
+    std::vector<Member> members;
+    for (const auto& [name, data] : expected) members.push_back({name, data, ""});
+    for (const bool zip : {false, true}) {
+        SCOPED_TRACE(zip ? "zip" : "tar");
+        const fs::path into = dir.path() / "box" / "into";
+        fs::remove_all(into);
+        fs::create_directories(into);
+        const std::string name = zip ? "names.zip" : "names.tar";
+        {
+            const companion::Utf8Names utf8;  // written as UTF-8, whatever the test's locale
+            WriteArchive(dir.path() / name, zip, members);
+        }
+        EXPECT_EQ(ExtractAll(name, zip ? static_cast<int16_t>(companion::kArchiveZip) : companion::kArchiveCompressedTar), 0);
+        EXPECT_EQ(FilesBelow(into), expected);
     }
 }
 

@@ -144,6 +144,34 @@ TEST_F(ReadArchiveTest, LongTarAcrossReadBlocks) {
     }
 }
 
+// An archive read into a side that showed a longer one takes over its places: nothing the
+// earlier entries held, nor what showing them set, is left in the new ones.
+TEST_F(ReadArchiveTest, ALaterListingLeavesNothingOfTheEarlierOne) {
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) bytes += test::TarMember("d" + std::to_string(i) + "/old", 700);
+    dir.write("first.tar", bytes + test::TarEnd());
+    dir.write("second.tar", test::TarMember("new.txt", 3) + test::TarEnd());
+    std::string name = "first.tar";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 2);
+    for (ArchiveEntry& e : app.ArchiveEntries[0]) {
+        e.ShownLength = 7;
+        e.ShownAsFolder = true;
+        e.ImageOffsetLow = 9;
+        e.UnsafeName = true;
+    }
+    name = "second.tar";
+    ReadArchive(app, name);
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 0);
+    EXPECT_EQ(Entry(0).Name, "new.txt");
+    EXPECT_EQ(Entry(0).SizeLow, 3);
+    EXPECT_EQ(Entry(0).EntryPos, 0);
+    EXPECT_EQ(Entry(0).ShownLength, 0);
+    EXPECT_FALSE(Entry(0).ShownAsFolder);
+    EXPECT_EQ(Entry(0).ImageOffsetLow, 0);
+    EXPECT_FALSE(Entry(0).UnsafeName);
+}
+
 // Names that climb out, are absolute or hold control characters are listed and flagged.
 TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
     dir.write("u.tar", test::TarMember("../up", 0) + test::TarMember("/etc/x", 0) + test::TarMember("a\x01" "b", 0) +

@@ -16,8 +16,6 @@ namespace zarvik {
 
 namespace {
 
-constexpr uint64_t kMaxReservedMembers = 1000000;
-
 using ReadNext = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
 
 // Lists the archive (a full path) of the companion code into the active side's table with

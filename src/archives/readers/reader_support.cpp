@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/app.h"
 #include "archives/read_archive.h"
@@ -71,7 +72,7 @@ void StartReader(App& app, std::string_view type) {
 
 MemberSink Adder(App& app, int32_t& count) {
     return [&app, &count](ListedMember&& m) {
-        AddArchiveEntry(app, count, m.Name, m.Packed, m.Size, m.Info, m.NameLength, m.IsDir);
+        AddArchiveEntry(app, count, std::move(m.Name), m.Packed, m.Size, std::move(m.Info), m.NameLength, m.IsDir);
         ArchiveEntry& e = ActiveEntries(app)[static_cast<size_t>(count - 1)];
         e.EntryPos = m.EntryPos;
         if (m.ImageOffset != 0) e.ImageOffsetLow = m.ImageOffset;
@@ -84,11 +85,23 @@ void EmptyEntryZero(App& app) {
     e = ArchiveEntry{};
 }
 
-void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list) {
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list,
+                        int64_t memberBytes) {
     StartReader(app, type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     int32_t count = 0;
-    if (FileSource file; file.Open(fileName)) list(file, Adder(app, count));
+    if (FileSource file; file.Open(fileName)) {
+        // Room that is only reserved costs no memory until entries fill it; where the system
+        // will not promise it, the table grows as it would without.
+        if (memberBytes > 0) {
+            const auto most = static_cast<uint64_t>(file.Size() / memberBytes);
+            try {
+                ActiveEntries(app).reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        list(file, Adder(app, count));
+    }
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
     ActiveArchive(app).ArchiveLast = count - 1;
     if (count == 0) EmptyEntryZero(app);

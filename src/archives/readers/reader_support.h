@@ -19,6 +19,10 @@ struct App;
 struct SideState;
 struct ArchiveListing;
 
+// The most members a table is given room for before they are read: a count or size from a
+// file beyond all reason gets no more than a large archive's room.
+inline constexpr uint64_t kMaxReservedMembers = 1000000;
+
 // One member as a reader found it.
 struct ListedMember {
     std::string Name;    // UTF-8, "/" between folders
@@ -77,7 +81,11 @@ void EmptyEntryZero(App& app);
 // Lists a file (a name in the active side's directory, replaced by its full path) of the type
 // into the active side with the walk over its bytes; the side shows an archive afterwards,
 // with entry 0 emptied when nothing was found. A file that does not open lists nothing.
+// `memberBytes`: the fewest bytes a member takes in the file, where the format has such a
+// floor: the table is given room for as many members as the file could hold, so that it is
+// not moved as it grows.
 using ByteLister = std::function<void(ByteSource& file, const MemberSink& sink)>;
-void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list);
+void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list,
+                        int64_t memberBytes = 0);
 
 }  // namespace zarvik

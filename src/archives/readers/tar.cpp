@@ -171,7 +171,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
     }
 }
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
-    ListIntoActiveSide(app, fileName, "TAR", ListTar);
+    ListIntoActiveSide(app, fileName, "TAR", ListTar, kTarBlock);
 }
 
 namespace {

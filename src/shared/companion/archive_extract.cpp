@@ -157,8 +157,7 @@ private:
 
     // The member's name as the listing shows it.
     std::string NameOf(struct archive_entry* entry, size_t place) {
-        const char* utf8 = La().archive_entry_pathname_utf8(entry);
-        const char* raw = utf8 != nullptr ? utf8 : La().archive_entry_pathname(entry);
+        const char* raw = MemberPathUtf8(La(), entry);
         std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
@@ -329,9 +328,31 @@ std::vector<std::string> VolumesFrom(const std::string& first) {
     return volumes;
 }
 
+// A name `SafeMemberPath` leaves as it is: no "\", control character or drive, and no part
+// empty, "." or "..". Most names are such.
+bool IsPlainPath(std::string_view name) {
+    if (name.empty() || (name.size() >= 2 && name[1] == ':')) return false;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(i < name.size() ? name[i] : '/');
+        if (c == '/') {
+            const std::string_view part = name.substr(partStart, i - partStart);
+            if (part.empty() || part == "." || part == "..") return false;
+            partStart = i + 1;
+        } else if (c == '\\' || c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string SafeMemberPath(std::string_view name) {
+    // The "./" in front of every member of `tar -cf x.tar .` is dropped as any "." part is.
+    std::string_view plain = name;
+    while (plain.starts_with("./")) plain.remove_prefix(2);
+    if (IsPlainPath(plain)) return std::string(plain);
     std::string s(name);
     for (char& c : s)
         if (c == '\\') c = '/';

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/archive_library.h"
 #include "platform/filesystem.h"
@@ -21,6 +22,16 @@ Utf8Names::Utf8Names() {
 
 Utf8Names::~Utf8Names() {
     if (previous_ != locale_t{}) uselocale(previous_);
+}
+
+const char* MemberPathUtf8(const platform::ArchiveFunctions& la, struct archive_entry* entry) {
+    const char* raw = la.archive_entry_pathname(entry);
+    if (raw != nullptr && std::all_of(raw, raw + std::strlen(raw), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && c != '?';
+        }))
+        return raw;
+    const char* utf8 = la.archive_entry_pathname_utf8(entry);
+    return utf8 != nullptr ? utf8 : raw;
 }
 
 struct ArchiveLister::Reader {
@@ -533,8 +544,7 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             reader_.reset();
             return -1;
         }
-        const char* path = la.archive_entry_pathname_utf8(e);
-        if (path == nullptr) path = la.archive_entry_pathname(e);
+        const char* path = MemberPathUtf8(la, e);
         const std::string_view text = WithoutCurrentFolderPrefix(path != nullptr ? path : "");
         // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
         if (text.empty() && path != nullptr && *path != '\0') return 2;

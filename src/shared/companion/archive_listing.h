@@ -15,7 +15,17 @@
 #include "shared/companion/arj_headers.h"
 #include "shared/companion/companion.h"
 
+struct archive_entry;
+namespace zarvik::platform {
+struct ArchiveFunctions;
+}
+
 namespace zarvik::companion {
+
+// A member's name as UTF-8, the library's own one. A plain ASCII name is the same in every
+// encoding, so the library is asked to convert only the others (a call per character); a
+// name that holds "?" is asked too, as the library puts "?" for what it could not convert.
+const char* MemberPathUtf8(const platform::ArchiveFunctions& la, struct archive_entry* entry);
 
 // The type code of TCF archives, which nothing recognises by their contents.
 inline constexpr int16_t kArchiveTcf = 11;
