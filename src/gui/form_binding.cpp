@@ -1269,7 +1269,17 @@ bool FormBinding::KeyEvent(ui::Control& c, QEvent* e) {
         routedKey_ = {};
         return true;
     }
-    if (&c != &form_) routedKey_ = {e, ke->key(), ke->timestamp(), e->type()};
+    const bool taken = RouteKeyEvent(c, e);
+    // Recorded once the handlers have run: a handler that lets pending events run (a copy
+    // walking a deep tree) routes the keys that come meanwhile, this one's release among
+    // them, and a record made before would be theirs by now, so that this key reached the
+    // window's handlers a second time and ran its command again.
+    if (&c != &form_ && !taken) routedKey_ = {e, ke->key(), ke->timestamp(), e->type()};
+    return taken;
+}
+
+bool FormBinding::RouteKeyEvent(ui::Control& c, QEvent* e) {
+    auto* ke = static_cast<QKeyEvent*>(e);
     int shift = ShiftStateOf(ke->modifiers());
     // A shift key's own press counts it as held and its release as let go; window systems
     // differ in whether the event's modifiers already say so.

@@ -83,6 +83,7 @@ private:
     ui::Control* ControlOf(QObject* o) const;
     bool MouseEvent(ui::Control& c, QWidget* w, QEvent* e);
     bool KeyEvent(ui::Control& c, QEvent* e);
+    bool RouteKeyEvent(ui::Control& c, QEvent* e);
     void ScheduleFlush();
 
     QtWindowSystem& ws_;

@@ -404,6 +404,10 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
          {"deep"},
          [&](Command c) {
              ASSERT_EQ(deepBefore.size(), static_cast<size_t>(kDeepLevels) * 2 + 2);
+             // Nothing is asked but the delete's confirmation: no file of the tree meets
+             // itself at the target, and no message comes.
+             EXPECT_EQ(requester.Types, c == Command::Delete ? std::vector<int16_t>{27} : std::vector<int16_t>{});
+             EXPECT_EQ(ws.MessageBoxes().size(), boxesBefore);
              EXPECT_FALSE(ResultsOffered());
              if (c == Command::Delete) {
                  EXPECT_FALSE(Exists("src/deep"));

@@ -143,6 +143,8 @@ TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
     std::vector<int> hotkeys;
     test::Install<test::ScriptedButtonBank>(app.Bank, app).On.ExecuteHotkey = [&](int, int key) {
         hotkeys.push_back(key);
+        // F5's command lets pending events run while it works, as a copy of a deep tree does.
+        if (key == ui::vk::F(5)) ws.DoEvents();
     };
     form.Show();
     ws.DoEvents();
@@ -160,6 +162,12 @@ TEST_F(RowInputWindow, EachKeyIsHandledOnce) {
     QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
     QApplication::sendEvent(box, &f7);
     EXPECT_EQ(hotkeys.size(), 1u);
+    // The key's release comes while its command runs; the key still runs it once.
+    QApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(box, &f5);
+    ws.DoEvents();
+    EXPECT_EQ(hotkeys, (std::vector<int>{ui::vk::F(7), ui::vk::F(5)}));
 
     ReadDirectory(app, "T:\\prog");
     ASSERT_GT(s.LastEntry, 2 * app.VisibleRows);
