@@ -200,8 +200,9 @@ void SaveOutputList(App& app, int16_t index) {
     ChangeDirectory(directory);
     std::string name;
     const std::string* line0 = nullptr;
-    if (index >= 0 && static_cast<size_t>(index) < app.Opt.Buttons.size())
-        line0 = &app.Opt.Buttons[static_cast<size_t>(index)][static_cast<size_t>(app.ExecBank & 1)].Lines[0];
+    const Options& opt = app.Opt;  // a look at the lines gives them no room
+    if (index >= 0 && static_cast<size_t>(index) < opt.Buttons.size())
+        line0 = &opt.Buttons[static_cast<size_t>(index)][static_cast<size_t>(app.ExecBank & 1)].Lines[0];
     if (!app.CommandArgument.empty() && IsSet(app.CommandHasArgument)) {
         name = app.CommandArgument;
     } else if (line0 == nullptr || line0->empty() || IsSet(app.CommandHasArgument)) {

@@ -122,16 +122,18 @@ int32_t FlagWordOf(const std::array<bool, kFlagBoxes>& ticked) {
 }
 
 bool InsertLine(ButtonLines& lines, int i) {
-    if (i < 0 || i > kLastLine || !lines[kLastLine].empty()) return false;
-    std::rotate(lines.begin() + i, lines.end() - 1, lines.end());
-    lines[static_cast<size_t>(i)].clear();
+    if (i < 0 || i > kLastLine || !std::as_const(lines)[kLastLine].empty()) return false;
+    ButtonLines::Array& edit = lines.Edit();
+    std::rotate(edit.begin() + i, edit.end() - 1, edit.end());
+    edit[static_cast<size_t>(i)].clear();
     return true;
 }
 
 void DeleteLine(ButtonLines& lines, int i) {
     if (i < 0 || i > kLastLine) return;
-    std::rotate(lines.begin() + i, lines.begin() + i + 1, lines.end());
-    lines[kLastLine].clear();
+    ButtonLines::Array& edit = lines.Edit();
+    std::rotate(edit.begin() + i, edit.begin() + i + 1, edit.end());
+    edit[kLastLine].clear();
 }
 
 }  // namespace zarvik

@@ -21,8 +21,6 @@ inline constexpr int16_t kReducedOpenCode = 8888;
 inline constexpr int kFlagBoxes = 14;
 inline constexpr int kLastLine = kButtonLines - 1;
 
-using ButtonLines = std::array<std::string, kButtonLines>;
-
 enum DropAction : int16_t { kDropCopy = 0, kDropMove = 1, kDropSwap = 2, kDropReplace = 3 };
 
 // What Delete and the move action leave behind.

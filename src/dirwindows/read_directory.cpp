@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kFirstCapacity = 1000;
 constexpr int32_t kCapacityStep = 5000;
-constexpr int32_t kMadeStep = 1024;   // records made at a time in room given beforehand
+constexpr size_t kFirstMade = 16;     // records made at first in room given beforehand
 constexpr int32_t kSpareIndexes = 5;  // the buffer has indexes 0 to capacity + 5
 constexpr int kStatusReading = 50;    // "Reading and sorting directory ..."
 
@@ -111,10 +111,10 @@ void StartReadBuffer(App& app, int32_t expected, bool madeAsFilled) {
 void EnsureReadBufferIndex(App& app, int32_t index) {
     if (index <= app.ReadBufferCapacity && static_cast<size_t>(index) < app.ReadBuffer.size()) return;
     if (index <= app.ReadBufferCapacity) {
-        // Room given beforehand: its records are made a step at a time as the reader comes
-        // to them.
-        app.ReadBuffer.resize(std::min(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1),
-                                       static_cast<size_t>(index) + kMadeStep));
+        // Room given beforehand: its records are made as the reader comes to them, in steps
+        // that double, so that a directory of a few files makes a few records, not a thousand.
+        const size_t made = std::max({static_cast<size_t>(index) + 1, 2 * app.ReadBuffer.size(), kFirstMade});
+        app.ReadBuffer.resize(std::min(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1), made));
         return;
     }
     while (app.ReadBufferCapacity < index) app.ReadBufferCapacity += kCapacityStep;

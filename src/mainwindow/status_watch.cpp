@@ -223,7 +223,7 @@ namespace {
 // A remote button's trigger file: leading "*****" lines set the flag word, the others are
 // the command lines from line 0 on; lines beyond the button's room are dropped.
 void ReadTriggerFile(const std::string& path, ButtonDef& button) {
-    for (auto& line : button.Lines) line.clear();
+    button.Lines.clear();
     const auto text = platform::ReadWholeFile(path);
     if (!text) return;
     size_t pos = 0, next = 0;

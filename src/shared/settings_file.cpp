@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/app.h"
@@ -261,7 +262,11 @@ void ReadButtons(FieldReading& r) {
             if (d.FontSize < 4 || d.FontSize > 500) d.FontSize = 8;
             ReadFontLine(r.In.Text(), d);
             d.Flags = r.In.Int32();
-            for (int l = 0; l < CommandLinesOf(r.Result.Version); ++l) d.Lines[static_cast<size_t>(l)] = r.In.Text();
+            for (size_t l = 0; l < static_cast<size_t>(CommandLinesOf(r.Result.Version)); ++l) {
+                // An empty line over an empty one leaves a button without lines taking no room.
+                const std::string& line = r.In.Text();
+                if (!line.empty() || !std::as_const(d.Lines)[l].empty()) d.Lines[l] = line;
+            }
         }
     }
     for (int b = count + 1; b <= count + kSpareButtons; ++b) {

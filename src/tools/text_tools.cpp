@@ -27,8 +27,9 @@ constexpr size_t kCopyBlock = size_t{1} << 20;
 std::pair<std::string, bool> FilterText(App& app, int16_t buttonIndex) {
     if (!app.CommandArgument.empty() && IsSet(app.CommandHasArgument)) return {app.CommandArgument, true};
     if (buttonIndex >= 0 && static_cast<size_t>(buttonIndex) < app.Opt.Buttons.size()) {
+        const Options& opt = app.Opt;  // a look at the lines gives them no room
         const std::string& line0 =
-            app.Opt.Buttons[static_cast<size_t>(buttonIndex)][static_cast<size_t>(app.ExecBank & 1)].Lines[0];
+            opt.Buttons[static_cast<size_t>(buttonIndex)][static_cast<size_t>(app.ExecBank & 1)].Lines[0];
         if (!line0.empty() && !IsSet(app.CommandHasArgument)) return {line0, true};
     }
     const RequestReply reply = AskRequester(app, kRequestFilter, app.RequestText);

@@ -276,7 +276,7 @@ protected:
     struct Run {
         int16_t Index, Bank;
         std::string File;
-        std::array<std::string, kButtonLines> Lines;
+        ButtonLines Lines;
         int32_t Flags;
     };
     FakeCommandRows rows{app};

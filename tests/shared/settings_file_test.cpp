@@ -175,6 +175,19 @@ TEST(SettingsFile, ButtonFontsRoundTrip) {
     }
 }
 
+// Reading a file over a bank that has lines puts the file's lines in place, empty ones too.
+TEST(SettingsFile, EmptyLinesReplaceLinesHeld) {
+    const std::string text = WriteSettings(*SampleApp());
+    auto b = FreshApp();
+    for (size_t k = 1; k < kButtonLines; ++k) b->Opt.Buttons[2][0].Lines[k] = "held";
+    b->Opt.Buttons[3][1].Lines[15] = "held";
+    const SettingsReadResult r = ReadSettings(text, *b, SampleContext());
+    ASSERT_TRUE(r.Complete) << r.Error;
+    EXPECT_EQ(b->Opt.Buttons[2][0].Lines, SampleApp()->Opt.Buttons[2][0].Lines);
+    EXPECT_EQ(b->Opt.Buttons[3][1].Lines[15], "echo {f} 15");
+    EXPECT_EQ(b->Opt.Buttons[3][1].Lines[16], "");
+}
+
 // A V1 file holds 11 command lines per button, 10 program paths and 4 archiver options.
 TEST(SettingsFile, VersionOneFile) {
     auto a = SampleApp();
