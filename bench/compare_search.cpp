@@ -79,20 +79,6 @@ int RunSearch(const std::string& dir, const std::string& name, const std::string
 
 // ---- The benchmarks -----------------------------------------------------------------------
 
-// Lines of lower-case words, as the text a user searches: every byte a likely first byte.
-std::vector<char> TextBlock(size_t size) {
-    std::vector<char> block(size);
-    uint64_t seed = 51;
-    size_t line = 0;
-    for (char& c : block) {
-        seed = seed * 6364136223846793005u + 1442695040888963407u;
-        const auto r = static_cast<uint32_t>(seed >> 33);
-        c = ++line > 60 + r % 20 ? '\n' : r % 6 == 0 ? ' ' : static_cast<char>('a' + r % 26);
-        if (c == '\n') line = 0;
-    }
-    return block;
-}
-
 // The argument: 1 with the plain file access, 0 through the companion's 64-bit files.
 void BM_Compare1GiBAgainstCmp(benchmark::State& state) {
     Scratch scratch("compare");

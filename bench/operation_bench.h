@@ -89,6 +89,20 @@ inline std::vector<char> RandomBlock(size_t size, uint64_t seed) {
     return block;
 }
 
+// Lines of lower-case words, as the text a user searches: every byte a likely first byte.
+inline std::vector<char> TextBlock(size_t size) {
+    std::vector<char> block(size);
+    uint64_t seed = 51;
+    size_t line = 0;
+    for (char& c : block) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const auto r = static_cast<uint32_t>(seed >> 33);
+        c = ++line > 60 + r % 20 ? '\n' : r % 6 == 0 ? ' ' : static_cast<char>('a' + r % 26);
+        if (c == '\n') line = 0;
+    }
+    return block;
+}
+
 inline void WriteFile(const fs::path& path, int64_t bytes) {
     std::vector<char> block(static_cast<size_t>(std::min<int64_t>(bytes, 1 << 20)));
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4096);

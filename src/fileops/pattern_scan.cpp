@@ -1,6 +1,7 @@
 #include "fileops/pattern_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -22,14 +23,22 @@ constexpr int64_t kHalf = kSearchHalf;
 // passes over the most bytes.
 static_assert((kSearchMaxValues / 2 + 1) * (kSearchMaxDistance + 2) < kHalf);
 
-// What lets a position through to the whole match: its byte and the byte `Gap` behind it,
-// each with bit `Fold` set, equal `First` and `Last`.
+// What lets a position through to the whole match: its byte `Offset` behind it and the byte
+// `Gap` behind that, each with bit `Fold` set, equal `First` and `Last`.
 struct Filter {
     uint8_t First;
     uint8_t Last;
     uint8_t Fold;
+    int64_t Offset;
     int64_t Gap;
 };
+
+// A file this long has its filter's two values chosen among the rarest of its first bytes:
+// the filter costs the same for any two values, but common ones (a letter of a word, and
+// more so with its other case) let many positions through to the byte-wise match. A shorter
+// file is scanned in less time than counting would take.
+constexpr int64_t kCountedFileLength = int64_t{1} << 20;
+constexpr size_t kCountedBytes = 4096;
 
 // The first position from `i` on, before `end`, that the filter lets through; `end` when none
 // does. The bytes up to end - 1 + Gap are read.
@@ -122,6 +131,7 @@ public:
             if (!hooks_.BlockStart(s)) return;
             const int64_t end = std::min(kHalf, length_ - s);
             if (end <= 0) return;
+            if (s == 0) filter_ = FilterOf(blocks_[current_]);
             if (!ScanRange(0, std::min<int64_t>(end, kSearchReadAhead - 1))) return;
             if (end >= kSearchReadAhead) {
                 if (!nextIn_ && !LoadNext()) return;
@@ -218,32 +228,51 @@ private:
         return true;
     }
 
-    // Positions from..to-1 of the current block. Only a position whose byte equals the first
-    // value and whose byte at the end of the plain run that begins the pattern (the values
-    // before a "*") equals the run's last value is matched from: every hit has both. Where
-    // that end lies behind the block, the first byte alone lets a position through.
+    // Positions from..to-1 of the current block. Only a position whose bytes at the filter's
+    // two places in the plain run that begins the pattern (the values before a "*") equal the
+    // values there, and whose own byte equals the first value, is matched from: every hit has
+    // all three. Where the filter's farther place lies behind the block, the first byte alone
+    // lets a position through.
     bool ScanRange(int64_t from, int64_t to) {
         const std::span<const uint8_t> block = blocks_[current_];
         const uint8_t* data = block.data();
-        const Filter filter = FilterOf();
+        const Filter& filter = filter_;
         const FindFunction find = FindFor();
-        const int64_t filteredEnd = std::min(to, static_cast<int64_t>(block.size()) - filter.Gap);
+        const int64_t filteredEnd = std::min(to, static_cast<int64_t>(block.size()) - filter.Offset - filter.Gap);
         for (int64_t i = from; i < filteredEnd; ++i) {
-            i = find(data, i, filteredEnd, filter);
+            i = find(data + filter.Offset, i, filteredEnd, filter);
             if (i == filteredEnd) break;
+            if (filter.Offset != 0 && !Same(data[i], pattern_[0])) continue;
             if (!Candidate(i)) return false;
         }
         for (int64_t i = std::max(from, filteredEnd); i < to; ++i) {
-            if (Folded(data[i]) == filter.First && !Candidate(i)) return false;
+            if (Same(data[i], pattern_[0]) && !Candidate(i)) return false;
         }
         return !failed_;
     }
 
-    // The first value and the last one of the plain run that begins the pattern, folded.
-    Filter FilterOf() const {
+    // The filter on two values of the plain run that begins the pattern, folded: the first and
+    // the last, or in a long file the two that the first bytes hold the fewest of (the first
+    // and the last where they hold no fewer).
+    Filter FilterOf(std::span<const uint8_t> first) const {
         size_t run = 1;
         while (run < pattern_.size() && !(wildcards_ && pattern_[run] == kSearchWildcard)) ++run;
-        return {Folded(pattern_[0]), Folded(pattern_[run - 1]), fold_, static_cast<int64_t>(run - 1)};
+        size_t a = 0, b = run - 1;
+        if (run > 2 && length_ >= kCountedFileLength) {
+            std::array<uint32_t, 256> counts{};
+            for (const uint8_t byte : first.first(std::min(first.size(), kCountedBytes))) ++counts[Folded(byte)];
+            const auto seen = [&](size_t k) { return counts[Folded(pattern_[k])]; };
+            // The rarest two, keeping the first and the last over others as common.
+            for (size_t k = 1; k + 1 < run; ++k) {
+                if (seen(k) < seen(a) && seen(a) >= seen(b)) {
+                    a = k;
+                } else if (seen(k) < seen(b)) {
+                    b = k;
+                }
+            }
+            if (a > b) std::swap(a, b);
+        }
+        return {Folded(pattern_[a]), Folded(pattern_[b]), fold_, static_cast<int64_t>(a), static_cast<int64_t>(b - a)};
     }
 
     std::span<const uint8_t> pattern_;
@@ -252,6 +281,7 @@ private:
     int64_t length_;
     SearchScanHooks& hooks_;
     uint8_t fold_;
+    Filter filter_{};
     // The block at start_ and the one behind it, where the hooks hold them.
     std::span<const uint8_t> blocks_[2];
     int current_ = 0;      // the one of blocks_ at start_

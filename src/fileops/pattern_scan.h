@@ -1,7 +1,7 @@
 #pragma once
 // The scan of the search in files: a file read in blocks of 32,768 bytes, two of them held at
-// a time, the first pattern value tested on every byte and the whole pattern matched
-// from each candidate, "*" standing for a run of any bytes where wildcards are on. It knows
+// a time, two pattern values tested at every position and the whole pattern matched from
+// each candidate, "*" standing for a run of any bytes where wildcards are on. It knows
 // nothing of windows or files: the bytes come in and the hits go out through the hooks.
 #include <cstddef>
 #include <cstdint>

@@ -106,6 +106,14 @@ TEST(PatternScan, FindsWhatTheRulesOfTheSearchSay) {
     }
 }
 
+// A pattern and the text placed in the file, found there or not.
+struct Placement {
+    const char* What;
+    std::string Pattern, Placed;
+    SearchOptions Options;
+    bool Found;
+};
+
 TEST(PatternScan, FindsAPatternAcrossTheBoundaryOfTwoBlocks) {
     // The last three bytes of the first block and the first two of the second.
     const std::string data = Placed(3 * kSearchHalf, kSearchHalf - 3, "hello");
@@ -127,12 +135,6 @@ TEST(PatternScan, FindsMatchesAcrossBlockBoundariesInEitherCase) {
         return text;
     };
     const SearchOptions wildIgnoringCase{.IgnoreCase = true, .Wildcards = true, .MaxDistance = 5};
-    struct Placement {
-        const char* What;
-        std::string Pattern, Placed;
-        SearchOptions Options;
-        bool Found;
-    };
     const std::vector<Placement> cases = {
         {"two values as typed", "Qr", "Qr", kPlain, true},
         {"sixteen values as typed", longText, longText, kPlain, true},
@@ -142,7 +144,7 @@ TEST(PatternScan, FindsMatchesAcrossBlockBoundariesInEitherCase) {
         {"the other case without the option", longText, swapped(longText), kPlain, false},
         {"the last value differs", longText, longText.substr(0, 15) + "4", kIgnoreCase, false},
         {"a middle value differs", longText, "ZarvikNeudle0123", kIgnoreCase, false},
-        {"a wildcard after a run", "Zarv*le0123", swapped("ZarvikNeedle0123"), wildIgnoringCase, true},
+        {"a wildcard after a run, the last value differs", "Zarv*le0123", swapped("ZarvikNeedle0123"), wildIgnoringCase, true},
         {"a run that ends before the wildcard differs", "Zarv*le0123", "ZarwikNeedle0123", wildIgnoringCase, false},
     };
     for (const Placement& c : cases) {
@@ -285,6 +287,38 @@ TEST(PatternScan, AgreesWithTheRulesAppliedToTheWholeFileAtOnce) {
         const SearchOptions options{.IgnoreCase = random() % 2 == 0, .Wildcards = random() % 2 == 0,
                                     .MaxDistance = static_cast<int32_t>(1 + random() % 20)};
         EXPECT_EQ(Scan(data, pattern, options), Plainly(data, pattern, options));
+    }
+}
+
+// A long file has its filter's values chosen among the rarest of its first bytes, which need
+// not be the pattern's first and last: hits across each kind of boundary still agree with the
+// rules, also where only the first value differs and where values that are no letters match
+// ignoring case.
+TEST(PatternScan, ALongFileFindsWhatTheRulesSayWhereverTheRarestValuesLie) {
+    std::mt19937 random(7);
+    const std::string filler = "abAB \n";
+    std::string common(static_cast<size_t>(40 * kSearchHalf), '\0');
+    for (char& c : common) c = filler[random() % filler.size()];
+    const std::vector<size_t> places = {100, kSearchHalf - 2, kSearchReadAhead - 3, 2 * kSearchHalf - 5,
+                                        5 * kSearchHalf - 1, 40 * kSearchHalf - 9};
+    const SearchOptions wildIgnoringCase{.IgnoreCase = true, .Wildcards = true, .MaxDistance = 5};
+    const std::vector<Placement> cases = {
+        {"rare values inside", "aQRb", "aQRb", kPlain, true},
+        {"only the first value differs", "aQRb", "xQRb", kIgnoreCase, false},
+        {"only the last value differs", "aQRb", "aQRa", kPlain, false},
+        {"values that are no letters in the other case", std::string("a\x13\x14") + "b", "A34B", kIgnoreCase, true},
+        {"values that are no letters without the option", std::string("a\x13\x14") + "b", "a34b", kPlain, false},
+        {"sixteen values in the other case", "ZarvikNeedle0123", "zARVIKnEEDLE0123", kIgnoreCase, true},
+        {"a wildcard after a run, the last value differs", "aQ1*Rb", "Aq1xxRx", wildIgnoringCase, false},
+        {"a run and a wildcard", "aQ1*Rb", "Aq1xxRB", wildIgnoringCase, true},
+    };
+    for (const Placement& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string data = common;
+        for (const size_t at : places) data.replace(at, c.Placed.size(), c.Placed);
+        const std::vector<int64_t> hits = Scan(data, c.Pattern, c.Options);
+        EXPECT_EQ(hits, Plainly(data, c.Pattern, c.Options));
+        EXPECT_EQ(hits.size(), c.Found ? places.size() : 0);
     }
 }
 
