@@ -113,7 +113,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     if (format.NamesInDataOrder != nullptr) {
         MemberNames names = format.NamesInDataOrder(v.ArchiveFile);
         request.ListedNames = std::move(names.Listed);
-        request.HeaderNames = std::move(names.InHeaders);
+        request.HeaderPlaces = std::move(names.HeaderPlaces);
     }
     request.DataChecked = format.LibraryChecksData;
     app.Main->SetStatusText(std::string(call.Status));

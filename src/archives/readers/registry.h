@@ -75,11 +75,11 @@ struct LibraryCall {
 };
 
 // The listing's names of the members in the order the library reads them, and beside each
-// the name the member's own header holds where the library may read that one instead (empty
-// for a format without such headers).
+// where the member's own header lies, whose name the library may read instead (empty for a
+// format without such headers).
 struct MemberNames {
     std::vector<std::string> Listed;
-    std::vector<std::string> InHeaders;
+    std::vector<int64_t> HeaderPlaces;
 };
 
 // One format.

@@ -14,7 +14,7 @@ namespace {
 // The listing decodes a name its own way; the member's local header may hold another.
 MemberNames ZipNamesInDataOrder(const std::string& archive) {
     companion::ZipMemberNames names = companion::ZipNamesInDataOrder(archive);
-    return {std::move(names.Listed), std::move(names.InHeaders)};
+    return {std::move(names.Listed), std::move(names.HeaderPlaces)};
 }
 
 }  // namespace

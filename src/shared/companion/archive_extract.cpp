@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -166,13 +168,18 @@ private:
         }
         std::string listed = SafeMemberPath(request_.ListedNames[place]);
         // A plain name that is neither the listed one nor the one the member's own header
-        // holds means the two orders differ: trust the names from here on.
-        const bool headerName = place < request_.HeaderNames.size() && own == SafeMemberPath(request_.HeaderNames[place]);
-        if (raw != nullptr && IsAscii(raw) && own != listed && !headerName) {
+        // holds means the two orders differ: trust the names from here on. The header is
+        // read only then: most names agree.
+        if (raw != nullptr && IsAscii(raw) && own != listed && !HeaderHolds(place, own)) {
             byPlace_ = false;
             return own;
         }
         return listed;
+    }
+
+    bool HeaderHolds(size_t place, const std::string& own) const {
+        return place < request_.HeaderPlaces.size() &&
+               own == SafeMemberPath(ZipLocalName(request_.Archive, request_.HeaderPlaces[place]));
     }
 
     void Member(struct archive* a, struct archive_entry* entry, size_t place) {
@@ -247,17 +254,16 @@ private:
     void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
         // What lies at the place matters only where something does: most members are new. An
         // earlier member of the name that this run wrote is no file to ask about.
-        const bool own = written_.contains(destination);
-        int fd = target_.CreateFile(destination, overwrite_ || own);
-        if (fd < 0 && !overwrite_ && !own && errno == EEXIST) {
-            if (target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
+        int fd = target_.CreateFile(destination, overwrite_);
+        if (fd < 0 && !overwrite_ && errno == EEXIST) {
+            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
             fd = target_.CreateFile(destination);
         }
         if (fd < 0) {
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        written_.insert(destination);
+        if (!overwrite_) Wrote(destination);
         const Written written = WriteData(a, fd);
         const int64_t end = written.End;
         const int64_t listed =
@@ -272,6 +278,21 @@ private:
         // A library that cannot go on says so at the next header.
         Fail(end == -2 || IsCrcError(a) ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
              destination);
+    }
+
+    // The files this run made are listed only while it asks before replacing, and looked up
+    // only where a file stands in the way, through an index made then: a set filled for every
+    // member cost a tenth of an extraction of small members.
+    void Wrote(const std::string& destination) {
+        written_.push_back(destination);
+        if (indexed_) writtenIndex_.insert(written_.back());
+    }
+    bool WroteEarlier(const std::string& destination) {
+        if (!indexed_) {
+            writtenIndex_.insert(written_.begin(), written_.end());
+            indexed_ = true;
+        }
+        return writtenIndex_.contains(destination);
     }
 
     // Info-ZIP's question before a file is replaced; true to replace it.
@@ -297,7 +318,9 @@ private:
     bool byPlace_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
-    std::unordered_set<std::string> written_;                // the files this run made
+    std::deque<std::string> written_;                        // the files this run made
+    std::unordered_set<std::string_view> writtenIndex_;      // the same, once one is looked for
+    bool indexed_ = false;
     std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };

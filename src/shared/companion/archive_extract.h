@@ -49,9 +49,9 @@ struct MemberExtraction {
     // matched by its place, whatever the library makes of a name stored in a legacy code
     // page. Empty: by the library's reading of the names.
     std::vector<std::string> ListedNames;
-    // The name each member's own header holds, in the same order, where the library may read
-    // that one rather than the listed one; empty when it has none.
-    std::vector<std::string> HeaderNames;
+    // Where each member's own header lies, in the same order: the library may read the name
+    // held there rather than the listed one (a ZIP's local header); empty when it has none.
+    std::vector<int64_t> HeaderPlaces;
     // The library checks each member's data against its own check value and stored length:
     // a member read to its end without an error is whole, whatever its size field says (some
     // writers leave a ZIP64 size 4 GiB too large). Else a member shorter than its size field

@@ -343,13 +343,17 @@ ZipMemberNames ZipNamesInDataOrder(std::string_view path) {
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     ZipMemberNames names;
     names.Listed.reserve(records.size());
-    names.InHeaders.reserve(records.size());
+    names.HeaderPlaces.reserve(records.size());
     for (auto& [offset, name] : records) {
-        const auto local = static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX / 2)) + place.Shift;
-        names.InHeaders.push_back(ZipLocalName(f, local));
+        names.HeaderPlaces.push_back(static_cast<int64_t>(std::min<uint64_t>(offset, INT64_MAX / 2)) + place.Shift);
         names.Listed.push_back(std::move(name));
     }
     return names;
+}
+
+std::string ZipLocalName(std::string_view path, int64_t at) {
+    platform::File f;
+    return f.Open(path, platform::File::Mode::Read) ? ZipLocalName(f, at) : std::string();
 }
 
 namespace {

@@ -92,9 +92,12 @@ private:
 // from the library itself.
 struct ZipMemberNames {
     std::vector<std::string> Listed;
-    std::vector<std::string> InHeaders;
+    std::vector<int64_t> HeaderPlaces;  // where each member's local header lies
 };
 ZipMemberNames ZipNamesInDataOrder(std::string_view path);
+// The name the local header at `at` holds, as UTF-8; "" where none stands there. Read only
+// where it is asked for: reading every member's header would double the reads of a listing.
+std::string ZipLocalName(std::string_view path, int64_t at);
 
 // True when the file ends with the central directory of a ZIP with members, whatever stands
 // in front of the archive (a self-extracting program, padding).
