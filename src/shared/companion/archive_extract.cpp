@@ -449,8 +449,7 @@ void NarrowToArchiveModes(const MemberExtraction& request) {
     for (int r; (r = La().archive_read_next_header(a, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
         const auto type = La().archive_entry_filetype(entry);
         if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
-        const char* utf8 = La().archive_entry_pathname_utf8(entry);
-        const char* raw = utf8 != nullptr ? utf8 : La().archive_entry_pathname(entry);
+        const char* raw = MemberPathUtf8(La(), entry);
         if (raw == nullptr) continue;
         if (const auto destination = chosen.Destination(SafeMemberPath(raw)); destination && !destination->empty())
             modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
