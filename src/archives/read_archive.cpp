@@ -61,15 +61,14 @@ std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
 
 bool IsUnsafeMemberName(std::string_view name) {
     if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t stop = name.find_first_of("/\\", start);
-        if (stop == std::string_view::npos) stop = name.size();
-        if (name.substr(start, stop - start) == "..") return true;
-        start = stop + 1;
+    bool control = false;
+    for (const char c : name) control |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    if (control) return true;
+    // A ".." part: looked for only where two dots stand together, which few names hold.
+    for (size_t at = name.find(".."); at != std::string_view::npos; at = name.find("..", at + 1)) {
+        const bool opens = at == 0 || name[at - 1] == '/' || name[at - 1] == '\\';
+        const bool closes = at + 2 == name.size() || name[at + 2] == '/' || name[at + 2] == '\\';
+        if (opens && closes) return true;
     }
     return false;
 }

@@ -188,6 +188,17 @@ ExtractionTarget::~ExtractionTarget() {
 }
 
 int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::string& leaf) const {
+    // Most members lie in the folder of the one before: the folder kept open serves them with
+    // no split of the name. The kept folder's text has no empty, "." or ".." part, so a name
+    // it begins has the same parts as the split would find.
+    if (folderFd_ >= 0 && relative.size() > folder_.size() && relative.starts_with(folder_)) {
+        const std::string_view name = relative.substr(folder_.size());
+        if (name.find('/') == std::string_view::npos) {
+            if (name == "." || name == "..") return -1;
+            leaf.assign(name);
+            return folderFd_;
+        }
+    }
     std::vector<std::string> parts = PartsOf(relative);
     if (fd_ < 0 || parts.empty()) return -1;
     for (const std::string& p : parts)

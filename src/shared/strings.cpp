@@ -90,6 +90,12 @@ std::string UpperCase(std::string_view text) {
     std::string out(text);
     unsigned char bytes[2];
     for (size_t i = 0; i < out.size();) {
+        // Plain ASCII, most of any name, needs no step through the two-byte letters.
+        if (const auto c = static_cast<unsigned char>(out[i]); c < 0x80) {
+            if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
+            ++i;
+            continue;
+        }
         const size_t took = UpperStep(text, i, bytes);
         for (size_t k = 0; k < took; ++k) out[i + k] = static_cast<char>(bytes[k]);
         i += took;

@@ -226,6 +226,27 @@ TEST_F(HostileArchives, ANameGivenTwiceIsItsLastMember) {
     EXPECT_EQ(ReadHostFile(into / "d" / "file"), "plain");
 }
 
+// Of the chosen folders that hold a member, the one given first says where it goes; a member
+// of no chosen folder stays in the archive.
+TEST_F(HostileArchives, TheFirstChosenFolderHoldingAMemberDecidesWhereItGoes) {
+    WriteArchive(dir.path() / "nest.tar", false,
+                 {{"d/a.txt", "a", ""}, {"d/sub/b.txt", "b", ""}, {"e/c.txt", "c", ""}, {"top.txt", "top", ""}});
+    const fs::path into = dir.path() / "box" / "into";
+    for (const bool subFirst : {true, false}) {
+        SCOPED_TRACE(subFirst ? "d\\sub first" : "d first");
+        fs::remove_all(into);
+        fs::create_directories(into);
+        companion::MemberExtraction r = AllOf("nest.tar", companion::kArchiveCompressedTar);
+        r.Items = {{0, "d\\*.*", "T:\\box\\into\\two\\"}, {0, "top.txt", "T:\\box\\into\\three\\top.txt"}};
+        r.Items.insert(subFirst ? r.Items.begin() : r.Items.end(), {0, "d\\sub\\*.*", "T:\\box\\into\\one\\"});
+        EXPECT_EQ(companion::ExtractArchiveMembers(r), 0);
+        const std::map<std::string, std::string> expected =
+            subFirst ? std::map<std::string, std::string>{{"one/b.txt", "b"}, {"two/a.txt", "a"}, {"three/top.txt", "top"}}
+                     : std::map<std::string, std::string>{{"two/sub/b.txt", "b"}, {"two/a.txt", "a"}, {"three/top.txt", "top"}};
+        EXPECT_EQ(FilesBelow(into), expected);
+    }
+}
+
 // Without overwriting, each file that lies at a member's place is asked about, and the
 // answer keeps or replaces it (all or none of the rest too); a link there is replaced without
 // a question and its target kept, a new member is written without one.

@@ -174,13 +174,19 @@ TEST_F(ReadArchiveTest, ALaterListingLeavesNothingOfTheEarlierOne) {
 
 // Names that climb out, are absolute or hold control characters are listed and flagged.
 TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
-    dir.write("u.tar", test::TarMember("../up", 0) + test::TarMember("/etc/x", 0) + test::TarMember("a\x01" "b", 0) +
-                           test::TarMember("a/..b/ok", 0) + test::TarEnd());
+    const std::pair<std::string, bool> cases[] = {
+        {"../up", true},    {"/etc/x", true},       {"a\x01" "b", true}, {"a/..b/ok", false}, {"a\\..\\b", true},
+        {"dir/..", true},   {"a/.../b", false},     {"x..", false},       {"..", true},        {"a\x7f", true},
+        {"c:x", true},      {"a/b..c/..d", false},
+    };
+    std::string bytes;
+    for (const auto& [name, unsafe] : cases) bytes += test::TarMember(name, 0);
+    dir.write("u.tar", bytes + test::TarEnd());
     std::string name = "u.tar";
     ReadArchive(app, name);
-    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, 3);
-    const bool unsafe[] = {true, true, true, false};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Entry(i).UnsafeName, unsafe[i]) << Entry(i).Name;
+    ASSERT_EQ(app.ArchiveListings[0].ArchiveLast, static_cast<int>(std::size(cases)) - 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Entry(static_cast<int>(i)).UnsafeName, cases[i].second) << cases[i].first;
 }
 
 // An empty or unreadable archive enters the archive view with one empty entry when invalid

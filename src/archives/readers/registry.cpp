@@ -12,6 +12,7 @@
 #include "archives/readers/registry.h"
 
 #include <algorithm>
+#include <string>
 
 #include "archives/readers/ace.h"
 #include "archives/readers/adf.h"
@@ -63,9 +64,19 @@ const ArchiveFormat* FindArchiveFormat(std::string_view type) {
 }
 
 const ArchiveFormat& FormatOf(std::string_view listingType) {
+    // A listing asks once for each member it adds, always with its own type: the last answer
+    // is kept rather than walking every format's types again.
+    thread_local std::string lastType;
+    thread_local const ArchiveFormat* last = nullptr;
+    if (last != nullptr && listingType == lastType) return *last;
+    last = &kNoFormat;
     for (const ArchiveFormat* f : kFormats)
-        if (!listingType.empty() && (f->Name == listingType || Opens(*f, listingType))) return *f;
-    return kNoFormat;
+        if (!listingType.empty() && (f->Name == listingType || Opens(*f, listingType))) {
+            last = f;
+            break;
+        }
+    lastType = listingType;
+    return *last;
 }
 
 }  // namespace zarvik

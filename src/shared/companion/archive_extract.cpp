@@ -54,22 +54,36 @@ public:
             std::string destination = RelativeTo(item.DestinationPath, request.Base);
             const std::string key = SafeMemberPath(member);
             if (folder)
-                folders_.push_back({key, destination});
+                folders_.try_emplace(key, folders_.size(), destination);
             else if (!key.empty())
                 files_[key] = destination;
         }
     }
 
-    // Where the member goes below the base; nullopt when it was not chosen.
+    // Where the member goes below the base; nullopt when it was not chosen. Of the chosen
+    // folders that hold it, the one given first decides; each folder the name lies in is
+    // looked up once, so that choosing many folders costs no more per member than one.
     std::optional<std::string> Destination(const std::string& name) const {
         if (const auto found = files_.find(name); found != files_.end()) return found->second;
-        for (const auto& [folder, destination] : folders_) {
-            if (folder.empty()) return Join(destination, name);
-            if (name == folder) return destination;
-            if (name.size() > folder.size() && name.starts_with(folder) && name[folder.size()] == '/')
-                return Join(destination, std::string_view(name).substr(folder.size() + 1));
+        if (folders_.empty()) return std::nullopt;
+        const ChosenFolder* best = nullptr;
+        size_t bestLength = 0;
+        const auto consider = [&](std::string_view folder) {
+            const auto found = folders_.find(folder);
+            if (found != folders_.end() && (best == nullptr || found->second.Order < best->Order)) {
+                best = &found->second;
+                bestLength = folder.size();
+            }
+        };
+        consider({});
+        for (size_t stop = name.find('/');; stop = name.find('/', stop + 1)) {
+            consider(std::string_view(name).substr(0, stop));
+            if (stop == std::string::npos) break;
         }
-        return std::nullopt;
+        if (best == nullptr) return std::nullopt;
+        if (bestLength == 0) return Join(best->Destination, name);
+        if (bestLength == name.size()) return best->Destination;
+        return Join(best->Destination, std::string_view(name).substr(bestLength + 1));
     }
 
 private:
@@ -85,8 +99,17 @@ private:
         return SafeMemberPath(destination);
     }
 
+    struct ChosenFolder {
+        ChosenFolder(size_t order, std::string destination) : Order(order), Destination(std::move(destination)) {}
+        size_t Order;
+        std::string Destination;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::unordered_map<std::string, std::string> files_;
-    std::vector<std::pair<std::string, std::string>> folders_;
+    std::unordered_map<std::string, ChosenFolder, NameHash, std::equal_to<>> folders_;
 };
 
 struct LaterLink {
