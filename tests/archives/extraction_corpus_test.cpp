@@ -37,6 +37,7 @@
 #include "support/fake_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "support/extracted_tree.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -44,99 +45,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Shell;
+using test::Tree;
+using test::TreeBelow;
+using test::Unlock;
 
 constexpr int16_t kCopy = 6;
-
-// One entry of an extracted tree as both sides are compared.
-struct Node {
-    char Kind = '?';  // f file, d folder, l link
-    unsigned Mode = 0;
-    int64_t Modified = 0;
-    std::string Data;  // a file's bytes, a link's target
-    bool operator==(const Node&) const = default;
-};
-using Tree = std::map<std::string, Node>;
-
-// A file larger than this (a sparse member of gigabytes) is held by its length and checksum.
-constexpr off_t kLargestHeld = off_t{64} << 20;
-std::string Digest(const fs::path& file, off_t size) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(in.gcount()));
-    return std::to_string(size) + " bytes, CRC " + std::to_string(crc);
-}
-
-// A time from the archive, or none (0) for one the extraction took from the clock: a folder
-// the archive holds no member for is made now by both.
-Tree TreeBelow(const fs::path& root, time_t madeFrom) {
-    Tree out;
-    if (!fs::exists(root)) return out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0) continue;
-        Node n;
-        n.Mode = st.st_mode & 07777;
-        n.Modified = st.st_mtime >= madeFrom ? 0 : st.st_mtime;
-        if (S_ISLNK(st.st_mode)) {
-            n.Kind = 'l';
-            n.Mode = 0;  // a link's own mode means nothing on Linux
-            n.Data = fs::read_symlink(it->path()).string();
-        } else if (S_ISDIR(st.st_mode)) {
-            n.Kind = 'd';
-        } else if (!S_ISREG(st.st_mode)) {
-            n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
-        } else {
-            n.Kind = 'f';
-            n.Data = st.st_size <= kLargestHeld ? test::ReadHostFile(it->path()) : Digest(it->path(), st.st_size);
-        }
-        out[fs::relative(it->path(), root).string()] = n;
-    }
-    return out;
-}
-
-// Every folder below is made writable and searchable again, so that the tree can go.
-void Unlock(const fs::path& root) {
-    if (fs::exists(root)) Shell("chmod -R u+rwx '" + root.string() + "' 2>/dev/null");
-}
-
-std::string Describe(const Node& n) {
-    std::ostringstream s;
-    s << n.Kind << " " << std::oct << n.Mode << std::dec << " t=" << n.Modified;
-    if (n.Kind == 'f') s << " " << n.Data.size() << " bytes";
-    if (n.Kind == 'l') s << " -> " << n.Data;
-    return s.str();
-}
-
-// The names and entries in which the trees differ, one line each ("" when equal).
-std::string Differences(const Tree& program, const Tree& reference) {
-    std::string out;
-    for (const auto& [name, node] : reference) {
-        const auto there = program.find(name);
-        Node kept = there != program.end() ? there->second : Node{};
-        // A folder bsdtar made without a time of its own may keep the one the archive holds.
-        if (node.Kind == 'd' && node.Modified == 0) kept.Modified = 0;
-        if (there == program.end())
-            out += "  missing " + name + " (" + Describe(node) + ")\n";
-        else if (!(kept == node))
-            out += "  " + name + ": " + Describe(there->second) + ", bsdtar " + Describe(node) + "\n";
-    }
-    for (const auto& [name, node] : program)
-        if (!reference.contains(name)) out += "  extra " + name + " (" + Describe(node) + ")\n";
-    return out;
-}
 
 // Names bsdtar leaves in an unknown code page are not comparable: the trees are then held
 // against each other by their files' bytes alone.
 bool NamesComparable(const Tree& reference) {
     return std::all_of(reference.begin(), reference.end(), [](const auto& e) { return IsValidUtf8(e.first); });
-}
-std::multiset<std::string> Contents(const Tree& t) {
-    std::multiset<std::string> out;
-    for (const auto& [name, node] : t)
-        if (node.Kind == 'f') out.insert(node.Data);
-    return out;
 }
 
 // Where the program's extraction differs from bsdtar's on purpose, and why.
@@ -283,7 +201,7 @@ TEST_F(ExtractionCorpusTest, CopiesEqualBsdtarsAndStayInTheDestination) {
         const Tree program = TreeBelow(dir.path() / "dst", started_);
         if (reference) {
             ++compared;
-            const bool equal = NamesComparable(*reference) ? Differences(program, *reference).empty()
+            const bool equal = NamesComparable(*reference) ? Differences(program, *reference, "bsdtar").empty()
                                                            : Contents(program) == Contents(*reference);
             const auto noted = NotedDifferences().find(name);
             if (equal && !reported) {
@@ -292,7 +210,7 @@ TEST_F(ExtractionCorpusTest, CopiesEqualBsdtarsAndStayInTheDestination) {
                 std::cout << name << ": differs as noted (" << noted->second << ")\n";
             } else {
                 ADD_FAILURE() << name << (reported ? ": an error was reported\n" : ": trees differ\n") << reports
-                              << Differences(program, *reference);
+                              << Differences(program, *reference, "bsdtar");
             }
         }
 

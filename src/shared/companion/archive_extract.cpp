@@ -1,11 +1,13 @@
 #include "shared/companion/archive_extract.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include "platform/filesystem.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
+#include "shared/companion/tar_members.h"
 #include "shared/strings.h"
 
 namespace zarvik::companion {
@@ -142,22 +145,85 @@ std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
     return La().archive_entry_mtime(entry);
 }
 
+// One member's header as the extraction reads it; the texts stay valid until the next one.
+struct Header {
+    const char* Path = nullptr;      // UTF-8 where the reader knows the name's code
+    const char* HardLink = nullptr;  // the member a hard link copies
+    const char* SymLink = nullptr;
+    unsigned Type = 0;  // AE_IFREG, AE_IFDIR, AE_IFLNK ...
+    uint32_t Perm = 0;
+    std::optional<int64_t> Modified;
+    std::optional<int64_t> Size;
+};
+
+// Where the members come from: the library, or a plain TAR read here.
+class MemberSource {
+public:
+    virtual ~MemberSource() = default;
+    // ARCHIVE_OK or ARCHIVE_WARN with the next header, ARCHIVE_EOF, or a failure.
+    virtual int Next(Header& header) = 0;
+    // The member's data at its offsets, as the library's archive_read_data_block.
+    virtual int ReadBlock(const void*& block, size_t& size, int64_t& offset) = 0;
+    // The last failure was a bad check value.
+    virtual bool CrcError() const = 0;
+};
+
+class LibraryMembers final : public MemberSource {
+public:
+    explicit LibraryMembers(struct archive* a) : a_(a) {}
+    ~LibraryMembers() override { La().archive_read_free(a_); }
+    LibraryMembers(const LibraryMembers&) = delete;
+    LibraryMembers& operator=(const LibraryMembers&) = delete;
+
+    int Next(Header& header) override {
+        struct archive_entry* entry = nullptr;
+        const int r = La().archive_read_next_header(a_, &entry);
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return r;
+        header.Path = MemberPathUtf8(La(), entry);
+        header.HardLink = La().archive_entry_hardlink(entry);
+        header.Type = La().archive_entry_filetype(entry);
+        header.SymLink = header.Type == AE_IFLNK ? La().archive_entry_symlink(entry) : nullptr;
+        header.Perm = static_cast<uint32_t>(La().archive_entry_perm(entry));
+        header.Modified = ModifiedOf(entry);
+        header.Size = La().archive_entry_size_is_set(entry) ? std::optional<int64_t>(La().archive_entry_size(entry)) : std::nullopt;
+        return r;
+    }
+    int ReadBlock(const void*& block, size_t& size, int64_t& offset) override {
+        la_int64_t at = 0;
+        const int r = La().archive_read_data_block(a_, &block, &size, &at);
+        offset = at;
+        return r;
+    }
+    bool CrcError() const override { return IsCrcError(a_); }
+
+private:
+    struct archive* a_;
+};
+
 class Extractor {
 public:
     Extractor(const MemberExtraction& request, platform::ExtractionTarget& target)
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
           byPlace_(!request.ListedNames.empty()) {}
 
-    ExtractionResult Run(struct archive* a) {
-        struct archive_entry* entry = nullptr;
+    ExtractionResult Run(MemberSource& source) {
+        Header header;
         for (size_t place = 0;; ++place) {
-            const int header = La().archive_read_next_header(a, &entry);
-            if (header == ARCHIVE_EOF) break;
-            if (header < ARCHIVE_WARN) {
-                Fail(IsCrcError(a) ? request_.CrcCode : kExtractOpenFailed);
+            const int r = source.Next(header);
+            if (r == ARCHIVE_EOF) break;
+            if (r == ARCHIVE_RETRY) {
+                // A damaged header, which the library passes over to the next whole one: what
+                // it passed over is missing, and the extraction says so. No member took the
+                // place.
+                Fail(kExtractOpenFailed);
+                --place;
+                continue;
+            }
+            if (r < ARCHIVE_WARN) {
+                Fail(source.CrcError() ? request_.CrcCode : kExtractOpenFailed);
                 break;
             }
-            Member(a, entry, place);
+            Member(source, header, place);
         }
         for (const LaterLink& link : links_) {
             if (link.Destination.empty()) continue;  // a later member of the name took its place
@@ -181,8 +247,8 @@ private:
     }
 
     // The member's name as the listing shows it.
-    std::string NameOf(struct archive_entry* entry, size_t place) {
-        const char* raw = MemberPathUtf8(La(), entry);
+    std::string NameOf(const Header& header, size_t place) {
+        const char* raw = header.Path;
         std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
@@ -205,8 +271,8 @@ private:
                own == SafeMemberPath(ZipLocalName(request_.Archive, request_.HeaderPlaces[place]));
     }
 
-    void Member(struct archive* a, struct archive_entry* entry, size_t place) {
-        const std::string name = NameOf(entry, place);
+    void Member(MemberSource& source, const Header& header, size_t place) {
+        const std::string name = NameOf(header, place);
         if (name.empty()) return;
         const auto destination = chosen_.Destination(name);
         if (!destination || destination->empty()) return;
@@ -216,25 +282,24 @@ private:
             links_[waiting->second].Destination.clear();
             pendingLinks_.erase(waiting);
         }
-        if (const char* hard = La().archive_entry_hardlink(entry); hard != nullptr) {
+        if (const char* hard = header.HardLink; hard != nullptr) {
             // The copy is made once every member is out, from what this run wrote.
             if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
                 Later({*destination, *from, true, std::nullopt});
             return;
         }
-        switch (La().archive_entry_filetype(entry)) {
+        switch (header.Type) {
             case AE_IFDIR:
                 if (!target_.MakeDirectory(*destination))
                     Fail(kExtractWriteFailed, *destination);
                 else
-                    folders_.push_back({*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)), ModifiedOf(entry)});
+                    folders_.push_back({*destination, header.Perm, header.Modified});
                 return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
-                if (const char* to = La().archive_entry_symlink(entry); to != nullptr)
-                    Later({*destination, to, false, ModifiedOf(entry)});
+                if (const char* to = header.SymLink; to != nullptr) Later({*destination, to, false, header.Modified});
                 return;
-            case AE_IFREG: File(a, entry, *destination); return;
+            case AE_IFREG: File(source, header, *destination); return;
             default: return;  // devices and pipes are not made
         }
     }
@@ -251,13 +316,13 @@ private:
         int64_t End = 0;
         int64_t Bytes = 0;
     };
-    static Written WriteData(struct archive* a, int fd) {
+    static Written WriteData(MemberSource& source, int fd) {
         Written w;
         for (;;) {
             const void* block = nullptr;
             size_t size = 0;
-            la_int64_t offset = 0;
-            const int r = La().archive_read_data_block(a, &block, &size, &offset);
+            int64_t offset = 0;
+            const int r = source.ReadBlock(block, size, offset);
             if (r == ARCHIVE_EOF) {
                 w.End = std::max<int64_t>(w.Bytes, offset);
                 return w;
@@ -274,7 +339,7 @@ private:
         }
     }
 
-    void File(struct archive* a, struct archive_entry* entry, const std::string& destination) {
+    void File(MemberSource& source, const Header& header, const std::string& destination) {
         // What lies at the place matters only where something does: most members are new. An
         // earlier member of the name that this run wrote is no file to ask about.
         int fd = target_.CreateFile(destination, overwrite_);
@@ -287,19 +352,17 @@ private:
             return;
         }
         if (!overwrite_) Wrote(destination);
-        const Written written = WriteData(a, fd);
+        const Written written = WriteData(source, fd);
         const int64_t end = written.End;
-        const int64_t listed =
-            !request_.DataChecked && La().archive_entry_size_is_set(entry) ? La().archive_entry_size(entry) : -1;
+        const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, static_cast<uint32_t>(La().archive_entry_perm(entry)),
-                                                 ModifiedOf(entry), written.Bytes);
+        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Perm, header.Modified, written.Bytes);
         if (whole && finished) return;
         // No damaged, short or half file stays under the member's name.
         target_.Remove(destination);
         // A library that cannot go on says so at the next header.
-        Fail(end == -2 || IsCrcError(a) ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
+        Fail(end == -2 || source.CrcError() ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
              destination);
     }
 
@@ -443,6 +506,81 @@ struct archive* OpenForReading(const MemberExtraction& request, const std::strin
     return nullptr;
 }
 
+// A TAR read here while its headers are of the kinds `TarMembers` takes; from the first one
+// it leaves, the library reads on. A packed TAR is the library's from its start.
+class TarOrLibraryMembers final : public MemberSource {
+public:
+    TarOrLibraryMembers(const MemberExtraction& request, std::string host)
+        : request_(request), host_(std::move(host)), fd_(::open(host_.c_str(), O_RDONLY | O_CLOEXEC)), tar_(fd_) {}
+    ~TarOrLibraryMembers() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TarOrLibraryMembers(const TarOrLibraryMembers&) = delete;
+    TarOrLibraryMembers& operator=(const TarOrLibraryMembers&) = delete;
+
+    int Next(Header& header) override {
+        if (library_ == nullptr && fd_ >= 0) {
+            switch (tar_.Next(member_)) {
+                case TarMembers::Step::Member:
+                    ++readHere_;
+                    Describe(header);
+                    return ARCHIVE_OK;
+                case TarMembers::Step::End: return ARCHIVE_EOF;
+                case TarMembers::Step::Other: break;
+            }
+        }
+        if (library_ == nullptr && !OpenLibrary()) return ARCHIVE_FATAL;
+        return library_->Next(header);
+    }
+    int ReadBlock(const void*& block, size_t& size, int64_t& offset) override {
+        if (library_ != nullptr) return library_->ReadBlock(block, size, offset);
+        const char* data = nullptr;
+        switch (tar_.Read(data, size, offset)) {
+            case TarMembers::Piece::Data: block = data; return ARCHIVE_OK;
+            case TarMembers::Piece::End: return ARCHIVE_EOF;
+            case TarMembers::Piece::Failed: break;
+        }
+        return ARCHIVE_FATAL;
+    }
+    bool CrcError() const override { return library_ != nullptr && library_->CrcError(); }
+
+private:
+    void Describe(Header& header) const {
+        using TarKind = TarMember::Kind;
+        const TarKind kind = member_.Type;
+        header.Path = member_.Path.c_str();
+        header.HardLink = kind == TarKind::HardLink ? member_.LinkName.c_str() : nullptr;
+        header.SymLink = kind == TarKind::SymbolicLink ? member_.LinkName.c_str() : nullptr;
+        header.Type = kind == TarKind::Folder ? AE_IFDIR : kind == TarKind::SymbolicLink ? AE_IFLNK : AE_IFREG;
+        header.Perm = member_.Perm;
+        header.Modified = member_.Modified;
+        header.Size = member_.Size;
+    }
+
+    // The library reads the archive from its start and passes over the members read here
+    // (their data unread), so that from the header this reader left on, the archive comes
+    // out exactly as the library makes it: a damaged header is skipped as it skips one.
+    bool OpenLibrary() {
+        struct archive* a = OpenForReading(request_, host_);
+        if (a == nullptr) return false;
+        library_ = std::make_unique<LibraryMembers>(a);
+        Header passed;
+        for (size_t i = 0; i < readHere_; ++i) {
+            const int r = library_->Next(passed);
+            if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return false;
+        }
+        return true;
+    }
+
+    const MemberExtraction& request_;
+    const std::string host_;
+    const int fd_;
+    TarMembers tar_;
+    TarMember member_;
+    std::unique_ptr<LibraryMembers> library_;
+    size_t readHere_ = 0;
+};
+
 }  // namespace
 
 ExtractionResult ExtractMembers(const MemberExtraction& request) {
@@ -452,11 +590,14 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     // Without the library the archive cannot be opened, as a damaged one cannot.
     if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
     const Utf8Names names;
+    if (request.Code == kArchiveCompressedTar) {
+        TarOrLibraryMembers source(request, *host);
+        return Extractor(request, target).Run(source);
+    }
     struct archive* a = OpenForReading(request, *host);
     if (a == nullptr) return {kExtractOpenFailed, {}};
-    ExtractionResult result = Extractor(request, target).Run(a);
-    La().archive_read_free(a);
-    return result;
+    LibraryMembers source(a);
+    return Extractor(request, target).Run(source);
 }
 
 void NarrowToArchiveModes(const MemberExtraction& request) {

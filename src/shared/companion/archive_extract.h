@@ -1,8 +1,8 @@
 #pragma once
 // The companion's extraction of chosen members (its `RARTrial`, `ARJTrial` and the unzip
 // library's part), through libarchive: ZIP, RAR 4 and 5, LHA, CAB, 7z and TAR with any
-// compressor. Nothing is written outside the extraction folder, whatever the names in the
-// archive say or the links it holds.
+// compressor (a plain TAR's everyday headers are read by `TarMembers`). Nothing is written
+// outside the extraction folder, whatever the names in the archive say or the links it holds.
 #include <cstdint>
 #include <functional>
 #include <string>

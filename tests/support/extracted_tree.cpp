@@ -1,0 +1,93 @@
+#include "support/extracted_tree.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "support/scoped_env.h"
+
+namespace zarvik::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file larger than this (a sparse member of gigabytes) is held by its length and checksum.
+constexpr off_t kLargestHeld = off_t{64} << 20;
+std::string Digest(const fs::path& file, off_t size) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(in.gcount()));
+    return std::to_string(size) + " bytes, CRC " + std::to_string(crc);
+}
+
+}  // namespace
+
+Tree TreeBelow(const fs::path& root, time_t madeFrom) {
+    Tree out;
+    if (!fs::exists(root)) return out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        TreeNode n;
+        n.Mode = st.st_mode & 07777;
+        n.Modified = st.st_mtime >= madeFrom ? 0 : st.st_mtime;
+        if (S_ISLNK(st.st_mode)) {
+            n.Kind = 'l';
+            n.Mode = 0;  // a link's own mode means nothing on Linux
+            n.Data = fs::read_symlink(it->path()).string();
+        } else if (S_ISDIR(st.st_mode)) {
+            n.Kind = 'd';
+        } else if (!S_ISREG(st.st_mode)) {
+            n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
+        } else {
+            n.Kind = 'f';
+            n.Data = st.st_size <= kLargestHeld ? ReadHostFile(it->path()) : Digest(it->path(), st.st_size);
+        }
+        // Lexically: a link must not be named by the path it points to.
+        out[it->path().lexically_relative(root).string()] = n;
+    }
+    return out;
+}
+
+void Unlock(const fs::path& root) {
+    if (fs::exists(root)) Shell("chmod -R u+rwx '" + root.string() + "' 2>/dev/null");
+}
+
+std::string Describe(const TreeNode& n) {
+    std::ostringstream s;
+    s << n.Kind << " " << std::oct << n.Mode << std::dec << " t=" << n.Modified;
+    if (n.Kind == 'f') s << " " << n.Data.size() << " bytes";
+    if (n.Kind == 'l') s << " -> " << n.Data;
+    return s.str();
+}
+
+std::string Differences(const Tree& program, const Tree& reference, const std::string& referenceName) {
+    std::string out;
+    for (const auto& [name, node] : reference) {
+        const auto there = program.find(name);
+        TreeNode kept = there != program.end() ? there->second : TreeNode{};
+        if (node.Kind == 'd' && node.Modified == 0) kept.Modified = 0;
+        if (there == program.end())
+            out += "  missing " + name + " (" + Describe(node) + ")\n";
+        else if (!(kept == node))
+            out += "  " + name + ": " + Describe(there->second) + ", " + referenceName + " " + Describe(node) + "\n";
+    }
+    for (const auto& [name, node] : program)
+        if (!reference.contains(name)) out += "  extra " + name + " (" + Describe(node) + ")\n";
+    return out;
+}
+
+std::multiset<std::string> Contents(const Tree& t) {
+    std::multiset<std::string> out;
+    for (const auto& [name, node] : t)
+        if (node.Kind == 'f') out.insert(node.Data);
+    return out;
+}
+
+}  // namespace zarvik::test
