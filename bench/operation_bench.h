@@ -31,6 +31,7 @@
 #include "dirwindows/read_directory.h"
 #include "fileops/form_copy.h"
 #include "mainwindow/form_main.h"
+#include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
 #include "shared/language.h"
@@ -165,6 +166,8 @@ inline double Shell(const std::string& command) {
 class HeadlessProgram {
 public:
     HeadlessProgram() {
+        // As the program starts.
+        zarvik::platform::SettleTimeZone();
         // The drives of the program's default map, as for a user who has not mapped any.
         zarvik::platform::SetDriveMap("");
         ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});

@@ -4,9 +4,11 @@
 #include "app/app.h"
 #include "app/wiring.h"
 #include "fileops/start_operation.h"
+#include "platform/environment.h"
 
 int main(int argc, char** argv) {
     using namespace zarvik;
+    platform::SettleTimeZone();
     gui::QtApplication qt(argc, argv);
     gui::QtWindowSystem windows;
     App app;

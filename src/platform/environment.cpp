@@ -88,6 +88,10 @@ void SetEnv(std::string_view name, std::string_view value) {
     ::setenv(host.c_str(), std::string(value).c_str(), 1);
 }
 
+void SettleTimeZone() {
+    if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+}
+
 std::string ProgramDirectory() {
     auto& s = State();
     {

@@ -12,6 +12,12 @@ namespace zarvik::platform {
 std::optional<std::string> GetEnv(std::string_view name);
 void SetEnv(std::string_view name, std::string_view value);
 
+// With TZ unset, the C library looks at /etc/localtime again (a stat) at every conversion of
+// a local time, and the archive library converts each ZIP member's time that way, twice per
+// member in a listing and an extraction. Naming that same file in TZ, when TZ is unset,
+// spares those calls and keeps the zone. Called first thing at start-up, before any thread.
+void SettleTimeZone();
+
 // The program's own directory in Windows form (the directory of the executable).
 std::string ProgramDirectory();
 void SetProgramDirectory(std::string_view windowsDir);  // tests

@@ -34,6 +34,28 @@ private:
 
 class EnvironmentTest : public MappedTempDir {};
 
+// The zone named at start-up is the one /etc/localtime gives: local times come out the same,
+// summer and winter. A zone the user set is kept.
+TEST_F(EnvironmentTest, SettlingTheTimeZoneKeepsTheZone) {
+    const auto local = [](time_t t) {
+        ::tzset();
+        struct tm out {};
+        ::localtime_r(&t, &out);
+        return std::make_pair(out.tm_hour, out.tm_gmtoff);
+    };
+    const time_t winter = 1704110400, summer = 1719835200;  // 2024-01-01 and 2024-07-01, 12:00 UTC
+    {
+        ScopedEnv unset("TZ", nullptr);
+        const auto before = std::make_pair(local(winter), local(summer));
+        SettleTimeZone();
+        ASSERT_NE(std::getenv("TZ"), nullptr);
+        EXPECT_EQ(std::make_pair(local(winter), local(summer)), before);
+    }
+    ScopedEnv set("TZ", "Asia/Tokyo");
+    SettleTimeZone();
+    EXPECT_STREQ(std::getenv("TZ"), "Asia/Tokyo");
+}
+
 TEST_F(EnvironmentTest, NamesWithoutCase) {
     ScopedEnv v("ZarvikTestVar", "value");
     EXPECT_EQ(GetEnv("ZARVIKTESTVAR").value_or(""), "value");
