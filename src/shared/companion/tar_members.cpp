@@ -56,21 +56,19 @@ std::optional<int64_t> Decimal(std::string_view text) {
     return value;
 }
 
-// The sum of the header's bytes with the checksum field read as blanks, the way every writer
-// makes it (the library also takes a sum of signed bytes, which old writers made).
-bool ChecksumHolds(const unsigned char* h) {
-    const std::optional<int64_t> stored = Octal(h + kSumField, 8);
+uint32_t ByteSum(const unsigned char* h) {
     uint32_t sum = 0;
     for (size_t i = 0; i < kTarBlockSize; ++i) sum += h[i];
-    for (size_t i = kSumField; i < kSumField + 8; ++i) sum -= h[i];
-    sum += 8 * ' ';
-    return stored && *stored == sum;
+    return sum;
 }
 
-bool AllZero(const unsigned char* h) {
-    unsigned char any = 0;
-    for (size_t i = 0; i < kTarBlockSize; ++i) any |= h[i];
-    return any == 0;
+// The sum of the header's bytes with the checksum field read as blanks, the way every writer
+// makes it (the library also takes a sum of signed bytes, which old writers made).
+bool ChecksumHolds(const unsigned char* h, uint32_t byteSum) {
+    const std::optional<int64_t> stored = Octal(h + kSumField, 8);
+    for (size_t i = kSumField; i < kSumField + 8; ++i) byteSum -= h[i];
+    byteSum += 8 * ' ';
+    return stored && *stored == byteSum;
 }
 
 bool IsPosix(const unsigned char* h) { return std::string_view(reinterpret_cast<const char*>(h + kMagicField), 8) == std::string_view("ustar\0" "00", 8); }
@@ -155,9 +153,11 @@ TarMembers::Step TarMembers::Next(TarMember& member) {
         if (at == fileSize_ && at == groupStart_) return Step::End;
         const unsigned char* h = Bytes(at, kTarBlockSize);
         if (h == nullptr) return Step::Other;
-        if (AllZero(h)) return at == groupStart_ ? Step::End : Step::Other;
+        // Only a block of zeros sums to 0: the end of the archive.
+        const uint32_t byteSum = ByteSum(h);
+        if (byteSum == 0) return at == groupStart_ ? Step::End : Step::Other;
         const std::optional<int64_t> stored = Octal(h + kSizeField, 12);
-        if (!ChecksumHolds(h) || !(IsPosix(h) || IsGnu(h)) || !stored) return Step::Other;
+        if (!ChecksumHolds(h, byteSum) || !(IsPosix(h) || IsGnu(h)) || !stored) return Step::Other;
         const int64_t data = at + kTarBlockSize;
         const char type = static_cast<char>(h[kTypeField]);
         if (type == 'L' || type == 'K' || type == 'x') {
