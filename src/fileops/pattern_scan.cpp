@@ -87,10 +87,13 @@ __attribute__((target("avx2"))) int64_t FindAvx2(const uint8_t* data, int64_t i,
     for (; i + 64 <= end; i += 64) {
         const __m256i low = Through(data + i, f.Gap, v);
         const __m256i high = Through(data + i + 32, f.Gap, v);
-        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)) != 0) continue;
-        const auto lowMask = static_cast<uint32_t>(_mm256_movemask_epi8(low));
-        if (lowMask != 0) return i + std::countr_zero(lowMask);
-        return i + 32 + std::countr_zero(static_cast<uint32_t>(_mm256_movemask_epi8(high)));
+        const __m256i any = _mm256_or_si256(low, high);
+        // Found is the rare way out: the loop stays one unbroken run of code.
+        if (__builtin_expect(_mm256_testz_si256(any, any) == 0, 0)) {
+            const auto lowMask = static_cast<uint32_t>(_mm256_movemask_epi8(low));
+            if (lowMask != 0) return i + std::countr_zero(lowMask);
+            return i + 32 + std::countr_zero(static_cast<uint32_t>(_mm256_movemask_epi8(high)));
+        }
     }
     for (; i + 32 <= end; i += 32) {
         if (const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(Through(data + i, f.Gap, v))); mask != 0)
