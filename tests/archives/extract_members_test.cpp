@@ -436,6 +436,9 @@ protected:
         app.Windows = &windows;
         app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
     }
+    // The archiver programs' window is made with this fixture's window system, which goes
+    // before the base's program: the window goes first.
+    ~MemberExtraction() override { app.ExternalCommands.reset(); }
 
     void Show(const std::string& file, const std::string& folder = "") {
         std::string name = file;
