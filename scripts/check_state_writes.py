@@ -695,11 +695,12 @@ def units(src: str, build: str):
                 path = os.path.normpath(os.path.join(command.get("directory", ""), command["file"]))
                 if path.startswith(src + os.sep):
                     found[path] = compile_flags(command)
-    if not found:
-        for dirpath, _, files in os.walk(src):
-            for name in files:
-                if name.endswith(".cpp"):
-                    found[os.path.join(dirpath, name)] = ["-std=c++20", "-I" + src]
+    # A batched build names its batches, not the files in them: a file without a command of
+    # its own is read with the plain flags.
+    for dirpath, _, files in os.walk(src):
+        for name in files:
+            if name.endswith(".cpp"):
+                found.setdefault(os.path.join(dirpath, name), ["-std=c++20", "-I" + src])
     return sorted(found.items())
 
 
