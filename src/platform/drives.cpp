@@ -1,13 +1,17 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "platform/filesystem.h"
@@ -129,11 +133,33 @@ std::vector<MountEntry> ParseMountTable(std::string_view text) {
 }
 
 std::vector<MountEntry> ReadMountTable() {
-    std::ifstream in("/proc/mounts");
-    if (!in) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseMountTable(ss.str());
+    // Read again only when the kernel says the table changed: an open /proc/self/mounts is
+    // marked with POLLPRI after every mount and unmount, once. A directory's read asks for
+    // its drive's type and volume several times, and each read of the table had cost a
+    // parse of every line.
+    static std::mutex mutex;
+    static int fd = -1;
+    static std::optional<std::vector<MountEntry>> kept;
+    const std::lock_guard lock(mutex);
+    if (fd < 0) fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    pollfd changed{fd, POLLPRI, 0};
+    if (kept && ::poll(&changed, 1, 0) == 0) return *kept;
+    std::string text;
+    char block[8192];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            kept.reset();
+            return {};
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<size_t>(n));
+        at += n;
+    }
+    kept = ParseMountTable(text);
+    return *kept;
 }
 
 std::optional<MountEntry> MountOf(const std::vector<MountEntry>& table, std::string_view hostPath) {
