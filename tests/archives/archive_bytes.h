@@ -24,6 +24,21 @@ inline std::string OctalField(uint64_t value) {
     return std::string(11 - std::min<size_t>(digits.size(), 11), '0') + digits;
 }
 
+// A header as a POSIX writer makes it: TarHeader's fields, a mode and a time, the ustar magic
+// and the checksum over it all.
+inline std::string UstarHeader(const std::string& name, size_t size, char type = '0') {
+    std::string h = TarHeader(name, OctalField(size), type);
+    h.replace(100, 7, "0000644");
+    h.replace(136, 11, "14000000000");
+    h.replace(257, 8, std::string("ustar\0" "00", 8));
+    h.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : h) sum += static_cast<unsigned char>(c);
+    const std::string digits = OctalField(sum);
+    h.replace(148, 7, digits.substr(digits.size() - 6) + '\0');
+    return h;
+}
+
 // A member: header and data padded to whole blocks.
 inline std::string TarMember(const std::string& name, size_t size, char type = '0') {
     std::string m = TarHeader(name, OctalField(size), type);

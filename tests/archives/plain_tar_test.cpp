@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "archives/archive_bytes.h"
 #include "platform/filesystem.h"
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
@@ -27,25 +28,6 @@ namespace zarvik::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A ustar header with its checksum, as a writer makes it.
-std::string UstarHeader(const std::string& name, size_t size, char type) {
-    std::string h(512, '\0');
-    h.replace(0, name.size(), name);
-    h.replace(100, 7, "0000644");
-    char field[13];
-    std::snprintf(field, sizeof field, "%011zo", size);
-    h.replace(124, 11, field);
-    h.replace(136, 11, "14000000000");
-    h[156] = type;
-    h.replace(257, 8, std::string("ustar\0" "00", 8));
-    h.replace(148, 8, "        ");
-    unsigned sum = 0;
-    for (const char c : h) sum += static_cast<unsigned char>(c);
-    std::snprintf(field, sizeof field, "%06o", sum);
-    h.replace(148, 7, std::string(field, 6) + '\0');
-    return h;
-}
 
 // What the reader here makes of the archive: the members it reads before it stops, and
 // whether it reached the end or handed over (and where).

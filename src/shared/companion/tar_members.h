@@ -12,8 +12,8 @@
 // this reader does not know comes out as the library makes it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace zarvik::companion {
 
@@ -50,7 +50,8 @@ private:
 
     int fd_;
     int64_t fileSize_ = 0;
-    std::vector<unsigned char> buffer_;
+    // Filled only by reads: zeroing a megabyte first cost an extraction a page fault a page.
+    std::unique_ptr<unsigned char[]> buffer_;
     int64_t bufferStart_ = 0;
     size_t bufferFill_ = 0;
     int64_t next_ = 0;  // where the next header lies
