@@ -18,6 +18,7 @@
 #include "fileops/operation_results.h"
 #include "fileops/pattern_scan.h"
 #include "platform/filesystem.h"
+#include "platform/io_buffer.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 
@@ -44,10 +45,11 @@ public:
         active_ = 0;
         begin_ = end_ = 0;
         shortened_ = false;
-        // Left unfilled: only what a read puts there is handed out, and a small file then
-        // touches a page of each buffer instead of the whole of both.
-        for (std::unique_ptr<uint8_t[]>& buffer : buffers_)
-            if (buffer == nullptr) buffer = std::make_unique_for_overwrite<uint8_t[]>(kCapacity);
+        if (room_.Data() == nullptr) {
+            room_ = platform::IoBuffer(2 * kCapacity);
+            buffers_[0] = room_.Data();
+            buffers_[1] = room_.Data() + kCapacity;
+        }
     }
 
     // The next `bytes` bytes (at most a block), or null with the error that stopped them.
@@ -55,21 +57,21 @@ public:
         if (end_ - begin_ < bytes) {
             if (begin_ + bytes > kCapacity) {
                 // What is left of a short run goes along to the front of the other buffer.
-                std::memcpy(buffers_[active_ ^ 1].get(), buffers_[active_].get() + begin_, end_ - begin_);
+                std::memcpy(buffers_[active_ ^ 1], buffers_[active_] + begin_, end_ - begin_);
                 active_ ^= 1;
                 end_ -= begin_;
                 begin_ = 0;
             }
             if (!shortened_ && unread_ > 0) {
                 const size_t want = static_cast<size_t>(std::min<int64_t>(unread_, static_cast<int64_t>(kCapacity - end_)));
-                const int64_t got = file.Read(buffers_[active_].get() + end_, want);
+                const int64_t got = file.Read(buffers_[active_] + end_, want);
                 const size_t kept = got > 0 ? static_cast<size_t>(got) : 0;
                 end_ += kept;
                 unread_ -= static_cast<int64_t>(kept);
                 shortened_ = kept < want;
             }
         }
-        uint8_t* block = buffers_[active_].get() + begin_;
+        uint8_t* block = buffers_[active_] + begin_;
         const size_t held = std::min(end_ - begin_, bytes);
         if (held < bytes) {
             error = ReadBlock(file, std::span<uint8_t>(block + held, bytes - held));
@@ -82,7 +84,8 @@ public:
 
 private:
     static constexpr size_t kCapacity = 8 * static_cast<size_t>(kSearchHalf);
-    std::unique_ptr<uint8_t[]> buffers_[2];
+    platform::IoBuffer room_;
+    uint8_t* buffers_[2] = {};
     int active_ = 0;
     size_t begin_ = 0, end_ = 0;
     int64_t unread_ = 0;

@@ -124,25 +124,25 @@ bool ReadPax(std::string_view data, Pax& pax) {
 }  // namespace
 
 TarMembers::TarMembers(int fd)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kTarBufferSize)) {
+    : fd_(fd), buffer_(kTarBufferSize) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) fileSize_ = st.st_size;
 }
 
 const unsigned char* TarMembers::Bytes(int64_t at, size_t size) {
     if (at >= bufferStart_ && at + static_cast<int64_t>(size) <= bufferStart_ + static_cast<int64_t>(bufferFill_))
-        return buffer_.get() + (at - bufferStart_);
+        return buffer_.Data() + (at - bufferStart_);
     // No header or extension read here is larger than the buffer.
     if (size > kTarBufferSize) return nullptr;
     bufferStart_ = at;
     bufferFill_ = 0;
     while (bufferFill_ < kTarBufferSize) {
-        const ssize_t n = ::pread(fd_, buffer_.get() + bufferFill_, kTarBufferSize - bufferFill_, at + static_cast<int64_t>(bufferFill_));
+        const ssize_t n = ::pread(fd_, buffer_.Data() + bufferFill_, kTarBufferSize - bufferFill_, at + static_cast<int64_t>(bufferFill_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bufferFill_ += static_cast<size_t>(n);
     }
-    return bufferFill_ >= size ? buffer_.get() : nullptr;
+    return bufferFill_ >= size ? buffer_.Data() : nullptr;
 }
 
 TarMembers::Step TarMembers::Next(TarMember& member) {
@@ -233,7 +233,7 @@ TarMembers::Piece TarMembers::Read(const char*& data, size_t& size, int64_t& off
     if (!held && Bytes(at, 1) == nullptr) return Piece::Failed;
     const int64_t inBuffer = bufferStart_ + static_cast<int64_t>(bufferFill_) - at;
     size = static_cast<size_t>(std::min(dataSize_ - dataRead_, inBuffer));
-    data = reinterpret_cast<const char*>(buffer_.get() + (at - bufferStart_));
+    data = reinterpret_cast<const char*>(buffer_.Data() + (at - bufferStart_));
     dataRead_ += static_cast<int64_t>(size);
     return Piece::Data;
 }

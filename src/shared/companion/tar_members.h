@@ -12,8 +12,9 @@
 // this reader does not know comes out as the library makes it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "platform/io_buffer.h"
 
 namespace zarvik::companion {
 
@@ -51,7 +52,7 @@ private:
     int fd_;
     int64_t fileSize_ = 0;
     // Filled only by reads: zeroing a megabyte first cost an extraction a page fault a page.
-    std::unique_ptr<unsigned char[]> buffer_;
+    platform::IoBuffer buffer_;
     int64_t bufferStart_ = 0;
     size_t bufferFill_ = 0;
     int64_t next_ = 0;  // where the next header lies

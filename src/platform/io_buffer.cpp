@@ -1,0 +1,60 @@
+#include "platform/io_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <new>
+#include <utility>
+
+namespace zarvik::platform {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// Below this a huge page would hold mostly nothing.
+constexpr size_t kHugeFrom = size_t{256} << 10;
+
+size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+}  // namespace
+
+IoBuffer::IoBuffer(size_t bytes) : size_(bytes) {
+    if (bytes == 0) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t unit = bytes >= kHugeFrom ? kHugePage : page;
+    mapped_ = RoundUp(bytes, unit);
+    // A huge page needs a start on its own boundary: map one more unit and give back the
+    // slack on both sides.
+    const size_t slack = unit > page ? unit : 0;
+    void* raw = ::mmap(nullptr, mapped_ + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = RoundUp(start, unit);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (const size_t after = start + slack - aligned; after > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + mapped_), after);
+    data_ = reinterpret_cast<uint8_t*>(aligned);
+    // Only advice: where the system keeps no huge pages the buffer is made of small ones.
+    if (unit == kHugePage) ::madvise(data_, mapped_, MADV_HUGEPAGE);
+}
+
+IoBuffer::~IoBuffer() {
+    if (data_ != nullptr) ::munmap(data_, mapped_);
+}
+
+IoBuffer::IoBuffer(IoBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+IoBuffer& IoBuffer::operator=(IoBuffer&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) ::munmap(data_, mapped_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+}  // namespace zarvik::platform

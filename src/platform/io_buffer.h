@@ -1,0 +1,33 @@
+#pragma once
+// Room for a file's runs of reads. It starts on a page, so the system's copy into it and a
+// scan over it run on whole cache lines (the heap's large blocks start 16 bytes into a page,
+// which cost a search of a large file a tenth of its time), and it lies on huge pages where
+// the system gives them, so that filling it costs one page fault instead of one per 4 KiB.
+// Its bytes are not set: only what a read puts there is there.
+#include <cstddef>
+#include <cstdint>
+
+namespace zarvik::platform {
+
+class IoBuffer {
+public:
+    IoBuffer() = default;
+    // Throws std::bad_alloc where the system has no room.
+    explicit IoBuffer(size_t bytes);
+    ~IoBuffer();
+    IoBuffer(IoBuffer&& other) noexcept;
+    IoBuffer& operator=(IoBuffer&& other) noexcept;
+    IoBuffer(const IoBuffer&) = delete;
+    IoBuffer& operator=(const IoBuffer&) = delete;
+
+    uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    // What is mapped from data_ on: the size rounded up to whole pages.
+    size_t mapped_ = 0;
+};
+
+}  // namespace zarvik::platform
