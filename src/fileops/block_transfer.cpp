@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "app/app.h"
 #include "fileops/form_copy.h"
+#include "platform/io_buffer.h"
 #include "shared/companion/companion.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
@@ -50,14 +50,18 @@ void BlockLoop(FormCopy& window, double length, int block, Pass pass,
     const std::optional<double> from = ahead ? ahead() : 0.0;
     if (!from || IsSet(app.SkipCurrent)) return;
     // A file the steps ahead moved whole needs no buffer: only the pass behind its end is left.
-    std::vector<uint8_t> buffer(*from < length ? static_cast<size_t>(block) : 0);
+    platform::IoBuffer room(*from < length ? static_cast<size_t>(block) : 0);
+    std::span<uint8_t> buffer(room.Data(), room.Size());
     for (double position = *from; position <= length; position += block) {
         const double left = length - position;
         if (left <= 0) {
             pass(std::span<uint8_t>());
             continue;
         }
-        if (left < block) buffer.assign(static_cast<size_t>(left), 0);
+        if (left < block) {
+            buffer = buffer.first(static_cast<size_t>(left));
+            std::ranges::fill(buffer, uint8_t{0});
+        }
         window.ShowFileProgress(position, length);
         if (IsSet(app.SkipCurrent)) return;
         if (!pass(std::span<uint8_t>(buffer))) return;
@@ -343,7 +347,12 @@ std::optional<RunTimeError> MoveBlocks(FormCopy& window, double length, int bloc
     BlockLoop(window, length, block, [&](std::span<uint8_t> buffer) {
         if (buffer.empty()) return true;
         if (holes != nullptr && holes->Skip(buffer.size())) return true;
-        if (source != nullptr) error = Get(*source, buffer);
+        // Without a source the blocks written are zeros: the buffer's room is not set.
+        if (source != nullptr) {
+            error = Get(*source, buffer);
+        } else {
+            std::ranges::fill(buffer, uint8_t{0});
+        }
         if (!error) error = change(buffer);
         if (!error && destination != nullptr) error = Put(*destination, buffer);
         return !error;
@@ -385,11 +394,12 @@ BlockComparison CompareBlocks(FormCopy& window, double length, int block, BlockF
                               BlockFile& destination, bool companion) {
     App& app = window.Application();
     BlockComparison result;
-    std::vector<uint8_t> theirs;
+    platform::IoBuffer room;
     double position = 0;
     BlockLoop(window, length, block, [&](std::span<uint8_t> ours) {
         if (ours.empty()) return true;
-        theirs.resize(ours.size());
+        if (room.Data() == nullptr) room = platform::IoBuffer(ours.size());
+        const std::span<uint8_t> theirs(room.Data(), ours.size());
         const auto wanted = static_cast<int64_t>(ours.size());
         if (companion) {
             const int32_t failed = source.Read(ours.data(), ours.size()) < wanted                  ? kShortRead

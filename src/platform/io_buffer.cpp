@@ -1,7 +1,6 @@
 #include "platform/io_buffer.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <new>
 #include <utility>
@@ -11,8 +10,10 @@ namespace zarvik::platform {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-// Below this a huge page would hold mostly nothing.
+// Below this a huge page would hold mostly nothing, and the heap gives the room again
+// without new page faults.
 constexpr size_t kHugeFrom = size_t{256} << 10;
+constexpr std::align_val_t kPageAlignment{4096};
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
@@ -20,27 +21,35 @@ size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
 IoBuffer::IoBuffer(size_t bytes) : size_(bytes) {
     if (bytes == 0) return;
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t unit = bytes >= kHugeFrom ? kHugePage : page;
-    mapped_ = RoundUp(bytes, unit);
-    // A huge page needs a start on its own boundary: map one more unit and give back the
-    // slack on both sides.
-    const size_t slack = unit > page ? unit : 0;
-    void* raw = ::mmap(nullptr, mapped_ + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes < kHugeFrom) {
+        data_ = static_cast<uint8_t*>(::operator new(bytes, kPageAlignment));
+        return;
+    }
+    mapped_ = RoundUp(bytes, kHugePage);
+    // A huge page needs a start on its own boundary: map one more and give back the slack on
+    // both sides.
+    void* raw = ::mmap(nullptr, mapped_ + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = RoundUp(start, unit);
+    const uintptr_t aligned = RoundUp(start, kHugePage);
     if (aligned > start) ::munmap(raw, aligned - start);
-    if (const size_t after = start + slack - aligned; after > 0)
+    if (const size_t after = start + kHugePage - aligned; after > 0)
         ::munmap(reinterpret_cast<void*>(aligned + mapped_), after);
     data_ = reinterpret_cast<uint8_t*>(aligned);
     // Only advice: where the system keeps no huge pages the buffer is made of small ones.
-    if (unit == kHugePage) ::madvise(data_, mapped_, MADV_HUGEPAGE);
+    ::madvise(data_, mapped_, MADV_HUGEPAGE);
 }
 
-IoBuffer::~IoBuffer() {
-    if (data_ != nullptr) ::munmap(data_, mapped_);
+void IoBuffer::Free() {
+    if (data_ == nullptr) return;
+    if (mapped_ == 0) {
+        ::operator delete(data_, kPageAlignment);
+    } else {
+        ::munmap(data_, mapped_);
+    }
 }
+
+IoBuffer::~IoBuffer() { Free(); }
 
 IoBuffer::IoBuffer(IoBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -49,7 +58,7 @@ IoBuffer::IoBuffer(IoBuffer&& other) noexcept
 
 IoBuffer& IoBuffer::operator=(IoBuffer&& other) noexcept {
     if (this != &other) {
-        if (data_ != nullptr) ::munmap(data_, mapped_);
+        Free();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);

@@ -1,9 +1,10 @@
 #pragma once
 // Room for a file's runs of reads. It starts on a page, so the system's copy into it and a
 // scan over it run on whole cache lines (the heap's large blocks start 16 bytes into a page,
-// which cost a search of a large file a tenth of its time), and it lies on huge pages where
-// the system gives them, so that filling it costs one page fault instead of one per 4 KiB.
-// Its bytes are not set: only what a read puts there is there.
+// which cost a search of a large file a tenth of its time). A large one lies on huge pages
+// where the system gives them, so that filling it costs one page fault instead of one per
+// 4 KiB; a small one comes from the heap, whose pages are already there when a loop over many
+// files takes one for each. Its bytes are not set: only what a read puts there is there.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +25,12 @@ public:
     size_t Size() const { return size_; }
 
 private:
+    void Free();
+
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    // What is mapped from data_ on: the size rounded up to whole pages.
+    // What is mapped from data_ on (the size rounded up to whole huge pages); 0 for room from
+    // the heap.
     size_t mapped_ = 0;
 };
 

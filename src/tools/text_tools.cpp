@@ -1,9 +1,12 @@
 #include "tools/text_tools.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "platform/filesystem.h"
+#include "platform/io_buffer.h"
 #include "shared/line_reader.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -21,6 +24,7 @@ constexpr int32_t kFilterLineLimit = 30000;
 constexpr int32_t kFilterEventLines = 200;
 constexpr int64_t kPairsPerReport = 100;
 constexpr size_t kCopyBlock = size_t{1} << 20;
+constexpr size_t kUnsizedBlock = size_t{1} << 16;
 
 // The words and whether they count as answered OK: the argument, the button's first
 // command line, or the filter request.
@@ -99,8 +103,10 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
     const int64_t length = in.Size();
     int64_t read = 0;
     CrLfRemover remover;
-    std::string block(kCopyBlock, '\0'), converted;
-    converted.reserve(kCopyBlock + 1);
+    // A small file takes room for itself only (and a byte to see its end in one read).
+    const platform::IoBuffer block(length <= 0 ? kUnsizedBlock : std::min(static_cast<size_t>(length) + 1, kCopyBlock));
+    std::string converted;
+    converted.reserve(block.Size() + 1);
     const auto afterHeld = [&](int64_t pairs) {
         if (pairs % kPairsPerReport != 0) return true;
         app.Main->SetStatusText("Carriage Returns/Line-feeds removed in " + name + ":" + NumberText(pairs));
@@ -109,12 +115,12 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
     };
     Copied result = Copied::Done;
     for (;;) {
-        const int64_t got = in.Read(block.data(), block.size());
+        const int64_t got = in.Read(block.Data(), block.Size());
         if (got < 0) result = Copied::Failed;
         if (got <= 0) break;
         read += got;
         converted.clear();
-        const bool going = remover.Convert(std::string_view(block.data(), static_cast<size_t>(got)), converted, afterHeld);
+        const bool going = remover.Convert(std::string_view(reinterpret_cast<const char*>(block.Data()), static_cast<size_t>(got)), converted, afterHeld);
         if (out.Write(converted.data(), converted.size()) != static_cast<int64_t>(converted.size())) {
             result = Copied::Failed;
             break;

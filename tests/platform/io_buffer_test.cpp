@@ -38,6 +38,9 @@ TEST(IoBuffer, StartsOnAPageAndHoldsEveryByteItWasAskedFor) {
 TEST(IoBuffer, GivesItsRoomBackOnceAndMovesWithoutCopying) {
     IoBuffer empty(0);
     EXPECT_EQ(empty.Data(), nullptr);
+    IoBuffer small(4096);
+    small = IoBuffer(64);  // from the heap, given back to it
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(small.Data()) % Page(), 0u);
 
     IoBuffer first(size_t{512} << 10);
     uint8_t* const data = first.Data();
@@ -47,11 +50,11 @@ TEST(IoBuffer, GivesItsRoomBackOnceAndMovesWithoutCopying) {
     EXPECT_EQ(second.Data(), data);
     EXPECT_EQ(second.Data()[0], 7);
 
-    IoBuffer third(4096);
-    uint8_t* const small = third.Data();
-    third = std::move(second);  // the small one goes
+    IoBuffer third(size_t{3} << 20);
+    uint8_t* const other = third.Data();
+    third = std::move(second);  // the one it held goes
     EXPECT_EQ(third.Data(), data);
-    EXPECT_FALSE(Mapped(small, 4096));
+    EXPECT_FALSE(Mapped(other, size_t{3} << 20));
     ASSERT_TRUE(Mapped(data, size_t{512} << 10));
     { IoBuffer gone(std::move(third)); }
     EXPECT_FALSE(Mapped(data, size_t{512} << 10));
