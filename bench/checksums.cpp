@@ -4,12 +4,12 @@
 // both rates and the ratio (the tool's time over ours: the goal is at least 0.9). Not part of
 // the tests: run build/bench/bench_checksums.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "dirwindows/listing_access.h"
-#include "dirwindows/read_directory.h"
 #include "operation_bench.h"
 #include "tools/file_checksums.h"
 
@@ -21,9 +21,11 @@ class ChecksumData {
 public:
     ChecksumData() : scratch_("checksums") {
         WriteRepeated(File(), kBigBytes, RandomBlock(size_t{1} << 24, 0xc5c));
-        app_.Windows = &ws_;
-        zarvik::ReadDirectory(app_, "B:\\");
-        zarvik::SetEntrySelected(app_, 0, 0, zarvik::kTrue);
+        // The program as it starts, its window and providers wired: the columns report
+        // through them.
+        program_ = std::make_unique<HeadlessProgram>();
+        if (!program_->Read(zarvik::kLeftSide, scratch_.Path().string()) || !program_->Select({"data.bin"}))
+            std::fprintf(stderr, "the data file is not in the side\n");
         Md5sum();
     }
     fs::path File() const { return scratch_.Path() / "data.bin"; }
@@ -36,14 +38,13 @@ public:
     double Md5sum() { return Shell("md5sum " + Quoted(File()) + " >/dev/null"); }
     double Column(zarvik::InfoColumn mode) {
         const auto start = Clock::now();
-        zarvik::ShowFileInfoColumn(app_, mode);
+        zarvik::ShowFileInfoColumn(program_->Application(), mode);
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
 private:
     Scratch scratch_;
-    zarvik::ui::HeadlessWindowSystem ws_;
-    zarvik::App app_;
+    std::unique_ptr<HeadlessProgram> program_;
 };
 
 // The argument: 0 CRC-32, 1 MD5.
