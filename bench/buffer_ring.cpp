@@ -13,6 +13,7 @@
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
+#include "operation_bench.h"
 #include "shared/network.h"
 
 namespace {
@@ -37,12 +38,13 @@ std::string BigDirectory() {
 }
 
 struct Setup {
-    zarvik::App app;
+    // The program as it starts, its window and providers wired: reading reports through them.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
     std::string big;
     std::string other;
 
     Setup() {
-        zarvik::InitListings(app);
         app.VisibleRows = 40;
         zarvik::InitDirectoryBuffers(app);
         big = BigDirectory();
