@@ -66,4 +66,11 @@ IoBuffer& IoBuffer::operator=(IoBuffer&& other) noexcept {
     return *this;
 }
 
+void AdviseHugePages(void* p, size_t bytes) {
+    const auto start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t from = RoundUp(start, kHugePage);
+    const uintptr_t to = (start + bytes) / kHugePage * kHugePage;
+    if (p != nullptr && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace zarvik::platform

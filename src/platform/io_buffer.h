@@ -34,4 +34,9 @@ private:
     size_t mapped_ = 0;
 };
 
+// Asks for huge pages under the whole 2 MiB stretches of [p, p + bytes): for a large table
+// filled from its start, one page fault for each 2 MiB instead of one for each 4 KiB. Only
+// advice, and only for room this process owns.
+void AdviseHugePages(void* p, size_t bytes);
+
 }  // namespace zarvik::platform

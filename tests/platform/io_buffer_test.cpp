@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,24 @@ bool Mapped(const uint8_t* p, size_t n) {
     std::vector<unsigned char> pages((n + Page() - 1) / Page());
     return ::mincore(const_cast<uint8_t*>(p), n, pages.data()) == 0;
 }
+
+// The flags the kernel keeps for the mapping that holds `p` ("hg": huge pages asked for).
+std::string MappingFlags(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+            inside = from <= at && at < to;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return line.substr(8) + " ";
+        }
+    }
+    return "";
+}
+
+bool HugePagesKnown() { return std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"); }
 
 TEST(IoBuffer, StartsOnAPageAndHoldsEveryByteItWasAskedFor) {
     // Below and above the size from which huge pages are asked for, and not whole pages.
@@ -58,6 +80,28 @@ TEST(IoBuffer, GivesItsRoomBackOnceAndMovesWithoutCopying) {
     ASSERT_TRUE(Mapped(data, size_t{512} << 10));
     { IoBuffer gone(std::move(third)); }
     EXPECT_FALSE(Mapped(data, size_t{512} << 10));
+}
+
+TEST(IoBuffer, HugePagesAreAskedForWhereTheyFit) {
+    if (!HugePagesKnown()) GTEST_SKIP() << "this kernel has no transparent huge pages";
+    const IoBuffer large(size_t{512} << 10);
+    EXPECT_NE(MappingFlags(large.Data()).find(" hg "), std::string::npos);
+
+    // A table of the heap's: the advice covers the whole 2 MiB stretches inside it, and only them.
+    const size_t huge = size_t{2} << 20;
+    void* raw = ::mmap(nullptr, 4 * huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(raw, MAP_FAILED);
+    auto* const base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + huge - 1) / huge * huge);
+    uint8_t* const table = base + 4096;  // as a table starts, off a boundary
+    AdviseHugePages(table, 2 * huge);
+    EXPECT_EQ(MappingFlags(table).find(" hg "), std::string::npos);  // the stretch it starts in is not whole
+    EXPECT_NE(MappingFlags(base + huge).find(" hg "), std::string::npos);
+    EXPECT_EQ(MappingFlags(base + 2 * huge).find(" hg "), std::string::npos);  // nor the one it ends in
+    AdviseHugePages(table, huge);  // no whole stretch: nothing to ask for
+    AdviseHugePages(nullptr, 4 * huge);
+    table[0] = 1;
+    EXPECT_EQ(table[0], 1);
+    ::munmap(raw, 4 * huge);
 }
 
 }  // namespace

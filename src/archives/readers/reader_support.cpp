@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "archives/read_archive.h"
 #include "dirwindows/listing_access.h"
+#include "platform/io_buffer.h"
 #include "shared/paths.h"
 #include "shared/textfile.h"
 
@@ -96,7 +97,9 @@ void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, 
         if (memberBytes > 0) {
             const auto most = static_cast<uint64_t>(file.Size() / memberBytes);
             try {
-                ActiveEntries(app).reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+                std::vector<ArchiveEntry>& table = ActiveEntries(app);
+                table.reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+                platform::AdviseHugePages(table.data(), table.capacity() * sizeof(ArchiveEntry));
             } catch (const std::bad_alloc&) {
             }
         }
