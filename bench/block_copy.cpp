@@ -14,8 +14,8 @@
 #include "app/app.h"
 #include "fileops/block_transfer.h"
 #include "fileops/form_copy.h"
+#include "operation_bench.h"
 #include "platform/filesystem.h"
-#include "ui/headless.h"
 
 namespace {
 
@@ -31,18 +31,19 @@ const std::string& Directory() {
             std::vector<char> block(1 << 20, 'z');
             for (int64_t i = 0; i < kBytes; i += static_cast<int64_t>(block.size())) out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
-        zarvik::platform::SetDriveMap("C=/;B=" + d);
         return d;
     }();
     return dir;
 }
 
+void MapDirectoryAsB() { zarvik::platform::SetDriveMap("C=/;B=" + Directory()); }
+
 void BM_ProgressWindowBlockCopy(benchmark::State& state) {
-    Directory();
-    zarvik::ui::HeadlessWindowSystem ws;
-    zarvik::App app;
-    app.Windows = &ws;
-    ws.OnModal("FormCopy", [](zarvik::ui::Form&) {});
+    // The program as it starts, its window and providers wired, as the progress window runs
+    // in it. Its start maps the drives, so B: is mapped after it.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
+    MapDirectoryAsB();
     zarvik::CopyFormWindow window(app);
     window.Routines.Set("Copy", nullptr, [](zarvik::FormCopy& w) {
         w.ResetProgress();
@@ -65,7 +66,7 @@ void BM_ProgressWindowBlockCopy(benchmark::State& state) {
 BENCHMARK(BM_ProgressWindowBlockCopy)->Unit(benchmark::kMillisecond);
 
 void BM_BareBlockCopy(benchmark::State& state) {
-    Directory();
+    MapDirectoryAsB();
     std::vector<char> buffer(65536);
     for (auto _ : state) {
         zarvik::platform::File in, out;

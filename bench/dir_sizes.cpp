@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "dirwindows/dir_sizes.h"
+#include "operation_bench.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -46,8 +47,12 @@ const std::string& BigTree() {
 }
 
 void BM_ByteCount100k(benchmark::State& state) {
+    // The program as it starts, its window and providers wired: the count reports each
+    // directory on the status line. The program's start sets its own drive map, so B: is
+    // mapped after it.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
     zarvik::platform::SetDriveMap("C=/;B=" + BigTree());
-    zarvik::App app;
     double bytes = 0;
     for (auto _ : state) {
         bytes = zarvik::CountDirectoryBytes(app, "B:\\", 0);

@@ -73,7 +73,16 @@ std::string SettingsFile() { return ProgramDirectory() + "\\zarvik_bench_startup
 void WriteSettings(const std::filesystem::path& dir) {
     const std::string listing = platform::FromHostPath(dir.string()).value_or(dir.string());
     platform::SetProgramDirectory(ProgramDirectory());
+    // The main window made and wired, as the program saves its settings: the save takes the
+    // window's place from it.
+    gui::QtWindowSystem ws;
     App defaults;
+    FormMain form(ws, defaults);
+    ConnectProviders(defaults, form);
+    // At the place the options start with, not the window's design place: the start-up is
+    // timed in a window of the options' default size (5000 twips square).
+    const Options& o = defaults.Opt;
+    defaults.Main->MoveMainWindow(o.MainWindowLeft, o.MainWindowTop, o.MainWindowWidth, o.MainWindowHeight);
     defaults.Opt.ConfigFile = SettingsFile();
     defaults.Opt.StartupDir = {listing, listing};
     SaveConfiguration(defaults);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "listing_against_tool.h"
+#include "operation_bench.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -44,8 +45,11 @@ const std::filesystem::path& IsoFile() {
 }
 
 void BM_IsoListingAgainstIsoinfo(benchmark::State& state) {
+    // The program as it starts, its window and providers wired: the read reports its
+    // progress on the status line. Its start maps the drives, so C: is mapped after it.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
     zarvik::platform::SetDriveMap("C=/");
-    zarvik::App app;
     app.Opt.ArchiveAutoCheck = 0;
     std::string directory = "C:" + IsoFile().parent_path().string();
     std::replace(directory.begin(), directory.end(), '/', '\\');

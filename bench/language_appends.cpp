@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "operation_bench.h"
 #include "shared/language.h"
 
 namespace {
@@ -17,8 +18,10 @@ std::string AppendingFile(int64_t bytes) {
 
 void BM_LoadAppendingLanguageFile(benchmark::State& state) {
     const std::string file = AppendingFile(state.range(0));
-    zarvik::App app;
-    zarvik::SetDefaultTexts(app);
+    // The program as it starts, its default texts set: a load puts its texts on the main
+    // window's controls, so the window and its providers are wired.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
     for (auto _ : state) {
         zarvik::LoadLanguageText(app, file);  // "5:start" begins the entry again each time
         benchmark::DoNotOptimize(app.Language.Text(5).size());

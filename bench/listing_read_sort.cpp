@@ -27,8 +27,8 @@
 #include <string>
 
 #include "bench_directories.h"
+#include "operation_bench.h"
 #include "whole_process.h"
-#include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
 #include "platform/filesystem.h"
 #include "app/app.h"
@@ -91,9 +91,11 @@ void ReadAndSort(benchmark::State& state) {
         state.PauseTiming();
         lsL += LsSeconds(count, "-l");
         lsLU += LsSeconds(count, "-lU");
+        // Each read goes into a program just started, its window and providers wired (the
+        // read reports through them); starting it is not part of the read.
+        auto program = std::make_unique<bench::HeadlessProgram>();
+        zarvik::App* app = &program->Application();
         state.ResumeTiming();
-        auto app = std::make_unique<zarvik::App>();
-        zarvik::InitListings(*app);
         app->Sides[0].SortKey = key;
         const int64_t base = g_heapNow.load();
         g_heapPeak.store(base);
@@ -106,7 +108,7 @@ void ReadAndSort(benchmark::State& state) {
         keptPerEntry = (g_heapNow.load() - base) / std::max<int64_t>(entries, 1);
         benchmark::DoNotOptimize(app->Sides[0].DirEntries.data());
         state.PauseTiming();
-        app.reset();
+        program.reset();
         state.ResumeTiming();
     }
     state.counters["entries"] = static_cast<double>(entries);
@@ -173,9 +175,8 @@ int RunRead(const std::string& host) {
     const std::string path = ProgramPath(host);
     // A directory that cannot be listed shows as an empty one: that is no measurement.
     if (!zarvik::platform::CanListDirectory(path)) return 1;
-    zarvik::App app;
-    zarvik::InitListings(app);
-    zarvik::ReadDirectory(app, path);
+    bench::HeadlessProgram program;
+    zarvik::ReadDirectory(program.Application(), path);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "listing_against_tool.h"
+#include "operation_bench.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -33,8 +34,11 @@ const std::string& ZipFile() {
 }
 
 void BM_ZipListingAgainstUnzip(benchmark::State& state) {
+    // The program as it starts, its window and providers wired: the read reports its
+    // progress on the status line. Its start maps the drives, so C: is mapped after it.
+    bench::HeadlessProgram program;
+    zarvik::App& app = program.Application();
     zarvik::platform::SetDriveMap("C=/");
-    zarvik::App app;
     app.Opt.ArchiveAutoCheck = 1;
     app.Sides[0].CurrentPath = "C:\\tmp";
     const std::string name = std::filesystem::path(ZipFile()).filename().string();
