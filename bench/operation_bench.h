@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks of whole file operations share: a scratch directory mapped as drive B:,
-// files of a given size, the progress window run headless over a list of jobs as the program
-// runs it, a Unix tool timed on the same data, and the counters that set the two side by side.
+// files of a given size, a Unix tool timed on the same data, and the counters that set the
+// two side by side.
 // For whole processes: the program's providers started headless in a runner process, pairs
 // of processes (ours and the tool's) timed in turn, and their peak memory taken.
 #include <benchmark/benchmark.h>
@@ -109,47 +109,6 @@ inline void WriteFile(const fs::path& path, int64_t bytes) {
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4096);
     WriteRepeated(path, bytes, block);
 }
-
-// Runs an operation of the progress window, as the program does, over the entries.
-class Operations {
-public:
-    explicit Operations(int32_t chunk = 65536) {
-        app_.Opt.Chunk = chunk;
-        app_.Windows = &ws_;
-        ws_.OnModal("FormCopy", [](zarvik::ui::Form&) {});
-    }
-    zarvik::App& Application() { return app_; }
-    // The seconds the operation took; it must end with `failed` entries in a state.
-    // An operation on an image reads the image file given.
-    double Run(const std::string& name, std::vector<zarvik::CopyListEntry> entries, double bytes, int32_t failed = 0,
-               const std::string& image = {}) {
-        auto op = std::make_shared<zarvik::FileOperation>();
-        op->CopyCommand = name;
-        op->CopyImagePath = image;
-        op->RunningCopyListLast = static_cast<int32_t>(entries.size()) - 1;
-        op->RunningCopyList = std::move(entries);
-        op->RunningCopyList.resize(op->RunningCopyList.size() + 5);
-        op->CopyTotalBytes = bytes;
-        if (Give) Give(*op);
-        const auto start = Clock::now();
-        window_.Show(op);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        app_.CopyRunning = zarvik::kFalse;
-        if (op->ErrorCount != failed) std::abort();
-        last_ = op;
-        return seconds;
-    }
-    // The operation that ran last, with its results.
-    const zarvik::FileOperation& Last() const { return *last_; }
-    // Gives each operation what its command would (a search its pattern).
-    std::function<void(zarvik::FileOperation&)> Give;
-
-private:
-    zarvik::ui::HeadlessWindowSystem ws_;
-    zarvik::App app_;
-    zarvik::CopyFormWindow window_{app_};
-    std::shared_ptr<zarvik::FileOperation> last_;
-};
 
 // The seconds a shell command took; it must end with status 0.
 inline double Shell(const std::string& command) {
