@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -50,7 +51,8 @@ void BlockLoop(FormCopy& window, double length, int block, Pass pass,
     const std::optional<double> from = ahead ? ahead() : 0.0;
     if (!from || IsSet(app.SkipCurrent)) return;
     // A file the steps ahead moved whole needs no buffer: only the pass behind its end is left.
-    platform::IoBuffer room(*from < length ? static_cast<size_t>(block) : 0);
+    // One shorter than a block needs room for itself only.
+    platform::IoBuffer room(*from < length ? static_cast<size_t>(std::ceil(std::min<double>(block, length - *from))) : 0);
     std::span<uint8_t> buffer(room.Data(), room.Size());
     for (double position = *from; position <= length; position += block) {
         const double left = length - position;
