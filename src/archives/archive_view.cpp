@@ -130,7 +130,9 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     if (image) folder.clear();
     app.Main->SetStatusText(app.Language.Text(kTextDisplayingArchive));
     SetBusyPointer(app, true);
-    StartListingRead(app, kFirstRows);
+    // No folder shows more rows than the table has members: room for them all, made as
+    // they are filled, so that a folder of many is not moved as it grows.
+    StartListingRead(app, std::max(kFirstRows, v.ArchiveLast + 2), true);
     const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
     GetNameFromArchivePath(table, v.ArchiveLast, upperFolder);

@@ -121,8 +121,8 @@ void EnsureReadBufferIndex(App& app, int32_t index) {
     app.ReadBuffer.resize(static_cast<size_t>(app.ReadBufferCapacity + kSpareIndexes + 1));
 }
 
-void StartListingRead(App& app, int32_t expected) {
-    StartReadBuffer(app, expected);
+void StartListingRead(App& app, int32_t expected, bool madeAsFilled) {
+    StartReadBuffer(app, expected, madeAsFilled);
     app.LongestName = app.Sides[static_cast<size_t>(app.ActiveSide)].DisplayWidth;
 }
 

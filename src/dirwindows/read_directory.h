@@ -42,7 +42,7 @@ void EnsureReadBufferIndex(App& app, int32_t index);
 
 // The start of a reader that lists into the read buffer: a fresh buffer (StartReadBuffer),
 // and the longest name read so far is the configured width of the name column.
-void StartListingRead(App& app, int32_t expected);
+void StartListingRead(App& app, int32_t expected, bool madeAsFilled = false);
 
 // Puts a reader's entry into read-buffer index `index`, growing the buffer, and counts its
 // name towards the longest name read.

@@ -191,6 +191,16 @@ bool BeginsWithOwnRecord(ByteSource& file, const IsoGeometry& geometry, int64_t 
     return record[0] >= 34 && record[32] == 1 && record[33] == 0 && (record[25] & 2) != 0;
 }
 
+// The most members a directory can hold by the length its "." record gives it: every record
+// takes at least 34 bytes. 0 where the record cannot be read.
+uint64_t MostMembers(ByteSource& file, const IsoGeometry& geometry, int64_t offset) {
+    constexpr uint32_t kSmallestRecord = 34;
+    std::array<unsigned char, 4> length{};
+    if (file.ReadAt(offset + UserDataStart(geometry.SectorSize) + 10, length.data(), length.size()) != length.size())
+        return 0;
+    return Little32(length.data()) / kSmallestRecord;
+}
+
 }  // namespace
 
 std::string IsoIdentifierName(std::string_view identifier, bool joliet) {
@@ -279,6 +289,7 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
     int32_t count = 0;
     FileSource file;
     const bool opened = file.Open(JoinPath(ActiveSideState(app).CurrentPath, imageFile));
+    if (opened) ReserveEntries(app, MostMembers(file, geometry, offset));
     std::optional<int64_t> parent = opened ? ListIsoDirectory(file, geometry, offset, Adder(app, count)) : std::nullopt;
     // Any directory begins with its own record: where none stands, the bytes are no directory.
     if (parent && !BeginsWithOwnRecord(file, geometry, offset)) {

@@ -6,7 +6,6 @@
 #include "archives/read_archive.h"
 #include "archives/readers/reader_support.h"
 #include "dirwindows/listing_access.h"
-#include "platform/io_buffer.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/paths.h"
@@ -27,10 +26,9 @@ void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNex
     std::vector<ArchiveEntry>& table = ActiveEntries(app);
     companion::ArchiveLister library;
     if (next != nullptr && library.openArchive(fileName, code) >= 0) {
-        // Room for the members the archive announces, so that the table is not moved as it
-        // grows; an announcement beyond all reason gets no more than a large archive's room.
-        table.reserve(static_cast<size_t>(std::min<uint64_t>(library.MemberCount(), kMaxReservedMembers)) + 1);
-        platform::AdviseHugePages(table.data(), table.capacity() * sizeof(ArchiveEntry));
+        // Room for the members the archive announces; an announcement beyond all reason gets
+        // no more than a large archive's room.
+        ReserveEntries(app, library.MemberCount());
         ArchiveEntry work;
         std::string name;
         int32_t capacity = 0;

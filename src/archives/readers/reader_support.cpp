@@ -86,23 +86,24 @@ void EmptyEntryZero(App& app) {
     e = ArchiveEntry{};
 }
 
+void ReserveEntries(App& app, uint64_t most) {
+    std::vector<ArchiveEntry>& table = ActiveEntries(app);
+    try {
+        table.reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Filled from its start: a page fault for each 2 MiB instead of each 4 KiB.
+    platform::AdviseHugePages(table.data(), table.capacity() * sizeof(ArchiveEntry));
+}
+
 void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list,
                         int64_t memberBytes) {
     StartReader(app, type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     int32_t count = 0;
     if (FileSource file; file.Open(fileName)) {
-        // Room that is only reserved costs no memory until entries fill it; where the system
-        // will not promise it, the table grows as it would without.
-        if (memberBytes > 0) {
-            const auto most = static_cast<uint64_t>(file.Size() / memberBytes);
-            try {
-                std::vector<ArchiveEntry>& table = ActiveEntries(app);
-                table.reserve(static_cast<size_t>(std::min(most, kMaxReservedMembers)) + 1);
-                platform::AdviseHugePages(table.data(), table.capacity() * sizeof(ArchiveEntry));
-            } catch (const std::bad_alloc&) {
-            }
-        }
+        if (memberBytes > 0) ReserveEntries(app, static_cast<uint64_t>(file.Size() / memberBytes));
         list(file, Adder(app, count));
     }
     SetDirType(app, app.ActiveSide, kDirTypeArchive);

@@ -68,6 +68,11 @@ SideState& ActiveSideState(App& app);
 ArchiveListing& ActiveArchive(App& app);
 std::vector<ArchiveEntry>& ActiveEntries(App& app);
 
+// Room in the active table for `most` members (no more than a large archive's), so that it
+// is not moved as it fills; room only reserved costs no memory until entries fill it, and
+// where the system will not promise it the table grows as it would without.
+void ReserveEntries(App& app, uint64_t most);
+
 // The start of every reader: the type, an empty table with capacity 0.
 void StartReader(App& app, std::string_view type);
 
