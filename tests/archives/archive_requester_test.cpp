@@ -139,7 +139,13 @@ TEST(ArchiveExport, OneLinePerMember) {
     EXPECT_EQ(ExportLine(entry("big;name.bin", -1, 5, 1)), "4294967295;4294967301;bin;big;name.bin");
 }
 
-class ArchiveRequester : public ArchiveListingTest {
+// The window system of the tests below, made before the listing fixture's App and gone after
+// it: windows the App's providers open on it (the path log) end with the App.
+struct RequesterWindows {
+    ui::HeadlessWindowSystem windows;
+};
+
+class ArchiveRequester : protected RequesterWindows, public ArchiveListingTest {
 protected:
     ArchiveRequester() {
         app.Windows = &windows;
@@ -153,7 +159,6 @@ protected:
     }
 
     std::unique_ptr<FormArchive> form;
-    ui::HeadlessWindowSystem windows;
 };
 
 TEST_F(ArchiveRequester, TheWindowOpensWithItsBoxesAndArchivers) {
