@@ -17,6 +17,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "platform/host_names.h"
+#include "platform/io_buffer.h"
 
 namespace zarvik {
 namespace {
@@ -46,6 +47,8 @@ void SizeEntries(std::vector<DirEntry>& entries, size_t size, size_t room) {
         entries.swap(fresh);
     }
     entries.reserve(room);
+    // Filled from its start: a page fault for each 2 MiB instead of each 4 KiB.
+    platform::AdviseHugePages(entries.data(), entries.capacity() * sizeof(DirEntry));
     entries.resize(size);
 }
 
