@@ -21,7 +21,7 @@ size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
 IoBuffer::IoBuffer(size_t bytes) : size_(bytes) {
     if (bytes == 0) return;
-    if (bytes < kHugeFrom) {
+    if (bytes < kHugeFrom || !kLargeIoBuffersMapped) {
         data_ = static_cast<uint8_t*>(::operator new(bytes, kPageAlignment));
         return;
     }

@@ -10,6 +10,20 @@
 
 namespace zarvik::platform {
 
+// Under AddressSanitizer every buffer comes from the heap, where a read or write past its end
+// meets a poisoned zone; in a mapping rounded up to 2 MiB it would go unseen.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeIoBuffersMapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLargeIoBuffersMapped = false;
+#else
+inline constexpr bool kLargeIoBuffersMapped = true;
+#endif
+#else
+inline constexpr bool kLargeIoBuffersMapped = true;
+#endif
+
 class IoBuffer {
 public:
     IoBuffer() = default;

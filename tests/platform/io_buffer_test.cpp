@@ -76,16 +76,23 @@ TEST(IoBuffer, GivesItsRoomBackOnceAndMovesWithoutCopying) {
     uint8_t* const other = third.Data();
     third = std::move(second);  // the one it held goes
     EXPECT_EQ(third.Data(), data);
-    EXPECT_FALSE(Mapped(other, size_t{3} << 20));
+    if (kLargeIoBuffersMapped) {
+        EXPECT_FALSE(Mapped(other, size_t{3} << 20));
+    }
     ASSERT_TRUE(Mapped(data, size_t{512} << 10));
     { IoBuffer gone(std::move(third)); }
-    EXPECT_FALSE(Mapped(data, size_t{512} << 10));
+    // Heap blocks (all of them under AddressSanitizer) stay in the heap's pages when freed.
+    if (kLargeIoBuffersMapped) {
+        EXPECT_FALSE(Mapped(data, size_t{512} << 10));
+    }
 }
 
 TEST(IoBuffer, HugePagesAreAskedForWhereTheyFit) {
     if (!HugePagesKnown()) GTEST_SKIP() << "this kernel has no transparent huge pages";
     const IoBuffer large(size_t{512} << 10);
-    EXPECT_NE(MappingFlags(large.Data()).find(" hg "), std::string::npos);
+    if (kLargeIoBuffersMapped) {
+        EXPECT_NE(MappingFlags(large.Data()).find(" hg "), std::string::npos);
+    }
 
     // A table of the heap's: the advice covers the whole 2 MiB stretches inside it, and only them.
     const size_t huge = size_t{2} << 20;
