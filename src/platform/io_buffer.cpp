@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -64,6 +65,11 @@ IoBuffer& IoBuffer::operator=(IoBuffer&& other) noexcept {
         mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
+}
+
+IoBuffer ReadRoom(int64_t size, size_t block) {
+    constexpr size_t kUnsizedBlock = size_t{1} << 16;
+    return IoBuffer(size <= 0 ? kUnsizedBlock : std::min(static_cast<size_t>(size) + 1, block));
 }
 
 void AdviseHugePages(void* p, size_t bytes) {

@@ -48,6 +48,11 @@ private:
     size_t mapped_ = 0;
 };
 
+// Room to read a file of `size` bytes in blocks of at most `block`: a smaller file takes room
+// for itself and a byte more, to see its end in one read; one that tells no size (0 or less:
+// a pipe, a file of /proc) is read in blocks of 64 KiB.
+IoBuffer ReadRoom(int64_t size, size_t block);
+
 // Asks for huge pages under the whole 2 MiB stretches of [p, p + bytes): for a large table
 // filled from its start, one page fault for each 2 MiB instead of one for each 4 KiB. Only
 // advice, and only for room this process owns.

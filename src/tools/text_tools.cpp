@@ -1,7 +1,5 @@
 #include "tools/text_tools.h"
 
-#include <algorithm>
-
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -24,7 +22,6 @@ constexpr int32_t kFilterLineLimit = 30000;
 constexpr int32_t kFilterEventLines = 200;
 constexpr int64_t kPairsPerReport = 100;
 constexpr size_t kCopyBlock = size_t{1} << 20;
-constexpr size_t kUnsizedBlock = size_t{1} << 16;
 
 // The words and whether they count as answered OK: the argument, the button's first
 // command line, or the filter request.
@@ -103,8 +100,7 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
     const int64_t length = in.Size();
     int64_t read = 0;
     CrLfRemover remover;
-    // A small file takes room for itself only (and a byte to see its end in one read).
-    const platform::IoBuffer block(length <= 0 ? kUnsizedBlock : std::min(static_cast<size_t>(length) + 1, kCopyBlock));
+    const platform::IoBuffer block = platform::ReadRoom(length, kCopyBlock);
     std::string converted;
     converted.reserve(block.Size() + 1);
     const auto afterHeld = [&](int64_t pairs) {

@@ -87,6 +87,16 @@ TEST(IoBuffer, GivesItsRoomBackOnceAndMovesWithoutCopying) {
     }
 }
 
+TEST(IoBuffer, ReadRoomFitsTheFileOrTheBlock) {
+    const size_t block = size_t{1} << 20;
+    const struct {
+        int64_t size;
+        size_t room;
+    } cases[] = {{0, 65536}, {-1, 65536}, {10, 11}, {int64_t{1} << 20, block}, {(int64_t{1} << 20) - 1, block},
+                 {int64_t{5} << 30, block}};
+    for (const auto& c : cases) EXPECT_EQ(ReadRoom(c.size, block).Size(), c.room) << c.size;
+}
+
 TEST(IoBuffer, HugePagesAreAskedForWhereTheyFit) {
     if (!HugePagesKnown()) GTEST_SKIP() << "this kernel has no transparent huge pages";
     const IoBuffer large(size_t{512} << 10);

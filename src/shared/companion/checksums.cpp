@@ -1,6 +1,5 @@
 #include <zlib.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/crypto_library.h"
@@ -13,17 +12,13 @@ namespace zarvik::companion {
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
-constexpr size_t kUnsizedBlock = 1 << 16;
 
 // Feeds the whole file to `consume` in large blocks; false when it cannot be read.
 template <class Consume>
 bool ReadInBlocks(std::string_view windowsPath, Consume consume) {
     platform::File f;
     if (!f.Open(windowsPath, platform::File::Mode::Read)) return false;
-    // A small file takes room for itself only (and a byte to see its end in one read); one
-    // that tells no size (a pipe, a file of /proc) is read in smaller blocks.
-    const int64_t size = f.Size();
-    const platform::IoBuffer buffer(size <= 0 ? kUnsizedBlock : std::min(static_cast<size_t>(size) + 1, kBlock));
+    const platform::IoBuffer buffer = platform::ReadRoom(f.Size(), kBlock);
     for (;;) {
         const int64_t n = f.Read(buffer.Data(), buffer.Size());
         if (n < 0) return false;
