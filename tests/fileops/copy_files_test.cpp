@@ -605,6 +605,33 @@ TEST_F(CopyTest, ACancelLeavesEachEntryDoneOrNotAtAll) {
     }
 }
 
+// Skip confirmed the moment a file stands whole at the target comes too late to skip it: the
+// move moves it, and the files after it, as if it had not been clicked.
+TEST_F(CopyTest, ASkipAsAFileEndsLeavesItMoved) {
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        for (const char* name : {"a", "b"}) tree.write(std::string("src/") + name, Pattern(100, name[0]));
+        bool skipped = false;
+        ws.AnswerMessageBoxes(ui::mb::Yes);  // "Skip file?": yes
+        ws.OnDoEvents([&] {
+            if (skipped || Read("dst/a") != Pattern(100, 'a')) return;
+            skipped = true;
+            window.Form().CommandSkip.Click();
+        });
+        auto op = RunJobs("Move", {File("a"), File("b")});
+        ws.OnDoEvents(nullptr);
+        ASSERT_TRUE(skipped);
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0}));
+        EXPECT_EQ(op->ErrorCount, 0);
+        for (const char* name : {"a", "b"}) {
+            EXPECT_FALSE(Exists(std::string("src/") + name)) << name;
+            EXPECT_EQ(Read(std::string("dst/") + name), Pattern(100, name[0])) << name;
+        }
+        for (const char* name : {"a", "b"}) std::filesystem::remove(tree.path() / "dst" / name);
+    }
+}
+
 // A move to a removable drive writes the drive's cache out once the last file is copied and
 // lets events run: a Cancel there keeps every source and takes back every copy.
 TEST_F(CopyTest, AMoveCancelledAsItsCopyIsWrittenOutTakesItBack) {
