@@ -58,12 +58,20 @@ public:
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
+            ended_ = false;
             Entry(i);
             if (Item(i).State != 0) ++op_.ErrorCount;
             if (Item(i).State == 0 && !Skipping() && !targetWasThere_) madeEntries_.push_back(i);
+            // The progress lets events run: a Cancel or Skip clicked there comes when the
+            // entry is settled and what it made is on record, and stops only what follows.
+            if (ended_) {
+                w_.ShowTotalProgress(-5);
+                if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
+            }
         }
         if (moving_ && (IsSet(op_.CancelAll) || IsSet(w_.OperationCancelled))) {
-            TakeBack();
+            TakeBack(madeEntries_);
+            madeEntries_.clear();
             return;
         }
         // The directories get their sources' permissions last: a read-only one would
@@ -85,16 +93,30 @@ public:
         }
     }
 
+    // A move cancelled after its copy (as the copy's last events ran, or while it deleted
+    // its sources): the copies of the sources that stay go again, so that each entry is
+    // moved or left where it was. A source the deletion found gone already keeps its copy,
+    // which is then the only one.
+    void TakeBackWhatStayed() {
+        std::vector<int32_t> stayed;
+        for (const int32_t i : madeEntries_) {
+            if ((Item(i).State & kStateCodeMask) == kStateSkipped && platform::PathExists(Item(i).Source))
+                stayed.push_back(i);
+        }
+        TakeBack(stayed);
+    }
+
 private:
-    // Removes what this walk made, the last first, so that a directory is empty when its turn
-    // comes. A directory that holds anything else stays.
-    void TakeBack() {
-        for (auto i = madeEntries_.rbegin(); i != madeEntries_.rend(); ++i) {
+    // Removes the targets of the entries, the last first, so that a directory is empty when
+    // its turn comes. A directory that holds anything else stays. A link goes as a link:
+    // the attributes cleared for a read-only copy would be those of what it names.
+    void TakeBack(const std::vector<int32_t>& entries) {
+        for (auto i = entries.rbegin(); i != entries.rend(); ++i) {
             const std::string& target = Item(*i).Target;
             if (Item(*i).Size == kDirectorySize) {
                 platform::RemoveDirectory(target);
             } else {
-                platform::SetFileAttributes(target, 0);
+                if (!platform::IsSymbolicLink(target)) platform::SetFileAttributes(target, 0);
                 platform::DeleteFile(target);
             }
         }
@@ -284,6 +306,7 @@ private:
             const auto copied = copiedNames_.find(identity);
             if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) {
                 source_.reset();
+                ended_ = true;
                 return;
             }
         }
@@ -297,7 +320,7 @@ private:
         }
         source_.reset();
         if (named && !Skipping() && e.State == 0) copiedNames_.emplace(identity, e.Target);
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     // The entry's target made another name of `copy`; false where the file system cannot, and
@@ -307,9 +330,7 @@ private:
         CopyListEntry& e = Item(i);
         if (target) SettleExisting(i, found, *target);
         target.reset();  // settled: gone, or kept by a skip
-        if (!Skipping() && !platform::CreateHardLink(copy, e.Target)) return false;
-        w_.ShowTotalProgress(-5);
-        return true;
+        return Skipping() || platform::CreateHardLink(copy, e.Target);
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -335,7 +356,7 @@ private:
         if (!Skipping() && target) SettleExisting(i, *found, *target);
         if (!Skipping()) Transfer(i, *found);
         source_.reset();
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     void Link(int32_t i, const platform::FindData& self, const std::optional<platform::FindData>& target) {
@@ -351,7 +372,7 @@ private:
             Skip();
             e.State = kStateTargetNotOpened;
         }
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     // Opens a file of the entry: a companion failure becomes the state given, a plain one
@@ -675,6 +696,7 @@ private:
     // The copies of the files with several names, by the source's device and inode.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
+    bool ended_ = false;                 // the entry's file was dealt with: it counts to the progress
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
 };
 
@@ -687,13 +709,15 @@ void CopyFilesDLL(FormCopy& window) { CopyWalk(window, true).Run(); }
 void MoveFiles(FormCopy& window) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
-    CopyWalk(window, app.Opt.DoNotUseDllToAccessFiles == 0, true).Run();
+    CopyWalk copy(window, app.Opt.DoNotUseDllToAccessFiles == 0, true);
+    copy.Run();
     window.CopyStartTime = app.Clock->Seconds();
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
     DeleteFiles(window);
     if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
+    if (IsSet(op.CancelAll)) copy.TakeBackWhatStayed();
 }
 
 }  // namespace zarvik

@@ -183,9 +183,11 @@ void DeleteFiles(FormCopy& window) {
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
             }
+            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
+            // The progress lets events run: a Cancel clicked there comes when the entry is
+            // settled (its source gone or listed), and stops only what follows.
             window.ShowTotalProgress(-6);
             if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
-            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         } else if (e.State == 0 || (deleting && e.State == kStateDestinationDeleted)) {
             // Kept contents and everything after a cancel are reported as skipped. A state
             // the copy of a move wrote stays: it says why the source was kept.

@@ -515,6 +515,146 @@ TEST_F(CopyTest, ACancelledMoveTakesBackWhatItCopied) {
     }
 }
 
+// Cancel confirmed the moment the second entry stands whole at the target (a file, a second
+// name of the first file, a link to a read-only file outside the set), while the third is
+// read, or while a move deletes its sources: a copy counts what it finished as copied, and a
+// move leaves each entry moved or not at all, touching nothing that a link it made names.
+TEST_F(CopyTest, ACancelLeavesEachEntryDoneOrNotAtAll) {
+    namespace fs = std::filesystem;
+    enum class Second { File, HardLink, SymbolicLink };
+    enum class Moment { SecondEnds, ThirdRead, SourcesDeleted };
+    const fs::path outside = tree.path() / "outside";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read;
+    for (const Second second : {Second::File, Second::HardLink, Second::SymbolicLink}) {
+        for (const Moment moment : {Moment::SecondEnds, Moment::ThirdRead, Moment::SourcesDeleted}) {
+            for (const std::string operation : {"Move", "Copy"}) {
+                if (operation == "Copy" && moment == Moment::SourcesDeleted) continue;
+                for (int plain : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << operation << ", second " << static_cast<int>(second)
+                                                    << ", moment " << static_cast<int>(moment)
+                                                    << (plain != 0 ? " (plain)" : ""));
+                    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+                    for (const char* dir : {"src", "dst"}) fs::remove_all(tree.path() / dir);
+                    fs::remove(outside);
+                    tree.mkdir("dst");
+                    tree.write("src/a", Pattern(100));
+                    tree.write("src/c", Pattern(100, 'c'));
+                    tree.write("outside", "outside");
+                    fs::permissions(outside, readOnly);
+                    if (second == Second::File) tree.write("src/b", Pattern(100, 'b'));
+                    if (second == Second::HardLink) fs::create_hard_link(tree.path() / "src/a", tree.path() / "src/b");
+                    if (second == Second::SymbolicLink) fs::create_symlink(outside, tree.path() / "src/b");
+                    const auto secondWhole = [&] {
+                        const fs::path b = tree.path() / "dst/b";
+                        switch (second) {
+                            case Second::File: return Read("dst/b") == Pattern(100, 'b');
+                            case Second::HardLink: return Exists("dst/b") && fs::equivalent(tree.path() / "dst/a", b);
+                            case Second::SymbolicLink: return fs::is_symlink(b);
+                        }
+                        return false;
+                    };
+                    const auto due = [&] {
+                        switch (moment) {
+                            case Moment::SecondEnds: return secondWhole();
+                            case Moment::ThirdRead: return Exists("dst/c");
+                            case Moment::SourcesDeleted: return !Exists("src/c");
+                        }
+                        return false;
+                    };
+                    bool cancelled = false;
+                    ws.AnswerMessageBoxes(ui::mb::Yes);  // "Cancel?": yes
+                    ws.OnDoEvents([&] {
+                        clock->Advance(1);  // every block shows its progress
+                        if (cancelled || !due()) return;
+                        cancelled = true;
+                        window.Form().CommandCopyCancel.Click();
+                    });
+                    auto op = RunJobs(operation, {File("a"), File("b"), File("c")});
+                    ws.OnDoEvents(nullptr);
+                    ASSERT_TRUE(cancelled);
+                    EXPECT_TRUE(IsSet(op->CancelAll));
+                    EXPECT_EQ(fs::status(outside).permissions(), readOnly);
+                    EXPECT_EQ(Read("outside"), "outside");
+                    EXPECT_EQ(Read("src/a"), Pattern(100));
+                    EXPECT_TRUE(Exists("src/b"));
+                    const std::vector<int16_t> states = States(*op);
+                    if (operation == "Copy") {
+                        EXPECT_EQ(Read("dst/a"), Pattern(100));
+                        EXPECT_TRUE(secondWhole());
+                        EXPECT_FALSE(Exists("dst/c"));
+                        EXPECT_EQ(states[0], 0);
+                        EXPECT_EQ(states[1], 0);
+                        EXPECT_NE(states[2], 0);
+                        EXPECT_EQ(op->ErrorCount, 1);
+                        continue;
+                    }
+                    // Moved, or still only at the source.
+                    const bool cMoved = moment == Moment::SourcesDeleted;
+                    EXPECT_FALSE(Exists("dst/a"));
+                    EXPECT_FALSE(Exists("dst/b"));
+                    EXPECT_EQ(Read(cMoved ? "dst/c" : "src/c"), Pattern(100, 'c'));
+                    EXPECT_EQ(Exists("src/c"), !cMoved);
+                    EXPECT_EQ(Exists("dst/c"), cMoved);
+                    EXPECT_NE(states[0], 0);
+                    EXPECT_NE(states[1], 0);
+                    EXPECT_EQ(states[2] == 0, cMoved);
+                    EXPECT_EQ(op->ErrorCount, cMoved ? 2 : 3);
+                }
+            }
+        }
+    }
+}
+
+// Skip confirmed the moment a file stands whole at the target comes too late to skip it: the
+// move moves it, and the files after it, as if it had not been clicked.
+TEST_F(CopyTest, ASkipAsAFileEndsLeavesItMoved) {
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        for (const char* name : {"a", "b"}) tree.write(std::string("src/") + name, Pattern(100, name[0]));
+        bool skipped = false;
+        ws.AnswerMessageBoxes(ui::mb::Yes);  // "Skip file?": yes
+        ws.OnDoEvents([&] {
+            if (skipped || Read("dst/a") != Pattern(100, 'a')) return;
+            skipped = true;
+            window.Form().CommandSkip.Click();
+        });
+        auto op = RunJobs("Move", {File("a"), File("b")});
+        ws.OnDoEvents(nullptr);
+        ASSERT_TRUE(skipped);
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0}));
+        EXPECT_EQ(op->ErrorCount, 0);
+        for (const char* name : {"a", "b"}) {
+            EXPECT_FALSE(Exists(std::string("src/") + name)) << name;
+            EXPECT_EQ(Read(std::string("dst/") + name), Pattern(100, name[0])) << name;
+        }
+        for (const char* name : {"a", "b"}) std::filesystem::remove(tree.path() / "dst" / name);
+    }
+}
+
+// A move to a removable drive writes the drive's cache out once the last file is copied and
+// lets events run: a Cancel there keeps every source and takes back every copy.
+TEST_F(CopyTest, AMoveCancelledAsItsCopyIsWrittenOutTakesItBack) {
+    app.Sides[1].DriveType = 2;  // removable
+    tree.write("src/a", "a");
+    tree.write("src/b", "b");
+    int whole = 0;
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ws.OnDoEvents([&] {
+        // The first time is the progress of the file's end, the second the write-out.
+        if (Read("dst/b") == "b" && ++whole == 2) window.Form().CommandCopyCancel.Click();
+    });
+    auto op = RunJobs("Move", {File("a"), File("b")});
+    ws.OnDoEvents(nullptr);
+    ASSERT_GE(whole, 2);
+    EXPECT_TRUE(IsSet(op->CancelAll));
+    EXPECT_EQ(Read("src/a"), "a");
+    EXPECT_EQ(Read("src/b"), "b");
+    EXPECT_FALSE(Exists("dst/a"));
+    EXPECT_FALSE(Exists("dst/b"));
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{kStateSkipped, kStateSkipped}));
+}
+
 // Names of one file within the copied set stay names of one file in the copy, apart from
 // the source's; a name outside the set leaves the copy on its own.
 TEST_F(CopyTest, NamesOfOneFileStayLinked) {

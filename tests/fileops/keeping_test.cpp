@@ -478,7 +478,11 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              EXPECT_FALSE(Exists("src/a/file"));
              std::vector<std::string> boxes;
              for (size_t i = boxesBefore; i < ws.MessageBoxes().size(); ++i) boxes.push_back(ws.MessageBoxes()[i].Prompt);
-             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500)}));
+             // The three rows that stayed are counted, as a copy counts its refusals.
+             ASSERT_EQ(boxes.size(), 4u);
+             boxes.back() = boxes.back().substr(boxes.back().rfind('\r') + 1);
+             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500),
+                                                        "(3 items !)"}));
              EXPECT_TRUE(Exists("src/a/onto-folder"));
              EXPECT_TRUE(fs::is_directory(Src("b/onto-folder")));
              EXPECT_EQ(Read("src/a/folder/in"), "in");  // No keeps both
