@@ -110,7 +110,13 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
 }
 
 void ReadD64Directory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
-    ListIntoActiveSide(app, fileName, "D64", ListD64);
+    // A disk has no signature; one too short to hold its directory track is none.
+    const auto tooShort = [](ByteSource& image) {
+        return image.Size() < D64SectorOffset(kDirectoryTrack, 1) + kBlock
+                   ? std::string("It is no D64 image: it is shorter than a disk's directory track.")
+                   : std::string();
+    };
+    ListIntoActiveSide(app, fileName, "D64", ListD64, 0, tooShort);
 }
 
 void ExtractFromD64(App& app) {
