@@ -521,7 +521,11 @@ private:
                 if (Skipping()) return;
             }
         }
-        const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways;
+        // A target settled by deleting it is made anew under its own name: a name that differs
+        // from it only in case (which the path would find now) is another file, not asked for.
+        const auto mode = appendFrom_        ? platform::File::Mode::ReadWrite
+                          : targetWasThere_ ? platform::File::Mode::CreateAsWritten
+                                            : platform::File::Mode::CreateAlways;
         if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
