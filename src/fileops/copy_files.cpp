@@ -19,6 +19,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
+#include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "requesters/requester_reader.h"
@@ -437,7 +438,7 @@ private:
         const std::string targetDetails = Details(existing);
         const std::string sourceDetails = Details(source);
         std::string text = "\r" + e.Target + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
-                           e.Source + "\r" + sourceDetails + VersionNote(sourceVersion);
+                           SourceAsShown(op_, e.Source) + "\r" + sourceDetails + VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
         return AskRequester(app_, kRequestFileExists, text).Result;

@@ -1,9 +1,11 @@
 // Members copied out of an opened archive or disk as a user does ("*!Copy" from the listing on
-// the left to the folder on the right), onto files that are there already: a disk's program
-// is written under its own name, never through a link of the destination.
+// the left to the folder on the right), onto files that are there already: the question names
+// the member by its archive, and a disk's program is written under its own name, never
+// through a link of the destination.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,33 @@ protected:
     test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
     std::vector<std::string> questions;
 };
+
+// Whether the members come out through the archiver program (7z) or the library (ZIP), the
+// question about the file in the way names the member in its archive.
+TEST_F(CopyOutTest, FileExistsNamesTheMemberInItsArchive) {
+    dir.write("data/src/docs/blob.bin", "the member's bytes");
+    struct Case {
+        const char* program;
+        const char* command;
+        const char* archive;
+    };
+    for (const Case& c : {Case{"7z", "7z a -bd ../pack.7z docs", "pack.7z"}, Case{"zip", "zip -qr ../pack.zip docs", "pack.zip"}}) {
+        SCOPED_TRACE(c.archive);
+        if (!platform::FindProgram(c.program) ||
+            !test::Shell("cd '" + dir.str() + "/data/src' && " + c.command + " >/dev/null 2>&1")) {
+            std::cout << c.program << " is not installed: " << c.archive << " not tried\n";
+            continue;
+        }
+        dir.write("dst/blob.bin", "older");
+        questions.clear();
+        CopyOut(c.archive, "docs", {"blob.bin"});
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string member = "T:\\data\\" + std::string(c.archive) + "\\docs\\blob.bin";
+        EXPECT_NE(questions[0].find("will be replaced with :  " + member + "\r"), std::string::npos) << questions[0];
+        EXPECT_EQ(questions[0].find("T:\\temp"), std::string::npos) << questions[0];
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/blob.bin"), "the member's bytes");
+    }
+}
 
 // A disk's program whose name two links of the destination have, but for their case, comes
 // out under its own name, in place of its own link, whether copied through the temporary

@@ -78,6 +78,25 @@ TEST_F(CopyTest, FileExistsTellsSizesAndSameLooks) {
     EXPECT_TRUE(text.ends_with(") - probably identical !")) << text;
 }
 
+// A member of an archive extracted for the command is named in the question by its place in
+// the archive, not by its copy in the temporary directory.
+TEST_F(CopyTest, FileExistsNamesAnExtractedMemberByItsArchive) {
+    tree.write("src/a", "member");
+    tree.write("dst/a", "older");
+    SideState& s = app.Sides[0];
+    s.DirType = kDirTypeArchive;
+    s.CurrentPath = "S:\\";
+    app.ArchiveListings[0].ArchiveFile = "D:\\pack.7z";
+    app.ArchiveListings[0].ArchivePath = "docs/inner";
+    app.ArchiveMembersExtracted = kTrue;
+    requester.Answers = {{kRequestNo, ""}};
+    RunJobsForOutcome("Copy", {File("a")});
+    ASSERT_EQ(requester.Asked.size(), 1u);
+    EXPECT_NE(requester.Asked[0].find("will be replaced with :  D:\\pack.7z\\docs\\inner\\a\r(6 Bytes, "),
+              std::string::npos)
+        << requester.Asked[0];
+}
+
 // A target whose name another file of the folder has too, but for its case: answered Yes,
 // the target itself is replaced under its own name, and the other (a file, or a link) and
 // what a link points at stay as they were, with both kinds of file access.
