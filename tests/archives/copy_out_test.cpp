@@ -117,12 +117,7 @@ TEST_F(CopyOutTest, FileExistsNamesTheMemberInItsArchive) {
 // directory or extracted straight into the destination: the other link and what both point
 // at stay as they were.
 TEST_F(CopyOutTest, ADiskProgramIsWrittenUnderItsOwnNameBesideItsCaseTwin) {
-    test::D64Image d;
-    d.Link(18, 0, 18, 1);
-    d.Link(18, 1, 0, 0xFF);
-    d.File({{17, 0}}, "from the disk");
-    d.Entry(18, 1, 0, 0x82, 17, 0, "F.TXT");
-    dir.write("data/disk.d64", d.bytes);
+    dir.write("data/disk.d64", test::OneProgramDisk("F.TXT", "from the disk"));
     dir.write("elsewhere/one", "one");
     dir.write("elsewhere/two", "two");
     for (const int16_t direct : {0, 1}) {
