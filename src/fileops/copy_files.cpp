@@ -19,6 +19,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
+#include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "requesters/requester_reader.h"
@@ -458,7 +459,7 @@ private:
         const std::string targetDetails = Details(existing);
         const std::string sourceDetails = Details(source);
         std::string text = "\r" + e.Target + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
-                           e.Source + "\r" + sourceDetails + VersionNote(sourceVersion);
+                           SourceAsShown(op_, e.Source) + "\r" + sourceDetails + VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
         return AskRequester(app_, kRequestFileExists, text).Result;
@@ -542,7 +543,11 @@ private:
                 if (Skipping()) return;
             }
         }
-        const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways;
+        // A target settled by deleting it is made anew under its own name: a name that differs
+        // from it only in case (which the path would find now) is another file, not asked for.
+        const auto mode = appendFrom_        ? platform::File::Mode::ReadWrite
+                          : targetWasThere_ ? platform::File::Mode::CreateAsWritten
+                                            : platform::File::Mode::CreateAlways;
         if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.

@@ -294,12 +294,28 @@ void PrepareOperation(const App& app, FileOperation& op) {
     op.CopyImageSectorSize = image.SectorSize;
     op.CopyDirType = {a.DirType, a.DirType};
     op.CopySourcePath = a.CurrentPath;
+    if (a.DirType == kDirTypeArchive && IsSet(app.ArchiveMembersExtracted)) {
+        // The side points at the extracted copy of the archive's folder it shows.
+        op.ExtractedMembersFolder = a.CurrentPath;
+        op.ExtractedMembersShownAs = image.ArchivePath.empty()
+                                         ? image.ArchiveFile
+                                         : JoinPath(image.ArchiveFile, SlashToBackslash(image.ArchivePath));
+    }
     op.CopyDestPath = Side(app, Other(app)).CurrentPath;
     op.CopyTotalBytes = a.SelectedBytes;
     op.SourceFreeBytes = a.FreeBytes;
     op.CancelAll = app.CancelAll;
     op.Answers = app.Answers;
     op.BatchMode = app.BatchMode;
+}
+
+std::string SourceAsShown(const FileOperation& op, const std::string& source) {
+    std::string folder = op.ExtractedMembersFolder;
+    if (folder.empty()) return source;
+    if (!folder.ends_with('\\')) folder += '\\';
+    if (source.size() <= folder.size() || !EqualsNoCase(std::string_view(source).substr(0, folder.size()), folder))
+        return source;
+    return JoinPath(op.ExtractedMembersShownAs, std::string_view(source).substr(folder.size()));
 }
 
 OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation) {

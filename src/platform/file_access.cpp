@@ -600,7 +600,9 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
     Close();
-    const auto host = mode == Mode::Read ? ToHostPath(windowsPath) : ToHostPathForChange(windowsPath);
+    const auto host = mode == Mode::Read              ? ToHostPath(windowsPath)
+                      : mode == Mode::CreateAsWritten ? ToHostPathForChange(windowsPath, Leaf::AsWritten)
+                                                      : ToHostPathForChange(windowsPath);
     if (!host) return false;
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -609,6 +611,7 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
         case Mode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
         case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        case Mode::CreateAsWritten: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     struct stat st;
     // Writing into a read-only file is refused as on Windows, whoever runs the program

@@ -333,8 +333,11 @@ bool SameFile(std::string_view a, std::string_view b);
 // 64-bit file access.
 class File {
 public:
-    // CreateNew fails when anything of that name exists.
-    enum class Mode { Read, ReadWrite, CreateAlways, OpenOrCreate, CreateNew };
+    // CreateNew fails when anything of that name exists. CreateAsWritten makes a new file
+    // under the last name exactly as written (the folders above found without case, as ever),
+    // never through a link: it fails when something has that very name, and leaves a name
+    // that differs from it only in case as it is.
+    enum class Mode { Read, ReadWrite, CreateAlways, OpenOrCreate, CreateNew, CreateAsWritten };
     File() = default;
     ~File();
     File(File&& other) noexcept;

@@ -78,6 +78,59 @@ TEST_F(CopyTest, FileExistsTellsSizesAndSameLooks) {
     EXPECT_TRUE(text.ends_with(") - probably identical !")) << text;
 }
 
+// A member of an archive extracted for the command is named in the question by its place in
+// the archive, not by its copy in the temporary directory.
+TEST_F(CopyTest, FileExistsNamesAnExtractedMemberByItsArchive) {
+    tree.write("src/a", "member");
+    tree.write("dst/a", "older");
+    SideState& s = app.Sides[0];
+    s.DirType = kDirTypeArchive;
+    s.CurrentPath = "S:\\";
+    app.ArchiveListings[0].ArchiveFile = "D:\\pack.7z";
+    app.ArchiveListings[0].ArchivePath = "docs/inner";
+    app.ArchiveMembersExtracted = kTrue;
+    requester.Answers = {{kRequestNo, ""}};
+    RunJobsForOutcome("Copy", {File("a")});
+    ASSERT_EQ(requester.Asked.size(), 1u);
+    EXPECT_NE(requester.Asked[0].find("will be replaced with :  D:\\pack.7z\\docs\\inner\\a\r(6 Bytes, "),
+              std::string::npos)
+        << requester.Asked[0];
+}
+
+// A target whose name another file of the folder has too, but for its case: answered Yes,
+// the target itself is replaced under its own name, and the other (a file, or a link) and
+// what a link points at stay as they were, with both kinds of file access.
+TEST_F(CopyTest, ReplacingOneOfTwoNamesThatDifferInCaseLeavesTheOther) {
+    namespace fs = std::filesystem;
+    for (const bool links : {true, false}) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "links " << links << " plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            fs::remove_all(tree.path() / "dst");
+            tree.mkdir("dst");
+            tree.write("elsewhere/one", "one");
+            tree.write("elsewhere/two", "two");
+            tree.write("src/F.TXT", "the new text");
+            if (links) {
+                fs::create_symlink(tree.path() / "elsewhere/one", tree.path() / "dst/F.TXT");
+                fs::create_symlink(tree.path() / "elsewhere/two", tree.path() / "dst/f.txt");
+            } else {
+                tree.write("dst/F.TXT", "one");
+                tree.write("dst/f.txt", "two");
+            }
+            requester.Answers = {{kRequestYes, ""}};
+            auto op = RunJobs("Copy", {File("F.TXT")});
+            EXPECT_EQ(States(*op), std::vector<int16_t>{0});
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(tree.path() / "dst/F.TXT")));
+            EXPECT_EQ(Read("dst/F.TXT"), "the new text");
+            EXPECT_EQ(fs::is_symlink(fs::symlink_status(tree.path() / "dst/f.txt")), links);
+            EXPECT_EQ(Read("dst/f.txt"), "two");
+            EXPECT_EQ(Read("elsewhere/one"), "one");
+            EXPECT_EQ(Read("elsewhere/two"), "two");
+        }
+    }
+}
+
 // No on a shorter target offers its missing tail; the next entry is written, not appended.
 TEST_F(CopyTest, AppendCopiesOnlyTheMissingTail) {
     const std::string whole = Pattern(100000);
