@@ -147,16 +147,17 @@ void ReadArchive(App& app, std::string& fileName) {
     }
     v.KeepsListedOrder = FormatOf(v.ArchiveType).KeepsListedOrder;
     if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
-    if (v.ArchiveLast < 0 && !v.ReadFailure.empty()) {
-        // A file that is none of its type is no empty archive: the side stays where it was,
-        // whatever the setting for invalid archives, and the user is told why.
-        v.ArchiveLast = -1;
-        SetDirType(app, side, kDirTypeDirectory);
-        SetBusyPointer(app, false);
-        ReportUnreadableArchive(app, shownName, v.ReadFailure);
-        return;
-    }
     if (v.ArchiveLast < 0) {
+        // A file that is none of its type is never entered without a word: the user is told
+        // why, and the setting for invalid archives still decides whether its empty view
+        // opens; without it the side stays in its folder.
+        const bool unreadable = !v.ReadFailure.empty();
+        if (unreadable) ReportUnreadableArchive(app, shownName, v.ReadFailure);
+        if (unreadable && app.Opt.EnterInvalidArchives != 1) {
+            SetDirType(app, side, kDirTypeDirectory);
+            SetBusyPointer(app, false);
+            return;
+        }
         MarkSideEmpty(app, side);
         if (app.Opt.EnterInvalidArchives == 1) {
             v.ArchiveLast = 0;

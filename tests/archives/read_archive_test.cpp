@@ -225,9 +225,10 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
 
 // A file that is none of the type its name gives (bytes of no archive, a cabinet without its
 // signature, a ZIP cut inside its first header, a disk shorter than its directory), of a type
-// no reader lists, or that cannot be read at all, is no empty archive: whatever the setting for invalid archives, the
-// side stays a directory, nothing is listed, and "Hard Error" names the file and says why.
-TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhyAndStay) {
+// no reader lists, or that cannot be read at all, is never entered without a word: "Hard Error"
+// names the file and says why, and the setting for invalid archives then decides, as for an
+// empty archive, whether its empty view opens; without it the side stays in its folder.
+TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);
     app.Windows = &windows;
@@ -269,9 +270,12 @@ TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhyAndStay) {
             const size_t said = windows.MessageBoxes().size();
             std::string name = c.file;
             ReadArchive(app, name);
-            EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
-            EXPECT_EQ(app.Sides[0].SideEmpty, kFalse);
-            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
+            EXPECT_EQ(app.Sides[0].SideEmpty, enter == 1 ? kTrue : kFalse);
+            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
+            if (enter == 1) {
+                EXPECT_EQ(Entry(0).Name, "");
+            }
             ASSERT_EQ(windows.MessageBoxes().size(), said + 1);
             const std::string& prompt = windows.MessageBoxes().back().Prompt;
             const std::string head = "Hard Error\rT:\\" + std::string(c.file) + "\r";

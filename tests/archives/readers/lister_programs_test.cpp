@@ -158,8 +158,9 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
             const size_t before = windows.MessageBoxes().size();
             std::string name = c.file;
             ReadArchive(app, name);
-            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
-            EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+            // Entered as an empty view only where invalid archives are entered.
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
+            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
             ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
             const std::string& prompt = windows.MessageBoxes().back().Prompt;
             EXPECT_TRUE(prompt.starts_with("Hard Error\rT:\\" + std::string(c.file) + "\r7z could not list it:\r"))
