@@ -182,6 +182,9 @@ void DeleteFiles(FormCopy& window) {
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
+                // A Cancel clicked while zeros go over the file stops them, and the file still
+                // goes: it is deleted, not skipped.
+                if (killed == kKillDeleted && IsSet(op.CancelAll)) app.SkipCurrent = kFalse;
             }
             if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
             // The progress lets events run: a Cancel clicked there comes when the entry is

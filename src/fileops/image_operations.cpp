@@ -342,11 +342,13 @@ void ClearFilesInISO(FormCopy& window) {
                     }
                 }
             }
-            window.ShowTotalProgress(-5);
         }
-        if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
         if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         if (e.State != 0) ++op.ErrorCount;
+        // The progress lets events run: a Cancel clicked there comes when the entry is
+        // settled, and stops only what follows.
+        if (e.Size != kDirectorySize) window.ShowTotalProgress(-5);
+        if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     }
 }
 

@@ -89,7 +89,11 @@ public:
             if (source_ == nullptr) w_.OperationCancelled = kTrue;
             int32_t number = 1;
             for (double start = 0; pieceSize_ > 0 && start <= length; start += static_cast<double>(pieceSize_)) {
-                if (!IsSet(w_.OperationCancelled)) Piece(name, start, length, number);
+                if (!IsSet(w_.OperationCancelled)) {
+                    Piece(name, start, length, number);
+                } else if (start < length) {
+                    MarkSkipped();  // a cancel left bytes of the file in no piece
+                }
                 ++number;
             }
             source_.reset();
@@ -214,16 +218,19 @@ private:
         w_.LabelCopy[0].SetCaption(e.Source);
         w_.LabelCopy[1].SetCaption(target_);
         const bool directory = e.Size == kDirectorySize;
-        if (!directory && (EqualsNoCase(e.Source, target_) || platform::SameFile(e.Source, target_))) {
+        const bool itself = !directory && (EqualsNoCase(e.Source, target_) || platform::SameFile(e.Source, target_));
+        if (itself) {
             MessageBox(app_, Text(36), ui::mb::Critical, Text(8));
             op_.CancelAll = kTrue;
             app_.SkipCurrent = kTrue;
             e.State = kStateSkipped;
         } else if (!directory) {
             File(i);
-            w_.ShowTotalProgress(-5);
         }
         if (Skipping() && e.State == 0) e.State = kStateSkipped;
+        // The progress lets events run: a Cancel clicked there comes when the part is in the
+        // target or the join given up, and stops only what follows.
+        if (!directory && !itself) w_.ShowTotalProgress(-5);
         if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
     }
 
