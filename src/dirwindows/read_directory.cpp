@@ -177,6 +177,7 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     std::string resolved = ResolvePath(app, path);
     app.Main->SetStatusText(app.Language.Text(kStatusReading));
     side.NoWatch = kTrue;
+    app.StatusWatch->WatchBeforeRead(s, resolved);
     SetBusyPointer(app, true);
 
     side.DirType = kDirTypeDirectory;
