@@ -282,6 +282,8 @@ std::string HostArgument(std::string_view path) {
 }
 
 std::string HostProgram(App& app, std::string_view program) {
+    // No program at all: an empty path would name the current directory on the host.
+    if (TrimBlanks(program).empty()) return {};
     std::string resolved = ResolvePath(app, program);
     if (const auto host = platform::ToHostPath(resolved); host && platform::PathExists(resolved))
         return platform::ShellQuote(*host);

@@ -8,6 +8,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/option_changes.h"
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -46,6 +47,25 @@ TEST_F(ProgramCommands, TheViewerGetsTheSelectedFilesHostPath) {
     SetListing(0, {{"my file.txt", true}});
     ExecuteCommand(app, 11, 0);
     EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
+}
+
+// With no viewer or editor set, the desktop's opener opens the file: the empty path names no
+// program (the directory the program runs in least of all).
+TEST_F(ProgramCommands, WithoutAViewerOrEditorTheDesktopsOpenerOpensTheFile) {
+    Tmp.mkdir("bin");
+    const std::string opener = RecordingScript("bin/xdg-open", "opened.txt");
+    ScopedEnv path("PATH", HostOf("bin") + ":/usr/bin:/bin");
+    Tmp.write("left/notes.txt", "x");
+    for (const int16_t code : {11, 12}) {  // "*!ASCIIView", "*!ASCIIEdit"
+        SCOPED_TRACE(code);
+        fs::remove(HostOf("opened.txt"));
+        app.Opt.CommandPaths[0] = app.Opt.CommandPaths[1] = "";
+        SetListing(0, {{"notes.txt", true}});
+        ExecuteCommand(app, code, 0);
+        EXPECT_TRUE(Host.Messages.empty()) << Host.Messages.front();
+        ASSERT_TRUE(AppearsSoon(HostOf("opened.txt")));
+        EXPECT_EQ(Read(HostOf("opened.txt")), HostOf("left/notes.txt") + "\n");
+    }
 }
 
 TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileWords) {
