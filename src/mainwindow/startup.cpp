@@ -119,6 +119,12 @@ void ApplyTimerOption(App& app) {
     form.SetCaption(app.VersionCaption);
 }
 
+void ApplyDoubleClickTime(App& app) {
+    // With a time of the window system's own (Qt's 0.4 s against 0.5 s), a second click on
+    // a row in between was neither a double click nor a click: it did nothing.
+    if (app.MainWindow != nullptr) app.MainWindow->System().SetDoubleClickTime(app.Opt.DoubleClickTime);
+}
+
 std::string SettingsFileOfCommandLine(std::string_view line) {
     if (line.empty()) return JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName);
     if (line.starts_with('/')) return platform::FromHostPath(line).value_or(std::string(line));
@@ -206,6 +212,7 @@ void StartUp(App& app, FormMain& form) {
     if (form.Ended) return;
 
     ApplyTimerOption(app);
+    ApplyDoubleClickTime(app);
     ApplyRowFont(app);
     LoadButtons(app);
     app.Bank->SetButtons();

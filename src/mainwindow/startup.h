@@ -36,6 +36,9 @@ void StartUp(App& app, FormMain& form);
 
 // Enables the status timer unless the option disables it; the caption shows the version.
 void ApplyTimerOption(App& app);
+// The window system counts a second press as a double click within the option's double-click
+// time: the row handlers take a second release within that time for the end of one.
+void ApplyDoubleClickTime(App& app);
 
 // The saved place, pulled back onto the screen: at most 5 pixels may lie beyond the left,
 // right and top edges, nothing beyond the bottom. Only a normal window with the option to

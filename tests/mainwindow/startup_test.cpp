@@ -133,6 +133,8 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
+    // The window system counts double clicks by the settings' time, not a time of its own.
+    EXPECT_DOUBLE_EQ(ws.DoubleClickTime(), app.Opt.DoubleClickTime);
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
