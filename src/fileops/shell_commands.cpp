@@ -186,6 +186,14 @@ void InternalWinStandard(App& app, int16_t button, bool associate, bool wait) {
     OpenWithChooser(app, *host);
 }
 
+void OpenWithDesktop(App& app, const std::string& host, bool wait) {
+    if (wait) {
+        RunAssociatedAndWait(app, host);
+        return;
+    }
+    if (!OpenWithShell(app, host)) OpenWithChooser(app, host);
+}
+
 void InternalProperty(App& app) {
     std::string target;
     if (IsSet(app.CommandHasArgument) && !app.CommandArgument.empty()) {
