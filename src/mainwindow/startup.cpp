@@ -125,12 +125,12 @@ void ApplyDoubleClickTime(App& app) {
     if (app.MainWindow != nullptr) app.MainWindow->System().SetDoubleClickTime(app.Opt.DoubleClickTime);
 }
 
-std::string SettingsFileOfCommandLine(std::string_view line) {
+std::string SettingsFileOfCommandLine(std::string_view line, std::string_view startedIn) {
     if (line.empty()) return JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName);
     if (line.starts_with('/')) return platform::FromHostPath(line).value_or(std::string(line));
     const bool windowsForm = line.find('\\') != std::string_view::npos || (line.size() > 1 && line[1] == ':');
     if (line.find('/') != std::string_view::npos && !windowsForm)
-        return JoinPath(platform::GetCurrentDirectory(), SlashToBackslash(line));
+        return JoinPath(startedIn, SlashToBackslash(line));
     return std::string(line);
 }
 
@@ -192,7 +192,9 @@ void StartUp(App& app, FormMain& form) {
     SetStartUpOptions(
         app, {.DirFontName = form.LRLine[0].FontName(),
               .DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize())),
-              .ConfigFile = SettingsFileOfCommandLine(app.CommandLine),
+              // The program runs in its own directory by now; a relative path was given
+              // where it was started ("bash scripts/run.sh docs/screenshot/Zarvik.cfg").
+              .ConfigFile = SettingsFileOfCommandLine(app.CommandLine, app.StartedInDirectory),
               .ScreenHeight = static_cast<float>(ws.ScreenHeight())});
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
 
