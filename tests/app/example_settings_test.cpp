@@ -91,6 +91,12 @@ protected:
         dir.mkdir("prog");
         dir.mkdir("home");
         dir.mkdir("temp");
+        dir.mkdir("start");
+        // Started from a directory of the test's own, as the run command starts it from the
+        // repository: the program goes into its own directory once started.
+        std::error_code ignored;
+        startedFrom = fs::current_path(ignored);
+        fs::current_path(dir.path() / "start");
         platform::SetProgramDirectory(*platform::FromHostPath((dir.path() / "prog").string()));
         platform::SetDriveMap("");  // the built-in map: C: is /, H: is the home directory
         ws.OnMessageBox([this](const ui::MessageBoxRequest& r) {
@@ -101,11 +107,14 @@ protected:
         app.Form.Show();
     }
     void TearDown() override {
+        std::error_code ignored;
+        fs::current_path(startedFrom, ignored);
         platform::SetDriveMap("");
         platform::SetProgramDirectory("");
     }
 
     test::TempDir dir;
+    fs::path startedFrom;
     test::ScopedEnv home{"HOME", dir.str() + "/home"};
     test::ScopedEnv registry{"ZARVIK_REGISTRY", dir.str() + "/no-registry.txt"};
     ui::HeadlessWindowSystem ws;
@@ -118,8 +127,7 @@ TEST_F(ExampleSettings, ItLoadsAndBothSidesStartInDirectoriesThatExist) {
     EXPECT_EQ(app.Opt.ButtonCount, 12);
     // "CURRENT" is where the program was started (the repository, for the run command), the
     // right side the home directory.
-    ASSERT_FALSE(app.StartedInDirectory.empty());
-    EXPECT_EQ(app.Sides[0].CurrentPath, app.StartedInDirectory);
+    EXPECT_EQ(app.Sides[0].CurrentPath, *platform::FromHostPath((dir.path() / "start").string()));
     EXPECT_EQ(app.Sides[1].CurrentPath, "H:\\");
     for (const SideState& s : app.Sides) {
         EXPECT_EQ(s.DirType, kDirTypeDirectory);

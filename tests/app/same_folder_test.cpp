@@ -146,6 +146,16 @@ TEST_F(SameFolder, WhatACommandChangesThereShowsOnBothSides) {
              ExecuteCommand(app, 3, 0);
          },
          {"a.txt", "b.txt", "made"}},
+        {"make a directory and one below it, named by the argument",
+         [&] { ExecuteCommandWithArgument(app, 3, "T:\\f\\new\\deeper"); },
+         {"a.txt", "b.txt", "new"}},
+        {"a new file",
+         [&] {
+             app.Opt.CommandPaths[0] = "true";  // the editor it starts
+             requester.Answers = {"new.txt"};
+             ExecuteCommand(app, 13, 0);
+         },
+         {"a.txt", "b.txt", "new.txt"}},
         {"external command that reads its side again",
          [&] {
              ButtonDef& button = app.Opt.Buttons[1][0];
