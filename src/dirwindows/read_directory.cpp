@@ -177,6 +177,8 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     std::string resolved = ResolvePath(app, path);
     app.Main->SetStatusText(app.Language.Text(kStatusReading));
     side.NoWatch = kTrue;
+    app.StatusWatch->WatchBeforeRead(s, resolved);
+    side.ChangedOnDisk = false;  // what changed before the read is in it
     SetBusyPointer(app, true);
 
     side.DirType = kDirTypeDirectory;

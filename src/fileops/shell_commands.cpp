@@ -186,6 +186,14 @@ void InternalWinStandard(App& app, int16_t button, bool associate, bool wait) {
     OpenWithChooser(app, *host);
 }
 
+void OpenWithDesktop(App& app, const std::string& host, bool wait) {
+    if (wait) {
+        RunAssociatedAndWait(app, host);
+        return;
+    }
+    if (!OpenWithShell(app, host)) OpenWithChooser(app, host);
+}
+
 void InternalProperty(App& app) {
     std::string target;
     if (IsSet(app.CommandHasArgument) && !app.CommandArgument.empty()) {
@@ -251,6 +259,8 @@ void InternalNewFile(App& app) {
     if (CheckOverwrite(app, context, path, " ", true) == 0) {
         platform::File file;
         file.Open(path, platform::File::Mode::OpenOrCreate);  // an existing file stays as it is
+        file.Close();
+        AnnounceFolderChange(app, ParentPath(path));
     }
     KeepAnswers(app, context);
     const auto host = HostFile(path);
@@ -279,10 +289,14 @@ void InternalMakeDir(App& app) {
     std::string name = app.RequestText;
     if (!name.starts_with("\\") && name.find(":\\") == std::string::npos) name = JoinPath(Active(app).CurrentPath, name);
     name = ResolvePath(app, name);
+    // The directory that holds the first of the new ones changes.
+    std::string first = name;
+    while (ParentPath(first) != first && !platform::PathExists(ParentPath(first))) first = ParentPath(first);
     if (!requesters::MakeSureDirectoryPathExists(JoinPath(name, "")) || !platform::IsDirectory(name)) {
         MessageBox(app, app.Language.Text(kTextFailedCreating) + name);
         return;
     }
+    AnnounceFolderChange(app, ParentPath(first));
     if (!argument) ReReadCurrentWindow(app);
 }
 
