@@ -596,8 +596,8 @@ TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
 
-// A file of a type that no reader lists (a ".tbz", a Unix ".ar") is not entered: "Hard Error"
-// says so. A listing of such a type is refused with a message naming the type when its row
+// A file of a type that no reader lists (a ".tbz", a Unix ".ar") is not entered where invalid
+// archives are not: "Hard Error" says so. A listing of such a type is refused with a message naming the type when its row
 // is extracted: the archive's own name is never run as the program, although it is
 // executable.
 TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
@@ -612,7 +612,9 @@ TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
         SetCurrentPath(app, 0, "T:\\");
         windows.AnswerMessageBoxes(ui::mb::OK);
         std::string name = file;
+        app.Opt.EnterInvalidArchives = 0;
         ReadArchive(app, name);
+        app.Opt.EnterInvalidArchives = 1;
         EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
         ASSERT_FALSE(windows.MessageTexts().empty());
         EXPECT_NE(windows.MessageTexts().back().find("It is no archive of a type this program reads ("),
