@@ -190,7 +190,9 @@ TEST_F(EnumerateTest, NamesComeMadeToTheirLength) {
     size_t seen = 0;
     ASSERT_TRUE(EachFile(T(""), nullptr, [&](FindData&& fd) {
         ++seen;
-        if (fd.Name.size() > 15) EXPECT_EQ(fd.Name.capacity(), fd.Name.size()) << fd.Name;
+        if (fd.Name.size() > 15) {
+            EXPECT_EQ(fd.Name.capacity(), fd.Name.size()) << fd.Name;
+        }
     }));
     EXPECT_EQ(seen, 4u);
 }
