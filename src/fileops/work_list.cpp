@@ -185,8 +185,8 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
             size_t room = std::max(needed, 2 * list.capacity());
             // A long list (a tree of thousands of files) takes room for tens of thousands at
             // once, on huge pages where the system gives them: each doubling had moved every
-            // entry into fresh pages, and the page faults of filling and moving them were a
-            // fifth of a delete's time. Reserved room costs nothing until it is filled.
+            // entry into fresh pages, and filling and moving them made two thirds of the page
+            // faults of a delete of 10,000 files. Reserved room costs nothing until it is filled.
             if (room > kLongList) {
                 room = std::max(room, kLongListRoom / sizeof(CopyListEntry));
                 list.reserve(room);
