@@ -133,6 +133,41 @@ TEST_F(DirSizes, ACollectorSeesEveryDirectoryAndCountedFile) {
                                               "\\a\\b\\b1.txt 3 " + row}));
 }
 
+// A directory swapped for a link while the count lets events run: the count and the work
+// list it builds stay inside the tree, and the directory is reported as not listed.
+TEST_F(DirSizes, AFolderSwappedForALinkDuringTheCountLeadsNowhereElse) {
+    tree.write("outside/secret.txt", std::string(1000, 's'));
+    const std::filesystem::path b = tree.path() / "root/a/b";
+    for (const bool top : {false, true}) {
+        const std::string swapped = top ? "\\a" : "\\a\\b";
+        const std::filesystem::path at = top ? b.parent_path() : b;
+        std::vector<std::string> seen;
+        const CountVisitor collect = [&](const std::string& path, double size, int32_t, const platform::SizeEntry*) {
+            seen.push_back(path.substr(root.size()) + " " + std::to_string(static_cast<int>(size)));
+        };
+        ws.OnDoEvents([&] {
+            if (!view.Status.ends_with(swapped) || std::filesystem::is_symlink(at)) return;
+            std::filesystem::rename(at, at.string() + ".moved");
+            std::filesystem::create_directory_symlink(tree.path() / "outside", at);
+        });
+        const double bytes = CountDirectoryBytes(app, root + "\\a", 0, &collect);
+        ws.OnDoEvents(nullptr);
+        std::filesystem::remove(at);
+        std::filesystem::rename(at.string() + ".moved", at);
+        for (const std::string& s : seen) EXPECT_EQ(s.find("secret"), std::string::npos) << s << " top " << top;
+        if (top) {
+            EXPECT_EQ(bytes, 0);
+            EXPECT_EQ(seen, (std::vector<std::string>{"\\a -3"}));
+        } else {
+            EXPECT_EQ(bytes, 3);  // a1.txt and a2.txt
+            EXPECT_NE(std::find(seen.begin(), seen.end(), "\\a\\b -3"), seen.end());
+        }
+    }
+    // Without a visitor the top is reached as its path leads, as the user reached it.
+    std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "root/out");
+    EXPECT_EQ(CountDirectoryBytes(app, root + "\\out", 0), 1000);
+}
+
 TEST_F(DirSizes, TheNeedIsClustersTimesTheClusterSize) {
     const auto space = platform::GetDiskFreeSpace(GetRootOfPath(root));
     ASSERT_TRUE(space.has_value());
