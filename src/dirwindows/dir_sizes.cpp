@@ -65,12 +65,15 @@ double CountInto(Walk& w, const std::string& path, platform::WalkedDirectory* pa
     for (const platform::SizeEntry& e : entries) {
         if (e.IsDirectory) {
             lastDirectory = &e;
-            if (w.collect != nullptr) (*w.collect)(JoinPath(path, e.Name), -1, w.row, &e);
+            if (w.collect != nullptr) {
+                JoinPathInto(entryPath, path, e.Name);
+                (*w.collect)(entryPath, -1, w.row, &e);
+            }
             continue;
         }
         const double size = static_cast<double>(e.Size);
         if (w.filtered || w.collect != nullptr) {
-            entryPath = JoinPath(path, e.Name);
+            JoinPathInto(entryPath, path, e.Name);
             if (w.filtered && !app.FileOps->MatchesFilter(entryPath, app.Opt.FilterPattern, 0)) continue;
             if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row, &e);
         }

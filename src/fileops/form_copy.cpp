@@ -1,6 +1,7 @@
 #include "fileops/form_copy.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -68,6 +69,12 @@ constexpr std::array<OperationDef, kOperationCount> kOperations = {{
     {"INFLATE", 0, "Inflate ", ""},
     {"FINDMISSINGDELETE", 0, "Delete missing ", "", true},
 }};
+
+void AppendNumber(std::string& out, int64_t value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
 
 // Grouped digits without the blank of the number text: these lines join numbers directly.
 std::string Grouped(double value) { return FormatThousands(std::to_string(static_cast<int64_t>(value))); }
@@ -311,10 +318,21 @@ void FormCopy::ShowTotalProgress(double position) {
         totalSizeTextOf_ = op_->CopyTotalBytes;
         totalSizeText_ = " / " + FormatSizeUnit(op_->CopyTotalBytes);
     }
-    LabelCopy[5].SetCaption(FormatSizeUnit(done) + totalSizeText_);
-    std::string count = std::to_string(CopyIndex + 1) + " /" + CopyCountText;
-    if (op_->ErrorCount > 0) count += "  (" + std::to_string(op_->ErrorCount) + ")";
-    LabelCopy[6].SetCaption(count);
+    // Made in place: a run of small files sets both for every file.
+    doneText_.clear();
+    AppendSizeUnit(doneText_, done);
+    doneText_ += totalSizeText_;
+    LabelCopy[5].SetCaption(doneText_);
+    countText_.clear();
+    AppendNumber(countText_, CopyIndex + 1);
+    countText_ += " /";
+    countText_ += CopyCountText;
+    if (op_->ErrorCount > 0) {
+        countText_ += "  (";
+        AppendNumber(countText_, op_->ErrorCount);
+        countText_ += ')';
+    }
+    LabelCopy[6].SetCaption(countText_);
     if (app_.Opt.ShowBytesPerSec == 1 && !IsSet(op_->CancelAll) &&
         (!finished || done - BytesAtLastRate > 1900000)) {
         RateDisplay(done);

@@ -355,7 +355,7 @@ std::string FormatNumberText(std::string_view text) {
     return FormatThousands(padded);
 }
 
-std::string FormatSizeUnit(double number) {
+void AppendSizeUnit(std::string& out, double number) {
     static constexpr const char* kUnits[] = {"", "K", "M", "G"};
     int unit = 0;
     // No size is infinite or not a number (a text such as "1e99999" reads as infinity, which
@@ -365,7 +365,30 @@ std::string FormatSizeUnit(double number) {
         value = std::floor(value / 1024);
         if (unit < 3) ++unit;
     }
-    return FormatThousands(NumberText(value)) + kUnits[unit];
+    if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
+        // A whole number, as almost every size is: its grouped digits straight into the
+        // text, which the progress window fills for every file an operation finishes.
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(whole));
+        const auto count = static_cast<size_t>(end - digits);
+        char text[32];
+        size_t length = 0;
+        text[length++] = value < 0 ? '-' : ' ';
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0 && (count - i) % 3 == 0) text[length++] = ',';
+            text[length++] = digits[i];
+        }
+        out.append(text, length);
+    } else {
+        out += FormatThousands(NumberText(value));
+    }
+    out += kUnits[unit];
+}
+
+std::string FormatSizeUnit(double number) {
+    std::string text;
+    AppendSizeUnit(text, number);
+    return text;
 }
 
 std::string ToHex(uint64_t value) {
