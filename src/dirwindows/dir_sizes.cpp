@@ -111,12 +111,13 @@ void ShowDirectorySize(App& app, int32_t index, double bytes) {
     std::string digits = NumberText(static_cast<int64_t>(bytes));
     if (digits.starts_with(' ')) digits.erase(0, 1);
     const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(digits) : digits;
-    entry.SizeText = std::move(digits);
+    entry.SizeText() = std::move(digits);
+    std::string& line = entry.Line().Edit();
     if (!tree) {
-        OverwriteColumns(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
-        OverwriteColumns(entry.Line.Edit(), 0, LeadingColumns(EntryName(app, index), w));
+        OverwriteColumns(line, 0, std::string(static_cast<size_t>(w + 5), ' '));
+        OverwriteColumns(line, 0, LeadingColumns(EntryName(app, index), w));
     }
-    OverwriteColumns(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
+    OverwriteColumns(line, e - 1 - ui::DisplayColumns(shown), shown);
     side.TotalBytes = SumEntrySizes(app);
     AnnounceChange(app, app.ActiveSide, ListingChange::Rows);
 }

@@ -39,9 +39,9 @@ TEST_F(DirSizes, ByteCountWritesTheSizesRightAlignedAndCountsThemInTheTotals) {
     EXPECT_EQ(Entry("c").Size, 4);
     EXPECT_EQ(EntrySizeText(Entry("a")), "6");
     const size_t end = static_cast<size_t>(Side().NameColumn) + 6;
-    EXPECT_EQ(EndingAt(Entry("a").Line, end, 3), "  6");
-    EXPECT_EQ(EndingAt(Entry("c").Line, end, 3), "  4");
-    EXPECT_EQ(Entry("a").Line->substr(0, 2), "a ");
+    EXPECT_EQ(EndingAt(Entry("a").Line(), end, 3), "  6");
+    EXPECT_EQ(EndingAt(Entry("c").Line(), end, 3), "  4");
+    EXPECT_EQ(Entry("a").Line()->substr(0, 2), "a ");
     EXPECT_EQ(Side().TotalBytes, 15);
     // The counted sizes count for the selection at once.
     EXPECT_EQ(Side().SelectedBytes, 10);
@@ -70,7 +70,7 @@ TEST_F(DirSizes, TheColumnFollowsTheWidenedLayoutAndTheDigitGroups) {
         Select({"a"});
         ByteCount(app);
         const size_t end = static_cast<size_t>(Side().NameColumn + 6 + c.extra);
-        EXPECT_EQ(EndingAt(Entry("a").Line, end, c.text.size() + 1), " " + c.text) << c.widen << c.groups;
+        EXPECT_EQ(EndingAt(Entry("a").Line(), end, c.text.size() + 1), " " + c.text) << c.widen << c.groups;
         EXPECT_EQ(EntrySizeText(Entry("a")), "1234573");
     }
 }
