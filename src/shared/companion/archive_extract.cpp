@@ -1,8 +1,5 @@
 #include "shared/companion/archive_extract.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -328,12 +325,7 @@ private:
                 return w;
             }
             if (r < ARCHIVE_WARN) return {-1, w.Bytes};
-            const auto* bytes = static_cast<const char*>(block);
-            for (size_t done = 0; done < size;) {
-                const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-                if (n <= 0) return {-1, w.Bytes};
-                done += static_cast<size_t>(n);
-            }
+            if (!platform::ExtractionTarget::WriteAt(fd, block, size, offset)) return {-1, w.Bytes};
             w.Bytes = std::max<int64_t>(w.Bytes, offset + static_cast<int64_t>(size));
             if (r == ARCHIVE_WARN) return {-2, w.Bytes};
         }
@@ -411,9 +403,9 @@ private:
     ExtractionResult result_;
 };
 
-// The volumes from `first` on, when its name is that of one volume of several ("pack.part1.rar",
-// the number of any width) and the next ones lie beside it: a member that goes on in the next
-// volume is read on there, as the archiver does. Only `first` otherwise.
+// The volumes from `first` on (program paths), when its name is that of one volume of several
+// ("pack.part1.rar", the number of any width) and the next ones lie beside it: a member that
+// goes on in the next volume is read on there, as the archiver does. Only `first` otherwise.
 std::vector<std::string> VolumesFrom(const std::string& first) {
     std::vector<std::string> volumes{first};
     const std::string_view name = first;
@@ -431,7 +423,7 @@ std::vector<std::string> VolumesFrom(const std::string& first) {
         std::string digits = std::to_string(number);
         if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
         std::string next = first.substr(0, digitsStart) + digits + first.substr(digitsEnd);
-        if (::access(next.c_str(), R_OK) != 0) break;
+        if (!platform::PathExists(next)) break;
         volumes.push_back(std::move(next));
     }
     return volumes;
@@ -496,7 +488,15 @@ namespace {
 struct archive* OpenForReading(const MemberExtraction& request, const std::string& host) {
     struct archive* a = La().archive_read_new();
     if (a == nullptr) return nullptr;
-    const std::vector<std::string> volumes = request.Code == kArchiveRar ? VolumesFrom(host) : std::vector<std::string>{host};
+    std::vector<std::string> volumes{host};
+    if (request.Code == kArchiveRar) {
+        const std::vector<std::string> named = VolumesFrom(request.Archive);
+        for (size_t i = 1; i < named.size(); ++i) {
+            std::optional<std::string> next = platform::ToHostPath(named[i]);
+            if (!next) break;
+            volumes.push_back(std::move(*next));
+        }
+    }
     std::vector<const char*> files;
     for (const std::string& volume : volumes) files.push_back(volume.c_str());
     files.push_back(nullptr);
@@ -511,15 +511,12 @@ struct archive* OpenForReading(const MemberExtraction& request, const std::strin
 class TarOrLibraryMembers final : public MemberSource {
 public:
     TarOrLibraryMembers(const MemberExtraction& request, std::string host)
-        : request_(request), host_(std::move(host)), fd_(::open(host_.c_str(), O_RDONLY | O_CLOEXEC)), tar_(fd_) {}
-    ~TarOrLibraryMembers() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
+        : request_(request), host_(std::move(host)), file_(Opened(request.Archive)), tar_(file_) {}
     TarOrLibraryMembers(const TarOrLibraryMembers&) = delete;
     TarOrLibraryMembers& operator=(const TarOrLibraryMembers&) = delete;
 
     int Next(Header& header) override {
-        if (library_ == nullptr && fd_ >= 0) {
+        if (library_ == nullptr && file_.IsOpen()) {
             switch (tar_.Next(member_)) {
                 case TarMembers::Step::Member:
                     ++readHere_;
@@ -545,6 +542,12 @@ public:
     bool CrcError() const override { return library_ != nullptr && library_->CrcError(); }
 
 private:
+    static platform::File Opened(const std::string& archive) {
+        platform::File file;
+        file.Open(archive, platform::File::Mode::Read);
+        return file;
+    }
+
     void Describe(Header& header) const {
         using TarKind = TarMember::Kind;
         const TarKind kind = member_.Type;
@@ -574,7 +577,7 @@ private:
 
     const MemberExtraction& request_;
     const std::string host_;
-    const int fd_;
+    platform::File file_;
     TarMembers tar_;
     TarMember member_;
     std::unique_ptr<LibraryMembers> library_;
