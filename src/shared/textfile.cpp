@@ -143,6 +143,18 @@ std::string Utf8ToWindows1252(std::string_view text) {
 
 std::optional<std::string> ShiftJisToUtf8(std::string_view bytes) { return platform::CodePageToUtf8(bytes, "CP932"); }
 
+bool OnlyDoubleByteShiftJis(std::string_view bytes) {
+    bool any = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) || i + 1 == bytes.size()) return false;
+        any = true;
+        ++i;
+    }
+    return any;
+}
+
 std::string DecodeAnsiOrUtf8(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) {
         const std::string_view rest = bytes.substr(kUtf8Bom.size());

@@ -17,6 +17,7 @@
 #include "shared/companion/companion.h"
 #include "shared/companion/tar_members.h"
 #include "shared/strings.h"
+#include "shared/textfile.h"
 
 namespace zarvik::companion {
 
@@ -136,6 +137,15 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+// A stored name as the listings show it: one that is no UTF-8 is read as Windows-1252. A
+// symbolic link's target is read so too: a member it names came out under that name.
+std::string ListedText(std::string_view stored) { return IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored); }
+
+// A member's path as the listings show it, made safe as every chosen name is.
+std::string ListedPath(std::string_view stored) {
+    return IsValidUtf8(stored) ? SafeMemberPath(stored) : SafeMemberPath(Windows1252ToUtf8(stored));
+}
+
 // A time before 1970 is negative, and as valid as any.
 std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
     if (!La().archive_entry_mtime_is_set(entry)) return std::nullopt;
@@ -223,13 +233,19 @@ public:
             Member(source, header, place);
         }
         for (const LaterLink& link : links_) {
-            if (link.Destination.empty()) continue;  // a later member of the name took its place
+            // A later member of the name took its place, as a later file replaces an earlier one.
+            if (link.Destination.empty()) {
+                ++result_.Written;
+                continue;
+            }
             const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
                                         : target_.MakeLink(link.Destination, link.Target);
-            if (!made)
+            if (!made) {
                 Fail(kExtractWriteFailed, link.Destination);
-            else if (!link.Hard)
-                target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+                continue;
+            }
+            if (!link.Hard) target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+            ++result_.Written;
         }
         // Deepest first: a folder's time is set once nothing more is made in it.
         for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
@@ -246,7 +262,7 @@ private:
     // The member's name as the listing shows it.
     std::string NameOf(const Header& header, size_t place) {
         const char* raw = header.Path;
-        std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
+        std::string own = raw != nullptr ? ListedPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
             byPlace_ = false;
@@ -280,24 +296,33 @@ private:
             pendingLinks_.erase(waiting);
         }
         if (const char* hard = header.HardLink; hard != nullptr) {
-            // The copy is made once every member is out, from what this run wrote.
-            if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
+            // The copy is made once every member is out, from what this run wrote; a member
+            // whose data lies with one not chosen has nothing to be copied from.
+            if (const auto from = chosen_.Destination(ListedPath(hard)))
                 Later({*destination, *from, true, std::nullopt});
+            else
+                Fail(kExtractWriteFailed, *destination);
             return;
         }
         switch (header.Type) {
             case AE_IFDIR:
-                if (!target_.MakeDirectory(*destination))
+                if (!target_.MakeDirectory(*destination)) {
                     Fail(kExtractWriteFailed, *destination);
-                else
+                } else {
                     folders_.push_back({*destination, header.Perm, header.Modified});
+                    ++result_.Written;
+                }
                 return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
-                if (const char* to = header.SymLink; to != nullptr) Later({*destination, to, false, header.Modified});
+                if (const char* to = header.SymLink; to != nullptr)
+                    Later({*destination, ListedText(to), false, header.Modified});
+                else
+                    Fail(kExtractWriteFailed, *destination);
                 return;
             case AE_IFREG: File(source, header, *destination); return;
-            default: return;  // devices and pipes are not made
+            // Devices and pipes are not made: named, as members that did not come out.
+            default: Fail(kExtractWriteFailed, *destination); return;
         }
     }
 
@@ -336,7 +361,10 @@ private:
         // earlier member of the name that this run wrote is no file to ask about.
         int fd = target_.CreateFile(destination, overwrite_);
         if (fd < 0 && !overwrite_ && errno == EEXIST) {
-            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
+            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
+                ++result_.Skipped;
+                return;
+            }
             fd = target_.CreateFile(destination);
         }
         if (fd < 0) {
@@ -350,7 +378,10 @@ private:
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
         const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Perm, header.Modified, written.Bytes);
-        if (whole && finished) return;
+        if (whole && finished) {
+            ++result_.Written;
+            return;
+        }
         // No damaged, short or half file stays under the member's name.
         target_.Remove(destination);
         // A library that cannot go on says so at the next header.
@@ -603,6 +634,21 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     return Extractor(request, target).Run(source);
 }
 
+void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {
+    platform::ExtractionTarget target(request.Base);
+    if (!target.IsOpen()) return;
+    const Selection chosen(request);
+    std::unordered_set<std::string> named(result.Failed.begin(), result.Failed.end());
+    for (const std::string& member : listed) {
+        const auto destination = chosen.Destination(SafeMemberPath(member));
+        if (!destination || destination->empty() || named.contains(*destination)) continue;
+        if (target.KindOf(*destination) != Kind::Missing) continue;
+        if (result.Code == 0) result.Code = kExtractNotFound;
+        named.insert(*destination);
+        result.Failed.push_back(*destination);
+    }
+}
+
 void NarrowToArchiveModes(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
@@ -618,7 +664,7 @@ void NarrowToArchiveModes(const MemberExtraction& request) {
         if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
         const char* raw = MemberPathUtf8(La(), entry);
         if (raw == nullptr) continue;
-        if (const auto destination = chosen.Destination(SafeMemberPath(raw)); destination && !destination->empty())
+        if (const auto destination = chosen.Destination(ListedPath(raw)); destination && !destination->empty())
             modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
     }
     La().archive_read_free(a);
