@@ -99,8 +99,12 @@ protected:
         app.Opt.TempDir = "T:\\temp";
         dir.mkdir("temp");
         // A report of a failure is answered "go on"; the question about a link in the way
-        // "no": the link stays and what would go through it is left out.
-        ws.AnswerMessageBoxes(ui::mb::No);
+        // "no": the link stays and what would go through it is left out. The copy's offer to
+        // list what it did not copy is taken: the list names them.
+        ws.OnMessageBox([](const ui::MessageBoxRequest& box) {
+            const bool offersList = (box.Flags & 7) == ui::mb::OKCancel && box.Prompt.ends_with(" items !)");
+            return offersList ? ui::mb::OK : ui::mb::No;
+        });
         ws.OnModal("FormCopy", [](ui::Form&) {});
         view.On.SetStatusText = [this](std::string_view text) { statuses_.emplace_back(text); };
         view.On.ShowOutputList = [this](const std::vector<std::string>& lines) { outputList_ = lines; };
@@ -165,12 +169,27 @@ protected:
         return true;
     }
 
+    // Whether the reports name the path ("\" between folders) as a whole: a name of its own
+    // in a line, or the end of a longer path there.
+    static bool Names(const std::string& reports, const std::string& path) {
+        const auto ends = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ':' || c == ','; };
+        for (size_t at = reports.find(path); at != std::string::npos; at = reports.find(path, at + 1)) {
+            const size_t end = at + path.size();
+            if ((at == 0 || ends(reports[at - 1]) || reports[at - 1] == '\\') && (end == reports.size() || ends(reports[end])))
+                return true;
+        }
+        return false;
+    }
+
     // The members of the left side's listing that the copy neither wrote nor named in what it
-    // reported: chosen = written + named. A member whose name leads out of its folder may
-    // come out below it instead, or be left out with a count on the status line; a report
-    // that names a screenful and then a count of the others names up to that many more.
+    // reported: chosen = written + named. A member is named by its path or the folder that
+    // holds it (a folder that was not copied), or by a report that nothing was extracted. A
+    // member whose name leads out of its folder may come out below it instead, or be left out
+    // with a count on the status line; a report that names a screenful and then a count of the
+    // others names up to that many more.
     std::vector<std::string> NeitherWrittenNorNamed(const Tree& program, const std::string& reports) const {
         std::vector<std::string> missing;
+        if (reports.find("nothing was extracted") != std::string::npos) return missing;
         const ArchiveListing& v = app.ArchiveListings[0];
         for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
             std::string path = app.ArchiveEntries[0][static_cast<size_t>(i)].Name;
@@ -178,8 +197,13 @@ protected:
             if (path.empty() || program.contains(path)) continue;
             const std::string safe = companion::SafeMemberPath(path);
             if (safe != path && (program.contains(safe) || reports.find("left out") != std::string::npos)) continue;
-            if (reports.find(SlashToBackslash(safe)) != std::string::npos) continue;
-            missing.push_back(path);
+            bool named = false;
+            for (std::string folder = SlashToBackslash(safe); !named && !folder.empty();) {
+                named = Names(reports, folder);
+                const size_t up = folder.rfind('\\');
+                folder.resize(up == std::string::npos ? 0 : up);
+            }
+            if (!named) missing.push_back(path);
         }
         const size_t more = reports.find(" more\r");
         if (more != std::string::npos) {
