@@ -104,6 +104,13 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
     };
     std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the upper-cased name: a folder
     for (const SelectedRow& row : SelectedRows(app)) rows.emplace(UpperCase(row.Name), row.IsDir);
+    // Every row of the folder chosen, as most often: every member below it is, and no row
+    // needs to be looked up.
+    const SideState& s = app.Sides[a];
+    int32_t shownRows = 0;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i)
+        shownRows += s.DirEntries[static_cast<size_t>(i)].Name != ".." ? 1 : 0;
+    const bool wholeFolder = static_cast<size_t>(shownRows) == rows.size();
     const std::string prefix = ForwardSlashes(folder);
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
     const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
@@ -111,11 +118,13 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
     for (int32_t i = 0; i <= last; ++i) {
         const ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (e.UpperName.size() <= shown.size() || !e.UpperName.starts_with(shown)) continue;
-        const std::string_view rest = std::string_view(e.UpperName).substr(shown.size());
-        const size_t slash = rest.find('/');
-        const auto row = rows.find(rest.substr(0, slash));
-        // A file's row holds nothing below it.
-        if (row == rows.end() || (!row->second && slash != std::string_view::npos && slash + 1 < rest.size())) continue;
+        if (!wholeFolder) {
+            const std::string_view rest = std::string_view(e.UpperName).substr(shown.size());
+            const size_t slash = rest.find('/');
+            const auto row = rows.find(rest.substr(0, slash));
+            // A file's row holds nothing below it.
+            if (row == rows.end() || (!row->second && slash != std::string_view::npos && slash + 1 < rest.size())) continue;
+        }
         ++count;
         if (paths == nullptr) continue;
         std::string path = prefix + e.Name.substr(shown.size());

@@ -160,8 +160,8 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
                 size = shownSize = 0;
             }
             // A "\" between folders, as some Windows tools write, is a "/".
-            std::replace(full.begin(), full.end(), '\\', '/');
-            std::string shown = companion::MemberNameText(full);
+            if (full.find('\\') != std::string::npos) std::replace(full.begin(), full.end(), '\\', '/');
+            std::string shown = companion::MemberNameText(std::move(full));
             if (!AllBlank(shown) && !shown.empty() &&
                 !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h), h)))
                 return;

@@ -499,25 +499,25 @@ bool HasZipDirectory(std::string_view path) {
 namespace {
 
 // No step of the name after its leading "/"s is "." or empty, but for the one after a
-// closing "/". Most names are such, and are taken as they stand.
+// closing "/". Most names are such, and are taken as they stand: only the places after a
+// "/" are looked at.
 bool StepsAreNamed(std::string_view name) {
-    size_t start = name.find_first_not_of('/');
-    if (start == std::string_view::npos) return true;
-    for (;;) {
-        const size_t stop = name.find('/', start);
-        const std::string_view step = name.substr(start, stop - start);
-        if (step.empty() || step == ".") return false;
-        if (stop == std::string_view::npos || stop + 1 == name.size()) return true;
-        start = stop + 1;
+    const size_t n = name.size();
+    const auto dotStep = [&](size_t at) { return name[at] == '.' && (at + 1 == n || name[at + 1] == '/'); };
+    size_t start = 0;
+    while (start < n && name[start] == '/') ++start;
+    if (start == n) return true;
+    if (dotStep(start)) return false;
+    for (size_t slash = name.find('/', start); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        if (slash + 1 == n) return true;
+        if (name[slash + 1] == '/' || dotStep(slash + 1)) return false;
     }
+    return true;
 }
 
-}  // namespace
-
-std::string MemberNameText(std::string_view stored) {
-    if (StepsAreNamed(stored)) return IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored);
+// The name rebuilt from its named steps.
+std::string NamedStepsOf(std::string_view stored) {
     const size_t first = stored.find_first_not_of('/');
-    // A name of "./" steps alone is the folder the archive was made in, no member.
     std::string name(stored.substr(0, stored.starts_with('/') ? first : 0));
     const size_t kept = name.size();
     for (size_t start = first; start != std::string_view::npos && start < stored.size();) {
@@ -530,8 +530,25 @@ std::string MemberNameText(std::string_view stored) {
     }
     // "a/" and "a/." name a folder.
     if (name.size() > kept && (stored.ends_with('/') || stored.ends_with("/."))) name += '/';
+    // A name of "." steps alone is the folder the archive was made in, no member.
     if (name.size() == kept && kept > 0) name.clear();
-    return IsValidUtf8(name) ? name : Windows1252ToUtf8(name);
+    return name;
+}
+
+}  // namespace
+
+std::string MemberNameText(std::string stored) {
+    // The "./" in front of every name of `tar -cf x.tar .` is dropped in place.
+    size_t front = 0;
+    while (stored.compare(front, 2, "./") == 0) {
+        front += 2;
+        while (front < stored.size() && stored[front] == '/') ++front;
+    }
+    if (!StepsAreNamed(std::string_view(stored).substr(front)))
+        stored = NamedStepsOf(std::string_view(stored).substr(front));
+    else if (front > 0)
+        stored.erase(0, front);
+    return IsValidUtf8(stored) ? std::move(stored) : Windows1252ToUtf8(stored);
 }
 
 ArchiveLister::ArchiveLister() = default;

@@ -108,7 +108,8 @@ bool HasZipDirectory(std::string_view path);
 // folder: "./a" (as `tar -cf x.tar .` writes every name), "pk/./docs/f" and "pk//docs/f" are
 // "a", "pk/docs/f" and "pk/docs/f", as the extraction finds them. A folder keeps its closing
 // "/"; "." and "./" alone give an empty name; the "/" that begins an absolute name stays.
-std::string MemberNameText(std::string_view stored);
+// A string the caller hands over is given back as it is where it needs no change.
+std::string MemberNameText(std::string stored);
 
 // One member as a listing program reports it.
 struct ListedArchiveMember {
