@@ -8,6 +8,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/option_changes.h"
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileW
     Tmp.write("left/a b.txt", "x");
     app.CmdLinePause = 0;
     app.CmdLineWait = 1;
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     // "!" words name files of the active directory; blanks run as typed.
     RunWith(73, tool + " !a  pwd");
     EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/a") + "\npwd\n");  // waited for
