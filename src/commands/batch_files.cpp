@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kBatchNumbers = 100000;
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimCommand(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
@@ -72,7 +72,7 @@ bool NonEmptyFile(std::string_view path) {
 std::string FirstWord(std::string_view command) {
     std::string word;
     char quote = 0;
-    for (char c : Trim(command)) {
+    for (char c : TrimCommand(command)) {
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
@@ -287,7 +287,7 @@ bool ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, s
 }
 
 void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {
-    command = std::string(Trim(command));
+    command = std::string(TrimCommand(command));
     const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
     if (!platform::FindProgram(FirstWord(command))) {
         MessageBox(app_, app_.Language.Text(6));
@@ -312,7 +312,7 @@ int16_t ExternalCommandsProvider::RunProgram(std::string_view command, int16_t /
     if (!platform::FindProgram(FirstWord(command))) return kTrue;
     const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
     // Nobody follows the program: it is reaped once it ends.
-    return Start({comspec, "-c", std::string(Trim(command))}, true) ? kFalse : kTrue;
+    return Start({comspec, "-c", std::string(TrimCommand(command))}, true) ? kFalse : kTrue;
 }
 
 void ExternalCommandsProvider::AddTextToList(std::string_view text) {

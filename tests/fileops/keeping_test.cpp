@@ -246,7 +246,7 @@ protected:
     size_t runsBefore = 0;
 };
 
-struct Case {
+struct KeepingCase {
     const char* Name;
     std::vector<Command> Commands;
     const char* NeedsUser;  // why the superuser cannot run it; nullptr when anyone can
@@ -268,7 +268,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
     std::string sparseData;
     std::vector<std::string> deepBefore;
     std::string skip;  // why this machine cannot make a case's tree
-    const std::vector<Case> cases = {
+    const std::vector<KeepingCase> cases = {
         {"modes are the source's, never wider",
          {Command::Copy, Command::Move},
          nullptr,
@@ -489,7 +489,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
          }},
     };
 
-    for (const Case& c : cases) {
+    for (const KeepingCase& c : cases) {
         for (const Command command : c.Commands) {
             for (int plain : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << c.Name << ", " << NameOf(command) << (plain != 0 ? ", plain access" : "")
