@@ -62,7 +62,7 @@ private:
     // has ended. What went wrong when the terminal could not be started, or ended without
     // starting the batch, which then cannot start any more; else nullopt, with `run` filled.
     std::optional<std::string> StartInTerminal(const std::vector<std::string>& terminal, const std::string& comspec,
-                                       const std::string& hostScript, std::string_view name, BatchRun& run);
+                                               const std::string& hostScript, std::string_view name, BatchRun& run);
     // The process id the batch's start mark holds, once it is written whole.
     std::optional<int> StartedShell(std::string_view name) const;
     // Lets window events run meanwhile, where there is a window system.

@@ -134,9 +134,9 @@ TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
 // killed before its marker could show.
 TEST_F(InTerminal, TheWaitEndsWithTheBatchsShell) {
     const HangGuard guard(15);
-    UseTerminal("shift; \"$@\" & sleep 0.3; kill -9 $!; wait");
+    UseTerminal("shift; \"$@\" >/dev/null 2>&1 & sleep 0.3; kill -9 $!; wait");
     std::string name;
-    RunWaited({"sleep 30"}, &name);
+    RunWaited({"exec sleep 30"}, &name);
     EXPECT_TRUE(Hidden(Marker(name)));
 }
 
