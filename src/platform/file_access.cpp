@@ -26,6 +26,10 @@ namespace zarvik::platform {
 
 namespace {
 
+DirectoryStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 std::string LeafOf(const std::string& host) {
     const size_t slash = host.rfind('/');
     return slash == std::string::npos ? host : host.substr(slash + 1);
@@ -284,6 +288,18 @@ bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
     if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
     NoteNewDirectory(*host);
+    return true;
+}
+
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made) {
+    const auto host = ToHostPathForChange(windowsPath);
+    if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
+    // Its parent's kept names take it; of its own none are kept: whoever holds it as made
+    // knows them.
+    NoteCreated(*host);
+    // A stamp that cannot be had is one nothing shows: the directory is then taken as any.
+    struct stat st;
+    made = ::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? StampOf(st) : DirectoryStamp{};
     return true;
 }
 
@@ -557,6 +573,45 @@ void HeldDirectory::Close() {
     fd_ = -1;
     path_.clear();
     host_.clear();
+    made_.reset();
+}
+
+void HeldDirectory::TakeAsMade(const DirectoryStamp& made) {
+    if (fd_ >= 0) made_ = made;
+}
+
+bool HeldDirectory::Unchanged() const {
+    if (!made_) return false;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || StampOf(st) != *made_) made_.reset();
+    return made_.has_value();
+}
+
+void HeldDirectory::Restamp() const {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+        made_ = StampOf(st);
+    } else {
+        made_.reset();
+    }
+}
+
+uint32_t HeldDirectory::Umask() const {
+    if (!umask_) umask_ = CurrentUmask();
+    return *umask_;
+}
+
+std::optional<DirectoryStamp> HeldDirectory::MakeDirectory(std::string_view name) {
+    const auto leaf = HostLeaf(name);
+    if (!leaf || !Unchanged()) return std::nullopt;
+    if (::mkdirat(fd_, leaf->c_str(), 0777) != 0) {
+        made_.reset();
+        return std::nullopt;
+    }
+    struct stat st;
+    const bool seen = ::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    Restamp();
+    return seen ? StampOf(st) : DirectoryStamp{};
 }
 
 std::string HeldDirectory::PathOf(std::string_view name) const {
@@ -642,17 +697,27 @@ void File::Close() {
     }
 }
 
-bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode) {
+bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode, const File* permissionsOf) {
     Close();
     const auto leaf = directory.HostLeaf(name);
+    // In a directory that holds only the program's own names, none of which equals this one
+    // without case, the name is free as it is.
+    const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
     if (!leaf || (mode != Mode::Read && mode != Mode::CreateNew) ||
-        (mode == Mode::CreateNew && !directory.NameIsFree(name))) {
+        (mode == Mode::CreateNew && !own && !directory.NameIsFree(name))) {
         return Open(directory.PathOf(name), mode);
     }
     if (mode == Mode::CreateNew) {
-        const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+        const bool permissionsKnown = permissionsOf != nullptr && permissionsOf->known_ && permissionsOf->known_->Stat;
+        const mode_t permissions = permissionsKnown ? (permissionsOf->known_->Mode & 0777) | S_IWUSR : 0666;
+        const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, permissions);
+        if (own && fd >= 0) {
+            directory.Restamp();
+        } else if (own) {
+            directory.made_.reset();
+        }
         if (fd < 0) {
             if (errno == EEXIST) return false;
             return Open(directory.PathOf(name), mode);
@@ -661,7 +726,8 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         fd_ = fd;
         known_ = Known{};
         known_->MadeNew = true;
-        NoteCreatedIn(directory.fd_, directory.host_, *leaf);
+        if (permissionsKnown) known_->MadeMode = permissions & ~directory.Umask();
+        if (!own) NoteCreatedIn(directory.fd_, directory.host_, *leaf);
         return true;
     }
     // A link put in the file's place since it was looked at is not followed here: the whole
@@ -794,7 +860,8 @@ bool File::TakePermissionsOf(const File& source) {
     const bool ok = CopyUserAttributes(source.fd_, fd_, &dos);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
     const mode_t mode = st.st_mode & 01777;
-    if (::fchmod(fd_, mode) != 0 || !ok) return false;
+    const bool madeSo = known_ && known_->MadeNew && known_->MadeMode == mode;
+    if ((!madeSo && ::fchmod(fd_, mode) != 0) || !ok) return false;
     // The stored DOS bits met on the way: the attributes the files show need no more calls.
     if (source.known_ && source.known_->Stat && dos.SourceKnown()) {
         source.known_->DosListed = true;
