@@ -58,13 +58,21 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // another through the three calls given. A target that keeps none loses nothing it could hold.
 template <class List, class Get, class Set>
 bool CopyUserAttributesWith(List list, Get get, Set set) {
-    std::string names(1024, '\0');
+    // The names of most files' attributes fit here: a copy lists them for every file.
+    char few[1024];
+    std::string many;
+    char* names = few;
+    size_t room = sizeof few;
     ssize_t len;
-    while ((len = list(names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
+    while ((len = list(names, room)) < 0 && errno == ERANGE) {
+        many.resize(room * 4);
+        names = many.data();
+        room = many.size();
+    }
     if (len < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
     std::string value;
-    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names.data() + pos) + 1) {
-        const char* name = names.data() + pos;
+    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names + pos) + 1) {
+        const char* name = names + pos;
         if (std::strncmp(name, "user.", 5) != 0) continue;
         const ssize_t size = get(name, nullptr, 0);
         if (size < 0) return false;
@@ -622,7 +630,9 @@ std::string HeldDirectory::PathOf(std::string_view name) const {
 }
 
 std::optional<std::string> HeldDirectory::HostLeaf(std::string_view name) const {
-    if (fd_ < 0 || name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != std::string_view::npos) {
+    // One pass for both separators (find_first_of looks for each at every character).
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (fd_ < 0 || name.empty() || name == "." || name == ".." || std::ranges::any_of(name, separator)) {
         return std::nullopt;
     }
     return ProgramNameToHost(name);
