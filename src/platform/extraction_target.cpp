@@ -159,8 +159,8 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
     return ok;
 }
 
+}  // namespace
 
-// The process's file-creation mask.
 uint32_t CurrentUmask() {
     // Read without changing it: another thread may be creating files meanwhile.
     if (FILE* f = std::fopen("/proc/self/status", "re")) {
@@ -175,8 +175,6 @@ uint32_t CurrentUmask() {
     ::umask(mask);
     return mask & 0777;
 }
-
-}  // namespace
 
 ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(CurrentUmask()) {
     if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
