@@ -1,8 +1,9 @@
 // Copy, move and delete as the user starts them, each a whole process against the Unix tool
 // doing the same work on the same data in the same run: one 1 GiB file (its source cached and
-// not), a tree of 10,000 small files (times, modes and extended attributes carried, as
-// `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
-// the disk, and a tree of 10,000 files deleted.
+// not), trees of 1,000 and 10,000 small files (times, modes and extended attributes carried,
+// as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
+// the disk, and a tree of 10,000 files deleted (the trees: 100 folders of 4 KiB files, and
+// for 10,000 files also nested folders of varied sizes as a user's data lies).
 //
 // This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
 // [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
@@ -10,7 +11,8 @@
 // window does; the benchmarks run it as a process, so the work list, the walk and every stat
 // are timed with the copy. Each pair runs ours and the tool's in turn (the order alternates),
 // after a sync that leaves no dirty pages of the one to the other; the counters give the
-// median of the pairs' ratios (ours / theirs: the goal is at most 1.05, 1.0 for the big copy).
+// median of the pairs' ratios of wall and of CPU time (ours / theirs: the goal is at most 1.05,
+// 1.0 for the big copy and the delete).
 // The runner also tells its own time from the command to the end (`ratio_without_start_and_reads`
 // sets it beside the tool's whole process): a user starts the command in the running program, whose
 // start (some 20 ms of loading the program and its libraries here) is paid once, not per copy.
@@ -20,11 +22,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileops/delete_files.h"
@@ -114,6 +118,39 @@ void MakeTree(const fs::path& top, int count) {
     }
 }
 
+// `count` files in folders as a user keeps them: nested up to four levels below `top`, 1 to
+// 200 files a folder, most of them small (seven in ten under 4 KiB, one in twenty up to
+// 128 KiB), some hidden and some with blanks in their names. The same tree each time.
+void MakeNestedTree(const fs::path& top, int count) {
+    uint64_t seed = 88172645463325252u;
+    const auto next = [&seed](uint64_t below) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % below;
+    };
+    std::vector<std::pair<fs::path, int>> folders;  // each folder and its depth, in the order made
+    int made = 0;
+    for (size_t at = 0; made < count; ++at) {
+        if (at == folders.size()) folders.emplace_back(top / ("Folder " + std::to_string(at)), 1);
+        const auto [dir, depth] = folders[at];
+        fs::create_directories(dir);
+        const int files = std::min(count - made, static_cast<int>(1 + next(200)));
+        for (int i = 0; i < files; ++i, ++made) {
+            const uint64_t kind = next(100);
+            const int64_t bytes = kind < 70 ? static_cast<int64_t>(next(4096))
+                                  : kind < 95 ? static_cast<int64_t>(4096 + next(28 * 1024))
+                                              : static_cast<int64_t>(32 * 1024 + next(96 * 1024));
+            const std::string name = (i % 17 == 0 ? "." : "") + std::string(i % 5 == 0 ? "file " : "f") +
+                                     std::to_string(made) + (i % 3 == 0 ? ".txt" : ".dat");
+            WriteFile(dir / name, bytes);
+        }
+        if (depth < 4) {
+            for (uint64_t k = next(4); k > 0; --k) folders.emplace_back(dir / ("sub" + std::to_string(folders.size())), depth + 1);
+        }
+    }
+}
+
 const fs::path kDisk = "/tmp";
 const fs::path kMemory = "/dev/shm";
 
@@ -137,11 +174,16 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The argument is the number of files.
+// The arguments: the number of files, and 0 for folders of 100 files of 4 KiB, 1 for nested
+// folders of varied sizes (MakeNestedTree).
 void BM_CopyTreeAgainstCpR(benchmark::State& state) {
     Scratch s(kDisk, "tree");
     fs::create_directories(s / "ours");
-    MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
+    if (state.range(1) == 1) {
+        MakeNestedTree(s / "src/tree", static_cast<int>(state.range(0)));
+    } else {
+        MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
+    }
     RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "tree", (s / "ours").string()},
                      {"cp", "-r", "--preserve=mode,timestamps,xattr", (s / "src/tree").string(), (s / "cp").string()},
                      [&] {
@@ -149,7 +191,13 @@ void BM_CopyTreeAgainstCpR(benchmark::State& state) {
                          fs::remove_all(s / "cp");
                      }});
 }
-BENCHMARK(BM_CopyTreeAgainstCpR)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTreeAgainstCpR)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
     Scratch memory(kMemory, "move");
@@ -167,17 +215,25 @@ void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
 }
 BENCHMARK(BM_Move1000FilesFromTmpfsAgainstMv)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The argument: 0 for 10,000 files of 4 KiB in 100 folders, 1 for 10,000 in nested folders of
+// varied sizes (MakeNestedTree).
 void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
     Scratch s(kDisk, "delete");
+    const bool nested = state.range(0) == 1;
     RunPairs(state, {{bench::Self(), "--run", "delete", (s / "ours").string(), "tree"},
                      {"rm", "-r", (s / "rm/tree").string()},
                      [&] {
                          for (const char* side : {"ours", "rm"}) {
-                             if (!fs::exists(s / side / "tree")) MakeTree(s / side / "tree", 10000);
+                             if (fs::exists(s / side / "tree")) continue;
+                             if (nested) {
+                                 MakeNestedTree(s / side / "tree", 10000);
+                             } else {
+                                 MakeTree(s / side / "tree", 10000);
+                             }
                          }
                      }});
 }
-BENCHMARK(BM_Delete10000FilesAgainstRmR)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete10000FilesAgainstRmR)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -220,7 +220,7 @@ void BM_PeakMemoryPerEntryAgainstLsL(benchmark::State& state) {
     state.counters["ls_l_bytes_per_entry"] = bench::Median(lsPer);
     state.counters["ratio"] = bench::Median(ratios);
 }
-BENCHMARK(BM_PeakMemoryPerEntryAgainstLsL)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryPerEntryAgainstLsL)->Arg(100000)->Arg(1000000)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(LsF)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsL)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsLU)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -209,8 +209,9 @@ private:
 };
 
 // Wall seconds of a process; aborts the run when it fails (a benchmark of a failure is
-// none). Its output is thrown away, or gathered into `output` when one is given.
-inline double Seconds(const std::vector<std::string>& argv, std::string* output = nullptr) {
+// none). Its output is thrown away, or gathered into `output` when one is given; the CPU
+// seconds it used (user and system) go to `cpu` when one is given.
+inline double Seconds(const std::vector<std::string>& argv, std::string* output = nullptr, double* cpu = nullptr) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -234,8 +235,10 @@ inline double Seconds(const std::vector<std::string>& argv, std::string* output 
         ::close(said[0]);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (cpu != nullptr) *cpu = detail::Seconds(use.ru_utime) + detail::Seconds(use.ru_stime);
     ::posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
@@ -268,24 +271,25 @@ inline double CommandSecondsIn(const std::string& output) {
 }
 
 // The counters: the medians of both times and of the pairs' ratios (ours / theirs), whole
-// processes: `ratio` is the figure that counts. When our runner tells its time from the
+// processes: `ratio` is the figure that counts, `cpu_ratio` the same for the CPU seconds
+// (user and system) each process used. When our runner tells its time from the
 // command on (as a user starts it in the running program, where the process and its sides
 // are there already), the medians of that time and of its ratio to the tool's whole process
 // are given too, named for what they leave out.
 inline void RunPairs(benchmark::State& state, const Pair& pair) {
-    std::vector<double> ratios, ours, theirs, fromCommand, commandRatios;
+    std::vector<double> ratios, ours, theirs, fromCommand, commandRatios, oursCpu, theirCpu, cpuRatios;
     bool toolFirst = false;
     std::string output;
     for (auto _ : state) {
-        double a = 0, b = 0;
+        double a = 0, b = 0, aCpu = 0, bCpu = 0;
         for (int k = 0; k < 2; ++k) {
             const bool tool = (k == 0) == toolFirst;
             if (pair.Prepare) pair.Prepare();
             ::sync();
             if (tool) {
-                b = Seconds(pair.Tool);
+                b = Seconds(pair.Tool, nullptr, &bCpu);
             } else {
-                a = Seconds(pair.Ours, &output);
+                a = Seconds(pair.Ours, &output, &aCpu);
             }
         }
         toolFirst = !toolFirst;
@@ -293,6 +297,9 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
         ours.push_back(a);
         theirs.push_back(b);
         ratios.push_back(a / b);
+        oursCpu.push_back(aCpu);
+        theirCpu.push_back(bCpu);
+        cpuRatios.push_back(aCpu / std::max(bCpu, 1e-6));
         if (const double command = CommandSecondsIn(output); command >= 0) {
             fromCommand.push_back(command);
             commandRatios.push_back(command / b);
@@ -301,6 +308,9 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
     state.counters["zarvik_s"] = Median(ours);
     state.counters["tool_s"] = Median(theirs);
     state.counters["ratio"] = Median(ratios);
+    state.counters["zarvik_cpu_s"] = Median(oursCpu);
+    state.counters["tool_cpu_s"] = Median(theirCpu);
+    state.counters["cpu_ratio"] = Median(cpuRatios);
     if (!fromCommand.empty()) {
         state.counters["zarvik_s_without_start_and_reads"] = Median(fromCommand);
         state.counters["ratio_without_start_and_reads"] = Median(commandRatios);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/main-window.png, the README's picture of the main window: the program itself,
-# started under Xvfb with the example settings file beside this script and a copy of the
-# demo folder as drive D:. Run it again after a change to what the main window shows.
+# started under Xvfb with the example settings file beside this script, in a copy of the demo
+# folder (drive D:, where the example's left side starts), with the home drive H: on the
+# copy's Documents (the right side). Run it again after a change to what the main window shows.
 #   bash docs/screenshot/make-screenshot.sh [OUTPUT.png]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,7 +23,8 @@ touch -d '2024-05-17 09:30' "$work/D/backup.zip" "$work/D/music.tar"
 
 # The settings file sizes the main window to 960 x 640 pixels (twips / 15); the program
 # centres it on a larger black screen, and trimming the black leaves the window.
-export ZARVIK_DRIVES="C=/;D=$work/D" ZARVIK_REGISTRY="$work/registry.txt" TMPDIR="$work/tmp"
+export ZARVIK_DRIVES="C=/;D=$work/D;H=$work/D/Documents" ZARVIK_REGISTRY="$work/registry.txt" TMPDIR="$work/tmp"
+cd "$work/D"
 xvfb-run -a -s "-screen 0 1100x760x24" bash -c '
   "$1" "$2" >"$4/program.log" 2>&1 & pid=$!
   sleep 6

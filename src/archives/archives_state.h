@@ -36,6 +36,9 @@ struct ArchiveListing {
     // The rows stay in the order of the listing's directory, never sorted by name (the
     // format's word, taken when the listing was read).
     bool KeepsListedOrder = false;
+    // Why the file last read is none of its type, or could not be read at all; "" when it
+    // was read (an archive without members too).
+    std::string ReadFailure;
 };
 
 struct ArchivesState {

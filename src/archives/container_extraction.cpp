@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/extract_members.h"
 #include "archives/readers/registry.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "requesters/requester_reader.h"
+#include "shared/companion/archive_extract.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -93,7 +95,8 @@ void ExtractContainerEntries(App& app, bool clear) {
     const std::string container = v.ArchiveFile;
     platform::ExtractionTarget place(base);
     const std::string baseWithSlash = base.ends_with('\\') ? base : base + "\\";
-    int32_t blocked = 0;
+    // Members a link or a file in the destination keeps out, by their names.
+    std::vector<std::string> blocked;
     // The window lets events run between members: the rows and entries are taken first.
     std::vector<std::pair<int32_t, DirEntry>> rows;
     if (!IsSet(s.SideEmpty))
@@ -112,7 +115,7 @@ void ExtractContainerEntries(App& app, bool clear) {
             const std::string target = ContainerDestination(base, e.Name);
             const std::string relative = RelativeBelow(baseWithSlash, target);
             if (e.IsDir != 0 || e.Name.ends_with('/')) {
-                if (!clear && !place.MakeDirectory(relative)) ++blocked;
+                if (!clear && !place.MakeDirectory(relative)) blocked.push_back(e.Name);
                 continue;
             }
             // The whole size: a member of 2 GiB or more is no empty one.
@@ -120,11 +123,11 @@ void ExtractContainerEntries(App& app, bool clear) {
             double offset = Int64ToDouble(e.PackedLow, e.PackedHigh);
             if (tape) offset -= 2;  // the load address takes the first two bytes
             if (length < 1) {
-                if (!clear && !MakeEmptyMember(place, relative)) ++blocked;
+                if (!clear && !MakeEmptyMember(place, relative)) blocked.push_back(e.Name);
                 continue;
             }
             if (!clear && !PrepareMemberPlace(place, relative)) {
-                ++blocked;
+                blocked.push_back(e.Name);
                 continue;
             }
             if (app.Sides[static_cast<size_t>(side)].SelectedBytes == 0) SetSelectedBytes(app, side, 1);
@@ -142,9 +145,11 @@ void ExtractContainerEntries(App& app, bool clear) {
         if (const std::string written = SafePart(row.Name); !clear && written != row.Name)
             SetEntryName(app, side, index, written);
     }
-    if (blocked > 0)
-        app.Main->SetStatusText(NumberText(static_cast<int64_t>(blocked)) +
+    if (!blocked.empty()) {
+        app.Main->SetStatusText(NumberText(static_cast<int64_t>(blocked.size())) +
                                 " member(s) not extracted: a link or a file in the destination lies in their way");
+        ReportArchiverError(app, companion::kExtractWriteFailed, blocked);
+    }
     if (!clear && folders && !v.ArchivePath.empty())
         SetCurrentPath(app, side, ContainerDestination(app.Sides[static_cast<size_t>(side)].CurrentPath, v.ArchivePath));
 }

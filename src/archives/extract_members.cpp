@@ -323,7 +323,9 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
     const bool library = UseArchiverDll(app, type);
     const ExtractionRoad road = FormatOf(type).Road;
     if (road == ExtractionRoad::DiskImage) {
-        ExtractFromD64(app);
+        // The programs that could not be written are named; the command goes on with the rest.
+        const std::vector<std::string> notWritten = ExtractFromD64(app);
+        ReportArchiverError(app, notWritten.empty() ? 0 : companion::kExtractWriteFailed, notWritten);
         return true;
     }
     if (road == ExtractionRoad::Container) {

@@ -36,22 +36,25 @@ bool Aborted(App& app) {
 }
 
 // Members whose place in the destination is a symbolic link, or lies below one (planted
-// there, or made by an archive extracted earlier), are left out and counted on the status
-// line: the copy would write wherever the link points.
+// there, or made by an archive extracted earlier), are left out, counted on the status line
+// and named in the operation's report as targets it could not open: the copy would write
+// wherever the link points.
 void LeaveOutBlockedMembers(App& app, const std::string& destination, std::vector<CopyListEntry>& list,
                             double& selected) {
+    constexpr int16_t kStateTargetNotOpened = 22;
     platform::ExtractionTarget place(destination);
     const std::string root = destination.ends_with('\\') ? destination : destination + "\\";
     size_t left = 0;
-    std::erase_if(list, [&](const CopyListEntry& e) {
-        if (e.Target.size() <= root.size() || !EqualsNoCase(std::string_view(e.Target).substr(0, root.size()), root)) return false;
+    for (CopyListEntry& e : list) {
+        if (e.Target.size() <= root.size() || !EqualsNoCase(std::string_view(e.Target).substr(0, root.size()), root)) continue;
         std::string relative = e.Target.substr(root.size());
         std::replace(relative.begin(), relative.end(), '\\', '/');
-        if (!place.Blocked(relative)) return false;
+        if (!place.Blocked(relative)) continue;
         if (e.Size != kDirectorySize) selected -= e.Size;
+        e.Size = kLeftOutSize;
+        e.State = kStateTargetNotOpened;
         ++left;
-        return true;
-    });
+    }
     if (left > 0)
         app.Main->SetStatusText(NumberText(static_cast<int64_t>(left)) +
                                 " member(s) left out: a link in the destination lies in their way");

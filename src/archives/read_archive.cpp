@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
+constexpr int kTextHardError = 189;
 
 }  // namespace
 
@@ -114,17 +115,25 @@ void ShowReadProgress(App& app, int32_t count) {
     if (app.Windows != nullptr) app.Windows->DoEvents();
 }
 
+void ReportUnreadableArchive(App& app, std::string_view file, std::string_view why) {
+    MessageBox(app, app.Language.Text(kTextHardError) + "\r" + std::string(file) + "\r" + std::string(why));
+}
+
 void ReadArchive(App& app, std::string& fileName) {
     SetBusyPointer(app, true);
     const int side = app.ActiveSide;
     ArchiveListing& v = ActiveArchive(app);
     const std::string type = ArchiveTypeOfFile(app, fileName);
+    const std::string shownName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     v.ArchiveSizeTotal = 0;
+    v.ReadFailure.clear();
     // A type no reader lists must not leave the previous listing's entries on show.
     v.ArchiveLast = -1;
     const ArchiveFormat* reader = FindArchiveFormat(type);
-    // An empty view of a type no reader lists names that type, not the one listed before.
-    if (reader == nullptr) v.ArchiveType = type;
+    if (reader == nullptr) {
+        v.ArchiveType = type;
+        v.ReadFailure = "It is no archive of a type this program reads (\"" + type + "\").";
+    }
     if (reader != nullptr && reader->Read == nullptr) {
         // A type whose reader is still to come says so instead of showing an empty listing.
         NotBuiltYet(app, ReaderStandInName(type));
@@ -139,6 +148,16 @@ void ReadArchive(App& app, std::string& fileName) {
     v.KeepsListedOrder = FormatOf(v.ArchiveType).KeepsListedOrder;
     if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
     if (v.ArchiveLast < 0) {
+        // A file that is none of its type is never entered without a word: the user is told
+        // why, and the setting for invalid archives still decides whether its empty view
+        // opens; without it the side stays in its folder.
+        const bool unreadable = !v.ReadFailure.empty();
+        if (unreadable) ReportUnreadableArchive(app, shownName, v.ReadFailure);
+        if (unreadable && app.Opt.EnterInvalidArchives != 1) {
+            SetDirType(app, side, kDirTypeDirectory);
+            SetBusyPointer(app, false);
+            return;
+        }
         MarkSideEmpty(app, side);
         if (app.Opt.EnterInvalidArchives == 1) {
             v.ArchiveLast = 0;

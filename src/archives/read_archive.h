@@ -24,8 +24,12 @@ std::string ArchiveTypeOfFile(App& app, std::string_view fileName);
 void SplitInt64(double q, int32_t& low, int32_t& high);
 
 // Reads the file into the active side's table and sets its `DirType`, `ArchiveLast` and
-// `SideEmpty`; fileName may be replaced by its full path.
+// `SideEmpty`; fileName may be replaced by its full path. A file the reader finds to be
+// none of its type (its `ReadFailure`) says why, then is treated as an empty archive.
 void ReadArchive(App& app, std::string& fileName);
+
+// "Hard Error", the file and why it cannot be read, in a message box.
+void ReportUnreadableArchive(App& app, std::string_view file, std::string_view why);
 
 // Appends entry `counter` of the active side and advances the counter; the table grows by
 // the entries stored, and the progress shows every 10000 of them.

@@ -394,6 +394,8 @@ void ExecuteCommand(App& app, int16_t code, int16_t index) {
     app.CommandHasArgument = kFalse;
     --app.CommandDepth;
     CheckPaths(app, code);
+    // The listings of the directories the command changed, now that its steps are done.
+    if (app.CommandDepth == 0) ReadChangedListings(app);
 }
 
 void ExecuteCommandWithArgument(App& app, int16_t code, std::string_view argument) {

@@ -8,6 +8,7 @@
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/shell_commands.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
@@ -34,10 +35,9 @@ constexpr int kCommandPathScanner = 4;
 
 std::string Number(int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n); }
 
-// The configured program, or the fallback when none is configured.
-std::string ProgramCommand(App& app, int slot, std::string_view fallback) {
-    std::string program = HostProgram(app, app.Opt.CommandPaths[static_cast<size_t>(slot)]);
-    return program.empty() ? std::string(fallback) : program;
+// The configured program of the slot; empty when none is configured.
+std::string ProgramCommand(App& app, int slot) {
+    return HostProgram(app, app.Opt.CommandPaths[static_cast<size_t>(slot)]);
 }
 
 // The first selected file of the active side, unselected; -1 when there is none.
@@ -52,9 +52,16 @@ int32_t TakeFirstSelectedFile(App& app) {
 void ViewOrEditFile(App& app, int mode) {
     const int32_t first = TakeFirstSelectedFile(app);
     if (first < 0) return;
-    std::string command = ProgramCommand(app, mode, "xdg-open") + " " +
-                          HostArgument(JoinPath(Active(app).CurrentPath, EntryName(app, first)));
-    if (!IsArchiveView(app, app.ActiveSide) || app.Opt.KeepExtracted == 1) {
+    const std::string file = JoinPath(Active(app).CurrentPath, EntryName(app, first));
+    const bool waits = IsArchiveView(app, app.ActiveSide) && app.Opt.KeepExtracted != 1;
+    const std::string program = ProgramCommand(app, mode);
+    if (program.empty()) {
+        // None set: the desktop's program for the file, or a word that there is none.
+        if (const auto host = platform::ToHostPath(file)) OpenWithDesktop(app, *host, waits);
+        return;
+    }
+    std::string command = program + " " + HostArgument(file);
+    if (!waits) {
         if (app.ExternalCommands->RunProgram(command, kStyleNormalFocus) != 0)
             MessageBox(app, app.Language.Text(6));
     } else {
@@ -70,7 +77,7 @@ void ViewOrEditRow(App& app, int16_t /*index*/) {
 
 void VirusScan(App& app, int16_t /*index*/) {
     const std::string directory = HostArgument(Active(app).CurrentPath);
-    std::string scanner = ProgramCommand(app, kCommandPathScanner, "");
+    std::string scanner = ProgramCommand(app, kCommandPathScanner);
     if (scanner.empty() && platform::FindProgram("clamscan")) scanner = "clamscan -r";
     if (scanner.empty()) {
         MessageBox(app, "No virus scanner is configured");
@@ -282,6 +289,8 @@ std::string HostArgument(std::string_view path) {
 }
 
 std::string HostProgram(App& app, std::string_view program) {
+    // No program at all: an empty path would name the current directory on the host.
+    if (TrimBlanks(program).empty()) return {};
     std::string resolved = ResolvePath(app, program);
     if (const auto host = platform::ToHostPath(resolved); host && platform::PathExists(resolved))
         return platform::ShellQuote(*host);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dirwindows/listing_access.h"
+#include "dirwindows/navigation.h"
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
@@ -61,6 +62,7 @@ void EmptySlot(DirBuffer& slot) {
     slot.Empty = kTrue;
     slot.SortOrder = kDirsFirst;
     slot.SortKey = kSortByName;
+    slot.ChangedOnDisk = false;
     std::vector<DirEntry>().swap(slot.Entries);
 }
 
@@ -132,6 +134,7 @@ void StoreDirBuffer(App& app) {
         slot.SortOrder = s.SortOrder;
         slot.LineWidth = s.LineWidth;
         slot.Filter = FilterBoxTicked(app) ? app.Opt.FilterPattern : std::string();
+        slot.ChangedOnDisk = s.ChangedOnDisk;
         s.CurrentBuffer = static_cast<int16_t>(current >= LastSlot(app, side) ? 0 : current + 1);
     }
     Log(app, "Buffer stored: Path " + s.CurrentPath + " Side " + NumberText(side));
@@ -173,11 +176,15 @@ bool RestoreDirBuffer(App& app, int16_t slotIndex) {
     if (app.Opt.KeyLineToClick == 1 && !IsSet(s.SideEmpty)) SetCursorShown(app, side, true);
     s.SortKey = slot.SortKey;
     s.SortOrder = slot.SortOrder;
+    s.ChangedOnDisk = false;
     // Counted now: a command reads the restored selection right after (a multi copy).
     ListingShown(app, side, s.TopLine);
     ShowPath(app, side);
     app.DisplayFilterActive = kFalse;
     Log(app, "Directory read from Buffer. New Path is " + s.CurrentPath + " on side " + NumberText(side));
+    // The directory changed since the listing was stored: it is read again, with the
+    // selection and place the slot kept.
+    if (slot.ChangedOnDisk) ReadAgainKeepingPlace(app, side);
     return true;
 }
 

@@ -130,6 +130,9 @@ struct SideState {
     int32_t DriveInfoTime = 0;    // whole seconds of the day
     int16_t NoWatch = 0;          // no change notification while a read runs
     int16_t WatchRearm = 0;       // re-arm the notification after a new listing
+    // A change was announced for the directory after this listing of it was read: the side
+    // is read again, keeping its selection and place (navigation.h, AnnounceFolderChange).
+    bool ChangedOnDisk = false;
     int16_t CurrentBuffer = 0;    // slot of the side's buffer ring
     HistoryList PathHistory;      // visited paths of the side
 };
@@ -150,6 +153,9 @@ struct DirBuffer {
     int16_t SortOrder = kDirsFirst;
     int32_t LineWidth = 0;
     std::string Filter;  // the filter pattern when the filter box was ticked, else ""
+    // A change was announced for the directory after the listing was stored: it comes back
+    // read again from disk, with its selection and place.
+    bool ChangedOnDisk = false;
 };
 
 struct DirWindowsState {

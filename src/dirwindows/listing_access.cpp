@@ -276,6 +276,7 @@ void CopyListing(App& app, int from, int to) {
     o.DriveTotalBytes = a.DriveTotalBytes;
     o.SortOrder = a.SortOrder;
     o.SortKey = a.SortKey;
+    o.ChangedOnDisk = a.ChangedOnDisk;
     AnnounceChange(app, to, ListingChange::Rows);
     AnnounceChange(app, to, ListingChange::Path);
 }

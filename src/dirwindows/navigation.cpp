@@ -1,6 +1,8 @@
 #include "dirwindows/navigation.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,10 +25,6 @@ void LogInTestMode(const App& app, const std::string& line) {
 
 void ShowActualSide(App& app) {
     app.Main->ShowActualSide();
-}
-
-bool OutputListShown(const App& app) {
-    return app.Main->OutputListVisible();
 }
 
 bool AnySelected(const SideState& side) {
@@ -81,7 +79,7 @@ void GoParent(App& app, std::string_view pathView) {
 }
 
 void ReadParentOfSide(App& app, int side) {
-    if (OutputListShown(app) || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;
+    if (app.Main->OutputListVisible() || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;
     app.SelectionChanged = kTrue;
     const int16_t before = app.ActiveSide;
     app.ActiveSide = static_cast<int16_t>(side);
@@ -126,6 +124,9 @@ void ReReadCurrentWindow(App& app) {
     ReadDirectory(app, s.CurrentPath);
     if (mode == kDirTypeTreeList) app.Trees->ShowTree();
     if (mode == kDirTypeExplorerTree) app.Trees->ToggleExplorerTreeNode(std::string(s.CurrentPath));
+    // A window is read again because its directory changed: the other listings of it follow.
+    // Before the copy to the other side, which then finds that side's listing of it current.
+    AnnounceFolderChange(app, s.CurrentPath, app.ActiveSide);
     SyncOtherSideIfSame(app);
     int16_t force = kFalse;
     KeepTopLine(app, top, force);
@@ -220,6 +221,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
     s.DirEntries.swap(kept);
     s.TotalBytes = SumEntrySizes(app);
     ListingShown(app, app.ActiveSide, s.TopLine);
+    AnnounceFolderChange(app, s.CurrentPath, app.ActiveSide);
     SyncOtherSideIfSame(app);
     finish();
 }
@@ -237,6 +239,60 @@ void SyncOtherSideIfSame(App& app) {
     SetCommandBusy(app, kFalse);
     app.MainControls->CommandSideCopy();
     SetCommandBusy(app, busy);
+}
+
+void AnnounceFolderChange(App& app, std::string_view folder, int freshSide) {
+    if (folder.empty()) return;
+    for (int side = 0; side < 2; ++side) {
+        SideState& s = app.Sides[static_cast<size_t>(side)];
+        if (side != freshSide && s.DirType == kDirTypeDirectory && EqualsNoCase(s.CurrentPath, folder))
+            s.ChangedOnDisk = true;
+        for (DirBuffer& slot : app.DirBuffers[static_cast<size_t>(side)])
+            if (slot.DirType == kDirTypeDirectory && EqualsNoCase(slot.Path, folder)) slot.ChangedOnDisk = true;
+    }
+    if (app.CommandDepth == 0) ReadChangedListings(app);
+}
+
+void ReadChangedListings(App& app) {
+    bool read = false;
+    for (int side = 0; side < 2; ++side) {
+        const SideState& s = app.Sides[static_cast<size_t>(side)];
+        if (!s.ChangedOnDisk || s.DirType != kDirTypeDirectory) continue;
+        ReadAgainKeepingPlace(app, side);
+        read = read || side != app.ActiveSide;
+    }
+    // The status line shows the active side's figures again, not those of the side read.
+    if (read) AnnounceChange(app, app.ActiveSide, ListingChange::Counts);
+}
+
+void ReadAgainKeepingPlace(App& app, int side) {
+    SideState& s = app.Sides[static_cast<size_t>(side)];
+    std::unordered_set<std::string> selected;
+    for (int32_t i = 0; i <= s.LastEntry && !IsSet(s.SideEmpty) && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (e.Selected == kTrue) selected.insert(e.Name);
+    }
+    const int32_t top = s.TopLine;
+    const int32_t cursorRow = s.CursorRow;
+    const bool cursorShown = IsSet(s.CursorShown);
+
+    const int16_t before = app.ActiveSide;
+    SetActiveSide(app, side);
+    ReadDirectory(app, s.CurrentPath);
+    if (!selected.empty() && !IsSet(s.SideEmpty)) {
+        for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+            DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+            if (selected.contains(e.Name)) e.Selected = kTrue;
+        }
+        AnnounceChange(app, side, ListingChange::Selection);
+    }
+    MarkSelectionChanged(app);
+    const int32_t lastTop = std::max(s.LastEntry - app.VisibleRows + 1, 0);
+    const int32_t newTop = std::clamp(top, 0, lastTop);
+    if (newTop != s.TopLine) ScrollListingTo(app, side, newTop);
+    SetCursorRow(app, side, std::clamp(cursorRow, 0, std::max(s.LastEntry - newTop, 0)));
+    SetCursorShown(app, side, cursorShown && !IsSet(s.SideEmpty));
+    SetActiveSide(app, before);
 }
 
 }  // namespace zarvik

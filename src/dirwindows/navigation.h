@@ -52,5 +52,22 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
 // the option "ReRead if same" is on.
 void SyncOtherSideIfSame(App& app);
 
+// The directory changed on disk: a command wrote, renamed or deleted there, or a side read it
+// anew. Every other listing of it (a side's plain listing, a stored one in either ring, also
+// the one under an archive view of the directory) is marked: a side that shows one reads it
+// again, keeping its selection and place, and a stored one is read again when it comes back.
+// The side `freshSide` (or none, -1) has just read it. Sides are read at once, or, while a
+// command runs, when the outermost command has ended: its own steps may rely on the rows
+// they found.
+void AnnounceFolderChange(App& app, std::string_view folder, int freshSide = -1);
+
+// Reads again each side whose plain listing a change was announced for; the dispatcher calls
+// it as its outermost command ends.
+void ReadChangedListings(App& app);
+
+// Reads the side's directory again: the entries that are still there keep their selection,
+// and the side its top line and cursor row as far as the new listing reaches.
+void ReadAgainKeepingPlace(App& app, int side);
+
 
 }  // namespace zarvik

@@ -47,9 +47,9 @@ public:
         if (IsSet(app_.CommandHasArgument) && Item(0).State == kStateTwoFiles) Item(0).State = 0;
         Walk([this](int32_t i) {
             w_.LabelCopy[1].SetCaption(Item(i).Target);
-            if (Item(i).Size == kDirectorySize) return;
+            if (Item(i).Size == kDirectorySize) return false;
             File(i);
-            w_.ShowTotalProgress(-5);
+            return true;
         });
     }
 

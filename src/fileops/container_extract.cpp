@@ -10,6 +10,7 @@
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -28,11 +29,15 @@ std::string PlaceBelow(std::string_view base, std::string_view target) {
 
 // The destination is there and the user lets it go: true; Cancel, or a file that stays,
 // skips the member. Below an extraction base, a way that has become a link while the
-// question waited skips it too: nothing is removed through a link.
+// question waited skips it too: nothing is removed through a link. There the member is made
+// under its own name, so only what lies at that very place is in its way: a name that
+// differs from it only in case is another file.
 bool MakeWayForDestination(FormCopy& window, std::string& target, const platform::ExtractionTarget* place,
                            std::string_view relative) {
     App& app = window.Application();
-    if (!platform::PathExists(target)) return true;
+    const bool there = place != nullptr ? place->KindOf(relative) != platform::ExtractionTarget::Kind::Missing
+                                        : platform::PathExists(target);
+    if (!there) return true;
     if (MessageBox(app, target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK) return false;
     if (place != nullptr && place->Blocked(relative)) return false;
     const int16_t killed = KillFile(app, window.Operation(), target, &window);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
+#include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "requesters/requester_reader.h"
@@ -58,12 +60,20 @@ public:
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
+            ended_ = false;
             Entry(i);
             if (Item(i).State != 0) ++op_.ErrorCount;
             if (Item(i).State == 0 && !Skipping() && !targetWasThere_) madeEntries_.push_back(i);
+            // The progress lets events run: a Cancel or Skip clicked there comes when the
+            // entry is settled and what it made is on record, and stops only what follows.
+            if (ended_) {
+                w_.ShowTotalProgress(-5);
+                if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
+            }
         }
         if (moving_ && (IsSet(op_.CancelAll) || IsSet(w_.OperationCancelled))) {
-            TakeBack();
+            TakeBack(madeEntries_);
+            madeEntries_.clear();
             return;
         }
         // The directories get their sources' permissions last: a read-only one would
@@ -85,16 +95,30 @@ public:
         }
     }
 
+    // A move cancelled after its copy (as the copy's last events ran, or while it deleted
+    // its sources): the copies of the sources that stay go again, so that each entry is
+    // moved or left where it was. A source the deletion found gone already keeps its copy,
+    // which is then the only one.
+    void TakeBackWhatStayed() {
+        std::vector<int32_t> stayed;
+        for (const int32_t i : madeEntries_) {
+            if ((Item(i).State & kStateCodeMask) == kStateSkipped && platform::PathExists(Item(i).Source))
+                stayed.push_back(i);
+        }
+        TakeBack(stayed);
+    }
+
 private:
-    // Removes what this walk made, the last first, so that a directory is empty when its turn
-    // comes. A directory that holds anything else stays.
-    void TakeBack() {
-        for (auto i = madeEntries_.rbegin(); i != madeEntries_.rend(); ++i) {
+    // Removes the targets of the entries, the last first, so that a directory is empty when
+    // its turn comes. A directory that holds anything else stays. A link goes as a link:
+    // the attributes cleared for a read-only copy would be those of what it names.
+    void TakeBack(const std::vector<int32_t>& entries) {
+        for (auto i = entries.rbegin(); i != entries.rend(); ++i) {
             const std::string& target = Item(*i).Target;
             if (Item(*i).Size == kDirectorySize) {
                 platform::RemoveDirectory(target);
             } else {
-                platform::SetFileAttributes(target, 0);
+                if (!platform::IsSymbolicLink(target)) platform::SetFileAttributes(target, 0);
                 platform::DeleteFile(target);
             }
         }
@@ -181,6 +205,7 @@ private:
     // -- directories
 
     void Directory(int32_t i) {
+        if (MakeInMadeDirectory(i)) return;
         CopyListEntry& e = Item(i);
         // A copy into the directory itself would go on for ever, or, from the list collected
         // before, copy one level of it: it is refused, as cp refuses it.
@@ -210,23 +235,52 @@ private:
         LeaveOut(i);
     }
 
+    // The folders of an image come without their parents when only a folder was selected.
+    bool WithParents() const {
+        const int16_t mode = op_.CopyDirType[0];
+        return mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
+    }
+
     void MakeDirectory(int32_t i) {
         const std::string path = Item(i).Target;
         targetWasThere_ = false;
-        const int16_t mode = op_.CopyDirType[0];
-        // The folders of an image come without their parents when only a folder was selected.
-        const bool withParents = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
-        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path);
+        const bool withParents = WithParents();
+        platform::DirectoryStamp stamp;
+        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path, stamp);
         if (made) {
-            madeDirectories_.emplace_back(Item(i).Source, path);
-            if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
             // Made with its parents, it may have been there already.
-            if (!withParents) made_.insert(path);
+            Made(i, withParents ? std::nullopt : std::optional(stamp));
             return;
         }
         // Nothing below it could be written: it is reported once, its contents left out.
         LeaveOut(i);
         Item(i).State = kStateTargetNotOpened;
+    }
+
+    // A directory in one this copy made is made there through the held parent, with none of
+    // the looks a directory gets elsewhere: while the parent shows no other change, nothing
+    // stands in it but what the copy put there, none of which is this name (see the targets),
+    // and it cannot lie in its source, where its parent did not (which its parent's own check
+    // found; the copy passes no link below it). False where it is made as any other: the
+    // parent changed by someone else, or the making failed, which the path then tells.
+    bool MakeInMadeDirectory(int32_t i) {
+        const std::string& path = Item(i).Target;
+        if (image_ || WithParents() || !InMadeDirectory(path)) return false;
+        const FileToOpen place = InTargetDirectory(path);
+        if (place.Directory == nullptr) return false;
+        const auto made = targetDir_.MakeDirectory(place.Name);
+        if (!made) return false;
+        targetWasThere_ = false;
+        Made(i, made);
+        return true;
+    }
+
+    // The entry's directory was made; `stamp` as it was made new, when it was.
+    void Made(int32_t i, const std::optional<platform::DirectoryStamp>& stamp) {
+        const std::string& path = Item(i).Target;
+        madeDirectories_.emplace_back(Item(i).Source, path);
+        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
+        if (stamp) made_.emplace(path, *stamp);
     }
 
     // The directory and everything below it stay where they are. The members of an image are
@@ -284,6 +338,7 @@ private:
             const auto copied = copiedNames_.find(identity);
             if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) {
                 source_.reset();
+                ended_ = true;
                 return;
             }
         }
@@ -297,7 +352,7 @@ private:
         }
         source_.reset();
         if (named && !Skipping() && e.State == 0) copiedNames_.emplace(identity, e.Target);
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     // The entry's target made another name of `copy`; false where the file system cannot, and
@@ -307,9 +362,7 @@ private:
         CopyListEntry& e = Item(i);
         if (target) SettleExisting(i, found, *target);
         target.reset();  // settled: gone, or kept by a skip
-        if (!Skipping() && !platform::CreateHardLink(copy, e.Target)) return false;
-        w_.ShowTotalProgress(-5);
-        return true;
+        return Skipping() || platform::CreateHardLink(copy, e.Target);
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -335,7 +388,7 @@ private:
         if (!Skipping() && target) SettleExisting(i, *found, *target);
         if (!Skipping()) Transfer(i, *found);
         source_.reset();
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     void Link(int32_t i, const platform::FindData& self, const std::optional<platform::FindData>& target) {
@@ -351,7 +404,7 @@ private:
             Skip();
             e.State = kStateTargetNotOpened;
         }
-        w_.ShowTotalProgress(-5);
+        ended_ = true;
     }
 
     // Opens a file of the entry: a companion failure becomes the state given, a plain one
@@ -437,7 +490,7 @@ private:
         const std::string targetDetails = Details(existing);
         const std::string sourceDetails = Details(source);
         std::string text = "\r" + e.Target + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
-                           e.Source + "\r" + sourceDetails + VersionNote(sourceVersion);
+                           SourceAsShown(op_, e.Source) + "\r" + sourceDetails + VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
         return AskRequester(app_, kRequestFileExists, text).Result;
@@ -502,9 +555,27 @@ private:
         return FileToOpen(path, held, std::string_view(path).substr(slash + 1));
     }
 
-    bool InMadeDirectory(const std::string& target) const {
-        const size_t slash = target.rfind('\\');
-        return slash != std::string::npos && made_.contains(target.substr(0, slash));
+    static std::string_view DirectoryOf(std::string_view path) {
+        const size_t slash = path.rfind('\\');
+        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    }
+
+    bool InMadeDirectory(std::string_view target) const {
+        const std::string_view directory = DirectoryOf(target);
+        return !directory.empty() && made_.contains(directory);
+    }
+
+    // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
+    // TakeAsMade) from the stamp it left when made, so that what is made in it needs no look
+    // at the names there while nobody else changes it.
+    FileToOpen InTargetDirectory(const std::string& path) {
+        const std::string_view directory = DirectoryOf(path);
+        const bool opening = !targetDir_.IsOpen() || targetDir_.Path() != directory;
+        FileToOpen file = InDirectory(targetDir_, path, true);
+        if (opening && file.Directory != nullptr) {
+            if (const auto made = made_.find(directory); made != made_.end()) targetDir_.TakeAsMade(made->second);
+        }
+        return file;
     }
 
     void Transfer(int32_t i, const platform::FindData& source) {
@@ -514,14 +585,20 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            destination = w_.OpenFile(InDirectory(targetDir_, e.Target, true), platform::File::Mode::CreateNew);
+            FileToOpen place = InTargetDirectory(e.Target);
+            place.PermissionsOf = source_.get();
+            destination = w_.OpenFile(place, platform::File::Mode::CreateNew);
             if (destination == nullptr && errno == EEXIST) {
                 targetWasThere_ = true;
                 if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
                 if (Skipping()) return;
             }
         }
-        const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAlways;
+        // A target settled by deleting it is made anew under its own name: a name that differs
+        // from it only in case (which the path would find now) is another file, not asked for.
+        const auto mode = appendFrom_        ? platform::File::Mode::ReadWrite
+                          : targetWasThere_ ? platform::File::Mode::CreateAsWritten
+                                            : platform::File::Mode::CreateAlways;
         if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
@@ -654,7 +731,13 @@ private:
     std::optional<int64_t> appendFrom_;
     std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
-    std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
+    // The copies of those made new and empty, each with the stamp it had then, found by a path
+    // without a copy of it.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, platform::DirectoryStamp, PathHash, std::equal_to<>> made_;
     bool fresh_ = false;                                                  // the file's target lies in one of them
     // The entries by their targets without case, as the host's lookup of a name folds it (a
     // Cyrillic name finds its other case there too); a target is hashed and compared where it
@@ -675,6 +758,7 @@ private:
     // The copies of the files with several names, by the source's device and inode.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
+    bool ended_ = false;                 // the entry's file was dealt with: it counts to the progress
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
 };
 
@@ -687,13 +771,15 @@ void CopyFilesDLL(FormCopy& window) { CopyWalk(window, true).Run(); }
 void MoveFiles(FormCopy& window) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
-    CopyWalk(window, app.Opt.DoNotUseDllToAccessFiles == 0, true).Run();
+    CopyWalk copy(window, app.Opt.DoNotUseDllToAccessFiles == 0, true);
+    copy.Run();
     window.CopyStartTime = app.Clock->Seconds();
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
     DeleteFiles(window);
     if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
+    if (IsSet(op.CancelAll)) copy.TakeBackWhatStayed();
 }
 
 }  // namespace zarvik

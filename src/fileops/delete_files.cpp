@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -93,25 +94,38 @@ bool MayDeleteReadOnly(App& app, const std::string& path) {
 // A directory of the list: reached from the directory its selected row lies in and never
 // through a link; a link that took its place goes as a link. Its own permissions play no
 // part in its removal, so they stay as they are, also when it cannot go. False when it stays.
-bool RemoveDirectory(const std::string& path, const std::string& below) {
+// The way keeps the parent open for the next directory of the run that lies in it too.
+bool RemoveDirectory(const std::string& path, std::string_view below, platform::EntryBelow::Way& way) {
     if (below.empty()) return platform::RemoveDirectory(path) || !platform::PathExists(path);
     platform::EntryBelow entry;
-    if (!entry.Open(below, path)) return !platform::PathExists(path);
+    if (!entry.Open(below, path, &way)) return !platform::PathExists(path);
     return entry.RemoveDirectory() || !entry.Look();
 }
 
 // For each entry the directory it is reached from: the one its selected row lies in, which
-// the user chose; below it the walk passes no link. Empty for an entry not below it.
-std::vector<std::string> AnchorsOf(const FileOperation& op) {
-    std::vector<std::string> anchors(static_cast<size_t>(std::max(op.RunningCopyListLast + 1, 0)));
-    std::string anchor;
-    for (size_t i = 0; i < anchors.size(); ++i) {
-        const CopyListEntry& e = op.RunningCopyList[i];
-        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
-        if (platform::EntryBelow::IsBelow(anchor, e.Source)) anchors[i] = anchor;
+// the user chose; below it the walk passes no link. None for an entry not below it. The
+// entries share the few such directories a selection has, each held once.
+class Anchors {
+public:
+    explicit Anchors(const FileOperation& op) : of_(static_cast<size_t>(std::max(op.RunningCopyListLast + 1, 0)), -1) {
+        std::string anchor;
+        for (size_t i = 0; i < of_.size(); ++i) {
+            const CopyListEntry& e = op.RunningCopyList[i];
+            if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
+            if (!platform::EntryBelow::IsBelow(anchor, e.Source)) continue;
+            if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);
+            of_[i] = static_cast<int32_t>(distinct_.size() - 1);
+        }
     }
-    return anchors;
-}
+    std::string_view Of(int32_t entry) const {
+        const int32_t at = of_[static_cast<size_t>(entry)];
+        return at < 0 ? std::string_view{} : std::string_view(distinct_[static_cast<size_t>(at)]);
+    }
+
+private:
+    std::vector<std::string> distinct_;
+    std::vector<int32_t> of_;
+};
 
 // What the walk that made the list saw of a file, so that it is not looked at again: a file
 // it found read-only is asked about as one. A special file is looked at again.
@@ -162,10 +176,10 @@ void DeleteFiles(FormCopy& window) {
     const bool deleting = Deleting(op);
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
-    const std::vector<std::string> anchors = AnchorsOf(op);
+    const Anchors anchors(op);
     platform::EntryBelow::Way way;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
-        const std::string& below = anchors[static_cast<size_t>(i)];
+        const std::string_view below = anchors.Of(i);
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
@@ -175,17 +189,22 @@ void DeleteFiles(FormCopy& window) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
                 // while anything is left.
-                if (!filtered && !RemoveDirectory(e.Source, below)) app.SkipCurrent = kTrue;
+                if (!filtered && !RemoveDirectory(e.Source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
                 const int16_t killed = KillFile(app, op, e.Source, &window, below, &way, found ? &*found : nullptr);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
+                // A Cancel clicked while zeros go over the file stops them, and the file still
+                // goes: it is deleted, not skipped.
+                if (killed == kKillDeleted && IsSet(op.CancelAll)) app.SkipCurrent = kFalse;
             }
+            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
+            // The progress lets events run: a Cancel clicked there comes when the entry is
+            // settled (its source gone or listed), and stops only what follows.
             window.ShowTotalProgress(-6);
             if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
-            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         } else if (e.State == 0 || (deleting && e.State == kStateDestinationDeleted)) {
             // Kept contents and everything after a cancel are reported as skipped. A state
             // the copy of a move wrote stays: it says why the source was kept.

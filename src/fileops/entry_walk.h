@@ -15,7 +15,8 @@ protected:
     EntryWalk(FormCopy& window, bool companion)
         : w_(window), app_(window.Application()), op_(window.Operation()), companion_(companion) {}
 
-    // Runs `look` on every entry that is not passed over because of a cancel.
+    // Runs `look` on every entry that is not passed over because of a cancel; `look` answers
+    // whether the entry counts to the overall progress.
     template <class Look>
     void Walk(Look look) {
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
@@ -26,8 +27,11 @@ protected:
             } else {
                 app_.SkipCurrent = kFalse;
                 w_.LabelCopy[0].SetCaption(e.Source);
-                look(i);
+                const bool counted = look(i);
                 if (Skipping() && e.State == 0) e.State = kStateSkipped;
+                // The progress lets events run: a Cancel clicked there comes when the entry
+                // is settled, and stops only what follows.
+                if (counted) w_.ShowTotalProgress(-5);
                 if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
             }
             if (e.State != 0) ++op_.ErrorCount;

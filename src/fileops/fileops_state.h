@@ -93,6 +93,10 @@ struct FileOperation {
     int32_t SearchMaxDistance = 100;           // "SEARCH": the most bytes a wildcard passes over
     std::string SearchShown{};                 // "SEARCH": the pattern as the search window shows it
     double SourceFreeBytes = 0;                // the free bytes of the active side's drive
+    // Members of an archive extracted for the command lie below this folder: a question
+    // names each by the archive's folder shown (`ExtractedMembersShownAs`) and its place below.
+    std::string ExtractedMembersFolder{};
+    std::string ExtractedMembersShownAs{};
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     CommandAnswers Answers{};

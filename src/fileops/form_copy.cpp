@@ -1,6 +1,7 @@
 #include "fileops/form_copy.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -311,10 +312,16 @@ void FormCopy::ShowTotalProgress(double position) {
         totalSizeTextOf_ = op_->CopyTotalBytes;
         totalSizeText_ = " / " + FormatSizeUnit(op_->CopyTotalBytes);
     }
-    LabelCopy[5].SetCaption(FormatSizeUnit(done) + totalSizeText_);
-    std::string count = std::to_string(CopyIndex + 1) + " /" + CopyCountText;
-    if (op_->ErrorCount > 0) count += "  (" + std::to_string(op_->ErrorCount) + ")";
-    LabelCopy[6].SetCaption(count);
+    progressText_.assign(FormatSizeUnit(done)).append(totalSizeText_);
+    LabelCopy[5].SetCaption(progressText_);
+    char number[16];
+    progressText_.assign(number, std::to_chars(number, number + sizeof number, CopyIndex + 1).ptr);
+    progressText_.append(" /").append(CopyCountText);
+    if (op_->ErrorCount > 0) {
+        progressText_.append("  (").append(number, std::to_chars(number, number + sizeof number, op_->ErrorCount).ptr);
+        progressText_.push_back(')');
+    }
+    LabelCopy[6].SetCaption(progressText_);
     if (app_.Opt.ShowBytesPerSec == 1 && !IsSet(op_->CancelAll) &&
         (!finished || done - BytesAtLastRate > 1900000)) {
         RateDisplay(done);

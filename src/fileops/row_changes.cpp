@@ -100,9 +100,11 @@ void WalkRunningList(FormCopy& window, const std::function<void(int32_t index, C
             app.SkipCurrent = kFalse;
             window.LabelCopy[0].SetCaption(e.Source);
             work(i, e);
+            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
+            // The progress lets events run: a Cancel clicked there comes when the entry is
+            // settled, and stops only what follows.
             window.ShowTotalProgress(-6);
             if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
-            if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         }
         if (e.State != 0) ++op.ErrorCount;
     }

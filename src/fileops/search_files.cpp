@@ -105,7 +105,7 @@ public:
         w_.LabelCopy[1].SetCaption(op_.SearchShown);
         Walk([this](int32_t i) {
             if (Item(i).Size != kDirectorySize) File(i);
-            w_.ShowTotalProgress(-6);
+            return true;
         });
     }
 

@@ -35,7 +35,7 @@ namespace zarvik {
 
 namespace {
 
-constexpr int16_t kRequestError = 19;
+constexpr int16_t kRequestMoveError = 19;
 constexpr int16_t kRequestNewName = 12;
 constexpr int16_t kRequestClone = 6;
 
@@ -105,46 +105,70 @@ void ReportModelessEnd(App& app, const FileOperation& op) {
 }
 
 // Renames every selected row into the other directory (`askNames`: asking for each name).
+// Each row ends moved or listed with why it stayed (refused, failed, or left by a Cancel),
+// counted as the copy and delete of a move across drives count theirs.
 void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool askNames) {
     SetBusyPointer(app, true);
+    const double started = app.Clock->Seconds();
     bool ignoreErrors = false;
     bool cancelled = false;
     const std::string activePath = Active(app).CurrentPath;
     const std::string otherPath = OtherSide(app).CurrentPath;
     platform::MoveSet moves;
-    for (int32_t i = 0; i <= LastRow(app) && !cancelled; ++i) {
+    OperationOutcome outcome;
+    double bytes = 0;
+    int32_t moved = 0;
+    for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (!IsSet(Row(app, i).Selected)) continue;
         const std::string name = EntryName(app, i);
-        const std::string source = JoinPath(activePath, name);
-        std::string newName = name;
+        const bool directory = RowIsDirectoryJob(app, i);
+        CopyListEntry& entry = outcome.Entries.emplace_back(CopyListEntry{.Source = JoinPath(activePath, name),
+                                                                          .Target = JoinPath(otherPath, name),
+                                                                          .Size = directory ? kDirectorySize : Row(app, i).Size,
+                                                                          .State = kStateSkipped,
+                                                                          .Spare = {},
+                                                                          .TopLevel = kTrue,
+                                                                          .WindowIndex = i});
+        if (cancelled) continue;
         if (askNames) {
             const RequestReply reply = AskRequester(app, kRequestNewName, name);
             if (reply.Result != kRequestOk && reply.Result != kRequestAll) {
                 // Cancel moves nothing more, this row included.
                 cancelled = true;
-                break;
+                continue;
             }
             if (reply.Result == kRequestAll) askNames = false;
-            newName = reply.Text;
+            entry.Target = JoinPath(otherPath, reply.Text);
         }
-        std::string destination = JoinPath(otherPath, newName);
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is.
         FileOperation context = CommandContext(app);
-        const int16_t settled = CheckOverwrite(app, context, destination, source, true);
+        const int16_t settled = CheckOverwrite(app, context, entry.Target, entry.Source, true);
         KeepAnswers(app, context);
         cancelled = IsSet(context.CancelAll);
         if (settled != 0) continue;
-        if (moves.Move(source, destination)) continue;
+        if (moves.Move(entry.Source, entry.Target)) {
+            entry.State = 0;
+            ++moved;
+            if (entry.Size > 0) bytes += entry.Size;
+            continue;
+        }
         const int error = errno;
         if (ignoreErrors) continue;
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
-        const int32_t answer = AskAboutError(app, kRequestError, asked, source).Result;
+        const int32_t answer = AskAboutError(app, kRequestMoveError, asked, entry.Source).Result;
         if (answer == kRequestAll) ignoreErrors = true;
         if (answer == kRequestCancel) cancelled = true;
     }
     if (cancelled) SetCancelAll(app, kTrue);
     SetBusyPointer(app, false);
+    outcome.Cancelled = cancelled;
+    outcome.ErrorCount = static_cast<int32_t>(
+        std::count_if(outcome.Entries.begin(), outcome.Entries.end(), [](const CopyListEntry& e) { return e.State != 0; }));
+    const std::string line = StatisticsLine(bytes, moved, app.Clock->Seconds() - started, -1, 0);
+    outcome.Statistics = cancelled ? std::string(kCancelledLine) + line : line;
+    SetRequestText2(app, outcome.Statistics);
+    ShowOperationErrors(app, outcome);
     ReReadCurrentWindow(app);
     if (EqualsNoCase(OtherSide(app).CurrentPath, otherPathAtStart)) ReReadOtherWindow(app);
 }
@@ -270,12 +294,28 @@ void PrepareOperation(const App& app, FileOperation& op) {
     op.CopyImageSectorSize = image.SectorSize;
     op.CopyDirType = {a.DirType, a.DirType};
     op.CopySourcePath = a.CurrentPath;
+    if (a.DirType == kDirTypeArchive && IsSet(app.ArchiveMembersExtracted)) {
+        // The side points at the extracted copy of the archive's folder it shows.
+        op.ExtractedMembersFolder = a.CurrentPath;
+        op.ExtractedMembersShownAs = image.ArchivePath.empty()
+                                         ? image.ArchiveFile
+                                         : JoinPath(image.ArchiveFile, SlashToBackslash(image.ArchivePath));
+    }
     op.CopyDestPath = Side(app, Other(app)).CurrentPath;
     op.CopyTotalBytes = a.SelectedBytes;
     op.SourceFreeBytes = a.FreeBytes;
     op.CancelAll = app.CancelAll;
     op.Answers = app.Answers;
     op.BatchMode = app.BatchMode;
+}
+
+std::string SourceAsShown(const FileOperation& op, const std::string& source) {
+    std::string folder = op.ExtractedMembersFolder;
+    if (folder.empty()) return source;
+    if (!folder.ends_with('\\')) folder += '\\';
+    if (source.size() <= folder.size() || !EqualsNoCase(std::string_view(source).substr(0, folder.size()), folder))
+        return source;
+    return JoinPath(op.ExtractedMembersShownAs, std::string_view(source).substr(folder.size()));
 }
 
 OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation) {

@@ -39,6 +39,10 @@ FileOperation NewOperation(const App& app, std::string_view name, std::vector<Co
 // `RunningCopyList`) and whatever else its command gives it.
 void PrepareOperation(const App& app, FileOperation& op);
 
+// The source as the user knows it: a member of an archive extracted for the command named
+// by its place in the archive, any other path as it stands.
+std::string SourceAsShown(const FileOperation& op, const std::string& source);
+
 // Runs the operation in the progress window and returns its outcome: a modal run once it has
 // ended; a modeless one at once (`Running`, the entries as handed over), reporting its own
 // failures when its window ends. Refused with a message while another operation runs, and

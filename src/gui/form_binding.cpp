@@ -1220,7 +1220,13 @@ bool FormBinding::MouseEvent(ui::Control& c, QWidget* w, QEvent* e) {
     double x = p.x() * TppX(), y = p.y() * TppY();
     int shift = ShiftStateOf(me->modifiers());
     bool painted = c.Kind() == ControlKind::Form || dynamic_cast<PaintedWidget*>(cw) != nullptr;
-    switch (e->type()) {
+    // Qt takes a second press near the first for a double click, also on another control (the
+    // row below, at the border of two rows); a double click belongs to one control, so there
+    // the second press is a press of its own.
+    QEvent::Type type = e->type();
+    if (type == QEvent::MouseButtonDblClick && lastPressed_ != w) type = QEvent::MouseButtonPress;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) lastPressed_ = w;
+    switch (type) {
         case QEvent::MouseButtonPress: {
             int b = ButtonOf(me->button());
             Guard([&] { c.UserMouseDown(b, shift, x, y); });

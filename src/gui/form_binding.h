@@ -107,6 +107,8 @@ private:
     std::vector<QPointer<QObject>> modalLoops_;
     // A text box's edit menu, asked for by a right-button press, waits for the release.
     QPointer<QWidget> menuPending_;
+    // The widget of the last press: a double click is one only on the widget pressed before.
+    QPointer<QWidget> lastPressed_;
     QPoint menuPressedAt_;
     std::unordered_map<QObject*, ui::Control*> watched_;
     static inline int held_ = 0;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -323,6 +324,10 @@ void QtWindowSystem::SetCursorPos(ui::PointPx p) { QCursor::setPos(p.X, p.Y); }
 // Qt cannot hold the cursor on the desktop: the binder pulls it back while it moves over the
 // program's own windows.
 void QtWindowSystem::ClipCursor(std::optional<ui::RectPx> r) { clip_ = r; }
+
+void QtWindowSystem::SetDoubleClickTime(double seconds) {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(static_cast<int>(std::lround(seconds * 1000)));
+}
 
 bool QtWindowSystem::IsButtonDown(int button) const {
     return (ButtonsOf(QGuiApplication::mouseButtons()) & button) != 0;

@@ -59,6 +59,7 @@ public:
     bool IsKeyDown(int keyCode) const override;
     void SetCapture(ui::Control& c) override;
     void ReleaseCapture() override;
+    void SetDoubleClickTime(double seconds) override;
     void SetScreenMousePointer(int p) override;
     int ScreenMousePointer() const override { return screenPointer_; }
     std::string ClipboardText() const override;

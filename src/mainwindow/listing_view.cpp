@@ -49,6 +49,7 @@ void Note(App& app, const ListingChanged& change) {
     if (change.Kind == ListingChange::Path && !due.Due && BoxShowsPlace(app, change.Side)) return;
     due.Kinds |= Bit(change.Kind);
     due.Due = true;
+    if (change.Kind == ListingChange::Counts && change.Side == app.ActiveSide) due.StatusLine = true;
     // The latest change decides where the side is shown from: a size count shows the row it
     // counts, the next change the side's own top line again.
     due.Top = change.Top;
@@ -99,7 +100,7 @@ void WidenAcross(const App& app, FormMain& form, int side, int32_t widest) {
     if (max > across.Max()) across.SetMax(max);
 }
 
-void DrawSide(App& app, int side, int32_t top, uint8_t kinds, bool recount, bool refresh) {
+void DrawSide(App& app, int side, int32_t top, uint8_t kinds, bool recount, bool refresh, bool statusLine = false) {
     FormMain& form = *app.MainWindow;
     ListingViewState& view = app.ListingView;
     Drawing drawing(view);
@@ -121,7 +122,7 @@ void DrawSide(App& app, int side, int32_t top, uint8_t kinds, bool recount, bool
     if (recount || Has(kinds, ListingChange::Counts)) {
         std::string& status = app.StatusText[static_cast<size_t>(side)];
         status = BuildStatusText(app, side);
-        if (side == app.ActiveSide) form.TextStatusbar.SetText(status);
+        if (side == app.ActiveSide || statusLine) form.TextStatusbar.SetText(status);
     }
     ++view.Draws[static_cast<size_t>(side)];
     if (refresh && form.LRLine.Exists(kRowsPerSide * side)) form.LRLine[kRowsPerSide * side].Refresh();
@@ -159,7 +160,8 @@ void DrawChangedSides(App& app) {
         if (!view.Pending[static_cast<size_t>(side)].Due) continue;
         const PendingSideDraw due = TakeDue(app, side);
         const bool recount = side == app.ActiveSide && IsSet(app.SelectionChanged);
-        DrawSide(app, side, due.Top.value_or(app.Sides[static_cast<size_t>(side)].TopLine), due.Kinds, recount, true);
+        DrawSide(app, side, due.Top.value_or(app.Sides[static_cast<size_t>(side)].TopLine), due.Kinds, recount, true,
+                 due.StatusLine);
         drawn = true;
     }
     if (drawn) FocusActualSide(app);

@@ -58,6 +58,9 @@ struct PendingSideDraw {
     bool Due = false;
     uint8_t Kinds = 0;           // bits 1 << ListingChange
     std::optional<int32_t> Top;  // where the latest change asked the side to be shown from
+    // The side was counted while it was the active one (a read of it, also one a command made
+    // it active for): its figures take the status line, as its drawing at that moment did.
+    bool StatusLine = false;
 };
 
 // The main window as the view of the listings: it draws a side once per pass of the event

@@ -154,6 +154,7 @@ void RunMenuButton(App& app, FormMain& form) {
     RedrawBothSides(app);
     app.Bank->SetButtons();
     ApplyTimerOption(app);
+    ApplyDoubleClickTime(app);
     app.StartingUp = kFalse;
     if (form.IsLoaded()) form.Show();  // loading it would start the program again
     app.WindowOrder->ConfineMouse(0);

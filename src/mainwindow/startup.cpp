@@ -119,12 +119,18 @@ void ApplyTimerOption(App& app) {
     form.SetCaption(app.VersionCaption);
 }
 
-std::string SettingsFileOfCommandLine(std::string_view line) {
+void ApplyDoubleClickTime(App& app) {
+    // With a time of the window system's own (Qt's 0.4 s against 0.5 s), a second click on
+    // a row in between was neither a double click nor a click: it did nothing.
+    if (app.MainWindow != nullptr) app.MainWindow->System().SetDoubleClickTime(app.Opt.DoubleClickTime);
+}
+
+std::string SettingsFileOfCommandLine(std::string_view line, std::string_view startedIn) {
     if (line.empty()) return JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName);
     if (line.starts_with('/')) return platform::FromHostPath(line).value_or(std::string(line));
     const bool windowsForm = line.find('\\') != std::string_view::npos || (line.size() > 1 && line[1] == ':');
     if (line.find('/') != std::string_view::npos && !windowsForm)
-        return JoinPath(platform::GetCurrentDirectory(), SlashToBackslash(line));
+        return JoinPath(startedIn, SlashToBackslash(line));
     return std::string(line);
 }
 
@@ -186,7 +192,9 @@ void StartUp(App& app, FormMain& form) {
     SetStartUpOptions(
         app, {.DirFontName = form.LRLine[0].FontName(),
               .DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize())),
-              .ConfigFile = SettingsFileOfCommandLine(app.CommandLine),
+              // The program runs in its own directory by now; a relative path was given
+              // where it was started ("bash scripts/run.sh docs/screenshot/Zarvik.cfg").
+              .ConfigFile = SettingsFileOfCommandLine(app.CommandLine, app.StartedInDirectory),
               .ScreenHeight = static_cast<float>(ws.ScreenHeight())});
     app.FileVersionKey = std::string("\0FileVersion\0", 13);
 
@@ -206,6 +214,7 @@ void StartUp(App& app, FormMain& form) {
     if (form.Ended) return;
 
     ApplyTimerOption(app);
+    ApplyDoubleClickTime(app);
     ApplyRowFont(app);
     LoadButtons(app);
     app.Bank->SetButtons();

@@ -22,10 +22,10 @@ inline constexpr int16_t kRequiredCompanionVersion = 80;
 std::string_view OperatingSystemTag(int16_t versionCode);
 
 // The settings file the command line names: the program directory's default file for an
-// empty line; a host path ("/home/me/my.cfg", or one relative to the current directory when
-// it holds a "/") as the program path of that file; a program path, or a bare name in the
-// program directory, as it stands.
-std::string SettingsFileOfCommandLine(std::string_view line);
+// empty line; a host path ("/home/me/my.cfg", or one relative to `startedIn`, the directory
+// the program was started in, when it holds a "/") as the program path of that file; a
+// program path, or a bare name in the program directory, as it stands.
+std::string SettingsFileOfCommandLine(std::string_view line, std::string_view startedIn);
 
 // Lets the listing code, the settings code and the companion library reach the main
 // window's controls (status line, path boxes, scroll bars, row font, window place).
@@ -36,6 +36,9 @@ void StartUp(App& app, FormMain& form);
 
 // Enables the status timer unless the option disables it; the caption shows the version.
 void ApplyTimerOption(App& app);
+// The window system counts a second press as a double click within the option's double-click
+// time: the row handlers take a second release within that time for the end of one.
+void ApplyDoubleClickTime(App& app);
 
 // The saved place, pulled back onto the screen: at most 5 pixels may lie beyond the left,
 // right and top edges, nothing beyond the bottom. Only a normal window with the option to

@@ -112,8 +112,27 @@ void StatusWatchProvider::TrayTip(const std::string& caption) {
     app_.Windows->TrayModify(tip.substr(0, std::min(tip.find('\0'), kTrayTipLength - 1)));
 }
 
+void StatusWatchProvider::WatchBeforeRead(int side, std::string_view path) {
+    const auto i = static_cast<size_t>(side);
+    ReadWatch[i].Close();
+    ReadWatchPath[i].clear();
+    // With the watch off nothing is armed: once it is on, its first tick arms every side.
+    if (app_.Opt.AutoRefresh == 0) return;
+    ReadWatch[i] = platform::ChangeNotification(path);
+    ReadWatchPath[i] = path;
+}
+
 void StatusWatchProvider::Arm(int side) {
-    WatchHandle[static_cast<size_t>(side)] = platform::ChangeNotification(app_.WatchedPath[static_cast<size_t>(side)]);
+    const auto i = static_cast<size_t>(side);
+    // The notification the side's read armed as it began has seen every change since: one
+    // made now would miss those that came between the read and this tick.
+    if (ReadWatch[i].Valid() && UpperCase(ReadWatchPath[i]) == UpperCase(app_.WatchedPath[i])) {
+        WatchHandle[i] = std::move(ReadWatch[i]);
+    } else {
+        WatchHandle[i] = platform::ChangeNotification(app_.WatchedPath[i]);
+    }
+    ReadWatch[i].Close();
+    ReadWatchPath[i].clear();
 }
 
 void StatusWatchProvider::ChangeWatch() {
@@ -150,8 +169,11 @@ void StatusWatchProvider::ChangeWatch() {
                 ReReadCurrentWindow(app_);
                 SetActiveSide(app_, saved);
                 app_.Main->ShowActualSide();
-                // The handle made above already watches what was read.
-                if (UpperCase(app_.WatchedPath[i]) == UpperCase(s.CurrentPath)) ClearWatchRearm(app_, side);
+                // The read armed a notification as it began, which watches what it read.
+                if (UpperCase(app_.WatchedPath[i]) == UpperCase(s.CurrentPath)) {
+                    Arm(side);
+                    ClearWatchRearm(app_, side);
+                }
             }
         } else {
             app_.WatchResult[i] = kWaitTimeout;
@@ -161,6 +183,7 @@ void StatusWatchProvider::ChangeWatch() {
 
 void StatusWatchProvider::CloseChangeNotifications() {
     for (auto& handle : WatchHandle) handle.Close();
+    for (auto& handle : ReadWatch) handle.Close();
 }
 
 void StatusWatchProvider::FindPagingDirectory() {

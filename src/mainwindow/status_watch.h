@@ -22,6 +22,7 @@ public:
     void CloseChangeNotifications() override;
 
     void Tick() override;
+    void WatchBeforeRead(int side, std::string_view path) override;
     // The caption the tick writes, from the current figures.
     std::string StatusCaption() const;
     // The watch-folder run on the active side's directory.
@@ -35,6 +36,10 @@ private:
 
     FormMain& form_;
     std::array<platform::ChangeNotification, 2> WatchHandle;
+    // Armed as each side's last read began, for the directory in `ReadWatchPath`; the side's
+    // handle takes it over when it is armed for that directory.
+    std::array<platform::ChangeNotification, 2> ReadWatch;
+    std::array<std::string, 2> ReadWatchPath;
 };
 
 // The button and layer that `WatchButton` names ("12" layer 0, "12.5" layer 1).

@@ -464,7 +464,10 @@ bool WalkDirectory(std::string_view windowsDir, std::string_view pattern, bool s
         std::vector<PendingName>& batch = batches[filling];
         PendingName& p = batch.emplace_back();
         p.HostName = hostName;
-        p.Data.Name = name;
+        // Made to its length: the name goes on into a listing's record, one per file, and an
+        // assignment into the empty string would take room for twice the 15 bytes it held
+        // (a name of 16 to 29 bytes then took a 48-byte block instead of 32).
+        p.Data.Name = std::string(name);
         p.Is83 = is83;
         if (batch.size() < kLookupBatch) continue;
         const int other = 1 - filling;

@@ -137,11 +137,16 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
     leaf_.clear();
     if (!IsBelow(base, path)) return false;
     const size_t lastSlash = path.rfind('\\');
-    // The directory reached from another base may have been reached through a link.
-    std::string directory(base);
-    directory += '\n';
-    directory += path.substr(0, lastSlash);
-    if (way != nullptr && way->fd_ >= 0 && way->directory_ == directory) {
+    const std::string_view folder = path.substr(0, lastSlash);
+    // The way is known by its base and its directory both: the directory reached from
+    // another base may have been reached through a link. Compared in place, since a run of
+    // thousands of files passes here once for each.
+    const auto onTheWay = [&] {
+        const std::string_view held = way->directory_;
+        return held.size() == base.size() + 1 + folder.size() && held.starts_with(base) &&
+               held[base.size()] == '\n' && held.ends_with(folder);
+    };
+    if (way != nullptr && way->fd_ >= 0 && onTheWay()) {
         const std::string name = ProgramNameToHost(path.substr(lastSlash + 1));
         if (name.empty() || name == "." || name == "..") return false;
         parent_ = way->fd_;
@@ -161,7 +166,9 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
             if (way != nullptr) {
                 if (way->fd_ >= 0) ::close(way->fd_);
                 way->fd_ = fd;
-                way->directory_ = std::move(directory);
+                way->directory_.assign(base);
+                way->directory_ += '\n';
+                way->directory_ += folder;
                 borrowed_ = true;
             }
             parent_ = fd;

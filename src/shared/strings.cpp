@@ -365,6 +365,21 @@ std::string FormatSizeUnit(double number) {
         value = std::floor(value / 1024);
         if (unit < 3) ++unit;
     }
+    // A whole number of bytes (what the progress of a copy shows for every file) is grouped
+    // as it is written out, in one string: the same text as below.
+    if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole));
+        const auto count = static_cast<size_t>(end - digits);
+        char text[48];
+        size_t length = 0;
+        text[length++] = value < 0 ? '-' : ' ';
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0 && (count - i) % 3 == 0) text[length++] = ',';
+            text[length++] = digits[i];
+        }
+        return std::string(text, length) + kUnits[unit];
+    }
     return FormatThousands(NumberText(value)) + kUnits[unit];
 }
 

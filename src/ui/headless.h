@@ -78,6 +78,8 @@ public:
     int SentToBack(const Form& f) const;
     std::optional<RectPx> CursorClip() const { return clip_; }
     Control* Captured() const { return capture_; }
+    // The double-click time the program set last, in seconds (0 while it set none).
+    double DoubleClickTime() const { return doubleClickTime_; }
 
     // -- settings
     void SetScreenSizePx(int width, int height);
@@ -123,6 +125,7 @@ public:
     bool IsKeyDown(int keyCode) const override { return keys_.count(keyCode) != 0; }
     void SetCapture(Control& c) override { capture_ = &c; }
     void ReleaseCapture() override { capture_ = nullptr; }
+    void SetDoubleClickTime(double seconds) override { doubleClickTime_ = seconds; }
     void SetScreenMousePointer(int p) override { screenPointer_ = p; }
     int ScreenMousePointer() const override { return screenPointer_; }
     std::string ClipboardText() const override { return clipboard_; }
@@ -162,6 +165,7 @@ private:
     std::map<const Form*, int> sentToBack_;
     std::optional<RectPx> clip_;
     Control* capture_ = nullptr;
+    double doubleClickTime_ = 0;
     int screenW_ = 1024, screenH_ = 768;
     double tppX_ = 15, tppY_ = 15;
     PointPx cursor_;

@@ -113,6 +113,9 @@ public:
     virtual bool IsKeyDown(int keyCode) const = 0;
     virtual void SetCapture(Control& c) = 0;
     virtual void ReleaseCapture() = 0;
+    // A second press on a control within this many seconds of the first is a double click;
+    // the program's own time, so that a later one is a click of its own.
+    virtual void SetDoubleClickTime(double seconds) = 0;
     // The pointer for the whole program (pointer::Hourglass while busy; Default to end it).
     virtual void SetScreenMousePointer(int p) = 0;
     virtual int ScreenMousePointer() const = 0;

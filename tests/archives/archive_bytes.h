@@ -6,15 +6,6 @@
 
 namespace zarvik::test {
 
-// One 512-byte tar header: the name, the size field as given (octal digits) and a type flag.
-inline std::string TarHeader(const std::string& name, const std::string& sizeField, char type = '0') {
-    std::string h(512, '\0');
-    h.replace(0, std::min<size_t>(name.size(), 100), name.substr(0, 100));
-    h.replace(124, std::min<size_t>(sizeField.size(), 11), sizeField.substr(0, 11));
-    h[156] = type;
-    return h;
-}
-
 inline std::string OctalField(uint64_t value) {
     std::string digits;
     do {
@@ -24,6 +15,26 @@ inline std::string OctalField(uint64_t value) {
     return std::string(11 - std::min<size_t>(digits.size(), 11), '0') + digits;
 }
 
+// The header's checksum written into it: the sum of its bytes with the field as blanks.
+inline void PutTarChecksum(std::string& h) {
+    h.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : h) sum += static_cast<unsigned char>(c);
+    const std::string digits = OctalField(sum);
+    h.replace(148, 7, digits.substr(digits.size() - 6) + '\0');
+}
+
+// One 512-byte tar header: the name, the size field as given (octal digits), a type flag and
+// the checksum.
+inline std::string TarHeader(const std::string& name, const std::string& sizeField, char type = '0') {
+    std::string h(512, '\0');
+    h.replace(0, std::min<size_t>(name.size(), 100), name.substr(0, 100));
+    h.replace(124, std::min<size_t>(sizeField.size(), 11), sizeField.substr(0, 11));
+    h[156] = type;
+    PutTarChecksum(h);
+    return h;
+}
+
 // A header as a POSIX writer makes it: TarHeader's fields, a mode and a time, the ustar magic
 // and the checksum over it all.
 inline std::string UstarHeader(const std::string& name, size_t size, char type = '0') {
@@ -31,11 +42,7 @@ inline std::string UstarHeader(const std::string& name, size_t size, char type =
     h.replace(100, 7, "0000644");
     h.replace(136, 11, "14000000000");
     h.replace(257, 8, std::string("ustar\0" "00", 8));
-    h.replace(148, 8, "        ");
-    unsigned sum = 0;
-    for (const char c : h) sum += static_cast<unsigned char>(c);
-    const std::string digits = OctalField(sum);
-    h.replace(148, 7, digits.substr(digits.size() - 6) + '\0');
+    PutTarChecksum(h);
     return h;
 }
 

@@ -128,8 +128,8 @@ TEST_F(ContainerExtractionTest, NamesNeverLeaveTheDestination) {
 }
 
 // A link in the destination, to a folder elsewhere or in a member's own place, is never
-// written through: members below a folder link are left out and said so, a link at a
-// member's place gives way to the member.
+// written through: members below a folder link are left out and named in the extraction's
+// report, a link at a member's place gives way to the member.
 TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     tree.mkdir("dst");
     tree.mkdir("elsewhere");
@@ -145,6 +145,31 @@ TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     EXPECT_FALSE(std::filesystem::is_symlink(tree.path() / "dst" / "ONE.TXT"));
     EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
     EXPECT_TRUE(std::filesystem::is_symlink(tree.path() / "dst" / "SUB"));
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    const std::string& report = ws.MessageBoxes()[0].Prompt;
+    EXPECT_TRUE(report.starts_with("There were errors when extracting files !")) << report;
+    EXPECT_NE(report.find("\r  SUB\\TWO.DAT\r  SUB\\DEEP\\THREE\r"), std::string::npos) << report;
+}
+
+// A member whose name two links of the destination have, but for their case, takes the
+// place of its own link unasked, as of any link at its place: the other link, and what both
+// point at, stay as they were.
+TEST_F(ContainerExtractionTest, AMemberLeavesANameThatDiffersFromItsOwnOnlyInCase) {
+    namespace fs = std::filesystem;
+    tree.mkdir("dst");
+    tree.write("elsewhere/one", "one");
+    tree.write("elsewhere/two", "two");
+    fs::create_symlink(tree.path() / "elsewhere/one", tree.path() / "dst/ONE.TXT");
+    fs::create_symlink(tree.path() / "elsewhere/two", tree.path() / "dst/one.txt");
+    Open("game.big", Big4File(kMembers));
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, false);
+    EXPECT_TRUE(ws.MessageBoxes().empty());
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(tree.path() / "dst/ONE.TXT")));
+    EXPECT_EQ(Read("dst/ONE.TXT"), kOne);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree.path() / "dst/one.txt")));
+    EXPECT_EQ(Read("dst/one.txt"), "two");
+    EXPECT_EQ(Read("elsewhere/one"), "one");
 }
 
 // A folder of the destination that becomes a link to elsewhere while a member waits for its

@@ -596,11 +596,12 @@ TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
 
-// A type that no archiver program is known for (a ".tbz", a Unix ".ar", each listed as an
-// empty archive) is refused with a message naming the type when its row is extracted: the
-// archive's own name is never run as the program, although it is executable.
+// A file of a type that no reader lists (a ".tbz", a Unix ".ar") is not entered where invalid
+// archives are not: "Hard Error" says so. A listing of such a type is refused with a message naming the type when its row
+// is extracted: the archive's own name is never run as the program, although it is
+// executable.
 TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
-    ASSERT_TRUE(Make("tar -cjf ../pack.tbz top.txt"));
+    ASSERT_TRUE(Make("tar -cjf ../pack.tbz top.txt && tar -cf ../pack.tar top.txt"));
     dir.write("pack.ar", "!<arch>\n"
                          "a.txt/          0           0     0     100644  4         `\n"
                          "top\n");
@@ -609,9 +610,21 @@ TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
         SCOPED_TRACE(file);
         fs::permissions(dir.path() / file, fs::perms::owner_exec, fs::perm_options::add);
         SetCurrentPath(app, 0, "T:\\");
-        Show(file);
-        SetEntrySelected(app, 0, 0, kTrue);
         windows.AnswerMessageBoxes(ui::mb::OK);
+        std::string name = file;
+        app.Opt.EnterInvalidArchives = 0;
+        ReadArchive(app, name);
+        app.Opt.EnterInvalidArchives = 1;
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+        ASSERT_FALSE(windows.MessageTexts().empty());
+        EXPECT_NE(windows.MessageTexts().back().find("It is no archive of a type this program reads ("),
+                  std::string::npos)
+            << windows.MessageTexts().back();
+        // The members of a TAR shown as a listing of the type.
+        Show("pack.tar");
+        app.ArchiveListings[0].ArchiveType = type;
+        SetArchiveFile(app, 0, "T:\\" + file);
+        SetEntrySelected(app, 0, 0, kTrue);
         EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
         EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
         ASSERT_FALSE(windows.MessageTexts().empty());

@@ -53,7 +53,7 @@ using test::Tree;
 using test::TreeBelow;
 using test::Unlock;
 
-constexpr int16_t kCopy = 6;
+constexpr int16_t kCopyCommand = 6;
 
 // Names bsdtar leaves in an unknown code page are not comparable: the trees are then held
 // against each other by their files' bytes alone.
@@ -165,7 +165,7 @@ protected:
         }
         if (!any) return false;
         MarkSelectionChanged(app);
-        ExecuteCommand(app, kCopy, 0);
+        ExecuteCommand(app, kCopyCommand, 0);
         return true;
     }
 

@@ -48,6 +48,16 @@ public:
     std::string bytes;
 };
 
+// A disk with one program of one block, its directory the one sector 18/1.
+inline std::string OneProgramDisk(const std::string& name, const std::string& data) {
+    D64Image disk;
+    disk.Link(18, 0, 18, 1);
+    disk.Link(18, 1, 0, 0xFF);
+    disk.File({{17, 0}}, data);
+    disk.Entry(18, 1, 0, 0x82, 17, 0, name);
+    return disk.bytes;
+}
+
 // A tape image: the directory count at 34, the entries from 64, the data after them.
 struct T64Program {
     uint8_t type;

@@ -260,6 +260,22 @@ TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
     EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
 }
 
+// Members whose place in the destination is a link are left out and named: the report of
+// the copy counts them (the folder and the three entries below it), and what the link points
+// at stays as it was.
+TEST_F(ImageCommandTest, MembersLeftOutForALinkAreCountedInTheReport) {
+    dir.mkdir("elsewhere");
+    std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "out" / "DOCS");
+    Show(1, "T:\\out");
+    ShowImage(0, "disc.iso");
+    Select({"A.TXT", "DOCS"});
+    ExecuteCommand(app, kCopy, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+    EXPECT_EQ(Host("out/A.TXT"), "alpha\n");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("(4 items !)"), std::string::npos) << Messages().back();
+}
+
 // Names are found whatever their case: links named as the members in another case are in
 // their way just the same, whether the question about them is answered yes or no.
 TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {

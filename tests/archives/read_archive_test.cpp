@@ -17,6 +17,8 @@
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "ui/headless.h"
+#include "ui/types.h"
 
 namespace zarvik {
 namespace {
@@ -189,15 +191,14 @@ TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
         EXPECT_EQ(Entry(static_cast<int>(i)).UnsafeName, cases[i].second) << cases[i].first;
 }
 
-// An empty or unreadable archive enters the archive view with one empty entry when invalid
-// archives are entered; otherwise the side is only marked empty. No entry of the previous
-// listing stays on show.
+// An empty archive enters the archive view with one empty entry when invalid archives are
+// entered; otherwise the side is only marked empty. No entry of the previous listing stays
+// on show.
 TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
     dir.write("full.tar", test::TarMember("old", 1) + test::TarEnd());
     dir.write("empty.tar", test::TarEnd());
-    dir.write("bad.cab", "MSCX");
-    dir.write("plain.doc", "text");
-    for (const char* file : {"empty.tar", "bad.cab", "missing.tar", "plain.doc"}) {
+    dir.write("nothing.tar", "");
+    for (const char* file : {"empty.tar", "nothing.tar"}) {
         for (int16_t enter : {1, 0}) {
             SCOPED_TRACE(std::string(file) + " " + std::to_string(enter));
             app.Opt.EnterInvalidArchives = enter;
@@ -218,12 +219,70 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
             } else {
                 EXPECT_EQ(v.ArchiveLast, -1);
             }
-            // The type shown is this file's, not the one listed before.
-            if (std::string_view(file) == "plain.doc") {
-                EXPECT_EQ(v.ArchiveType, "DOC");
-            }
         }
     }
+}
+
+// A file that is none of the type its name gives (bytes of no archive, a cabinet without its
+// signature, a ZIP cut inside its first header, a disk shorter than its directory), of a type
+// no reader lists, or that cannot be read at all, is never entered without a word: "Hard Error"
+// names the file and says why, and the setting for invalid archives then decides, as for an
+// empty archive, whether its empty view opens; without it the side stays in its folder.
+TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    app.Windows = &windows;
+    std::string noise;
+    for (uint32_t x = 12345; noise.size() < 3000;) {
+        x = x * 1103515245u + 12345u;
+        noise += static_cast<char>(x >> 16);
+    }
+    dir.write("full.tar", test::TarMember("old", 1) + test::TarEnd());
+    const std::string zipStart = std::string("PK\x03\x04", 4) + std::string(10, '\0');
+    struct Case {
+        const char* file;
+        std::string bytes;  // none: the file is not there
+        const char* why;
+    };
+    const Case cases[] = {
+        {"broken.zip", noise, "It is no ZIP archive"},
+        {"broken.arj", noise, "It is no ARJ archive"},
+        {"broken.tar", noise, "It is no TAR archive: the checksum of its first header does not hold."},
+        {"short.tar", "ab", "It is no TAR archive: it is shorter than one header."},
+        {"broken.tar.gz", noise, "It cannot be read as TAR.GZ: "},
+        {"cut.zip", zipStart, "It cannot be read as ZIP: "},
+        {"broken.cab", "MSCX" + noise, "It is no cabinet"},
+        {"broken.d64", noise, "It is no D64 image"},
+        {"broken.iso", noise, "Its directory lies outside the file"},
+        {"missing.tar", "", "The file cannot be read."},
+        {"noise.7z", noise, "It is no archive of a type this program reads (\".7Z\")."},
+        {"plain.doc", "text", "It is no archive of a type this program reads (\"DOC\")."},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) dir.write(c.file, c.bytes);
+        for (int16_t enter : {1, 0}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(enter));
+            app.Opt.EnterInvalidArchives = enter;
+            std::string full = "full.tar";
+            ReadArchive(app, full);
+            app.Sides[0].DirType = kDirTypeDirectory;
+            app.Sides[0].SideEmpty = kFalse;
+            const size_t said = windows.MessageBoxes().size();
+            std::string name = c.file;
+            ReadArchive(app, name);
+            EXPECT_EQ(app.Sides[0].SideEmpty, enter == 1 ? kTrue : kFalse);
+            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
+            if (enter == 1) {
+                EXPECT_EQ(Entry(0).Name, "");
+            }
+            ASSERT_EQ(windows.MessageBoxes().size(), said + 1);
+            const std::string& prompt = windows.MessageBoxes().back().Prompt;
+            const std::string head = "Hard Error\rT:\\" + std::string(c.file) + "\r";
+            EXPECT_TRUE(prompt.starts_with(head + c.why)) << prompt;
+        }
+    }
+    app.Windows = nullptr;
 }
 
 // A cancelled read leaves the side in directory mode.

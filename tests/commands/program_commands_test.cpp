@@ -8,6 +8,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/option_changes.h"
 #include "program_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -48,11 +49,40 @@ TEST_F(ProgramCommands, TheViewerGetsTheSelectedFilesHostPath) {
     EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
 }
 
+// With no viewer or editor set, the file opens as a double click opens it: with the desktop's
+// opener, and where the desktop has no program for it, a message says so. The empty path names
+// no program (the directory the program runs in least of all).
+TEST_F(ProgramCommands, WithoutAViewerOrEditorTheDesktopOpensTheFile) {
+    Tmp.mkdir("bin");
+    Tmp.mkdir("no-applications");
+    RecordingScript("bin/xdg-open", "opened.txt");
+    ScopedEnv path("PATH", HostOf("bin"));
+    ScopedEnv data("XDG_DATA_HOME", HostOf("no-applications"));
+    ScopedEnv dirs("XDG_DATA_DIRS", HostOf("no-applications"));
+    Tmp.write("left/notes.txt", "x");
+    app.Opt.CommandPaths[0] = app.Opt.CommandPaths[1] = "";
+    for (const int16_t code : {11, 12}) {  // "*!ASCIIView", "*!ASCIIEdit"
+        SCOPED_TRACE(code);
+        fs::remove(HostOf("opened.txt"));
+        SetListing(0, {{"notes.txt", true}});
+        ExecuteCommand(app, code, 0);
+        EXPECT_TRUE(Host.Messages.empty()) << Host.Messages.front();
+        ASSERT_TRUE(AppearsSoon(HostOf("opened.txt")));
+        EXPECT_EQ(Read(HostOf("opened.txt")), HostOf("left/notes.txt") + "\n");
+    }
+    fs::remove(HostOf("bin/xdg-open"));  // no opener, and no program of the desktop for text
+    SetListing(0, {{"notes.txt", true}});
+    ExecuteCommand(app, 11, 0);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].starts_with("No program of this desktop opens \"notes.txt\"")) << Host.Messages[0];
+}
+
 TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileWords) {
     const std::string tool = RecordingScript("tool.sh", "args.txt");
     Tmp.write("left/a b.txt", "x");
     app.CmdLinePause = 0;
     app.CmdLineWait = 1;
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     // "!" words name files of the active directory; blanks run as typed.
     RunWith(73, tool + " !a  pwd");
     EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/a") + "\npwd\n");  // waited for

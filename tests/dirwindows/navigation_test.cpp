@@ -289,6 +289,42 @@ TEST_F(Navigation, CheckAndReReadReadsTheWindowsOfTheFile) {
     }
 }
 
+// A directory read again for a change brings its other listings up to date: the other side's
+// at once (or, while a command runs, once it has ended), and one stored in a ring when it
+// comes back.
+TEST_F(Navigation, AReReadBringsTheOtherListingsOfTheDirectoryUpToDate) {
+    auto selected = [&](const std::string& name, int side) {
+        const int32_t i = IndexOf(name, side);
+        return i >= 0 && Side(side).DirEntries[static_cast<size_t>(i)].Selected == kTrue;
+    };
+    app.ActiveSide = kLeftSide;
+    ReadDirectory(app, Path("a"));
+    Side().DirEntries[static_cast<size_t>(IndexOf("a2.txt"))].Selected = kTrue;
+    app.ActiveSide = kRightSide;
+    ReadDirectory(app, Path("a"));
+
+    tree.write("root/a/new.txt", "n");
+    app.CommandDepth = 1;
+    ReReadCurrentWindow(app);
+    EXPECT_LT(IndexOf("new.txt", kLeftSide), 0);  // the command's steps find the rows they knew
+    app.CommandDepth = 0;
+    ReadChangedListings(app);
+    EXPECT_GE(IndexOf("new.txt", kLeftSide), 0);
+    EXPECT_TRUE(selected("a2.txt", kLeftSide));
+
+    // The left side goes down into b: its ring keeps a's listing, which comes back read anew.
+    app.ActiveSide = kLeftSide;
+    Enter("b");
+    tree.write("root/a/later.txt", "l");
+    app.ActiveSide = kRightSide;
+    ReReadCurrentWindow(app);
+    app.ActiveSide = kLeftSide;
+    GoParent(app, Side().CurrentPath);
+    EXPECT_EQ(Side().CurrentPath, Path("a"));
+    EXPECT_GE(IndexOf("later.txt"), 0);
+    EXPECT_TRUE(selected("a2.txt", kLeftSide));
+}
+
 TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
     struct Case {
         const char* what;
@@ -302,7 +338,8 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
     const std::vector<Case> cases = {
         {"same directory", 1, false, kSortByName, "a", 1, true},
         {"same directory in another letter case", 1, false, kSortByName, "A", 1, true},
-        {"option off", 0, false, kSortByName, "a", 0, false},
+        // No copy: the other side reads the changed directory itself, which arms its watch.
+        {"option off", 0, false, kSortByName, "a", 0, true},
         {"an entry selected on the other side", 1, true, kSortByName, "a", 0, true},
         {"another sort key", 1, false, kSortBySize, "a", 0, true},
         {"another directory", 1, false, kSortByName, "c", 0, false},

@@ -78,6 +78,59 @@ TEST_F(CopyTest, FileExistsTellsSizesAndSameLooks) {
     EXPECT_TRUE(text.ends_with(") - probably identical !")) << text;
 }
 
+// A member of an archive extracted for the command is named in the question by its place in
+// the archive, not by its copy in the temporary directory.
+TEST_F(CopyTest, FileExistsNamesAnExtractedMemberByItsArchive) {
+    tree.write("src/a", "member");
+    tree.write("dst/a", "older");
+    SideState& s = app.Sides[0];
+    s.DirType = kDirTypeArchive;
+    s.CurrentPath = "S:\\";
+    app.ArchiveListings[0].ArchiveFile = "D:\\pack.7z";
+    app.ArchiveListings[0].ArchivePath = "docs/inner";
+    app.ArchiveMembersExtracted = kTrue;
+    requester.Answers = {{kRequestNo, ""}};
+    RunJobsForOutcome("Copy", {File("a")});
+    ASSERT_EQ(requester.Asked.size(), 1u);
+    EXPECT_NE(requester.Asked[0].find("will be replaced with :  D:\\pack.7z\\docs\\inner\\a\r(6 Bytes, "),
+              std::string::npos)
+        << requester.Asked[0];
+}
+
+// A target whose name another file of the folder has too, but for its case: answered Yes,
+// the target itself is replaced under its own name, and the other (a file, or a link) and
+// what a link points at stay as they were, with both kinds of file access.
+TEST_F(CopyTest, ReplacingOneOfTwoNamesThatDifferInCaseLeavesTheOther) {
+    namespace fs = std::filesystem;
+    for (const bool links : {true, false}) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "links " << links << " plain " << plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            fs::remove_all(tree.path() / "dst");
+            tree.mkdir("dst");
+            tree.write("elsewhere/one", "one");
+            tree.write("elsewhere/two", "two");
+            tree.write("src/F.TXT", "the new text");
+            if (links) {
+                fs::create_symlink(tree.path() / "elsewhere/one", tree.path() / "dst/F.TXT");
+                fs::create_symlink(tree.path() / "elsewhere/two", tree.path() / "dst/f.txt");
+            } else {
+                tree.write("dst/F.TXT", "one");
+                tree.write("dst/f.txt", "two");
+            }
+            requester.Answers = {{kRequestYes, ""}};
+            auto op = RunJobs("Copy", {File("F.TXT")});
+            EXPECT_EQ(States(*op), std::vector<int16_t>{0});
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(tree.path() / "dst/F.TXT")));
+            EXPECT_EQ(Read("dst/F.TXT"), "the new text");
+            EXPECT_EQ(fs::is_symlink(fs::symlink_status(tree.path() / "dst/f.txt")), links);
+            EXPECT_EQ(Read("dst/f.txt"), "two");
+            EXPECT_EQ(Read("elsewhere/one"), "one");
+            EXPECT_EQ(Read("elsewhere/two"), "two");
+        }
+    }
+}
+
 // No on a shorter target offers its missing tail; the next entry is written, not appended.
 TEST_F(CopyTest, AppendCopiesOnlyTheMissingTail) {
     const std::string whole = Pattern(100000);
@@ -276,6 +329,78 @@ TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAbout) {
     EXPECT_EQ(Read("dst/t/B"), "someone else's");
     EXPECT_FALSE(Exists("dst/t/b"));
     EXPECT_NE(op->RunningCopyList[2].State, 0);
+}
+
+// A folder that appears in a directory the copy made, under a later folder's name in
+// another case, is that folder's target, as a file in its place is: the contents go into the
+// folder, and the file is asked about as any file in a folder's way. Nothing is made beside it.
+TEST_F(CopyTest, AFolderMadeMeanwhileInANewDirectoryIsItsTarget) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.mkdir("dst");
+        tree.write("src/t/a", Pattern(5000));
+        tree.write("src/t/sub/c", "below");
+        Faults makesTwin;
+        makesTwin.OnRead = [&](int64_t) {
+            if (Exists("dst/t/SUB")) return;
+            if (folder) {
+                tree.mkdir("dst/t/SUB");
+            } else {
+                tree.write("dst/t/SUB", "someone else's");
+            }
+        };
+        window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
+        std::vector<std::string> boxes;
+        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.Prompt);
+            return ui::mb::No;
+        });
+        auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
+                                   {"t\\a", "t\\a", 0, kFalse},
+                                   {"t\\sub", "t\\sub", -1, kFalse},
+                                   {"t\\sub\\c", "t\\sub\\c", 0, kFalse}});
+        EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
+        EXPECT_EQ(std::filesystem::exists(tree.path() / "dst/t/sub"), false);
+        if (folder) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Read("dst/t/SUB/c"), "below");
+            EXPECT_EQ(States(*op), std::vector<int16_t>(4, 0));
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{app.Language.Text(34)});
+            EXPECT_EQ(Read("dst/t/SUB"), "someone else's");
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 1, 1}));
+        }
+    }
+}
+
+// A copy is open to no more users than its source from its making on, and ends with its
+// source's permissions whatever the process's umask takes away from new files.
+TEST_F(CopyTest, ACopyKeepsItsSourcesPermissionsUnderEveryUmask) {
+    const mode_t modes[] = {0600, 0640, 0644, 0666, 0700, 0755, 0777, 01755, 0444};
+    std::vector<Job> jobs{{"t", "t", -1, kTrue}};
+    for (const mode_t mode : modes) {
+        const std::string name = "m" + std::to_string(mode);
+        const auto source = tree.write("src/t/" + name, name);
+        ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+        jobs.push_back({"t\\" + name, "t\\" + name, 0, kFalse});
+    }
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}, mode_t{0777}}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        std::filesystem::remove_all(tree.path() / "dst/t");
+        const mode_t before = ::umask(mask);
+        auto op = RunJobs("Copy", jobs);
+        ::umask(before);
+        EXPECT_EQ(States(*op), std::vector<int16_t>(jobs.size(), 0));
+        for (const mode_t mode : modes) {
+            const std::string name = "m" + std::to_string(mode);
+            struct stat st;
+            ASSERT_EQ(::stat((tree.path() / "dst/t" / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, mode) << name;
+            EXPECT_EQ(Read("dst/t/" + name), name);
+        }
+    }
+    ::chmod((tree.path() / "src/t/m292").c_str(), 0644);
 }
 
 // A file given more than once (the rows of an archive that holds a name twice) is copied
@@ -513,6 +638,146 @@ TEST_F(CopyTest, ACancelledMoveTakesBackWhatItCopied) {
             EXPECT_FALSE(Exists("dst/f"));
         }
     }
+}
+
+// Cancel confirmed the moment the second entry stands whole at the target (a file, a second
+// name of the first file, a link to a read-only file outside the set), while the third is
+// read, or while a move deletes its sources: a copy counts what it finished as copied, and a
+// move leaves each entry moved or not at all, touching nothing that a link it made names.
+TEST_F(CopyTest, ACancelLeavesEachEntryDoneOrNotAtAll) {
+    namespace fs = std::filesystem;
+    enum class Second { File, HardLink, SymbolicLink };
+    enum class Moment { SecondEnds, ThirdRead, SourcesDeleted };
+    const fs::path outside = tree.path() / "outside";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read;
+    for (const Second second : {Second::File, Second::HardLink, Second::SymbolicLink}) {
+        for (const Moment moment : {Moment::SecondEnds, Moment::ThirdRead, Moment::SourcesDeleted}) {
+            for (const std::string operation : {"Move", "Copy"}) {
+                if (operation == "Copy" && moment == Moment::SourcesDeleted) continue;
+                for (int plain : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << operation << ", second " << static_cast<int>(second)
+                                                    << ", moment " << static_cast<int>(moment)
+                                                    << (plain != 0 ? " (plain)" : ""));
+                    app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+                    for (const char* dir : {"src", "dst"}) fs::remove_all(tree.path() / dir);
+                    fs::remove(outside);
+                    tree.mkdir("dst");
+                    tree.write("src/a", Pattern(100));
+                    tree.write("src/c", Pattern(100, 'c'));
+                    tree.write("outside", "outside");
+                    fs::permissions(outside, readOnly);
+                    if (second == Second::File) tree.write("src/b", Pattern(100, 'b'));
+                    if (second == Second::HardLink) fs::create_hard_link(tree.path() / "src/a", tree.path() / "src/b");
+                    if (second == Second::SymbolicLink) fs::create_symlink(outside, tree.path() / "src/b");
+                    const auto secondWhole = [&] {
+                        const fs::path b = tree.path() / "dst/b";
+                        switch (second) {
+                            case Second::File: return Read("dst/b") == Pattern(100, 'b');
+                            case Second::HardLink: return Exists("dst/b") && fs::equivalent(tree.path() / "dst/a", b);
+                            case Second::SymbolicLink: return fs::is_symlink(b);
+                        }
+                        return false;
+                    };
+                    const auto due = [&] {
+                        switch (moment) {
+                            case Moment::SecondEnds: return secondWhole();
+                            case Moment::ThirdRead: return Exists("dst/c");
+                            case Moment::SourcesDeleted: return !Exists("src/c");
+                        }
+                        return false;
+                    };
+                    bool cancelled = false;
+                    ws.AnswerMessageBoxes(ui::mb::Yes);  // "Cancel?": yes
+                    ws.OnDoEvents([&] {
+                        clock->Advance(1);  // every block shows its progress
+                        if (cancelled || !due()) return;
+                        cancelled = true;
+                        window.Form().CommandCopyCancel.Click();
+                    });
+                    auto op = RunJobs(operation, {File("a"), File("b"), File("c")});
+                    ws.OnDoEvents(nullptr);
+                    ASSERT_TRUE(cancelled);
+                    EXPECT_TRUE(IsSet(op->CancelAll));
+                    EXPECT_EQ(fs::status(outside).permissions(), readOnly);
+                    EXPECT_EQ(Read("outside"), "outside");
+                    EXPECT_EQ(Read("src/a"), Pattern(100));
+                    EXPECT_TRUE(Exists("src/b"));
+                    const std::vector<int16_t> states = States(*op);
+                    if (operation == "Copy") {
+                        EXPECT_EQ(Read("dst/a"), Pattern(100));
+                        EXPECT_TRUE(secondWhole());
+                        EXPECT_FALSE(Exists("dst/c"));
+                        EXPECT_EQ(states[0], 0);
+                        EXPECT_EQ(states[1], 0);
+                        EXPECT_NE(states[2], 0);
+                        EXPECT_EQ(op->ErrorCount, 1);
+                        continue;
+                    }
+                    // Moved, or still only at the source.
+                    const bool cMoved = moment == Moment::SourcesDeleted;
+                    EXPECT_FALSE(Exists("dst/a"));
+                    EXPECT_FALSE(Exists("dst/b"));
+                    EXPECT_EQ(Read(cMoved ? "dst/c" : "src/c"), Pattern(100, 'c'));
+                    EXPECT_EQ(Exists("src/c"), !cMoved);
+                    EXPECT_EQ(Exists("dst/c"), cMoved);
+                    EXPECT_NE(states[0], 0);
+                    EXPECT_NE(states[1], 0);
+                    EXPECT_EQ(states[2] == 0, cMoved);
+                    EXPECT_EQ(op->ErrorCount, cMoved ? 2 : 3);
+                }
+            }
+        }
+    }
+}
+
+// Skip confirmed the moment a file stands whole at the target comes too late to skip it: the
+// move moves it, and the files after it, as if it had not been clicked.
+TEST_F(CopyTest, ASkipAsAFileEndsLeavesItMoved) {
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain);
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        for (const char* name : {"a", "b"}) tree.write(std::string("src/") + name, Pattern(100, name[0]));
+        bool skipped = false;
+        ws.AnswerMessageBoxes(ui::mb::Yes);  // "Skip file?": yes
+        ws.OnDoEvents([&] {
+            if (skipped || Read("dst/a") != Pattern(100, 'a')) return;
+            skipped = true;
+            window.Form().CommandSkip.Click();
+        });
+        auto op = RunJobs("Move", {File("a"), File("b")});
+        ws.OnDoEvents(nullptr);
+        ASSERT_TRUE(skipped);
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0}));
+        EXPECT_EQ(op->ErrorCount, 0);
+        for (const char* name : {"a", "b"}) {
+            EXPECT_FALSE(Exists(std::string("src/") + name)) << name;
+            EXPECT_EQ(Read(std::string("dst/") + name), Pattern(100, name[0])) << name;
+        }
+        for (const char* name : {"a", "b"}) std::filesystem::remove(tree.path() / "dst" / name);
+    }
+}
+
+// A move to a removable drive writes the drive's cache out once the last file is copied and
+// lets events run: a Cancel there keeps every source and takes back every copy.
+TEST_F(CopyTest, AMoveCancelledAsItsCopyIsWrittenOutTakesItBack) {
+    app.Sides[1].DriveType = 2;  // removable
+    tree.write("src/a", "a");
+    tree.write("src/b", "b");
+    int whole = 0;
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ws.OnDoEvents([&] {
+        // The first time is the progress of the file's end, the second the write-out.
+        if (Read("dst/b") == "b" && ++whole == 2) window.Form().CommandCopyCancel.Click();
+    });
+    auto op = RunJobs("Move", {File("a"), File("b")});
+    ws.OnDoEvents(nullptr);
+    ASSERT_GE(whole, 2);
+    EXPECT_TRUE(IsSet(op->CancelAll));
+    EXPECT_EQ(Read("src/a"), "a");
+    EXPECT_EQ(Read("src/b"), "b");
+    EXPECT_FALSE(Exists("dst/a"));
+    EXPECT_FALSE(Exists("dst/b"));
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{kStateSkipped, kStateSkipped}));
 }
 
 // Names of one file within the copied set stay names of one file in the copy, apart from

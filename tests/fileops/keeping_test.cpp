@@ -246,7 +246,7 @@ protected:
     size_t runsBefore = 0;
 };
 
-struct Case {
+struct KeepingCase {
     const char* Name;
     std::vector<Command> Commands;
     const char* NeedsUser;  // why the superuser cannot run it; nullptr when anyone can
@@ -268,7 +268,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
     std::string sparseData;
     std::vector<std::string> deepBefore;
     std::string skip;  // why this machine cannot make a case's tree
-    const std::vector<Case> cases = {
+    const std::vector<KeepingCase> cases = {
         {"modes are the source's, never wider",
          {Command::Copy, Command::Move},
          nullptr,
@@ -478,7 +478,11 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              EXPECT_FALSE(Exists("src/a/file"));
              std::vector<std::string> boxes;
              for (size_t i = boxesBefore; i < ws.MessageBoxes().size(); ++i) boxes.push_back(ws.MessageBoxes()[i].Prompt);
-             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500)}));
+             // The three rows that stayed are counted, as a copy counts its refusals.
+             ASSERT_EQ(boxes.size(), 4u);
+             boxes.back() = boxes.back().substr(boxes.back().rfind('\r') + 1);
+             EXPECT_EQ(boxes, (std::vector<std::string>{app.Language.Text(34), app.Language.Text(33), app.Language.Text(500),
+                                                        "(3 items !)"}));
              EXPECT_TRUE(Exists("src/a/onto-folder"));
              EXPECT_TRUE(fs::is_directory(Src("b/onto-folder")));
              EXPECT_EQ(Read("src/a/folder/in"), "in");  // No keeps both
@@ -489,7 +493,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
          }},
     };
 
-    for (const Case& c : cases) {
+    for (const KeepingCase& c : cases) {
         for (const Command command : c.Commands) {
             for (int plain : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << c.Name << ", " << NameOf(command) << (plain != 0 ? ", plain access" : "")

@@ -185,7 +185,7 @@ TEST_F(ShellCommandsTest, MakeDirMakesEveryLevel) {
     Argument("a\\b\\c");
     InternalMakeDir(app);
     EXPECT_TRUE(fs::is_directory(tree.path() / "src" / "a" / "b" / "c"));
-    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a"}));  // the folder it went into changed
 
     app.CommandHasArgument = kFalse;
     requester.Answers = {{kRequestOk, "x\\y"}};

@@ -290,6 +290,7 @@ TEST_F(StartOperation, MoveOnOneDriveRenamesInPlace) {
 }
 
 // A row that cannot be renamed is asked about; Cancel leaves the later rows where they are.
+// Both are counted, and the user is offered the list, which says that the run was cancelled.
 TEST_F(StartOperation, AFailedRenameAsksAndCancelStopsTheRest) {
     for (const char* f : {"a1", "a2"}) tree.write(std::string("src/a/") + f, "x");
     tree.mkdir("src/b");
@@ -297,11 +298,19 @@ TEST_F(StartOperation, AFailedRenameAsksAndCancelStopsTheRest) {
     Select({"a1", "a2"});
     fs::remove(tree.path() / "src/a/a1");  // gone since the listing was read
     requester.Answers = {{kRequestCancel, ""}};
+    std::vector<std::string> listed;
+    view->On.ShowOutputList = [&listed](const std::vector<std::string>& lines) { listed = lines; };
     InternalMove(app);
     EXPECT_EQ(requester.Types, std::vector<int16_t>{19});
     EXPECT_EQ(requester.Asked, std::vector<std::string>{"S:\\a\\a1"});
     EXPECT_TRUE(fs::exists(tree.path() / "src/a/a2"));
     EXPECT_EQ(app.CancelAll, kTrue);
+    ASSERT_EQ(ws.MessageTexts().size(), 1u);
+    EXPECT_TRUE(ws.MessageTexts()[0].starts_with("Operation cancelled: 0 Bytes,0 Files,")) << ws.MessageTexts()[0];
+    EXPECT_TRUE(ws.MessageTexts()[0].ends_with("\r(2 items !)")) << ws.MessageTexts()[0];
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1], "S:\\a\\a1 : skipped !");
+    EXPECT_EQ(listed[2], "S:\\a\\a2 : skipped !");
 }
 
 TEST_F(StartOperation, MoveAsAsksForEachNameUntilAll) {
@@ -317,7 +326,8 @@ TEST_F(StartOperation, MoveAsAsksForEachNameUntilAll) {
 }
 
 // A move by rename with every message box answered as told, after earlier overwrites were
-// answered as told: the message boxes it showed, in order.
+// answered as told: the message boxes it showed, in order. The offer to list the rows it
+// left (the box that ends with their count) is taken.
 class MoveByRename : public StartOperation {
 protected:
     std::vector<std::string> Move(std::initializer_list<std::string> names, int answer, Flag overwriteAll) {
@@ -326,14 +336,30 @@ protected:
         requester.Types.clear();
         app.Answers.OverwriteAll = overwriteAll;
         SetCancelAll(app, kFalse);
+        listed.clear();
+        view->On.ShowOutputList = [this](const std::vector<std::string>& lines) { listed = lines; };
         std::vector<std::string> boxes;
         ws.OnMessageBox([&boxes, answer](const ui::MessageBoxRequest& r) {
             boxes.push_back(r.Prompt);
-            return answer;
+            return r.Prompt.ends_with(" items !)") ? ui::mb::OK : answer;
         });
         InternalMove(app);
         return boxes;
     }
+    // The boxes the move showed: `refusal`, then, when rows stayed, the offer that counts
+    // them; and the rows it listed.
+    void ExpectLeft(const std::vector<std::string>& boxes, const std::string& refusal,
+                    const std::vector<std::string>& rows) const {
+        ASSERT_EQ(boxes.size(), rows.empty() ? 1u : 2u);
+        EXPECT_EQ(boxes[0], refusal);
+        if (rows.empty()) return;
+        EXPECT_TRUE(boxes[1].ends_with("\r(" + std::to_string(rows.size()) + " items !)")) << boxes[1];
+        std::vector<std::string> results;
+        for (const std::string& row : rows) results.push_back(row + app.Language.Text(52));
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(std::vector<std::string>(listed.begin() + 1, listed.end()), results);
+    }
+    std::vector<std::string> listed;  // the output list as the move left it
 };
 
 // A folder moved onto a file on one drive asks the question the copy asks, whatever was
@@ -345,7 +371,9 @@ TEST_F(MoveByRename, AFolderOntoAFileAsksTheCopysQuestion) {
             fs::remove_all(tree.path() / "src");
             tree.write("src/a/d/inner", "inner");
             tree.write("src/b/d", "a file in the way");
-            EXPECT_EQ(Move({"d"}, answer, overwriteAll), std::vector<std::string>{app.Language.Text(34)});
+            const std::vector<std::string> boxes = Move({"d"}, answer, overwriteAll);
+            ExpectLeft(boxes, app.Language.Text(34), answer == ui::mb::Yes ? std::vector<std::string>{}
+                                                                            : std::vector<std::string>{"S:\\a\\d"});
             EXPECT_TRUE(requester.Types.empty());
             EXPECT_EQ(fs::exists(tree.path() / "src/b/d/inner"), answer == ui::mb::Yes);
             EXPECT_EQ(fs::is_regular_file(tree.path() / "src/b/d"), answer != ui::mb::Yes);
@@ -366,11 +394,30 @@ TEST_F(MoveByRename, OntoAHardLinkOfItselfIsRefused) {
             tree.mkdir("src/b");
             fs::create_hard_link(tree.path() / "src/a/f", tree.path() / "src/b/f");
             requester.Answers = {{kRequestAll, "S:\\b\\f"}};
-            EXPECT_EQ(Move({"f"}, answer, overwriteAll), std::vector<std::string>{app.Language.Text(33)});
+            ExpectLeft(Move({"f"}, answer, overwriteAll), app.Language.Text(33), {"S:\\a\\f"});
             EXPECT_EQ(fs::hard_link_count(tree.path() / "src/a/f"), 2u);
             EXPECT_TRUE(fs::exists(tree.path() / "src/b/f"));
             EXPECT_EQ(app.CancelAll, answer == ui::mb::Yes ? kTrue : kFalse);
         }
+    }
+}
+
+// A folder moved onto a folder of its name is refused with a message whatever the answer to
+// the overwrite; it is counted and listed, a row moved beside it is not.
+TEST_F(MoveByRename, AFolderOntoAFolderIsRefusedAndListed) {
+    for (const Flag overwriteAll : {kFalse, kTrue}) {
+        SCOPED_TRACE(testing::Message() << "overwrite all " << overwriteAll);
+        fs::remove_all(tree.path() / "src");
+        tree.write("src/a/d/inner", "inner");
+        tree.write("src/b/d/other", "other");
+        tree.write("src/a/f", "f");
+        requester.Answers = {{kRequestOk, "S:\\b\\d"}};
+        ExpectLeft(Move({"d", "f"}, ui::mb::OK, overwriteAll), app.Language.Text(500), {"S:\\a\\d"});
+        EXPECT_EQ(requester.Types, overwriteAll == kTrue ? std::vector<int16_t>{} : std::vector<int16_t>{21});
+        EXPECT_TRUE(fs::exists(tree.path() / "src/a/d/inner"));
+        EXPECT_FALSE(fs::exists(tree.path() / "src/b/d/inner"));
+        EXPECT_TRUE(fs::exists(tree.path() / "src/b/f"));
+        EXPECT_FALSE(fs::exists(tree.path() / "src/a/f"));
     }
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <functional>
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
@@ -130,6 +132,33 @@ TEST_F(RowInputWindow, ArrowKeySpaceAndDoubleClickWorkInTheRealWindow) {
 
     app.Opt.ConfigChanged = 0;
     form.UnloadForm(ui::UnloadMode::FormControlMenu);
+}
+
+// Qt takes two quick presses close together for a double click also where they fall on two rows
+// (at the border between them): the second row is clicked, not opened. Qt counts a double click
+// within the program's double-click time.
+TEST_F(RowInputWindow, ASecondPressOnAnotherRowIsAClickOfItsOwn) {
+    app.CommandLine = WriteSettings();
+    FormMain& form = app.Form;
+    Start();
+    EXPECT_EQ(QGuiApplication::styleHints()->mouseDoubleClickInterval(),
+              static_cast<int>(app.Opt.DoubleClickTime * 1000));
+    const int alphaRow = RowOf(form, "alpha.txt");
+    const int subdirRow = RowOf(form, "subdir");
+    ASSERT_GE(alphaRow, 0);
+    ASSERT_GE(subdirRow, 0);
+    QWidget* alpha = ws.WidgetOf(form.LRLine[alphaRow]);
+    QWidget* subdir = ws.WidgetOf(form.LRLine[subdirRow]);
+    Send(alpha, QEvent::MouseButtonPress, Qt::LeftButton);
+    Send(alpha, QEvent::MouseButtonRelease, Qt::LeftButton);
+    Send(subdir, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    Send(subdir, QEvent::MouseButtonRelease, Qt::LeftButton);
+    ws.DoEvents();
+    const SideState& s = app.Sides[0];
+    EXPECT_EQ(s.CurrentPath, "T:\\prog");
+    EXPECT_EQ(s.DirEntries[static_cast<size_t>(s.TopLine + alphaRow)].Selected, kTrue);
+    EXPECT_EQ(s.DirEntries[static_cast<size_t>(s.TopLine + subdirRow)].Selected, kTrue);
+    Close(form);
 }
 
 // A key the read-only path box leaves unused goes on to the window; the program handles it

@@ -332,6 +332,18 @@ TEST_F(MenuLine, TheMenuButtonAppliesAReloadedSettingsFileAndPullsTheWindowOnScr
     EXPECT_DOUBLE_EQ(form.Top(), ws.ScreenHeight() - form.Height());
 }
 
+// The window system takes a second press for a double click within the option's time, also once
+// the options window has changed it.
+TEST_F(MenuLine, TheMenuButtonGivesTheWindowSystemTheDoubleClickTime) {
+    auto& editor = test::Install<test::ScriptedConfigEditor>(app.ConfigEditor, app);
+    editor.On.ShowConfigMenu = [&] {
+        app.Opt.DoubleClickTime = 0.3;
+        return ConfigMenuOutcome{};
+    };
+    form.CommandMenu.UserClick();
+    EXPECT_DOUBLE_EQ(ws.DoubleClickTime(), 0.3);
+}
+
 TEST_F(MenuLine, AChangedBankFitLaysTheWindowOutAndAppliesTheRowFont) {
     auto& editor = test::Install<test::ScriptedConfigEditor>(app.ConfigEditor, app);
     editor.On.ShowConfigMenu = [&] {

@@ -19,6 +19,8 @@
 #include "mainwindow/draw_rows.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
+#include "shared/button_def.h"
+#include "shared/command_row.h"
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "support/temp_dir.h"
@@ -237,6 +239,23 @@ TEST_F(ListingView, ChangesOfAPassAreDrawnOnceWithTheBarsAndThePathBox) {
     EXPECT_EQ(form.VerticalScroll[1].Value(), 7);
     EXPECT_EQ(Rows(1).front(), "f107");
     EXPECT_EQ(app.ActiveSide, kLeftSide);  // the window's own bar setting is no scroll by the user
+}
+
+// A button that reads the other side again when its command is done ("Pack ZIP" of the
+// example settings): the status line no longer says that a directory is being read, it shows
+// the figures of the side read, as the drawing of that side leaves them.
+TEST_F(ListingView, AfterAButtonReadsTheOtherSideTheStatusLineShowsItsFigures) {
+    ButtonDef& button = app.Opt.Buttons[0][0];  // the button Run gives the command
+    button = {};
+    button.Command = kExternalCommandCode;
+    button.Lines[0] = "echo packed > " + tmp.str() + "/right/pack.zip";
+    button.Flags = kButtonWait | kButtonReReadDestination;
+    app.Opt.DOSDelay = 20;
+    app.Opt.WINDelay = 20;
+    Run(kExternalCommandCode);
+    ASSERT_EQ(Rows(1), (Names{"pack.zip", "r.txt"}));
+    EXPECT_EQ(form.TextStatusbar.Text(), app.StatusText[1]);
+    EXPECT_EQ(form.TextStatusbar.Text().substr(0, 19), "Selected:  0 /  2  ");
 }
 
 // A size count shows the row it counts: the side is drawn from there while the count lets

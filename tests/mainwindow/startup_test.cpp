@@ -133,6 +133,8 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();
     EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
+    // The window system counts double clicks by the settings' time, not a time of its own.
+    EXPECT_DOUBLE_EQ(ws.DoubleClickTime(), app.Opt.DoubleClickTime);
     EXPECT_TRUE(boxes.empty());  // read without complaint
     EXPECT_TRUE(ShowsName(0, "beta.dat"));
     // Commands given without an argument read it from their button.
@@ -140,7 +142,8 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
 }
 
 // The settings file named on the command line as a host path, absolute or relative to the
-// current directory, is that file; program paths and bare names are taken as before.
+// directory the program was started in, is that file; program paths and bare names are taken
+// as before.
 TEST_F(StartUp, TheCommandLineNamesTheSettingsFileAsAHostOrAProgramPath) {
     WriteDefaultSettings("my settings.cfg");
     const std::string current = platform::GetCurrentDirectory();
@@ -153,11 +156,18 @@ TEST_F(StartUp, TheCommandLineNamesTheSettingsFileAsAHostOrAProgramPath) {
         {"", "T:\\prog\\Zarvik.cfg"},
         {"sub/my.cfg", JoinPath(current, "sub\\my.cfg")},
     };
-    for (const auto& [line, file] : cases) EXPECT_EQ(SettingsFileOfCommandLine(line), file) << line;
+    for (const auto& [line, file] : cases) EXPECT_EQ(SettingsFileOfCommandLine(line, current), file) << line;
 
-    app.CommandLine = dir.str() + "/prog/my settings.cfg";
+    // The program runs in its own directory once started: a relative path is still taken
+    // where it was started.
+    dir.mkdir("work/rel");
+    std::filesystem::copy_file(dir.path() / "prog" / "my settings.cfg", dir.path() / "work" / "rel" / "my.cfg");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() / "work");
+    app.CommandLine = "rel/my.cfg";
     form.Show();
-    EXPECT_EQ(app.Opt.ConfigFile, "T:\\prog\\my settings.cfg");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(app.Opt.ConfigFile, "T:\\work\\rel\\my.cfg");
     EXPECT_TRUE(boxes.empty());  // found and read without complaint
 }
 

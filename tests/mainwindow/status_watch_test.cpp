@@ -219,7 +219,10 @@ TEST_F(StatusWatch, NothingIsWatchedWhileTheActiveSideIsNoPlainDirectoryOrAComma
     }
 }
 
-TEST_F(StatusWatch, PathChangeBetweenTicksRemakesTheHandle) {
+// The watch of a folder just entered was armed as its read began: a file that arrives before
+// the next tick is shown at the tick after, without waiting for another change.
+TEST_F(StatusWatch, AFileThatArrivesRightAfterEnteringAFolderIsShown) {
+    disk.mkdir("data/sub");
     Arm();
     Read(1, "T:\\data\\sub");
     app.ActiveSide = 0;
@@ -227,7 +230,7 @@ TEST_F(StatusWatch, PathChangeBetweenTicksRemakesTheHandle) {
     Tick();
     EXPECT_EQ(app.WatchedPath[1], "T:\\data\\sub");
     Tick();
-    EXPECT_LT(IndexOf(1, "early.txt"), 0);
+    EXPECT_GE(IndexOf(1, "early.txt"), 0);
     disk.write("data/sub/late.txt", "l");
     Tick();
     EXPECT_GE(IndexOf(1, "late.txt"), 0);

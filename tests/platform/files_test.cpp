@@ -182,6 +182,21 @@ TEST_F(EnumerateTest, LargeDirectoryGivesEveryNameOnceInDirectoryOrder) {
     EXPECT_EQ(fiveNames.size(), static_cast<size_t>(kFiles / 10));
 }
 
+// A listing keeps one name per file: each comes made to its length, not with the room an
+// assignment into a short string would leave (twice the 15 bytes it held in itself).
+TEST_F(EnumerateTest, NamesComeMadeToTheirLength) {
+    for (const char* name : {"sixteen_bytes.tx", "twenty_bytes_long.ab", "twenty-nine_bytes_long_name.c", "a.txt"})
+        dir.write(name, "");
+    size_t seen = 0;
+    ASSERT_TRUE(EachFile(T(""), nullptr, [&](FindData&& fd) {
+        ++seen;
+        if (fd.Name.size() > 15) {
+            EXPECT_EQ(fd.Name.capacity(), fd.Name.size()) << fd.Name;
+        }
+    }));
+    EXPECT_EQ(seen, 4u);
+}
+
 TEST_F(EnumerateTest, CanListDirectoryAgreesWithFindFiles) {
     dir.write("plain", "x");
     dir.mkdir("empty");

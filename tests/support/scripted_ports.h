@@ -616,9 +616,13 @@ public:
         std::function<void()> FindPagingDirectory;
         std::function<void()> CloseChangeNotifications;
         std::function<void()> Tick;
+        std::function<void(int, std::string_view)> WatchBeforeRead;
     } On;
     void Tick() override {
         if (On.Tick) On.Tick();
+    }
+    void WatchBeforeRead(int side, std::string_view path) override {
+        if (On.WatchBeforeRead) On.WatchBeforeRead(side, path);
     }
     void FindPagingDirectory() override {
         if (On.FindPagingDirectory) {

@@ -116,9 +116,15 @@ void ReadCabDirectory(App& app, std::string& fileName, const ArchiveFormat& /*re
     SideState& s = ActiveSideState(app);
     int32_t count = 0;
     FileSource file;
-    if (file.Open(JoinPath(s.CurrentPath, fileName)) && ListCab(file, Adder(app, count))) SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    ArchiveListing& v = ActiveArchive(app);
+    if (!file.Open(JoinPath(s.CurrentPath, fileName)))
+        v.ReadFailure = kUnreadableFile;
+    else if (ListCab(file, Adder(app, count)))
+        SetDirType(app, app.ActiveSide, kDirTypeArchive);
+    else
+        v.ReadFailure = "It is no cabinet: it does not begin with \"MSCF\".";
     // A file that is no cabinet lists nothing, so no entry of an earlier listing shows.
-    ActiveArchive(app).ArchiveLast = count - 1;
+    v.ArchiveLast = count - 1;
 }
 
 namespace {

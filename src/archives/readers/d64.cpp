@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/app.h"
+#include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -110,28 +111,45 @@ void ListD64(ByteSource& image, const MemberSink& sink) {
 }
 
 void ReadD64Directory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
-    ListIntoActiveSide(app, fileName, "D64", ListD64);
+    // A disk has no signature; one too short to hold its directory track is none.
+    const auto tooShort = [](ByteSource& image) {
+        return image.Size() < D64SectorOffset(kDirectoryTrack, 1) + kBlock
+                   ? std::string("It is no D64 image: it is shorter than a disk's directory track.")
+                   : std::string();
+    };
+    ListIntoActiveSide(app, fileName, "D64", ListD64, 0, tooShort);
 }
 
-void ExtractFromD64(App& app) {
+std::vector<std::string> ExtractFromD64(App& app) {
     SetBusyPointer(app, true);
     const SideState& s = ActiveSideState(app);
     const ArchiveListing& v = ActiveArchive(app);
     const std::vector<ArchiveEntry>& table = ActiveEntries(app);
     FileSource image;
     const bool open = image.Open(v.ArchiveFile);
+    // Each program is made under its own name in the folder: a name that matches another
+    // only without case, or a link at its place, is never written through.
+    platform::ExtractionTarget place(s.CurrentPath);
+    std::vector<std::string> notWritten;
     const int32_t lastRow = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     const int32_t lastEntry = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
-    for (int32_t row = 0; open && row <= lastRow; ++row) {
+    for (int32_t row = 0; row <= lastRow; ++row) {
         const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
         if (r.Selected != kTrue) continue;
         for (int32_t i = 0; i <= lastEntry; ++i) {
             const ArchiveEntry& e = table[static_cast<size_t>(i)];
-            if (e.Name != r.Name || e.UnsafeName) continue;
+            if (e.Name != r.Name) continue;
             std::string target = JoinPath(s.CurrentPath, e.Name);
-            if (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0) continue;
+            if (!open || e.UnsafeName || !place.IsOpen() ||
+                (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0)) {
+                notWritten.push_back(e.Name);
+                continue;
+            }
             platform::File out;
-            if (!out.Open(target, platform::File::Mode::CreateNew)) continue;
+            if (!place.CreateFileInto(e.Name, out)) {
+                notWritten.push_back(e.Name);
+                continue;
+            }
             bool written = true;
             WalkD64Chain(image, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)), kMaxExtracted,
                          [&](std::span<const unsigned char> data) {
@@ -140,10 +158,14 @@ void ExtractFromD64(App& app) {
                          });
             out.Close();
             // A file the disk could not take whole is no copy of the program.
-            if (!written) platform::DeleteFile(target);
+            if (!written) {
+                place.Remove(e.Name);
+                notWritten.push_back(e.Name);
+            }
         }
     }
     SetBusyPointer(app, false);
+    return notWritten;
 }
 
 // A C64 disk keeps its directory order; a name is at most 16 characters, padded with

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archives/readers/reader_support.h"
 
@@ -38,9 +39,10 @@ void ListD64(ByteSource& image, const MemberSink& sink);
 void ReadD64Directory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
 // Copies the selected rows of the active side's D64 listing out of the image into the
-// side's `CurrentPath`, each along its chain of blocks; an existing file of the name is
-// deleted first, and kept (the program skipped) when the user says so.
-void ExtractFromD64(App& app);
+// side's `CurrentPath`, each along its chain of blocks, under its own name and never through
+// a link; an existing file of the name is deleted first, and kept (the program skipped) when
+// the user says so. The programs chosen that were not written, by their names.
+std::vector<std::string> ExtractFromD64(App& app);
 
 // The descriptor of the format this file reads.
 extern const ArchiveFormat kD64Format;

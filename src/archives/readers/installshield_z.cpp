@@ -67,9 +67,12 @@ void ReadInstallShieldZDirectory(App& app, std::string& fileName, const ArchiveF
     SideState& s = ActiveSideState(app);
     const std::string path = JoinPath(s.CurrentPath, fileName);
     int32_t count = 0;
-    if (IsInstallShieldZ(app, path)) {
-        if (FileSource file; file.Open(path)) ListInstallShieldZ(file, Adder(app, count));
-    }
+    if (FileSource file; !file.Open(path))
+        ActiveArchive(app).ReadFailure = kUnreadableFile;
+    else if (!IsInstallShieldZ(app, path))
+        ActiveArchive(app).ReadFailure = "It is no InstallShield Z archive: its signature is missing.";
+    else
+        ListInstallShieldZ(file, Adder(app, count));
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
     ActiveArchive(app).ArchiveLast = count - 1;
 }

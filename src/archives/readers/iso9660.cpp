@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/read_archive.h"
 #include "archives/readers/xbox.h"
 #include "dirwindows/listing_access.h"
 #include "platform/host_names.h"
@@ -23,7 +24,6 @@ constexpr std::string_view kMark = "CD001";
 constexpr int64_t kScanLimit = 400000;
 constexpr int64_t kDescriptorWalkLimit = 100000;
 constexpr int64_t kUserBytes = 2048;
-constexpr int kTextHardError = 189;
 
 bool IsSectorSize(int64_t distance) {
     return distance == 2048 || distance == 2352 || distance == 2336 || distance == 2448;
@@ -273,10 +273,15 @@ void ReadImageDirectory(App& app, std::string& fileName, const ArchiveFormat& /*
     const IsoRoot root = FindIsoRoot(file, layout, app.Opt.ISOAddress);
     v.ImageRootOffset = root.Offset;
     v.ImageJoliet = root.Joliet;
-    ReadIsoDirectory(app, fileName, v.ImageRootOffset);
+    v.ReadFailure = ListIsoDirectoryIntoSide(app, fileName, v.ImageRootOffset);
 }
 
 void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
+    if (const std::string why = ListIsoDirectoryIntoSide(app, imageFile, offset); !why.empty())
+        ReportUnreadableArchive(app, imageFile, why);
+}
+
+std::string ListIsoDirectoryIntoSide(App& app, const std::string& imageFile, int64_t offset) {
     ArchiveListing& v = ActiveArchive(app);
     const int64_t shown = v.ImageDirOffset;
     v.ImageDirOffset = offset;
@@ -301,17 +306,15 @@ void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset) {
         // and the way up leads back to the directory that was shown.
         v.ArchiveLast = -1;
         v.ImageParentOffset = shown;
-        std::string why = !opened ? "The file cannot be read."
-                          : offset < 10 || offset >= file.Size()
-                              ? "Its directory lies outside the file: the image is cut short, or no disc image."
-                              : "Its directory at byte " + NumberText(offset) +
-                                    " holds no directory records: the image is damaged.";
-        MessageBox(app, app.Language.Text(kTextHardError) + "\r" + imageFile + "\r" + why);
-        return;
+        return !opened ? std::string(kUnreadableFile)
+               : offset < 10 || offset >= file.Size()
+                   ? "Its directory lies outside the file: the image is cut short, or no disc image."
+                   : "Its directory at byte " + NumberText(offset) + " holds no directory records: the image is damaged.";
     }
     v.ImageParentOffset = *parent;
     SetDirType(app, app.ActiveSide, kDirTypeArchive);
     v.ArchiveLast = count - 1;
+    return {};
 }
 
 // Disc images: one folder at a time, members copied out of the image and replaced in place.

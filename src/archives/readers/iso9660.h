@@ -70,6 +70,8 @@ void ReadImageDirectory(App& app, std::string& fileName, const ArchiveFormat& re
 // Replaces the active side's listing with the directory at `offset` of the image shown, in
 // the layout found when it was opened; an offset outside the file says "Hard Error".
 void ReadIsoDirectory(App& app, const std::string& imageFile, int64_t offset);
+// The same without the message: why nothing could be listed, "" when the directory was.
+std::string ListIsoDirectoryIntoSide(App& app, const std::string& imageFile, int64_t offset);
 
 // The descriptors of the formats this file reads.
 extern const ArchiveFormat kIsoFormat;

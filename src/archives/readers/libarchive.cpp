@@ -19,8 +19,8 @@ namespace {
 using ReadNext = int16_t (companion::ArchiveLister::*)(ArchiveEntry&, std::string&);
 
 // Lists the archive (a full path) of the companion code into the active side's table with
-// the lister's routine for that code.
-void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNext next) {
+// the lister's routine for that code; `type` is what the file was opened as.
+void ListViaLibrary(App& app, const std::string& fileName, std::string_view type, int16_t code, ReadNext next) {
     ArchiveListing& v = ActiveArchive(app);
     int32_t count = 0;
     std::vector<ArchiveEntry>& table = ActiveEntries(app);
@@ -55,8 +55,12 @@ void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNex
         }
         library.closeArchive();
     }
-    // A damaged, truncated or locked archive shows what could be listed and says why it stopped.
-    if (const std::string& why = library.ListingError(); !why.empty())
+    // A damaged, truncated or locked archive shows what could be listed and says why it
+    // stopped; one of which nothing could be listed is no archive to enter.
+    const std::string& why = library.ListingError();
+    if (count == 0 && !why.empty() && !IsSet(app.UserAbort))
+        v.ReadFailure = "It cannot be read as " + std::string(type) + ": " + why;
+    else if (!why.empty())
         app.Main->SetStatusText(v.ArchiveType + ": " + why);
     if (count > 0) SetDirType(app, app.ActiveSide, kDirTypeArchive);
     v.ArchiveLast = count - 1;
@@ -64,7 +68,7 @@ void ListViaLibrary(App& app, const std::string& fileName, int16_t code, ReadNex
 
 }  // namespace
 
-void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
+void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view type) {
     ArchiveListing& v = ActiveArchive(app);
     v.ArchiveLast = 0;
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
@@ -80,14 +84,20 @@ void ReadArchiveViaLibrary(App& app, std::string& fileName, const ArchiveFormat&
         case companion::kArchiveTcf: next = &companion::ArchiveLister::readNextTCFEntry; break;
         default: break;  // a type with no reading routine lists nothing
     }
-    ListViaLibrary(app, fileName, code, next);
+    if (next == nullptr) {
+        v.ArchiveLast = -1;
+        v.ReadFailure = code > 0 ? "It holds " + v.ArchiveType + ", not " + std::string(type) + "."
+                                 : "It is no " + std::string(type) + " archive: none of its headers was found.";
+        return;
+    }
+    ListViaLibrary(app, fileName, type, code, next);
 }
 
 void ReadCompressedTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/,
                                 std::string_view type) {
     StartReader(app, type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
-    ListViaLibrary(app, fileName, companion::kArchiveCompressedTar,
+    ListViaLibrary(app, fileName, type, companion::kArchiveCompressedTar,
                    &companion::ArchiveLister::readNextCompressedTarEntry);
 }
 

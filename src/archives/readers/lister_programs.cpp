@@ -30,6 +30,19 @@ std::string_view Mid(std::string_view line, int column, int length) {
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
+// What a lister said when it listed nothing: its last words on the listing and its error
+// output, a screenful at most.
+std::string ListerFailure(std::string_view tool, const std::string& lastWords, std::string_view errors) {
+    constexpr size_t kMostLines = 8;
+    std::vector<std::string> said;
+    if (!lastWords.empty()) said.push_back(lastWords);
+    for (const std::string& line : SplitLines(errors))
+        if (const std::string text = Trimmed(line); !text.empty() && said.size() < kMostLines) said.push_back(text);
+    std::string why = std::string(tool) + " could not list it:";
+    for (const std::string& line : said) why += "\r" + line;
+    return why;
+}
+
 }  // namespace
 
 const ListerProfile* FindListerProfile(int profile) {
@@ -111,7 +124,10 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     SetBusyPointer(app, true);
     ShowListerStatus(app, "Generic archive ... (" + std::string(p->Type) + ")");
     const std::string listFile = JoinPath(app.Opt.TempDir, p->ListFile);
+    // What the lister says of a file it cannot list goes apart from its listing.
+    const std::string errorFile = listFile + ".err";
     RemoveListFile(listFile);
+    RemoveListFile(errorFile);
     if (platform::File f; f.Open(listFile, platform::File::Mode::CreateAlways)) f.Close();
     const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
 
@@ -119,7 +135,7 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     // question cannot hold the listing.
     std::string line = std::string(p->ToolName) + " " + std::string(p->Switches) + " " +
                        platform::ShellQuote(HostPathOr(archive)) + " >" + platform::ShellQuote(HostPathOr(listFile)) +
-                       " </dev/null";
+                       " 2>" + platform::ShellQuote(HostPathOr(errorFile)) + " </dev/null";
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();
     const bool found = platform::FindProgram(p->ToolName).has_value();
     if (found && !batch.empty()) {
@@ -130,19 +146,27 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     }
     int32_t count = 0;
     const auto text = ReadListFile(listFile);
+    const std::string errors = ReadListFile(errorFile).value_or(std::string());
     RemoveListFile(listFile);
+    RemoveListFile(errorFile);
     if (!text || text->empty()) {
         SetBusyPointer(app, false);
         // A missing program is named, so that the empty listing has its reason.
         MessageBox(app, found ? std::string(kListFileError) : std::string(p->ToolName) + ": " + std::string(kListFileError));
     } else {
         count = AddListedMembers(app, ParseListerFile(*text, *p));
-        // A lister that stopped early (a locked or damaged archive) says why in its last line.
-        if (count == 0) {
+        // A lister that stopped early (a locked or damaged archive) says why in its last line
+        // and on its error output.
+        if (count == 0 && !IsSet(app.UserAbort)) {
             const std::vector<std::string> lines = SplitLines(*text);
             const auto last = std::find_if(lines.rbegin(), lines.rend(),
                                            [](const std::string& l) { return !Trimmed(l).empty(); });
-            if (last != lines.rend()) app.Main->SetStatusText(std::string(p->Type) + ": " + Trimmed(*last));
+            const std::string lastWords = last != lines.rend() ? Trimmed(*last) : std::string();
+            const bool listed = !p->HeaderText.empty() && UpperCase(*text).find(UpperCase(p->HeaderText)) != std::string::npos;
+            if (!errors.empty() || (!p->HeaderText.empty() && !listed))
+                ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, lastWords, errors);
+            else if (!lastWords.empty())
+                app.Main->SetStatusText(std::string(p->Type) + ": " + lastWords);
         }
     }
     SetBusyPointer(app, false);

@@ -98,11 +98,18 @@ void ReserveEntries(App& app, uint64_t most) {
 }
 
 void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list,
-                        int64_t memberBytes) {
+                        int64_t memberBytes, const ByteCheck& noneOfType) {
     StartReader(app, type);
     fileName = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     int32_t count = 0;
-    if (FileSource file; file.Open(fileName)) {
+    FileSource file;
+    ArchiveListing& v = ActiveArchive(app);
+    if (!file.Open(fileName)) {
+        v.ReadFailure = kUnreadableFile;
+    } else if (noneOfType != nullptr) {
+        v.ReadFailure = noneOfType(file);
+    }
+    if (v.ReadFailure.empty()) {
         if (memberBytes > 0) ReserveEntries(app, static_cast<uint64_t>(file.Size() / memberBytes));
         list(file, Adder(app, count));
     }

@@ -23,6 +23,9 @@ struct ArchiveListing;
 // file beyond all reason gets no more than a large archive's room.
 inline constexpr uint64_t kMaxReservedMembers = 1000000;
 
+// Why a file is no archive when it cannot even be read.
+inline constexpr std::string_view kUnreadableFile = "The file cannot be read.";
+
 // One member as a reader found it.
 struct ListedMember {
     std::string Name;    // UTF-8, "/" between folders
@@ -85,12 +88,15 @@ void EmptyEntryZero(App& app);
 
 // Lists a file (a name in the active side's directory, replaced by its full path) of the type
 // into the active side with the walk over its bytes; the side shows an archive afterwards,
-// with entry 0 emptied when nothing was found. A file that does not open lists nothing.
+// with entry 0 emptied when nothing was found. A file that does not open, or that
+// `noneOfType` says is none of the type (why, or "" when it may be one), lists nothing and
+// leaves the reason in the listing's `ReadFailure`.
 // `memberBytes`: the fewest bytes a member takes in the file, where the format has such a
 // floor: the table is given room for as many members as the file could hold, so that it is
 // not moved as it grows.
 using ByteLister = std::function<void(ByteSource& file, const MemberSink& sink)>;
+using ByteCheck = std::function<std::string(ByteSource& file)>;
 void ListIntoActiveSide(App& app, std::string& fileName, std::string_view type, const ByteLister& list,
-                        int64_t memberBytes = 0);
+                        int64_t memberBytes = 0, const ByteCheck& noneOfType = nullptr);
 
 }  // namespace zarvik

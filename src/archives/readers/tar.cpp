@@ -171,8 +171,32 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
         h = data + static_cast<int64_t>((size + kTarBlock - 1) / kTarBlock) * kTarBlock;
     }
 }
+std::string TarFailure(ByteSource& file) {
+    std::array<unsigned char, kTarBlock> header{};
+    const size_t got = file.ReadAt(0, header.data(), header.size());
+    // An empty file, or one of the zero blocks that end an archive, is an empty archive.
+    if (std::all_of(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(got),
+                    [](unsigned char b) { return b == 0; }))
+        return {};
+    if (got < header.size()) return "It is no TAR archive: it is shorter than one header.";
+    // The sum of the header's bytes with its own field taken as blanks; old writers summed
+    // them as signed bytes.
+    constexpr size_t kSumField = 148;
+    constexpr size_t kSumWidth = 8;
+    uint64_t sum = 0;
+    int64_t signedSum = 0;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const unsigned char b = i >= kSumField && i < kSumField + kSumWidth ? ' ' : header[i];
+        sum += b;
+        signedSum += static_cast<signed char>(b);
+    }
+    const uint64_t written = TarNumber(header.data() + kSumField, kSumWidth);
+    if (written == sum || static_cast<int64_t>(written) == signedSum) return {};
+    return "It is no TAR archive: the checksum of its first header does not hold.";
+}
+
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
-    ListIntoActiveSide(app, fileName, "TAR", ListTar, kTarBlock);
+    ListIntoActiveSide(app, fileName, "TAR", ListTar, kTarBlock, TarFailure);
 }
 
 namespace {

@@ -14,6 +14,10 @@ struct ArchiveFormat;
 // Tar headers of 512 bytes with octal sizes; the packed field holds the data offset.
 void ListTar(ByteSource& file, const MemberSink& sink);
 
+// Why the file is no TAR (its first header's checksum does not hold, or it is shorter than a
+// header); "" for a TAR, and for an empty file or one that begins with an end block.
+std::string TarFailure(ByteSource& file);
+
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& reader, std::string_view type);
 
 // The descriptors of the plain and the packed TAR.

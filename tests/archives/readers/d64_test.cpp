@@ -9,17 +9,21 @@
 
 #include "app/app.h"
 #include "archives/image_bytes.h"
+#include "archives/extract_members.h"
 #include "archives/read_archive.h"
 #include "archives/readers/d64.h"
 #include "archives/readers/member_listing.h"
 #include "fileops/file_operations_provider.h"
 #include "platform/filesystem.h"
+#include "shared/language.h"
 #include "shared/strings.h"
 #include "support/hang_guard.h"
 #include "support/null_ports.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "ui/headless.h"
+#include "ui/types.h"
 
 namespace zarvik {
 namespace {
@@ -186,17 +190,49 @@ TEST_F(D64Extraction, SelectedProgramsAreCopiedOutAlongTheirChains) {
 }
 
 // An existing file of the name is deleted first; when it stays (file operations that delete
-// nothing) the program is skipped and the file left as it was.
+// nothing) the program is skipped, named, and the file left as it was.
 TEST_F(D64Extraction, AnExistingFileIsReplacedOnlyWhenItCouldBeDeleted) {
     dir.write("out/HELLO", "mine");
     Select({"HELLO"});
     std::unique_ptr<FileOperationsPort> real = std::move(app.FileOps);
     test::Install<test::NullFileOperations>(app.FileOps, app);
-    ExtractFromD64(app);
+    EXPECT_EQ(ExtractFromD64(app), std::vector<std::string>{"HELLO"});
     EXPECT_EQ(Out("HELLO"), "mine");
     app.FileOps = std::move(real);
-    ExtractFromD64(app);
+    EXPECT_TRUE(ExtractFromD64(app).empty());
     EXPECT_EQ(Out("HELLO"), Data(608));
+}
+
+// A program whose name two entries of the folder have, but for their case (links both), is
+// written under its own name in place of its own link: the other link and what both point at
+// stay as they were. One whose place a folder takes is named, and the extraction's report
+// names it to the user.
+TEST_F(D64Extraction, ProgramsAreWrittenUnderTheirOwnNamesOrNamed) {
+    namespace fs = std::filesystem;
+    dir.write("elsewhere/one", "one");
+    dir.write("elsewhere/two", "two");
+    fs::create_symlink(dir.path() / "elsewhere/one", dir.path() / "out/HELLO");
+    fs::create_symlink(dir.path() / "elsewhere/two", dir.path() / "out/hello");
+    dir.mkdir("out/P4");
+    Select({"HELLO", "P4"});
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    app.Windows = &windows;
+    SetDefaultTexts(app);
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\out", true));
+    app.Windows = nullptr;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "out/HELLO")));
+    EXPECT_EQ(Out("HELLO"), Data(608));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "out/hello"), dir.path() / "elsewhere/two");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/one"), "one");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/two"), "two");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "out/P4"));
+    // The folder in the way could not be deleted, which the deletion says itself; then the
+    // report.
+    ASSERT_EQ(windows.MessageBoxes().size(), 2u);
+    const std::string& report = windows.MessageBoxes()[1].Prompt;
+    EXPECT_TRUE(report.starts_with("There were errors when extracting files !")) << report;
+    EXPECT_NE(report.find("\r  P4\r"), std::string::npos) << report;
 }
 
 }  // namespace

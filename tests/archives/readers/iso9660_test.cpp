@@ -434,7 +434,7 @@ TEST(IsoDirectory, ADirectoryEndsAtItsFirstInvalidRecord) {
 // Opening a damaged image ends: a folder that names itself shows itself again when entered,
 // a folder outside the file says "Hard Error" and leads back up to the folder it was
 // entered from, a root cut short lists what is there, a descriptor cut short leaves no root
-// to read and says "Hard Error".
+// to read, says "Hard Error" and is not entered.
 TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     test::HangGuard guard;
     const std::string root = Record(std::string(1, '\0'), 18, 2048, 2) + Record(std::string(1, '\1'), 18, 2048, 2) +
@@ -474,7 +474,8 @@ TEST_F(IsoImageTest, DamagedImagesEndAndSaySo) {
     file = "short.iso";
     ReadArchive(app, file);
     EXPECT_EQ(Side().ArchiveLast, -1);
-    EXPECT_EQ(app.Sides[0].SideEmpty, kTrue);
+    EXPECT_EQ(app.Sides[0].SideEmpty, kFalse);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
     ASSERT_EQ(windows.MessageBoxes().size(), 2u);
     EXPECT_EQ(windows.MessageBoxes()[1].Prompt, "Hard Error\rT:\\short.iso\rIts directory lies outside the file: the image is cut short, or no disc image.");
 }

@@ -135,17 +135,40 @@ TEST_F(ArchiveListingTest, ArchivesOfTheListerPrograms) {
 }
 
 // A 7z whose names are locked too cannot be listed without the password: the lister's
-// question ends at once and its last words are shown.
-TEST_F(ArchiveListingTest, LockedSevenZipSaysWhy) {
-    if (!platform::FindProgram("7z") || !Make("7z a -bd -psecret -mhe=on ../locked.7z d"))
+// question ends at once. Neither it nor a 7z cut short is entered: "Hard Error" gives the
+// lister's last words and what it wrote of the failure.
+TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
+    if (!platform::FindProgram("7z") || !Make("7z a -bd -psecret -mhe=on ../locked.7z d") ||
+        !Make("7z a -bd ../whole.7z d"))
         GTEST_SKIP() << "7z is not installed";
-    app.Opt.ArchiveAutoCheck = 1;
-    app.Opt.EnterInvalidArchives = 0;
-    std::string name = "locked.7z";
-    ReadArchive(app, name);
-    EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
-    ASSERT_FALSE(status.empty());
-    EXPECT_TRUE(status.back().starts_with("7Z: Enter password")) << status.back();
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    app.Windows = &windows;
+    const std::string whole = test::ReadHostFile(dir.path() / "whole.7z");
+    dir.write("cut.7z", whole.substr(0, 40));
+    struct Case {
+        const char* file;
+        const char* said;  // words of 7z the message gives
+    };
+    for (const Case& c : {Case{"locked.7z", "Enter password"}, Case{"cut.7z", "archive"}}) {
+        SCOPED_TRACE(c.file);
+        for (int16_t enter : {1, 0}) {
+            app.Opt.EnterInvalidArchives = enter;
+            app.Sides[0].DirType = kDirTypeDirectory;
+            const size_t before = windows.MessageBoxes().size();
+            std::string name = c.file;
+            ReadArchive(app, name);
+            // Entered as an empty view only where invalid archives are entered.
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
+            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
+            ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
+            const std::string& prompt = windows.MessageBoxes().back().Prompt;
+            EXPECT_TRUE(prompt.starts_with("Hard Error\rT:\\" + std::string(c.file) + "\r7z could not list it:\r"))
+                << prompt;
+            EXPECT_NE(prompt.find(c.said), std::string::npos) << prompt;
+        }
+    }
+    app.Windows = nullptr;
 }
 
 // A lister or JAR archiver that is not installed is named in the message, and nothing is listed.

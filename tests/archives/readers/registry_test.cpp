@@ -85,12 +85,7 @@ TEST_F(FormatTable, EachFormatIsKnownReadAndAnswersForItsListing) {
 // A C64 disk keeps the order of its directory: the listing takes that from its format when it
 // is read, and a listing read after it sorts again.
 TEST_F(FormatTable, OnlyTheDiskListingKeepsItsOrder) {
-    test::D64Image disk;
-    disk.Link(18, 0, 18, 1);
-    disk.Link(18, 1, 0, 0xFF);
-    disk.File({{17, 0}}, "b");
-    disk.Entry(18, 1, 0, 0x82, 17, 0, "B");
-    dir.write("a.d64", disk.bytes);
+    dir.write("a.d64", test::OneProgramDisk("B", "b"));
     dir.write("a.tar", DataFile("test_compat_tar_directory_1.tar"));
     std::string name = "a.d64";
     ReadArchive(app, name);

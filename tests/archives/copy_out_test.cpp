@@ -1,0 +1,139 @@
+// Members copied out of an opened archive or disk as a user does ("*!Copy" from the listing on
+// the left to the folder on the right), onto files that are there already: the question names
+// the member by its archive, and a disk's program is written under its own name, never
+// through a link of the destination.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "archives/archive_view.h"
+#include "archives/image_bytes.h"
+#include "commands/dispatcher.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
+#include "platform/filesystem.h"
+#include "platform/process.h"
+#include "shared/form_multi.h"
+#include "shared/language.h"
+#include "support/fake_ports.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "ui/headless.h"
+
+namespace zarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int16_t kCopyCode = 6;
+
+class CopyOutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.mkdir("data/src/docs");
+        dir.mkdir("dst");
+        dir.mkdir("temp");
+        platform::SetDriveMap("T=" + dir.str());
+        SetDefaultTexts(app);
+        InitListings(app);
+        app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
+        app.Opt.ArchiveAutoCheck = 1;
+        app.Opt.TempDir = "T:\\temp";
+        ws.AnswerMessageBoxes(ui::mb::Yes);
+        ws.OnModal("FormCopy", [](ui::Form&) {});
+        // "File exists" is answered Yes, after its text is kept.
+        ws.OnModal("FormMulti", [this](ui::Form& f) {
+            auto& multi = static_cast<FormMulti&>(f);
+            questions.push_back(multi.LabelMultiDescr.Caption());
+            multi.CommandMulti[kButtonYes].UserClick();
+        });
+    }
+    void TearDown() override { platform::SetDriveMap(""); }
+
+    // The archive opened on the left at the folder, the named rows selected and copied to the
+    // right.
+    void CopyOut(const std::string& archive, const std::string& folder, const std::vector<std::string>& rows) {
+        SetActiveSide(app, 1);
+        app.Sides[1].CurrentPath = "T:\\dst";
+        ReadDirectory(app, "T:\\dst");
+        SetActiveSide(app, 0);
+        app.Sides[0].CurrentPath = "T:\\data";
+        ReadDirectory(app, "T:\\data");
+        std::string file = archive;
+        app.Archives->ReadArchive(file);
+        ASSERT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+        SetArchiveFile(app, 0, "T:\\data\\" + archive);
+        SetArchivePath(app, 0, folder);
+        app.Archives->DisplayArchiveInWindow(folder);
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            for (const std::string& row : rows)
+                if (s.DirEntries[static_cast<size_t>(i)].Name == row) SetEntrySelected(app, 0, i, kTrue);
+        MarkSelectionChanged(app);
+        ExecuteCommand(app, kCopyCode, 0);
+    }
+
+    test::TempDir dir;
+    ui::HeadlessWindowSystem ws;
+    test::TestApp app{ws};
+    test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
+    std::vector<std::string> questions;
+};
+
+// Whether the members come out through the archiver program (7z) or the library (ZIP), the
+// question about the file in the way names the member in its archive.
+TEST_F(CopyOutTest, FileExistsNamesTheMemberInItsArchive) {
+    dir.write("data/src/docs/blob.bin", "the member's bytes");
+    struct Case {
+        const char* program;
+        const char* command;
+        const char* archive;
+    };
+    for (const Case& c : {Case{"7z", "7z a -bd ../pack.7z docs", "pack.7z"}, Case{"zip", "zip -qr ../pack.zip docs", "pack.zip"}}) {
+        SCOPED_TRACE(c.archive);
+        if (!platform::FindProgram(c.program) ||
+            !test::Shell("cd '" + dir.str() + "/data/src' && " + c.command + " >/dev/null 2>&1")) {
+            std::cout << c.program << " is not installed: " << c.archive << " not tried\n";
+            continue;
+        }
+        dir.write("dst/blob.bin", "older");
+        questions.clear();
+        CopyOut(c.archive, "docs", {"blob.bin"});
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string member = "T:\\data\\" + std::string(c.archive) + "\\docs\\blob.bin";
+        EXPECT_NE(questions[0].find("will be replaced with :  " + member + "\r"), std::string::npos) << questions[0];
+        EXPECT_EQ(questions[0].find("T:\\temp"), std::string::npos) << questions[0];
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/blob.bin"), "the member's bytes");
+    }
+}
+
+// A disk's program whose name two links of the destination have, but for their case, comes
+// out under its own name, in place of its own link, whether copied through the temporary
+// directory or extracted straight into the destination: the other link and what both point
+// at stay as they were.
+TEST_F(CopyOutTest, ADiskProgramIsWrittenUnderItsOwnNameBesideItsCaseTwin) {
+    dir.write("data/disk.d64", test::OneProgramDisk("F.TXT", "from the disk"));
+    dir.write("elsewhere/one", "one");
+    dir.write("elsewhere/two", "two");
+    for (const int16_t direct : {0, 1}) {
+        SCOPED_TRACE(direct);
+        app.Opt.DirectExtract = direct;
+        for (const char* name : {"F.TXT", "f.txt"}) fs::remove(dir.path() / "dst" / name);
+        fs::create_symlink(dir.path() / "elsewhere/one", dir.path() / "dst/F.TXT");
+        fs::create_symlink(dir.path() / "elsewhere/two", dir.path() / "dst/f.txt");
+        CopyOut("disk.d64", "", {"F.TXT"});
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "dst/F.TXT")));
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/F.TXT"), "from the disk");
+        EXPECT_EQ(fs::read_symlink(dir.path() / "dst/f.txt"), dir.path() / "elsewhere/two");
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/one"), "one");
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/two"), "two");
+    }
+}
+
+}  // namespace
+}  // namespace zarvik
