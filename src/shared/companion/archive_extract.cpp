@@ -155,7 +155,6 @@ std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
 // One member's header as the extraction reads it; the texts stay valid until the next one.
 struct Header {
     const char* Path = nullptr;      // UTF-8 where the reader knows the name's code
-    bool PathIsUtf8 = false;         // known to be UTF-8 (not looked at again)
     const char* HardLink = nullptr;  // the member a hard link copies
     const char* SymLink = nullptr;
     unsigned Type = 0;  // AE_IFREG, AE_IFDIR, AE_IFLNK ...
@@ -263,7 +262,7 @@ private:
     // The member's name as the listing shows it.
     std::string NameOf(const Header& header, size_t place) {
         const char* raw = header.Path;
-        std::string own = raw == nullptr ? std::string() : header.PathIsUtf8 ? SafeMemberPath(raw) : ListedPath(raw);
+        std::string own = raw != nullptr ? ListedPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
             byPlace_ = false;
@@ -584,7 +583,6 @@ private:
         using TarKind = TarMember::Kind;
         const TarKind kind = member_.Type;
         header.Path = member_.Path.c_str();
-        header.PathIsUtf8 = true;  // the reader here takes no other name
         header.HardLink = kind == TarKind::HardLink ? member_.LinkName.c_str() : nullptr;
         header.SymLink = kind == TarKind::SymbolicLink ? member_.LinkName.c_str() : nullptr;
         header.Type = kind == TarKind::Folder ? AE_IFDIR : kind == TarKind::SymbolicLink ? AE_IFLNK : AE_IFREG;
