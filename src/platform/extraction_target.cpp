@@ -279,6 +279,17 @@ int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
     return create();
 }
 
+bool ExtractionTarget::WriteAt(int fd, const void* bytes, size_t size, int64_t offset) {
+    const auto* p = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, p + done, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;

@@ -786,6 +786,14 @@ int64_t File::Read(void* buffer, size_t bytes) {
     return Repeat(bytes, [&](size_t done) { return ::read(fd_, p + done, bytes - done); });
 }
 
+int64_t File::ReadAt(int64_t position, void* buffer, size_t bytes) const {
+    if (fd_ < 0 || position < 0) return -1;
+    auto* p = static_cast<char*>(buffer);
+    return Repeat(bytes, [&](size_t done) {
+        return ::pread(fd_, p + done, bytes - done, static_cast<off_t>(position + static_cast<int64_t>(done)));
+    });
+}
+
 int64_t File::Write(const void* buffer, size_t bytes) {
     if (fd_ < 0) return -1;
     if (!WriteAll(fd_, static_cast<const char*>(buffer), bytes)) return -1;

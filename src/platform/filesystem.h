@@ -398,6 +398,9 @@ public:
     // Bytes read or written; -1 on error.
     int64_t Read(void* buffer, size_t bytes);
     int64_t Write(const void* buffer, size_t bytes);
+    // Bytes read from `position` on, without moving the file's position: fewer only where the
+    // file ends; -1 when an error comes before the first byte.
+    int64_t ReadAt(int64_t position, void* buffer, size_t bytes) const;
     // Copies bytes from the source's position to this file's position inside the kernel
     // (copy_file_range), both positions moving on: the bytes copied, short at the source's
     // end; -1 with errno when nothing could be copied (EXDEV, EINVAL or ENOSYS where the

@@ -103,9 +103,13 @@ std::string ZipLocalName(std::string_view path, int64_t at);
 // in front of the archive (a self-extracting program, padding).
 bool HasZipDirectory(std::string_view path);
 
-// A member name without the "./" that archivers put before the names of `tar -cf x.tar .`:
-// it names no folder. "." and "./" alone give an empty name.
-std::string_view WithoutCurrentFolderPrefix(std::string_view name);
+// A stored member name as the listings show it: UTF-8 (a name that is none is read as
+// Windows-1252), and without the "." steps and empty ones between its folders, which name no
+// folder: "./a" (as `tar -cf x.tar .` writes every name), "pk/./docs/f" and "pk//docs/f" are
+// "a", "pk/docs/f" and "pk/docs/f", as the extraction finds them. A folder keeps its closing
+// "/"; "." and "./" alone give an empty name; the "/" that begins an absolute name stays.
+// A string the caller hands over is given back as it is where it needs no change.
+std::string MemberNameText(std::string stored);
 
 // One member as a listing program reports it.
 struct ListedArchiveMember {
