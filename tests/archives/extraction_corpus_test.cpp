@@ -25,6 +25,7 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/open_listing.h"
 #include "archives/readers/member_listing.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
@@ -144,12 +145,7 @@ protected:
     // The archive opened on the left (false when the program does not open it), every row
     // selected and copied to the folder on the right.
     bool CopyOut(const std::string& name) {
-        SetActiveSide(app, 1);
-        app.Sides[1].CurrentPath = "T:\\dst";
-        ReadDirectory(app, "T:\\dst");
-        SetActiveSide(app, 0);
-        app.Sides[0].CurrentPath = "T:\\data";
-        ReadDirectory(app, "T:\\data");
+        test::ReadBothSides(app, "T:\\data", "T:\\dst");
         std::string file = name;
         app.Archives->ReadArchive(file);
         if (app.ArchiveListings[0].ArchiveType.empty() || app.ArchiveListings[0].ArchiveLast < 0) return false;
