@@ -1,9 +1,9 @@
 // Copy, move and delete as the user starts them, each a whole process against the Unix tool
 // doing the same work on the same data in the same run: one 1 GiB file (its source cached and
-// not), a tree of 10,000 small files (times, modes and extended attributes carried, as
-// `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
-// the disk, and a tree of 10,000 files deleted (100 folders of 4 KiB files, and nested
-// folders of varied sizes as a user's data lies).
+// not), trees of 1,000 and 10,000 small files (times, modes and extended attributes carried,
+// as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
+// the disk, and a tree of 10,000 files deleted (the trees: 100 folders of 4 KiB files, and
+// for 10,000 files also nested folders of varied sizes as a user's data lies).
 //
 // This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
 // [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
@@ -169,11 +169,16 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The argument is the number of files.
+// The arguments: the number of files, and 0 for folders of 100 files of 4 KiB, 1 for nested
+// folders of varied sizes (MakeNestedTree).
 void BM_CopyTreeAgainstCpR(benchmark::State& state) {
     Scratch s(kDisk, "tree");
     fs::create_directories(s / "ours");
-    MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
+    if (state.range(1) == 1) {
+        MakeNestedTree(s / "src/tree", static_cast<int>(state.range(0)));
+    } else {
+        MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
+    }
     RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "tree", (s / "ours").string()},
                      {"cp", "-r", "--preserve=mode,timestamps,xattr", (s / "src/tree").string(), (s / "cp").string()},
                      [&] {
@@ -181,7 +186,13 @@ void BM_CopyTreeAgainstCpR(benchmark::State& state) {
                          fs::remove_all(s / "cp");
                      }});
 }
-BENCHMARK(BM_CopyTreeAgainstCpR)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTreeAgainstCpR)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
     Scratch memory(kMemory, "move");

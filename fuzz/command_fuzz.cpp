@@ -9,28 +9,24 @@
 #include "app/app.h"
 #include "app/wiring.h"
 #include "commands/command_table.h"
-#include "shared/language.h"
-#include "ui/headless.h"
+
+#include "fuzz_program.h"
 
 namespace {
 
-zarvik::App& FuzzApp() {
-    static zarvik::App* app = [] {
-        using namespace zarvik;
-        CommandRegistry rows;
-        RegisterCommandRows(rows);
-        std::vector<CommandRow> inert(rows.Rows().begin(), rows.Rows().end());
-        for (CommandRow& row : inert) row.Handler = nullptr;
-        auto* a = new App;
-        auto* windows = new ui::HeadlessWindowSystem;
-        windows->AnswerMessageBoxes(ui::mb::OK);
-        a->Windows = windows;
-        SetDefaultTexts(*a);
-        if (!a->CommandRows.Register(inert)) std::abort();
-        return a;
-    }();
-    return *app;
+// The program's rows without their handlers, in place before the wiring, which keeps them.
+void InertRows(zarvik::App& app) {
+    using namespace zarvik;
+    CommandRegistry rows;
+    RegisterCommandRows(rows);
+    std::vector<CommandRow> inert(rows.Rows().begin(), rows.Rows().end());
+    for (CommandRow& row : inert) row.Handler = nullptr;
+    CommandRegistry kept;
+    if (!kept.Register(inert)) std::abort();
+    SetCommandRows(app, std::move(kept));
 }
+
+zarvik::App& FuzzApp() { return FuzzProgramState(InertRows); }
 
 }  // namespace
 

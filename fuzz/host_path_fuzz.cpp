@@ -11,12 +11,13 @@
 
 #include "platform/filesystem.h"
 
+#include "fuzz_folder.h"
+
 namespace {
 
 const std::string& Root() {
     static const std::string root = [] {
-        char dir[] = "/tmp/zarvik_fuzz_XXXXXX";
-        std::string r = ::mkdtemp(dir) ? dir : "/tmp/zarvik_fuzz";
+        const std::string r = FuzzFolder();
         // A few names to find without regard to case, and one with a forbidden character.
         ::mkdir((r + "/Dir").c_str(), 0700);
         ::mkdir((r + "/Dir/Sub").c_str(), 0700);

@@ -9,13 +9,11 @@
 #include "app/app.h"
 #include "shared/language.h"
 
+#include "fuzz_program.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
-    static App* app = [] {
-        auto* a = new App;
-        SetDefaultTexts(*a);
-        return a;
-    }();
+    static App* const app = &FuzzProgramState();
     static const size_t texts = app->Language.LanguageText.size();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string file = (size > 0 && data[0] == '!') ? std::string(bytes.substr(1))

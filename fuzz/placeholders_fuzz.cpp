@@ -13,12 +13,13 @@
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
+#include "fuzz_folder.h"
+
 namespace {
 
 zarvik::App& FuzzApp() {
     static zarvik::App* app = [] {
-        char dir[] = "/tmp/zarvik_fuzz_XXXXXX";
-        const std::string root = ::mkdtemp(dir) ? dir : "/tmp";
+        const std::string root = FuzzFolder();
         const std::string registry = root + "/registry.txt";
         if (std::FILE* f = std::fopen(registry.c_str(), "w")) {
             std::fputs("[HKEY_CURRENT_USER\\Software\\Fuzz]\n\"Path\"=\"C:\\\\\"\n@=\"*REG_HKCU\\\\Software\\\\Fuzz:\\\\\"\n", f);

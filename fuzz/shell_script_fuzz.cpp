@@ -38,6 +38,9 @@
 #include "shared/strings.h"
 #include "ui/headless.h"
 
+#include "fuzz_folder.h"
+#include "fuzz_program.h"
+
 namespace {
 
 using namespace zarvik;
@@ -67,18 +70,12 @@ struct Fuzz {
 Fuzz& State() {
     static Fuzz fuzz = [] {
         Fuzz f;
-        char dir[] = "/tmp/zarvik_shell_fuzz_XXXXXX";
-        f.root = ::mkdtemp(dir) ? dir : "/tmp";
+        f.root = FuzzFolder();
         ::mkdir((f.root + "/left").c_str(), 0700);
         ::mkdir((f.root + "/right").c_str(), 0700);
         ::mkdir((f.root + "/run").c_str(), 0700);
         platform::SetDriveMap("C=" + f.root);
-        f.app = new App;
-        auto* windows = new ui::HeadlessWindowSystem;
-        windows->AnswerMessageBoxes(ui::mb::OK);
-        f.app->Windows = windows;
-        SetDefaultTexts(*f.app);
-        ConnectCoreProviders(*f.app);
+        f.app = &FuzzProgramState();
         f.app->ExternalCommands = std::make_unique<KeepingRunner>(*f.app);
         f.app->StandardRequester = new AnsweringRequester;
         f.app->Opt.Buttons.resize(2);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <string>
+
+#include "platform/filesystem.h"
 #include "shared/companion/tar_members.h"
 #include "shared/textfile.h"
 
@@ -16,7 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ::close(fd);
         return 0;
     }
-    zarvik::companion::TarMembers tar(fd);
+    // The reader takes a file the platform opened by a program path: the input's descriptor,
+    // through a drive over this process's descriptors.
+    static const bool mapped = (zarvik::platform::SetDriveMap("F=/proc/self/fd"), true);
+    zarvik::platform::File file;
+    if (!mapped || !file.Open("F:\\" + std::to_string(fd), zarvik::platform::File::Mode::Read)) {
+        ::close(fd);
+        return 0;
+    }
+    zarvik::companion::TarMembers tar(file);
     zarvik::companion::TarMember m;
     while (tar.Next(m) == zarvik::companion::TarMembers::Step::Member) {
         if (m.Path.empty() || !zarvik::IsValidUtf8(m.Path)) std::abort();

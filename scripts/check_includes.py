@@ -2,7 +2,13 @@
 """Prints the include matrix between the folders of src/ and fails on an include that goes
 up or sideways against the floors: a folder includes only its own headers and those of lower
 floors. App (app/app.h) and the plain state headers (*_state.h) may be included from
-anywhere, since App aggregates every subsystem's state."""
+anywhere, since App aggregates every subsystem's state.
+
+It also fails on a POSIX or Linux system header included outside src/platform/, the one
+floor that speaks to the system: the headers of the C and C++ standards are everyone's, but
+<unistd.h>, <fcntl.h>, <sys/...>, <dirent.h>, <dlfcn.h> and their kind are the platform's.
+
+Usage: check_includes.py [source folder] (default: the src/ beside this script's folder)."""
 import os
 import re
 import sys
@@ -12,6 +18,20 @@ FLOORS = {
     "archives": 5, "commands": 6, "mainwindow": 7, "configedit": 7, "tools": 7, "gui": 8, "app": 9,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+
+# Folders of headers that belong to the system interface as a whole.
+SYSTEM_FOLDERS = ("sys/", "linux/", "asm/", "asm-generic/", "bits/", "gnu/", "arpa/", "net/", "netinet/",
+                  "netpacket/", "scsi/", "mtd/", "rdma/", "sound/", "video/", "xen/")
+# Headers of POSIX that the C standard does not have, and those of Linux and its C library.
+SYSTEM_HEADERS = frozenset("""
+    aio.h cpio.h dirent.h dlfcn.h fcntl.h fmtmsg.h fnmatch.h ftw.h glob.h grp.h iconv.h langinfo.h
+    libgen.h monetary.h mqueue.h ndbm.h netdb.h nl_types.h poll.h pthread.h pwd.h regex.h sched.h
+    search.h semaphore.h spawn.h strings.h stropts.h syslog.h tar.h termios.h trace.h ulimit.h
+    unistd.h utime.h utmpx.h wordexp.h
+    alloca.h byteswap.h elf.h endian.h err.h error.h execinfo.h features.h fts.h getopt.h ifaddrs.h
+    link.h malloc.h mcheck.h mntent.h paths.h pty.h shadow.h sysexits.h ucontext.h utmp.h
+    """.split())
 
 
 def allowed(source: str, target: str) -> bool:
@@ -23,8 +43,14 @@ def allowed(source: str, target: str) -> bool:
     return FLOORS[folder] < FLOORS[source]
 
 
-def main() -> int:
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+def is_system_header(header: str) -> bool:
+    """True for a POSIX or Linux header that only the platform floor may include."""
+    header = header.strip()
+    return header.startswith(SYSTEM_FOLDERS) or header in SYSTEM_HEADERS
+
+
+def check(root: str):
+    """The include matrix between the folders below root, and a line for each offence."""
     matrix: dict[tuple[str, str], int] = {}
     bad: list[str] = []
     for dirpath, _, files in os.walk(root):
@@ -36,6 +62,12 @@ def main() -> int:
             source = rel.split("/", 1)[0]
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    system = SYSTEM_INCLUDE.match(line)
+                    if system:
+                        if source != "platform" and is_system_header(system.group(1)):
+                            bad.append(f"src/{rel}:{number}: {source} includes the system header <{system.group(1)}>,"
+                                       " which only platform/ may")
+                        continue
                     m = INCLUDE.match(line)
                     if not m:
                         continue
@@ -46,6 +78,12 @@ def main() -> int:
                     matrix[(source, folder)] = matrix.get((source, folder), 0) + 1
                     if not allowed(source, target):
                         bad.append(f"src/{rel}:{number}: {source} (floor {FLOORS[source]}) includes {target}")
+    return matrix, bad
+
+
+def main(argv: list[str]) -> int:
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    matrix, bad = check(root)
     folders = sorted(FLOORS, key=lambda d: (FLOORS[d], d))
     width = max(len(d) for d in folders)
     print("includes from (rows) into (columns)".ljust(width))
@@ -62,4 +100,4 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

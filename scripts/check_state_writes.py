@@ -695,8 +695,9 @@ def units(src: str, build: str):
                 path = os.path.normpath(os.path.join(command.get("directory", ""), command["file"]))
                 if path.startswith(src + os.sep):
                     found[path] = compile_flags(command)
-    # A batched build names its batches, not the files in them: a file without a command of
-    # its own is read with the plain flags.
+    # Every file has a command of its own once the build has run (the batches' entries are
+    # split into their files); one without, in a folder not built yet, is read with the plain
+    # flags.
     for dirpath, _, files in os.walk(src):
         for name in files:
             if name.endswith(".cpp"):

@@ -12,15 +12,15 @@
 #include "platform/filesystem.h"
 #include "shared/companion/archive_listing.h"
 
+#include "../fuzz_folder.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
     if (size == 0) return 0;
     static const std::string dir = [] {
-        char pattern[] = "/tmp/zarvik_fuzz_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr) std::abort();
-        platform::SetDriveMap(std::string("T=") + made);
-        return std::string(made);
+        const std::string made = FuzzFolder();
+        platform::SetDriveMap("T=" + made);
+        return made;
     }();
     std::FILE* f = std::fopen((dir + "/a").c_str(), "wb");
     if (f == nullptr) return 0;
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           : code == companion::kArchiveRar ? library.readNextRarEntry(entry, name)
                                                            : library.readNextLhaEntry(entry, name);
         if (r < 0) break;
-        if (r > 1) std::abort();
+        if (r > 2) std::abort();  // 2: a member that names no file of its own, passed over
     }
     library.closeArchive();
     return 0;

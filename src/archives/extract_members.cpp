@@ -1,6 +1,8 @@
 #include "archives/extract_members.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,50 @@ std::vector<companion::ArchiverDllItem> SelectedItems(const App& app, const std:
     return items;
 }
 
+// The listing's members below the selected rows, counted, and where `paths` is given each
+// one's path as the selection names members (`folder` in front, "/" between folders, no
+// closing "/"): what the extraction must write or name.
+size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std::string>* paths) {
+    const auto a = static_cast<size_t>(app.ActiveSide);
+    const ArchiveListing& v = app.ArchiveListings[a];
+    std::string shown = UpperCase(v.ArchivePath);
+    if (!shown.empty() && !shown.ends_with('/')) shown += '/';
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the upper-cased name: a folder
+    for (const SelectedRow& row : SelectedRows(app)) rows.emplace(UpperCase(row.Name), row.IsDir);
+    // Every row of the folder chosen, as most often: every member below it is, and no row
+    // needs to be looked up.
+    const SideState& s = app.Sides[a];
+    int32_t shownRows = 0;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i)
+        shownRows += s.DirEntries[static_cast<size_t>(i)].Name != ".." ? 1 : 0;
+    const bool wholeFolder = static_cast<size_t>(shownRows) == rows.size();
+    const std::string prefix = ForwardSlashes(folder);
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
+    const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    size_t count = 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        const ArchiveEntry& e = table[static_cast<size_t>(i)];
+        if (e.UpperName.size() <= shown.size() || !e.UpperName.starts_with(shown)) continue;
+        if (!wholeFolder) {
+            const std::string_view rest = std::string_view(e.UpperName).substr(shown.size());
+            const size_t slash = rest.find('/');
+            const auto row = rows.find(rest.substr(0, slash));
+            // A file's row holds nothing below it.
+            if (row == rows.end() || (!row->second && slash != std::string_view::npos && slash + 1 < rest.size())) continue;
+        }
+        ++count;
+        if (paths == nullptr) continue;
+        std::string path = prefix + e.Name.substr(shown.size());
+        while (path.ends_with('/')) path.pop_back();
+        paths->push_back(std::move(path));
+    }
+    return count;
+}
+
 // False when no library call extracts the type.
 bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
@@ -118,7 +164,14 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     request.DataChecked = format.LibraryChecksData;
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
-    const companion::ExtractionResult result = companion::ExtractMembers(request);
+    companion::ExtractionResult result = companion::ExtractMembers(request);
+    // Every chosen member comes out or is named: those the extraction did not reach, or
+    // found under another name, are looked for below the base.
+    if (result.Written + result.Skipped + result.Failed.size() < ChosenMembers(app, folder, nullptr)) {
+        std::vector<std::string> chosen;
+        ChosenMembers(app, folder, &chosen);
+        companion::NameMembersNotFound(request, chosen, result);
+    }
     ReportArchiverError(app, result.Code, result.Failed);
     return true;
 }
@@ -205,7 +258,7 @@ void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>&
     // The members that did not come out, a screenful at most.
     constexpr size_t kShownMembers = 10;
     for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + SlashToBackslash(members[i]);
-    if (members.size() > kShownMembers) text += "\r  ...";
+    if (members.size() > kShownMembers) text += "\r  ... " + NumberText(static_cast<int64_t>(members.size() - kShownMembers)) + " more";
     text += "\r" + app.Language.Text(kTextContinueOrIgnore);
     const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
     if (answer == ui::mb::Cancel) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kBatchNumbers = 100000;
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimCommand(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
@@ -42,6 +42,20 @@ std::string MarkerPath(const App& app, std::string_view name) {
 std::string BatchPath(const App& app, std::string_view name) {
     return JoinPath(app.Opt.TempDir, std::string(name) + ".bat");
 }
+// Taken by the shell that runs the batch, with its process id: a batch runs once, and its
+// start shows.
+std::string StartMarkPath(const App& app, std::string_view name) {
+    return JoinPath(app.Opt.TempDir, std::string(name) + ".run");
+}
+
+// What a terminal runs ("$1" the start mark, "$2" the shell, "$3" the batch): the start
+// mark is taken, and the batch's shell started in this shell's place, so that the mark holds
+// its process id. A start that finds the mark taken, or the batch gone (it has run), ends
+// without running anything.
+constexpr std::string_view kTakeStartMark =
+    "[ -e \"$3\" ] || exit 0; set -C; { echo $$ > \"$1\"; } 2>/dev/null || exit 0; shift; exec \"$@\"";
+// How often the start in a terminal is looked for.
+constexpr int kStartPollMs = 20;
 
 bool IsHidden(std::string_view path, bool& exists) {
     const auto attributes = platform::GetFileAttributes(path);
@@ -58,7 +72,7 @@ bool NonEmptyFile(std::string_view path) {
 std::string FirstWord(std::string_view command) {
     std::string word;
     char quote = 0;
-    for (char c : Trim(command)) {
+    for (char c : TrimCommand(command)) {
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
@@ -107,6 +121,7 @@ void ExternalCommandsProvider::CleanTempBatchFiles() {
         platform::DeleteFile(JoinPath(app_.Opt.TempDir, f.Name));
         platform::DeleteFile(BatchPath(app_, name));
         platform::DeleteFile(JoinPath(app_.Opt.TempDir, name + ".pif"));
+        platform::DeleteFile(StartMarkPath(app_, name));
     }
 }
 
@@ -128,6 +143,7 @@ std::string ExternalCommandsProvider::CreateTempBatchFile() {
             continue;
         }
         platform::SetFileAttributes(MarkerPath(app_, name), platform::kAttrHidden);
+        platform::DeleteFile(StartMarkPath(app_, name));  // left by a batch that was killed
         return name;
     }
     return {};
@@ -141,25 +157,65 @@ bool ExternalCommandsProvider::WriteTempBatchFile(std::string_view name, const s
     return batch.Write(script.data(), script.size()) == static_cast<int64_t>(script.size());
 }
 
-void ExternalCommandsProvider::ReapFinished() {
-    std::erase_if(running_, [](int pid) { return platform::ProcessExitCode(pid).has_value(); });
-}
-
-std::optional<int> ExternalCommandsProvider::Start(std::vector<std::string> argv, bool inputFromNull) {
-    ReapFinished();
+std::optional<platform::ChildProcess> ExternalCommandsProvider::Start(std::vector<std::string> argv,
+                                                                    bool inputFromNull) {
     platform::StartRequest request{std::move(argv), {}, inputFromNull};
     if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
-    auto pid = platform::StartProcess(request);
-    if (!pid && !request.HostDirectory.empty()) {
+    auto started = platform::StartProcess(request);
+    if (!started && !request.HostDirectory.empty()) {
         request.HostDirectory.clear();
-        pid = platform::StartProcess(request);
+        started = platform::StartProcess(request);
     }
-    if (pid) running_.push_back(*pid);
-    return pid;
+    return started;
 }
 
-bool ExternalCommandsProvider::Running(int pid) const {
-    return std::find(running_.begin(), running_.end(), pid) != running_.end();
+void ExternalCommandsProvider::Pause(int milliseconds) {
+    if (app_.Windows != nullptr)
+        PauseWithEvents(app_, milliseconds);
+    else
+        app_.Clock->Sleep(milliseconds);
+}
+
+std::optional<std::string> ExternalCommandsProvider::StartInTerminal(const std::vector<std::string>& terminal,
+                                                                     const std::string& comspec,
+                                                                     const std::string& hostScript,
+                                                                     std::string_view name, BatchRun& run) {
+    const std::string failed = "The terminal program " + terminal.front() + " could not ";
+    const auto startMark = platform::ToHostPath(StartMarkPath(app_, name));
+    if (!startMark) return failed + "be given the batch";
+    std::vector<std::string> argv = terminal;
+    argv.insert(argv.end(), {"/bin/sh", "-c", std::string(kTakeStartMark), "zarvik", *startMark, comspec, hostScript});
+    run.Process = Start(std::move(argv), false);
+    if (!run.Process) return failed + "be started";
+    for (;;) {
+        if ((run.Shell = StartedShell(name))) return std::nullopt;
+        if (const auto code = run.Process->ExitCode()) {
+            // Ended without a start: a terminal that hands its command to another process
+            // returns at once, and successfully; one that could not open says so by its status.
+            if (*code == 0) return std::nullopt;
+            // The mark is taken here before the batch runs without a window, so that a start
+            // the terminal made after all cannot run it a second time; where it is taken
+            // already, the batch has started.
+            platform::File mark;
+            if (!mark.Open(StartMarkPath(app_, name), platform::File::Mode::CreateNew, platform::File::Links::Refuse))
+                return std::nullopt;
+            run.Process.reset();
+            return failed + "start (exit status " + std::to_string(*code) + ")";
+        }
+        if (force_ && force_->Reactivated) return std::nullopt;
+        Pause(kStartPollMs);
+    }
+}
+
+std::optional<int> ExternalCommandsProvider::StartedShell(std::string_view name) const {
+    const auto text = platform::ReadWholeFile(StartMarkPath(app_, name), 64);
+    if (!text || text->empty() || text->back() != '\n') return std::nullopt;
+    int pid = 0;
+    for (const char c : std::string_view(*text).substr(0, text->size() - 1)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000 / 10) return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
 }
 
 bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
@@ -175,21 +231,23 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
 
     const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
     const auto hostScript = platform::ToHostPath(batchPath);
-    std::vector<std::string> argv;
+    BatchRun run;
     bool quiet = style == kStyleMinimizedNoFocus;
-    if (!quiet) {
-        if (auto terminal = platform::TerminalCommand()) {
-            argv = std::move(*terminal);
+    const bool startable = hostScript && platform::FindProgram(comspec);
+    if (startable && !quiet) {
+        if (const auto terminal = platform::TerminalCommand()) {
+            if (const auto failure = StartInTerminal(*terminal, comspec, *hostScript, name, run)) {
+                quiet = true;
+                app_.Main->SetStatusText(*failure + ": the batch runs without a window");
+            }
         } else {
             quiet = true;
             app_.Main->SetStatusText("No terminal program is installed (x-terminal-emulator, or ZARVIK_TERMINAL): "
                                      "the batch runs without a window");
         }
     }
-    argv.push_back(comspec);
-    argv.push_back(hostScript ? *hostScript : std::string(batchPath));
-    const std::optional<int> pid = hostScript ? Start(std::move(argv), quiet) : std::nullopt;
-    if (!pid) {
+    if (startable && quiet) run.Process = Start({comspec, *hostScript}, true);
+    if (!run.Process) {
         if (force_) force_->Hide();
         platform::SetFileAttributes(marker, platform::kAttrNormal);
         return false;
@@ -198,20 +256,20 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
 
     if (IsSet(app_.CommandWaits)) {
         for (;;) {
-            if (app_.Windows != nullptr)
-                PauseWithEvents(app_, app_.Opt.DOSDelay);
-            else
-                app_.Clock->Sleep(app_.Opt.DOSDelay);
-            ReapFinished();
+            Pause(app_.Opt.DOSDelay);
             if (awaited && NonEmptyFile(app_.WaitForFile)) awaited = false;
             bool exists = false;
             const bool hidden = IsHidden(marker, exists);
-            // The batch has ended once its marker shows; an awaited file that is still
-            // missing then will not come. Run without a window the interpreter is the
-            // process itself, and its end is the batch's end whatever its lines did; a
-            // terminal may hand its command to another process and return at once.
-            if (!exists || (force_ && force_->Reactivated) || !hidden || (quiet && !Running(*pid))) break;
+            if (!exists || (force_ && force_->Reactivated) || !hidden) break;
+            // The batch has ended once its shell has, whatever its lines did (a shell that
+            // was killed never shows its marker): without a window the shell is the process
+            // started here; in a terminal, the one that took the start mark.
+            if (quiet ? run.Process->ExitCode().has_value() : !platform::ProcessRuns(run.Shell.value_or(0))) {
+                if (quiet || run.Shell) break;
+                run.Shell = StartedShell(name);
+            }
         }
+        // An awaited file that is still missing once the batch has ended will not come.
         if (awaited && !NonEmptyFile(app_.WaitForFile)) ran = false;
     }
     if (force_) force_->Hide();
@@ -229,35 +287,32 @@ bool ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, s
 }
 
 void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {
-    command = std::string(Trim(command));
+    command = std::string(TrimCommand(command));
     const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
-    ReapFinished();
     if (!platform::FindProgram(FirstWord(command))) {
         MessageBox(app_, app_.Language.Text(6));
         return;
     }
     platform::StartRequest request{{comspec, "-c", command}, {}, true};
     if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
-    const auto pid = platform::StartProcess(request);
-    if (!pid) {
+    auto program = platform::StartProcess(request);
+    if (!program) {
         MessageBox(app_, app_.Language.Text(6));
         return;
     }
     app_.Main->SetStatusText("Running external program ... Exit to continue ...");
     for (;;) {
         if (app_.Windows != nullptr) app_.Windows->DoEvents();
-        if (platform::ProcessExitCode(*pid)) break;
-        if (app_.Windows != nullptr)
-            PauseWithEvents(app_, app_.Opt.WINDelay);
-        else
-            app_.Clock->Sleep(app_.Opt.WINDelay);
+        if (program->ExitCode()) break;
+        Pause(app_.Opt.WINDelay);
     }
 }
 
 int16_t ExternalCommandsProvider::RunProgram(std::string_view command, int16_t /*style*/) {
     if (!platform::FindProgram(FirstWord(command))) return kTrue;
     const std::string comspec = platform::GetEnv("COMSPEC").value_or("/bin/sh");
-    return Start({comspec, "-c", std::string(Trim(command))}, true) ? kFalse : kTrue;
+    // Nobody follows the program: it is reaped once it ends.
+    return Start({comspec, "-c", std::string(TrimCommand(command))}, true) ? kFalse : kTrue;
 }
 
 void ExternalCommandsProvider::AddTextToList(std::string_view text) {

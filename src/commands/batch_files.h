@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
 #include "shared/ports/external_commands.h"
 
 namespace zarvik {
@@ -48,13 +49,24 @@ public:
     FormForce* Force() { return force_.get(); }
 
 private:
-    // Starts the argument vector; the process is remembered so that it is reaped. The
-    // process id, or nullopt when nothing could be started.
-    std::optional<int> Start(std::vector<std::string> argv, bool inputFromNull);
-    void ReapFinished();
-    // True while a process that Start gave has not ended.
-    bool Running(int pid) const;
-    std::vector<int> running_;
+    // A batch's run: the process started for it (its shell, or the terminal that runs it) and,
+    // in a terminal, the id of the shell that took the batch's start mark.
+    struct BatchRun {
+        std::optional<platform::ChildProcess> Process;
+        std::optional<int> Shell;
+    };
+    // Starts the argument vector in the current directory (or the program's own where that
+    // cannot be entered); nullopt when nothing could be started.
+    std::optional<platform::ChildProcess> Start(std::vector<std::string> argv, bool inputFromNull);
+    // Starts the batch in the terminal and waits until it has started there or the terminal
+    // has ended. What went wrong when the terminal could not be started, or ended without
+    // starting the batch, which then cannot start any more; else nullopt, with `run` filled.
+    std::optional<std::string> StartInTerminal(const std::vector<std::string>& terminal, const std::string& comspec,
+                                               const std::string& hostScript, std::string_view name, BatchRun& run);
+    // The process id the batch's start mark holds, once it is written whole.
+    std::optional<int> StartedShell(std::string_view name) const;
+    // Lets window events run meanwhile, where there is a window system.
+    void Pause(int milliseconds);
     std::unique_ptr<FormForce> force_;
 };
 

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kPreamble =
     "#!/bin/sh\n"
     "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n"
-    "zarvik_done() { rm -f -- \"${0%.bat}.ind\" \"${0%.bat}.pif\" \"$0\"; }\n";
+    "zarvik_done() { rm -f -- \"${0%.bat}.ind\" \"${0%.bat}.pif\" \"${0%.bat}.run\" \"$0\"; }\n";
 constexpr std::string_view kPauseLine = "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer";
 // Characters after a backslash that make it the user's escape rather than a path separator.
 constexpr std::string_view kEscapedAfterValue = "\"'\\$`";

@@ -27,10 +27,6 @@ void ShowActualSide(App& app) {
     app.Main->ShowActualSide();
 }
 
-bool OutputListShown(const App& app) {
-    return app.Main->OutputListVisible();
-}
-
 bool AnySelected(const SideState& side) {
     if (IsSet(side.SideEmpty)) return false;
     const int32_t last = std::min<int32_t>(side.LastEntry, static_cast<int32_t>(side.DirEntries.size()) - 1);
@@ -83,7 +79,7 @@ void GoParent(App& app, std::string_view pathView) {
 }
 
 void ReadParentOfSide(App& app, int side) {
-    if (OutputListShown(app) || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;
+    if (app.Main->OutputListVisible() || IsSet(app.CommandBusy) || IsSet(app.TetrisRunning)) return;
     app.SelectionChanged = kTrue;
     const int16_t before = app.ActiveSide;
     app.ActiveSide = static_cast<int16_t>(side);

@@ -30,8 +30,6 @@ constexpr int kStatusReading = 50;    // "Reading and sorting directory ..."
 
 int32_t SecondsOfDay(const App& app) { return static_cast<int32_t>(app.Clock->TimeOfDay()); }
 
-void Log(const App& app, const std::string& line) { DebugLog(app, line, 0); }
-
 int CompareNames(const DirEntry& a, const DirEntry& b) {
     if (int c = CompareUpperCase(a.Name, b.Name)) return c;
     return a.Name.compare(b.Name);
@@ -188,7 +186,7 @@ void ReadDirectory(App& app, std::string_view path, DirectoryRead* shared) {
     side.CursorRow = 0;
     side.CurrentPath = resolved;
     app.Histories->AddToHistory(s, side.CurrentPath);
-    if (app.Opt.TestMode == 1) Log(app, "Reading Directory " + resolved + "  Side: " + NumberText(s));
+    if (app.Opt.TestMode == 1) DebugLog(app, "Reading Directory " + resolved + "  Side: " + NumberText(s), 0);
 
     int32_t next = 1;
     if (shared != nullptr && !shared->Path.empty()) {
@@ -438,7 +436,7 @@ void ShowRead(App& app, int32_t count, int32_t first, int32_t last, DirectoryRea
     side.WatchRearm = kTrue;
     side.ClusterSize = GetClusterSize(side.CurrentPath);
     if (app.Opt.TestMode == 1) {
-        Log(app, "New Directory displayed (Path is " + side.CurrentPath + ")  Side: " + NumberText(s));
+        DebugLog(app, "New Directory displayed (Path is " + side.CurrentPath + ")  Side: " + NumberText(s), 0);
     }
     app.DirShownTime = SecondsOfDay(app);
 }

@@ -134,7 +134,8 @@ bool PlatformBlockFile::OpenIn(const FileToOpen& file, platform::File::Mode mode
     if (file.Looked != nullptr && mode == platform::File::Mode::Read) {
         return file.Directory->OpenRegular(file.Name, file_, *file.Looked);
     }
-    return file_.OpenIn(*file.Directory, file.Name, mode);
+    const auto* permissionsOf = dynamic_cast<const PlatformBlockFile*>(file.PermissionsOf);
+    return file_.OpenIn(*file.Directory, file.Name, mode, permissionsOf != nullptr ? &permissionsOf->file_ : nullptr);
 }
 
 std::unique_ptr<BlockFile> OpenPlatformFileIn(const FileToOpen& file, platform::File::Mode mode) {

@@ -107,6 +107,9 @@ struct FileToOpen {
     // are its facts as the open file tells them (HeldDirectory::OpenRegular). An opener that
     // does not fill them in has opened it as any other file.
     platform::SourceFacts* Looked = nullptr;
+    // To make new in the held directory: the file whose permissions the new one starts with,
+    // where the opener can give them (File::OpenIn).
+    const BlockFile* PermissionsOf = nullptr;
 };
 
 // How the operations open their files; tests put in one that fails on purpose.

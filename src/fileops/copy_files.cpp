@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -204,6 +205,7 @@ private:
     // -- directories
 
     void Directory(int32_t i) {
+        if (MakeInMadeDirectory(i)) return;
         CopyListEntry& e = Item(i);
         // A copy into the directory itself would go on for ever, or, from the list collected
         // before, copy one level of it: it is refused, as cp refuses it.
@@ -233,23 +235,52 @@ private:
         LeaveOut(i);
     }
 
+    // The folders of an image come without their parents when only a folder was selected.
+    bool WithParents() const {
+        const int16_t mode = op_.CopyDirType[0];
+        return mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
+    }
+
     void MakeDirectory(int32_t i) {
         const std::string path = Item(i).Target;
         targetWasThere_ = false;
-        const int16_t mode = op_.CopyDirType[0];
-        // The folders of an image come without their parents when only a folder was selected.
-        const bool withParents = mode == kDirTypeTreeList || mode == kDirTypeExplorerTree || (image_ && mode == kDirTypeArchive);
-        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path);
+        const bool withParents = WithParents();
+        platform::DirectoryStamp stamp;
+        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path, stamp);
         if (made) {
-            madeDirectories_.emplace_back(Item(i).Source, path);
-            if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
             // Made with its parents, it may have been there already.
-            if (!withParents) made_.insert(path);
+            Made(i, withParents ? std::nullopt : std::optional(stamp));
             return;
         }
         // Nothing below it could be written: it is reported once, its contents left out.
         LeaveOut(i);
         Item(i).State = kStateTargetNotOpened;
+    }
+
+    // A directory in one this copy made is made there through the held parent, with none of
+    // the looks a directory gets elsewhere: while the parent shows no other change, nothing
+    // stands in it but what the copy put there, none of which is this name (see the targets),
+    // and it cannot lie in its source, where its parent did not (which its parent's own check
+    // found; the copy passes no link below it). False where it is made as any other: the
+    // parent changed by someone else, or the making failed, which the path then tells.
+    bool MakeInMadeDirectory(int32_t i) {
+        const std::string& path = Item(i).Target;
+        if (image_ || WithParents() || !InMadeDirectory(path)) return false;
+        const FileToOpen place = InTargetDirectory(path);
+        if (place.Directory == nullptr) return false;
+        const auto made = targetDir_.MakeDirectory(place.Name);
+        if (!made) return false;
+        targetWasThere_ = false;
+        Made(i, made);
+        return true;
+    }
+
+    // The entry's directory was made; `stamp` as it was made new, when it was.
+    void Made(int32_t i, const std::optional<platform::DirectoryStamp>& stamp) {
+        const std::string& path = Item(i).Target;
+        madeDirectories_.emplace_back(Item(i).Source, path);
+        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
+        if (stamp) made_.emplace(path, *stamp);
     }
 
     // The directory and everything below it stay where they are. The members of an image are
@@ -524,9 +555,27 @@ private:
         return FileToOpen(path, held, std::string_view(path).substr(slash + 1));
     }
 
-    bool InMadeDirectory(const std::string& target) const {
-        const size_t slash = target.rfind('\\');
-        return slash != std::string::npos && made_.contains(target.substr(0, slash));
+    static std::string_view DirectoryOf(std::string_view path) {
+        const size_t slash = path.rfind('\\');
+        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    }
+
+    bool InMadeDirectory(std::string_view target) const {
+        const std::string_view directory = DirectoryOf(target);
+        return !directory.empty() && made_.contains(directory);
+    }
+
+    // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
+    // TakeAsMade) from the stamp it left when made, so that what is made in it needs no look
+    // at the names there while nobody else changes it.
+    FileToOpen InTargetDirectory(const std::string& path) {
+        const std::string_view directory = DirectoryOf(path);
+        const bool opening = !targetDir_.IsOpen() || targetDir_.Path() != directory;
+        FileToOpen file = InDirectory(targetDir_, path, true);
+        if (opening && file.Directory != nullptr) {
+            if (const auto made = made_.find(directory); made != made_.end()) targetDir_.TakeAsMade(made->second);
+        }
+        return file;
     }
 
     void Transfer(int32_t i, const platform::FindData& source) {
@@ -536,7 +585,9 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            destination = w_.OpenFile(InDirectory(targetDir_, e.Target, true), platform::File::Mode::CreateNew);
+            FileToOpen place = InTargetDirectory(e.Target);
+            place.PermissionsOf = source_.get();
+            destination = w_.OpenFile(place, platform::File::Mode::CreateNew);
             if (destination == nullptr && errno == EEXIST) {
                 targetWasThere_ = true;
                 if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
@@ -680,7 +731,13 @@ private:
     std::optional<int64_t> appendFrom_;
     std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
-    std::unordered_set<std::string> made_;                                // the copies of those, new and empty when made
+    // The copies of those made new and empty, each with the stamp it had then, found by a path
+    // without a copy of it.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, platform::DirectoryStamp, PathHash, std::equal_to<>> made_;
     bool fresh_ = false;                                                  // the file's target lies in one of them
     // The entries by their targets without case, as the host's lookup of a name folds it (a
     // Cyrillic name finds its other case there too); a target is hashed and compared where it

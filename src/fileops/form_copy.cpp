@@ -70,12 +70,6 @@ constexpr std::array<OperationDef, kOperationCount> kOperations = {{
     {"FINDMISSINGDELETE", 0, "Delete missing ", "", true},
 }};
 
-void AppendNumber(std::string& out, int64_t value) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
 // Grouped digits without the blank of the number text: these lines join numbers directly.
 std::string Grouped(double value) { return FormatThousands(std::to_string(static_cast<int64_t>(value))); }
 
@@ -318,21 +312,16 @@ void FormCopy::ShowTotalProgress(double position) {
         totalSizeTextOf_ = op_->CopyTotalBytes;
         totalSizeText_ = " / " + FormatSizeUnit(op_->CopyTotalBytes);
     }
-    // Made in place: a run of small files sets both for every file.
-    doneText_.clear();
-    AppendSizeUnit(doneText_, done);
-    doneText_ += totalSizeText_;
-    LabelCopy[5].SetCaption(doneText_);
-    countText_.clear();
-    AppendNumber(countText_, CopyIndex + 1);
-    countText_ += " /";
-    countText_ += CopyCountText;
+    progressText_.assign(FormatSizeUnit(done)).append(totalSizeText_);
+    LabelCopy[5].SetCaption(progressText_);
+    char number[16];
+    progressText_.assign(number, std::to_chars(number, number + sizeof number, CopyIndex + 1).ptr);
+    progressText_.append(" /").append(CopyCountText);
     if (op_->ErrorCount > 0) {
-        countText_ += "  (";
-        AppendNumber(countText_, op_->ErrorCount);
-        countText_ += ')';
+        progressText_.append("  (").append(number, std::to_chars(number, number + sizeof number, op_->ErrorCount).ptr);
+        progressText_.push_back(')');
     }
-    LabelCopy[6].SetCaption(countText_);
+    LabelCopy[6].SetCaption(progressText_);
     if (app_.Opt.ShowBytesPerSec == 1 && !IsSet(op_->CancelAll) &&
         (!finished || done - BytesAtLastRate > 1900000)) {
         RateDisplay(done);

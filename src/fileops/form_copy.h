@@ -137,9 +137,9 @@ private:
     // and the size it was made for.
     std::string totalSizeText_;
     double totalSizeTextOf_ = -1;
-    // The texts of the two totals labels, made anew in the same room for every entry.
-    std::string doneText_;
-    std::string countText_;
+    // The overall progress's texts are written here before they go onto their labels: kept
+    // from file to file, it takes them without making room each time.
+    std::string progressText_;
 };
 
 // The progress window as the starters reach it: made on first use.

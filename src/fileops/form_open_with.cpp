@@ -62,12 +62,7 @@ void OpenWithChooser(App& app, const std::string& hostPath) {
     if (chooser.Chosen < 0 || static_cast<size_t>(chooser.Chosen) >= apps.size()) return;
     platform::StartRequest request{platform::ApplicationCommand(apps[static_cast<size_t>(chooser.Chosen)], hostPath),
                                    {}, true};
-    const auto pid = platform::StartProcess(request);
-    if (!pid) {
-        MessageBox(app, app.Language.Text(kTextOpenWithCannotStart));
-        return;
-    }
-    platform::ReapWhenEnded(*pid);
+    if (!platform::StartProcess(request)) MessageBox(app, app.Language.Text(kTextOpenWithCannotStart));
 }
 
 }  // namespace zarvik

@@ -53,7 +53,7 @@ void PutBig32(uint8_t* at, uint32_t value) {
 }
 
 // A write of the conversions that must take all of its bytes.
-std::optional<RunTimeError> WriteAll(BlockFile& file, std::string_view bytes) {
+std::optional<RunTimeError> WriteWholeBlock(BlockFile& file, std::string_view bytes) {
     errno = 0;
     if (file.Write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size())) return std::nullopt;
     return ErrorFromErrno(errno != 0 ? errno : ENOSPC);
@@ -145,7 +145,7 @@ std::string FcdHeader(double imageLength, const std::string& volume) {
 void ConvertISOToFCD(FormCopy& window) {
     Conversion(window).Run([&](BlockFile& source, BlockFile& destination, double length) {
         const std::string header = FcdHeader(length, VolumeName(source));
-        if (auto error = WriteAll(destination, header)) return error;
+        if (auto error = WriteWholeBlock(destination, header)) return error;
         return CopyFrom(window, source, kSystemAreaBytes, length - kSystemAreaBytes, destination);
     });
 }
@@ -174,7 +174,7 @@ void ConvertNRGImage(FormCopy& window) {
             if (IsSet(app.SkipCurrent)) return std::nullopt;
             std::array<uint8_t, 16> trailer{'E', 'N', 'D', '!', 0, 0, 0, 0, 'N', 'E', 'R', 'O'};
             PutBig32(trailer.data() + 12, static_cast<uint32_t>(static_cast<int64_t>(end)));
-            return WriteAll(destination, std::string_view(reinterpret_cast<const char*>(trailer.data()), trailer.size()));
+            return WriteWholeBlock(destination, std::string_view(reinterpret_cast<const char*>(trailer.data()), trailer.size()));
         }
         std::array<uint8_t, 4> last{};
         if (length < 4 || !source.Seek(static_cast<int64_t>(length) - 4) || source.Read(last.data(), 4) != 4) {

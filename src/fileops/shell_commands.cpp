@@ -63,9 +63,9 @@ void Pause(App& app, int milliseconds) {
 
 // The program's exit code, waiting with events running; nullopt when it still runs after
 // `limitMs` (never with no limit).
-std::optional<int> WaitForExit(App& app, int pid, std::optional<int> limitMs, int stepMs) {
+std::optional<int> WaitForExit(App& app, platform::ChildProcess& program, std::optional<int> limitMs, int stepMs) {
     for (int waited = 0;; waited += stepMs) {
-        if (const auto code = platform::ProcessExitCode(pid)) return code;
+        if (const auto code = program.ExitCode()) return code;
         if (limitMs && waited >= *limitMs) return std::nullopt;
         Pause(app, stepMs);
     }
@@ -97,13 +97,13 @@ bool RunAssociatedAndWait(App& app, const std::string& host) {
         return false;
     }
     const std::string parent = host.substr(0, std::max<size_t>(host.find_last_of('/'), 1));
-    const auto pid = platform::StartProcess({platform::ApplicationCommand(apps.front(), host), parent, true});
-    if (!pid) {
+    auto program = platform::StartProcess({platform::ApplicationCommand(apps.front(), host), parent, true});
+    if (!program) {
         MessageBox(app, app.Language.Text(kTextCannotStart));
         return true;
     }
     app.Main->SetStatusText("Running external program ... Exit to continue ...");
-    WaitForExit(app, *pid, std::nullopt, std::max<int>(app.Opt.WINDelay, 10));
+    WaitForExit(app, *program, std::nullopt, std::max<int>(app.Opt.WINDelay, 10));
     return true;
 }
 
@@ -113,11 +113,10 @@ bool OpenWithShell(App& app, const std::string& host) {
     if (!argv) return false;
     argv->push_back(host);
     const auto directory = HostFile(Active(app).CurrentPath);
-    const auto pid = platform::StartProcess({*argv, directory.value_or(""), true});
-    if (!pid) return false;
+    auto opener = platform::StartProcess({*argv, directory.value_or(""), true});
+    if (!opener) return false;
     // An opener that is still at work has found its program.
-    const auto code = WaitForExit(app, *pid, kOpenerAnswerMs, 20);
-    if (!code) platform::ReapWhenEnded(*pid);
+    const auto code = WaitForExit(app, *opener, kOpenerAnswerMs, 20);
     return !code || *code == 0;
 }
 

@@ -30,18 +30,18 @@ namespace zarvik {
 
 namespace {
 
-constexpr int16_t kRequestFileExists = 3;
+constexpr int16_t kRequestPieceExists = 3;
 constexpr int16_t kRequestJoinName = 15;
 constexpr int16_t kRequestSplit = 17;
 // A suffix multiplies only sizes that stay within what a piece size can hold.
 constexpr double kKiloLimit = 100000000;
 constexpr double kMegaLimit = 100000;
 
-bool IsDirectory(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
+bool IsFolder(const platform::FindData& found) { return (found.Attributes & platform::kAttrDirectory) != 0; }
 
 // A failed call on a file of the operation: with the companion access the entry's state,
 // with plain access the error handler; either way the file goes no further.
-void FileCallFailed(FormCopy& window, int32_t index, int32_t state, bool companion) {
+void PieceCallFailed(FormCopy& window, int32_t index, int32_t state, bool companion) {
     App& app = window.Application();
     if (companion) {
         window.HandleRes(-1, index, state, app.SkipCurrent);
@@ -134,14 +134,14 @@ private:
     bool MayWrite(std::string& piece) {
         const auto found = platform::GetFileInfo(piece);
         if (!found) return true;
-        if (IsDirectory(*found)) {
+        if (IsFolder(*found)) {
             MessageBox(app_, app_.Language.Text(38));
             op_.CancelAll = kTrue;
             return false;
         }
         if (IsSet(w_.OverwriteAllExisting)) return Delete(piece);
         if (IsSet(w_.SkipAllExisting)) return false;
-        switch (AskRequester(app_, kRequestFileExists, piece).Result) {
+        switch (AskRequester(app_, kRequestPieceExists, piece).Result) {
             case kRequestAll: w_.OverwriteAllExisting = kTrue; return Delete(piece);
             case kRequestYes: return Delete(piece);
             case kRequestNone: w_.SkipAllExisting = kTrue; return false;
@@ -163,7 +163,7 @@ private:
             MarkSkipped();
             return;
         }
-        if (!source_->Seek(static_cast<int64_t>(start))) FileCallFailed(w_, 0, kStateSourceNotPositioned, companion_);
+        if (!source_->Seek(static_cast<int64_t>(start))) PieceCallFailed(w_, 0, kStateSourceNotPositioned, companion_);
         if (!Skipping()) Transfer(w_, 0, count, *source_, *out, companion_);
         out.reset();
         if (!Skipping()) return;
@@ -237,7 +237,7 @@ private:
     void File(int32_t i) {
         CopyListEntry& e = Item(i);
         const auto found = platform::GetFileInfo(e.Source);
-        if (!found || IsDirectory(*found)) {
+        if (!found || IsFolder(*found)) {
             e.State = kStateSourceMissing;
             app_.SkipCurrent = kTrue;
         } else {
@@ -256,7 +256,7 @@ private:
     // The target exists (empty when it is new) and may be appended to.
     void PrepareTarget(int32_t i) {
         auto there = platform::GetFileInfo(target_);
-        if (there && IsDirectory(*there)) {
+        if (there && IsFolder(*there)) {
             MessageBox(app_, Text(38));
             op_.CancelAll = kTrue;
             app_.SkipCurrent = kTrue;
@@ -281,7 +281,7 @@ private:
         }
         if (!there) {
             if (OpenPlatformFile(target_, platform::File::Mode::CreateAlways) == nullptr) {
-                FileCallFailed(w_, i, kStateTargetNotOpened, companion_);
+                PieceCallFailed(w_, i, kStateTargetNotOpened, companion_);
                 return;
             }
             if (!lengthBefore_) created_ = true;
@@ -300,7 +300,7 @@ private:
             return;
         }
         if (there && !out->Seek(static_cast<int64_t>(there->Size))) {
-            FileCallFailed(w_, i, kStateSourceNotPositioned, companion_);
+            PieceCallFailed(w_, i, kStateSourceNotPositioned, companion_);
             return;
         }
         Transfer(w_, i, e.Size, *source_, *out, companion_);

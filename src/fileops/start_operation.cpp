@@ -35,7 +35,7 @@ namespace zarvik {
 
 namespace {
 
-constexpr int16_t kRequestError = 19;
+constexpr int16_t kRequestMoveError = 19;
 constexpr int16_t kRequestNewName = 12;
 constexpr int16_t kRequestClone = 6;
 
@@ -156,7 +156,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         const int error = errno;
         if (ignoreErrors) continue;
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
-        const int32_t answer = AskAboutError(app, kRequestError, asked, entry.Source).Result;
+        const int32_t answer = AskAboutError(app, kRequestMoveError, asked, entry.Source).Result;
         if (answer == kRequestAll) ignoreErrors = true;
         if (answer == kRequestCancel) cancelled = true;
     }

@@ -7,25 +7,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "gui/form_binding.h"
+#include "platform/end_signals.h"
 
 namespace zarvik::gui {
-
-namespace {
-
-// A signal only writes a byte; the event loop reads it and acts on the UI thread.
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void OnTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[0], &byte, 1);
-}
-
-}  // namespace
 
 void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end, int tries,
                           const std::function<void()>& stopWork) {
@@ -64,6 +50,8 @@ void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const st
 struct QtApplication::Impl {
     Impl(int& argc, char** argv) : app(argc, argv) {}
     QApplication app;
+    // A signal only writes a byte; the event loop reads it and acts on the UI thread.
+    platform::EndSignals endSignals;
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void()> systemEnd;
     std::function<void()> stopWork;
@@ -87,29 +75,17 @@ QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Im
     // The program ends through its quit handling, not when its last window closes.
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) { impl_->SystemEnd(); });
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        impl_->notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+    if (const int fd = impl_->endSignals.Descriptor(); fd >= 0) {
+        impl_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [this] {
-            char byte = 0;
-            [[maybe_unused]] ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+            impl_->endSignals.Take();
             impl_->SystemEnd();
         });
-        struct sigaction sa {};
-        sa.sa_handler = OnTerminationSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
     }
 }
 
-QtApplication::~QtApplication() {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
-    impl_->notifier.reset();
-    for (int& fd : g_signalPipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
+// The notifier goes before the descriptor it watches.
+QtApplication::~QtApplication() { impl_->notifier.reset(); }
 
 std::string QtApplication::CommandLine() const {
     QStringList args = QCoreApplication::arguments();

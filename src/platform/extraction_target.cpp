@@ -17,7 +17,7 @@ namespace zarvik::platform {
 
 namespace {
 
-constexpr int kOpenDirectory = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kOpenFolderAt = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 class Fd {
 public:
@@ -57,12 +57,12 @@ ExtractionTarget::Kind KindAt(int dirFd, const std::string& name) {
 }
 
 // Removes what lies at the name (a folder with its contents), never following a link.
-void RemoveAt(int dirFd, const std::string& name) {
+void RemoveTreeAt(int dirFd, const std::string& name) {
     if (KindAt(dirFd, name) != ExtractionTarget::Kind::Directory) {
         ::unlinkat(dirFd, name.c_str(), 0);
         return;
     }
-    Fd sub(::openat(dirFd, name.c_str(), kOpenDirectory));
+    Fd sub(::openat(dirFd, name.c_str(), kOpenFolderAt));
     if (sub.get() >= 0) {
         const int listFd = ::dup(sub.get());
         if (DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
@@ -72,7 +72,7 @@ void RemoveAt(int dirFd, const std::string& name) {
                 if (n != "." && n != "..") names.push_back(n);
             }
             ::closedir(d);
-            for (const std::string& n : names) RemoveAt(sub.get(), n);
+            for (const std::string& n : names) RemoveTreeAt(sub.get(), n);
         } else if (listFd >= 0) {
             ::close(listFd);
         }
@@ -119,8 +119,8 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
         const ExtractionTarget::Kind from = KindAt(fromFd, name);
         const ExtractionTarget::Kind there = KindAt(toFd, name);
         if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Directory) {
-            Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
-            Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
+            Fd src(::openat(fromFd, name.c_str(), kOpenFolderAt));
+            Fd dst(::openat(toFd, name.c_str(), kOpenFolderAt));
             ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
             continue;
         }
@@ -135,8 +135,8 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
                 ok = false;
                 continue;
             }
-            Fd src(::openat(fromFd, name.c_str(), kOpenDirectory));
-            Fd dst(::openat(toFd, name.c_str(), kOpenDirectory));
+            Fd src(::openat(fromFd, name.c_str(), kOpenFolderAt));
+            Fd dst(::openat(toFd, name.c_str(), kOpenFolderAt));
             // Read before the move: taking the contents out changes the folder's own time.
             struct stat st {};
             const bool known = src.get() >= 0 && ::fstat(src.get(), &st) == 0;
@@ -159,8 +159,8 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
     return ok;
 }
 
+}  // namespace
 
-// The process's file-creation mask.
 uint32_t CurrentUmask() {
     // Read without changing it: another thread may be creating files meanwhile.
     if (FILE* f = std::fopen("/proc/self/status", "re")) {
@@ -175,8 +175,6 @@ uint32_t CurrentUmask() {
     ::umask(mask);
     return mask & 0777;
 }
-
-}  // namespace
 
 ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(CurrentUmask()) {
     if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -213,9 +211,9 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     for (const std::string& p : parts) {
         // Missing, a link or a file: nothing goes through it. A folder is made only where
         // nothing lies, so most parts cost the one call that opens them.
-        int next = ::openat(dir, p.c_str(), kOpenDirectory);
+        int next = ::openat(dir, p.c_str(), kOpenFolderAt);
         if (next < 0 && errno == ENOENT && create && (::mkdirat(dir, p.c_str(), 0777) == 0 || errno == EEXIST))
-            next = ::openat(dir, p.c_str(), kOpenDirectory);
+            next = ::openat(dir, p.c_str(), kOpenFolderAt);
         if (dir != fd_) ::close(dir);
         if (next < 0) return -1;
         dir = next;
@@ -248,7 +246,7 @@ bool ExtractionTarget::Blocked(std::string_view relative) const {
             ::close(dir);
             return true;
         }
-        const int next = ::openat(dir, parts[i].c_str(), kOpenDirectory);
+        const int next = ::openat(dir, parts[i].c_str(), kOpenFolderAt);
         ::close(dir);
         dir = next;
     }
@@ -281,6 +279,17 @@ int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
     return create();
 }
 
+bool ExtractionTarget::WriteAt(int fd, const void* bytes, size_t size, int64_t offset) {
+    const auto* p = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, p + done, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;
@@ -311,7 +320,7 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     const Kind there = KindAt(parent, leaf);
     bool ok = there == Kind::Directory || there == Kind::Link;
     if (there == Kind::Directory) {
-        Fd folder(::openat(parent, leaf.c_str(), kOpenDirectory));
+        Fd folder(::openat(parent, leaf.c_str(), kOpenFolderAt));
         ok = folder.get() >= 0 && ::fchmod(folder.get(), Permitted(mode)) == 0;
     }
     if (ok && modified) {
@@ -377,10 +386,10 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
     if (parent < 0) return false;
     bool ok = false;
     {
-        Fd staged(::openat(parent, leaf.c_str(), kOpenDirectory));
+        Fd staged(::openat(parent, leaf.c_str(), kOpenFolderAt));
         if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
     }
-    RemoveAt(parent, leaf);
+    RemoveTreeAt(parent, leaf);
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;

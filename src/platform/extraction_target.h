@@ -38,6 +38,9 @@ public:
     // Unless `replace`, -1 with errno EEXIST where anything lies at the place. The file is
     // the owner's alone until FinishFile gives it its mode.
     int CreateFile(std::string_view relative, bool replace = true);
+    // Writes the bytes at `offset` of a file CreateFile gave; false when not all of them could
+    // be written.
+    static bool WriteAt(int fd, const void* bytes, size_t size, int64_t offset);
     // Gives a written file its length (a file whose end is a hole is no shorter than its
     // member), its mode through the process's umask, as `tar` does, and its modification time
     // (seconds since 1970, negative before it; none when not given), and closes it. False

@@ -26,6 +26,10 @@ namespace zarvik::platform {
 
 namespace {
 
+DirectoryStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 std::string LeafOf(const std::string& host) {
     const size_t slash = host.rfind('/');
     return slash == std::string::npos ? host : host.substr(slash + 1);
@@ -54,13 +58,21 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // another through the three calls given. A target that keeps none loses nothing it could hold.
 template <class List, class Get, class Set>
 bool CopyUserAttributesWith(List list, Get get, Set set) {
-    std::string names(1024, '\0');
+    // The names of most files' attributes fit here: a copy lists them for every file.
+    char few[1024];
+    std::string many;
+    char* names = few;
+    size_t room = sizeof few;
     ssize_t len;
-    while ((len = list(names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
+    while ((len = list(names, room)) < 0 && errno == ERANGE) {
+        many.resize(room * 4);
+        names = many.data();
+        room = many.size();
+    }
     if (len < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
     std::string value;
-    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names.data() + pos) + 1) {
-        const char* name = names.data() + pos;
+    for (size_t pos = 0; pos < static_cast<size_t>(len); pos += std::strlen(names + pos) + 1) {
+        const char* name = names + pos;
         if (std::strncmp(name, "user.", 5) != 0) continue;
         const ssize_t size = get(name, nullptr, 0);
         if (size < 0) return false;
@@ -284,6 +296,18 @@ bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
     if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
     NoteNewDirectory(*host);
+    return true;
+}
+
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made) {
+    const auto host = ToHostPathForChange(windowsPath);
+    if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
+    // Its parent's kept names take it; of its own none are kept: whoever holds it as made
+    // knows them.
+    NoteCreated(*host);
+    // A stamp that cannot be had is one nothing shows: the directory is then taken as any.
+    struct stat st;
+    made = ::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? StampOf(st) : DirectoryStamp{};
     return true;
 }
 
@@ -557,6 +581,45 @@ void HeldDirectory::Close() {
     fd_ = -1;
     path_.clear();
     host_.clear();
+    made_.reset();
+}
+
+void HeldDirectory::TakeAsMade(const DirectoryStamp& made) {
+    if (fd_ >= 0) made_ = made;
+}
+
+bool HeldDirectory::Unchanged() const {
+    if (!made_) return false;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || StampOf(st) != *made_) made_.reset();
+    return made_.has_value();
+}
+
+void HeldDirectory::Restamp() const {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+        made_ = StampOf(st);
+    } else {
+        made_.reset();
+    }
+}
+
+uint32_t HeldDirectory::Umask() const {
+    if (!umask_) umask_ = CurrentUmask();
+    return *umask_;
+}
+
+std::optional<DirectoryStamp> HeldDirectory::MakeDirectory(std::string_view name) {
+    const auto leaf = HostLeaf(name);
+    if (!leaf || !Unchanged()) return std::nullopt;
+    if (::mkdirat(fd_, leaf->c_str(), 0777) != 0) {
+        made_.reset();
+        return std::nullopt;
+    }
+    struct stat st;
+    const bool seen = ::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    Restamp();
+    return seen ? StampOf(st) : DirectoryStamp{};
 }
 
 std::string HeldDirectory::PathOf(std::string_view name) const {
@@ -567,7 +630,9 @@ std::string HeldDirectory::PathOf(std::string_view name) const {
 }
 
 std::optional<std::string> HeldDirectory::HostLeaf(std::string_view name) const {
-    if (fd_ < 0 || name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != std::string_view::npos) {
+    // One pass for both separators (find_first_of looks for each at every character).
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (fd_ < 0 || name.empty() || name == "." || name == ".." || std::ranges::any_of(name, separator)) {
         return std::nullopt;
     }
     return ProgramNameToHost(name);
@@ -642,17 +707,27 @@ void File::Close() {
     }
 }
 
-bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode) {
+bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode, const File* permissionsOf) {
     Close();
     const auto leaf = directory.HostLeaf(name);
+    // In a directory that holds only the program's own names, none of which equals this one
+    // without case, the name is free as it is.
+    const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
     if (!leaf || (mode != Mode::Read && mode != Mode::CreateNew) ||
-        (mode == Mode::CreateNew && !directory.NameIsFree(name))) {
+        (mode == Mode::CreateNew && !own && !directory.NameIsFree(name))) {
         return Open(directory.PathOf(name), mode);
     }
     if (mode == Mode::CreateNew) {
-        const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+        const bool permissionsKnown = permissionsOf != nullptr && permissionsOf->known_ && permissionsOf->known_->Stat;
+        const mode_t permissions = permissionsKnown ? (permissionsOf->known_->Mode & 0777) | S_IWUSR : 0666;
+        const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, permissions);
+        if (own && fd >= 0) {
+            directory.Restamp();
+        } else if (own) {
+            directory.made_.reset();
+        }
         if (fd < 0) {
             if (errno == EEXIST) return false;
             return Open(directory.PathOf(name), mode);
@@ -661,7 +736,8 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         fd_ = fd;
         known_ = Known{};
         known_->MadeNew = true;
-        NoteCreatedIn(directory.fd_, directory.host_, *leaf);
+        if (permissionsKnown) known_->MadeMode = permissions & ~directory.Umask();
+        if (!own) NoteCreatedIn(directory.fd_, directory.host_, *leaf);
         return true;
     }
     // A link put in the file's place since it was looked at is not followed here: the whole
@@ -708,6 +784,14 @@ int64_t File::Read(void* buffer, size_t bytes) {
     if (fd_ < 0) return -1;
     auto* p = static_cast<char*>(buffer);
     return Repeat(bytes, [&](size_t done) { return ::read(fd_, p + done, bytes - done); });
+}
+
+int64_t File::ReadAt(int64_t position, void* buffer, size_t bytes) const {
+    if (fd_ < 0 || position < 0) return -1;
+    auto* p = static_cast<char*>(buffer);
+    return Repeat(bytes, [&](size_t done) {
+        return ::pread(fd_, p + done, bytes - done, static_cast<off_t>(position + static_cast<int64_t>(done)));
+    });
 }
 
 int64_t File::Write(const void* buffer, size_t bytes) {
@@ -794,7 +878,8 @@ bool File::TakePermissionsOf(const File& source) {
     const bool ok = CopyUserAttributes(source.fd_, fd_, &dos);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
     const mode_t mode = st.st_mode & 01777;
-    if (::fchmod(fd_, mode) != 0 || !ok) return false;
+    const bool madeSo = known_ && known_->MadeNew && known_->MadeMode == mode;
+    if ((!madeSo && ::fchmod(fd_, mode) != 0) || !ok) return false;
     // The stored DOS bits met on the way: the attributes the files show need no more calls.
     if (source.known_ && source.known_->Stat && dos.SourceKnown()) {
         source.known_->DosListed = true;

@@ -173,6 +173,20 @@ bool SetFileTimes(std::string_view windowsPath, std::optional<FileTime> creation
 bool PathExists(std::string_view windowsPath);
 bool IsDirectory(std::string_view windowsPath);
 bool CreateDirectory(std::string_view windowsPath);
+// A directory as this program's own last change in it left it: as long as it shows the same
+// stamp, nobody else has made or removed an entry in it since (its change time moves with
+// each of them, and with the program's own).
+struct DirectoryStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const DirectoryStamp&) const = default;
+};
+// CreateDirectory, telling the new directory's stamp (HeldDirectory::TakeAsMade): one that
+// matches nothing where it could not be had.
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made);
+// The process's file-creation mask, read without changing it.
+uint32_t CurrentUmask();
 bool RemoveDirectory(std::string_view windowsPath);
 // As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);
@@ -314,6 +328,17 @@ public:
     SourceFacts Look(std::string_view name) const;
     // True when no entry here has `name` without case, so that a file made under it is new.
     bool NameIsFree(std::string_view name) const;
+    // Takes the directory as one this program made and left as `made`, whose further entries
+    // it makes through this object, under names that differ from each other without case.
+    // While the directory shows no change by anyone else, a file made new in it (File::OpenIn,
+    // CreateNew) and a directory made in it (MakeDirectory) need no look at the names there:
+    // they are the program's own. After another's change they are looked up as anywhere.
+    void TakeAsMade(const DirectoryStamp& made);
+    // Makes the directory `name` (new, empty, as CreateDirectory makes one) in a directory
+    // taken as made that shows no other change: the new directory's stamp (one that matches
+    // nothing where it could not be had). nullopt, with nothing made, where the directory
+    // shows another change or the new one cannot be made; the caller then goes by the path.
+    std::optional<DirectoryStamp> MakeDirectory(std::string_view name);
     // Opens the regular file `name` here for reading, as it is written and never through a
     // link, and looks at it through the open file: Look's facts with one call less, and the
     // file is the one they describe. False, with nothing open, for anything else there (a
@@ -326,9 +351,18 @@ private:
     std::string PathOf(std::string_view name) const;
     // The host name of `name` when it is one component of this directory.
     std::optional<std::string> HostLeaf(std::string_view name) const;
+    // True while the directory taken as made shows only this program's changes; a change by
+    // anyone else ends that for good.
+    bool Unchanged() const;
+    // The program has just made an entry here: the directory's stamp now.
+    void Restamp() const;
+    // The mask new files are made through, read once.
+    uint32_t Umask() const;
     int fd_ = -1;
     std::string path_;
     std::string host_;
+    mutable std::optional<DirectoryStamp> made_;
+    mutable std::optional<uint32_t> umask_;
 };
 // True when `path` is the directory `dir` or lies below it on the host, whichever drive
 // letters and links lead there.
@@ -362,12 +396,18 @@ public:
     // Open for the file `name` in an open directory. Read (never through a link at the name)
     // and CreateNew (only where no name equals it without case) go by the name alone; the
     // rest, and whatever the name alone cannot settle, go by the whole path as Open does.
-    bool OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode);
+    // A file made new by name is open to no more users than `permissionsOf` from the start,
+    // where that is given and opened by HeldDirectory::OpenRegular (its owner may still write
+    // its attributes; TakePermissionsOf settles the mode).
+    bool OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode, const File* permissionsOf = nullptr);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
     // Bytes read or written; -1 on error.
     int64_t Read(void* buffer, size_t bytes);
     int64_t Write(const void* buffer, size_t bytes);
+    // Bytes read from `position` on, without moving the file's position: fewer only where the
+    // file ends; -1 when an error comes before the first byte.
+    int64_t ReadAt(int64_t position, void* buffer, size_t bytes) const;
     // Copies bytes from the source's position to this file's position inside the kernel
     // (copy_file_range), both positions moving on: the bytes copied, short at the source's
     // end; -1 with errno when nothing could be copied (EXDEV, EINVAL or ENOSYS where the
@@ -402,6 +442,7 @@ private:
     // DOS bits once its extended attributes were listed (its mode known too).
     struct Known {
         bool MadeNew = false;
+        std::optional<uint32_t> MadeMode;  // the permission bits it was made with, the umask applied
         bool Stat = false;
         uint32_t Mode = 0;
         int64_t Size = 0;

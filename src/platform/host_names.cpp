@@ -237,12 +237,21 @@ std::string UpperName(std::string_view name) {
 
 namespace {
 
-// Next folded code point; invalid bytes compare as themselves.
-char32_t NextFolded(std::string_view s, size_t& pos) {
+char32_t FoldedBeyondAscii(std::string_view s, size_t& pos) {
     const size_t start = pos;
     const char32_t cp = DecodeUtf8(s, pos);
     if (cp == kInvalid) return 0x80000000u | static_cast<unsigned char>(s[start]);
     return FoldUpper(cp);
+}
+
+// Next folded code point; invalid bytes compare as themselves. An ASCII character is its
+// own code point, folded here without a call: names and paths are mostly ASCII, and a tree
+// copy hashes every target's path.
+inline char32_t NextFolded(std::string_view s, size_t& pos) {
+    const auto c = static_cast<unsigned char>(s[pos]);
+    if (c >= 0x80) return FoldedBeyondAscii(s, pos);
+    ++pos;
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 }
 
 bool Glob(std::string_view pattern, std::string_view name) {

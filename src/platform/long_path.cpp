@@ -67,7 +67,7 @@ Held* DeepestAbove(HeldDirectories& cache, const std::string& host) {
     return best;
 }
 
-void Keep(HeldDirectories& cache, std::string prefix, std::shared_ptr<const int> fd) {
+void KeepHeld(HeldDirectories& cache, std::string prefix, std::shared_ptr<const int> fd) {
     if (cache.Entries.size() >= kHeld) {
         const auto oldest = std::min_element(cache.Entries.begin(), cache.Entries.end(),
                                              [](const Held& a, const Held& b) { return a.Used < b.Used; });
@@ -97,7 +97,7 @@ LongPath::LongPath(const std::string& host) : path_(host.c_str()) {
         const int fd = ::openat(dir ? *dir : AT_FDCWD, run.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         dir = Own(fd);
-        Keep(cache, host.substr(0, slash), dir);
+        KeepHeld(cache, host.substr(0, slash), dir);
         at = slash + 1;
     }
     if (!dir) return;

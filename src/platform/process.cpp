@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,9 +45,9 @@ std::optional<std::string> FindProgram(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<int> StartProcess(const StartRequest& request) { return StartProcess(request, {}); }
+std::optional<ChildProcess> StartProcess(const StartRequest& request) { return StartProcess(request, {}); }
 
-std::optional<int> StartProcess(const StartRequest& request, const std::string& outputHostPath) {
+std::optional<ChildProcess> StartProcess(const StartRequest& request, const std::string& outputHostPath) {
     if (request.Argv.empty()) return std::nullopt;
     const auto program = FindProgram(request.Argv[0]);
     if (!program) return std::nullopt;
@@ -77,16 +78,53 @@ std::optional<int> StartProcess(const StartRequest& request, const std::string& 
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return std::nullopt;
-    return static_cast<int>(pid);
+    return ChildProcess(static_cast<int>(pid));
 }
 
-void ReapWhenEnded(int pid) {
-    std::thread([pid] {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), code_(std::move(other.code_)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Release();
+        pid_ = std::exchange(other.pid_, -1);
+        code_ = std::move(other.code_);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+void ChildProcess::Release() {
+    if (pid_ < 0 || code_ || ExitCode()) return;
+    std::thread([pid = pid_] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+    pid_ = -1;
 }
+
+std::optional<int> ChildProcess::ExitCode() {
+    if (code_ || pid_ < 0) return code_;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return std::nullopt;
+    if (r < 0)
+        code_ = -1;  // reaped elsewhere: nothing more can be known of it
+    else if (WIFEXITED(status))
+        code_ = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        code_ = 128 + WTERMSIG(status);
+    else
+        code_ = -1;
+    return code_;
+}
+
+bool ProcessRuns(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 std::optional<std::string> RunAndCapture(const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;
@@ -125,19 +163,6 @@ std::optional<std::string> RunAndCapture(const std::vector<std::string>& args) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return text;
-}
-
-std::optional<int> ProcessExitCode(int pid) {
-    int status = 0;
-    pid_t r;
-    do {
-        r = ::waitpid(pid, &status, WNOHANG);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) return std::nullopt;
-    if (r < 0) return -1;  // not a child of this program (already reaped)
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
 }
 
 std::string ShellQuote(std::string_view text) {

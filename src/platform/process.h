@@ -14,20 +14,38 @@ struct StartRequest {
     bool InputFromNull = false;     // stdin from /dev/null: nothing can wait for a keyboard
 };
 
-// The process id, or nullopt when the program could not be started (not found, not
-// executable, no such directory).
-std::optional<int> StartProcess(const StartRequest& request);
+// A program this one started. Whoever sees it end reaps it: the call of ExitCode that finds
+// it ended, or, once nobody follows it any more (the object goes while it runs), a thread that
+// waits for its end. No ended child stays behind as a zombie.
+class ChildProcess {
+public:
+    explicit ChildProcess(int pid) : pid_(pid) {}
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    int Pid() const { return pid_; }
+    // The exit code once the process has ended, nullopt while it runs. A process that ended
+    // by a signal gives 128 plus the signal number.
+    std::optional<int> ExitCode();
+
+private:
+    void Release();
+    int pid_ = -1;
+    std::optional<int> code_;
+};
+
+// The started program, or nullopt when it could not be started (not found, not executable,
+// no such directory).
+std::optional<ChildProcess> StartProcess(const StartRequest& request);
 // The same with standard output into a file, made anew; a symbolic link in its place is
 // refused (the program is then not started).
-std::optional<int> StartProcess(const StartRequest& request, const std::string& outputHostPath);
+std::optional<ChildProcess> StartProcess(const StartRequest& request, const std::string& outputHostPath);
 
-// The exit code once the process has ended (and is reaped), nullopt while it runs. A
-// process that ended by a signal gives 128 plus the signal number.
-std::optional<int> ProcessExitCode(int pid);
-
-// Reaps the process once it has ended, without anybody waiting for it: for a program the
-// user started to work with, whose end this program does not follow.
-void ReapWhenEnded(int pid);
+// Whether a process of this id runs (any process, not only a child of this one).
+bool ProcessRuns(int pid);
 
 // The host path of a program as the shell would find it; nullopt when there is none.
 std::optional<std::string> FindProgram(std::string_view name);

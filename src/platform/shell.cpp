@@ -110,7 +110,7 @@ std::string LocalTimeText(std::time_t now) {
     return text;
 }
 
-bool WriteAll(int fd, std::string_view text) {
+bool WriteWhole(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -137,7 +137,7 @@ bool MoveIntoTrash(const std::string& hostPath, const std::string& trash, const 
             if (errno == EEXIST) continue;
             return false;
         }
-        const bool written = WriteAll(fd, content);
+        const bool written = WriteWhole(fd, content);
         ::close(fd);
         struct stat st;
         const std::string target = files + "/" + name;
@@ -434,7 +434,7 @@ bool CopyFileReplacing(std::string_view from, std::string_view to) {
             ok = n == 0;
             break;
         }
-        if (!WriteAll(fd, std::string_view(buffer, static_cast<size_t>(n)))) {
+        if (!WriteWhole(fd, std::string_view(buffer, static_cast<size_t>(n)))) {
             ok = false;
             break;
         }

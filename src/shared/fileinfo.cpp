@@ -38,9 +38,9 @@ int16_t AttributeFlags(std::string_view letters, const AttribModeSet& attribMode
 
 namespace {
 
-using namespace std::chrono;
+namespace chrono = std::chrono;
 
-constexpr sys_days kDateZero = sys_days(year(1899) / December / 30);
+constexpr chrono::sys_days kDateZero = chrono::sys_days(chrono::year(1899) / chrono::December / 30);
 constexpr int64_t kSecondsPerDay = 86400;
 // Seconds from 1 January 1601 to 1 January 1970.
 constexpr int64_t kEpochDifference = 11644473600;
@@ -51,7 +51,7 @@ std::optional<OleDate> DateOfSeconds(int64_t unixSeconds) {
     int64_t rest = unixSeconds % kSecondsPerDay;
     if (rest < 0) rest += kSecondsPerDay, --days;
     if (days < -800000 || days > 3000000) return std::nullopt;
-    year_month_day ymd{sys_days(std::chrono::days(days))};
+    chrono::year_month_day ymd{chrono::sys_days(chrono::days(days))};
     DateParts p;
     p.Year = static_cast<int>(ymd.year());
     p.Month = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -68,10 +68,10 @@ std::optional<OleDate> MakeDate(const DateParts& p) {
     if (p.Year < 100 || p.Year > 9999) return std::nullopt;
     if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59)
         return std::nullopt;
-    year_month_day ymd{year(p.Year), month(static_cast<unsigned>(p.Month)),
-                       day(static_cast<unsigned>(p.Day))};
+    chrono::year_month_day ymd{chrono::year(p.Year), chrono::month(static_cast<unsigned>(p.Month)),
+                               chrono::day(static_cast<unsigned>(p.Day))};
     if (p.Month < 1 || p.Day < 1 || !ymd.ok()) return std::nullopt;
-    double dayNumber = static_cast<double>((sys_days(ymd) - kDateZero).count());
+    double dayNumber = static_cast<double>((chrono::sys_days(ymd) - kDateZero).count());
     double time = (p.Hour * 3600 + p.Minute * 60 + p.Second) / static_cast<double>(kSecondsPerDay);
     return dayNumber >= 0 ? dayNumber + time : dayNumber - time;
 }
@@ -82,7 +82,7 @@ std::optional<DateParts> SplitDate(OleDate date) {
     auto dayNumber = static_cast<int64_t>(whole);
     auto seconds = static_cast<int64_t>(std::llround(std::fabs(date - whole) * kSecondsPerDay));
     if (seconds >= kSecondsPerDay) seconds -= kSecondsPerDay, ++dayNumber;
-    year_month_day ymd{kDateZero + std::chrono::days(dayNumber)};
+    chrono::year_month_day ymd{kDateZero + chrono::days(dayNumber)};
     DateParts p;
     p.Year = static_cast<int>(ymd.year());
     if (p.Year < 100 || p.Year > 9999) return std::nullopt;

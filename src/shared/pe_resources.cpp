@@ -15,7 +15,7 @@ std::optional<uint16_t> U16(const ByteReader& read, uint64_t offset) {
     return static_cast<uint16_t>(b[0] | b[1] << 8);
 }
 
-uint32_t U32At(const uint8_t* p) {
+uint32_t LittleU32At(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -23,7 +23,7 @@ uint32_t U32At(const uint8_t* p) {
 std::optional<uint32_t> U32(const ByteReader& read, uint64_t offset) {
     uint8_t b[4];
     if (!read(offset, b)) return std::nullopt;
-    return U32At(b);
+    return LittleU32At(b);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ std::optional<PeResources> PeResources::Open(const ByteReader& read) {
     for (uint16_t i = 0; i < *sectionCount; ++i) {
         uint8_t raw[40];
         if (!read(table + uint64_t{i} * 40, raw)) return std::nullopt;
-        sections.push_back({U32At(raw + 12), U32At(raw + 8), U32At(raw + 16), U32At(raw + 20)});
+        sections.push_back({LittleU32At(raw + 12), LittleU32At(raw + 8), LittleU32At(raw + 16), LittleU32At(raw + 20)});
     }
     return PeResources(read, std::move(sections), *resourceRva, *resourceSize);
 }
@@ -104,8 +104,8 @@ std::optional<std::vector<PeResources::Entry>> PeResources::Directory(uint32_t o
     std::vector<Entry> entries;
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t target = U32At(raw.data() + i * 8 + 4);
-        entries.push_back({U32At(raw.data() + i * 8), target & ~kSubdirectoryBit, (target & kSubdirectoryBit) != 0});
+        const uint32_t target = LittleU32At(raw.data() + i * 8 + 4);
+        entries.push_back({LittleU32At(raw.data() + i * 8), target & ~kSubdirectoryBit, (target & kSubdirectoryBit) != 0});
     }
     return entries;
 }

@@ -59,9 +59,9 @@ struct ReadStop {
 
 }  // namespace
 
-class LineReader {
+class SettingsLineReader {
 public:
-    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit SettingsLineReader(const std::vector<std::string>& lines) : lines_(lines) {}
 
     const std::string& Text() {
         const std::string& line = Peek();
@@ -114,7 +114,7 @@ private:
 };
 
 struct FieldReading {
-    LineReader& In;
+    SettingsLineReader& In;
     App& Target;
     const SettingsReadContext& Ctx;
     SettingsReadResult& Result;
@@ -369,7 +369,7 @@ void WriteFilterHistory(LineWriter& out, const App& app) {
 
 // Rows 1 and up between two markers, "-" between rows; row 0 is the place of the plain
 // lines, for the current screen.
-void ReadWindowBlock(LineReader& in, std::vector<WindowSizeRow>& rows, std::string_view begin, std::string_view end) {
+void ReadWindowBlock(SettingsLineReader& in, std::vector<WindowSizeRow>& rows, std::string_view begin, std::string_view end) {
     if (in.Text() != begin) return;  // the line in its place counts as consumed
     // A window never resized on another screen is written as its two markers alone.
     if (in.Peek() == end) {
@@ -746,7 +746,7 @@ constexpr SettingsField kFields[] = {
 
 // ---- walking the table ----------------------------------------------------------------
 
-double ReadNumber(LineReader& in, FieldKind kind) {
+double ReadNumber(SettingsLineReader& in, FieldKind kind) {
     switch (kind) {
         case FieldKind::Int16:
         case FieldKind::CheckBox: return in.Int16();
@@ -757,7 +757,7 @@ double ReadNumber(LineReader& in, FieldKind kind) {
     }
 }
 
-double Bounded(const LineReader& in, const FieldLimits& l, double v) {
+double Bounded(const SettingsLineReader& in, const FieldLimits& l, double v) {
     if (v < l.AcceptMin || v > l.AcceptMax) in.Fail(l.Refusal);
     if (l.Zero && v == 0) return *l.Zero;
     v /= l.Scale;
@@ -854,7 +854,7 @@ SettingsReadResult ReadSettings(std::string_view bytes, App& app, const Settings
         result.Error = "the first line names no known version: \"" + lines[0] + "\"";
         return result;
     }
-    LineReader in(lines);
+    SettingsLineReader in(lines);
     FieldReading reading{in, app, ctx, result};
     try {
         in.Skip();  // the header

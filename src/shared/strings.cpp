@@ -355,7 +355,7 @@ std::string FormatNumberText(std::string_view text) {
     return FormatThousands(padded);
 }
 
-void AppendSizeUnit(std::string& out, double number) {
+std::string FormatSizeUnit(double number) {
     static constexpr const char* kUnits[] = {"", "K", "M", "G"};
     int unit = 0;
     // No size is infinite or not a number (a text such as "1e99999" reads as infinity, which
@@ -365,30 +365,22 @@ void AppendSizeUnit(std::string& out, double number) {
         value = std::floor(value / 1024);
         if (unit < 3) ++unit;
     }
+    // A whole number of bytes (what the progress of a copy shows for every file) is grouped
+    // as it is written out, in one string: the same text as below.
     if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
-        // A whole number, as almost every size is: its grouped digits straight into the
-        // text, which the progress window fills for every file an operation finishes.
         char digits[24];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(whole));
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole));
         const auto count = static_cast<size_t>(end - digits);
-        char text[32];
+        char text[48];
         size_t length = 0;
         text[length++] = value < 0 ? '-' : ' ';
         for (size_t i = 0; i < count; ++i) {
             if (i > 0 && (count - i) % 3 == 0) text[length++] = ',';
             text[length++] = digits[i];
         }
-        out.append(text, length);
-    } else {
-        out += FormatThousands(NumberText(value));
+        return std::string(text, length) + kUnits[unit];
     }
-    out += kUnits[unit];
-}
-
-std::string FormatSizeUnit(double number) {
-    std::string text;
-    AppendSizeUnit(text, number);
-    return text;
+    return FormatThousands(NumberText(value)) + kUnits[unit];
 }
 
 std::string ToHex(uint64_t value) {

@@ -65,8 +65,6 @@ std::string FormatNumberText(std::string_view text);
 // Grouped number with a unit: divided by 1024 while above 99,999,999,999, each step moving
 // the unit on from none to "K", "M" and "G" (and no further). Infinity and NaN show as 0.
 std::string FormatSizeUnit(double number);
-// FormatSizeUnit appended to `out`.
-void AppendSizeUnit(std::string& out, double number);
 
 // Upper-case hexadecimal digits without prefix or leading zeros; 0 gives "0".
 std::string ToHex(uint64_t value);

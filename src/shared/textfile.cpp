@@ -1,11 +1,10 @@
 #include "shared/textfile.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "platform/code_pages.h"
 #include "ui/text_util.h"
 
 namespace zarvik {
@@ -142,20 +141,18 @@ std::string Utf8ToWindows1252(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> ShiftJisToUtf8(std::string_view bytes) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1))) return std::nullopt;
-    std::string in(bytes);
-    std::string out(bytes.size() * 3 + 4, '\0');
-    char* from = in.data();
-    size_t fromLeft = in.size();
-    char* to = out.data();
-    size_t toLeft = out.size();
-    const size_t done = iconv(cd, &from, &fromLeft, &to, &toLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || fromLeft != 0) return std::nullopt;
-    out.resize(out.size() - toLeft);
-    return out;
+std::optional<std::string> ShiftJisToUtf8(std::string_view bytes) { return platform::CodePageToUtf8(bytes, "CP932"); }
+
+bool OnlyDoubleByteShiftJis(std::string_view bytes) {
+    bool any = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) || i + 1 == bytes.size()) return false;
+        any = true;
+        ++i;
+    }
+    return any;
 }
 
 std::string DecodeAnsiOrUtf8(std::string_view bytes) {

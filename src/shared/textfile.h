@@ -24,6 +24,9 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // Bytes in the Japanese Windows code page (Shift-JIS, 932) to UTF-8; nullopt when they are
 // not well-formed text of that code page.
 std::optional<std::string> ShiftJisToUtf8(std::string_view bytes);
+// True when every byte from 0x80 up is part of a two-byte Shift-JIS character: a lone byte
+// there (a half-width kana) is far more often an accented Latin letter.
+bool OnlyDoubleByteShiftJis(std::string_view bytes);
 
 // UTF-8 text to Windows-1252 bytes, one per character; a character the code page does not
 // have becomes "?", as Windows converts it.

@@ -49,7 +49,7 @@ void PlaceValue(ui::Label& label, ui::Control& frame, double left, double top, d
 
 std::string GroupedBytes(double bytes) { return std::string(TrimBlanks(FormatThousands(NumberText(bytes)))); }
 
-std::string LastChars(const std::string& text, size_t count) {
+std::string LastCharacters(const std::string& text, size_t count) {
     size_t at = text.size();
     for (size_t n = 0; n < count && at > 0; ++n) {
         --at;
@@ -231,7 +231,7 @@ void FormFileInfo::ShowTimesAndTypes(int32_t index, const std::string& name, boo
     if (!directory && index >= 0) {
         if (const std::optional<std::string> program = AssociatedProgram(shownPath_)) {
             if (!program->empty() && !matched) LabelFileType.SetCaption("<Windows 95>");
-            LabelWinProgram.SetCaption(LastChars(*program, kProgramChars));
+            LabelWinProgram.SetCaption(LastCharacters(*program, kProgramChars));
         }
     }
 }

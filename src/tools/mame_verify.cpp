@@ -90,9 +90,9 @@ std::string Padded(std::string name) {
 bool RunEmulator(App& app, std::vector<std::string> argv, const std::string& directory, const std::string& output) {
     const auto host = platform::ToHostPath(output);
     if (!host) return false;
-    const auto pid = platform::StartProcess({std::move(argv), directory, true}, *host);
-    if (!pid) return false;
-    while (!platform::ProcessExitCode(*pid)) {
+    auto emulator = platform::StartProcess({std::move(argv), directory, true}, *host);
+    if (!emulator) return false;
+    while (!emulator->ExitCode()) {
         if (app.Windows != nullptr)
             PauseWithEvents(app, kWaitMilliseconds);
         else

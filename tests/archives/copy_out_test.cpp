@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/open_listing.h"
 #include "archives/image_bytes.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
@@ -58,12 +59,7 @@ protected:
     // The archive opened on the left at the folder, the named rows selected and copied to the
     // right.
     void CopyOut(const std::string& archive, const std::string& folder, const std::vector<std::string>& rows) {
-        SetActiveSide(app, 1);
-        app.Sides[1].CurrentPath = "T:\\dst";
-        ReadDirectory(app, "T:\\dst");
-        SetActiveSide(app, 0);
-        app.Sides[0].CurrentPath = "T:\\data";
-        ReadDirectory(app, "T:\\data");
+        test::ReadBothSides(app, "T:\\data", "T:\\dst");
         std::string file = archive;
         app.Archives->ReadArchive(file);
         ASSERT_EQ(app.Sides[0].DirType, kDirTypeArchive);

@@ -652,8 +652,9 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
     EXPECT_EQ(fs::read_symlink(base / "d" / "inside"), "a.txt");
 }
 
-// Names stored in a legacy code page, a Unicode path field that holds for the central name
-// but not for the local header's, folders an old DOS archiver marked by their attribute
+// Names stored in a legacy code page (Japanese ones in a ZIP and a cabinet, a pax name that
+// is no UTF-8 though its header says it is), a Unicode path field that holds for the central
+// name but not for the local header's, folders an old DOS archiver marked by their attribute
 // alone, a ZIP64 size 4 GiB larger than the data its CRC holds: every selected member comes
 // out, whole, under the name and as the kind the listing shows, whatever the library makes
 // of the stored bytes, and nothing is reported (the window system takes no report here).
@@ -664,7 +665,9 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
         std::map<std::string, std::string> Bytes;  // of some of the files written
     };
     const Case cases[] = {
-        {"test_read_format_zip_filename_cp932.zip", {}},
+        {"test_read_format_zip_filename_cp932.zip",
+         {{"\u8868\u3060\u3088/\u4e00\u89a7\u8868.txt", "Hello"}, {"\u8868\u3060\u3088/\u6f22\u5b57.txt", "kanji"}}},
+        {"test_pax_filename_encoding.tar", {{"abc\u00cc\u0152mno\u00fcxyz", "Hello"}}},
         {"test_read_format_cab_filename_cp932.cab", {}},
         {"test_read_format_zip_7075_utf8_paths.zip", {{"File 4 - \u00e5.txt", "Test file"}}},
         {"test_read_format_zip_msdos.zip", {}},
@@ -699,6 +702,94 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
         EXPECT_EQ(written, listed);
         for (const auto& [name, bytes] : c.Bytes) EXPECT_EQ(files.contains(name) ? files.at(name) : "(none)", bytes) << name;
         for (const std::string& folder : listedFolders) EXPECT_TRUE(fs::is_directory(dir.path() / "base" / folder)) << folder;
+    }
+}
+
+// Names an old system stored in its own code page (Latin-1 here), in GNU and pax headers, in
+// a plain TAR and a packed one: the listing reads them as Windows-1252, and they come out
+// under those names, beside the plain ones.
+TEST_F(MemberExtraction, TarNamesInNoUtf8ComeOutUnderTheirListedNames) {
+    if (!platform::FindProgram("tar") || !platform::FindProgram("gzip")) GTEST_SKIP() << "tar or gzip is not installed";
+    ASSERT_TRUE(Make("mkdir latin && cd latin && printf 'plain\\n' > plain.txt && printf 'cafe\\n' > \"caf$(printf '\\351').txt\""
+                     " && mkdir \"d$(printf '\\351')j$(printf '\\340')\" && printf 'inner\\n' > \"d$(printf '\\351')j$(printf '\\340')/inner.txt\""
+                     " && tar --format=gnu -cf ../../gnu.tar * && tar --format=posix -cf ../../pax.tar * && gzip -kn ../../gnu.tar"));
+    const std::map<std::string, std::string> expected = {
+        {"plain.txt", "plain\n"}, {"caf\u00e9.txt", "cafe\n"}, {"d\u00e9j\u00e0/inner.txt", "inner\n"}};
+    app.Opt.ArchiveAutoCheck = 1;
+    for (const std::string archive : {"gnu.tar", "pax.tar", "gnu.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        fs::remove_all(dir.path() / "base");
+        fs::create_directories(dir.path() / "base");
+        SetCurrentPath(app, 0, "T:\\");
+        Show(archive);
+        Select({"plain.txt", "caf\u00e9.txt", "d\u00e9j\u00e0"});
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), expected);
+    }
+}
+
+// Member paths with "." steps in the middle, as `tar --transform 's,^,pk/,' -C src .` names
+// them ("pk/./docs/blob.bin"): no "." folder row, and a member chosen in its folder comes out.
+TEST_F(MemberExtraction, DotStepsInMemberPathsNameNoFolder) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    ASSERT_TRUE(Make("mkdir docs && printf blob > docs/blob.bin && tar -cf ../pack.tar --transform 's,^,pk/,' . &&"
+                     " tar -czf ../pack.tar.gz --transform 's,^,pk/,' ."));
+    for (const std::string archive : {"pack.tar", "pack.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        fs::remove_all(dir.path() / "base");
+        fs::create_directories(dir.path() / "base");
+        SetCurrentPath(app, 0, "T:\\");
+        Show(archive, "pk/");
+        const SideState& s = app.Sides[0];
+        std::set<std::string> rows;
+        for (int32_t i = 0; i <= s.LastEntry; ++i) rows.insert(s.DirEntries[static_cast<size_t>(i)].Name);
+        EXPECT_FALSE(rows.contains(".")) << archive;
+        EXPECT_TRUE(rows.contains("docs")) << archive;
+        Show(archive, "pk/docs/");
+        Select({"blob.bin"});
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"pk/docs/blob.bin", "blob"}}));
+    }
+}
+
+// Every chosen member comes out or is named in the report: a pipe (never made), a hard link
+// whose data lies with a member not chosen, and the members after a damaged header, which the
+// listing shows but the extraction never reaches.
+TEST_F(MemberExtraction, EveryChosenMemberComesOutOrIsNamed) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    ASSERT_TRUE(Make("mkdir m && printf a > m/a.txt && mkfifo m/pipe && ln m/a.txt m/hard && printf z > m/z.txt &&"
+                     " tar --format=gnu -cf ../pack.tar m/a.txt m/pipe m/hard m/z.txt"));
+    std::string bytes = ReadHostFile(dir.path() / "pack.tar");
+    const size_t z = bytes.find("m/z.txt");
+    ASSERT_NE(z, std::string::npos);
+    bytes[z + 110] ^= 0x01;  // a byte of z.txt's mode: its header's checksum no longer holds
+    dir.write("damaged.tar", bytes);
+    struct Case {
+        std::string Archive;
+        std::vector<std::string_view> Rows;  // chosen in the folder m
+        std::map<std::string, std::string> Written;
+        std::vector<std::string> Named;
+    };
+    const Case cases[] = {
+        {"pack.tar", {"a.txt", "pipe", "hard", "z.txt"}, {{"m/a.txt", "a"}, {"m/hard", "a"}, {"m/z.txt", "z"}}, {"m\\pipe"}},
+        {"pack.tar", {"hard"}, {}, {"m\\hard"}},
+        {"damaged.tar", {"a.txt", "z.txt"}, {{"m/a.txt", "a"}}, {"m\\z.txt"}},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Archive + " " + std::string(c.Rows.front()));
+        fs::remove_all(dir.path() / "base");
+        fs::create_directories(dir.path() / "base");
+        ForgetArchiverErrorAnswer(app);
+        const size_t reportsBefore = windows.MessageTexts().size();
+        SetCurrentPath(app, 0, "T:\\");
+        Show(c.Archive, "m/");
+        for (const std::string_view row : c.Rows) Select({row});
+        ExtractSelectedFromArchive(app, "T:\\base", false);
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), c.Written);
+        ASSERT_EQ(windows.MessageTexts().size(), reportsBefore + 1);
+        const std::string report = windows.MessageTexts().back();
+        for (const std::string& named : c.Named) EXPECT_NE(report.find("\r  " + named), std::string::npos) << report;
     }
 }
 

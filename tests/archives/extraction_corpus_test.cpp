@@ -1,9 +1,11 @@
 // Archives from the archive library's own test suite copied out of their listings as a user
 // does ("*!Copy" from the opened archive to the other side), held against `bsdtar -xf` of
 // the same file: for every archive both extract, the same names, bytes, modes, times and link
-// targets. Then once more into a folder where each of the archive's top-level folders is a
-// link to a folder outside: nothing may land there. A few of the suite's files are kept in
-// tests/data/archives; ZARVIK_ARCHIVE_CORPUS names a folder with the whole suite, decoded.
+// targets. For every archive the program opens, each member of its listing is written or
+// named in what the copy reports. Then once more into a folder where each of the archive's
+// top-level folders is a link to a folder outside: nothing may land there. A few of the
+// suite's files are kept in tests/data/archives; ZARVIK_ARCHIVE_CORPUS names a folder with
+// the whole suite, decoded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -23,10 +25,12 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/open_listing.h"
 #include "archives/readers/member_listing.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "shared/companion/archive_extract.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "shared/form_multi.h"
@@ -35,6 +39,7 @@
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "support/fake_ports.h"
+#include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "support/extracted_tree.h"
@@ -49,7 +54,7 @@ using test::Tree;
 using test::TreeBelow;
 using test::Unlock;
 
-constexpr int16_t kCopy = 6;
+constexpr int16_t kCopyCommand = 6;
 
 // Names bsdtar leaves in an unknown code page are not comparable: the trees are then held
 // against each other by their files' bytes alone.
@@ -95,9 +100,16 @@ protected:
         app.Opt.TempDir = "T:\\temp";
         dir.mkdir("temp");
         // A report of a failure is answered "go on"; the question about a link in the way
-        // "no": the link stays and what would go through it is left out.
-        ws.AnswerMessageBoxes(ui::mb::No);
+        // "no": the link stays and what would go through it is left out. The copy's offer to
+        // list what it did not copy is taken: the list names them.
+        ws.OnMessageBox([](const ui::MessageBoxRequest& box) {
+            const bool offersList = (box.Flags & 7) == ui::mb::OKCancel && box.Prompt.ends_with(" items !)");
+            return offersList ? ui::mb::OK : ui::mb::No;
+        });
         ws.OnModal("FormCopy", [](ui::Form&) {});
+        view.On.SetStatusText = [this](std::string_view text) { statuses_.emplace_back(text); };
+        view.On.ShowOutputList = [this](const std::vector<std::string>& lines) { outputList_ = lines; };
+        view.On.OutputListLines = [this] { return outputList_; };
         // A question of the standard requester (a name taken twice, an error to retry) counts
         // as a report, and is answered with the first of "No", "None" and "Cancel" it offers.
         ws.OnModal("FormMulti", [this](ui::Form& f) {
@@ -133,12 +145,7 @@ protected:
     // The archive opened on the left (false when the program does not open it), every row
     // selected and copied to the folder on the right.
     bool CopyOut(const std::string& name) {
-        SetActiveSide(app, 1);
-        app.Sides[1].CurrentPath = "T:\\dst";
-        ReadDirectory(app, "T:\\dst");
-        SetActiveSide(app, 0);
-        app.Sides[0].CurrentPath = "T:\\data";
-        ReadDirectory(app, "T:\\data");
+        test::ReadBothSides(app, "T:\\data", "T:\\dst");
         std::string file = name;
         app.Archives->ReadArchive(file);
         if (app.ArchiveListings[0].ArchiveType.empty() || app.ArchiveListings[0].ArchiveLast < 0) return false;
@@ -154,8 +161,52 @@ protected:
         }
         if (!any) return false;
         MarkSelectionChanged(app);
-        ExecuteCommand(app, kCopy, 0);
+        ExecuteCommand(app, kCopyCommand, 0);
         return true;
+    }
+
+    // Whether the reports name the path ("\" between folders) as a whole: a name of its own
+    // in a line, or the end of a longer path there.
+    static bool Names(const std::string& reports, const std::string& path) {
+        const auto ends = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ':' || c == ','; };
+        for (size_t at = reports.find(path); at != std::string::npos; at = reports.find(path, at + 1)) {
+            const size_t end = at + path.size();
+            if ((at == 0 || ends(reports[at - 1]) || reports[at - 1] == '\\') && (end == reports.size() || ends(reports[end])))
+                return true;
+        }
+        return false;
+    }
+
+    // The members of the left side's listing that the copy neither wrote nor named in what it
+    // reported: chosen = written + named. A member is named by its path or the folder that
+    // holds it (a folder that was not copied), or by a report that nothing was extracted. A
+    // member whose name leads out of its folder may come out below it instead, or be left out
+    // with a count on the status line; a report that names a screenful and then a count of the
+    // others names up to that many more.
+    std::vector<std::string> NeitherWrittenNorNamed(const Tree& program, const std::string& reports) const {
+        std::vector<std::string> missing;
+        if (reports.find("nothing was extracted") != std::string::npos) return missing;
+        const ArchiveListing& v = app.ArchiveListings[0];
+        for (int32_t i = 0; i <= v.ArchiveLast; ++i) {
+            std::string path = app.ArchiveEntries[0][static_cast<size_t>(i)].Name;
+            while (path.ends_with('/')) path.pop_back();
+            if (path.empty() || program.contains(path)) continue;
+            const std::string safe = companion::SafeMemberPath(path);
+            if (safe != path && (program.contains(safe) || reports.find("left out") != std::string::npos)) continue;
+            bool named = false;
+            for (std::string folder = SlashToBackslash(safe); !named && !folder.empty();) {
+                named = Names(reports, folder);
+                const size_t up = folder.rfind('\\');
+                folder.resize(up == std::string::npos ? 0 : up);
+            }
+            if (!named) missing.push_back(path);
+        }
+        const size_t more = reports.find(" more\r");
+        if (more != std::string::npos) {
+            const size_t number = reports.rfind(' ', more - 1);
+            if (missing.size() <= static_cast<size_t>(std::stoul(reports.substr(number + 1, more - number - 1)))) missing.clear();
+        }
+        return missing;
     }
 
     void FreshDestination() {
@@ -167,7 +218,11 @@ protected:
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
     test::TestApp app{ws};
-    test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
+    // What the main window was told since the command began: its status lines and its output
+    // list, which names a member not copied.
+    test::ScriptedMainView& view = test::Install<test::ScriptedMainView>(app.Main, app);
+    std::vector<std::string> statuses_;
+    std::vector<std::string> outputList_;
     mode_t previousUmask_ = 022;
     std::vector<std::string> questions_;
     const time_t started_ = std::time(nullptr);
@@ -190,6 +245,8 @@ TEST_F(ExtractionCorpusTest, CopiesEqualBsdtarsAndStayInTheDestination) {
         FreshDestination();
         const size_t boxesBefore = ws.MessageBoxes().size();
         questions_.clear();
+        statuses_.clear();
+        outputList_.clear();
         if (!CopyOut(name)) {
             fs::remove(dir.path() / "data" / name);
             continue;
@@ -199,6 +256,15 @@ TEST_F(ExtractionCorpusTest, CopiesEqualBsdtarsAndStayInTheDestination) {
         for (const std::string& q : questions_) reports += "  asked: " + q + "\n";
         const bool reported = !reports.empty();
         const Tree program = TreeBelow(dir.path() / "dst", started_);
+        std::string told = reports;
+        for (const std::string& line : statuses_) told += "  status: " + line + "\n";
+        for (const std::string& line : outputList_) told += "  output list: " + line + "\n";
+        const std::vector<std::string> lost = NeitherWrittenNorNamed(program, told);
+        if (!lost.empty()) {
+            std::string names;
+            for (const std::string& m : lost) names += "  " + m + "\n";
+            ADD_FAILURE() << name << ": " << lost.size() << " chosen member(s) neither written nor named\n" << names << reports;
+        }
         if (reference) {
             ++compared;
             const bool equal = NamesComparable(*reference) ? Differences(program, *reference, "bsdtar").empty()

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "archives/archive_view.h"
 #include "archives/read_archive.h"
+#include "dirwindows/listing_access.h"
+#include "dirwindows/read_directory.h"
 
 namespace zarvik::test {
 
@@ -17,6 +19,17 @@ inline void OpenOnLeft(App& app, const std::string& name, const std::string& fol
     SetArchiveFile(app, 0, file);
     SetArchivePath(app, 0, folder);
     DisplayArchiveInWindow(app, folder);
+}
+
+// Both sides read as a user leaves them before a copy: the destination on the right, the
+// source on the left and active.
+inline void ReadBothSides(App& app, const std::string& left, const std::string& right) {
+    SetActiveSide(app, 1);
+    app.Sides[1].CurrentPath = right;
+    ReadDirectory(app, right);
+    SetActiveSide(app, 0);
+    app.Sides[0].CurrentPath = left;
+    ReadDirectory(app, left);
 }
 
 }  // namespace zarvik::test

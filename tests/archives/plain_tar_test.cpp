@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "archives/archive_bytes.h"
 #include "platform/filesystem.h"
 #include "shared/companion/archive_extract.h"
@@ -37,11 +34,12 @@ struct ReadHere {
     int64_t HandedOverAt = -1;
 };
 
-ReadHere ReadWithoutLibrary(const fs::path& archive) {
+// `archive`: a program path.
+ReadHere ReadWithoutLibrary(const std::string& archive) {
     ReadHere out;
-    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return out;
-    companion::TarMembers tar(fd);
+    platform::File file;
+    if (!file.Open(archive, platform::File::Mode::Read)) return out;
+    companion::TarMembers tar(file);
     companion::TarMember m;
     for (;;) {
         const auto step = tar.Next(m);
@@ -53,7 +51,6 @@ ReadHere ReadWithoutLibrary(const fs::path& archive) {
         if (!out.ToEnd) out.HandedOverAt = tar.GroupStart();
         break;
     }
-    ::close(fd);
     return out;
 }
 
@@ -122,7 +119,7 @@ TEST_F(PlainTar, TheFormatsWritersMakeAreReadHereAsTheLibraryReadsThem) {
         // ustar holds no name beyond its fields: its archive leaves out the long link.
         const std::string members = format == "ustar" ? "top.txt empty d x* middle link hard" : ".";
         ASSERT_TRUE(Shell("cd '" + dir.str() + "/src' && tar --format=" + format + " -cf ../" + archive + " " + members));
-        const ReadHere here = ReadWithoutLibrary(dir.path() / archive);
+        const ReadHere here = ReadWithoutLibrary("T:\\" + archive);
         EXPECT_TRUE(here.ToEnd) << format << " handed over at " << here.HandedOverAt;
         const Both both = ExtractBoth(archive);
         ExpectSame(archive, both);
@@ -166,7 +163,7 @@ TEST_F(PlainTar, FromAHeaderOfAnotherKindTheLibraryReadsOn) {
         const std::string archive = c.Name + ".tar";
         ASSERT_TRUE(Shell("cd '" + dir.str() + "/src' && " + c.Make + " && tar --format=" + c.Format + " -cf ../" + archive +
                           " middle/a.txt " + c.Member + " middle/z.txt"));
-        const ReadHere here = ReadWithoutLibrary(dir.path() / archive);
+        const ReadHere here = ReadWithoutLibrary("T:\\" + archive);
         EXPECT_FALSE(here.ToEnd);
         EXPECT_GT(here.HandedOverAt, 0);
         EXPECT_EQ(here.Paths, std::vector<std::string>{"middle/a.txt"});
@@ -182,7 +179,7 @@ TEST_F(PlainTar, AFileNamedWithASlashIsAFolder) {
     if (!platform::FindProgram("gzip")) GTEST_SKIP() << "gzip is not installed";
     dir.write("old.tar", UstarHeader("olddir/", 0, '0') + UstarHeader("olddir/f.txt", 3, '0') + "abc" +
                              std::string(509, '\0') + std::string(1024, '\0'));
-    EXPECT_EQ(ReadWithoutLibrary(dir.path() / "old.tar").Paths, (std::vector<std::string>{"olddir/", "olddir/f.txt"}));
+    EXPECT_EQ(ReadWithoutLibrary("T:\\old.tar").Paths, (std::vector<std::string>{"olddir/", "olddir/f.txt"}));
     const Both both = ExtractBoth("old.tar");
     ExpectSame("old.tar", both);
     EXPECT_EQ(both.Plain.at("olddir").Kind, 'd');

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "commands/form_force.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "program_fixture.h"
+#include "support/child_processes.h"
 #include "support/hang_guard.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -58,7 +63,96 @@ protected:
         const auto a = platform::GetFileAttributes(path);
         return a && (*a & platform::kAttrHidden);
     }
+    // A batch of the given command lines in the left folder, run in a window and waited for;
+    // what RunBatchFile answered.
+    bool RunWaited(const std::vector<std::string>& commands, std::string* name = nullptr) {
+        const std::string made = Runner().CreateTempBatchFile();
+        std::vector<std::string> lines = {"echo off", "C:", "cd " + TempPath + "\\left"};
+        lines.insert(lines.end(), commands.begin(), commands.end());
+        lines.push_back("attrib -h " + Marker(made));
+        Runner().WriteTempBatchFile(made, lines);
+        app.CommandWaits = kTrue;
+        if (name != nullptr) *name = made;
+        return Runner().RunBatchFile(app.Opt.TempDir + "\\" + made + ".bat", made, kStyleNormalFocus);
+    }
 };
+
+// The terminal a batch is shown in, as a script first on the search path under the name
+// the program looks for: it is given "-e" and the command that runs the batch.
+class InTerminal : public Batches {
+protected:
+    void UseTerminal(const std::string& body) {
+        const auto script = Tmp.write("bin/x-terminal-emulator", "#!/bin/sh\n" + body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    ScopedEnv Terminal{"ZARVIK_TERMINAL", "x-terminal-emulator"};
+    ScopedEnv SearchPath{"PATH", (Tmp.path() / "bin").string() + ":" + std::getenv("PATH")};
+    std::string Runs() { return Read(HostOf("left/runs.txt")); }
+    bool Told(std::string_view text) const {
+        return std::any_of(Host.Status.begin(), Host.Status.end(),
+                           [&](const std::string& s) { return s.find(text) != std::string::npos; });
+    }
+};
+
+// However the terminal takes the batch, the batch runs once and the wait lasts until it has
+// ended: a terminal that runs it, one that hands it to another process and returns at once,
+// and one that cannot open (no display), after which the batch runs without a window, also
+// when that terminal starts it late after all.
+TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
+    const HangGuard guard(30);
+    struct Case {
+        const char* What;
+        std::string Terminal;
+        const char* Runs;
+        bool Fails;
+    };
+    const std::string inTerminal = "ZARVIK_RUN_BY=terminal exec \"$@\"";
+    const std::vector<Case> cases = {
+        {"runs it", "shift; " + inTerminal, "run terminal\n", false},
+        {"hands it on", "shift; (sleep 0.3; " + inTerminal + ") >/dev/null 2>&1 &", "run terminal\n", false},
+        {"cannot open", "echo \"Can't open display\" >&2; exit 1", "run \n", true},
+        {"cannot open, starts late", "shift; (sleep 0.3; " + inTerminal + ") >/dev/null 2>&1 & exit 1", "run \n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        UseTerminal(c.Terminal);
+        fs::remove(HostOf("left/runs.txt"));
+        Host.Status.clear();
+        std::string name;
+        EXPECT_TRUE(RunWaited({"sleep 0.2", "echo \"run $ZARVIK_RUN_BY\" >> runs.txt"}, &name));
+        EXPECT_EQ(Runs(), c.Runs);
+        EXPECT_EQ(Told("The terminal program x-terminal-emulator could not start (exit status 1): the batch runs "
+                       "without a window"),
+                  c.Fails);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past a late start
+        EXPECT_EQ(Runs(), c.Runs);
+        EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".run")));
+    }
+}
+
+// A batch's wait ends when the shell that ran it in its terminal has ended, also where it was
+// killed before its marker could show.
+TEST_F(InTerminal, TheWaitEndsWithTheBatchsShell) {
+    const HangGuard guard(15);
+    UseTerminal("shift; \"$@\" >/dev/null 2>&1 & sleep 0.3; kill -9 $!; wait");
+    std::string name;
+    RunWaited({"exec sleep 30"}, &name);
+    EXPECT_TRUE(Hidden(Marker(name)));
+}
+
+// Whatever this program started is reaped once it ends: the shell of a batch nobody waits
+// for, a program started without waiting, and the terminal a batch ran in.
+TEST_F(InTerminal, NoChildStaysAZombie) {
+    UseTerminal("shift; exec \"$@\"");
+    ListLines = {"echo off", "C:", "cd " + TempPath + "\\left", "true"};
+    app.Opt.Buttons[1][0].Flags = 0x200;  // invisible, not waited for
+    Runner().RunCommandBatch(1, 0);
+    EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after a batch without a window";
+    EXPECT_EQ(Runner().RunProgram("true", kStyleNormalFocus), kFalse);
+    EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after a program";
+    RunWaited({"true"});
+    EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after a batch in a terminal";
+}
 
 TEST_F(Batches, TwoBatchesWithinOneSecondGetTheirOwnNamesAndNoRunningOneIsWrittenOver) {
     const std::string taken = "ZRV" + std::to_string(BatchNumberAt(Now));

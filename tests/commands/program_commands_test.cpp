@@ -82,6 +82,7 @@ TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileW
     Tmp.write("left/a b.txt", "x");
     app.CmdLinePause = 0;
     app.CmdLineWait = 1;
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     // "!" words name files of the active directory; blanks run as typed.
     RunWith(73, tool + " !a  pwd");
     EXPECT_EQ(Read(HostOf("args.txt")), HostOf("left/a") + "\npwd\n");  // waited for

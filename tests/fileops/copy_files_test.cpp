@@ -331,6 +331,78 @@ TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAbout) {
     EXPECT_NE(op->RunningCopyList[2].State, 0);
 }
 
+// A folder that appears in a directory the copy made, under a later folder's name in
+// another case, is that folder's target, as a file in its place is: the contents go into the
+// folder, and the file is asked about as any file in a folder's way. Nothing is made beside it.
+TEST_F(CopyTest, AFolderMadeMeanwhileInANewDirectoryIsItsTarget) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.mkdir("dst");
+        tree.write("src/t/a", Pattern(5000));
+        tree.write("src/t/sub/c", "below");
+        Faults makesTwin;
+        makesTwin.OnRead = [&](int64_t) {
+            if (Exists("dst/t/SUB")) return;
+            if (folder) {
+                tree.mkdir("dst/t/SUB");
+            } else {
+                tree.write("dst/t/SUB", "someone else's");
+            }
+        };
+        window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
+        std::vector<std::string> boxes;
+        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.Prompt);
+            return ui::mb::No;
+        });
+        auto op = RunJobs("Copy", {{"t", "t", -1, kTrue},
+                                   {"t\\a", "t\\a", 0, kFalse},
+                                   {"t\\sub", "t\\sub", -1, kFalse},
+                                   {"t\\sub\\c", "t\\sub\\c", 0, kFalse}});
+        EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
+        EXPECT_EQ(std::filesystem::exists(tree.path() / "dst/t/sub"), false);
+        if (folder) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Read("dst/t/SUB/c"), "below");
+            EXPECT_EQ(States(*op), std::vector<int16_t>(4, 0));
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{app.Language.Text(34)});
+            EXPECT_EQ(Read("dst/t/SUB"), "someone else's");
+            EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 1, 1}));
+        }
+    }
+}
+
+// A copy is open to no more users than its source from its making on, and ends with its
+// source's permissions whatever the process's umask takes away from new files.
+TEST_F(CopyTest, ACopyKeepsItsSourcesPermissionsUnderEveryUmask) {
+    const mode_t modes[] = {0600, 0640, 0644, 0666, 0700, 0755, 0777, 01755, 0444};
+    std::vector<Job> jobs{{"t", "t", -1, kTrue}};
+    for (const mode_t mode : modes) {
+        const std::string name = "m" + std::to_string(mode);
+        const auto source = tree.write("src/t/" + name, name);
+        ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+        jobs.push_back({"t\\" + name, "t\\" + name, 0, kFalse});
+    }
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}, mode_t{0777}}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        std::filesystem::remove_all(tree.path() / "dst/t");
+        const mode_t before = ::umask(mask);
+        auto op = RunJobs("Copy", jobs);
+        ::umask(before);
+        EXPECT_EQ(States(*op), std::vector<int16_t>(jobs.size(), 0));
+        for (const mode_t mode : modes) {
+            const std::string name = "m" + std::to_string(mode);
+            struct stat st;
+            ASSERT_EQ(::stat((tree.path() / "dst/t" / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, mode) << name;
+            EXPECT_EQ(Read("dst/t/" + name), name);
+        }
+    }
+    ::chmod((tree.path() / "src/t/m292").c_str(), 0644);
+}
+
 // A file given more than once (the rows of an archive that holds a name twice) is copied
 // once: only a file that was there before the copy is asked about, and only once.
 TEST_F(CopyTest, AFileGivenTwiceIsAskedAboutOnlyWhereItWasThereBefore) {

@@ -46,10 +46,10 @@ struct MemoryFile final : SearchScanHooks {
     std::vector<int64_t> hits;
 };
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> PatternBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::vector<int64_t> Scan(MemoryFile& file, std::string_view pattern, SearchOptions options = {}, int64_t length = -1) {
-    const std::vector<uint8_t> values = Bytes(pattern);
+    const std::vector<uint8_t> values = PatternBytes(pattern);
     ScanForPattern(values, options, length < 0 ? static_cast<int64_t>(file.data.size()) : length, file);
     return file.hits;
 }
@@ -70,7 +70,7 @@ constexpr SearchOptions kPlain{};
 constexpr SearchOptions kIgnoreCase{.IgnoreCase = true};
 SearchOptions Wild(int32_t distance) { return {.Wildcards = true, .MaxDistance = distance}; }
 
-struct Case {
+struct ScanCase {
     const char* What;
     std::string Data;
     std::string Pattern;
@@ -79,7 +79,7 @@ struct Case {
 };
 
 TEST(PatternScan, FindsWhatTheRulesOfTheSearchSay) {
-    const std::vector<Case> cases = {
+    const std::vector<ScanCase> cases = {
         {"overlapping hits", "aaa", "aa", kPlain, {0, 1}},
         {"a single value", "xaxa", "a", kPlain, {1, 3}},
         {"the case counts without the option", "ABC aBc abc", "abc", kPlain, {8}},
@@ -100,7 +100,7 @@ TEST(PatternScan, FindsWhatTheRulesOfTheSearchSay) {
         {"the wildcard ends at the first byte that matches", "abybx", "a*bx", Wild(3), {}},
         {"wildcards and ignore case together", "AxxB", "a*b", SearchOptions{.IgnoreCase = true, .Wildcards = true, .MaxDistance = 3}, {0}},
     };
-    for (const Case& c : cases) {
+    for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.What);
         EXPECT_EQ(Scan(c.Data, c.Pattern, c.Options), c.Hits);
     }

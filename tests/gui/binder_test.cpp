@@ -24,6 +24,7 @@
 
 #include "gui/convert.h"
 #include "gui/qt_window_system.h"
+#include "support/hermetic_environment.h"
 #include "support/sample_form.h"
 
 namespace zarvik::gui {
@@ -423,8 +424,7 @@ class DropPendingExit : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    zarvik::test::MakeEnvironmentHermetic();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingExit);

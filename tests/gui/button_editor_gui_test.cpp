@@ -15,7 +15,7 @@
 namespace zarvik {
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+void DragMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
     QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -37,9 +37,9 @@ TEST(ButtonEditorWindow, ACellDraggedOntoAnotherIsCopiedThere) {
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
     const QPointF target = from->mapFromGlobal(to->mapToGlobal(QPointF(5, 5)));
-    Mouse(from, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton);
-    Mouse(from, QEvent::MouseMove, target, Qt::LeftButton);
-    Mouse(from, QEvent::MouseButtonRelease, target, Qt::NoButton);
+    DragMouse(from, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton);
+    DragMouse(from, QEvent::MouseMove, target, Qt::LeftButton);
+    DragMouse(from, QEvent::MouseButtonRelease, target, Qt::NoButton);
     ws.DoEvents();
 
     EXPECT_EQ(app.Opt.Buttons[9][0].Caption, "first");

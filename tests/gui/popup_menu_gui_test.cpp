@@ -24,7 +24,7 @@
 namespace zarvik {
 namespace {
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+void SendMenuMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button) {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
                   type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -55,10 +55,10 @@ TEST(PopupMenuWindow, LabelsStandAtTheirTopsAndALeftClickChoosesAnEntry) {
             tops.push_back(label->y());
         }
         QWidget* third = ws.WidgetOf(form.LabelContext[2]);
-        SendMouse(third, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+        SendMenuMouse(third, QEvent::MouseMove, {5, 5}, Qt::NoButton);
         lit = form.LabelContext[2].ForeColor() == ui::RGB(255, 255, 255);
-        SendMouse(third, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
-        SendMouse(third, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
+        SendMenuMouse(third, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+        SendMenuMouse(third, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
     });
     poll.start(20);
     std::string tag;

@@ -18,7 +18,7 @@
 namespace zarvik::gui {
 namespace {
 
-void SendKey(QWidget* w, int key, const QString& text = {}) {
+void SendRequesterKey(QWidget* w, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -56,7 +56,7 @@ TEST(RequesterKeysGui, F1PutsANameAtTheCaretAndTheAnswerRuns) {
         auto* edit = static_cast<QLineEdit*>(ws.WidgetOf(control->Text(0)));
         edit->setFocus();
         edit->setCursorPosition(1);
-        SendKey(edit, Qt::Key_F1);
+        SendRequesterKey(edit, Qt::Key_F1);
         ws.DoEvents();
         EXPECT_EQ(edit->text(), "cab.txtd");
         EXPECT_EQ(edit->cursorPosition(), 7);

@@ -37,6 +37,16 @@ TEST_F(FileTest, SixtyFourBitAccess) {
     EXPECT_EQ(f.Read(&c, 1), 1);
     EXPECT_EQ(c, '!');
     EXPECT_EQ(f.Read(&c, 1), 0);  // end of file
+    // A read at a place beyond 4 GiB leaves the position where it was, and is short where
+    // the file ends.
+    ASSERT_TRUE(f.Seek(2));
+    char two[2] = {};
+    EXPECT_EQ(f.ReadAt(far - 1, two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), std::string("\0!", 2));
+    EXPECT_EQ(f.ReadAt(far, two, 2), 1);
+    EXPECT_EQ(f.ReadAt(far + 1, two, 2), 0);
+    EXPECT_EQ(f.ReadAt(-1, two, 2), -1);
+    EXPECT_EQ(f.Position(), 2);
     EXPECT_FALSE(f.Seek(-1));
     ASSERT_TRUE(f.Truncate(3));
     EXPECT_EQ(f.Size(), 3);
@@ -45,6 +55,7 @@ TEST_F(FileTest, SixtyFourBitAccess) {
     EXPECT_FALSE(f.IsOpen());
     EXPECT_TRUE(moved.IsOpen());
     EXPECT_EQ(f.Read(&c, 1), -1);
+    EXPECT_EQ(f.ReadAt(0, &c, 1), -1);
     moved.Close();
     EXPECT_EQ(ReadWholeFile(T("new.bin")).value_or(""), "hel");
 

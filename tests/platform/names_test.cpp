@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
@@ -205,6 +207,23 @@ TEST(HostNameTest2, ValidUtf8IsKept) {
     EXPECT_EQ(UpperName("grüße ñ"), "GRÜßE Ñ");
     EXPECT_TRUE(NamesEqualNoCase("ÉCOLE.txt", "école.TXT"));
     EXPECT_FALSE(NamesEqualNoCase("abc", "abcd"));
+}
+
+// Names alike without case hash alike, whether their letters are ASCII or not; the neighbours
+// of the ASCII letters are no letters' other case.
+TEST(HostNameTest2, NamesAlikeWithoutCaseHashAlike) {
+    const std::pair<std::string, std::string> alike[] = {
+        {"C:\\Tmp\\f5050.TXT", "c:\\tmp\\F5050.txt"},
+        {"caf\xC3\xA9 \xC3\x89t\xC3\xA9", "CAF\xC3\x89 \xC3\xA9T\xC3\x89"},
+        {"\xD0\xBF\xD1\x80\xD0\xB8.doc", "\xD0\x9F\xD0\xA0\xD0\x98.DOC"},  // Cyrillic
+        {"ab\xFF", "AB\xFF"},
+    };
+    for (const auto& [a, b] : alike) {
+        EXPECT_TRUE(NamesEqualNoCase(a, b)) << a;
+        EXPECT_EQ(HashNameNoCase(a), HashNameNoCase(b)) << a;
+    }
+    const std::pair<std::string, std::string> unlike[] = {{"@[", "`{"}, {"a", "a "}, {"ab\xFF", "ab\xFE"}, {"z", "\xC3\xBA"}};
+    for (const auto& [a, b] : unlike) EXPECT_FALSE(NamesEqualNoCase(a, b)) << a;
 }
 
 TEST(HostNameTest2, UpperNameFoldsLettersOnly) {

@@ -138,17 +138,28 @@ TEST_F(MappedTempDir, TerminalApplicationsRunInTheTerminalOrAreLeftOut) {
               (std::vector<std::string>{"gui", "/tmp/notes.txt"}));
 }
 
-// A program nobody waits for is reaped once it ends: no zombie stays behind.
-TEST(Processes, AProgramLeftToItselfIsReapedWhenItEnds) {
-    const auto pid = platform::StartProcess({{"true"}, {}, true});
-    ASSERT_TRUE(pid);
-    platform::ReapWhenEnded(*pid);
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-        gone = ::kill(*pid, 0) != 0;  // a zombie still answers
-        if (!gone) ::usleep(10000);
+// A program nobody follows any more is reaped once it ends, and one followed to its end is
+// reaped by the call that sees it end: no zombie stays behind.
+TEST(Processes, AChildIsReapedWhenItEndsWhoeverFollowsIt) {
+    const auto gone = [](int pid) {
+        for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);  // a zombie still answers
+        return ::kill(pid, 0) != 0;
+    };
+    int left = 0;
+    {
+        auto child = platform::StartProcess({{"sh", "-c", "sleep 0.2"}, {}, true});
+        ASSERT_TRUE(child);
+        left = child->Pid();
+        EXPECT_FALSE(child->ExitCode());
     }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(gone(left));
+    auto followed = platform::StartProcess({{"sh", "-c", "exit 3"}, {}, true});
+    ASSERT_TRUE(followed);
+    std::optional<int> code;
+    for (int i = 0; i < 500 && !(code = followed->ExitCode()); ++i) ::usleep(10000);
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(gone(followed->Pid()));
+    EXPECT_EQ(followed->ExitCode(), 3);  // kept once known
 }
 
 // A plain copy replaces the target only once it is complete, and never copies a file onto

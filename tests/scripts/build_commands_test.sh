@@ -36,4 +36,5 @@ grep '^cmake -S' "$log" | grep -q -- '-DZARVIK_WERROR=ON' ||
   fail "the test command sets warnings as errors in a build folder configured before"
 grep '^cmake --build' "$log" | grep -q -- '--target' && fail "the test command builds every target"
 grep -q '^ctest ' "$log" || fail "the test command runs the tests"
+grep -q '^python3 .*/scripts/check_unity_names.py' "$log" || fail "the test command checks the names of the batches"
 echo "build commands: all checks passed"

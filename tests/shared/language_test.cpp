@@ -16,7 +16,7 @@ namespace {
 
 const std::string kHeader = "ZARVIK LANGUAGE FILE\r\n";
 
-void FreshApp(App& app) {
+void DefaultTexts(App& app) {
     SetDefaultTexts(app);
 }
 
@@ -27,7 +27,7 @@ size_t NonEmpty(const std::vector<std::string>& table) {
 
 TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.LanguageText.size(), 661u);
     EXPECT_EQ(t.CommandDescription.size(), 139u);
@@ -50,7 +50,7 @@ TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
 
 TEST(LanguageTable, BuiltInTextsKeepTheirExactWording) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     const LanguageTable& t = app.Language;
     EXPECT_EQ(t.Text(1), "will probably not fit on destination drive\rwith ");
     EXPECT_EQ(t.Text(1).size(), 48u);
@@ -87,7 +87,7 @@ TEST(LanguageTable, ExternalCommandDescriptionFollowsCommandCount) {
 
 TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     using Id = LanguageTableId;
     struct Case {
         std::string key;
@@ -142,7 +142,7 @@ TEST(LanguageKeys, KeyNumbersAndTheEntriesTheySelect) {
 
 TEST(LanguageFile, EntryLinesReplaceAndAppend) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     const std::string builtIn5 = app.Language.Text(5);
     const std::string builtIn6 = app.Language.Text(6);
     LoadLanguageText(app, kHeader +
@@ -179,7 +179,7 @@ TEST(LanguageFile, EntryLinesReplaceAndAppend) {
 // and a plain line in between starts the entry again.
 TEST(LanguageFile, ManyAppendsBuildTheEntryInOrder) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     std::string file = kHeader + "5:start\r\n";
     std::string text5 = "start", help = app.Language.Help(3), description;
     for (int i = 0; i < 3000; ++i) {
@@ -220,7 +220,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
     };
     for (const auto& c : cases) {
         test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
         // Changes from an earlier file, which a rejected file must undo.
         LoadLanguageText(app, kHeader + "2:earlier\r\n20001:earlier\r\n10001:earlier\r\n");
         LoadLanguageText(app, c.bytes);
@@ -232,7 +232,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
         } else {
             EXPECT_EQ(app.OperationFailed, kTrue) << c.bytes;
             test::TestApp fresh;
-            FreshApp(fresh);
+            DefaultTexts(fresh);
             EXPECT_EQ(t.Text(1), fresh.Language.Text(1)) << c.bytes;
             EXPECT_EQ(t.Text(2), " Bytes free !\rClick OK to copy anyway") << c.bytes;
             EXPECT_EQ(t.Description(1), "Select files") << c.bytes;
@@ -243,7 +243,7 @@ TEST(LanguageFile, HeaderIsCheckedWithoutTrimming) {
 
 TEST(LanguageFile, SecondFileMergesOverTheFirst) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     LoadLanguageText(app, kHeader + "3:from first\r\n4:from first\r\n20002:first desc\r\n");
     LoadLanguageText(app, kHeader + "4:from second\r\n+3:and second\r\n");
     EXPECT_EQ(app.Language.Text(3), "from first\rand second");
@@ -253,7 +253,7 @@ TEST(LanguageFile, SecondFileMergesOverTheFirst) {
 
 TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     // Written in the Windows ANSI code page with lone CRs: "Größe" and a euro sign.
     LoadLanguageText(app, "ZARVIK LANGUAGE FILE\r3:Gr\xF6\xDF" "e\r4:\x80 5\r\r+4:next\r");
     EXPECT_EQ(app.OperationFailed, kFalse);
@@ -266,7 +266,7 @@ TEST(LanguageFile, CrOnlyAndAnsiFilesAreRead) {
 
 TEST(LanguageFile, JunkAndLongLinesNeitherCrashNorTouchOtherEntries) {
     test::TestApp app;
-    FreshApp(app);
+    DefaultTexts(app);
     const LanguageTable before = app.Language;
     std::string junk = kHeader;
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 7) % 256);

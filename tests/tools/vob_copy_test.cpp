@@ -26,10 +26,10 @@ using test::ReadHostFile;
 
 constexpr uint32_t kVideo = 0x1E0, kSystem = 0x1BB, kAudio = 0x1C0, kPrivate = 0x1BD;
 
-std::string Be16(size_t v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+std::string BigEndian16(size_t v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
 
 std::string Packet(uint32_t code, const std::string& body) {
-    return std::string("\x00\x00\x01", 3) + static_cast<char>(code & 0xFF) + Be16(body.size()) + body;
+    return std::string("\x00\x00\x01", 3) + static_cast<char>(code & 0xFF) + BigEndian16(body.size()) + body;
 }
 
 // A private-stream packet: an MPEG-2 packet header (`marker` in its first byte) with the

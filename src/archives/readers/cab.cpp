@@ -18,20 +18,6 @@ namespace {
 // The attribute that marks a name stored in UTF-8.
 constexpr uint16_t kNameIsUtf8 = 0x80;
 
-// True when every byte from 0x80 up is part of a two-byte Shift-JIS character: a lone byte
-// there (a half-width kana) is far more often an accented Latin letter.
-bool OnlyDoubleByteShiftJis(std::string_view bytes) {
-    bool any = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) continue;
-        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) || i + 1 == bytes.size()) return false;
-        any = true;
-        ++i;
-    }
-    return any;
-}
-
 // A cabinet does not say which code page its other names are in. Japanese ones are common,
 // and there the second byte of a character may be 0x5C, the "\" that other names have
 // between folders: such a name is read as Shift-JIS before the folders are split.

@@ -159,10 +159,11 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
                 (type == '1' && !hasPaxSize)) {
                 size = shownSize = 0;
             }
-            const std::string_view shown = companion::WithoutCurrentFolderPrefix(full);
+            // A "\" between folders, as some Windows tools write, is a "/".
+            if (full.find('\\') != std::string::npos) std::replace(full.begin(), full.end(), '\\', '/');
+            std::string shown = companion::MemberNameText(std::move(full));
             if (!AllBlank(shown) && !shown.empty() &&
-                !sink(NewMember(ArchiveNameText(shown), static_cast<double>(data), static_cast<double>(shownSize),
-                                NumberText(h), h)))
+                !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h), h)))
                 return;
         }
         if (got < header.size()) break;  // the file ends inside (or right after) this header

@@ -1,8 +1,5 @@
 #include "shared/companion/archive_extract.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,6 +17,7 @@
 #include "shared/companion/companion.h"
 #include "shared/companion/tar_members.h"
 #include "shared/strings.h"
+#include "shared/textfile.h"
 
 namespace zarvik::companion {
 
@@ -139,6 +137,15 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+// A stored name as the listings show it: one that is no UTF-8 is read as Windows-1252. A
+// symbolic link's target is read so too: a member it names came out under that name.
+std::string ListedText(std::string_view stored) { return IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored); }
+
+// A member's path as the listings show it, made safe as every chosen name is.
+std::string ListedPath(std::string_view stored) {
+    return IsValidUtf8(stored) ? SafeMemberPath(stored) : SafeMemberPath(Windows1252ToUtf8(stored));
+}
+
 // A time before 1970 is negative, and as valid as any.
 std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
     if (!La().archive_entry_mtime_is_set(entry)) return std::nullopt;
@@ -226,13 +233,19 @@ public:
             Member(source, header, place);
         }
         for (const LaterLink& link : links_) {
-            if (link.Destination.empty()) continue;  // a later member of the name took its place
+            // A later member of the name took its place, as a later file replaces an earlier one.
+            if (link.Destination.empty()) {
+                ++result_.Written;
+                continue;
+            }
             const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
                                         : target_.MakeLink(link.Destination, link.Target);
-            if (!made)
+            if (!made) {
                 Fail(kExtractWriteFailed, link.Destination);
-            else if (!link.Hard)
-                target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+                continue;
+            }
+            if (!link.Hard) target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+            ++result_.Written;
         }
         // Deepest first: a folder's time is set once nothing more is made in it.
         for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
@@ -249,7 +262,7 @@ private:
     // The member's name as the listing shows it.
     std::string NameOf(const Header& header, size_t place) {
         const char* raw = header.Path;
-        std::string own = raw != nullptr ? SafeMemberPath(raw) : std::string();
+        std::string own = raw != nullptr ? ListedPath(raw) : std::string();
         if (!byPlace_) return own;
         if (place >= request_.ListedNames.size()) {
             byPlace_ = false;
@@ -283,24 +296,33 @@ private:
             pendingLinks_.erase(waiting);
         }
         if (const char* hard = header.HardLink; hard != nullptr) {
-            // The copy is made once every member is out, from what this run wrote.
-            if (const auto from = chosen_.Destination(SafeMemberPath(hard)))
+            // The copy is made once every member is out, from what this run wrote; a member
+            // whose data lies with one not chosen has nothing to be copied from.
+            if (const auto from = chosen_.Destination(ListedPath(hard)))
                 Later({*destination, *from, true, std::nullopt});
+            else
+                Fail(kExtractWriteFailed, *destination);
             return;
         }
         switch (header.Type) {
             case AE_IFDIR:
-                if (!target_.MakeDirectory(*destination))
+                if (!target_.MakeDirectory(*destination)) {
                     Fail(kExtractWriteFailed, *destination);
-                else
+                } else {
                     folders_.push_back({*destination, header.Perm, header.Modified});
+                    ++result_.Written;
+                }
                 return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
-                if (const char* to = header.SymLink; to != nullptr) Later({*destination, to, false, header.Modified});
+                if (const char* to = header.SymLink; to != nullptr)
+                    Later({*destination, ListedText(to), false, header.Modified});
+                else
+                    Fail(kExtractWriteFailed, *destination);
                 return;
             case AE_IFREG: File(source, header, *destination); return;
-            default: return;  // devices and pipes are not made
+            // Devices and pipes are not made: named, as members that did not come out.
+            default: Fail(kExtractWriteFailed, *destination); return;
         }
     }
 
@@ -328,12 +350,7 @@ private:
                 return w;
             }
             if (r < ARCHIVE_WARN) return {-1, w.Bytes};
-            const auto* bytes = static_cast<const char*>(block);
-            for (size_t done = 0; done < size;) {
-                const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-                if (n <= 0) return {-1, w.Bytes};
-                done += static_cast<size_t>(n);
-            }
+            if (!platform::ExtractionTarget::WriteAt(fd, block, size, offset)) return {-1, w.Bytes};
             w.Bytes = std::max<int64_t>(w.Bytes, offset + static_cast<int64_t>(size));
             if (r == ARCHIVE_WARN) return {-2, w.Bytes};
         }
@@ -344,7 +361,10 @@ private:
         // earlier member of the name that this run wrote is no file to ask about.
         int fd = target_.CreateFile(destination, overwrite_);
         if (fd < 0 && !overwrite_ && errno == EEXIST) {
-            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) return;
+            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
+                ++result_.Skipped;
+                return;
+            }
             fd = target_.CreateFile(destination);
         }
         if (fd < 0) {
@@ -358,7 +378,10 @@ private:
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
         const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Perm, header.Modified, written.Bytes);
-        if (whole && finished) return;
+        if (whole && finished) {
+            ++result_.Written;
+            return;
+        }
         // No damaged, short or half file stays under the member's name.
         target_.Remove(destination);
         // A library that cannot go on says so at the next header.
@@ -411,9 +434,9 @@ private:
     ExtractionResult result_;
 };
 
-// The volumes from `first` on, when its name is that of one volume of several ("pack.part1.rar",
-// the number of any width) and the next ones lie beside it: a member that goes on in the next
-// volume is read on there, as the archiver does. Only `first` otherwise.
+// The volumes from `first` on (program paths), when its name is that of one volume of several
+// ("pack.part1.rar", the number of any width) and the next ones lie beside it: a member that
+// goes on in the next volume is read on there, as the archiver does. Only `first` otherwise.
 std::vector<std::string> VolumesFrom(const std::string& first) {
     std::vector<std::string> volumes{first};
     const std::string_view name = first;
@@ -431,7 +454,7 @@ std::vector<std::string> VolumesFrom(const std::string& first) {
         std::string digits = std::to_string(number);
         if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
         std::string next = first.substr(0, digitsStart) + digits + first.substr(digitsEnd);
-        if (::access(next.c_str(), R_OK) != 0) break;
+        if (!platform::PathExists(next)) break;
         volumes.push_back(std::move(next));
     }
     return volumes;
@@ -496,7 +519,15 @@ namespace {
 struct archive* OpenForReading(const MemberExtraction& request, const std::string& host) {
     struct archive* a = La().archive_read_new();
     if (a == nullptr) return nullptr;
-    const std::vector<std::string> volumes = request.Code == kArchiveRar ? VolumesFrom(host) : std::vector<std::string>{host};
+    std::vector<std::string> volumes{host};
+    if (request.Code == kArchiveRar) {
+        const std::vector<std::string> named = VolumesFrom(request.Archive);
+        for (size_t i = 1; i < named.size(); ++i) {
+            std::optional<std::string> next = platform::ToHostPath(named[i]);
+            if (!next) break;
+            volumes.push_back(std::move(*next));
+        }
+    }
     std::vector<const char*> files;
     for (const std::string& volume : volumes) files.push_back(volume.c_str());
     files.push_back(nullptr);
@@ -511,15 +542,12 @@ struct archive* OpenForReading(const MemberExtraction& request, const std::strin
 class TarOrLibraryMembers final : public MemberSource {
 public:
     TarOrLibraryMembers(const MemberExtraction& request, std::string host)
-        : request_(request), host_(std::move(host)), fd_(::open(host_.c_str(), O_RDONLY | O_CLOEXEC)), tar_(fd_) {}
-    ~TarOrLibraryMembers() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
+        : request_(request), host_(std::move(host)), file_(Opened(request.Archive)), tar_(file_) {}
     TarOrLibraryMembers(const TarOrLibraryMembers&) = delete;
     TarOrLibraryMembers& operator=(const TarOrLibraryMembers&) = delete;
 
     int Next(Header& header) override {
-        if (library_ == nullptr && fd_ >= 0) {
+        if (library_ == nullptr && file_.IsOpen()) {
             switch (tar_.Next(member_)) {
                 case TarMembers::Step::Member:
                     ++readHere_;
@@ -545,6 +573,12 @@ public:
     bool CrcError() const override { return library_ != nullptr && library_->CrcError(); }
 
 private:
+    static platform::File Opened(const std::string& archive) {
+        platform::File file;
+        file.Open(archive, platform::File::Mode::Read);
+        return file;
+    }
+
     void Describe(Header& header) const {
         using TarKind = TarMember::Kind;
         const TarKind kind = member_.Type;
@@ -574,7 +608,7 @@ private:
 
     const MemberExtraction& request_;
     const std::string host_;
-    const int fd_;
+    platform::File file_;
     TarMembers tar_;
     TarMember member_;
     std::unique_ptr<LibraryMembers> library_;
@@ -600,6 +634,21 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     return Extractor(request, target).Run(source);
 }
 
+void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {
+    platform::ExtractionTarget target(request.Base);
+    if (!target.IsOpen()) return;
+    const Selection chosen(request);
+    std::unordered_set<std::string> named(result.Failed.begin(), result.Failed.end());
+    for (const std::string& member : listed) {
+        const auto destination = chosen.Destination(SafeMemberPath(member));
+        if (!destination || destination->empty() || named.contains(*destination)) continue;
+        if (target.KindOf(*destination) != Kind::Missing) continue;
+        if (result.Code == 0) result.Code = kExtractNotFound;
+        named.insert(*destination);
+        result.Failed.push_back(*destination);
+    }
+}
+
 void NarrowToArchiveModes(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
@@ -615,7 +664,7 @@ void NarrowToArchiveModes(const MemberExtraction& request) {
         if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
         const char* raw = MemberPathUtf8(La(), entry);
         if (raw == nullptr) continue;
-        if (const auto destination = chosen.Destination(SafeMemberPath(raw)); destination && !destination->empty())
+        if (const auto destination = chosen.Destination(ListedPath(raw)); destination && !destination->empty())
             modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
     }
     La().archive_read_free(a);

@@ -28,6 +28,7 @@ inline constexpr int kReplaceNone = 104;
 // Codes of a failed extraction that are no CRC error.
 inline constexpr int32_t kExtractOpenFailed = 2;   // the archive could not be opened or read on
 inline constexpr int32_t kExtractWriteFailed = 5;  // a member could not be written (or would have left the folder)
+inline constexpr int32_t kExtractNotFound = 11;    // a chosen member was not found in the archive (unzip's code)
 
 // A member name as a relative path, "/" between its parts: "." and ".." parts, leading
 // separators, a drive letter and a UNC server and share are dropped, "\" separates folders,
@@ -61,14 +62,24 @@ struct MemberExtraction {
 
 struct ExtractionResult {
     int32_t Code = 0;  // 0, the CRC code of the type, or one of the codes above
-    // The members (as chosen) that came out damaged or short, or could not be written: no
-    // file is kept for them.
+    // The members (their places below the base) that came out damaged or short, could not
+    // be written or made (a device, a hard link to a member not chosen), or were not found:
+    // no file is kept for them.
     std::vector<std::string> Failed;
+    // The chosen members that came out, and those kept out by the answer to the question
+    // before a file is replaced. Every other chosen member is named in Failed.
+    size_t Written = 0;
+    size_t Skipped = 0;
 };
 
 // Links are made last, folders get their modes and times after their contents, and no member
 // is written through a link or outside the base.
 ExtractionResult ExtractMembers(const MemberExtraction& request);
+// The chosen members among `listed` (the listing's paths, "/" between folders) that the
+// extraction neither wrote nor named, added to the result as not found: the members a name
+// that the archive holds otherwise than the listing did not match, or that a read which
+// stopped early never reached. A member's place that holds something counts as written.
+void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result);
 // After an archiver program extracted the chosen members below the base: each file and
 // folder among them gives up what the archive's mode through the umask does not allow, as
 // the library road never gives more (Debian's 7z makes a read-only folder 0755).

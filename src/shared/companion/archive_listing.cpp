@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "platform/archive_library.h"
 #include "platform/filesystem.h"
@@ -46,6 +47,7 @@ struct ArchiveLister::Reader {
     size_t ZipAt = 0;
     uint64_t ZipAnnounced = 0;
     uint64_t ZipListed = 0;
+    std::optional<bool> ZipNamesJapanese;  // unknown until a name in the DOS code page is read
 
     ~Reader() {
         if (Library != nullptr) platform::SystemArchiveLibrary().Functions().archive_read_free(Library);
@@ -272,18 +274,67 @@ constexpr uint8_t kZipMadeOnUnix = 3;
 // HPFS, NTFS and VFAT.
 bool ZipNamesInDosCodePage(uint8_t madeOn) { return madeOn == 0 || madeOn == 6 || madeOn == 11 || madeOn == 14; }
 
+constexpr uint16_t kZipUtf8Flag = 0x0800;
+
+// A name stored in the DOS code page of the system that made the archive.
+bool ZipNameInDosCodePage(std::string_view stored, uint16_t flags, uint8_t madeOn) {
+    return (flags & kZipUtf8Flag) == 0 && ZipNamesInDosCodePage(madeOn) && !IsValidUtf8(stored);
+}
+
+bool ZipRecordFits(std::string_view d, size_t at) {
+    return d.substr(std::min(at, d.size()), 4) == kZipMember && at + kZipMemberSize <= d.size() &&
+           at + kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32) <= d.size();
+}
+
+// The ZIP rule's code page 437 is not the only DOS code page: a Japanese system writes names
+// in code page 932, where the second byte of a two-byte character may be 0x5C, the "\" that
+// code page 437 takes for a separator between folders ("表" is 0x95 0x5C). An archive one of
+// whose names holds such a character, and reads as two-byte characters throughout, is
+// Japanese: its names in the DOS code page are read as code page 932 wherever they are that.
+bool SplitsInsideTwoByteCharacter(std::string_view stored) {
+    for (size_t i = 0; i + 1 < stored.size(); ++i) {
+        if (static_cast<unsigned char>(stored[i]) < 0x80) continue;
+        if (stored[i + 1] == '\\') return OnlyDoubleByteShiftJis(stored) && ShiftJisToUtf8(stored).has_value();
+        ++i;
+    }
+    return false;
+}
+bool ZipNamesInShiftJis(std::string_view d) {
+    for (size_t at = 0; ZipRecordFits(d, at); at += kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32)) {
+        const std::string_view stored = d.substr(at + kZipMemberSize, Le16(d, at + 28));
+        if (ZipNameInDosCodePage(stored, Le16(d, at + 8), static_cast<uint8_t>(d[at + 5])) && SplitsInsideTwoByteCharacter(stored))
+            return true;
+    }
+    return false;
+}
+
+// What is known of a central directory's code page: settled at its first name in the DOS
+// code page, the only names it decides.
+struct ZipCodePage {
+    std::string_view Directory;
+    std::optional<bool> ShiftJis;
+    bool IsShiftJis() {
+        if (!ShiftJis) ShiftJis = ZipNamesInShiftJis(Directory);
+        return *ShiftJis;
+    }
+};
+
 // A member's name as UTF-8: the Unicode path field where it is valid, the name itself when
-// flagged as UTF-8, in code page 437 when made on DOS or Windows (the ZIP rule), else as
-// other stored names are read. A "\" between folders, as some Windows tools write, is a "/".
-std::string ZipNameText(std::string_view stored, std::string_view unicodeField, uint16_t flags, uint8_t madeOn) {
-    constexpr uint16_t kUtf8Flag = 0x0800;
+// flagged as UTF-8, in code page 437 when made on DOS or Windows (the ZIP rule; 932 in a
+// Japanese archive), else as other stored names are read. A "\" between folders, as some
+// Windows tools write, is a "/".
+std::string ZipNameText(std::string_view stored, std::string_view unicodeField, uint16_t flags, uint8_t madeOn,
+                        ZipCodePage& codePage) {
     std::string text;
-    if (!unicodeField.empty())
+    if (!unicodeField.empty()) {
         text = unicodeField;
-    else if ((flags & kUtf8Flag) == 0 && ZipNamesInDosCodePage(madeOn) && !IsValidUtf8(stored))
-        text = Cp437ToUtf8(stored);
-    else
+    } else if (ZipNameInDosCodePage(stored, flags, madeOn)) {
+        std::optional<std::string> japanese;
+        if (codePage.IsShiftJis()) japanese = ShiftJisToUtf8(stored);
+        text = japanese ? std::move(*japanese) : Cp437ToUtf8(stored);
+    } else {
         text = IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored);
+    }
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
@@ -299,7 +350,7 @@ struct ZipRecord {
     bool Folder = false;
     bool Link = false;
 };
-ZipRecord ReadZipRecord(std::string_view d, size_t at) {
+ZipRecord ReadZipRecord(std::string_view d, size_t at, ZipCodePage& codePage) {
     const size_t nameLength = Le16(d, at + 28);
     const size_t extraLength = Le16(d, at + 30);
     ZipRecord z;
@@ -308,7 +359,7 @@ ZipRecord ReadZipRecord(std::string_view d, size_t at) {
     const std::string_view extra = d.substr(at + kZipMemberSize + nameLength, extraLength);
     z.Extras = ReadZipExtras(extra, stored, Le32(d, at + 24), Le32(d, at + 20), Le32(d, at + 42));
     const auto madeOn = static_cast<uint8_t>(d[at + 5]);
-    z.Name = ZipNameText(stored, z.Extras.Utf8Name, Le16(d, at + 8), madeOn);
+    z.Name = ZipNameText(stored, z.Extras.Utf8Name, Le16(d, at + 8), madeOn, codePage);
     const uint32_t attributes = Le32(d, at + 38);
     // A symbolic link's data is the path it points to; the link itself has no size.
     z.Link = madeOn == kZipMadeOnUnix && ((attributes >> 16) & 0170000) == 0120000;
@@ -321,11 +372,6 @@ ZipRecord ReadZipRecord(std::string_view d, size_t at) {
     return z;
 }
 
-bool ZipRecordFits(std::string_view d, size_t at) {
-    return d.substr(std::min(at, d.size()), 4) == kZipMember && at + kZipMemberSize <= d.size() &&
-           at + kZipMemberSize + Le16(d, at + 28) + Le16(d, at + 30) + Le16(d, at + 32) <= d.size();
-}
-
 }  // namespace
 
 ZipMemberNames ZipNamesInDataOrder(std::string_view path) {
@@ -334,8 +380,9 @@ ZipMemberNames ZipNamesInDataOrder(std::string_view path) {
     ZipDirectoryPlace place;
     if (!f.Open(path, platform::File::Mode::Read) || !ReadZipDirectory(f, d, place)) return {};
     std::vector<std::pair<uint64_t, std::string>> records;
+    ZipCodePage codePage{d, std::nullopt};
     for (size_t at = 0; ZipRecordFits(d, at);) {
-        ZipRecord z = ReadZipRecord(d, at);
+        ZipRecord z = ReadZipRecord(d, at, codePage);
         records.emplace_back(z.Extras.Offset, std::move(z.Name));
         at = z.Next;
     }
@@ -449,12 +496,59 @@ bool HasZipDirectory(std::string_view path) {
            ReadAt(f, place.Start, first, 4) && first == kZipMember;
 }
 
-std::string_view WithoutCurrentFolderPrefix(std::string_view name) {
-    while (name.starts_with("./")) {
-        name.remove_prefix(2);
-        while (name.starts_with('/')) name.remove_prefix(1);
+namespace {
+
+// No step of the name after its leading "/"s is "." or empty, but for the one after a
+// closing "/". Most names are such, and are taken as they stand: only the places after a
+// "/" are looked at.
+bool StepsAreNamed(std::string_view name) {
+    const size_t n = name.size();
+    const auto dotStep = [&](size_t at) { return name[at] == '.' && (at + 1 == n || name[at + 1] == '/'); };
+    size_t start = 0;
+    while (start < n && name[start] == '/') ++start;
+    if (start == n) return true;
+    if (dotStep(start)) return false;
+    for (size_t slash = name.find('/', start); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        if (slash + 1 == n) return true;
+        if (name[slash + 1] == '/' || dotStep(slash + 1)) return false;
     }
-    return name == "." ? std::string_view() : name;
+    return true;
+}
+
+// The name rebuilt from its named steps.
+std::string NamedStepsOf(std::string_view stored) {
+    const size_t first = stored.find_first_not_of('/');
+    std::string name(stored.substr(0, stored.starts_with('/') ? first : 0));
+    const size_t kept = name.size();
+    for (size_t start = first; start != std::string_view::npos && start < stored.size();) {
+        const size_t stop = stored.find('/', start);
+        const std::string_view step = stored.substr(start, stop - start);
+        start = stop == std::string_view::npos ? stop : stop + 1;
+        if (step.empty() || step == ".") continue;
+        if (name.size() > kept) name += '/';
+        name += step;
+    }
+    // "a/" and "a/." name a folder.
+    if (name.size() > kept && (stored.ends_with('/') || stored.ends_with("/."))) name += '/';
+    // A name of "." steps alone is the folder the archive was made in, no member.
+    if (name.size() == kept && kept > 0) name.clear();
+    return name;
+}
+
+}  // namespace
+
+std::string MemberNameText(std::string stored) {
+    // The "./" in front of every name of `tar -cf x.tar .` is dropped in place.
+    size_t front = 0;
+    while (stored.compare(front, 2, "./") == 0) {
+        front += 2;
+        while (front < stored.size() && stored[front] == '/') ++front;
+    }
+    if (!StepsAreNamed(std::string_view(stored).substr(front)))
+        stored = NamedStepsOf(std::string_view(stored).substr(front));
+    else if (front > 0)
+        stored.erase(0, front);
+    return IsValidUtf8(stored) ? std::move(stored) : Windows1252ToUtf8(stored);
 }
 
 ArchiveLister::ArchiveLister() = default;
@@ -527,7 +621,9 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             reader_.reset();
             return -1;
         }
-        const ZipRecord z = ReadZipRecord(d, at);
+        ZipCodePage codePage{d, r->ZipNamesJapanese};
+        const ZipRecord z = ReadZipRecord(d, at, codePage);
+        r->ZipNamesJapanese = codePage.ShiftJis;
         r->ZipAt = z.Next;
         ++r->ZipListed;
         const bool dir = z.Folder;
@@ -549,7 +645,7 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             return -1;
         }
         const char* path = MemberPathUtf8(la, e);
-        const std::string_view text = WithoutCurrentFolderPrefix(path != nullptr ? path : "");
+        const std::string text = MemberNameText(path != nullptr ? path : "");
         // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
         if (text.empty() && path != nullptr && *path != '\0') return 2;
         const int64_t size = la.archive_entry_size_is_set(e) ? la.archive_entry_size(e) : 0;

@@ -59,7 +59,8 @@ public:
     // 0 or more when the archive (a program path) is open for the type code.
     int16_t openArchive(std::string_view path, int16_t code);
     // Each fills the record's IsDir, size halves, NameLength, Info and EntryPos and the name
-    // with the next member, and gives 0 for a file, 1 for a directory and -1 when there is no
+    // with the next member, and gives 0 for a file, 1 for a directory, 2 for a member that
+    // names no file of its own ("./"), which the caller passes over, and -1 when there is no
     // further member (or the archive open is of another type).
     int16_t readNextZipEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveZip, entry, name); }
     int16_t readNextArjEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveArj, entry, name); }
@@ -67,7 +68,6 @@ public:
     int16_t readNextLhaEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveLha, entry, name); }
     int16_t readNextAceEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveAce, entry, name); }
     int16_t readNextTCFEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchiveTcf, entry, name); }
-    // 2 for a member that names no file of its own ("./"), which the caller passes over.
     int16_t readNextCompressedTarEntry(ArchiveEntry& entry, std::string& name) {
         return ReadNextEntry(kArchiveCompressedTar, entry, name);
     }
@@ -103,9 +103,13 @@ std::string ZipLocalName(std::string_view path, int64_t at);
 // in front of the archive (a self-extracting program, padding).
 bool HasZipDirectory(std::string_view path);
 
-// A member name without the "./" that archivers put before the names of `tar -cf x.tar .`:
-// it names no folder. "." and "./" alone give an empty name.
-std::string_view WithoutCurrentFolderPrefix(std::string_view name);
+// A stored member name as the listings show it: UTF-8 (a name that is none is read as
+// Windows-1252), and without the "." steps and empty ones between its folders, which name no
+// folder: "./a" (as `tar -cf x.tar .` writes every name), "pk/./docs/f" and "pk//docs/f" are
+// "a", "pk/docs/f" and "pk/docs/f", as the extraction finds them. A folder keeps its closing
+// "/"; "." and "./" alone give an empty name; the "/" that begins an absolute name stays.
+// A string the caller hands over is given back as it is where it needs no change.
+std::string MemberNameText(std::string stored);
 
 // One member as a listing program reports it.
 struct ListedArchiveMember {

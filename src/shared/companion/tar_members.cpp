@@ -1,14 +1,10 @@
 #include "shared/companion/tar_members.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 
-#include <sys/stat.h>
-
+#include "platform/filesystem.h"
 #include "shared/textfile.h"
 
 namespace zarvik::companion {
@@ -123,11 +119,8 @@ bool ReadPax(std::string_view data, Pax& pax) {
 
 }  // namespace
 
-TarMembers::TarMembers(int fd)
-    : fd_(fd), buffer_(kTarBufferSize) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) fileSize_ = st.st_size;
-}
+TarMembers::TarMembers(const platform::File& file)
+    : file_(file), fileSize_(std::max<int64_t>(file.Size(), 0)), buffer_(kTarBufferSize) {}
 
 const unsigned char* TarMembers::Bytes(int64_t at, size_t size) {
     if (at >= bufferStart_ && at + static_cast<int64_t>(size) <= bufferStart_ + static_cast<int64_t>(bufferFill_))
@@ -135,13 +128,8 @@ const unsigned char* TarMembers::Bytes(int64_t at, size_t size) {
     // No header or extension read here is larger than the buffer.
     if (size > kTarBufferSize) return nullptr;
     bufferStart_ = at;
-    bufferFill_ = 0;
-    while (bufferFill_ < kTarBufferSize) {
-        const ssize_t n = ::pread(fd_, buffer_.Data() + bufferFill_, kTarBufferSize - bufferFill_, at + static_cast<int64_t>(bufferFill_));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bufferFill_ += static_cast<size_t>(n);
-    }
+    const int64_t n = file_.ReadAt(at, buffer_.Data(), kTarBufferSize);
+    bufferFill_ = n > 0 ? static_cast<size_t>(n) : 0;
     return bufferFill_ >= size ? buffer_.Data() : nullptr;
 }
 

@@ -16,6 +16,10 @@
 
 #include "platform/io_buffer.h"
 
+namespace zarvik::platform {
+class File;
+}
+
 namespace zarvik::companion {
 
 struct TarMember {
@@ -30,8 +34,9 @@ struct TarMember {
 
 class TarMembers {
 public:
-    // Reads the open file from its start; the descriptor stays the caller's.
-    explicit TarMembers(int fd);
+    // Reads the open file from its start; the file stays the caller's, and open while this
+    // reads it.
+    explicit TarMembers(const platform::File& file);
 
     enum class Step {
         Member,  // the next member
@@ -49,7 +54,7 @@ private:
     // At least `size` bytes from `at` in the buffer; nullptr when the file ends first.
     const unsigned char* Bytes(int64_t at, size_t size);
 
-    int fd_;
+    const platform::File& file_;
     int64_t fileSize_ = 0;
     // Filled only by reads: zeroing a megabyte first cost an extraction a page fault a page.
     platform::IoBuffer buffer_;

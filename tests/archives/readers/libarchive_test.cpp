@@ -233,6 +233,29 @@ TEST_F(ArchiveListingTest, ZipNamesAndLinks) {
     EXPECT_TRUE(app.ArchiveEntries[0][5].UnsafeName);
 }
 
+// Names a Japanese system stored in code page 932: one whose two-byte character ends in the
+// byte of "\" ("表" is 0x95 0x5C) marks the archive as Japanese, and its names are read so,
+// a "\" between folders still a folder's end. Without such a name the ZIP rule's code page
+// 437 stays: the same bytes read as two accented letters and a brace elsewhere.
+TEST_F(ArchiveListingTest, ZipNamesAreNotSplitInsideATwoByteCharacter) {
+    constexpr uint16_t kNtfs = 11 << 8 | 20;
+    const std::vector<HandMadeMember> japanese = {
+        {.Name = "\x93\xFA\x96\x7B\\a.txt", .Size = 1, .Comment = "", .Extra = "", .MadeBy = kNtfs},
+        {.Name = "\x95\x5C.txt", .Size = 2, .Comment = "", .Extra = "", .MadeBy = kNtfs},
+    };
+    const std::vector<HandMadeMember> western = {
+        {.Name = "\x93\xFA\x96\x7B.txt", .Size = 3, .Comment = "", .Extra = "", .MadeBy = kNtfs},
+    };
+    dir.write("j.zip", HandMadeZip(japanese, false, 2));
+    dir.write("w.zip", HandMadeZip(western, false, 1));
+    std::string name = "j.zip";
+    ReadArchive(app, name);
+    EXPECT_EQ(Listed(), (Listing{{"\u65e5\u672c/a.txt", 1}, {"\u8868.txt", 2}}));
+    name = "w.zip";
+    ReadArchive(app, name);
+    EXPECT_EQ(Listed(), (Listing{{"\u00f4\u00b7\u00fb{.txt", 3}}));
+}
+
 // A ZIP behind a program (a self-extracting archive) or other bytes is found by the directory
 // at its end, whether or not the writer corrected the offsets its records hold; a file that
 // only holds a ZIP somewhere inside is no ZIP.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "archives/archive_bytes.h"
 #include "archives/readers/member_listing.h"
 #include "archives/readers/tar.h"
+#include "shared/companion/archive_listing.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -321,6 +323,34 @@ TEST(TarReader, LeadingDotSlashIsNoFolder) {
         for (const auto& [name, size] : ours) EXPECT_FALSE(name.starts_with(".")) << name;
         EXPECT_EQ(ours.size(), 3u);
     }
+}
+
+// A name is listed once as the extraction finds it: "." steps and empty ones between its
+// folders name no folder, wherever they stand; a name that is no UTF-8 is read as
+// Windows-1252. What makes a name unsafe (a ".." step, a "/" in front) is left for the
+// listing to flag.
+TEST(TarReader, DotAndEmptyStepsNameNoFolder) {
+    const std::pair<std::string, std::string> names[] = {
+        {"plain/name.txt", "plain/name.txt"},
+        {"folder/", "folder/"},
+        {"./a", "a"},
+        {".//a/./b", "a/b"},
+        {"pk/./docs/blob.bin", "pk/docs/blob.bin"},
+        {"pk//docs/", "pk/docs/"},
+        {"pk/docs/.", "pk/docs/"},
+        {"pk/./", "pk/"},
+        {".", ""},
+        {"./", ""},
+        {"/abs/./x", "/abs/x"},
+        {"a/../b", "a/../b"},
+        {"caf\xe9/d\xe9j\xe0.txt", "caf\xc3\xa9/d\xc3\xa9j\xc3\xa0.txt"},
+    };
+    for (const auto& [stored, shown] : names) EXPECT_EQ(companion::MemberNameText(stored), shown) << stored;
+
+    // As `tar --transform 's,^,pk/,' -C src .` names the members: no "." below pk.
+    std::string bytes;
+    for (const char* name : {"pk/./", "pk/./docs/", "pk/./docs/blob.bin"}) bytes += test::UstarHeader(name, 0, name[std::strlen(name) - 1] == '/' ? '5' : '0');
+    EXPECT_EQ(Names(ListTarBytes(bytes + test::TarEnd())), (std::vector<std::string>{"pk/", "pk/docs/", "pk/docs/blob.bin"}));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 using test::Names;
 using test::XboxEntry;
 
-constexpr uint8_t kFolder = 0x10;
+constexpr uint8_t kFolderAttribute = 0x10;
 constexpr uint8_t kFile = 0x20;
 
 struct Walked {
@@ -49,10 +49,10 @@ Walked Walk(const std::string& image) {
 // folder Y, whose table holds Z. Members follow in name order, each folder's members
 // right after it.
 std::string TwoLevels() {
-    const std::string root = test::XboxTable({{1, 2, 40, 2048, kFolder, "B"},
+    const std::string root = test::XboxTable({{1, 2, 40, 2048, kFolderAttribute, "B"},
                                               {-1, -1, 50, 10, kFile, "A"},
                                               {-1, -1, 51, 20, kFile, "C"}});
-    const std::string b = test::XboxTable({{-1, 1, 52, 30, kFile, "X"}, {-1, -1, 41, 2048, kFolder, "Y"}});
+    const std::string b = test::XboxTable({{-1, 1, 52, 30, kFile, "X"}, {-1, -1, 41, 2048, kFolderAttribute, "Y"}});
     const std::string y = test::XboxTable({{-1, -1, 53, 40, kFile, "Z"}});
     return test::XboxImage(33, 2048, {{33, root}, {40, b}, {41, y}, {53, std::string(2048, 'z')}});
 }
@@ -77,11 +77,11 @@ TEST(XboxReader, ListsTheTreeDepthFirst) {
 // listed and not entered; a table of padding alone is an empty folder; names that would
 // make paths are mapped.
 TEST(XboxReader, EntriesAsTheReaderTakesThem) {
-    const std::string root = test::XboxTable({{-1, -1, 40, 2048, kFolder, "ONLY"}, {-1, -1, 50, 1, kFile, "NEVER"}});
+    const std::string root = test::XboxTable({{-1, -1, 40, 2048, kFolderAttribute, "ONLY"}, {-1, -1, 50, 1, kFile, "NEVER"}});
     EXPECT_EQ(Names(Walk(test::XboxImage(33, 2048, {{33, root}, {40, std::string(2048, '\xFF')}})).members),
               (std::vector<std::string>{"ONLY/"}));
-    const std::string folders = test::XboxTable({{-1, 1, 0, 2048, kFolder, "ATZERO"},
-                                                 {-1, 2, 40, 0, kFolder, "EMPTY"},
+    const std::string folders = test::XboxTable({{-1, 1, 0, 2048, kFolderAttribute, "ATZERO"},
+                                                 {-1, 2, 40, 0, kFolderAttribute, "EMPTY"},
                                                  {-1, -1, 50, 1, kFile, "..\\a:b"}});
     const Walked w = Walk(test::XboxImage(33, 2048, {{33, folders}, {40, test::XboxTable({{-1, -1, 1, 1, kFile, "IN"}})}}));
     EXPECT_TRUE(w.whole);
@@ -93,7 +93,7 @@ TEST(XboxReader, EntriesAsTheReaderTakesThem) {
 // whole, and keeps what it listed. A root of no bytes lists nothing and is read whole.
 TEST(XboxReader, DamagedTablesEnd) {
     test::HangGuard guard;
-    const std::string loop = test::XboxTable({{-1, 1, 33, 2048, kFolder, "AGAIN"}, {-1, -1, 50, 1, kFile, "LAST"}});
+    const std::string loop = test::XboxTable({{-1, 1, 33, 2048, kFolderAttribute, "AGAIN"}, {-1, -1, 50, 1, kFile, "LAST"}});
     Walked w = Walk(test::XboxImage(33, 2048, {{33, loop}}));
     EXPECT_FALSE(w.whole);
     EXPECT_EQ(Names(w.members), (std::vector<std::string>{"AGAIN/"}));
@@ -151,7 +151,7 @@ TEST(XboxReader, ImagesAreFoundByTheDetection) {
     EXPECT_EQ(table[4].ShownLength, 0);
     EXPECT_TRUE(windows.MessageBoxes().empty());
 
-    const std::string loop = test::XboxTable({{-1, 1, 50, 1, kFile, "FIRST"}, {-1, -1, 33, 2048, kFolder, "BACK"}});
+    const std::string loop = test::XboxTable({{-1, 1, 50, 1, kFile, "FIRST"}, {-1, -1, 33, 2048, kFolderAttribute, "BACK"}});
     dir.write("loop.iso", test::XboxImage(33, 2048, {{33, loop}}));
     file = "loop.iso";
     ReadArchive(app, file);
