@@ -123,12 +123,7 @@ void MakeTree(const fs::path& top, int count) {
 // 128 KiB), some hidden and some with blanks in their names. The same tree each time.
 void MakeNestedTree(const fs::path& top, int count) {
     uint64_t seed = 88172645463325252u;
-    const auto next = [&seed](uint64_t below) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed % below;
-    };
+    const auto next = [&seed](uint64_t below) { return bench::XorShift(seed) % below; };
     std::vector<std::pair<fs::path, int>> folders;  // each folder and its depth, in the order made
     int made = 0;
     for (size_t at = 0; made < count; ++at) {

@@ -27,9 +27,9 @@ void FillSide(SideState& side, int entries) {
         DirEntry& e = side.DirEntries[static_cast<size_t>(i)];
         e.Name = "file_" + std::to_string(i) + ".txt";
         e.NameLength = static_cast<int32_t>(e.Name.size());
-        e.SizeText = std::to_string(1000 + i * 37);
+        e.SizeText() = std::to_string(1000 + i * 37);
         e.Size = 1000 + i * 37;
-        e.Line = e.Name + std::string(30 - e.Name.size(), ' ') + *e.SizeText + "  01.02.2024 10:11  ----A";
+        e.Line() = e.Name + std::string(30 - e.Name.size(), ' ') + *e.SizeText() + "  01.02.2024 10:11  ----A";
     }
     // A real directory, as a side always shows: the status line looks its drive up.
     side.CurrentPath = platform::FromHostPath("/tmp").value_or("");

@@ -10,7 +10,7 @@
 // Memory as a user sees it is that of the whole process: `bench_listing_read_sort --run read
 // DIR` reads and sorts the host directory DIR as the program does and ends. Its peak resident
 // memory, less that of the same process on an empty directory, per entry, is set beside the
-// same figure of `ls -l` (BM_PeakMemoryPerEntryAgainstLsL; 200 bytes an entry is the aim).
+// same figure of `ls -l` (BM_PeakMemoryPerEntryAgainstLsL; 128 bytes an entry is the aim).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -76,9 +76,10 @@ std::string ProgramPath(const std::filesystem::path& host) {
 void ReadAndSort(benchmark::State& state) {
     const int64_t count = state.range(0);
     const auto key = static_cast<int16_t>(state.range(1));
-    const std::string path = ProgramPath(MakeDirectory(count));
+    const int64_t shape = state.range(2);
+    const std::string path = ProgramPath(MakeDirectoryOfShape(count, shape));
     // An `ls` first brings the directory into the caches, as every later run finds it.
-    LsSeconds(count, "-l");
+    LsSeconds(count, "-l", shape);
     double lsL = 0;
     double lsLU = 0;
     int64_t peakPerEntry = 0;
@@ -89,8 +90,8 @@ void ReadAndSort(benchmark::State& state) {
         // `ls -l` and `ls -lU` run beside every read, so that the ratios compare runs made
         // under the same load of the machine.
         state.PauseTiming();
-        lsL += LsSeconds(count, "-l");
-        lsLU += LsSeconds(count, "-lU");
+        lsL += LsSeconds(count, "-l", shape);
+        lsLU += LsSeconds(count, "-lU", shape);
         // Each read goes into a program just started, its window and providers wired (the
         // read reports through them); starting it is not part of the read.
         auto program = std::make_unique<bench::HeadlessProgram>();
@@ -156,11 +157,13 @@ void LsF(benchmark::State& state) { Ls(state, "-f"); }
 void LsL(benchmark::State& state) { Ls(state, "-l"); }
 void LsLU(benchmark::State& state) { Ls(state, "-lU"); }
 
-// Arguments: entries, sort key (0 name, 1 size, 2 date, 3 extension, 4 none).
+// Arguments: entries, sort key (0 name, 1 size, 2 date, 3 extension, 4 none), the shape of
+// the names (0 the plain directory, 1 a user's: MakeUsersDirectory).
 void ListingArgs(benchmark::internal::Benchmark* b) {
     for (int64_t n : {1000, 100000, 1000000}) {
-        for (int64_t key = 0; key <= 4; ++key) b->Args({n, key});
+        for (int64_t key = 0; key <= 4; ++key) b->Args({n, key, 0});
     }
+    for (int64_t key = 0; key <= 4; ++key) b->Args({100000, key, 1});
 }
 void LsArgs(benchmark::internal::Benchmark* b) {
     for (int64_t n : {1000, 100000, 1000000}) b->Args({n});
@@ -182,10 +185,11 @@ int RunRead(const std::string& host) {
 
 // Peak resident memory per entry of a process on the directory of `count` files (and its 20
 // subdirectories) over that of the same process on an empty directory, ours against `ls -l`;
-// the four runs of a round go in turn, the order of the two programs alternating.
+// the four runs of a round go in turn, the order of the two programs alternating. The second
+// argument is the shape of the names, as for ReadAndSort.
 void BM_PeakMemoryPerEntryAgainstLsL(benchmark::State& state) {
     const int64_t count = state.range(0);
-    const std::string full = MakeDirectory(count).string();
+    const std::string full = MakeDirectoryOfShape(count, state.range(1)).string();
     const std::filesystem::path emptyDir = kRoot / "empty";
     std::filesystem::create_directories(emptyDir);
     const std::string empty = emptyDir.string();
@@ -220,7 +224,12 @@ void BM_PeakMemoryPerEntryAgainstLsL(benchmark::State& state) {
     state.counters["ls_l_bytes_per_entry"] = bench::Median(lsPer);
     state.counters["ratio"] = bench::Median(ratios);
 }
-BENCHMARK(BM_PeakMemoryPerEntryAgainstLsL)->Arg(100000)->Arg(1000000)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryPerEntryAgainstLsL)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LsF)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsL)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LsLU)->Apply(LsArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

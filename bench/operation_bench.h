@@ -81,12 +81,7 @@ inline void WriteRepeated(const fs::path& path, int64_t bytes, const std::vector
 // Bytes without a pattern a cache of repeated blocks could make easy.
 inline std::vector<char> RandomBlock(size_t size, uint64_t seed) {
     std::vector<char> block(size);
-    for (char& c : block) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        c = static_cast<char>(seed >> 32);
-    }
+    for (char& c : block) c = static_cast<char>(XorShift(seed) >> 32);
     return block;
 }
 

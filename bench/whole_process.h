@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ namespace bench {
 inline std::string& Self() {
     static std::string self;
     return self;
+}
+
+// The next number of a xorshift sequence: the same data in every run without a library's
+// generator, whose sequence may differ from one version to the next.
+inline uint64_t XorShift(uint64_t& seed) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
 }
 
 struct ProcessUse {

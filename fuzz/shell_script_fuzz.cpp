@@ -95,9 +95,10 @@ std::vector<std::string> Expand(const std::vector<std::string>& lines, const std
     s.DirEntries.clear();
     for (const std::string& n : names) {
         DirEntry e;
-        e.Name = e.ShortName = n;
+        e.Name = n;
+        e.SetShortName(n);
         e.Selected = kTrue;
-        e.SizeText = "1";
+        e.SizeText() = "1";
         s.DirEntries.push_back(e);
     }
     s.LastEntry = static_cast<int32_t>(names.size()) - 1;

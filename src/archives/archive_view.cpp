@@ -86,7 +86,7 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     DirEntry r;
     r.FileType = kFileTypeUnknown;
     r.Name = std::string(name);
-    r.ShortName = r.Name;
+    r.SetShortName(r.Name);
     r.NameLength = ui::DisplayColumns(name);
 
     const int w = s.DisplayWidth;
@@ -97,13 +97,13 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     std::string_view overflow;
     if (isDir != 0) {
         r.IsDir = kTrue;
-        r.SizeText = "<DIR>";
+        r.SizeText() = "<DIR>";
         Put(tail, 1, " <DIR>");
     } else {
         r.Size = size;
-        r.SizeText = NumberText(size);
-        if (app.Opt.EnableKSeparators == 1) r.SizeText = FormatNumberText(r.SizeText);
-        const std::string_view sizeText = r.SizeText;
+        r.SizeText() = NumberText(size);
+        if (app.Opt.EnableKSeparators == 1) r.SizeText() = FormatNumberText(*r.SizeText());
+        const std::string_view sizeText = r.SizeText();
         overflow = sizeText.substr(0, std::min<size_t>(sizeText.size() - std::min<size_t>(sizeText.size(), 6),
                                                        static_cast<size_t>(w)));
         Put(tail, 7 - static_cast<int>(sizeText.size() - overflow.size()), sizeText.substr(overflow.size()));
@@ -115,7 +115,7 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
     }
     const int nameColumns = w - static_cast<int>(overflow.size());
     const std::string_view cut = FirstColumns(name, nameColumns);
-    std::string& line = r.Line.Edit();
+    std::string& line = r.Line().Edit();
     line = std::string(cut);
     line.append(static_cast<size_t>(nameColumns - ui::DisplayColumns(cut)), ' ');
     line += overflow;

@@ -107,7 +107,7 @@ void ExtractContainerEntries(App& app, bool clear) {
         table.begin(), table.begin() + std::clamp<int32_t>(v.ArchiveLast + 1, 0, static_cast<int32_t>(table.size())));
 
     for (const auto& [index, row] : rows) {
-        const std::string inner = folders && !v.ArchivePath.empty() ? v.ArchivePath + "/" + row.Name : row.Name;
+        const std::string inner = folders && !v.ArchivePath.empty() ? v.ArchivePath + "/" + row.Name : row.Name.str();
         const std::string below = inner + "/";
         for (const ArchiveEntry& e : entries) {
             const bool folderMember = folders && IsSet(row.IsDir) && e.Name.starts_with(below);

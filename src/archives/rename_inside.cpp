@@ -122,7 +122,7 @@ void RenameInsideArchive(App& app) {
         if (!IsSet(row.Selected) || (IsSet(row.IsDir) && !image)) continue;
         SetEntrySelected(app, side, i, kFalse);
         const std::string oldName =
-            SlashToBackslash(format.ListsShownFolder ? JoinPath(v.ArchivePath, row.Name) : row.Name);
+            SlashToBackslash(format.ListsShownFolder ? JoinPath(v.ArchivePath, row.Name) : row.Name.str());
         SetRequestText(app, oldName);
         ShowRequester(app, kRequestRenameInside);
         if (app.RequestResult == kRequestCancel) {
@@ -140,7 +140,7 @@ void RenameInsideArchive(App& app) {
             continue;
         // An image listing holds the shown folder only: its entries are named without it.
         const std::string wanted = UpperCase(SlashToBackslash(
-            (image || v.ArchivePath.empty() ? row.Name : v.ArchivePath + "/" + row.Name) + (IsSet(row.IsDir) ? "/" : "")));
+            (image || v.ArchivePath.empty() ? row.Name.str() : v.ArchivePath + "/" + row.Name) + (IsSet(row.IsDir) ? "/" : "")));
         std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(side)];
         const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
         ArchiveEntry* member = nullptr;

@@ -274,7 +274,7 @@ void PutArchiveListingBack(App& app, int code, bool extracts, Extraction& ex) {
     bool renamed = false;
     for (size_t i = 0; i < listing.size() && i < ex.Names.size(); ++i) {
         renamed = renamed || listing[i].Name != ex.Names[i];
-        listing[i].Name = ex.Names[i];
+        listing[i].Rename(ex.Names[i]);
     }
     if (app.Opt.KeepExtracted == 1 && renamed) RestoreEntries(app, a, listing);
     if (app.Opt.KeepExtracted != 1) {

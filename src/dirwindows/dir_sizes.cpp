@@ -34,15 +34,25 @@ struct Walk {
     std::vector<platform::DirectoryIdentity> inside;  // the directories the walk is in
 };
 
-double CountInto(Walk& w, const std::string& path) {
+// The directory at `path` counted: the top opened by its path (`parent` none), each one
+// below through the open directory it lies in, by its name and never through a symbolic
+// link, so that a directory swapped for a link while the count lets events run cannot lead
+// it (or the work list it builds) out of the tree. `lastOfParent` closes the parent once
+// its last subdirectory is open: a deep tree keeps few descriptors open.
+double CountInto(Walk& w, const std::string& path, platform::WalkedDirectory* parent, std::string_view name,
+                 bool lastOfParent) {
     App& app = w.app;
     app.Main->SetStatusText(app.Language.Text(kTextCounting) + " : " + path);
     if (app.Windows != nullptr) app.Windows->DoEvents();
     if (IsSet(app.UserAbort)) return 0;
 
+    platform::WalkedDirectory dir;
+    // A work list takes a link as an entry of its own: its top is a directory, not a link.
+    const bool opened = parent == nullptr ? dir.OpenTop(path, w.collect != nullptr) : dir.OpenBelow(*parent, name);
+    if (parent != nullptr && lastOfParent) parent->Close();
     std::vector<platform::SizeEntry> entries;
     platform::DirectoryIdentity self;
-    if (!platform::ListSizes(path, entries, self)) {
+    if (!opened || !dir.Sizes(entries, self)) {
         if (w.collect != nullptr) (*w.collect)(path, kUnlistedDirectory, w.row, nullptr);
         return 0;
     }
@@ -51,14 +61,19 @@ double CountInto(Walk& w, const std::string& path) {
 
     double total = 0;
     std::string entryPath;
+    const platform::SizeEntry* lastDirectory = nullptr;
     for (const platform::SizeEntry& e : entries) {
         if (e.IsDirectory) {
-            if (w.collect != nullptr) (*w.collect)(JoinPath(path, e.Name), -1, w.row, &e);
+            lastDirectory = &e;
+            if (w.collect != nullptr) {
+                JoinPathInto(entryPath, path, e.Name);
+                (*w.collect)(entryPath, -1, w.row, &e);
+            }
             continue;
         }
         const double size = static_cast<double>(e.Size);
         if (w.filtered || w.collect != nullptr) {
-            entryPath = JoinPath(path, e.Name);
+            JoinPathInto(entryPath, path, e.Name);
             if (w.filtered && !app.FileOps->MatchesFilter(entryPath, app.Opt.FilterPattern, 0)) continue;
             if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row, &e);
         }
@@ -67,7 +82,7 @@ double CountInto(Walk& w, const std::string& path) {
     w.inside.push_back(self);
     for (const platform::SizeEntry& e : entries) {
         if (!e.IsDirectory) continue;
-        total += CountInto(w, JoinPath(path, e.Name));
+        total += CountInto(w, JoinPath(path, e.Name), &dir, e.Name, &e == lastDirectory);
         if (IsSet(app.UserAbort)) break;
     }
     w.inside.pop_back();
@@ -78,7 +93,7 @@ double CountInto(Walk& w, const std::string& path) {
 
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect) {
     Walk w{app, row, collect, app.Switches.Filter, {}};
-    return CountInto(w, std::string(path));
+    return CountInto(w, std::string(path), nullptr, {}, false);
 }
 
 void ShowDirectorySize(App& app, int32_t index, double bytes) {
@@ -96,12 +111,13 @@ void ShowDirectorySize(App& app, int32_t index, double bytes) {
     std::string digits = NumberText(static_cast<int64_t>(bytes));
     if (digits.starts_with(' ')) digits.erase(0, 1);
     const std::string shown = app.Opt.EnableKSeparators == 1 ? FormatNumberText(digits) : digits;
-    entry.SizeText = std::move(digits);
+    entry.SizeText() = std::move(digits);
+    std::string& line = entry.Line().Edit();
     if (!tree) {
-        OverwriteColumns(entry.Line.Edit(), 0, std::string(static_cast<size_t>(w + 5), ' '));
-        OverwriteColumns(entry.Line.Edit(), 0, LeadingColumns(EntryName(app, index), w));
+        OverwriteColumns(line, 0, std::string(static_cast<size_t>(w + 5), ' '));
+        OverwriteColumns(line, 0, LeadingColumns(EntryName(app, index), w));
     }
-    OverwriteColumns(entry.Line.Edit(), e - 1 - ui::DisplayColumns(shown), shown);
+    OverwriteColumns(line, e - 1 - ui::DisplayColumns(shown), shown);
     side.TotalBytes = SumEntrySizes(app);
     AnnounceChange(app, app.ActiveSide, ListingChange::Rows);
 }

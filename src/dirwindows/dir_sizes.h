@@ -23,8 +23,11 @@ inline constexpr double kUnlistedDirectory = -3;
 
 // Bytes of the files below the directory, recursively; only files that pass the file
 // filter count while the filter box is ticked. Symbolic links are counted as themselves and
-// never followed; a directory that cannot be listed, or that the walk is already inside,
-// counts 0 (a visitor hears of one that cannot be listed). Lets pending events run at every directory and returns 0 once `UserAbort` is set.
+// never followed: each directory below the top is opened through the one it lies in, and
+// with a visitor (a work list) the top itself is no link either. A directory that cannot
+// be listed, or that the walk is already inside, counts 0 (a visitor hears of one that
+// cannot be listed). Lets pending events run at every directory and returns 0 once
+// `UserAbort` is set.
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect = nullptr);
 
 // Counts the selected directory at entry index of the active side (or, for a negative

@@ -5,14 +5,16 @@
 // (listing_events.h), which is how a view learns that a side must be drawn again.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
 #include "dirwindows/listing_events.h"
 #include "shared/flag.h"
 #include "shared/history_list.h"
-#include "shared/optional_text.h"
+#include "shared/compact_text.h"
 
 namespace zarvik {
 
@@ -63,40 +65,171 @@ struct LineLayout {
     int16_t Columns = 0;   // name column: the configured width, or the longest name when widened
     int16_t RowChars = 0;  // the wider side's characters per row when the line was laid out
     LineForm Form = LineForm::Kept;
-    bool GroupDigits = false;  // size shown in digit groups
-    bool ShortNames = false;   // the 8.3 name shown instead of the long one
-    bool EmptyNode = false;    // a tree row whose node was found empty: "\" for its "+"
+    bool GroupDigits : 1 = false;  // size shown in digit groups
+    bool ShortNames : 1 = false;   // the 8.3 name shown instead of the long one
+    bool EmptyNode : 1 = false;    // a tree row whose node was found empty: "\" for its "+"
 };
+static_assert(sizeof(LineLayout) == 6);
 
-// One row of a listing. Our sorts are C++ and take the records as they are, so this is an
-// ordinary record with owned strings rather than a fixed byte layout shared with a DLL.
-// A large directory keeps one per file, so what can be made from the rest is not held.
-struct DirEntry {
-    std::string Name;       // long name, as the file system gives it
+// What few rows hold, kept out of the record behind one pointer: a listing read from a
+// directory holds none of it (its lines are composed when drawn, see LineLayout).
+struct RowExtras {
     // A tree row's connectors: bit L-1 set when level L shows "|" (a row of that level
     // follows further down with none shallower between). Rows deeper than the bits reach
     // keep their line instead.
     uint64_t TreeMarks = 0;
     // The size column: "<DIR>" or the size in plain digits. A row as a directory read leaves
-    // it (its line composed, see LineLayout) holds none and has it made from IsDir and Size;
-    // other rows hold theirs. Read it through EntrySizeText.
-    OptionalText SizeText;
-    // Texts few entries hold stay out of the record: a listing keeps one of these per file.
-    OptionalText ShortName;  // 8.3 name; the long name when the file system gives none
-    OptionalText Line;       // display line in fixed columns, when kept (see LineLayout)
+    // it holds none and has it made from IsDir and Size (EntrySizeText).
+    std::string SizeText;
+    std::string ShortName;  // 8.3 name, unless it is the long name itself
+    std::string Line;       // display line in fixed columns, when kept (see LineLayout)
+    bool Empty() const { return TreeMarks == 0 && SizeText.empty() && ShortName.empty() && Line.empty(); }
+};
+
+// The pointer to a row's extras: a copy of the row copies them.
+class RowExtrasHolder {
+public:
+    RowExtrasHolder() = default;
+    RowExtrasHolder(const RowExtrasHolder& other)
+        : held_(other.held_ ? std::make_unique<RowExtras>(*other.held_) : nullptr) {}
+    RowExtrasHolder(RowExtrasHolder&&) noexcept = default;
+    RowExtrasHolder& operator=(const RowExtrasHolder& other) {
+        if (this != &other) held_ = other.held_ ? std::make_unique<RowExtras>(*other.held_) : nullptr;
+        return *this;
+    }
+    RowExtrasHolder& operator=(RowExtrasHolder&&) noexcept = default;
+    ~RowExtrasHolder() = default;
+
+    const RowExtras* Get() const { return held_.get(); }
+    RowExtras& Make() {
+        if (!held_) held_ = std::make_unique<RowExtras>();
+        return *held_;
+    }
+    // Gives the room back once nothing is held in it.
+    void Tidy() {
+        if (held_ && held_->Empty()) held_.reset();
+    }
+
+private:
+    std::unique_ptr<RowExtras> held_;
+};
+
+// One text of a row's extras as the row shows it: empty while the row holds none. Reads as
+// the string it holds; `Edit` gives it to change in place.
+template <bool Changeable>
+class RowText {
+    using Holder = std::conditional_t<Changeable, RowExtrasHolder, const RowExtrasHolder>;
+
+public:
+    RowText(Holder& holder, std::string RowExtras::*text) : holder_(holder), text_(text) {}
+
+    const std::string& operator*() const {
+        static const std::string none;
+        const RowExtras* extras = holder_.Get();
+        return extras != nullptr ? extras->*text_ : none;
+    }
+    const std::string* operator->() const { return &**this; }
+    operator const std::string&() const { return **this; }  // NOLINT: reads as the string it holds
+    operator std::string_view() const { return **this; }     // NOLINT
+    bool empty() const { return (**this).empty(); }
+    friend bool operator==(const RowText& a, std::string_view b) { return std::string_view(*a) == b; }
+
+    std::string& Edit()
+        requires Changeable
+    {
+        return holder_.Make().*text_;
+    }
+    RowText& operator=(std::string text)
+        requires Changeable
+    {
+        if (text.empty()) {
+            clear();
+        } else {
+            Edit() = std::move(text);
+        }
+        return *this;
+    }
+    void clear()
+        requires Changeable
+    {
+        if (holder_.Get() == nullptr) return;
+        std::string().swap(holder_.Make().*text_);
+        holder_.Tidy();
+    }
+
+private:
+    Holder& holder_;
+    std::string RowExtras::*text_;
+};
+
+// One row of a listing. Our sorts are C++ and take the records as they are, so this is an
+// ordinary record rather than a fixed byte layout shared with a DLL. A large directory keeps
+// one per file, so what can be made from the rest is not held, and what few rows hold is
+// kept apart (RowExtras): a row read from a directory takes 72 bytes and, for a name longer
+// than 23 bytes, a block of the name's length.
+struct DirEntry {
+    CompactText Name;       // long name, as the file system gives it
     double Size = 0;        // bytes
     double Date = 0;        // local last-write time as an OLE Automation date
     LineLayout Layout;
+    // The read left ShortName out (the 8.3 option was off); the first request fills it.
+    bool ShortNamePending = false;
+
+private:
+    bool shortIsName_ = false;  // here, where the record has a spare byte
+
+public:
     int32_t NameLength = 0; // characters (code points) of Name
     int16_t IsDir = 0;      // -1 directory, 0 file
     int16_t Selected = 0;   // -1 selected
     int16_t FileType = kFileTypeUnknown;
     std::array<char, 5> Attrib{' ', ' ', ' ', ' ', ' '};  // "RHSA" letters or "-", then "C"
-    // The read left ShortName out (the 8.3 option was off); the first request fills it.
-    bool ShortNamePending = false;
 
     std::string_view AttribText() const { return {Attrib.data(), Attrib.size()}; }
+
+    // The size column's text; see RowExtras. Read it through EntrySizeText.
+    RowText<true> SizeText() { return {extras_, &RowExtras::SizeText}; }
+    RowText<false> SizeText() const { return {extras_, &RowExtras::SizeText}; }
+    // The display line, when kept (see LineLayout).
+    RowText<true> Line() { return {extras_, &RowExtras::Line}; }
+    RowText<false> Line() const { return {extras_, &RowExtras::Line}; }
+    uint64_t TreeMarks() const { return extras_.Get() != nullptr ? extras_.Get()->TreeMarks : 0; }
+    void SetTreeMarks(uint64_t marks) {
+        if (marks == 0 && extras_.Get() == nullptr) return;
+        extras_.Make().TreeMarks = marks;
+        extras_.Tidy();
+    }
+    // The 8.3 name; the long name when the file system gives none; empty when not known.
+    std::string_view ShortName() const {
+        if (shortIsName_) return Name;
+        return extras_.Get() != nullptr ? std::string_view(extras_.Get()->ShortName) : std::string_view{};
+    }
+    // A short name equal to the long one is held as that, without a copy.
+    void SetShortName(std::string_view shortName) {
+        shortIsName_ = !shortName.empty() && shortName == Name.view();
+        if (shortIsName_ || shortName.empty()) {
+            if (extras_.Get() != nullptr) {
+                std::string().swap(extras_.Make().ShortName);
+                extras_.Tidy();
+            }
+        } else {
+            extras_.Make().ShortName = shortName;
+        }
+    }
+    void ClearShortName() { SetShortName({}); }
+    // A new long name for a row that has one: its short name stays what it was.
+    void Rename(std::string_view name) {
+        if (shortIsName_) {
+            extras_.Make().ShortName = Name.view();
+            shortIsName_ = false;
+        }
+        Name = name;
+    }
+
+private:
+    RowExtrasHolder extras_;
 };
+static_assert(sizeof(DirEntry) == 72);
 
 // Everything one directory window keeps. `App::Sides` holds two of these.
 struct SideState {

@@ -86,7 +86,7 @@ Columns ColumnsOf(const LineLayout& layout) {
 
 void Compose(const DirEntry& e, const LineLayout& layout, std::string& line) {
     const Columns lay = ColumnsOf(layout);
-    const std::string& name = layout.ShortNames ? e.ShortName : e.Name;
+    const std::string_view name = layout.ShortNames ? e.ShortName() : e.Name.view();
     std::string sizeText = EntrySizeText(e);
     if (layout.GroupDigits) sizeText = FormatNumberText(sizeText);
     const std::string_view size = sizeText;
@@ -170,7 +170,7 @@ void ComposeTreeLine(const DirEntry& entry, std::string& line) {
     line.reserve(static_cast<size_t>(head + blanks) + last.size());
     line.append("  ");
     for (int32_t level = 1; level <= levels; ++level) {
-        const bool open = level <= kTreeMarkLevels && ((entry.TreeMarks >> (level - 1)) & 1U) != 0;
+        const bool open = level <= kTreeMarkLevels && ((entry.TreeMarks() >> (level - 1)) & 1U) != 0;
         line.push_back(open ? '|' : ' ');
         line.push_back(' ');
     }
@@ -182,7 +182,7 @@ void ComposeTreeLine(const DirEntry& entry, std::string& line) {
 
 std::string EntrySizeText(const DirEntry& entry) {
     const LineForm form = entry.Layout.Form;
-    if (!entry.SizeText.empty() || (form != LineForm::Normal && form != LineForm::Widened)) return entry.SizeText;
+    if (!entry.SizeText().empty() || (form != LineForm::Normal && form != LineForm::Widened)) return *entry.SizeText();
     if (entry.IsDir != 0) return "<DIR>";
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::max(entry.Size, 0.0))).ptr;
@@ -190,7 +190,7 @@ std::string EntrySizeText(const DirEntry& entry) {
 }
 
 std::string EntryLine(const DirEntry& entry) {
-    if (entry.Layout.Form == LineForm::Kept) return entry.Line;
+    if (entry.Layout.Form == LineForm::Kept) return *entry.Line();
     std::string line;
     ComposeEntryLine(entry, line);
     return line;
@@ -235,8 +235,8 @@ std::string_view LeadingColumns(std::string_view text, int32_t columns) {
 
 void KeepLine(DirEntry& entry) {
     if (entry.Layout.Form == LineForm::Kept) return;
-    ComposeEntryLine(entry, entry.Line.Edit());
-    entry.SizeText = EntrySizeText(entry);
+    ComposeEntryLine(entry, entry.Line().Edit());
+    entry.SizeText() = EntrySizeText(entry);
     entry.Layout = LineLayout{};
 }
 

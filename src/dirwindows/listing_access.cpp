@@ -34,7 +34,7 @@ void FillPendingShortNames(SideState& side) {
     for (DirEntry& e : side.DirEntries) {
         if (!e.ShortNamePending) continue;
         auto it = shorts.find(e.Name);
-        e.ShortName = it != shorts.end() ? *it->second : e.Name;
+        e.SetShortName(it != shorts.end() ? std::string_view(*it->second) : e.Name.view());
         e.ShortNamePending = false;
     }
 }
@@ -65,13 +65,13 @@ std::string EntryName(const App& app, int sideIndex, int32_t index) {
         if (side.DirType == kDirTypeTreeList) {
             // A tree row's short name is that of its whole path, each one on its own.
             DirEntry& row = side.DirEntries[static_cast<size_t>(index)];
-            row.ShortName = app.ExternalCommands->ShortPath(JoinPath(side.CurrentPath, row.Name));
+            row.SetShortName(app.ExternalCommands->ShortPath(JoinPath(side.CurrentPath, row.Name)));
             row.ShortNamePending = false;
         } else {
             FillPendingShortNames(side);
         }
     }
-    return e.ShortName;
+    return std::string(e.ShortName());
 }
 
 int32_t FirstSelected(const App& app, int16_t filesOnly) {
@@ -180,7 +180,7 @@ void SetEntrySelected(App& app, int side, int32_t index, int16_t value) {
 
 void SetEntryName(App& app, int side, int32_t index, std::string name) {
     std::vector<DirEntry>& entries = app.Sides[static_cast<size_t>(side)].DirEntries;
-    if (index >= 0 && index < static_cast<int32_t>(entries.size())) entries[static_cast<size_t>(index)].Name = std::move(name);
+    if (index >= 0 && index < static_cast<int32_t>(entries.size())) entries[static_cast<size_t>(index)].Rename(name);
 }
 
 int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::string_view text, int32_t most,
@@ -190,7 +190,7 @@ int32_t WriteIntoLine(App& app, int side, int32_t index, int32_t column, std::st
     DirEntry& entry = entries[static_cast<size_t>(index)];
     // The line keeps what it shows; only the columns written change.
     KeepLine(entry);
-    std::string& line = entry.Line.Edit();
+    std::string& line = entry.Line().Edit();
     int32_t length = CharCount(line);
     int32_t lengthened = 0;
     if (length < shortOf) {

@@ -146,20 +146,20 @@ void AddFindDataEntry(App& app, platform::FindData&& findData, int32_t& next, bo
     e.Attrib.fill(' ');
     std::copy_n(letters.begin(), std::min(letters.size(), e.Attrib.size()), e.Attrib.begin());
     e.Date = FileTimeToLocalDate(findData.LastWriteTime);
-    e.TreeMarks = 0;
+    e.SetTreeMarks(0);
     e.ShortNamePending = false;
     if (!findData.ShortName.empty()) {
-        e.ShortName = std::move(findData.ShortName);
+        e.SetShortName(findData.ShortName);
     } else if (shortNamesRead || platform::IsShortNameForm(e.Name)) {
-        e.ShortName = e.Name;
+        e.SetShortName(e.Name);
     } else {
-        e.ShortName.clear();
+        e.ClearShortName();
         e.ShortNamePending = true;
     }
     e.Selected = 0;
     e.IsDir = (findData.Attributes & platform::kAttrDirectory) != 0 ? -1 : 0;
-    e.SizeText.clear();  // made from IsDir and Size
-    e.Line.clear();
+    e.SizeText().clear();  // made from IsDir and Size
+    e.Line().clear();
     e.Layout = NormalLineLayout(app, app.Sides[app.ActiveSide].DisplayWidth);
     if (app.Opt.HideSystemFiles == 1 &&
         (findData.Attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) {
@@ -276,7 +276,7 @@ void WidenNameColumn(App& app) {
     for (int32_t i = 1; i <= last; ++i) {
         DirEntry& e = app.ReadBuffer[i];
         if (e.Layout.Form == LineForm::Kept) {
-            BuildWidenedLine(app, e, app.LongestName, e.Line.Edit());
+            BuildWidenedLine(app, e, app.LongestName, e.Line().Edit());
         } else if (e.Layout.Form != LineForm::Tree) {
             e.Layout = widened;
         }

@@ -44,24 +44,24 @@ std::string TreeLine(const App& app, std::string_view text) {
 // is first asked for. The explorer tree's rows carry their sizes too.
 void FillTreeRecord(App& app, DirEntry& e, std::string_view path, double size, std::string name, bool sized) {
     e = DirEntry{};
+    e.NameLength = CharCount(name);
+    e.Name = name;
     if (path.empty()) {
         e.ShortNamePending = true;
     } else {
-        e.ShortName = app.ExternalCommands->ShortPath(path);
+        e.SetShortName(app.ExternalCommands->ShortPath(path));
     }
     e.IsDir = size < 0 ? -1 : 0;
     if (sized) {
         e.Size = e.IsDir != 0 ? 0 : size;
-        e.SizeText = e.IsDir != 0 ? "<DIR>" : NumberText(size);
+        e.SizeText() = e.IsDir != 0 ? "<DIR>" : NumberText(size);
     }
-    e.NameLength = CharCount(name);
-    e.Name = std::move(name);
 }
 
 // The directory at the head of either tree: its line is its path.
 void FillTreeTop(App& app, DirEntry& e, std::string_view path, double size, std::string name, bool sized) {
     FillTreeRecord(app, e, path, size, std::move(name), sized);
-    e.Line = TreeLine(app, path);
+    e.Line() = TreeLine(app, path);
 }
 
 // A row below the head: its line is made from its path and marks when drawn, except in a
@@ -83,8 +83,9 @@ void MarkNodeEmpty(DirEntry& row, bool empty) {
     // the head of the tree has none.
     const size_t mark = 2 * static_cast<size_t>(TreeDepth(row.Name));
     const char from = empty ? '+' : '\\';
-    if (mark < row.Line->size() && (*row.Line)[mark] == from && row.Line->compare(mark + 1, 1, "-") == 0)
-        row.Line.Edit()[mark] = empty ? '\\' : '+';
+    const std::string& line = *row.Line();
+    if (mark < line.size() && line[mark] == from && line.compare(mark + 1, 1, "-") == 0)
+        row.Line().Edit()[mark] = empty ? '\\' : '+';
 }
 
 // Walks the components of a path, one trailing backslash ignored.
@@ -275,11 +276,11 @@ void DrawTreeConnectors(std::vector<DirEntry>& rows, int32_t first, int32_t last
             for (int level = 1; level < depth && level <= kTreeMarkLevels; ++level) {
                 if (open[static_cast<size_t>(level)] != 0) marks |= uint64_t{1} << (level - 1);
             }
-            e.TreeMarks = marks;
+            e.SetTreeMarks(marks);
         } else {
             for (int level = 1; level < depth; ++level) {
                 const size_t column = static_cast<size_t>(2 * level);  // the level's "+", counted from 0
-                if (column < e.Line->size()) e.Line.Edit()[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
+                if (column < e.Line()->size()) e.Line().Edit()[column] = open[static_cast<size_t>(level)] ? '|' : ' ';
             }
         }
         open[static_cast<size_t>(depth)] = 1;

@@ -13,13 +13,18 @@ namespace zarvik {
 
 class ProgressWindow;
 
+// The record's spare text, which stays empty.
+struct EmptySpare {};
+
 // One job of a file operation.
 struct CopyListEntry {
     std::string Source;       // full path the job reads (some operations: another operand)
     std::string Target;       // full path of the destination, or a result text
     double Size = 0;          // bytes; -1 a directory; -2 left out; or an operation's parameter
     int16_t State = 0;        // 0 open or done; low byte the result code, 0x80 and 0x100 remarks
-    std::string Spare;
+    // A text every entry keeps empty and no operation reads or writes: it takes no room in
+    // a list of tens of thousands of entries.
+    [[no_unique_address]] EmptySpare Spare;
     int16_t TopLevel = 0;     // -1 made from a selected row, 0 found below one
     int32_t WindowIndex = -1; // the listing row the entry comes from; -1 none
     int16_t Found = 0;        // what the walk that listed it found (kFound...); 0 not known

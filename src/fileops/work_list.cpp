@@ -150,24 +150,32 @@ void AddSelectionToCopyList(App& app) {
 
 void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode) {
     const SideState& active = Side(app, app.ActiveSide);
-    std::string part;
+    std::string_view part;
     if (mode == kDirTypeExplorerTree) {
         if (!app.ListBasePath.empty() && app.ListBasePath.back() == '\\') app.ListBasePath.pop_back();
         const std::string& base = app.ListBasePath;
-        part = !base.empty() && path.size() > base.size() + 1 ? path.substr(base.size() + 1) : FileNamePart(path);
+        if (!base.empty() && path.size() > base.size() + 1) {
+            part = std::string_view(path).substr(base.size() + 1);
+        } else {
+            const size_t slash = path.rfind('\\');
+            part = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+        }
     } else if (path.size() >= active.CurrentPath.size()) {
-        part = path.substr(active.CurrentPath.size());
-        if (!part.empty() && part.front() == '\\') part.erase(0, 1);
+        part = std::string_view(path).substr(active.CurrentPath.size());
+        if (part.starts_with('\\')) part.remove_prefix(1);
     }
     const auto at = static_cast<size_t>(app.CopyListLast);
     if (at >= app.CopyList.size()) app.CopyList.resize(at + 2);
-    app.CopyList[at] = CopyListEntry{.Source = path,
-                                     .Target = JoinPath(Side(app, 1 - app.ActiveSide).CurrentPath, part),
-                                     .Size = size,
-                                     .State = 0,
-                                     .Spare = {},
-                                     .TopLevel = topLevel,
-                                     .WindowIndex = row};
+    // Written in place: a tree of thousands of files passes here once for each.
+    CopyListEntry& entry = app.CopyList[at];
+    entry.Source = path;
+    JoinPathInto(entry.Target, Side(app, 1 - app.ActiveSide).CurrentPath, part);
+    entry.Size = size;
+    entry.State = 0;
+    entry.TopLevel = topLevel;
+    entry.WindowIndex = row;
+    entry.Found = 0;
+    entry.MemberTime = 0;
     if (FilterOn(app) && size != kDirectorySize && !MatchesFilter(app, path, app.Opt.FilterPattern)) return;
 
     ++app.CopyListLast;

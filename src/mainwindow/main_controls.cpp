@@ -51,7 +51,7 @@ void LeaveArchive(App& app) {
     const int32_t last = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
-        if (EqualsNoCase(e.Name, archive) || (!e.ShortName.empty() && EqualsNoCase(e.ShortName, archive))) {
+        if (EqualsNoCase(e.Name, archive) || (!e.ShortName().empty() && EqualsNoCase(e.ShortName(), archive))) {
             PutCursorOnEntry(app, i);
             return;
         }

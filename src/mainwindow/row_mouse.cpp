@@ -81,7 +81,7 @@ void EnterDirectory(App& app, int side, const DirEntry& entry, int32_t index) {
     }
     if (s.DirType == kDirTypeArchive) {
         const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
-        SetArchivePath(app, side, v.ArchivePath.empty() ? entry.Name : v.ArchivePath + "/" + entry.Name);
+        SetArchivePath(app, side, v.ArchivePath.empty() ? entry.Name.str() : v.ArchivePath + "/" + entry.Name);
         if (IsDiscImage(v.ArchiveType))
             app.Archives->ReadIsoDirectory(v.ArchiveFile, ImageFolderOffset(app, side, entry.Name));
         app.Archives->DisplayArchiveInWindow(v.ArchivePath);

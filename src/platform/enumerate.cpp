@@ -153,44 +153,6 @@ uint32_t ComposeAttributes(bool directory, uint32_t mode, std::string_view name,
     return a;
 }
 
-bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self) {
-    out.clear();
-    const auto host = ToHostPath(windowsDir);
-    if (!host) return false;
-    const int dirFd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
-    struct stat st;
-    if (::fstat(dirFd, &st) != 0) {
-        ::close(dirFd);
-        return false;
-    }
-    self = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    DIR* d = ::fdopendir(dirFd);
-    if (!d) {
-        ::close(dirFd);
-        return false;
-    }
-    while (dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        SizeEntry entry;
-        if (e->d_type == DT_DIR) {
-            entry.IsDirectory = true;
-        } else {
-            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
-            entry.IsDirectory = S_ISDIR(st.st_mode);
-            entry.Link = S_ISLNK(st.st_mode);
-            entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
-            entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
-            if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
-        }
-        HostNameToProgram(name, entry.Name);
-        out.push_back(std::move(entry));
-    }
-    ::closedir(d);
-    return true;
-}
-
 namespace {
 
 // The directory opened for reading; nullptr when it cannot be listed.

@@ -83,6 +83,23 @@ bool FindFiles(std::string_view windowsDir, std::string_view pattern, std::vecto
 // looked up (a window keeps being drawn). False when the directory cannot be listed.
 bool EachFile(std::string_view windowsDir, const std::function<void(size_t)>& expect,
               const std::function<void(FindData&&)>& take, const std::function<void()>& meanwhile = nullptr);
+// One entry of a directory as a size count sees it. A symbolic link is never followed: it
+// counts as itself (the length of its target text) and is never a directory, so a walk
+// over links that lead back up ends.
+struct SizeEntry {
+    std::string Name;  // as the program shows it
+    uint64_t Size = 0; // 0 for a directory
+    bool IsDirectory = false;
+    bool Link = false;
+    bool ReadOnly = false;  // no write permission for its owner; never a link
+    bool Special = false;   // a device, a pipe or a socket
+};
+// The identity of a directory on the host, so that a walk can tell one it is already in.
+struct DirectoryIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const DirectoryIdentity&) const = default;
+};
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it
@@ -101,8 +118,10 @@ public:
     WalkedDirectory(const WalkedDirectory&) = delete;
     WalkedDirectory& operator=(const WalkedDirectory&) = delete;
 
-    // The top of the walk; false when it cannot be opened.
-    bool OpenTop(std::string_view windowsDir);
+    // The top of the walk, reached as the path leads; false when it cannot be opened. With
+    // `refuseLink`, a symbolic link at the path's end is not followed (the top is an entry
+    // of a work list, which takes a link as itself).
+    bool OpenTop(std::string_view windowsDir, bool refuseLink = false);
     // The subdirectory `name` (as the program shows it) of an open directory; false when it
     // cannot be opened, is a symbolic link or is no directory.
     bool OpenBelow(const WalkedDirectory& parent, std::string_view name);
@@ -111,31 +130,19 @@ public:
     // each name where the file system tells the kind of an entry itself. False when it
     // cannot be read.
     bool Subdirectories(std::vector<SubdirectoryName>& out);
+    // Every entry, "." and ".." left out, as a size count sees it (see ListSizes), and the
+    // directory's identity. False when it cannot be read.
+    bool Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self);
     // What was opened below it stays open.
     void Close();
 
 private:
+    template <class Take>
+    bool EachEntry(Take take);
     int fd_ = -1;
 };
-// One entry of a directory as a size count sees it. A symbolic link is never followed: it
-// counts as itself (the length of its target text) and is never a directory, so a walk
-// over links that lead back up ends.
-struct SizeEntry {
-    std::string Name;  // as the program shows it
-    uint64_t Size = 0; // 0 for a directory
-    bool IsDirectory = false;
-    bool Link = false;
-    bool ReadOnly = false;  // no write permission for its owner; never a link
-    bool Special = false;   // a device, a pipe or a socket
-};
-// The identity of a directory on the host, so that a walk can tell one it is already in.
-struct DirectoryIdentity {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    bool operator==(const DirectoryIdentity&) const = default;
-};
 // Lists `windowsDir` for a size count ("." and ".." left out) and gives its identity.
-// False when it cannot be listed.
+// False when it cannot be listed. A walk below it goes through WalkedDirectory::Sizes.
 bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.

@@ -26,7 +26,6 @@ bool IsDotOrDotDot(const char* name) {
 
 // Adds the entry when it is a directory or a symbolic link to one.
 void TakeEntry(int dirFd, const char* name, unsigned char type, std::vector<SubdirectoryName>& out) {
-    if (IsDotOrDotDot(name)) return;
     struct stat st;
     if (type == DT_UNKNOWN) {
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -55,11 +54,11 @@ WalkedDirectory& WalkedDirectory::operator=(WalkedDirectory&& other) noexcept {
     return *this;
 }
 
-bool WalkedDirectory::OpenTop(std::string_view windowsDir) {
+bool WalkedDirectory::OpenTop(std::string_view windowsDir, bool refuseLink) {
     Close();
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
-    fd_ = ::open(LongPath(*host).c_str(), kOpenTop);
+    fd_ = ::open(LongPath(*host).c_str(), refuseLink ? kOpenBelow : kOpenTop);
     return fd_ >= 0;
 }
 
@@ -75,7 +74,8 @@ void WalkedDirectory::Close() {
     fd_ = -1;
 }
 
-bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
+template <class Take>
+bool WalkedDirectory::EachEntry(Take take) {
     if (fd_ < 0) return false;
 #if defined(__linux__)
     // The entries straight from the kernel into a buffer of our own: no second descriptor,
@@ -88,7 +88,7 @@ bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
         if (got < 0) return errno == ENOENT;  // removed while it was read: what was read stands
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
-            TakeEntry(fd_, e->d_name, e->d_type, out);
+            if (!IsDotOrDotDot(e->d_name)) take(e->d_name, e->d_type);
             at += e->d_reclen;
         }
     }
@@ -100,10 +100,44 @@ bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
         ::close(listFd);
         return false;
     }
-    while (const dirent* e = ::readdir(d)) TakeEntry(fd_, e->d_name, e->d_type, out);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsDotOrDotDot(e->d_name)) take(e->d_name, e->d_type);
+    }
     ::closedir(d);
     return true;
 #endif
+}
+
+bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
+    return EachEntry([&](const char* name, unsigned char type) { TakeEntry(fd_, name, type, out); });
+}
+
+bool WalkedDirectory::Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self) {
+    out.clear();
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    self = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return EachEntry([&](const char* name, unsigned char type) {
+        SizeEntry entry;
+        if (type == DT_DIR) {
+            entry.IsDirectory = true;
+        } else {
+            if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // vanished
+            entry.IsDirectory = S_ISDIR(st.st_mode);
+            entry.Link = S_ISLNK(st.st_mode);
+            entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
+            entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
+            if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
+        }
+        HostNameToProgram(name, entry.Name);
+        out.push_back(std::move(entry));
+    });
+}
+
+bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self) {
+    out.clear();
+    WalkedDirectory top;
+    return top.OpenTop(windowsDir) && top.Sizes(out, self);
 }
 
 }  // namespace zarvik::platform

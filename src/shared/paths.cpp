@@ -4,13 +4,20 @@
 
 namespace zarvik {
 
-std::string JoinPath(std::string_view directory, std::string_view name) {
-    if (name.starts_with("\\\\") || (name.size() >= 3 && name.substr(1, 2) == ":\\")) return std::string(name);
-    std::string out;
+void JoinPathInto(std::string& out, std::string_view directory, std::string_view name) {
+    if (name.starts_with("\\\\") || (name.size() >= 3 && name.substr(1, 2) == ":\\")) {
+        out.assign(name);
+        return;
+    }
     out.reserve(directory.size() + 1 + name.size());
-    out.append(directory);
+    out.assign(directory);
     if (!out.empty() && out.back() != '\\') out += '\\';
     out += name;
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+    std::string out;
+    JoinPathInto(out, directory, name);
     return out;
 }
 

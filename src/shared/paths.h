@@ -13,6 +13,9 @@ struct App;
 // characters); else directory and name with exactly one "\" between them, none added after
 // an empty directory or one that ends with "\".
 std::string JoinPath(std::string_view directory, std::string_view name);
+// JoinPath written into `out`, which keeps its room (a walk joins a name for every entry);
+// `out` is neither of the two texts joined.
+void JoinPathInto(std::string& out, std::string_view directory, std::string_view name);
 
 // The parent: "C:\a\b" -> "C:\a"; "C:\a", "C:\a\" and "C:\" -> "C:\";
 // "\\srv\share\dir" -> "\\srv\share" -> "\\srv", which stays; the final character is never

@@ -104,31 +104,31 @@ TEST_F(ArchiveView, RowLayoutAtWidth25) {
     AddArchiveRow(app, 2, "folder", -1, 0, 0, "");
     AddArchiveRow(app, 3, std::string(30, 'n'), 0, 1, 2, "");
     AddArchiveRow(app, 4, "huge", 0, 123456789, 0, "");
-    const std::string& file = app.ReadBuffer[1].Line;
+    const std::string& file = *app.ReadBuffer[1].Line();
     EXPECT_EQ(file.size(), 75u);
     EXPECT_EQ(file.substr(0, 25), "file.txt" + std::string(17, ' '));
     EXPECT_EQ(file.substr(25, 6), "  1234");
     EXPECT_EQ(file.substr(31, 2), " /");
     EXPECT_EQ(file.substr(33, 11), "        567");
     EXPECT_EQ(file.substr(44, 21), " info text that is lo");
-    EXPECT_EQ(app.ReadBuffer[1].SizeText, " 1234");
-    const std::string& folder = app.ReadBuffer[2].Line;
+    EXPECT_EQ(*app.ReadBuffer[1].SizeText(), " 1234");
+    const std::string& folder = *app.ReadBuffer[2].Line();
     EXPECT_EQ(folder.substr(25), " <DIR>" + std::string(44, ' '));
-    EXPECT_EQ(app.ReadBuffer[2].SizeText, "<DIR>");
-    EXPECT_EQ(app.ReadBuffer[3].Line->substr(0, 26), std::string(25, 'n') + " ");
+    EXPECT_EQ(*app.ReadBuffer[2].SizeText(), "<DIR>");
+    EXPECT_EQ(app.ReadBuffer[3].Line()->substr(0, 26), std::string(25, 'n') + " ");
     EXPECT_EQ(app.ReadBuffer[3].Name, std::string(30, 'n'));
     // A size text wider than its six columns covers the end of the name column.
-    EXPECT_EQ(app.ReadBuffer[4].Line->substr(0, 31), "huge" + std::string(17, ' ') + " 123456789");
+    EXPECT_EQ(app.ReadBuffer[4].Line()->substr(0, 31), "huge" + std::string(17, ' ') + " 123456789");
     app.Opt.EnableKSeparators = 1;
     AddArchiveRow(app, 5, "k", 0, 1234, 1, "");
-    EXPECT_EQ(app.ReadBuffer[5].Line->substr(25, 6), " 1,234");
+    EXPECT_EQ(app.ReadBuffer[5].Line()->substr(25, 6), " 1,234");
     // A wide character takes two columns, so the size stays in its columns after such a name;
     // one that would straddle the column's end is left out.
     const std::string wide = "\u6F22\u5B57";  // two characters, four columns
     AddArchiveRow(app, 6, wide + ".txt", 0, 7, 1, "");
-    EXPECT_EQ(ui::DisplayColumns(app.ReadBuffer[6].Line->substr(0, app.ReadBuffer[6].Line->find("7 /"))), 30);
+    EXPECT_EQ(ui::DisplayColumns(app.ReadBuffer[6].Line()->substr(0, app.ReadBuffer[6].Line()->find("7 /"))), 30);
     AddArchiveRow(app, 7, std::string(24, 'w') + wide, 0, 7, 1, "");
-    EXPECT_EQ(app.ReadBuffer[7].Line->substr(0, 31), std::string(24, 'w') + "      7");
+    EXPECT_EQ(app.ReadBuffer[7].Line()->substr(0, 31), std::string(24, 'w') + "      7");
 }
 
 // A TAR shown folder by folder: "docs" and "DOCS/" show the same rows without the prefix;

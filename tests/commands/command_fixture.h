@@ -125,7 +125,7 @@ protected:
         for (const Row& r : rows) {
             DirEntry e;
             e.Name = r.Name;
-            e.ShortName = r.ShortName.empty() ? r.Name : r.ShortName;
+            e.SetShortName(r.ShortName.empty() ? r.Name : r.ShortName);
             e.Selected = r.Selected ? kTrue : kFalse;
             e.IsDir = r.IsDir ? kTrue : kFalse;
             s.DirEntries.push_back(e);

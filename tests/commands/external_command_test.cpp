@@ -113,9 +113,10 @@ TEST_F(ExternalCommand, ButtonLinesExpandPassByPassOverTheSelection) {
         auto& entries = app.Sides[0].DirEntries;
         for (const Row& r : c.Left) {
             DirEntry e;
-            e.Name = e.ShortName = r.Name;
+            e.Name = r.Name;
+            e.SetShortName(e.Name);
             e.Selected = r.Selected ? kTrue : kFalse;
-            e.SizeText = "12";
+            e.SizeText() = "12";
             entries.push_back(e);
         }
         app.Sides[0].LastEntry = std::max<int32_t>(0, static_cast<int32_t>(entries.size()) - 1);
@@ -176,7 +177,8 @@ TEST_F(ExternalCommand, LongNameListsBreakIntoLinesThatRepeatTheTextBeforeTheTok
     for (int i = 0; i < 40; ++i) {
         names.push_back("name" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
         DirEntry e;
-        e.Name = e.ShortName = names.back();
+        e.Name = names.back();
+        e.SetShortName(e.Name);
         e.Selected = kTrue;
         app.Sides[0].DirEntries.push_back(e);
     }
@@ -351,7 +353,8 @@ TEST_F(ExternalCommand, HostileNamesNeverRunAsShellCode) {
         SetListing(0, std::initializer_list<Row>{});
         for (const std::string& name : shown) {
             DirEntry e;
-            e.Name = e.ShortName = name;
+            e.Name = name;
+            e.SetShortName(e.Name);
             e.Selected = kTrue;
             app.Sides[0].DirEntries.push_back(e);
         }
@@ -384,7 +387,8 @@ TEST_F(ExternalCommand, BrokenNameListsInsideQuotesRunNoName) {
         std::string all;
         for (size_t i = 0; i < count; ++i) {
             DirEntry e;
-            e.Name = e.ShortName = platform::HostNameToProgram(kinds[i % kinds.size()] + "_" + std::to_string(100000 + i));
+            e.Name = platform::HostNameToProgram(kinds[i % kinds.size()] + "_" + std::to_string(100000 + i));
+            e.SetShortName(e.Name);
             e.Selected = kTrue;
             app.Sides[0].DirEntries.push_back(e);
         }
@@ -409,7 +413,7 @@ TEST_F(ExternalCommand, BrokenNameListsInsideQuotesRunNoName) {
                 EXPECT_EQ(lines[i][14], quote);
             }
             std::string selected;
-            for (const DirEntry& e : app.Sides[0].DirEntries) selected += (line.find("{F}") != std::string::npos ? L(e.Name) : e.Name) + " ";
+            for (const DirEntry& e : app.Sides[0].DirEntries) selected += (line.find("{F}") != std::string::npos ? L(e.Name) : e.Name.str()) + " ";
             EXPECT_EQ(names, selected) << count << " " << line;
 
             std::ofstream(HostOf("temp/list.sh"), std::ios::binary) << BatchScriptOf(app.ListArguments);

@@ -24,7 +24,8 @@ protected:
     void AddEntry(const std::string& name, bool isDir, bool selected) {
         SideState& side = app_.Sides[app_.ActiveSide];
         DirEntry e;
-        e.Name = e.ShortName = name;
+        e.Name = name;
+        e.SetShortName(e.Name);
         e.IsDir = isDir ? -1 : 0;
         e.Selected = selected ? -1 : 0;
         side.DirEntries.push_back(e);

@@ -39,9 +39,9 @@ TEST_F(DirSizes, ByteCountWritesTheSizesRightAlignedAndCountsThemInTheTotals) {
     EXPECT_EQ(Entry("c").Size, 4);
     EXPECT_EQ(EntrySizeText(Entry("a")), "6");
     const size_t end = static_cast<size_t>(Side().NameColumn) + 6;
-    EXPECT_EQ(EndingAt(Entry("a").Line, end, 3), "  6");
-    EXPECT_EQ(EndingAt(Entry("c").Line, end, 3), "  4");
-    EXPECT_EQ(Entry("a").Line->substr(0, 2), "a ");
+    EXPECT_EQ(EndingAt(Entry("a").Line(), end, 3), "  6");
+    EXPECT_EQ(EndingAt(Entry("c").Line(), end, 3), "  4");
+    EXPECT_EQ(Entry("a").Line()->substr(0, 2), "a ");
     EXPECT_EQ(Side().TotalBytes, 15);
     // The counted sizes count for the selection at once.
     EXPECT_EQ(Side().SelectedBytes, 10);
@@ -70,7 +70,7 @@ TEST_F(DirSizes, TheColumnFollowsTheWidenedLayoutAndTheDigitGroups) {
         Select({"a"});
         ByteCount(app);
         const size_t end = static_cast<size_t>(Side().NameColumn + 6 + c.extra);
-        EXPECT_EQ(EndingAt(Entry("a").Line, end, c.text.size() + 1), " " + c.text) << c.widen << c.groups;
+        EXPECT_EQ(EndingAt(Entry("a").Line(), end, c.text.size() + 1), " " + c.text) << c.widen << c.groups;
         EXPECT_EQ(EntrySizeText(Entry("a")), "1234573");
     }
 }
@@ -131,6 +131,41 @@ TEST_F(DirSizes, ACollectorSeesEveryDirectoryAndCountedFile) {
     const std::string row = std::to_string(IndexOf("a"));
     EXPECT_EQ(seen, (std::vector<std::string>{"\\a\\a1.txt 1 " + row, "\\a\\a2.txt 2 " + row, "\\a\\b -1 " + row,
                                               "\\a\\b\\b1.txt 3 " + row}));
+}
+
+// A directory swapped for a link while the count lets events run: the count and the work
+// list it builds stay inside the tree, and the directory is reported as not listed.
+TEST_F(DirSizes, AFolderSwappedForALinkDuringTheCountLeadsNowhereElse) {
+    tree.write("outside/secret.txt", std::string(1000, 's'));
+    const std::filesystem::path b = tree.path() / "root/a/b";
+    for (const bool top : {false, true}) {
+        const std::string swapped = top ? "\\a" : "\\a\\b";
+        const std::filesystem::path at = top ? b.parent_path() : b;
+        std::vector<std::string> seen;
+        const CountVisitor collect = [&](const std::string& path, double size, int32_t, const platform::SizeEntry*) {
+            seen.push_back(path.substr(root.size()) + " " + std::to_string(static_cast<int>(size)));
+        };
+        ws.OnDoEvents([&] {
+            if (!view.Status.ends_with(swapped) || std::filesystem::is_symlink(at)) return;
+            std::filesystem::rename(at, at.string() + ".moved");
+            std::filesystem::create_directory_symlink(tree.path() / "outside", at);
+        });
+        const double bytes = CountDirectoryBytes(app, root + "\\a", 0, &collect);
+        ws.OnDoEvents(nullptr);
+        std::filesystem::remove(at);
+        std::filesystem::rename(at.string() + ".moved", at);
+        for (const std::string& s : seen) EXPECT_EQ(s.find("secret"), std::string::npos) << s << " top " << top;
+        if (top) {
+            EXPECT_EQ(bytes, 0);
+            EXPECT_EQ(seen, (std::vector<std::string>{"\\a -3"}));
+        } else {
+            EXPECT_EQ(bytes, 3);  // a1.txt and a2.txt
+            EXPECT_NE(std::find(seen.begin(), seen.end(), "\\a\\b -3"), seen.end());
+        }
+    }
+    // Without a visitor the top is reached as its path leads, as the user reached it.
+    std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "root/out");
+    EXPECT_EQ(CountDirectoryBytes(app, root + "\\out", 0), 1000);
 }
 
 TEST_F(DirSizes, TheNeedIsClustersTimesTheClusterSize) {

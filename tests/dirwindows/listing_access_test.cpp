@@ -13,7 +13,7 @@ DirEntry Row(const std::string& name, const std::string& shortName, bool dir, bo
              double size = 0) {
     DirEntry e;
     e.Name = name;
-    e.ShortName = shortName;
+    e.SetShortName(shortName);
     e.IsDir = dir ? -1 : 0;
     e.Selected = selected ? -1 : 0;
     e.Size = size;
@@ -66,6 +66,39 @@ TEST(ListingAccess, EntryNameFollowsTheOptionAtCallTime) {
     EXPECT_EQ(EntryName(app, 5000), "");
     app.ActiveSide = kRightSide;
     EXPECT_EQ(EntryName(app, 0), "ONLY");
+    // A row given a new name keeps the short name it had, also one that was its long name.
+    app.ActiveSide = kLeftSide;
+    app.Sides[kLeftSide].DirEntries[1] = Row("a.txt", "a.txt", false, false);
+    SetEntryName(app, kLeftSide, 1, "a_written.txt");
+    SetEntryName(app, kLeftSide, 2, "b_written.txt");
+    EXPECT_EQ(EntryName(app, 1), "a.txt");
+    EXPECT_EQ(EntryName(app, 2), "LONGNA~1.TXT");
+    app.Opt.UseDOS83Names = 0;
+    EXPECT_EQ(EntryName(app, 1), "a_written.txt");
+}
+
+// Listings are copied whole (the buffer ring keeps them): each copy of a row owns its texts,
+// and a text emptied reads empty.
+TEST(ListingAccess, ACopiedRowOwnsItsTexts) {
+    DirEntry a = Row("Long name.txt", "LONGNA~1.TXT", false, false);
+    a.Line() = "Long name.txt   12";
+    a.SetTreeMarks(5);
+    DirEntry b = a;
+    b.Line().Edit()[0] = 'X';
+    b.SetShortName("OTHER~1.TXT");
+    b.SetTreeMarks(0);
+    EXPECT_EQ(*a.Line(), "Long name.txt   12");
+    EXPECT_EQ(a.ShortName(), "LONGNA~1.TXT");
+    EXPECT_EQ(a.TreeMarks(), 5u);
+    EXPECT_EQ(*b.Line(), "Xong name.txt   12");
+    a = b;
+    b.Line().clear();
+    b.ClearShortName();
+    EXPECT_EQ(*a.Line(), "Xong name.txt   12");
+    EXPECT_EQ(a.ShortName(), "OTHER~1.TXT");
+    EXPECT_TRUE(b.Line().empty());
+    EXPECT_TRUE(b.ShortName().empty());
+    EXPECT_EQ(b.Name, "Long name.txt");
 }
 
 TEST(ListingAccess, FirstSelected) {

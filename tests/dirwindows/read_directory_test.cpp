@@ -157,8 +157,8 @@ TEST(ReadDirectory, WhatANewListingLooksLike) {
     EXPECT_EQ(EntrySizeText(f), "5");
     // What can be made from the rest of the record is not held: a large listing keeps one
     // record per file.
-    EXPECT_TRUE(f.SizeText.empty());
-    EXPECT_EQ(f.ShortName, "one.txt");  // an 8.3 name is its own short name
+    EXPECT_TRUE(f.SizeText().empty());
+    EXPECT_EQ(f.ShortName(), "one.txt");  // an 8.3 name is its own short name
     EXPECT_EQ(f.NameLength, 7);
     EXPECT_EQ(f.FileType, kFileTypeUnknown);
     EXPECT_EQ(f.Selected, 0);
@@ -425,7 +425,7 @@ TEST(DisplayLine, SizeWiderThanItsRoomLosesNoDigit) {
     app.Opt.EnableKSeparators = 1;
     DirEntry e;
     e.Name = "big.iso";
-    e.SizeText = "123456789012";
+    e.SizeText() = "123456789012";
     e.Attrib = {'-', '-', '-', 'A', ' '};
     std::string line;
     BuildDisplayLine(app, e, 2, line);
@@ -450,7 +450,7 @@ TEST(DisplayLine, WideAndCombiningCharactersKeepTheColumnsInLine) {
     for (const std::string& name : names) {
         DirEntry e;
         e.Name = name;
-        e.SizeText = "4321";
+        e.SizeText() = "4321";
         std::string line;
         BuildDisplayLine(app, e, 20, line);
         const size_t at = line.find("4321");

@@ -31,12 +31,13 @@ protected:
         size_t i = 0;
         for (const Row& r : rows) {
             DirEntry& e = s.DirEntries[i++];
-            e.Name = e.ShortName = r.Name;
+            e.Name = r.Name;
+            e.SetShortName(e.Name);
             e.Size = r.Size;
             e.IsDir = r.Dir ? kTrue : kFalse;
             e.Selected = r.Selected ? kTrue : kFalse;
-            e.SizeText = !r.SizeText.empty() ? r.SizeText : r.Dir ? "<DIR>" : NumberText(static_cast<int64_t>(r.Size)).substr(1);
-            BuildDisplayLine(app, e, s.DisplayWidth, e.Line.Edit());
+            e.SizeText() = !r.SizeText.empty() ? r.SizeText : r.Dir ? "<DIR>" : NumberText(static_cast<int64_t>(r.Size)).substr(1);
+            BuildDisplayLine(app, e, s.DisplayWidth, e.Line().Edit());
         }
         s.LastEntry = rows.size() == 0 ? 0 : static_cast<int32_t>(rows.size()) - 1;
         s.SideEmpty = rows.size() == 0 ? kTrue : kFalse;

@@ -89,7 +89,7 @@ TEST_F(Trees, TreeListRowsAndConnectors) {
     // second copy of every path.
     EXPECT_EQ(Side().DirEntries[2].Name, "A\\A1");
     EXPECT_EQ(Side().CurrentPath, "T:\\t");
-    EXPECT_TRUE(Side().DirEntries[2].ShortName.empty());
+    EXPECT_TRUE(Side().DirEntries[2].ShortName().empty());
     app.Opt.UseDOS83Names = 1;
     EXPECT_EQ(EntryName(app, 0), "T:\\t");
     EXPECT_EQ(EntryName(app, 2), "T:\\t\\A\\A1");
@@ -240,7 +240,7 @@ TEST_F(Trees, ExplorerTreeFilesFollowTheBoxesAndTheFilter) {
     const DirEntry& file = Side().DirEntries[2];
     EXPECT_EQ(file.IsDir, 0);
     EXPECT_EQ(file.Size, 3);
-    EXPECT_EQ(file.SizeText, " 3");
+    EXPECT_EQ(*file.SizeText(), " 3");
     EXPECT_EQ(file.Name, "T:\\t\\a.txt");
 }
 

@@ -103,7 +103,8 @@ TEST_F(WorkList, AFullPathWindowKeepsThePathsBelowTheSelectedDirectorysParent) {
     s.DirType = kDirTypeExplorerTree;
     const auto row = [&](size_t i, const char* path, int16_t isDir) {
         s.DirEntries[i] = DirEntry{};
-        s.DirEntries[i].Name = s.DirEntries[i].ShortName = path;
+        s.DirEntries[i].Name = path;
+        s.DirEntries[i].SetShortName(path);
         s.DirEntries[i].IsDir = isDir;
         s.DirEntries[i].Selected = kTrue;
     };

@@ -42,13 +42,13 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) {
             DirEntry& e = s.DirEntries[i];
             e.Name = rows[i].Name;
-            e.ShortName = rows[i].Name;
+            e.SetShortName(rows[i].Name);
             e.IsDir = rows[i].Dir ? -1 : 0;
             e.Selected = rows[i].Selected ? -1 : 0;
             e.Size = rows[i].Size;
-            e.SizeText = rows[i].Dir ? "<DIR>" : std::to_string(static_cast<long long>(rows[i].Size));
+            e.SizeText() = rows[i].Dir ? "<DIR>" : std::to_string(static_cast<long long>(rows[i].Size));
             for (size_t k = 0; k < 5 && k < rows[i].Attrib.size(); ++k) e.Attrib[k] = rows[i].Attrib[k];
-            e.Line = e.Name + std::string(20 - std::min<size_t>(e.Name.size(), 19), ' ') + *e.SizeText;
+            e.Line() = e.Name + std::string(20 - std::min<size_t>(e.Name.size(), 19), ' ') + *e.SizeText();
         }
         s.SideEmpty = rows.empty() ? -1 : 0;
         s.LastEntry = rows.empty() ? 0 : static_cast<int32_t>(rows.size()) - 1;

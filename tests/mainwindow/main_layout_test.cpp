@@ -85,7 +85,7 @@ TEST_F(MainWindowLayout, ResizingPlacesTheControlsAsComputed) {
 TEST_F(MainWindowLayout, ScrollRangesFollowTheListings) {
     app.Sides[1].LastEntry = 100;
     app.Sides[1].DirEntries.resize(1);
-    app.Sides[1].DirEntries[0].Line = std::string(50, 'x');
+    app.Sides[1].DirEntries[0].Line() = std::string(50, 'x');
     app.ActiveSide = kLeftSide;
     Resize(640, 480);
     EXPECT_EQ(form.VerticalScroll[0].Max(), 0);

@@ -23,7 +23,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
             e.Name = prefix + std::to_string(i) + " long";
-            e.ShortName = prefix + std::to_string(i) + "~1";
+            e.SetShortName(prefix + std::to_string(i) + "~1");
         }
         for (int i : selected) s.DirEntries[static_cast<size_t>(i)].Selected = -1;
         s.LastEntry = count - 1;
