@@ -1,7 +1,9 @@
 // Extracting every member of an archive as the user does it, a whole process against the
 // tool that extracts the same archive into the same file system in the same run: a TAR and
-// a ZIP (stored) of 100,000 small members in 100 folders, and a TAR and a ZIP of 1 GiB (64 members of
-// 16 MiB, half random, half compressible), against `tar -xf`, `bsdtar -xf` and `unzip -q`.
+// a ZIP (stored) of 100,000 small members in 100 folders, the same number shaped as users'
+// trees are (1,110 folders three deep, files at every depth, of 0 to 2,000 bytes), and a TAR
+// and a ZIP of 1 GiB (64 members of 16 MiB, half random, half compressible), against
+// `tar -xf`, `bsdtar -xf` and `unzip -q`.
 //
 // This program is both sides' runner: `bench_archive_extraction --run DIR NAME DEST` starts
 // the program's providers headless, reads DEST into the right side and DIR into the left,
@@ -16,7 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "operation_bench.h"
 
@@ -26,6 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr int kSmallMembers = 100000;
 constexpr int kSmallFolders = 100;
+constexpr int kNestedFanOut = 10;  // folders in each folder, three levels deep
+constexpr int kNestedLargest = 2000;
 constexpr int kBigMembers = 64;
 constexpr int16_t kCopyCode = 6;
 const fs::path kRoot = "/tmp/zarvik_bench_extract";
@@ -90,6 +96,31 @@ void FillSmall(const fs::path& tree) {
     }
 }
 
+// 100,000 members in 10 folders of 10 folders of 10 folders, spread over all 1,110 of them,
+// of 0 to 2,000 bytes each in no order (the same every time), as a user's tree holds files
+// beside its folders at every depth.
+void FillNested(const fs::path& tree) {
+    std::vector<fs::path> folders;
+    for (int a = 0; a < kNestedFanOut; ++a) {
+        const fs::path top = tree / ("folder" + std::to_string(a));
+        folders.push_back(top);
+        for (int b = 0; b < kNestedFanOut; ++b) {
+            const fs::path middle = top / ("sub" + std::to_string(b));
+            folders.push_back(middle);
+            for (int c = 0; c < kNestedFanOut; ++c) folders.push_back(middle / ("leaf" + std::to_string(c)));
+        }
+    }
+    for (const fs::path& folder : folders) fs::create_directories(folder);
+    const std::vector<char> text = bench::TextBlock(kNestedLargest);
+    uint64_t seed = 0x9e3779b97f4a7c15u;
+    for (int i = 0; i < kSmallMembers; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const auto size = static_cast<std::streamsize>((seed >> 33) % (kNestedLargest + 1));
+        std::ofstream out(folders[static_cast<size_t>(i) % folders.size()] / ("file" + std::to_string(i) + ".dat"), std::ios::binary);
+        out.write(text.data(), size);
+    }
+}
+
 // 64 members of 16 MiB, the even ones random, the odd ones one repeated byte.
 void FillBig(const fs::path& tree) {
     fs::create_directories(tree / "d");
@@ -119,15 +150,20 @@ void ExtractAgainst(benchmark::State& state, const fs::path& archive, int64_t fi
     toolCommand.push_back(archive.string());
     Run("cat " + bench::Quoted(archive) + " >/dev/null");  // into the cache
     bool checked = true;
-    // Each side's output is counted before it is cleared for the next run.
-    const auto prepare = [&] {
+    const auto clear = [&] {
         for (const fs::path& out : {ours, theirs}) {
-            if (fs::exists(out) && !fs::is_empty(out) && RegularFilesBelow(out) != files) checked = false;
             fs::remove_all(out);
             fs::create_directories(out);
         }
     };
-    prepare();
+    // Each side's output is counted before it is cleared for the next run; what an earlier
+    // run (of another archive, or one stopped halfway) left is not this run's.
+    const auto prepare = [&] {
+        for (const fs::path& out : {ours, theirs})
+            if (!fs::is_empty(out) && RegularFilesBelow(out) != files) checked = false;
+        clear();
+    };
+    clear();
     bench::RunPairs(state, {{bench::Self(), "--run", archive.parent_path().string(), archive.filename().string(), ours.string()},
                             toolCommand,
                             prepare});
@@ -138,6 +174,8 @@ void ExtractAgainst(benchmark::State& state, const fs::path& archive, int64_t fi
 
 fs::path SmallTar() { return Archive("small.tar", Tree("small", FillSmall), "tar -cf"); }
 fs::path SmallZip() { return Archive("small.zip", Tree("small", FillSmall), "zip -q -r -0"); }
+fs::path NestedTar() { return Archive("nested.tar", Tree("nested", FillNested), "tar -cf"); }
+fs::path NestedZip() { return Archive("nested.zip", Tree("nested", FillNested), "zip -q -r -0"); }
 fs::path BigTar() { return Archive("big.tar", Tree("big", FillBig), "tar -cf"); }
 fs::path BigZip() { return Archive("big.zip", Tree("big", FillBig), "zip -q -r"); }
 
@@ -153,6 +191,8 @@ const Extraction kExtractions[] = {
     {"BM_Tar100000MembersAgainstTarXf", SmallTar, kSmallMembers, {"tar", "-xf"}, 5},
     {"BM_Tar100000MembersAgainstBsdtarXf", SmallTar, kSmallMembers, {"bsdtar", "-xf"}, 5},
     {"BM_Zip100000MembersAgainstUnzip", SmallZip, kSmallMembers, {"unzip", "-q"}, 5},
+    {"BM_NestedTar100000MembersAgainstTarXf", NestedTar, kSmallMembers, {"tar", "-xf"}, 7},
+    {"BM_NestedZip100000MembersAgainstUnzip", NestedZip, kSmallMembers, {"unzip", "-q"}, 7},
     {"BM_Tar1GiBAgainstTarXf", BigTar, kBigMembers, {"tar", "-xf"}, 3},
     {"BM_Zip1GiBAgainstUnzip", BigZip, kBigMembers, {"unzip", "-q"}, 3},
 };

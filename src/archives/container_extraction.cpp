@@ -63,7 +63,7 @@ bool PrepareMemberPlace(platform::ExtractionTarget& target, const std::string& r
 bool MakeEmptyMember(platform::ExtractionTarget& target, const std::string& relative) {
     if (!PrepareMemberPlace(target, relative)) return false;
     if (target.KindOf(relative) != platform::ExtractionTarget::Kind::Missing) return true;
-    return target.FinishFile(target.CreateFile(relative), 0, 0666, std::nullopt);
+    return target.FinishFile(target.CreateFile(relative, 0666), 0, std::nullopt);
 }
 
 }  // namespace

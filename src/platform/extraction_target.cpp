@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kOpenFolderAt = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The folders above the kept one stay open down to this depth; deeper ones are opened on the
+// way and closed again, so that a name of thousands of parts cannot use up the descriptors.
+constexpr size_t kKeptDepth = 32;
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -189,12 +193,12 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     // Most members lie in the folder of the one before: the folder kept open serves them with
     // no split of the name. The kept folder's text has no empty, "." or ".." part, so a name
     // it begins has the same parts as the split would find.
-    if (folderFd_ >= 0 && relative.size() > folder_.size() && relative.starts_with(folder_)) {
+    if (!chain_.empty() && relative.size() > folder_.size() && relative.starts_with(folder_)) {
         const std::string_view name = relative.substr(folder_.size());
         if (name.find('/') == std::string_view::npos) {
             if (name == "." || name == "..") return -1;
             leaf.assign(name);
-            return folderFd_;
+            return chain_.back();
         }
     }
     std::vector<std::string> parts = PartsOf(relative);
@@ -204,29 +208,48 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
     leaf = std::move(parts.back());
     parts.pop_back();
     if (parts.empty()) return fd_;
-    std::string folder;
-    for (const std::string& p : parts) folder += p + '/';
-    if (folderFd_ >= 0 && folder == folder_) return folderFd_;
-    int dir = fd_;
-    for (const std::string& p : parts) {
+    // The folders the path shares with the kept one are open already: a member in a sibling,
+    // a parent or a new subfolder of the last member's folder opens only what differs.
+    size_t shared = 0;
+    size_t at = 0;
+    for (; shared < parts.size() && shared < chain_.size(); ++shared) {
+        const std::string& p = parts[shared];
+        if (folder_.compare(at, p.size(), p) != 0 || folder_[at + p.size()] != '/') break;
+        at += p.size() + 1;
+    }
+    while (chain_.size() > shared) {
+        if (chain_.back() >= 0) ::close(chain_.back());
+        chain_.pop_back();
+    }
+    while (!chain_.empty() && chain_.back() < 0) chain_.pop_back();
+    at = 0;
+    for (size_t i = 0; i < chain_.size(); ++i) at += parts[i].size() + 1;
+    folder_.resize(at);
+    for (size_t i = chain_.size(); i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        const int dir = chain_.empty() ? fd_ : chain_.back();
         // Missing, a link or a file: nothing goes through it. A folder is made only where
         // nothing lies, so most parts cost the one call that opens them.
         int next = ::openat(dir, p.c_str(), kOpenFolderAt);
         if (next < 0 && errno == ENOENT && create && (::mkdirat(dir, p.c_str(), 0777) == 0 || errno == EEXIST))
             next = ::openat(dir, p.c_str(), kOpenFolderAt);
-        if (dir != fd_) ::close(dir);
+        // What was opened up to here stays kept: it is the folder of the path so far.
         if (next < 0) return -1;
-        dir = next;
+        if (chain_.size() > kKeptDepth) {
+            ::close(chain_.back());
+            chain_.back() = -1;
+        }
+        chain_.push_back(next);
+        folder_ += p;
+        folder_ += '/';
     }
-    ForgetFolder();
-    folderFd_ = dir;
-    folder_ = std::move(folder);
-    return dir;
+    return chain_.back();
 }
 
 void ExtractionTarget::ForgetFolder() const {
-    if (folderFd_ >= 0) ::close(folderFd_);
-    folderFd_ = -1;
+    for (const int fd : chain_)
+        if (fd >= 0) ::close(fd);
+    chain_.clear();
     folder_.clear();
 }
 
@@ -267,11 +290,12 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     return ::mkdirat(parent, leaf.c_str(), 0777) == 0 || KindAt(parent, leaf) == Kind::Directory;
 }
 
-int ExtractionTarget::CreateFile(std::string_view relative, bool replace) {
+int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool replace) {
     std::string leaf;
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return -1;
-    const auto create = [&] { return ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); };
+    const mode_t permitted = Permitted(mode);
+    const auto create = [&] { return ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permitted); };
     // Where nothing lies yet, as for most members, the one call makes the file.
     if (const int fd = create(); fd >= 0 || errno != EEXIST || !replace) return fd;
     if (KindAt(parent, leaf) == Kind::Directory) return -1;
@@ -290,13 +314,12 @@ bool ExtractionTarget::WriteAt(int fd, const void* bytes, size_t size, int64_t o
     return true;
 }
 
-bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written) const {
+bool ExtractionTarget::FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written) const {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
     if (length >= 0 && (written < 0 ? ::fstat(fd, &st) == 0 && st.st_size < length : written < length))
         ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
-    if (const mode_t wanted = Permitted(mode); wanted != Permitted(0600)) ok = ::fchmod(fd, wanted) == 0 && ok;
     if (modified) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::futimens(fd, times);
@@ -305,9 +328,8 @@ bool ExtractionTarget::FinishFile(int fd, int64_t length, uint32_t mode, std::op
 }
 
 bool ExtractionTarget::CreateFileInto(std::string_view relative, File& file) {
-    const int fd = CreateFile(relative);
+    const int fd = CreateFile(relative, 0666);
     if (fd < 0) return false;
-    ::fchmod(fd, Permitted(0666));
     file.Close();
     file.fd_ = fd;
     return true;
@@ -362,13 +384,13 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     Fd in(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int out = CreateFile(to);
+    const int out = CreateFile(to, static_cast<uint32_t>(st.st_mode));
     if (out < 0) return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n == 0) {
-            if (FinishFile(out, st.st_size, static_cast<uint32_t>(st.st_mode), st.st_mtime)) return true;
+            if (FinishFile(out, st.st_size, st.st_mtime)) return true;
             Remove(to);
             return false;
         }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvik::platform {
 
@@ -35,18 +36,18 @@ public:
     bool MakeDirectory(std::string_view relative);
     // A descriptor for writing a new file (an existing file or link at that place is removed,
     // never written through); -1 when the place cannot be reached without leaving the folder.
-    // Unless `replace`, -1 with errno EEXIST where anything lies at the place. The file is
-    // the owner's alone until FinishFile gives it its mode.
-    int CreateFile(std::string_view relative, bool replace = true);
+    // Unless `replace`, -1 with errno EEXIST where anything lies at the place. The file has
+    // its mode from the start, the archive's permission bits through the umask as `tar` gives
+    // them, never wider: a mode changed afterwards costs every member a call.
+    int CreateFile(std::string_view relative, uint32_t mode, bool replace = true);
     // Writes the bytes at `offset` of a file CreateFile gave; false when not all of them could
     // be written.
     static bool WriteAt(int fd, const void* bytes, size_t size, int64_t offset);
     // Gives a written file its length (a file whose end is a hole is no shorter than its
-    // member), its mode through the process's umask, as `tar` does, and its modification time
-    // (seconds since 1970, negative before it; none when not given), and closes it. False
-    // when one of them failed.
+    // member) and its modification time (seconds since 1970, negative before it; none when
+    // not given), and closes it. False when one of them failed.
     // `written`: where the bytes written end, when the caller knows (else it is looked up).
-    bool FinishFile(int fd, int64_t length, uint32_t mode, std::optional<int64_t> modified, int64_t written = -1) const;
+    bool FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written = -1) const;
     // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
     // for a copy that writes the member through the file and closes it itself.
     bool CreateFileInto(std::string_view relative, File& file);
@@ -72,15 +73,18 @@ public:
 private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a
     // part is missing (and not made), a link or no folder. `leaf` gets the last part. The
-    // target keeps it (callers never close it): the members of one folder come one after
-    // another, and the next one finds its folder open without a call. Only MoveTreeUp moves
-    // or removes folders, and it forgets the kept one.
+    // target keeps it and the folders above it (callers never close them): the members of
+    // one folder come one after another, and the next one finds its folder open without a
+    // call, or opens only the parts that differ. Only MoveTreeUp moves or removes folders,
+    // and it forgets the kept ones.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
     // A member's mode as `tar` gives it: the archive's permission bits through the umask.
     mode_t Permitted(uint32_t mode) const;
     mutable std::string folder_;  // the kept folder's path, each part followed by "/"
-    mutable int folderFd_ = -1;
+    // A descriptor for each of its parts, the kept folder's last: -1 for one deeper than the
+    // target keeps (the last is always open).
+    mutable std::vector<int> chain_;
     int fd_ = -1;
     uint32_t umask_ = 022;
 };

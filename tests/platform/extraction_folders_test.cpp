@@ -2,8 +2,10 @@
 // came before them: members of several folders in turn, folders moved away by an archiver's
 // output being moved up, and whatever lies at a member's place already.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -21,10 +23,10 @@ class ExtractionFolders : public MappedTempDir {
 protected:
     // Writes the text as the member at the path below the target.
     static bool Write(platform::ExtractionTarget& target, const std::string& relative, const std::string& text) {
-        const int fd = target.CreateFile(relative);
+        const int fd = target.CreateFile(relative, 0644);
         if (fd < 0) return false;
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        return target.FinishFile(fd, static_cast<int64_t>(text.size()), 0644, std::nullopt) && written;
+        return target.FinishFile(fd, static_cast<int64_t>(text.size()), std::nullopt) && written;
     }
 };
 
@@ -32,11 +34,38 @@ TEST_F(ExtractionFolders, MembersOfFoldersInTurnLandInTheirOwnFolders) {
     dir.mkdir("out");
     platform::ExtractionTarget target(T("out"));
     ASSERT_TRUE(target.IsOpen());
+    // Into a subfolder and back, to a sibling, to a folder whose name begins another's.
     const std::pair<std::string, std::string> members[] = {
-        {"a/1", "one"}, {"a/b/2", "two"}, {"a/3", "three"}, {"c/4", "four"}, {"a/5", "five"}, {"6", "six"}, {"a/b/7", "seven"},
+        {"a/1", "one"},      {"a/b/2", "two"},      {"a/3", "three"},    {"c/4", "four"},       {"a/5", "five"},
+        {"6", "six"},        {"a/b/7", "seven"},    {"a/b/c/8", "eight"}, {"a/b/d/9", "nine"},  {"a/b/10", "ten"},
+        {"ab/c/11", "eleven"}, {"a/c/12", "twelve"}, {"a/b/c/13", "thirteen"}, {"a/14", "fourteen"},
     };
     for (const auto& [path, text] : members) ASSERT_TRUE(Write(target, path, text)) << path;
     for (const auto& [path, text] : members) EXPECT_EQ(ReadHostFile(dir.path() / "out" / path), text) << path;
+}
+
+// Members hundreds of folders deep, and then in folders above and beside them, come out with
+// few descriptors to spare: the folders above a member are not all held open.
+TEST_F(ExtractionFolders, DeepMembersNeedNoDescriptorForEachFolder) {
+    constexpr int kDepth = 300;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "d" + std::to_string(i % 10) + "/";
+    const std::string above = deep.substr(0, deep.size() / 2);
+    const std::pair<std::string, std::string> members[] = {
+        {deep + "bottom", "1"}, {above + "middle", "2"}, {above + "x/side", "3"}, {deep + "again", "4"}, {"top", "5"},
+    };
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 200);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    dir.mkdir("out");
+    {
+        platform::ExtractionTarget target(T("out"));
+        for (const auto& [path, text] : members) EXPECT_TRUE(Write(target, path, text)) << path.size();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    for (const auto& [path, text] : members) EXPECT_EQ(ReadHostFile(dir.path() / "out" / path), text) << path.size();
 }
 
 // A folder an archiver wrote is moved up and gone; a member named below it again gets a new
@@ -62,7 +91,7 @@ TEST_F(ExtractionFolders, WhatLiesAtTheMembersPlace) {
     platform::ExtractionTarget target(T("out"));
     for (const char* taken : {"d/file", "d/link", "d/folder"}) {
         errno = 0;
-        EXPECT_EQ(target.CreateFile(taken, false), -1) << taken;
+        EXPECT_EQ(target.CreateFile(taken, 0644, false), -1) << taken;
         EXPECT_EQ(errno, EEXIST) << taken;
     }
     EXPECT_EQ(ReadHostFile(dir.path() / "out/d/file"), "old");

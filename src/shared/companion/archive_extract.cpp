@@ -359,13 +359,13 @@ private:
     void File(MemberSource& source, const Header& header, const std::string& destination) {
         // What lies at the place matters only where something does: most members are new. An
         // earlier member of the name that this run wrote is no file to ask about.
-        int fd = target_.CreateFile(destination, overwrite_);
+        int fd = target_.CreateFile(destination, header.Perm, overwrite_);
         if (fd < 0 && !overwrite_ && errno == EEXIST) {
             if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
                 ++result_.Skipped;
                 return;
             }
-            fd = target_.CreateFile(destination);
+            fd = target_.CreateFile(destination, header.Perm);
         }
         if (fd < 0) {
             Fail(kExtractWriteFailed, destination);
@@ -377,7 +377,7 @@ private:
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Perm, header.Modified, written.Bytes);
+        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes);
         if (whole && finished) {
             ++result_.Written;
             return;
