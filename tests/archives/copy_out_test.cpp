@@ -40,11 +40,7 @@ protected:
         dir.mkdir("dst");
         dir.mkdir("temp");
         platform::SetDriveMap("T=" + dir.str());
-        SetDefaultTexts(app);
-        InitListings(app);
-        app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
-        app.Opt.ArchiveAutoCheck = 1;
-        app.Opt.TempDir = "T:\\temp";
+        test::ReadyForArchives(app, "T:\\temp");
         ws.AnswerMessageBoxes(ui::mb::Yes);
         ws.OnModal("FormCopy", [](ui::Form&) {});
         // "File exists" is answered Yes, after its text is kept.

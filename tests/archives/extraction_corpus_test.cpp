@@ -93,11 +93,7 @@ protected:
         dir.mkdir("data");
         dir.mkdir("outside");
         platform::SetDriveMap("T=" + dir.str());
-        SetDefaultTexts(app);
-        InitListings(app);
-        app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
-        app.Opt.ArchiveAutoCheck = 1;
-        app.Opt.TempDir = "T:\\temp";
+        test::ReadyForArchives(app, "T:\\temp");
         dir.mkdir("temp");
         // A report of a failure is answered "go on"; the question about a link in the way
         // "no": the link stays and what would go through it is left out. The copy's offer to

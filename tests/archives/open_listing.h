@@ -8,6 +8,8 @@
 #include "archives/read_archive.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "shared/companion/companion.h"
+#include "shared/language.h"
 
 namespace zarvik::test {
 
@@ -19,6 +21,16 @@ inline void OpenOnLeft(App& app, const std::string& name, const std::string& fol
     SetArchiveFile(app, 0, file);
     SetArchivePath(app, 0, folder);
     DisplayArchiveInWindow(app, folder);
+}
+
+// The program as it starts for work on archives: its texts, empty listings, the archive
+// library, archives recognised by their first bytes, and temporary files in `tempDir`.
+inline void ReadyForArchives(App& app, const std::string& tempDir) {
+    SetDefaultTexts(app);
+    InitListings(app);
+    app.Companion->InitArchiverDLLs(app.ArchiverDllState, "");
+    app.Opt.ArchiveAutoCheck = 1;
+    app.Opt.TempDir = tempDir;
 }
 
 // Both sides read as a user leaves them before a copy: the destination on the right, the
