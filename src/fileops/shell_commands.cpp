@@ -290,7 +290,8 @@ void InternalMakeDir(App& app) {
     name = ResolvePath(app, name);
     // The directory that holds the first of the new ones changes.
     std::string first = name;
-    while (ParentPath(first) != first && !platform::PathExists(ParentPath(first))) first = ParentPath(first);
+    for (std::string parent = ParentPath(first); parent != first && !platform::PathExists(parent); parent = ParentPath(first))
+        first = std::move(parent);
     if (!requesters::MakeSureDirectoryPathExists(JoinPath(name, "")) || !platform::IsDirectory(name)) {
         MessageBox(app, app.Language.Text(kTextFailedCreating) + name);
         return;

@@ -154,12 +154,7 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     if (mode == kDirTypeExplorerTree) {
         if (!app.ListBasePath.empty() && app.ListBasePath.back() == '\\') app.ListBasePath.pop_back();
         const std::string& base = app.ListBasePath;
-        if (!base.empty() && path.size() > base.size() + 1) {
-            part = std::string_view(path).substr(base.size() + 1);
-        } else {
-            const size_t slash = path.rfind('\\');
-            part = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-        }
+        part = !base.empty() && path.size() > base.size() + 1 ? std::string_view(path).substr(base.size() + 1) : FileNameIn(path);
     } else if (path.size() >= active.CurrentPath.size()) {
         part = std::string_view(path).substr(active.CurrentPath.size());
         if (part.starts_with('\\')) part.remove_prefix(1);

@@ -130,7 +130,7 @@ public:
     // each name where the file system tells the kind of an entry itself. False when it
     // cannot be read.
     bool Subdirectories(std::vector<SubdirectoryName>& out);
-    // Every entry, "." and ".." left out, as a size count sees it (see ListSizes), and the
+    // Every entry, "." and ".." left out, as a size count sees it (see SizeEntry), and the
     // directory's identity. False when it cannot be read.
     bool Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self);
     // What was opened below it stays open.
@@ -141,9 +141,6 @@ private:
     bool EachEntry(Take take);
     int fd_ = -1;
 };
-// Lists `windowsDir` for a size count ("." and ".." left out) and gives its identity.
-// False when it cannot be listed. A walk below it goes through WalkedDirectory::Sizes.
-bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self);
 // True when the directory exists and can be listed; reads no more than its first entry, so
 // reachability checks stay cheap on very large directories.
 bool CanListDirectory(std::string_view windowsDir);

@@ -134,10 +134,4 @@ bool WalkedDirectory::Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self
     });
 }
 
-bool ListSizes(std::string_view windowsDir, std::vector<SizeEntry>& out, DirectoryIdentity& self) {
-    out.clear();
-    WalkedDirectory top;
-    return top.OpenTop(windowsDir) && top.Sizes(out, self);
-}
-
 }  // namespace zarvik::platform

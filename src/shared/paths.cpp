@@ -39,10 +39,12 @@ std::string ParentPath(std::string_view path) {
     return result;
 }
 
-std::string FileNamePart(std::string_view path) {
-    auto pos = path.rfind('\\');
-    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+std::string_view FileNameIn(std::string_view path) {
+    const size_t pos = path.rfind('\\');
+    return pos == std::string_view::npos ? path : path.substr(pos + 1);
 }
+
+std::string FileNamePart(std::string_view path) { return std::string(FileNameIn(path)); }
 
 namespace {
 

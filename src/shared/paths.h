@@ -24,6 +24,8 @@ std::string ParentPath(std::string_view path);
 
 // The part after the last "\"; a text without "\" unchanged.
 std::string FileNamePart(std::string_view path);
+// The same part, without a copy: it lies in `path`.
+std::string_view FileNameIn(std::string_view path);
 // A drive row's root: one byte, a colon and a backslash ("C:\"); the rows the drives
 // themselves make, as against the folders a user added.
 bool IsDriveRowRoot(std::string_view root);

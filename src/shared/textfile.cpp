@@ -141,6 +141,10 @@ std::string Utf8ToWindows1252(std::string_view text) {
     return out;
 }
 
+std::string StoredNameText(std::string bytes) {
+    return IsValidUtf8(bytes) ? std::move(bytes) : Windows1252ToUtf8(bytes);
+}
+
 std::optional<std::string> ShiftJisToUtf8(std::string_view bytes) { return platform::CodePageToUtf8(bytes, "CP932"); }
 
 bool OnlyDoubleByteShiftJis(std::string_view bytes) {

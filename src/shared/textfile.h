@@ -18,6 +18,11 @@ bool IsValidUtf8(std::string_view bytes);
 // byte is lost.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// A name an archive or container stores without saying its code page: UTF-8 as it stands,
+// anything else read as Windows-1252. A string the caller hands over is given back as it is
+// where it is UTF-8.
+std::string StoredNameText(std::string bytes);
+
 // Bytes in the DOS code page 437 to UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 

@@ -100,7 +100,7 @@ bool ContainerReader::Add(std::string name, double offset, double size, std::str
 }
 
 std::string ContainerName(std::string_view bytes, bool folders) {
-    std::string name = IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+    std::string name = StoredNameText(std::string(bytes));
     if (folders) std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }

@@ -35,7 +35,7 @@ ListedMember NewMember(std::string name, double packed, double size, std::string
 }
 
 std::string ArchiveNameText(std::string_view bytes) {
-    std::string name = IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+    std::string name = StoredNameText(std::string(bytes));
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }

@@ -137,11 +137,8 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// A stored name as the listings show it: one that is no UTF-8 is read as Windows-1252. A
-// symbolic link's target is read so too: a member it names came out under that name.
-std::string ListedText(std::string_view stored) { return IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored); }
-
-// A member's path as the listings show it, made safe as every chosen name is.
+// A member's path as the listings show it (StoredNameText), made safe as every chosen name
+// is; a name that is UTF-8, as most are, is not copied first.
 std::string ListedPath(std::string_view stored) {
     return IsValidUtf8(stored) ? SafeMemberPath(stored) : SafeMemberPath(Windows1252ToUtf8(stored));
 }
@@ -316,7 +313,8 @@ private:
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
                 if (const char* to = header.SymLink; to != nullptr)
-                    Later({*destination, ListedText(to), false, header.Modified});
+                    // Its target is read as the listings read names: a member it names came out so.
+                    Later({*destination, StoredNameText(to), false, header.Modified});
                 else
                     Fail(kExtractWriteFailed, *destination);
                 return;

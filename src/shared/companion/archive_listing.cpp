@@ -224,7 +224,7 @@ std::string ZipLocalName(platform::File& f, int64_t at) {
     if (at < 0 || !ReadAt(f, at, header, kLocalSize) || !header.starts_with("PK\x03\x04")) return {};
     std::string name;
     if (!ReadAt(f, at + static_cast<int64_t>(kLocalSize), name, Le16(header, 26))) return {};
-    return IsValidUtf8(name) ? name : Windows1252ToUtf8(name);
+    return StoredNameText(std::move(name));
 }
 
 // What a member's extra fields add: the 64-bit original and packed sizes of a member whose
@@ -333,7 +333,7 @@ std::string ZipNameText(std::string_view stored, std::string_view unicodeField, 
         if (codePage.IsShiftJis()) japanese = ShiftJisToUtf8(stored);
         text = japanese ? std::move(*japanese) : Cp437ToUtf8(stored);
     } else {
-        text = IsValidUtf8(stored) ? std::string(stored) : Windows1252ToUtf8(stored);
+        text = StoredNameText(std::string(stored));
     }
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
@@ -548,7 +548,7 @@ std::string MemberNameText(std::string stored) {
         stored = NamedStepsOf(std::string_view(stored).substr(front));
     else if (front > 0)
         stored.erase(0, front);
-    return IsValidUtf8(stored) ? std::move(stored) : Windows1252ToUtf8(stored);
+    return StoredNameText(std::move(stored));
 }
 
 ArchiveLister::ArchiveLister() = default;
