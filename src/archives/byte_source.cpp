@@ -39,14 +39,10 @@ size_t FileSource::ReadAt(int64_t position, void* buffer, size_t bytes) {
 }
 
 size_t FileSource::ReadDirect(int64_t position, void* buffer, size_t bytes) {
-    if (!file_.Seek(position)) return 0;
-    size_t done = 0;
-    while (done < bytes) {
-        const int64_t n = file_.Read(static_cast<char*>(buffer) + done, bytes - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    // One call a block: a listing reads the whole archive, and a seek before each read had
+    // doubled its calls.
+    const int64_t n = file_.ReadAt(position, buffer, bytes);
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 }  // namespace zarvik

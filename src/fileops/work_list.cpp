@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -193,7 +194,13 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
             if (room > kLongList) {
                 room = std::max(room, kLongListRoom / sizeof(CopyListEntry));
                 list.reserve(room);
-                platform::AdviseHugePages(list.data(), room * sizeof(CopyListEntry));
+                // The room with the allocator's header is whole huge pages, which the system
+                // maps from a huge-page boundary, in the page that holds the first entry:
+                // the advice starts from that page, or the first 2 MiB, the entries a delete of
+                // ten thousand files fills, would stay on small pages.
+                const auto first = reinterpret_cast<uintptr_t>(list.data());
+                const uintptr_t page = first & ~uintptr_t{4095};
+                platform::AdviseHugePages(reinterpret_cast<void*>(page), room * sizeof(CopyListEntry) + (first - page));
             } else {
                 list.reserve(room);
             }

@@ -339,11 +339,15 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
-    const Kind there = KindAt(parent, leaf);
-    bool ok = there == Kind::Directory || there == Kind::Link;
-    if (there == Kind::Directory) {
-        Fd folder(::openat(parent, leaf.c_str(), kOpenFolderAt));
-        ok = folder.get() >= 0 && ::fchmod(folder.get(), Permitted(mode)) == 0;
+    struct stat st {};
+    if (::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool folder = S_ISDIR(st.st_mode);
+    bool ok = folder || S_ISLNK(st.st_mode);
+    // A folder made here mostly has the archive's mode already (made with all bits, through
+    // the umask): the open and the change it would cost are a third of a folder's calls.
+    if (folder && (st.st_mode & 07777) != Permitted(mode)) {
+        Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
+        ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
     }
     if (ok && modified) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
