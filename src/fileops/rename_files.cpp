@@ -38,6 +38,7 @@ constexpr int16_t kErrorAccess = 75;
 constexpr int16_t kErrorNotFound = 53;
 constexpr int16_t kErrorBadName = 52;
 constexpr std::string_view kOperandSeparator = "*!*";
+constexpr std::string_view kTextRecursion = "Values would cause recursion ! Please check !";
 
 bool Selected(App& app, int32_t i) { return Active(app).DirEntries[static_cast<size_t>(i)].Selected != 0; }
 
@@ -221,6 +222,21 @@ void RenameByRule(App& app, const std::string& name, std::string newName) {
         MessageBox(app, app.Language.Text(kTextUnhandled) + NumberText(error->Number) + " - " + error->Description);
 }
 
+// The first occurrence of `find` replaced again and again until there is none. A replacement
+// can make the find text anew around itself ("ab" by "bbaa" in "aab" never ends): a name
+// grown past any a file can have, or replaced more often than any name can need, is such a
+// loop, and nullopt.
+std::optional<std::string> ReplaceUntilGone(std::string name, std::string_view find, std::string_view replacement) {
+    constexpr size_t kLongestName = 4096;
+    constexpr size_t kMostReplacements = size_t{1} << 20;
+    size_t replacements = 0;
+    for (size_t at = name.find(find); at != std::string::npos; at = name.find(find)) {
+        name.replace(at, find.size(), replacement);
+        if (name.size() > kLongestName || ++replacements > kMostReplacements) return std::nullopt;
+    }
+    return name;
+}
+
 std::string WithoutQuotes(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
@@ -287,16 +303,19 @@ void InternalReplacePattern(App& app) {
             continue;
         }
         if (replacement.find(find) != std::string::npos) {
-            MessageBox(app, "Values would cause recursion ! Please check !");
+            MessageBox(app, kTextRecursion);
             return;
         }
         if (HoldsSeparator(replacement)) {
             MessageBox(app, app.Language.Text(kTextInvalidName));
             return;
         }
-        std::string newName = name;
-        for (size_t at = newName.find(find); at != std::string::npos; at = newName.find(find))
-            newName.replace(at, find.size(), replacement);
+        const std::optional<std::string> result = ReplaceUntilGone(name, find, replacement);
+        if (!result) {
+            MessageBox(app, kTextRecursion);
+            return;
+        }
+        const std::string& newName = *result;
         if (newName == name) continue;
         const std::string& dir = Active(app).CurrentPath;
         replaced = true;

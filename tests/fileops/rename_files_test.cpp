@@ -214,14 +214,16 @@ TEST_F(RenameTest, ReplaceRefusesRecursionAndAnArgumentWithoutSeparator) {
         {"a*!*aa", "Values would cause recursion ! Please check !"},
         {"*!*x", "Values would cause recursion ! Please check !"},
         {"a", "Error in external command !"},
+        // Not in the replacement, but each replacement makes the find text anew, longer.
+        {"ab*!*bbaa", "Values would cause recursion ! Please check !"},
     };
     for (const auto& [argument, message] : cases) {
-        Files({"a.txt"});
+        Files({"aab.txt"});
         ShowBoth();
-        Select({"a.txt"});
+        Select({"aab.txt"});
         Argument(argument);
         InternalReplacePattern(app);
-        EXPECT_EQ(Names(), std::set<std::string>{"a.txt"});
+        EXPECT_EQ(Names(), std::set<std::string>{"aab.txt"});
         ASSERT_FALSE(ws.MessageBoxes().empty());
         EXPECT_EQ(ws.MessageBoxes().back().Prompt, message);
     }
