@@ -11,6 +11,7 @@
 #include "dirwindows/navigation.h"
 #include "fileops/conflicts.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -65,8 +66,9 @@ std::optional<RunTimeError> RenameOnDisk(const std::string& source, const std::s
 // Settles an existing target, then renames: nullopt when renamed or left alone.
 std::optional<RunTimeError> RenameWithCheck(App& app, const std::string& source, std::string target) {
     // A change of case alone finds the source itself as the existing target: there is
-    // nothing to replace.
-    if (EqualsNoCase(source, target) && platform::SameFile(source, target)) return RenameOnDisk(source, target);
+    // nothing to replace. Case goes as the host's lookup folds it, Cyrillic and Greek too.
+    if (platform::NamesEqualNoCase(source, target) && platform::SameFile(source, target))
+        return RenameOnDisk(source, target);
     FileOperation context = CommandContext(app);
     const int16_t settled = CheckOverwrite(app, context, target, source, false);
     KeepAnswers(app, context);
