@@ -200,6 +200,16 @@ void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow* e
     }
 }
 
+// A file that keeps another name (a hard link) holds what that name holds: its data stays
+// reachable there whatever is written, so zeros over it would only destroy the other name's.
+bool HasOtherNames(std::string_view path, const platform::EntryBelow* entry) {
+    if (entry != nullptr) {
+        const auto facts = entry->Look();
+        return facts && facts->Names > 1;
+    }
+    return platform::LookAtSource(path).Identity.Names > 1;
+}
+
 std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* entry) {
     if (entry != nullptr) {
         const auto facts = entry->Look();
@@ -255,7 +265,7 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
                     platform::SetFileAttributes(path, platform::kAttrArchive);
             }
             const bool secure = context.CopyCommand == "SecureDeleteI";
-            if (secure || context.CopyCommand == "SecureDeleteII") {
+            if ((secure || context.CopyCommand == "SecureDeleteII") && !HasOtherNames(path, entry)) {
                 OverwriteWithZeros(app, path, entry, facts->Size, !secure, window);
             }
         }

@@ -11,6 +11,7 @@
 #include "dirwindows/navigation.h"
 #include "fileops/conflicts.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "shared/language.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -38,6 +39,7 @@ constexpr int16_t kErrorAccess = 75;
 constexpr int16_t kErrorNotFound = 53;
 constexpr int16_t kErrorBadName = 52;
 constexpr std::string_view kOperandSeparator = "*!*";
+constexpr std::string_view kTextRecursion = "Values would cause recursion ! Please check !";
 
 bool Selected(App& app, int32_t i) { return Active(app).DirEntries[static_cast<size_t>(i)].Selected != 0; }
 
@@ -64,8 +66,9 @@ std::optional<RunTimeError> RenameOnDisk(const std::string& source, const std::s
 // Settles an existing target, then renames: nullopt when renamed or left alone.
 std::optional<RunTimeError> RenameWithCheck(App& app, const std::string& source, std::string target) {
     // A change of case alone finds the source itself as the existing target: there is
-    // nothing to replace.
-    if (EqualsNoCase(source, target) && platform::SameFile(source, target)) return RenameOnDisk(source, target);
+    // nothing to replace. Case goes as the host's lookup folds it, Cyrillic and Greek too.
+    if (platform::NamesEqualNoCase(source, target) && platform::SameFile(source, target))
+        return RenameOnDisk(source, target);
     FileOperation context = CommandContext(app);
     const int16_t settled = CheckOverwrite(app, context, target, source, false);
     KeepAnswers(app, context);
@@ -221,6 +224,21 @@ void RenameByRule(App& app, const std::string& name, std::string newName) {
         MessageBox(app, app.Language.Text(kTextUnhandled) + NumberText(error->Number) + " - " + error->Description);
 }
 
+// The first occurrence of `find` replaced again and again until there is none. A replacement
+// can make the find text anew around itself ("ab" by "bbaa" in "aab" never ends): a name
+// grown past any a file can have, or replaced more often than any name can need, is such a
+// loop, and nullopt.
+std::optional<std::string> ReplaceUntilGone(std::string name, std::string_view find, std::string_view replacement) {
+    constexpr size_t kLongestName = 4096;
+    constexpr size_t kMostReplacements = size_t{1} << 20;
+    size_t replacements = 0;
+    for (size_t at = name.find(find); at != std::string::npos; at = name.find(find)) {
+        name.replace(at, find.size(), replacement);
+        if (name.size() > kLongestName || ++replacements > kMostReplacements) return std::nullopt;
+    }
+    return name;
+}
+
 std::string WithoutQuotes(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
@@ -287,16 +305,19 @@ void InternalReplacePattern(App& app) {
             continue;
         }
         if (replacement.find(find) != std::string::npos) {
-            MessageBox(app, "Values would cause recursion ! Please check !");
+            MessageBox(app, kTextRecursion);
             return;
         }
         if (HoldsSeparator(replacement)) {
             MessageBox(app, app.Language.Text(kTextInvalidName));
             return;
         }
-        std::string newName = name;
-        for (size_t at = newName.find(find); at != std::string::npos; at = newName.find(find))
-            newName.replace(at, find.size(), replacement);
+        const std::optional<std::string> result = ReplaceUntilGone(name, find, replacement);
+        if (!result) {
+            MessageBox(app, kTextRecursion);
+            return;
+        }
+        const std::string& newName = *result;
         if (newName == name) continue;
         const std::string& dir = Active(app).CurrentPath;
         replaced = true;

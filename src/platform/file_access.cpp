@@ -482,6 +482,13 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     }
     struct stat st;
     if (!S_ISDIR(mode) || ::lstat(LongPath(src).c_str(), &st) != 0) return false;
+    // A target below the directory, where another file system is mounted, gives no error
+    // of its own: the copy would copy its own copy again and again. It is refused as the
+    // rename refuses it within one file system.
+    if (IsWithin(from, to)) {
+        errno = EINVAL;
+        return false;
+    }
     // Only a directory made here is removed again when the copy fails.
     if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
     // The copy is on the medium before anything of the source goes: one write-out of the

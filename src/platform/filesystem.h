@@ -247,6 +247,7 @@ public:
         bool Regular = false;
         bool ReadOnly = false;  // a file or directory without its owner's write permission
         uint64_t Size = 0;
+        uint64_t Names = 1;  // the file's names on the host (hard links)
     };
     std::optional<Facts> Look() const;
     // Gives the entry its owner's write permission again; a link is left as it is.

@@ -193,6 +193,7 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     facts.Regular = S_ISREG(st.st_mode);
     facts.ReadOnly = !facts.Link && !(st.st_mode & S_IWUSR);
     facts.Size = facts.Regular ? static_cast<uint64_t>(st.st_size) : 0;
+    facts.Names = static_cast<uint64_t>(st.st_nlink);
     return facts;
 }
 

@@ -154,6 +154,26 @@ TEST_F(DeleteTest, SecureDeleteOverwritesBeforeTheUnlink) {
     }
 }
 
+// Zeros go over no file that keeps another name: what that name holds stays as it was, in a
+// folder of the selection as for a selected row; only the deleted name goes.
+TEST_F(DeleteTest, SecureDeleteLeavesAnotherNameOfTheFileAsItWas) {
+    const std::string original = Pattern(100000);
+    app.Opt.DeleteNotEmptyDirs = 1;
+    for (void (*command)(App&) : {&InternalDeleteSecure, &InternalDeleteSecureFast}) {
+        tree.write("src/s", original);
+        tree.write("src/d/inner", original);
+        std::filesystem::remove(tree.path() / "dst/kept");
+        std::filesystem::remove(tree.path() / "dst/kept inner");
+        std::filesystem::create_hard_link(tree.path() / "src/s", tree.path() / "dst/kept");
+        std::filesystem::create_hard_link(tree.path() / "src/d/inner", tree.path() / "dst/kept inner");
+        requester.Answers = {{kRequestOk, ""}};
+        DeleteSelected(command, {"s", "d"});
+        EXPECT_FALSE(Exists("src/s") || Exists("src/d"));
+        EXPECT_TRUE(Read("dst/kept") == original);
+        EXPECT_TRUE(Read("dst/kept inner") == original);
+    }
+}
+
 // None to the read-only question keeps this file and every later read-only one without
 // asking again; the option to ignore read-only flags asks nothing.
 TEST_F(DeleteTest, ReadOnlyNoneKeepsEveryReadOnlyFile) {

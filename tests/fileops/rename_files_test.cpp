@@ -112,23 +112,27 @@ TEST_F(RenameTest, AnExistingTargetIsKeptOnNo) {
 // asked about.
 TEST_F(RenameTest, AChangeOfCaseOnlyAsksNothing) {
     struct Case {
+        const char* name;
         const char* argument;  // "" types the name
         const char* expected;
     };
-    for (const Case& c : {Case{"", "README.TXT"}, Case{"*.txt*!**.TXT", "Readme.TXT"}}) {
-        SCOPED_TRACE(c.argument);
+    // Case is folded beyond Latin letters, as the lookup of a name folds it.
+    for (const Case& c : {Case{"Readme.txt", "", "README.TXT"}, Case{"Readme.txt", "*.txt*!**.TXT", "Readme.TXT"},
+                          Case{"Äpfel.txt", "", "ÄPFEL.TXT"}, Case{"файл.txt", "", "ФАЙЛ.TXT"}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.argument);
         std::filesystem::remove_all(tree.path() / "src");
-        Files({"Readme.txt"});
+        Files({c.name});
         ShowBoth();
-        Select({"Readme.txt"});
+        Select({c.name});
         requester.Types.clear();
-        requester.Answers = {{kRequestOk, "README.TXT"}};
+        requester.Answers = {{kRequestOk, c.expected}};
         if (*c.argument != '\0') Argument(c.argument);
         InternalRename(app);
         app.CommandHasArgument = kFalse;
         EXPECT_EQ(std::ranges::count(requester.Types, kOverwrite), 0);
         EXPECT_EQ(Names(), (std::set<std::string>{c.expected}));
-        EXPECT_EQ(Read("src/" + std::string(c.expected)), "Readme.txt");
+        EXPECT_EQ(Read("src/" + std::string(c.expected)), c.name);
+        EXPECT_TRUE(Messages().empty());
     }
 }
 
@@ -214,14 +218,16 @@ TEST_F(RenameTest, ReplaceRefusesRecursionAndAnArgumentWithoutSeparator) {
         {"a*!*aa", "Values would cause recursion ! Please check !"},
         {"*!*x", "Values would cause recursion ! Please check !"},
         {"a", "Error in external command !"},
+        // Not in the replacement, but each replacement makes the find text anew, longer.
+        {"ab*!*bbaa", "Values would cause recursion ! Please check !"},
     };
     for (const auto& [argument, message] : cases) {
-        Files({"a.txt"});
+        Files({"aab.txt"});
         ShowBoth();
-        Select({"a.txt"});
+        Select({"aab.txt"});
         Argument(argument);
         InternalReplacePattern(app);
-        EXPECT_EQ(Names(), std::set<std::string>{"a.txt"});
+        EXPECT_EQ(Names(), std::set<std::string>{"aab.txt"});
         ASSERT_FALSE(ws.MessageBoxes().empty());
         EXPECT_EQ(ws.MessageBoxes().back().Prompt, message);
     }

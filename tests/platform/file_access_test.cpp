@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -225,6 +228,53 @@ TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
     EXPECT_STREQ(value, "kept");
     EXPECT_FALSE(std::filesystem::exists(file));
     ::unlink(shm.c_str());
+}
+
+// Makes the calling process the root of a user and mount namespace of its own, where it may
+// mount; false where the system allows no such namespace.
+bool OwnMountNamespace() {
+    if (::unshare(CLONE_NEWNS) == 0) return true;
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    const auto write = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    write("/proc/self/setgroups", "deny");
+    return write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+// A folder moved into a folder of its own where another file system is mounted: the rename
+// there fails as any move across file systems does, and copying the folder would copy its
+// own copy again and again. It is refused, as within one file system, and both stay as they
+// were. A child process mounts the file system in a namespace of its own.
+TEST_F(FileTest, AFolderIsNeverMovedIntoItsOwnMountedSubfolder) {
+    dir.write("d/a.txt", "a");
+    const std::filesystem::path mounted = dir.path() / "d/mnt";
+    std::filesystem::create_directory(mounted);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!OwnMountNamespace() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
+            ::_exit(77);
+        const bool moved = MoveFile(T("d"), T("d\\mnt\\d"));
+        const int error = errno;
+        const bool kept = ReadWholeHostFile((dir.path() / "d/a.txt").string()) == std::optional<std::string>("a");
+        const bool nothingMade = std::filesystem::is_empty(mounted);
+        std::fprintf(stderr, "moved %d, errno %d, source kept %d, nothing made %d\n", moved, error, kept, nothingMade);
+        ::_exit(!moved && error == EINVAL && kept && nothingMade ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(mounted));
 }
 
 // What a copy carries on its open files is what the calls by path carry: permission bits
