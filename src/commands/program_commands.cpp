@@ -301,10 +301,12 @@ void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text,
     // A piece of one character less than the width, so a width below 2 would cut nothing off.
     const size_t w = static_cast<size_t>(std::max(width, 2));
     for (;;) {
-        const size_t lf = text.find('\n');
-        if (lf == std::string_view::npos && Utf8Length(text) <= w) break;
-        const size_t p = lf == std::string_view::npos ? 0 : Utf8Length(text.substr(0, lf));
-        if (p > 0 && p < w) {
+        // Only the first w characters decide the piece: a look past them would go over the
+        // rest of a long line once for every piece cut from it.
+        const std::string_view head = text.substr(0, Utf8Prefix(text, w));
+        const size_t lf = head.find('\n');
+        if (lf == std::string_view::npos && head.size() == text.size()) break;
+        if (lf != std::string_view::npos && lf > 0) {
             list.push_back(std::string(text.substr(0, lf)) + ' ');
             text.remove_prefix(lf + 1);
         } else {

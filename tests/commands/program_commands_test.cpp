@@ -8,6 +8,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/option_changes.h"
 #include "program_fixture.h"
+#include "support/hang_guard.h"
 #include "support/scoped_env.h"
 
 namespace zarvik::test {
@@ -231,6 +232,21 @@ TEST(WrappedText, BreaksAtLineFeedsAndCutsOneShortOfTheWidth) {
         EXPECT_EQ(list, expected);
         EXPECT_EQ(count, 5 + c.Added);
     }
+}
+
+// A file of one long line (a packed script, a Unix text without carriage returns) is cut
+// in one pass: each piece is looked at, not the whole rest of the line again.
+TEST(WrappedText, CutsALongLineInOnePass) {
+    HangGuard guard;
+    std::string text(std::string(16 << 20, 'a') + "\nb");
+    std::vector<std::string> list;
+    int32_t count = 0;
+    AddWrappedTextToList(list, text, 80, count);
+    ASSERT_EQ(list.size(), (16u << 20) / 79 + 2);
+    EXPECT_EQ(list[0], std::string(79, 'a'));
+    EXPECT_EQ(list[list.size() - 2], std::string((16 << 20) % 79, 'a') + " ");
+    EXPECT_EQ(list.back(), "b");
+    EXPECT_EQ(count, static_cast<int32_t>(list.size()) - 1);
 }
 
 TEST_F(ProgramCommands, AsciiSortKeeps30100LinesOfALargeFile) {
