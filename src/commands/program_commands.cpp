@@ -148,7 +148,9 @@ void QuickView(App& app, int16_t /*index*/) {
     app.Main->ShowOutputList({});
     std::vector<std::string> list;
     int32_t count = 0;
-    const auto add = [&](const std::string& line) { AddWrappedTextToList(list, line, app.ListWidthChars, count); };
+    const auto add = [&](const std::string& line) {
+        AddWrappedTextToList(list, line, app.ListWidthChars, count, kQuickViewLimit);
+    };
     std::optional<std::string> line = reader.Next();
     while (line) {
         ++count;
@@ -297,7 +299,8 @@ std::string HostProgram(App& app, std::string_view program) {
     return resolved;
 }
 
-void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count) {
+void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count,
+                          int32_t limit) {
     // A piece of one character less than the width, so a width below 2 would cut nothing off.
     const size_t w = static_cast<size_t>(std::max(width, 2));
     for (;;) {
@@ -315,6 +318,7 @@ void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text,
             text.remove_prefix(bytes);
         }
         ++count;
+        if (count > limit) return;
     }
     list.emplace_back(text);
 }

@@ -185,6 +185,18 @@ TEST_F(ProgramCommands, QuickViewStopsAfterAbout5000ListLines) {
     EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
 }
 
+// A file without a line break (a binary file, a packed script) is one line: its pieces count
+// towards the limit as they are cut, so the list stops at it instead of taking the file whole.
+TEST_F(ProgramCommands, QuickViewStopsInsideALineThatWouldFillTheList) {
+    app.ListWidthChars = 75;
+    Tmp.write("left/packed.js", std::string(1 << 21, 'x'));
+    SetListing(0, {{"packed.js", true}});
+    ExecuteCommand(app, 58, 0);
+    EXPECT_EQ(ListLines.size(), 5000u);
+    EXPECT_EQ(ListLines.back(), std::string(74, 'x'));
+    EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
+}
+
 TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
     app.ListWidthChars = 4;
     Tmp.write("left/t.txt", "abcdefghij\r\nx\ny\rlast");
