@@ -143,7 +143,11 @@ void QuickView(App& app, int16_t /*index*/) {
     if (first < 0) return;
     const std::string path = JoinPath(Active(app).CurrentPath, EntryName(app, first));
     if (FileExists(app, path) == 0) return;
-    LineReader reader(path);
+    // The list stops within this many bytes of one line however it breaks (each list line
+    // takes at most a list width of characters, each character at most four bytes): a
+    // longer line is read in pieces, and a file without a break is not held whole.
+    const size_t width = static_cast<size_t>(std::max(app.ListWidthChars, 2));
+    LineReader reader(path, false, (kQuickViewLimit + 2) * 4 * width);
     if (!reader.IsOpen()) return;
     app.Main->ShowOutputList({});
     std::vector<std::string> list;

@@ -189,12 +189,27 @@ TEST_F(ProgramCommands, QuickViewStopsAfterAbout5000ListLines) {
 // towards the limit as they are cut, so the list stops at it instead of taking the file whole.
 TEST_F(ProgramCommands, QuickViewStopsInsideALineThatWouldFillTheList) {
     app.ListWidthChars = 75;
-    Tmp.write("left/packed.js", std::string(1 << 21, 'x'));
+    Tmp.write("left/packed.js", std::string(1 << 20, 'x'));
     SetListing(0, {{"packed.js", true}});
     ExecuteCommand(app, 58, 0);
     EXPECT_EQ(ListLines.size(), 5000u);
     EXPECT_EQ(ListLines.back(), std::string(74, 'x'));
     EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
+}
+
+// A disk image of 64 GiB without a carriage return is read only as far as the list goes: it
+// was read into memory whole first.
+TEST_F(ProgramCommands, QuickViewReadsALargeFileWithoutBreaksOnlyAsFarAsTheList) {
+    HangGuard guard;
+    app.ListWidthChars = 75;
+    Tmp.write("left/disk.img", "");
+    fs::resize_file(HostOf("left/disk.img"), std::uintmax_t{64} << 30);
+    SetListing(0, {{"disk.img", true}});
+    ExecuteCommand(app, 58, 0);
+    ASSERT_GE(ListLines.size(), 5000u);
+    EXPECT_LE(ListLines.size(), 5001u);
+    EXPECT_EQ(ListLines.front(), std::string(74, '\0'));
+    EXPECT_TRUE(Host.Status.back().ends_with(" lines read ...  Aborted !         ")) << Host.Status.back();
 }
 
 TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
