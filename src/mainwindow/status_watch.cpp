@@ -1,9 +1,11 @@
 #include "mainwindow/status_watch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 #include "app/app.h"
@@ -257,7 +259,12 @@ void ReadTriggerFile(const std::string& path, ButtonDef& button) {
     for (std::string& line : DecodeTextLines(*text)) {
         if (next == button.Lines.size()) break;
         if (head && line.starts_with("*****")) {
-            button.Flags = static_cast<int32_t>(std::strtol(line.c_str() + 5, nullptr, 10));
+            errno = 0;
+            const long long flags = std::strtoll(line.c_str() + 5, nullptr, 10);
+            // A number too large for the flag word would set bits at random: the word stays.
+            if (errno != ERANGE && flags >= std::numeric_limits<int32_t>::min() &&
+                flags <= std::numeric_limits<int32_t>::max())
+                button.Flags = static_cast<int32_t>(flags);
             continue;
         }
         head = false;

@@ -344,6 +344,17 @@ TEST_F(WatchFolder, TriggerFilesOfOtherSystemsGiveTheSameLines) {
     }
 }
 
+// A flag number too large for the flag word sets no bits at random: the button keeps its own.
+TEST_F(WatchFolder, ATriggerFlagTooLargeForTheWordLeavesTheButtonsFlags) {
+    Button().Lines[1] = "***REMOTE";
+    Arm();
+    disk.write("data/job.job", "*****99999999999\r\n*****4294967298\r\nrun\r\n");
+    Tick();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Flags, 7);
+    EXPECT_EQ(runs[0].Lines[0], "run");
+}
+
 TEST_F(WatchFolder, TriggerFileBeyondTheButtonsRoomIsCut) {
     Button().Lines[1] = "***REMOTE";
     Arm();
