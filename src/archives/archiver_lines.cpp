@@ -94,7 +94,7 @@ std::string Gather(const ArchiveOptionBoxes& b, std::initializer_list<BoxSwitch>
 
 std::vector<ArchiverRow> ArchiverTableWith(std::string_view fileText) {
     std::vector<ArchiverRow> table = DefaultTable();
-    for (const std::string& raw : SplitLines(fileText)) {
+    for (const std::string& raw : DecodeTextLines(fileText)) {
         const std::string_view line = raw;
         if (std::string(TrimBlanks(line)).empty() || std::string(TrimBlanks(line)).starts_with("#")) continue;
         const std::vector<std::string> f = Fields(line);

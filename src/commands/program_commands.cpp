@@ -143,12 +143,18 @@ void QuickView(App& app, int16_t /*index*/) {
     if (first < 0) return;
     const std::string path = JoinPath(Active(app).CurrentPath, EntryName(app, first));
     if (FileExists(app, path) == 0) return;
-    LineReader reader(path);
+    // The list stops within this many bytes of one line however it breaks (each list line
+    // takes at most a list width of characters, each character at most four bytes): a
+    // longer line is read in pieces, and a file without a break is not held whole.
+    const size_t width = static_cast<size_t>(std::max(app.ListWidthChars, 2));
+    LineReader reader(path, false, (kQuickViewLimit + 2) * 4 * width);
     if (!reader.IsOpen()) return;
     app.Main->ShowOutputList({});
     std::vector<std::string> list;
     int32_t count = 0;
-    const auto add = [&](const std::string& line) { AddWrappedTextToList(list, line, app.ListWidthChars, count); };
+    const auto add = [&](const std::string& line) {
+        AddWrappedTextToList(list, line, app.ListWidthChars, count, kQuickViewLimit);
+    };
     std::optional<std::string> line = reader.Next();
     while (line) {
         ++count;
@@ -297,14 +303,17 @@ std::string HostProgram(App& app, std::string_view program) {
     return resolved;
 }
 
-void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count) {
+void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count,
+                          int32_t limit) {
     // A piece of one character less than the width, so a width below 2 would cut nothing off.
     const size_t w = static_cast<size_t>(std::max(width, 2));
     for (;;) {
-        const size_t lf = text.find('\n');
-        if (lf == std::string_view::npos && Utf8Length(text) <= w) break;
-        const size_t p = lf == std::string_view::npos ? 0 : Utf8Length(text.substr(0, lf));
-        if (p > 0 && p < w) {
+        // Only the first w characters decide the piece: a look past them would go over the
+        // rest of a long line once for every piece cut from it.
+        const std::string_view head = text.substr(0, Utf8Prefix(text, w));
+        const size_t lf = head.find('\n');
+        if (lf == std::string_view::npos && head.size() == text.size()) break;
+        if (lf != std::string_view::npos && lf > 0) {
             list.push_back(std::string(text.substr(0, lf)) + ' ');
             text.remove_prefix(lf + 1);
         } else {
@@ -313,6 +322,7 @@ void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text,
             text.remove_prefix(bytes);
         }
         ++count;
+        if (count > limit) return;
     }
     list.emplace_back(text);
 }

@@ -3,6 +3,7 @@
 // the virus scanner, a typed command line, a question, a double click), and the commands
 // that show, fill and save the output list.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,10 @@ bool RegisterProgramCommands(CommandRegistry& rows);
 // Appends the text to the output list's lines: broken after a line feed that lies inside the
 // first `width` characters (the piece ends in a blank instead), otherwise cut after
 // `width` - 1 characters while more than `width` are left. `count` goes up by one for every
-// line added but the last. A width below 2 is taken as 2.
-void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count);
+// line added but the last. A width below 2 is taken as 2. Once `count` has passed `limit`
+// the rest of the text is left out: a list has no room for a whole file without a break.
+void AddWrappedTextToList(std::vector<std::string>& list, std::string_view text, int32_t width, int32_t& count,
+                          int32_t limit = std::numeric_limits<int32_t>::max());
 
 // The typed command line word by word, each followed by one blank; a word beginning with
 // "!" names a file of the directory and becomes that file's path as one shell word.

@@ -1,9 +1,11 @@
 #include "mainwindow/status_watch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 #include "app/app.h"
@@ -20,6 +22,7 @@
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "shared/textfile.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -244,21 +247,24 @@ std::string WatchRenamed(const std::string& arrival, const std::string& pattern)
 namespace {
 
 // A remote button's trigger file: leading "*****" lines set the flag word, the others are
-// the command lines from line 0 on; lines beyond the button's room are dropped.
+// the command lines from line 0 on; lines beyond the button's room are dropped. Another
+// program writes it, so it is read as every text from elsewhere is: its code page, a
+// byte-order mark and its line ends are settled before a line is looked at.
 void ReadTriggerFile(const std::string& path, ButtonDef& button) {
     button.Lines.clear();
     const auto text = platform::ReadWholeFile(path);
     if (!text) return;
-    size_t pos = 0, next = 0;
+    size_t next = 0;
     bool head = true;
-    while (pos < text->size() && next < button.Lines.size()) {
-        auto end = text->find('\n', pos);
-        if (end == std::string::npos) end = text->size();
-        std::string line = text->substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        pos = end + 1;
+    for (std::string& line : DecodeTextLines(*text)) {
+        if (next == button.Lines.size()) break;
         if (head && line.starts_with("*****")) {
-            button.Flags = static_cast<int32_t>(std::strtol(line.c_str() + 5, nullptr, 10));
+            errno = 0;
+            const long long flags = std::strtoll(line.c_str() + 5, nullptr, 10);
+            // A number too large for the flag word would set bits at random: the word stays.
+            if (errno != ERANGE && flags >= std::numeric_limits<int32_t>::min() &&
+                flags <= std::numeric_limits<int32_t>::max())
+                button.Flags = static_cast<int32_t>(flags);
             continue;
         }
         head = false;

@@ -148,6 +148,7 @@ void ControlRequester::MyInitialize(const std::string& path, int16_t index) {
         return;
     }
     PrepareForLoad();
+    readInPart_ = false;
     const auto lines = ReadRequesterFileLines(ResolvePath(app_, path));
     if (!lines) {
         Failed();
@@ -160,6 +161,7 @@ void ControlRequester::MyInitialize(const std::string& path, int16_t index) {
         return;
     }
     if (result.Status != RequesterReadStatus::Ok) {
+        readInPart_ = true;
         Failed();
         return;
     }

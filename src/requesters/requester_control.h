@@ -198,6 +198,8 @@ private:
     std::vector<std::unique_ptr<ui::ComboBox>> combo_;
     bool busy_ = false;
     int writes_ = 0;
+    // The loaded file stopped being read at an error: the model holds only its first part.
+    bool readInPart_ = false;
 
     // The drag of design mode.
     int16_t Dragging = 0;

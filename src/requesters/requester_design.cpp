@@ -56,16 +56,23 @@ std::string ControlRequester::ComposeRequester() const {
 }
 
 // The file is replaced through a temporary file, so a failed write leaves the old one whole;
-// a file that is not a requester (a user's text opened by mistake) is replaced only when the
-// user says so.
+// a file that is not a requester (a user's text opened by mistake), or one that could not be
+// read to its end (the editor holds only its first part), is replaced only when the user
+// says so.
 bool ControlRequester::SaveRequester() {
     const std::string path = Model.LoadedPath;
     if (path.empty()) return false;
     const std::string target = ResolvePath(app_, path);
+    std::string doubt;
     if (!HoldsRequester(target)) {
-        const int answer = app_.Windows->MsgBox(
-            path + "\rThis file is not a requester file.\rReplace it with the requester being edited ?",
-            ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2);
+        doubt = "This file is not a requester file.";
+    } else if (readInPart_) {
+        doubt = "This requester could not be read to its end: what follows the error would be lost.";
+    }
+    if (!doubt.empty()) {
+        const int answer =
+            app_.Windows->MsgBox(path + "\r" + doubt + "\rReplace it with the requester being edited ?",
+                                 ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2);
         if (answer != ui::mb::Yes) return false;
     }
     if (!platform::WriteWholeFile(target, ComposeRequester())) {
@@ -73,6 +80,7 @@ bool ControlRequester::SaveRequester() {
         return false;
     }
     ++writes_;
+    readInPart_ = false;
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 namespace zarvik {
 
-LineReader::LineReader(std::string_view path, bool lineFeedEnds) : lineFeedEnds_(lineFeedEnds) {
+LineReader::LineReader(std::string_view path, bool lineFeedEnds, size_t longest)
+    : lineFeedEnds_(lineFeedEnds), longest_(longest) {
     file_.Open(path, platform::File::Mode::Read);
 }
 
@@ -28,7 +29,8 @@ std::optional<std::string> LineReader::Next() {
             return DecodeAnsiOrUtf8(line);
         }
         line += c;
-        pendingEnd_ = true;
+        pendingEnd_ = line.size() < longest_;
+        if (!pendingEnd_) return DecodeAnsiOrUtf8(line);
     }
 }
 

@@ -111,6 +111,24 @@ TEST(ArchiverSwitches, TheTableFileReplacesTheFieldsItFills) {
     EXPECT_EQ(row("7Z").Switches, " x -r -y ");
 }
 
+// The table file is edited by hand, often on Windows: a byte-order mark in front of its first
+// type, lines ended by a carriage return alone and program paths in the Windows code page
+// read as they were meant.
+TEST(ArchiverSwitches, TheTableFileIsReadInTheFormsAnEditorSavesIt) {
+    for (const std::string text : {"\xEF\xBB\xBFZIP;unz\xC3\xADp;zip\r\nRAR;unrar\r\n", "ZIP;unz\xEDp;zip\rRAR;unrar\r"}) {
+        SCOPED_TRACE(text);
+        const auto table = ArchiverTableWith(text);
+        const auto zip = std::find_if(table.begin(), table.end(), [](const ArchiverRow& r) { return r.Type == "ZIP"; });
+        const auto rar = std::find_if(table.begin(), table.end(), [](const ArchiverRow& r) { return r.Type == "RAR"; });
+        ASSERT_NE(zip, table.end());
+        ASSERT_NE(rar, table.end());
+        EXPECT_EQ(zip->Unpack, "unz\xC3\xADp");
+        EXPECT_EQ(zip->Pack, "zip");
+        EXPECT_EQ(rar->Unpack, "unrar");
+        EXPECT_EQ(table.size(), ArchiverTableWith("").size());  // no type of a garbled name
+    }
+}
+
 TEST(ArchiverSwitches, LinesAreGatheredBelow126Characters) {
     CommandLineBuilder line;
     line.Start("HEAD ");

@@ -8,6 +8,7 @@
 #include "requesters/requester_dialogs_provider.h"
 #include "shared/option_changes.h"
 #include "program_fixture.h"
+#include "support/hang_guard.h"
 #include "support/scoped_env.h"
 
 namespace zarvik::test {
@@ -184,6 +185,33 @@ TEST_F(ProgramCommands, QuickViewStopsAfterAbout5000ListLines) {
     EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
 }
 
+// A file without a line break (a binary file, a packed script) is one line: its pieces count
+// towards the limit as they are cut, so the list stops at it instead of taking the file whole.
+TEST_F(ProgramCommands, QuickViewStopsInsideALineThatWouldFillTheList) {
+    app.ListWidthChars = 75;
+    Tmp.write("left/packed.js", std::string(1 << 20, 'x'));
+    SetListing(0, {{"packed.js", true}});
+    ExecuteCommand(app, 58, 0);
+    EXPECT_EQ(ListLines.size(), 5000u);
+    EXPECT_EQ(ListLines.back(), std::string(74, 'x'));
+    EXPECT_EQ(Host.Status.back(), " 5001 lines read ...  Aborted !         ");
+}
+
+// A disk image of 64 GiB without a carriage return is read only as far as the list goes: it
+// was read into memory whole first.
+TEST_F(ProgramCommands, QuickViewReadsALargeFileWithoutBreaksOnlyAsFarAsTheList) {
+    HangGuard guard;
+    app.ListWidthChars = 75;
+    Tmp.write("left/disk.img", "");
+    fs::resize_file(HostOf("left/disk.img"), std::uintmax_t{64} << 30);
+    SetListing(0, {{"disk.img", true}});
+    ExecuteCommand(app, 58, 0);
+    ASSERT_GE(ListLines.size(), 5000u);
+    EXPECT_LE(ListLines.size(), 5001u);
+    EXPECT_EQ(ListLines.front(), std::string(74, '\0'));
+    EXPECT_TRUE(Host.Status.back().ends_with(" lines read ...  Aborted !         ")) << Host.Status.back();
+}
+
 TEST_F(ProgramCommands, QuickViewBreaksLinesAtLineFeedsAndTheListsWidth) {
     app.ListWidthChars = 4;
     Tmp.write("left/t.txt", "abcdefghij\r\nx\ny\rlast");
@@ -231,6 +259,21 @@ TEST(WrappedText, BreaksAtLineFeedsAndCutsOneShortOfTheWidth) {
         EXPECT_EQ(list, expected);
         EXPECT_EQ(count, 5 + c.Added);
     }
+}
+
+// A file of one long line (a packed script, a Unix text without carriage returns) is cut
+// in one pass: each piece is looked at, not the whole rest of the line again.
+TEST(WrappedText, CutsALongLineInOnePass) {
+    HangGuard guard;
+    std::string text(std::string(16 << 20, 'a') + "\nb");
+    std::vector<std::string> list;
+    int32_t count = 0;
+    AddWrappedTextToList(list, text, 80, count);
+    ASSERT_EQ(list.size(), (16u << 20) / 79 + 2);
+    EXPECT_EQ(list[0], std::string(79, 'a'));
+    EXPECT_EQ(list[list.size() - 2], std::string((16 << 20) % 79, 'a') + " ");
+    EXPECT_EQ(list.back(), "b");
+    EXPECT_EQ(count, static_cast<int32_t>(list.size()) - 1);
 }
 
 TEST_F(ProgramCommands, AsciiSortKeeps30100LinesOfALargeFile) {

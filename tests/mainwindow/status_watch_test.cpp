@@ -323,6 +323,38 @@ TEST_F(WatchFolder, RemoteButtonTakesLinesAndFlagsFromTheTriggerFileForOneRun) {
     EXPECT_EQ(Button(), before);
 }
 
+// A trigger file comes from another program, often on another system: its flag line is
+// found behind a UTF-8 byte-order mark, a carriage return alone ends a line, and text in the
+// Windows code page arrives as the same characters.
+TEST_F(WatchFolder, TriggerFilesOfOtherSystemsGiveTheSameLines) {
+    Button().Lines[1] = "***REMOTE";
+    const std::string texts[] = {"\xEF\xBB\xBF*****2\r\ncopy caf\xC3\xA9\r\nsecond\r\n",
+                                 "*****2\rcopy caf\xC3\xA9\rsecond\r", "*****2\r\ncopy caf\xE9\r\nsecond\r\n"};
+    Arm();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        runs.clear();
+        disk.write("data/job.job", text);
+        Tick();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Flags, 2);
+        EXPECT_EQ(runs[0].Lines[0], "copy caf\xC3\xA9");
+        EXPECT_EQ(runs[0].Lines[1], "second");
+        EXPECT_EQ(runs[0].Lines[2], "");
+    }
+}
+
+// A flag number too large for the flag word sets no bits at random: the button keeps its own.
+TEST_F(WatchFolder, ATriggerFlagTooLargeForTheWordLeavesTheButtonsFlags) {
+    Button().Lines[1] = "***REMOTE";
+    Arm();
+    disk.write("data/job.job", "*****99999999999\r\n*****4294967298\r\nrun\r\n");
+    Tick();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Flags, 7);
+    EXPECT_EQ(runs[0].Lines[0], "run");
+}
+
 TEST_F(WatchFolder, TriggerFileBeyondTheButtonsRoomIsCut) {
     Button().Lines[1] = "***REMOTE";
     Arm();

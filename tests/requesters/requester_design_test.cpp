@@ -136,6 +136,29 @@ TEST_F(RequesterDesignMode, AFailedWriteIsReportedAndNotReadBack) {
     EXPECT_TRUE(control->Check(0).Visible());
 }
 
+// A requester the control could not read to its end shows only its first part: an edit
+// saved over it would keep nothing of the rest. The file is replaced only when the user says so.
+TEST_F(RequesterDesignMode, ARequesterReadOnlyInPartIsNotWrittenOverUnasked) {
+    const std::string text = std::string("ZARVIK REQUESTER\r\n") + kThreeButtons +
+                             "BUTTON\r\nLEFT 3000000000\r\nCAPTION Far\r\nEND\r\nLABEL\r\nCAPTION Kept\r\nEND\r\n";
+    const std::string path = Write("part.req", text.substr(std::string("ZARVIK REQUESTER\r\n").size()));
+    for (const int answer : {ui::mb::No, ui::mb::Yes}) {
+        SCOPED_TRACE(answer);
+        ws_.AnswerMessageBoxes(answer);
+        const size_t asked = ws_.MessageBoxes().size();
+        auto control = Design(path);
+        EXPECT_EQ(control->IsValid(), 0);
+        control->AddControl(static_cast<int32_t>(ElementType::Check));
+        ASSERT_EQ(ws_.MessageBoxes().size(), asked + 1);
+        if (answer == ui::mb::No) {
+            EXPECT_EQ(Read("part.req"), text);
+        } else {
+            EXPECT_EQ(Read("part.req").find("Kept"), std::string::npos);
+            EXPECT_NE(Read("part.req").find("Check"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(RequesterDesignMode, RequesterWideValuesGoBothWays) {
     auto control = Design(Write("glob.req", "TITLE Ask\r\nSIZE 100,50\r\nFILE ask.state\r\nNORESIZE\r\n"));
     RequesterGlobals g = control->GetGlobalValues();
