@@ -156,6 +156,7 @@ void CopyToISOCommand(App& app) {
     const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
     const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
                        FormatOf(type).RewritableMembers;
+    if (image && RefusedForInnerArchive(app, other)) return;
     bool asked = false;
     bool found = false;
     CopyIntoImage(app, other, image, asked, found);
@@ -179,6 +180,7 @@ void InternalNullifyFilesInISO(App& app) {
         MessageBox(app, "Not an ISO/FCD archive !");
         return;
     }
+    if (RefusedForInnerArchive(app, side)) return;
     if (MessageBox(app, Text(app, kTextDestroy), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
     std::optional<std::vector<CopyListEntry>> members = CollectImageSelection(app, Active(app).CurrentPath, false);
     if (!members || IsSet(app.UserAbort)) {

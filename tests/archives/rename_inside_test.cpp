@@ -185,6 +185,23 @@ TEST_F(RenameInsideTest, TarStillReadsClean) {
     EXPECT_EQ(ReadHostFile(tree.path() / "src/out" / longName), "long bytes");
 }
 
+// A tape image opened from inside another archive is shown from a temporary copy: a name
+// changed there would be lost with the copy, so none is asked for.
+TEST_F(RenameInsideTest, InnerArchivesAreRefused) {
+    tree.write("src/tape.t64", T64Image({{1, 2049, 2059, 200, "ONE"}}, 1, 300));
+    const std::string before = Bytes("tape.t64");
+    ArchiveNestingStack(app, 0, kNestPush, "", "", "");
+    ArchiveNestingStack(app, 0, kNestFill, "S:\\tape.t64", "S:\\outer.zip", "");
+    Open("tape.t64");
+    Select({"ONE             "});
+    requester.Answers = {{kRequestOk, "TWO"}};
+    RenameInsideArchive(app);
+    EXPECT_TRUE(requester.Asked.empty());
+    EXPECT_EQ(Bytes("tape.t64"), before);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_NE(ws.MessageBoxes()[0].Prompt.find("is a copy taken out of another archive"), std::string::npos);
+}
+
 // A Joliet image: the name goes in as 16-bit characters, padded with zeros; the image still
 // lists with isoinfo and the file's bytes stay where they were.
 TEST_F(RenameInsideTest, JolietNames) {
