@@ -55,6 +55,11 @@ void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, 
 void ArchiveNestingStack(App& app, int side, int operation, std::string_view extractedPath,
                          std::string_view archiveFile, std::string_view pathInside);
 
+// When the side shows an archive opened from inside another one, says that a change would
+// not reach it and returns true: the listing comes from a temporary copy of the member, which
+// is deleted when the view is left.
+bool RefusedForInnerArchive(App& app, int side);
+
 // Deletes an extracted copy below base with the folders between it and base; nothing that
 // does not lie below base.
 void DeleteDirectoryChain(std::string_view path, std::string_view base);

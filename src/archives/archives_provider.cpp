@@ -95,6 +95,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
         MessageBox(app_, app_.Language.Text(kTextNoAddToSubfolder));
         return;
     }
+    if (RefusedForInnerArchive(app_, other)) return;
     FormArchive* form = Requester();
     if (form == nullptr) return;
     SetRequestText(app_, target.ArchiveFile);

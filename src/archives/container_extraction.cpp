@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
 #include "archives/extract_members.h"
 #include "archives/readers/registry.h"
 #include "dirwindows/listing_access.h"
@@ -86,6 +87,7 @@ void ExtractContainerEntries(App& app, bool clear) {
     const int side = app.ActiveSide;
     const SideState& s = app.Sides[static_cast<size_t>(side)];
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
+    if (clear && RefusedForInnerArchive(app, side)) return;
     // Zeros in place of the members cannot be undone: asked as for a disc image.
     if (clear && MessageBox(app, app.Language.Text(kTextDestroyQuestion), ui::mb::YesNo) != ui::mb::Yes) return;
     const ArchiveFormat& format = FormatOf(v.ArchiveType);

@@ -106,7 +106,10 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         found = true;
         const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(member)];
         // The new data must fit into the sectors the old member has; the image never grows.
-        const double room = std::ceil(Int64ToDouble(e.SizeLow, e.SizeHigh) / kSector) * kSector;
+        // A container's members lie byte against byte: the next one begins where this one ends.
+        const double stored = Int64ToDouble(e.SizeLow, e.SizeHigh);
+        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
+        const double room = FormatOf(v.ArchiveType).IsDiscImage() ? std::ceil(stored / kSector) * kSector : stored;
         if (size > room) {
             MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
             continue;
@@ -119,7 +122,6 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         std::vector<CopyListEntry> list(1);
         list[0].Source = JoinPath(Active(app).CurrentPath, Active(app).DirEntries[static_cast<size_t>(row)].Name);
         // A member of a disc image stands in each of its trees: every record takes the new size.
-        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
         std::vector<int64_t> records;
         if (FileSource file; IsDiscImage(v.ArchiveType) && file.Open(v.ArchiveFile)) {
             const IsoGeometry geometry{.SectorSize = v.SectorSize, .HeaderOffset = v.ImageHeaderOffset,
@@ -154,6 +156,7 @@ void CopyToISOCommand(App& app) {
     const std::string& type = app.ArchiveListings[static_cast<size_t>(other)].ArchiveType;
     const bool image = !IsSet(target.SideEmpty) && target.DirType == kDirTypeArchive &&
                        FormatOf(type).RewritableMembers;
+    if (image && RefusedForInnerArchive(app, other)) return;
     bool asked = false;
     bool found = false;
     CopyIntoImage(app, other, image, asked, found);
@@ -177,6 +180,7 @@ void InternalNullifyFilesInISO(App& app) {
         MessageBox(app, "Not an ISO/FCD archive !");
         return;
     }
+    if (RefusedForInnerArchive(app, side)) return;
     if (MessageBox(app, Text(app, kTextDestroy), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
     std::optional<std::vector<CopyListEntry>> members = CollectImageSelection(app, Active(app).CurrentPath, false);
     if (!members || IsSet(app.UserAbort)) {

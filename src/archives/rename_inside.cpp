@@ -109,6 +109,7 @@ void RenameInsideArchive(App& app) {
     const int side = app.ActiveSide;
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(side)];
     const ArchiveFormat& format = FormatOf(v.ArchiveType);
+    if (RefusedForInnerArchive(app, side)) return;
     if (format.Rename == RenameRule::Refused) {
         MessageBox(app, "JAR and ZIP do not support renaming inside archives, WAD has too many formats currently to "
                         "support it !");

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "archives/archive_view.h"
 #include "archives/archiver_lines.h"
 #include "archives/archives_provider.h"
 #include "archives/export_listing.h"
@@ -313,7 +314,10 @@ TEST_F(ArchiveRequester, TestingAnArchiveRunsTheArchiver) {
     EXPECT_EQ(args, "t\n-y\n" + (dir.path() / "src" / "packed.7z").string() + "\n");
 }
 
-TEST_F(ArchiveRequester, AddingIntoAFolderOfAnArchiveIsRefused) {
+// Adding across sides goes to the archive file shown at its root. A folder of it is refused,
+// and so is an archive opened from inside another: it is shown from a temporary copy, which
+// goes when the view is left, and the outer archive would never get the files.
+TEST_F(ArchiveRequester, AddingIntoAFolderOrAnInnerArchiveIsRefused) {
     std::vector<std::string> shown;
     windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
         shown.push_back(r.Prompt);
@@ -326,6 +330,13 @@ TEST_F(ArchiveRequester, AddingIntoAFolderOfAnArchiveIsRefused) {
     ArchivesProvider provider(app);
     provider.AddToArchiveOnOtherSide();
     EXPECT_EQ(shown, std::vector<std::string>{"You can not add files to a subdirectory of an archive !"});
+
+    ArchiveNestingStack(app, 1, kNestPush, "", "", "");
+    ArchiveNestingStack(app, 1, kNestFill, "T:\\tmp\\inner.zip", "T:\\dest\\a.zip", "");
+    SetArchiveFile(app, 1, "T:\\tmp\\inner.zip");
+    provider.AddToArchiveOnOtherSide();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].starts_with("T:\\tmp\\inner.zip\r\nis a copy taken out of another archive")) << shown[1];
     EXPECT_TRUE(windows.ModalShows().empty());
 }
 

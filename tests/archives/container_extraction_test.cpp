@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archives/game_container_bytes.h"
+#include "archives/image_commands.h"
 #include "archives/image_bytes.h"
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
@@ -294,6 +295,37 @@ TEST_F(ContainerExtractionTest, LargeMembersKeepTheirLength) {
     EXPECT_EQ(op.RunningCopyList[0].Size, 3221225472.0);
     EXPECT_EQ(op.RunningCopyList[1].Size, 12);
     EXPECT_FALSE(Exists("dst/HUGE"));
+}
+
+// A file copied onto a member of a container shown on the other side is written over that
+// member's bytes only: the members after it keep theirs, and a file longer than the member
+// is refused.
+TEST_F(ContainerExtractionTest, CopyOntoAMemberStaysInsideIt) {
+    tree.write("src/game.big", Big4File(kMembers));
+    const std::string before = Container("game.big");
+    app.ActiveSide = 1;
+    app.Sides[1].CurrentPath = "S:\\";
+    std::string file = "game.big";
+    ReadArchive(app, file);
+    SetArchiveFile(app, 1, file);
+    DisplayArchiveInWindow(app, "");
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+
+    tree.write("dst/ONE.TXT", std::string(kOne.size() + 1, 'z'));
+    Show(0, "D:\\");
+    Select({"ONE.TXT"});
+    CopyToISOCommand(app);
+    EXPECT_TRUE(Container("game.big") == before) << "the container was changed";
+    EXPECT_EQ(ws.MessageTexts().front(), "ONE.TXT" + app.Language.Text(490) + " " + std::to_string(kOne.size()));
+
+    tree.write("dst/ONE.TXT", std::string(kOne.size(), 'z'));
+    Show(0, "D:\\");
+    Select({"ONE.TXT"});
+    CopyToISOCommand(app);
+    std::string expected = before;
+    const size_t at = expected.find(kOne);
+    expected.replace(at, kOne.size(), std::string(kOne.size(), 'z'));
+    EXPECT_TRUE(Container("game.big") == expected) << "more than the member was written";
 }
 
 }  // namespace

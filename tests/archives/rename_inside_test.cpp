@@ -153,6 +153,55 @@ TEST_F(RenameInsideTest, ArjStillTestsClean) {
     EXPECT_EQ(ReadHostFile(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
 }
 
+// A TAR member renamed in its folder: the name is written with the folder in front, the
+// header's checksum is renewed, and tar still reads the archive without a warning. A name
+// kept in a long-name header cannot be changed in its header's name field: it is left alone.
+TEST_F(RenameInsideTest, TarStillReadsClean) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    const std::string longName = std::string(60, 'f') + "/" + std::string(60, 'n') + ".txt";
+    tree.write("src/d/alpha.txt", "alpha bytes");
+    tree.write("src/" + longName, "long bytes");
+    ASSERT_TRUE(Shell("cd '" + tree.str() + "/src' && tar --format=gnu -cf t.tar d '" + longName + "'"));
+    Open("t.tar", "d");
+    Select({"alpha.txt"});
+    requester.Answers = {{kRequestOk, "d\\GAMMA.txt"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(requester.Asked, std::vector<std::string>{"d\\alpha.txt"});
+    const std::string src = tree.str() + "/src";
+    const auto listing = platform::RunAndCapture({"sh", "-c", "tar -tf '" + src + "/t.tar' 2>&1; echo rc=$?"});
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(*listing, "d/\nd/GAMMA.txt\n" + longName + "\nrc=0\n");
+
+    const std::string before = Bytes("t.tar");
+    Open("t.tar", longName.substr(0, 60));
+    Select({longName.substr(61)});
+    requester.Answers = {{kRequestOk, "short.txt"}};
+    RenameInsideArchive(app);
+    EXPECT_TRUE(Bytes("t.tar") == before) << "the archive was changed";
+    ASSERT_EQ(ws.MessageBoxes().size(), 3u);  // two confirmations and the refusal
+    EXPECT_NE(ws.MessageBoxes()[2].Prompt.find("cannot be renamed inside"), std::string::npos);
+    ASSERT_TRUE(Shell("cd '" + src + "' && mkdir out && tar -xf t.tar -C out"));
+    EXPECT_EQ(ReadHostFile(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
+    EXPECT_EQ(ReadHostFile(tree.path() / "src/out" / longName), "long bytes");
+}
+
+// A tape image opened from inside another archive is shown from a temporary copy: a name
+// changed there would be lost with the copy, so none is asked for.
+TEST_F(RenameInsideTest, InnerArchivesAreRefused) {
+    tree.write("src/tape.t64", T64Image({{1, 2049, 2059, 200, "ONE"}}, 1, 300));
+    const std::string before = Bytes("tape.t64");
+    ArchiveNestingStack(app, 0, kNestPush, "", "", "");
+    ArchiveNestingStack(app, 0, kNestFill, "S:\\tape.t64", "S:\\outer.zip", "");
+    Open("tape.t64");
+    Select({"ONE             "});
+    requester.Answers = {{kRequestOk, "TWO"}};
+    RenameInsideArchive(app);
+    EXPECT_TRUE(requester.Asked.empty());
+    EXPECT_EQ(Bytes("tape.t64"), before);
+    ASSERT_EQ(ws.MessageBoxes().size(), 1u);
+    EXPECT_NE(ws.MessageBoxes()[0].Prompt.find("is a copy taken out of another archive"), std::string::npos);
+}
+
 // A Joliet image: the name goes in as 16-bit characters, padded with zeros; the image still
 // lists with isoinfo and the file's bytes stay where they were.
 TEST_F(RenameInsideTest, JolietNames) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "archives/readers/libarchive.h"
 #include "archives/readers/registry.h"
+#include "platform/filesystem.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/strings.h"
@@ -90,6 +92,26 @@ PaxRecords ReadPax(std::string_view data) {
     return pax;
 }
 
+constexpr size_t kSumField = 148;
+constexpr size_t kSumWidth = 8;
+
+// The sum of a header's bytes with its own checksum field taken as blanks; old writers summed
+// them as signed bytes.
+struct HeaderSums {
+    uint64_t Unsigned = 0;
+    int64_t Signed = 0;
+};
+
+HeaderSums HeaderSum(const std::array<unsigned char, kTarBlock>& header) {
+    HeaderSums sum;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const unsigned char b = i >= kSumField && i < kSumField + kSumWidth ? ' ' : header[i];
+        sum.Unsigned += b;
+        sum.Signed += static_cast<signed char>(b);
+    }
+    return sum;
+}
+
 bool AllBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
@@ -129,6 +151,9 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
             pending.reset();
         } else if (type != 'g' && type != 'K') {
             std::string full;
+            // The name is written over in place only where the header's own name field holds
+            // it whole; a long-name, pax or prefix header keeps it elsewhere.
+            bool inNameField = false;
             uint64_t shownSize = size;
             if (pending && !pending->SparseName.empty()) {
                 full = std::move(pending->SparseName);
@@ -139,6 +164,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
                 full = std::string(UpToNul(header.data() + 345, 155)) + "/" + std::string(name);
             } else {
                 full = std::string(name);
+                inNameField = true;
             }
             const bool hasPaxSize = pending && pending->Size;
             if (hasPaxSize) size = shownSize = *pending->Size;
@@ -162,8 +188,10 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
             // A "\" between folders, as some Windows tools write, is a "/".
             if (full.find('\\') != std::string::npos) std::replace(full.begin(), full.end(), '\\', '/');
             std::string shown = companion::MemberNameText(std::move(full));
+            const int64_t namePosition = inNameField && shown == name ? h : 0;
             if (!AllBlank(shown) && !shown.empty() &&
-                !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h), h)))
+                !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h),
+                                namePosition)))
                 return;
         }
         if (got < header.size()) break;  // the file ends inside (or right after) this header
@@ -179,21 +207,30 @@ std::string TarFailure(ByteSource& file) {
                     [](unsigned char b) { return b == 0; }))
         return {};
     if (got < header.size()) return "It is no TAR archive: it is shorter than one header.";
-    // The sum of the header's bytes with its own field taken as blanks; old writers summed
-    // them as signed bytes.
-    constexpr size_t kSumField = 148;
-    constexpr size_t kSumWidth = 8;
-    uint64_t sum = 0;
-    int64_t signedSum = 0;
-    for (size_t i = 0; i < header.size(); ++i) {
-        const unsigned char b = i >= kSumField && i < kSumField + kSumWidth ? ' ' : header[i];
-        sum += b;
-        signedSum += static_cast<signed char>(b);
-    }
+    const HeaderSums sum = HeaderSum(header);
     const uint64_t written = TarNumber(header.data() + kSumField, kSumWidth);
-    if (written == sum || static_cast<int64_t>(written) == signedSum) return {};
+    if (written == sum.Unsigned || static_cast<int64_t>(written) == sum.Signed) return {};
     return "It is no TAR archive: the checksum of its first header does not hold.";
 }
+
+namespace {
+
+bool RenewTarHeaderChecksum(std::string_view archive, int64_t namePosition) {
+    // The name field begins the header.
+    platform::File file;
+    std::array<unsigned char, kTarBlock> header{};
+    if (!file.Open(archive, platform::File::Mode::ReadWrite) ||
+        file.ReadAt(namePosition, header.data(), header.size()) != kTarBlock)
+        return false;
+    // Six octal digits, a NUL and a blank, as tar writes it.
+    std::array<char, kSumWidth> field{};
+    std::snprintf(field.data(), field.size(), "%06o", static_cast<unsigned>(HeaderSum(header).Unsigned));
+    field[7] = ' ';
+    return file.Seek(namePosition + static_cast<int64_t>(kSumField)) &&
+           file.Write(field.data(), field.size()) == static_cast<int64_t>(field.size());
+}
+
+}  // namespace
 
 void ReadTarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*reader*/, std::string_view /*type*/) {
     ListIntoActiveSide(app, fileName, "TAR", ListTar, kTarBlock, TarFailure);
@@ -206,7 +243,8 @@ constexpr LibraryCall kTarLibrary{.Code = companion::kArchiveCompressedTar, .Crc
 
 constinit const ArchiveFormat kTarFormat{.Name = "TAR", .Types = {"TAR"}, .Read = ReadTarDirectory,
                                          .Road = ExtractionRoad::Library, .Library = kTarLibrary,
-                                         .KeepsFolders = true};
+                                         .KeepsFolders = true, .ListsShownFolder = true,
+                                         .RenewHeader = RenewTarHeaderChecksum};
 
 // A packed TAR is known by its whole suffix and listed through the archive library; the plain
 // TAR's descriptor (above) says what its members keep.
