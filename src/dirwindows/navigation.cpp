@@ -181,6 +181,18 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
     const int32_t last = IsSet(s.SideEmpty) ? -1
                                             : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     kept.reserve(static_cast<size_t>(last + 1));
+    // A source matches its entry without regard to case, unless the host holds a name that
+    // differs from it only in case: then only the exact name is the source's entry. Such a
+    // name cannot stand before j, which the walk in step has passed.
+    auto isSource = [&](int32_t j, const std::string& source) {
+        const std::string path = JoinPath(s.CurrentPath, EntryName(app, j));
+        if (path == source) return true;
+        if (!EqualsNoCase(path, source)) return false;
+        for (int32_t k = j + 1; k <= last; ++k) {
+            if (JoinPath(s.CurrentPath, EntryName(app, k)) == source) return false;
+        }
+        return true;
+    };
     size_t i = 0;
     for (int32_t j = 0; j <= last;) {
         if (i < workList.size()) {
@@ -189,7 +201,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
                 ++i;
                 continue;
             }
-            if (EqualsNoCase(JoinPath(s.CurrentPath, EntryName(app, j)), item.Source)) {
+            if (isSource(j, item.Source)) {
                 ++i;
                 if (item.State == 0) {
                     ++j;

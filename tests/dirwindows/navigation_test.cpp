@@ -475,6 +475,22 @@ TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
     }
 }
 
+TEST_F(Rebuild, NamesThatDifferOnlyInCaseAreToldApart) {
+    // The host keeps both; only the one the operation finished goes, in whichever case the
+    // listing puts first.
+    for (const char* gone : {"f05", "F05"}) {
+        SCOPED_TRACE(gone);
+        tree.write("root/w/F05");
+        ReadDirectory(app, dir);
+        TakeLog();
+        ReBuildSource(app, std::vector<CopyListEntry>{Item(gone, 0)}, false);
+        EXPECT_FALSE(ReadFromDisk());
+        EXPECT_EQ(IndexOf(gone), -1);
+        EXPECT_NE(IndexOf(std::string(gone) == "f05" ? "F05" : "f05"), -1);
+        EXPECT_EQ(Side().LastEntry, 39);
+    }
+}
+
 TEST_F(Rebuild, EverythingFinishedInATreeLeavesAnEmptySide) {
     Side().DirType = kDirTypeTreeList;
     std::vector<CopyListEntry> work;
