@@ -125,6 +125,28 @@ TEST_F(Navigation, SelectionAndCursorSurviveALeaveAndReturn) {
     EXPECT_EQ(app.DirBuffers[0][static_cast<size_t>(Side().CurrentBuffer)].Path, Path("a"));
 }
 
+TEST_F(Navigation, TheRingTellsApartFoldersWhoseNamesDifferOnlyInCase) {
+    tree.write("root/p/X/upper.txt");
+    tree.write("root/p/x/lower.txt");
+    tree.mkdir("root/p/x/sub");
+    // p\X goes into the ring; p\x\sub is reached by its path, as when typed.
+    ReadDirectory(app, Path("p\\X"));
+    StoreDirBuffer(app);
+    ++Side().CurrentBuffer;
+    ReadDirectory(app, Path("p\\x\\sub"));
+    GoParent(app, Side().CurrentPath);
+    EXPECT_EQ(Side().CurrentPath, Path("p\\x"));
+    EXPECT_EQ(Shown(), (Names{"sub", "lower.txt"}));
+    // Storing p\x keeps the slot of p\X, which comes back from the ring, also for a path
+    // that names it in another case.
+    StoreDirBuffer(app);
+    TakeLog();
+    Side().CurrentPath = Path("P\\X");
+    DirBufferChange(app);
+    EXPECT_FALSE(ReadFromDisk());
+    EXPECT_EQ(Shown(), Names{"upper.txt"});
+}
+
 TEST_F(Navigation, ParentAtRootsAndServers) {
     int drivePopups = 0;
     std::vector<int> networks;
