@@ -8,10 +8,10 @@
 #include "dirwindows/read_directory.h"
 #include "app/app.h"
 #include "dirwindows/drive_info.h"
-#include "platform/filesystem.h"
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
+#include "shared/paths.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -23,14 +23,6 @@ constexpr int kTextEmptyBuffer = 84;       // "<empty>"
 
 int32_t SlotCountFor(const App& app) {
     return std::clamp<int32_t>(app.Opt.BufferCount, 1, 100) + 1;
-}
-
-// Whether a slot stored under slotPath holds the directory at path: a path typed in another
-// case leads to the same one, but the host may keep two directories whose names differ only
-// in case, and each has its own listing.
-bool SlotHolds(std::string_view slotPath, std::string_view path) {
-    if (slotPath.empty() || !EqualsNoCase(slotPath, path)) return false;
-    return slotPath == path || platform::SameFile(slotPath, path);
 }
 
 // The side's ring, created on first use when start-up has not made it yet.
@@ -126,7 +118,7 @@ void StoreDirBuffer(App& app) {
     if (s.DirType != kDirTypeArchive && app.Opt.DisableDirectoryBuffering == 0) {
         std::vector<DirBuffer>& ring = Ring(app, side);
         for (DirBuffer& slot : ring) {
-            if (SlotHolds(slot.Path, s.CurrentPath)) slot.Path.clear();
+            if (!slot.Path.empty() && SameFolderPath(slot.Path, s.CurrentPath)) slot.Path.clear();
         }
         const int16_t current = CurrentSlot(app, side);
         DirBuffer& slot = ring[static_cast<size_t>(current)];
@@ -208,7 +200,7 @@ void DirBufferChange(App& app) {
     for (int32_t i = 0; i < slots && restored < 0; ++i) {
         const int32_t n = ((start - i) % slots + slots) % slots;
         const DirBuffer& slot = ring[static_cast<size_t>(n)];
-        if (!SlotHolds(slot.Path, s.CurrentPath)) continue;
+        if (slot.Path.empty() || !SameFolderPath(slot.Path, s.CurrentPath)) continue;
         if (filtered && slot.Filter != app.Opt.FilterPattern) continue;
         if (RestoreDirBuffer(app, static_cast<int16_t>(n))) restored = n;
     }

@@ -241,7 +241,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
 void SyncOtherSideIfSame(App& app) {
     SideState& a = Active(app);
     SideState& o = app.Sides[static_cast<size_t>(OtherSide(app.ActiveSide))];
-    if (!EqualsNoCase(a.CurrentPath, o.CurrentPath) || a.DirType != o.DirType || app.Opt.ReReadIfSame != 1) return;
+    if (!SameFolderPath(a.CurrentPath, o.CurrentPath) || a.DirType != o.DirType || app.Opt.ReReadIfSame != 1) return;
     o.WatchRearm = kTrue;
     if (AnySelected(o) || a.SortOrder != o.SortOrder || a.SortKey != o.SortKey || a.DirType == kDirTypeArchive ||
         o.DirType == kDirTypeArchive) {
@@ -257,10 +257,10 @@ void AnnounceFolderChange(App& app, std::string_view folder, int freshSide) {
     if (folder.empty()) return;
     for (int side = 0; side < 2; ++side) {
         SideState& s = app.Sides[static_cast<size_t>(side)];
-        if (side != freshSide && s.DirType == kDirTypeDirectory && EqualsNoCase(s.CurrentPath, folder))
+        if (side != freshSide && s.DirType == kDirTypeDirectory && SameFolderPath(s.CurrentPath, folder))
             s.ChangedOnDisk = true;
         for (DirBuffer& slot : app.DirBuffers[static_cast<size_t>(side)])
-            if (slot.DirType == kDirTypeDirectory && EqualsNoCase(slot.Path, folder)) slot.ChangedOnDisk = true;
+            if (slot.DirType == kDirTypeDirectory && SameFolderPath(slot.Path, folder)) slot.ChangedOnDisk = true;
     }
     if (app.CommandDepth == 0) ReadChangedListings(app);
 }

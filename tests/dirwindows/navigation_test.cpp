@@ -356,7 +356,9 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         const char* otherPath;
         int copies;
         bool rearmed;
+        const char* ownPath = "a";
     };
+    tree.write("root/C/c2.txt");
     const std::vector<Case> cases = {
         {"same directory", 1, false, kSortByName, "a", 1, true},
         {"same directory in another letter case", 1, false, kSortByName, "A", 1, true},
@@ -365,6 +367,7 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         {"an entry selected on the other side", 1, true, kSortByName, "a", 0, true},
         {"another sort key", 1, false, kSortBySize, "a", 0, true},
         {"another directory", 1, false, kSortByName, "c", 0, false},
+        {"another directory whose name differs only in case", 1, false, kSortByName, "c", 0, false, "C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,7 +378,7 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         if (c.otherSelected) Side().DirEntries[0].Selected = kTrue;
         Side().WatchRearm = kFalse;
         app.ActiveSide = kLeftSide;
-        ReadDirectory(app, Path("a"));
+        ReadDirectory(app, Path(c.ownPath));
         sideCopies = 0;
         app.CommandBusy = kTrue;
         mainControls.OnSideCopy = [&] {
