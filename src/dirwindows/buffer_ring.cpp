@@ -11,6 +11,7 @@
 #include "shared/window_services.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
+#include "shared/paths.h"
 #include "shared/strings.h"
 
 namespace zarvik {
@@ -117,7 +118,7 @@ void StoreDirBuffer(App& app) {
     if (s.DirType != kDirTypeArchive && app.Opt.DisableDirectoryBuffering == 0) {
         std::vector<DirBuffer>& ring = Ring(app, side);
         for (DirBuffer& slot : ring) {
-            if (!slot.Path.empty() && EqualsNoCase(slot.Path, s.CurrentPath)) slot.Path.clear();
+            if (!slot.Path.empty() && SameFolderPath(slot.Path, s.CurrentPath)) slot.Path.clear();
         }
         const int16_t current = CurrentSlot(app, side);
         DirBuffer& slot = ring[static_cast<size_t>(current)];
@@ -199,7 +200,7 @@ void DirBufferChange(App& app) {
     for (int32_t i = 0; i < slots && restored < 0; ++i) {
         const int32_t n = ((start - i) % slots + slots) % slots;
         const DirBuffer& slot = ring[static_cast<size_t>(n)];
-        if (slot.Path.empty() || !EqualsNoCase(slot.Path, s.CurrentPath)) continue;
+        if (slot.Path.empty() || !SameFolderPath(slot.Path, s.CurrentPath)) continue;
         if (filtered && slot.Filter != app.Opt.FilterPattern) continue;
         if (RestoreDirBuffer(app, static_cast<int16_t>(n))) restored = n;
     }

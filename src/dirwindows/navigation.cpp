@@ -181,6 +181,18 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
     const int32_t last = IsSet(s.SideEmpty) ? -1
                                             : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     kept.reserve(static_cast<size_t>(last + 1));
+    // A source matches its entry without regard to case, unless the host holds a name that
+    // differs from it only in case: then only the exact name is the source's entry. Such a
+    // name cannot stand before j, which the walk in step has passed.
+    auto isSource = [&](int32_t j, const std::string& source) {
+        const std::string path = JoinPath(s.CurrentPath, EntryName(app, j));
+        if (path == source) return true;
+        if (!EqualsNoCase(path, source)) return false;
+        for (int32_t k = j + 1; k <= last; ++k) {
+            if (JoinPath(s.CurrentPath, EntryName(app, k)) == source) return false;
+        }
+        return true;
+    };
     size_t i = 0;
     for (int32_t j = 0; j <= last;) {
         if (i < workList.size()) {
@@ -189,7 +201,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
                 ++i;
                 continue;
             }
-            if (EqualsNoCase(JoinPath(s.CurrentPath, EntryName(app, j)), item.Source)) {
+            if (isSource(j, item.Source)) {
                 ++i;
                 if (item.State == 0) {
                     ++j;
@@ -229,7 +241,7 @@ void ReBuildSource(App& app, std::span<const CopyListEntry> workList, bool faile
 void SyncOtherSideIfSame(App& app) {
     SideState& a = Active(app);
     SideState& o = app.Sides[static_cast<size_t>(OtherSide(app.ActiveSide))];
-    if (!EqualsNoCase(a.CurrentPath, o.CurrentPath) || a.DirType != o.DirType || app.Opt.ReReadIfSame != 1) return;
+    if (!SameFolderPath(a.CurrentPath, o.CurrentPath) || a.DirType != o.DirType || app.Opt.ReReadIfSame != 1) return;
     o.WatchRearm = kTrue;
     if (AnySelected(o) || a.SortOrder != o.SortOrder || a.SortKey != o.SortKey || a.DirType == kDirTypeArchive ||
         o.DirType == kDirTypeArchive) {
@@ -245,10 +257,10 @@ void AnnounceFolderChange(App& app, std::string_view folder, int freshSide) {
     if (folder.empty()) return;
     for (int side = 0; side < 2; ++side) {
         SideState& s = app.Sides[static_cast<size_t>(side)];
-        if (side != freshSide && s.DirType == kDirTypeDirectory && EqualsNoCase(s.CurrentPath, folder))
+        if (side != freshSide && s.DirType == kDirTypeDirectory && SameFolderPath(s.CurrentPath, folder))
             s.ChangedOnDisk = true;
         for (DirBuffer& slot : app.DirBuffers[static_cast<size_t>(side)])
-            if (slot.DirType == kDirTypeDirectory && EqualsNoCase(slot.Path, folder)) slot.ChangedOnDisk = true;
+            if (slot.DirType == kDirTypeDirectory && SameFolderPath(slot.Path, folder)) slot.ChangedOnDisk = true;
     }
     if (app.CommandDepth == 0) ReadChangedListings(app);
 }

@@ -366,10 +366,15 @@ void ToggleExplorerTreeNode(App& app, const std::string& path) {
         int32_t node = 0;
         int32_t firstChild = -1;
         int32_t end = -1;
+        // The rows hold the host's names: a path in another case finds its row, but where the
+        // host holds two folders whose names differ only in case, the exact one is the node.
+        bool exact = false;
+        for (int32_t r = 1; r <= side.LastEntry && !exact; ++r)
+            exact = side.DirEntries[static_cast<size_t>(r)].Name == path;
         for (int32_t r = 1; r <= side.LastEntry; ++r) {
             const std::string& name = side.DirEntries[static_cast<size_t>(r)].Name;
-            if (EqualsNoCase(name, path)) node = r;
-            const bool below = StartsWithNoCase(name, head);
+            if (exact ? name == path : EqualsNoCase(name, path)) node = r;
+            const bool below = exact ? name.starts_with(head) : StartsWithNoCase(name, head);
             if (firstChild < 0 && below) {
                 firstChild = r;
             } else if (firstChild >= 0 && end < 0 && !below) {

@@ -55,6 +55,11 @@ int16_t StripKeyPrefix(std::string_view rootName, std::string& key);
 // as it was. A final "\" goes, except from a drive root.
 std::string ResolvePath(App& app, std::string_view path);
 
+// Whether two paths that are equal without regard to case name one folder: a path typed in
+// another case leads to it, but the host may hold two folders whose names differ only in
+// case.
+bool SameFolderPath(std::string_view a, std::string_view b);
+
 // -1 when the resolved path names at least one existing file (wildcards allowed;
 // directories do not count), else 0.
 int16_t FileExists(App& app, std::string_view path);

@@ -136,6 +136,11 @@ int16_t CheckPathAccess(App& app, std::string_view path, int16_t connect) {
     return CheckPathAccessAt(app, path, connect, 0);
 }
 
+bool SameFolderPath(std::string_view a, std::string_view b) {
+    if (!EqualsNoCase(a, b)) return false;
+    return a == b || platform::SameFile(a, b);
+}
+
 int16_t FileExists(App& app, std::string_view path) {
     const std::string resolved = ResolvePath(app, path);
     if (resolved.empty()) return 0;

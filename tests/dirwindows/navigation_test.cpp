@@ -125,6 +125,28 @@ TEST_F(Navigation, SelectionAndCursorSurviveALeaveAndReturn) {
     EXPECT_EQ(app.DirBuffers[0][static_cast<size_t>(Side().CurrentBuffer)].Path, Path("a"));
 }
 
+TEST_F(Navigation, TheRingTellsApartFoldersWhoseNamesDifferOnlyInCase) {
+    tree.write("root/p/X/upper.txt");
+    tree.write("root/p/x/lower.txt");
+    tree.mkdir("root/p/x/sub");
+    // p\X goes into the ring; p\x\sub is reached by its path, as when typed.
+    ReadDirectory(app, Path("p\\X"));
+    StoreDirBuffer(app);
+    ++Side().CurrentBuffer;
+    ReadDirectory(app, Path("p\\x\\sub"));
+    GoParent(app, Side().CurrentPath);
+    EXPECT_EQ(Side().CurrentPath, Path("p\\x"));
+    EXPECT_EQ(Shown(), (Names{"sub", "lower.txt"}));
+    // Storing p\x keeps the slot of p\X, which comes back from the ring, also for a path
+    // that names it in another case.
+    StoreDirBuffer(app);
+    TakeLog();
+    Side().CurrentPath = Path("P\\X");
+    DirBufferChange(app);
+    EXPECT_FALSE(ReadFromDisk());
+    EXPECT_EQ(Shown(), Names{"upper.txt"});
+}
+
 TEST_F(Navigation, ParentAtRootsAndServers) {
     int drivePopups = 0;
     std::vector<int> networks;
@@ -334,7 +356,9 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         const char* otherPath;
         int copies;
         bool rearmed;
+        const char* ownPath = "a";
     };
+    tree.write("root/C/c2.txt");
     const std::vector<Case> cases = {
         {"same directory", 1, false, kSortByName, "a", 1, true},
         {"same directory in another letter case", 1, false, kSortByName, "A", 1, true},
@@ -343,6 +367,7 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         {"an entry selected on the other side", 1, true, kSortByName, "a", 0, true},
         {"another sort key", 1, false, kSortBySize, "a", 0, true},
         {"another directory", 1, false, kSortByName, "c", 0, false},
+        {"another directory whose name differs only in case", 1, false, kSortByName, "c", 0, false, "C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +378,7 @@ TEST_F(Navigation, BothWindowsOnOneDirectoryStayInStep) {
         if (c.otherSelected) Side().DirEntries[0].Selected = kTrue;
         Side().WatchRearm = kFalse;
         app.ActiveSide = kLeftSide;
-        ReadDirectory(app, Path("a"));
+        ReadDirectory(app, Path(c.ownPath));
         sideCopies = 0;
         app.CommandBusy = kTrue;
         mainControls.OnSideCopy = [&] {
@@ -472,6 +497,22 @@ TEST_F(Rebuild, ReadsTheDiskWhenThatIsTheSaferWay) {
         EXPECT_EQ(IndexOf("f20"), -1);  // what the disk says, not the work list
         EXPECT_NE(IndexOf("f21"), -1);
         tree.write("root/w/f20");
+    }
+}
+
+TEST_F(Rebuild, NamesThatDifferOnlyInCaseAreToldApart) {
+    // The host keeps both; only the one the operation finished goes, in whichever case the
+    // listing puts first.
+    for (const char* gone : {"f05", "F05"}) {
+        SCOPED_TRACE(gone);
+        tree.write("root/w/F05");
+        ReadDirectory(app, dir);
+        TakeLog();
+        ReBuildSource(app, std::vector<CopyListEntry>{Item(gone, 0)}, false);
+        EXPECT_FALSE(ReadFromDisk());
+        EXPECT_EQ(IndexOf(gone), -1);
+        EXPECT_NE(IndexOf(std::string(gone) == "f05" ? "F05" : "f05"), -1);
+        EXPECT_EQ(Side().LastEntry, 39);
     }
 }
 

@@ -212,6 +212,18 @@ TEST_F(Trees, ExplorerTreeOpensAndClosesNodes) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-A", "      +-B"}));
 }
 
+TEST_F(Trees, ExplorerTreeTellsApartFoldersWhoseNamesDifferOnlyInCase) {
+    Make({"X/upper", "x/lower"});
+    Toggle("T:\\t");
+    Toggle("T:\\t\\X");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-X", "      | +-upper", "      +-x"}));
+    Toggle("T:\\t\\x");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"T:\\t", "      +-X", "      | +-upper", "      +-x", "        +-lower"}));
+    Toggle("T:\\t\\X");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "      +-X", "      +-x", "        +-lower"}));
+}
+
 TEST_F(Trees, ExplorerTreeFilesFollowTheBoxesAndTheFilter) {
     Make({"d"});
     tree.write("t/a.txt", "123");
