@@ -29,24 +29,6 @@ bool ProportionalRows(const App& app) {
     return app.Opt.AutoSenseNameLength == 1 && IsSet(app.ProportionalFont);
 }
 
-// A name here may hold a line break or a tab, which a row label would break its line at or
-// widen to a tab stop, losing the rest of the row. Each control character shows as its
-// picture (U+2400 and on, U+2421 for DEL), which takes the one column the row counts for it.
-std::string VisibleControls(std::string text) {
-    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-    if (std::none_of(text.begin(), text.end(), control)) return text;
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (!control(c)) {
-            out += c;
-            continue;
-        }
-        out += ui::EncodeUtf8(c == 0x7F ? 0x2421 : 0x2400 + static_cast<unsigned char>(c));
-    }
-    return out;
-}
-
 // Code points, not bytes, are the characters of a row.
 std::string DropFront(std::string_view text, int32_t count) {
     if (count <= 0) return std::string(text);
@@ -193,10 +175,10 @@ int32_t DrawRows(App& app, int side, int32_t top) {
         if (o.EnableKSeparators == 1) size = FormatNumberText(size);
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
-                label.SetCaption(
-                    FitProportionalLine(app, side, VisibleControls(EntryLine(entry)), " ", " ", across, blankWidth));
+                label.SetCaption(FitProportionalLine(app, side, ui::ControlPictures(EntryLine(entry)), " ", " ",
+                                                     across, blankWidth));
             else
-                label.SetCaption(FitProportionalLine(app, side, VisibleControls(entry.Name), size,
+                label.SetCaption(FitProportionalLine(app, side, ui::ControlPictures(entry.Name), size,
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
                                                      across, blankWidth));
         } else {
@@ -205,7 +187,7 @@ int32_t DrawRows(App& app, int side, int32_t top) {
             widest = std::max(widest, ui::CodePointCount(line));
             const std::string_view shown = std::string_view(line).substr(ui::ByteOffsetOfColumn(line, across));
             const size_t end = ui::ByteOffsetOfColumn(shown, s.CharsPerRow);
-            label.SetCaption(VisibleControls(std::string(shown.substr(0, end))));
+            label.SetCaption(ui::ControlPictures(std::string(shown.substr(0, end))));
         }
         label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
 
