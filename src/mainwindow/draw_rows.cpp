@@ -175,9 +175,10 @@ int32_t DrawRows(App& app, int side, int32_t top) {
         if (o.EnableKSeparators == 1) size = FormatNumberText(size);
         if (proportional) {
             if (s.DirType == kDirTypeExplorerTree)
-                label.SetCaption(FitProportionalLine(app, side, EntryLine(entry), " ", " ", across, blankWidth));
+                label.SetCaption(FitProportionalLine(app, side, ui::ControlPictures(EntryLine(entry)), " ", " ",
+                                                     across, blankWidth));
             else
-                label.SetCaption(FitProportionalLine(app, side, entry.Name, size,
+                label.SetCaption(FitProportionalLine(app, side, ui::ControlPictures(entry.Name), size,
                                                      std::string(entry.AttribText()) + " " + DateTimeText(entry.Date),
                                                      across, blankWidth));
         } else {
@@ -185,7 +186,8 @@ int32_t DrawRows(App& app, int side, int32_t top) {
             const std::string line = EntryLine(entry);
             widest = std::max(widest, ui::CodePointCount(line));
             const std::string_view shown = std::string_view(line).substr(ui::ByteOffsetOfColumn(line, across));
-            label.SetCaption(std::string(shown.substr(0, ui::ByteOffsetOfColumn(shown, s.CharsPerRow))));
+            const size_t end = ui::ByteOffsetOfColumn(shown, s.CharsPerRow);
+            label.SetCaption(ui::ControlPictures(std::string(shown.substr(0, end))));
         }
         label.SetToolTipText(o.NoTooltipsInDirWindow != 0 ? std::string() : entry.Name + "    " + size);
 

@@ -19,6 +19,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/dialog_look.h"
+#include "ui/text_util.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -149,8 +150,8 @@ void FormFileInfo::ShowNextEntry() {
     LabelFileType.SetCaption(l.Text(kTextNotAvailable));
     LabelFTProgram.SetCaption("");
     LabelWinProgram.SetCaption("");
-    LabelInfoName.SetCaption(name);
-    LabelInfoPath.SetCaption(directory);
+    LabelInfoName.SetCaption(ui::ControlPictures(name));
+    LabelInfoPath.SetCaption(ui::ControlPictures(directory));
     LabelInfoPath.SetAlignment(name.size() > kLongName ? ui::Alignment::Right : ui::Alignment::Center);
 
     const bool isDirectory =

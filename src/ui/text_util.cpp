@@ -1,5 +1,7 @@
 #include "ui/text_util.h"
 
+#include <algorithm>
+
 namespace zarvik::ui {
 
 namespace {
@@ -127,6 +129,20 @@ int DisplayColumns(std::string_view s) {
         columns += ColumnsOf(DecodeUtf8(s, pos));
     }
     return columns;
+}
+
+std::string ControlPictures(std::string text) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (control(c))
+            out += EncodeUtf8(c == 0x7F ? 0x2421 : 0x2400 + static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace zarvik::ui

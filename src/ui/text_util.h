@@ -21,4 +21,9 @@ int DisplayColumns(std::string_view s);
 // take none stay with the character before them).
 size_t ByteOffsetOfColumn(std::string_view s, int columns);
 
+// A name here may hold a line break or a tab, at which a one-line label would break its line
+// or jump to a tab stop, losing the rest of the line. Each control character becomes its
+// picture (U+2400 and on, U+2421 for DEL), one column wide as the character it stands for.
+std::string ControlPictures(std::string text);
+
 }  // namespace zarvik::ui

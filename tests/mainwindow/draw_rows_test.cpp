@@ -123,6 +123,27 @@ TEST_F(RowColors, WideCharactersTakeTwoColumnsOfTheRow) {
     EXPECT_EQ(Row(0, 1).Caption(), ".txt ");
 }
 
+// A name may hold a line break or a tab on this system. The row label would break its line
+// there or jump to a tab stop, so the rest of the name and the size were gone; each control
+// character shows as its visible picture in the one column the row gives it.
+TEST_F(RowColors, ControlCharactersOfANameShowAsPicturesInTheirColumn) {
+    Fill(0, {{"new\nline.txt", false, false, 10},
+             {"newXline.txt", false, false, 10},
+             {"tab\tname\x7F.txt", false, false, 20},
+             {"tabXnameX.txt", false, false, 20}});
+    app.VisibleRows = 4;
+    app.Sides[0].CharsPerRow = 40;
+    auto marked = [](std::string line, std::initializer_list<const char*> pictures) {
+        for (const char* picture : pictures) line.replace(line.find('X'), 1, picture);
+        return line;
+    };
+    DrawRows(app, app.ActiveSide, 0);
+    EXPECT_EQ(Row(0, 0).Caption(), marked(Row(0, 1).Caption(), {"\u240A"}));
+    EXPECT_EQ(Row(0, 2).Caption(), marked(Row(0, 3).Caption(), {"\u2409", "\u2421"}));
+    // The name itself is kept for every other use.
+    EXPECT_EQ(app.Sides[0].DirEntries[0].Name, "new\nline.txt");
+}
+
 TEST_F(RowColors, TheRecountMarkRebuildsTheStatusLineOnce) {
     app.SelectionChanged = kTrue;
     app.Sides[0].TotalBytes = 150;

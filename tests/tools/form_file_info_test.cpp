@@ -118,6 +118,18 @@ TEST_F(FileInfoWindow, NextStepsThroughTheSelectionThenShowsTheDirectory) {
     for (const char* name : {"one.txt", "two.txt", "three.txt", "left.txt"}) EXPECT_FALSE(Selected(name)) << name;
 }
 
+// A name line is one line: a line break in the name had cut it there, and the rest was not to
+// be seen. The file itself is still found and measured under its real name.
+TEST_F(FileInfoWindow, ALineBreakInTheNameShowsAsItsPicture) {
+    dir.write("data/new\nline.txt", "1234");
+    ReadSides();
+    Select({"new\nline.txt"});
+    const std::vector<Shown> shown = Run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Name, "new\u240Aline.txt");
+    EXPECT_EQ(shown[0].Length, "4 Bytes");
+}
+
 TEST_F(FileInfoWindow, FilterShowsInTheCaptionAndLimitsTheCount) {
     dir.write("data/keep.txt", "1234");
     dir.write("data/sub/also.txt", "12");
