@@ -278,7 +278,7 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         found = nullptr;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         FileCallFailed(app, window, path, error);
-        if (window == nullptr || !IsSet(window->RetryRequested) || error.Number != 75) return kKillFailed;
+        if (window == nullptr || !IsSet(window->RetryRequested)) return kKillFailed;
     }
 }
 
@@ -346,6 +346,11 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
             op.CancelAll = kTrue;
         }
     }
+}
+
+bool RepeatFailedStep(FormCopy& window, const RunTimeError& error) {
+    if (IsSet(window.RetryRequested)) return true;
+    return error.Number == 71 && !IsSet(window.Operation().CancelAll) && !IsSet(window.Application().SkipCurrent);
 }
 
 std::string MakeValidDosName(App& app, std::string_view name) {
