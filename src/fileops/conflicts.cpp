@@ -149,8 +149,9 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
             return -1;
         }
         if (same) return skipSelf ? -1 : 0;
-        KillFile(app, context, target, window);
-        return 0;
+        // A read-only file the user keeps is not written over either, which root's write
+        // would do. A deletion that failed has been reported, and the write is tried.
+        return KillFile(app, context, target, window) == kKillKeptReadOnly ? -1 : 0;
     }
 }
 
