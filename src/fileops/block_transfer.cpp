@@ -383,10 +383,7 @@ std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const 
         }
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         HandleFileError(window, error);
-        const bool retry = error.Number == 75 ? IsSet(window.RetryRequested)
-                                              : error.Number == 71 && !IsSet(window.Operation().CancelAll) &&
-                                                    !IsSet(app.SkipCurrent);
-        if (!retry) {
+        if (!RepeatFailedStep(window, error)) {
             app.SkipCurrent = kTrue;
             return nullptr;
         }

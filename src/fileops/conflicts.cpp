@@ -149,8 +149,9 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
             return -1;
         }
         if (same) return skipSelf ? -1 : 0;
-        KillFile(app, context, target, window);
-        return 0;
+        // A read-only file the user keeps is not written over either, which root's write
+        // would do. A deletion that failed has been reported, and the write is tried.
+        return KillFile(app, context, target, window) == kKillKeptReadOnly ? -1 : 0;
     }
 }
 
@@ -278,7 +279,7 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         found = nullptr;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         FileCallFailed(app, window, path, error);
-        if (window == nullptr || !IsSet(window->RetryRequested) || error.Number != 75) return kKillFailed;
+        if (window == nullptr || !IsSet(window->RetryRequested)) return kKillFailed;
     }
 }
 
@@ -346,6 +347,11 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
             op.CancelAll = kTrue;
         }
     }
+}
+
+bool RepeatFailedStep(FormCopy& window, const RunTimeError& error) {
+    if (IsSet(window.RetryRequested)) return true;
+    return error.Number == 71 && !IsSet(window.Operation().CancelAll) && !IsSet(window.Application().SkipCurrent);
 }
 
 std::string MakeValidDosName(App& app, std::string_view name) {

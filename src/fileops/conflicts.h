@@ -72,6 +72,11 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
 // `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.
 void HandleFileError(FormCopy& window, const RunTimeError& error);
 
+// After HandleFileError: whether the failed step is to run again. The user answered Yes to
+// the question that offers a retry (whichever error brought it: a permission the host denies
+// may be granted meanwhile), or a drive that was not ready may be ready now.
+bool RepeatFailedStep(FormCopy& window, const RunTimeError& error);
+
 // A name Windows would accept: device names get a leading "_", forbidden characters "#".
 std::string MakeValidDosName(App& app, std::string_view name);
 

@@ -421,16 +421,11 @@ private:
             }
             const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
             HandleFileError(w_, error);
-            if (!RetryAfter(error)) {
+            if (!RepeatFailedStep(w_, error)) {
                 Skip();
                 return nullptr;
             }
         }
-    }
-
-    bool RetryAfter(const RunTimeError& error) const {
-        if (error.Number == 75) return IsSet(w_.RetryRequested);
-        return error.Number == 71 && !IsSet(op_.CancelAll) && !Skipping();
     }
 
     // An existing target: a directory is never written over; a file is replaced, skipped or,

@@ -119,11 +119,8 @@ bool ChangeWithRetries(FormCopy& window, const std::function<bool()>& change) {
         if (change()) return true;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
         HandleFileError(window, error);
-        // A retry the user asked for, or a drive that may be ready now, is tried again; an
-        // answer that skips or cancels leaves the entry.
-        const bool again = IsSet(window.RetryRequested) ||
-                           (error.Number == 71 && !IsSet(window.Operation().CancelAll) && !IsSet(app.SkipCurrent));
-        if (!again) {
+        // An answer that skips or cancels leaves the entry.
+        if (!RepeatFailedStep(window, error)) {
             app.SkipCurrent = kTrue;
             return false;
         }

@@ -154,7 +154,8 @@ TEST_F(ConflictTest, AReadOnlyTargetOutsideAnOperationIsAskedAbout) {
     ASSERT_TRUE(platform::SetFileAttributes("D:\\ro.txt", platform::kAttrReadOnly));
     requester.Answers = {{kRequestOk, "D:\\ro.txt"}, {kRequestNo, ""}};
     app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
-    app.FileOps->CheckOverwrite("D:\\ro.txt");
+    // No keeps the file: the caller is not to write over it either (root could).
+    EXPECT_EQ(app.FileOps->CheckOverwrite("D:\\ro.txt"), -1);
     EXPECT_EQ(requester.Types, (std::vector<int16_t>{21, 23}));
     EXPECT_TRUE(std::filesystem::exists(tree.path() / "dst/ro.txt"));
 

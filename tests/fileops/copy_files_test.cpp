@@ -448,6 +448,31 @@ TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
     EXPECT_FALSE(Exists("src/c2"));
 }
 
+// A target the host refuses to open (permission denied) brings the question with a retry:
+// Yes opens it again, OK skips the file. Both with the plain access, whose errors ask.
+TEST_F(CopyTest, YesToTheRetryQuestionTriesTheTargetAgain) {
+    app.Opt.DoNotUseDllToAccessFiles = 1;
+    constexpr int16_t kErrorWithRetry = 24;
+    for (const int16_t answer : {kRequestYes, kRequestOk}) {
+        SCOPED_TRACE(answer);
+        tree.write("src/a", "data");
+        std::filesystem::remove(tree.path() / "dst/a");
+        int denied = 0;
+        Faults deny;
+        deny.DenyOpen = true;
+        window.Form().OpenFile = FaultyOpener([&](std::string_view path) {
+            return path == "D:\\a" && denied++ == 0 ? deny : Faults{};
+        });
+        requester.Types.clear();
+        requester.Answers = {{answer, ""}};
+        auto op = RunJobs("Copy", {File("a")});
+        EXPECT_EQ(requester.Types, std::vector<int16_t>{kErrorWithRetry});
+        const bool retried = answer == kRequestYes;
+        EXPECT_EQ(Read("dst/a"), retried ? "data" : "");
+        EXPECT_EQ(op->RunningCopyList[0].State, retried ? 0 : kStateSkipped);
+    }
+}
+
 // A copy cancelled halfway says that it was cancelled and counts the files and bytes it
 // copied, in its statistics line and in the question that offers the results.
 TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
@@ -241,6 +243,44 @@ TEST_F(DeleteTest, AFailedUnlinkIsAFailure) {
     EXPECT_EQ(KillFile(app, context, path), kKillFailed);
     EXPECT_TRUE(IsSet(app.SkipCurrent));
     EXPECT_TRUE(std::filesystem::is_directory(tree.path() / "src/dir"));
+}
+
+// A file whose directory refuses the unlink (permission denied) brings the question with a
+// retry: Yes, once the directory lets go, deletes it; OK keeps it, listed as skipped.
+TEST_F(DeleteTest, YesToTheRetryQuestionDeletesTheFileAgain) {
+    const std::filesystem::path dir = tree.path() / "src/d";
+    // Root passes every permission: the directory is made immutable for it instead.
+    const bool root = ::geteuid() == 0;
+    const auto lock = [&](bool on) {
+        if (root) {
+            const std::string flag = on ? "+i" : "-i";
+            return std::system(("chattr " + flag + " '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
+        }
+        std::filesystem::permissions(dir, on ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                                             : std::filesystem::perms::owner_all);
+        return true;
+    };
+    for (const int16_t answer : {kRequestYes, kRequestOk}) {
+        SCOPED_TRACE(answer);
+        tree.write("src/d/f", "f");
+        if (!lock(true)) GTEST_SKIP() << "cannot lock a directory here";
+        struct Unlock {
+            std::function<bool(bool)> Lock;
+            ~Unlock() { Lock(false); }
+        } unlock{lock};
+        requester.Types.clear();
+        // Confirm, delete the full directory, then the answer to the error.
+        requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {answer, ""}};
+        requester.OnShow = [&] {
+            if (requester.Types.size() == 2) lock(false);
+        };
+        app.Answers.DeleteConfirmed = kFalse;
+        DeleteSelected(&InternalDelete, {"d"});
+        EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 22, 24}));
+        const bool retried = answer == kRequestYes;
+        EXPECT_EQ(Exists("src/d"), !retried);
+        EXPECT_EQ(StateOf("S:\\d\\f"), retried ? 0 : kStateSkipped);
+    }
 }
 
 // The quick delete asks about read-only files only, answers living for the command.
