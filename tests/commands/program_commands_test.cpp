@@ -93,6 +93,24 @@ TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileW
     EXPECT_EQ(RebuildCommandLine("cat !a  x", TempPath), "cat '" + HostOf("a") + "'  x ");
 }
 
+// The directory is the active side's exactly: a name that ends in a blank or holds shell
+// syntax changes into it and into no other.
+TEST_F(ProgramCommands, EnterCommandlineChangesIntoTheActiveDirectoryWhateverItsName) {
+    const std::string tool = RecordingScript("tool.sh", "args.txt");
+    app.CmdLinePause = 0;
+    app.CmdLineWait = 1;
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    Tmp.mkdir("left/dir");
+    std::string expected;
+    for (const std::string name : {"dir ", "dir\t", "a;b $(x)"}) {
+        Tmp.mkdir("left/" + name);
+        SetPath(0, TempPath + "\\left\\" + name);
+        RunWith(73, tool + " \"$(pwd)\"");
+        expected += HostOf("left/" + name) + "\n";
+    }
+    EXPECT_EQ(Read(HostOf("args.txt")), expected);
+}
+
 TEST_F(ProgramCommands, MessageCancelStopsTheRestOfTheCommand) {
     Windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {
         Host.Messages.push_back(r.Prompt);
