@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "commands/batch_files.h"
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -107,7 +108,10 @@ void EnterCommandline(App& app, int16_t /*index*/) {
                                    RebuildCommandLine(line, path)};
     if (app.CmdLinePause == 1) lines.emplace_back("pause");
     lines.push_back("attrib -h " + MarkArgument(JoinPath(app.Opt.TempDir, name + ".ind")));
-    app.ExternalCommands->WriteTempBatchFile(name, lines);
+    if (!app.ExternalCommands->WriteTempBatchFile(name, lines)) {
+        MessageBox(app, BatchNotWritten(app, name));
+        return;
+    }
     app.CommandWaits = app.CmdLineWait == 1 ? kTrue : kFalse;
     app.ExternalCommands->RunBatchFile(JoinPath(app.Opt.TempDir, name + ".bat"), name, kStyleNormalFocus);
 }
