@@ -68,12 +68,20 @@ bool NonEmptyFile(std::string_view path) {
     return info && !(info->Attributes & platform::kAttrDirectory) && info->Size > 0;
 }
 
-// The first word of a command line, its quotes dropped.
+// The first word of a command line as the shell reads it: its quotes dropped, and the
+// character after a backslash taken as it stands (a quoted path holding a "'" goes on as
+// "'\''").
 std::string FirstWord(std::string_view command) {
     std::string word;
     char quote = 0;
-    for (char c : TrimCommand(command)) {
-        if (quote != 0) {
+    const std::string_view text = TrimCommand(command);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool escapes = c == '\\' && i + 1 < text.size() && quote != '\'' &&
+                             (quote == 0 || std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos);
+        if (escapes) {
+            word += text[++i];
+        } else if (quote != 0) {
             if (c == quote)
                 quote = 0;
             else
