@@ -282,8 +282,12 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
                                                                     : ArchiverSwitches(app, type);
     CommandLineBuilder line;
     // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
+    // Where the archiver knows "--", the members follow it: a member whose name begins with
+    // "-" is then given as it is stored, which "./" in front would no longer match.
+    const std::string endOfSwitches =
+        shape != ProgramLine::SharedByName ? "" : switches.ends_with(' ') ? "-- " : " -- ";
     line.Start(shape == ProgramLine::EachMemberToFolder ? program + " " + MarkArgument(v.ArchiveFile) + " "
-                           : program + switches + MarkArgument(v.ArchiveFile) + " ");
+                           : program + switches + endOfSwitches + MarkArgument(v.ArchiveFile) + " ");
     const std::string prefix = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
     const bool ownLines = shape != ProgramLine::Shared && shape != ProgramLine::SharedByName;
     bool any = false;

@@ -68,12 +68,20 @@ bool NonEmptyFile(std::string_view path) {
     return info && !(info->Attributes & platform::kAttrDirectory) && info->Size > 0;
 }
 
-// The first word of a command line, its quotes dropped.
+// The first word of a command line as the shell reads it: its quotes dropped, and the
+// character after a backslash taken as it stands (a quoted path holding a "'" goes on as
+// "'\''").
 std::string FirstWord(std::string_view command) {
     std::string word;
     char quote = 0;
-    for (char c : TrimCommand(command)) {
-        if (quote != 0) {
+    const std::string_view text = TrimCommand(command);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool escapes = c == '\\' && i + 1 < text.size() && quote != '\'' &&
+                             (quote == 0 || std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos);
+        if (escapes) {
+            word += text[++i];
+        } else if (quote != 0) {
             if (c == quote)
                 quote = 0;
             else
@@ -90,6 +98,10 @@ std::string FirstWord(std::string_view command) {
 }
 
 }  // namespace
+
+std::string BatchNotWritten(const App& app, std::string_view name) {
+    return "The batch file " + BatchPath(app, name) + " could not be written";
+}
 
 int32_t BatchNumberAt(double timeOfDay) {
     const double day = timeOfDay / 86400.0 * 10.0;
@@ -154,7 +166,13 @@ bool ExternalCommandsProvider::WriteTempBatchFile(std::string_view name, const s
     if (!batch.Open(BatchPath(app_, name), platform::File::Mode::CreateAlways, platform::File::Links::Refuse))
         return false;
     const std::string script = BatchScriptOf(lines);
-    return batch.Write(script.data(), script.size()) == static_cast<int64_t>(script.size());
+    if (batch.Write(script.data(), script.size()) == static_cast<int64_t>(script.size())) return true;
+    // A batch the disk took only in part would run its first lines without the rest, and its
+    // last one cut off anywhere: it goes, and its marker shows that nothing runs.
+    batch.Close();
+    platform::DeleteFile(BatchPath(app_, name));
+    platform::SetFileAttributes(MarkerPath(app_, name), platform::kAttrNormal);
+    return false;
 }
 
 std::optional<platform::ChildProcess> ExternalCommandsProvider::Start(std::vector<std::string> argv,
@@ -233,7 +251,8 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     const auto hostScript = platform::ToHostPath(batchPath);
     BatchRun run;
     bool quiet = style == kStyleMinimizedNoFocus;
-    const bool startable = hostScript && platform::FindProgram(comspec);
+    // A batch that is not there (it could not be written whole) is not started.
+    const bool startable = hostScript && platform::PathExists(batchPath) && platform::FindProgram(comspec);
     if (startable && !quiet) {
         if (const auto terminal = platform::TerminalCommand()) {
             if (const auto failure = StartInTerminal(*terminal, comspec, *hostScript, name, run)) {
@@ -347,16 +366,20 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
 
     const auto runBatch = [&](const std::vector<std::string>& commandLines, Flag waits) {
         const std::string name = CreateTempBatchFile();
-        if (name.empty()) return;
+        if (name.empty()) return true;
         const std::string markerLine = "attrib -h " + MarkArgument(MarkerPath(app_, name));
         std::vector<std::string> lines(list.begin(), list.begin() + 3);
         if (flags & kButtonClearHiddenAtOnce) lines.push_back(markerLine);
         lines.insert(lines.end(), commandLines.begin(), commandLines.end());
         if (IsSet(pause) || archive) lines.emplace_back("PAUSE");
         lines.push_back(markerLine);
-        WriteTempBatchFile(name, lines);
+        if (!WriteTempBatchFile(name, lines)) {
+            MessageBox(app_, BatchNotWritten(app_, name));
+            return false;
+        }
         app_.CommandWaits = waits;
         RunBatchFile(BatchPath(app_, name), name, style);
+        return true;
     };
 
     const std::vector<BatchStep> steps = SplitCommandList(list);
@@ -366,7 +389,8 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
         const BatchStep& step = steps[i];
         if (!step.Internal) {
             const bool last = i + 1 == steps.size();
-            runBatch(step.Lines, !last || (flags & kButtonWait) || archive ? kTrue : kFalse);
+            // What follows a batch that could not run is left out as well.
+            if (!runBatch(step.Lines, !last || (flags & kButtonWait) || archive ? kTrue : kFalse)) break;
             continue;
         }
         // An internal command runs nested inside the one that runs the list.

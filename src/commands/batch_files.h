@@ -19,6 +19,9 @@ class FormForce;
 // advancing about 11.6 per second.
 int32_t BatchNumberAt(double timeOfDay);
 
+// What the user is told when the batch of the name could not be written whole.
+std::string BatchNotWritten(const App& app, std::string_view name);
+
 // How the output list's command lines (from index 3 on) fall into batches and internal
 // commands: each step is a batch of plain lines or one "*!" line.
 struct BatchStep {

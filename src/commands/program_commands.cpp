@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "commands/batch_files.h"
 #include "commands/dispatch_steps.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
@@ -18,6 +19,7 @@
 #include "shared/strings.h"
 #include "shared/utf8_text.h"
 #include "shared/line_reader.h"
+#include "shared/marked_arguments.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -100,11 +102,16 @@ void EnterCommandline(App& app, int16_t /*index*/) {
     const std::string& path = Active(app).CurrentPath;
     const std::string name = app.ExternalCommands->CreateTempBatchFile();
     if (name.empty()) return;
-    std::vector<std::string> lines{"echo off", path.substr(0, 1) + ":", "cd " + path,
+    // The paths go as arguments: as plain text a blank at the end of a name was cut off, and
+    // the line ran in another directory.
+    std::vector<std::string> lines{"echo off", path.substr(0, 1) + ":", "cd " + MarkArgument(path),
                                    RebuildCommandLine(line, path)};
     if (app.CmdLinePause == 1) lines.emplace_back("pause");
-    lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, name + ".ind"));
-    app.ExternalCommands->WriteTempBatchFile(name, lines);
+    lines.push_back("attrib -h " + MarkArgument(JoinPath(app.Opt.TempDir, name + ".ind")));
+    if (!app.ExternalCommands->WriteTempBatchFile(name, lines)) {
+        MessageBox(app, BatchNotWritten(app, name));
+        return;
+    }
     app.CommandWaits = app.CmdLineWait == 1 ? kTrue : kFalse;
     app.ExternalCommands->RunBatchFile(JoinPath(app.Opt.TempDir, name + ".bat"), name, kStyleNormalFocus);
 }

@@ -71,8 +71,8 @@ private:
     // ---- values
 
     std::string Variable(const std::string& value) const { return "zarvik_" + std::to_string(names_.at(value)); }
-    std::string Reference(std::string_view raw) {
-        const std::string value = HostValue(raw);
+    std::string Reference(std::string_view raw, bool afterOptions = false) {
+        const std::string value = HostValue(raw, afterOptions);
         if (names_.try_emplace(value, names_.size() + 1).second) values_.push_back(value);
         return "${" + Variable(value) + "}";
     }
@@ -157,6 +157,7 @@ private:
         const size_t depth = stack_.size();
         continued_ = false;
         wordStart_ = true;
+        optionsEnded_ = false;
         bool afterValue = false;
         ForEachSegment(marked, [&](std::string_view text, bool argument) {
             if (argument) {
@@ -205,7 +206,7 @@ private:
     }
 
     void Value(std::string_view value, std::string& out) {
-        const std::string reference = Reference(value);
+        const std::string reference = Reference(value, optionsEnded_);
         wordStart_ = false;
         if (comment_) {
             out += "\"" + reference + "\"";
@@ -251,6 +252,8 @@ private:
                 escaped_ = true;
                 continue;
             }
+            // A command inside or after a substitution has options of its own.
+            if ((c == '$' && next == '(') || c == '`') optionsEnded_ = false;
             if (c == '$' && next == '(') {
                 out += "$(";
                 ++i;
@@ -280,6 +283,16 @@ private:
                 out += c;
                 continue;
             }
+            // A "--" word ends the options of its command: a name after it needs no "./". (A
+            // value right after the dashes would make one word with them.)
+            if (c == '-' && next == '-' && wordStart_ && i + 2 < text.size() && IsBlank(text[i + 2])) {
+                out += "--";
+                ++i;
+                optionsEnded_ = true;
+                wordStart_ = false;
+                continue;
+            }
+            if (std::string_view(";&|()").find(c) != std::string_view::npos) optionsEnded_ = false;
             if (c == '<' && next == '<' && (i + 2 >= text.size() || text[i + 2] != '<')) {
                 i = HereDocumentOperator(text, i, out);
                 wordStart_ = false;
@@ -400,12 +413,13 @@ private:
     bool continued_ = false;  // the line before ended in a backslash
     bool comment_ = false;
     bool wordStart_ = true;
+    bool optionsEnded_ = false;  // the command has had its "--"
     int hereDocuments_ = 0;
 };
 
 }  // namespace
 
-std::string HostValue(std::string_view value) {
+std::string HostValue(std::string_view value, bool afterOptions) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if ((value.size() > 1 && value[1] == ':') || value.starts_with("\\\\")) {
         if (const auto host = platform::ToHostPath(value)) return *host;
@@ -419,7 +433,7 @@ std::string HostValue(std::string_view value) {
         host += '/';
         start = slash + 1;
     }
-    if (host.starts_with('-')) host.insert(0, "./");
+    if (host.starts_with('-') && !afterOptions) host.insert(0, "./");
     return host;
 }
 

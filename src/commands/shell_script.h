@@ -23,7 +23,8 @@ std::string BatchScriptOf(const std::vector<std::string>& markedLines);
 
 // A value as the script hands it over: its quotes dropped, a full path on its drive, a
 // relative name with "/" between its parts; a name that begins with "-" is given as
-// "./-..." so that no program reads it as an option.
-std::string HostValue(std::string_view value);
+// "./-..." so that no program reads it as an option, but after a "--" of its command, which
+// ends the options already (an archive member keeps its own name there).
+std::string HostValue(std::string_view value, bool afterOptions = false);
 
 }  // namespace zarvik

@@ -533,6 +533,20 @@ TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
     EXPECT_EQ(FilesBelow(dir.path() / "base"), ExtractedBy("7z x '" + (dir.path() / "pack.7z").string() + "'"));
 }
 
+// A member whose name begins with "-" comes out as itself: the archiver reads it as no switch
+// and takes it as the name it has in the archive.
+TEST_F(MemberExtraction, SevenZipMembersNamedLikeSwitchesComeOut) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    dir.write("src/-n", "dash\n");
+    dir.write("src/-r", "switch\n");
+    ASSERT_TRUE(Make("7z a ../dash.7z -- -n -r top.txt"));
+    Show("dash.7z");
+    Select({"-n", "top.txt"});
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+    EXPECT_EQ(FilesBelow(dir.path() / "base"),
+              (std::map<std::string, std::string>{{"-n", "dash\n"}, {"top.txt", "top\n"}}));
+}
+
 // Through Debian's 7z each selected row brings itself and, for a folder, all below it, an
 // empty folder too, with the archive's times; a name chosen at the top never brings a member
 // of that name from below.
@@ -851,7 +865,8 @@ TEST_F(ArchiverLines, ALongSelectionIsSplitAndEachLineRepeatsTheHead) {
     for (int i = 0; i < 12; ++i) names.push_back("member-with-a-long-name-" + std::to_string(i) + ".txt");
     Rows("7Z", names);
     const std::vector<std::string> lines = Visible("7Z");
-    const std::string head = ProgramWord("7Z") + " x -y T:\\arc\\pack.7Z ";  // "-r" is left out for 7z
+    // "-r" is left out for 7z; the members follow the end of the switches.
+    const std::string head = ProgramWord("7Z") + " x -y -- T:\\arc\\pack.7Z ";
     ASSERT_GT(lines.size(), 4u);
     std::string all;
     for (size_t i = 3; i < lines.size(); ++i) {

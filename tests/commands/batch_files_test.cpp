@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -282,6 +285,27 @@ TEST_F(Batches, AStartThatFailsIsReportedAndLeavesTheMarkerVisible) {
     platform::SetEnv("COMSPEC", "/bin/sh");
     EXPECT_FALSE(ran);
     EXPECT_FALSE(Hidden(Marker(name)));
+}
+
+// A batch that the disk took only in part (full, or over a size limit) never runs: its first
+// lines would run without the rest, and its last line cut off in the middle.
+TEST_F(Batches, ABatchNotWrittenWholeDoesNotRun) {
+    ListLines = {"echo off", "C:", "cd " + TempPath + "\\left", "touch ran.txt", "# " + std::string(100000, 'x')};
+    app.Opt.Buttons[1][0].Flags = 0x200 | 0x2;  // invisible, wait
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Runner().RunCommandBatch(1, 0);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_FALSE(fs::exists(HostOf("left/ran.txt")));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].starts_with("The batch file ")) << Host.Messages[0];
+    for (const auto& entry : fs::directory_iterator(HostOf("temp")))
+        EXPECT_NE(entry.path().extension(), ".bat") << entry.path();
 }
 
 TEST_F(Batches, TextGoesIntoTheListLineByLine) {

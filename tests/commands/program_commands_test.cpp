@@ -50,6 +50,23 @@ TEST_F(ProgramCommands, TheViewerGetsTheSelectedFilesHostPath) {
     EXPECT_EQ(Host.Messages, (std::vector<std::string>{app.Language.Text(6)}));
 }
 
+// The program's path is checked as the shell reads it: a folder whose name holds a quote or a
+// backslash does not keep it from starting.
+TEST_F(ProgramCommands, TheViewerStartsFromAFolderWhoseNameHoldsQuotes) {
+    for (const std::string folder : {"it's", "say \"hi\"", "back\\slash"}) {
+        Tmp.mkdir(folder);
+        const std::string viewer = RecordingScript(folder + "/viewer.sh", "args.txt");
+        app.Opt.CommandPaths[1] = *platform::FromHostPath(viewer);
+        Tmp.write("left/a.txt", "x");
+        SetListing(0, {{"a.txt", true}});
+        ExecuteCommand(app, 11, 0);
+        EXPECT_TRUE(AppearsSoon(HostOf("args.txt"))) << folder;
+        fs::remove(HostOf("args.txt"));
+        EXPECT_TRUE(Host.Messages.empty()) << folder;
+        Host.Messages.clear();
+    }
+}
+
 // With no viewer or editor set, the file opens as a double click opens it: with the desktop's
 // opener, and where the desktop has no program for it, a message says so. The empty path names
 // no program (the directory the program runs in least of all).
@@ -91,6 +108,24 @@ TEST_F(ProgramCommands, EnterCommandlineRunsTheLineInTheActiveDirectoryWithFileW
                            [](const std::string& s) { return s.starts_with("No terminal program is installed"); }),
               Host.Status.end());
     EXPECT_EQ(RebuildCommandLine("cat !a  x", TempPath), "cat '" + HostOf("a") + "'  x ");
+}
+
+// The directory is the active side's exactly: a name that ends in a blank or holds shell
+// syntax changes into it and into no other.
+TEST_F(ProgramCommands, EnterCommandlineChangesIntoTheActiveDirectoryWhateverItsName) {
+    const std::string tool = RecordingScript("tool.sh", "args.txt");
+    app.CmdLinePause = 0;
+    app.CmdLineWait = 1;
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    Tmp.mkdir("left/dir");
+    std::string expected;
+    for (const std::string name : {"dir ", "dir\t", "a;b $(x)"}) {
+        Tmp.mkdir("left/" + name);
+        SetPath(0, TempPath + "\\left\\" + name);
+        RunWith(73, tool + " \"$(pwd)\"");
+        expected += HostOf("left/" + name) + "\n";
+    }
+    EXPECT_EQ(Read(HostOf("args.txt")), expected);
 }
 
 TEST_F(ProgramCommands, MessageCancelStopsTheRestOfTheCommand) {

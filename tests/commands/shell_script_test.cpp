@@ -172,6 +172,12 @@ TEST_F(ShellScript, TheProgramsOwnLinesBecomeShellAndTheUsersPassUnchanged) {
         {{"echo off", "@ECHO OFF", "D:", "CD " + Directory + "\\it's here", "pwd"}, (Tmp.path() / "it's here").string() + "\n"},
         {{"cd \"" + Directory + "\\it's here\"", "pwd"}, (Tmp.path() / "it's here").string() + "\n"},
         {{"ls -d 'it'\\''s here' | wc -l", "echo $((2+3))"}, "1\n5\n"},
+        // After a "--" of its own command a name needs no "./"; a new command, a quoted "--" or
+        // one inside a substitution ends no options.
+        {{"printf '<%s>' -- " + MarkArgument("-n") + "; printf '<%s>' " + MarkArgument("-n"),
+          "printf '<%s>' \"--\" " + MarkArgument("-n"),
+          "printf '<%s>' -- $(printf '%s' " + MarkArgument("-n") + ")", "printf '<%s>' -- `: --` " + MarkArgument("-n")},
+         "<--><-n><./-n><--><./-n><--><./-n><--><./-n>"},
         {{"PAUSE"}, "Press Enter to continue . . . "},
     };
     for (const auto& [lines, printed] : cases) {
