@@ -170,7 +170,7 @@ void RenameInsideArchive(App& app) {
         // members are left as they are, as members without a known name position, and the
         // user is told which row kept its name.
         const bool checksummed = format.Rename == RenameRule::ChecksumCovers;
-        if (member == nullptr || member->EntryPos <= 0 || checksummed) {
+        if (member == nullptr || member->EntryPos < 0 || checksummed) {
             MessageBox(app, oldName + "\r\ncannot be renamed inside\r\n" + v.ArchiveFile +
                                 (checksummed ? ": its header's checksum covers the name"
                                                : ": the place of its name is not known"));

@@ -242,6 +242,31 @@ TEST_F(RenameInsideTest, TarNamesAreMeasuredInBytes) {
     }
 }
 
+// The first member's header begins the archive: its name stands at 0, a place as known as
+// any other, and it is renamed there in GNU and ustar archives alike.
+TEST_F(RenameInsideTest, TheFirstTarMemberIsRenamed) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    for (const std::string format : {"gnu", "ustar"}) {
+        SCOPED_TRACE(format);
+        const std::string archive = format + ".tar";
+        tree.write("src/" + format + "/first.txt", "first bytes");
+        tree.write("src/" + format + "/second.txt", "second bytes");
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + format + "' && tar --format=" + format + " -cf ../" + archive +
+                          " first.txt second.txt"));
+        Open(archive);
+        Select({"first.txt"});
+        requester.Answers = {{kRequestOk, "alpha.txt"}};
+        RenameInsideArchive(app);
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"alpha.txt", "second.txt"}));
+        const auto listing = platform::RunAndCapture({"sh", "-c", "tar -tf '" + tree.str() + "/src/" + archive + "' 2>&1"});
+        ASSERT_TRUE(listing);
+        EXPECT_EQ(*listing, "alpha.txt\nsecond.txt\n");
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + format + "' && mkdir out && tar -xf ../" + archive + " -C out"));
+        EXPECT_EQ(ReadHostFile(tree.path() / "src" / format / "out/alpha.txt"), "first bytes");
+    }
+    EXPECT_EQ(ws.MessageBoxes().size(), 2u);  // the two confirmations, no refusal
+}
+
 // A tape image opened from inside another archive is shown from a temporary copy: a name
 // changed there would be lost with the copy, so none is asked for.
 TEST_F(RenameInsideTest, InnerArchivesAreRefused) {

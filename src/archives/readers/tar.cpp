@@ -190,7 +190,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
             // A "\" between folders, as some Windows tools write, is a "/".
             if (full.find('\\') != std::string::npos) std::replace(full.begin(), full.end(), '\\', '/');
             std::string shown = companion::MemberNameText(std::move(full));
-            const int64_t namePosition = inNameField && shown == name ? h : 0;
+            const int64_t namePosition = inNameField && shown == name ? h : kNoNamePosition;
             if (!AllBlank(shown) && !shown.empty() &&
                 !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h),
                                 namePosition)))
