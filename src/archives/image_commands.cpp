@@ -86,6 +86,12 @@ int32_t MemberFor(App& app, int other, const std::string& name) {
     return -1;
 }
 
+// The question before a file shorter than the member it is written over, whose length stays.
+std::string ShorterThanMember(const std::string& name, double rest) {
+    return name + " is shorter than the member: the member keeps its length, and its last " +
+           std::to_string(static_cast<int64_t>(rest)) + " bytes stay as they are\rCopy it all the same ?";
+}
+
 // Writes the selected files over the members of the same names, one after another; `asked`
 // once the user agreed, `found` once a member was found (or the user ended the command).
 void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
@@ -114,6 +120,12 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
             MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
             continue;
         }
+        // A member whose length stays (a container's always, an image's with its size kept)
+        // would be the new file followed by the old member's tail: only where the user wants it.
+        const bool keepsLength = !FormatOf(v.ArchiveType).IsDiscImage() || app.Opt.DoNotSetNewSizeOnCopyToISO != 0;
+        if (keepsLength && size < stored &&
+            MessageBox(app, ShorterThanMember(name, stored - size), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes)
+            continue;
         if (!asked) {
             const std::string question = Text(app, kTextCopyInto) + app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
             if (MessageBox(app, question, ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
