@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "archives/image_bytes.h"
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
+#include "support/faulty_file.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
@@ -352,6 +354,45 @@ TEST_F(ContainerExtractionTest, AShorterFileIsAskedAboutFirst) {
     expected.replace(before.find(kOne), 100, std::string(100, 's'));
     EXPECT_TRUE(Container("game.big") == expected) << "not the file over the member's first bytes";
     EXPECT_EQ(ws.MessageTexts()[1], question);
+}
+
+// A member written in place is read back before the command says nothing more: where the
+// disk stored a byte of it otherwise without a word, the copy onto it and its clearing each
+// name the member.
+TEST_F(ContainerExtractionTest, AMemberIsReadBackAfterItIsWritten) {
+    const std::string big = Big4File(kMembers);
+    copyWindow->Form().OpenFile = FaultyOpener([&big](std::string_view path) {
+        Faults f;
+        if (path == "S:\\game.big") f.ChangedAt = static_cast<int64_t>(big.find(kOne)) + 10;
+        return f;
+    });
+    const std::string named =
+        "Read back from S:\\game.big, not as written:\rONE.TXT: its bytes read back other than they were written";
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ShowOnRight("game.big", big);
+    CopyOnto("ONE.TXT", std::string(kOne.size(), 'z'));
+    EXPECT_EQ(ws.MessageTexts().back(), named);
+
+    Open("game.big", big);
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, true);
+    EXPECT_EQ(ws.MessageTexts().back(), named);
+}
+
+// A damaged container whose member's bytes are the member's own directory entry: the copy
+// writes over the entry, and read back through the reader the member is no longer there;
+// the message says so, and the listing shows what the container holds now.
+TEST_F(ContainerExtractionTest, AMemberNoLongerListedAfterTheWriteIsNamed) {
+    Bytes pack{PackFile({{"A", std::string(64, 'a')}, {"B", "b"}})};
+    const uint32_t directory = 12 + 64 + 1;
+    pack.Set32(directory + 56, directory);
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ShowOnRight("game.pak", pack.b);
+    CopyOnto("A", std::string(64, 'z'));
+    EXPECT_EQ(ws.MessageTexts().back(), "Read back from S:\\game.pak, not as written:\rA is no longer listed at its place");
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i <= app.Sides[1].LastEntry; ++i) listed.push_back(app.Sides[1].DirEntries[static_cast<size_t>(i)].Name);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "A"), 0);
 }
 
 }  // namespace
