@@ -8,6 +8,7 @@
 #include "archives/archive_view.h"
 #include "archives/extract_members.h"
 #include "archives/readers/registry.h"
+#include "archives/written_in_place.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
@@ -99,6 +100,8 @@ void ExtractContainerEntries(App& app, bool clear) {
     const std::string baseWithSlash = base.ends_with('\\') ? base : base + "\\";
     // Members a link or a file in the destination keeps out, by their names.
     std::vector<std::string> blocked;
+    // Members cleared, to be read back through the listing's reader.
+    std::vector<WrittenMember> cleared;
     // The window lets events run between members: the rows and entries are taken first.
     std::vector<std::pair<int32_t, DirEntry>> rows;
     if (!IsSet(s.SideEmpty))
@@ -142,6 +145,10 @@ void ExtractContainerEntries(App& app, bool clear) {
                 {.CopyCommand = clear ? "ClearInWAD" : "Extract", .RunningCopyList = std::move(list),
                  .ExtractionBase = clear ? std::string() : base});
             if (tape && !clear && outcome.Entries[0].State == 0) WriteLoadAddress(target, e.ImageOffsetLow);
+            if (const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
+                clear && (state == 0 || state == kStateReadBackDiffers))
+                cleared.push_back({.Name = e.Name, .Offset = Int64ToDouble(e.PackedLow, e.PackedHigh), .Size = length,
+                                   .BytesDiffer = state == kStateReadBackDiffers});
         }
         // The command that follows finds the row under the name it was written as.
         if (const std::string written = SafePart(row.Name); !clear && written != row.Name)
@@ -152,6 +159,7 @@ void ExtractContainerEntries(App& app, bool clear) {
                                 " member(s) not extracted: a link or a file in the destination lies in their way");
         ReportArchiverError(app, companion::kExtractWriteFailed, blocked);
     }
+    if (!cleared.empty()) ReadBackWrittenMembers(app, side, cleared);
     if (!clear && folders && !v.ArchivePath.empty())
         SetCurrentPath(app, side, ContainerDestination(app.Sides[static_cast<size_t>(side)].CurrentPath, v.ArchivePath));
 }

@@ -12,6 +12,7 @@
 #include "archives/byte_source.h"
 #include "archives/image_members.h"
 #include "archives/readers/iso9660.h"
+#include "archives/written_in_place.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "shared/paths.h"
@@ -86,9 +87,16 @@ int32_t MemberFor(App& app, int other, const std::string& name) {
     return -1;
 }
 
+// The question before a file shorter than the member it is written over, whose length stays.
+std::string ShorterThanMember(const std::string& name, double rest) {
+    return name + " is shorter than the member: the member keeps its length, and its last " +
+           std::to_string(static_cast<int64_t>(rest)) + " bytes stay as they are\rCopy it all the same ?";
+}
+
 // Writes the selected files over the members of the same names, one after another; `asked`
-// once the user agreed, `found` once a member was found (or the user ended the command).
-void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
+// once the user agreed, `found` once a member was found (or the user ended the command), and
+// `written` what each member written should read back as.
+void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, std::vector<WrittenMember>& written) {
     for (;;) {
         const int32_t row = image ? FirstSelected(app, kTrue) : -1;
         if (row < 0) break;
@@ -109,11 +117,18 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         // A container's members lie byte against byte: the next one begins where this one ends.
         const double stored = Int64ToDouble(e.SizeLow, e.SizeHigh);
         const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
-        const double room = FormatOf(v.ArchiveType).IsDiscImage() ? std::ceil(stored / kSector) * kSector : stored;
+        const bool disc = FormatOf(v.ArchiveType).IsDiscImage();
+        const double room = disc ? std::ceil(stored / kSector) * kSector : stored;
         if (size > room) {
             MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
             continue;
         }
+        // A member whose length stays (a container's always, an image's with its size kept)
+        // would be the new file followed by the old member's tail: only where the user wants it.
+        const bool keepsLength = !disc || app.Opt.DoNotSetNewSizeOnCopyToISO != 0;
+        if (keepsLength && size < stored &&
+            MessageBox(app, ShorterThanMember(name, stored - size), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes)
+            continue;
         if (!asked) {
             const std::string question = Text(app, kTextCopyInto) + app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
             if (MessageBox(app, question, ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
@@ -122,20 +137,28 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found) {
         std::vector<CopyListEntry> list(1);
         list[0].Source = JoinPath(Active(app).CurrentPath, Active(app).DirEntries[static_cast<size_t>(row)].Name);
         // A member of a disc image stands in each of its trees: every record takes the new size.
+        const double offset = Int64ToDouble(e.PackedLow, e.PackedHigh);
         std::vector<int64_t> records;
-        if (FileSource file; IsDiscImage(v.ArchiveType) && file.Open(v.ArchiveFile)) {
+        if (FileSource file; disc && file.Open(v.ArchiveFile)) {
             const IsoGeometry geometry{.SectorSize = v.SectorSize, .HeaderOffset = v.ImageHeaderOffset,
                                        .ExtentBase = app.Opt.ISOAddress, .Joliet = v.ImageJoliet};
-            records = IsoRecordsOfMember(file, geometry, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)));
+            records = IsoRecordsOfMember(file, geometry, static_cast<int64_t>(offset));
         }
+        WrittenMember meant{.Name = e.Name, .Offset = offset, .Size = keepsLength ? stored : size};
         list[0].Target = app.ArchiveListings[static_cast<size_t>(other)].ArchiveFile;
         list[0].Size = size;
         list[0].TopLevel = kTrue;
         list[0].WindowIndex = row;
         const OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member,
-             .ImageRecords = std::move(records), .ImageIsDisc = FormatOf(v.ArchiveType).IsDiscImage()});
+             .ImageRecords = std::move(records), .ImageIsDisc = disc});
         MarkSelectionChanged(app);
+        // A member whose write failed was named by the run; one written is read back.
+        if (const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
+            state == 0 || state == kStateReadBackDiffers) {
+            meant.BytesDiffer = state == kStateReadBackDiffers;
+            written.push_back(std::move(meant));
+        }
         if (outcome.Cancelled) return;
     }
 }
@@ -159,16 +182,11 @@ void CopyToISOCommand(App& app) {
     if (image && RefusedForInnerArchive(app, other)) return;
     bool asked = false;
     bool found = false;
-    CopyIntoImage(app, other, image, asked, found);
-    if (asked && IsDiscImage(type)) {
-        // The sizes the image's folder shows are those its records hold now.
-        const int16_t before = app.ActiveSide;
-        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
-        SetActiveSide(app, other);
-        ReadIsoDirectory(app, v.ArchiveFile, v.ImageDirOffset);
-        DisplayArchiveInWindow(app, v.ArchivePath);
-        SetActiveSide(app, before);
-    }
+    std::vector<WrittenMember> written;
+    CopyIntoImage(app, other, image, asked, found, written);
+    // The other side shows what the file holds now (an image's folder the sizes its records
+    // hold), and a member that does not read back as written is named.
+    if (asked) ReadBackWrittenMembers(app, other, written);
     if (!found) MessageBox(app, Text(app, kTextSelectAndImage));
 }
 
@@ -188,9 +206,17 @@ void InternalNullifyFilesInISO(App& app) {
         return;
     }
     if (members->empty()) return;
+    // Zeros in the members' bytes change no name, place or size the folder shows.
+    std::vector<WrittenMember> shown;
+    for (int32_t i = 0; i <= v.ArchiveLast && i < static_cast<int32_t>(app.ArchiveEntries[static_cast<size_t>(side)].size()); ++i) {
+        const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(side)][static_cast<size_t>(i)];
+        shown.push_back({.Name = e.Name, .Offset = Int64ToDouble(e.PackedLow, e.PackedHigh),
+                         .Size = Int64ToDouble(e.SizeLow, e.SizeHigh)});
+    }
     OperationOutcome outcome =
         app.FileOps->RunOperation({.CopyCommand = "ClearInISO", .RunningCopyList = std::move(*members)});
     app.FileOps->ShowOperationErrors(outcome);
+    ReadBackWrittenMembers(app, side, shown);
     SetEntriesSelected(app, side, 0, std::max(Active(app).LastEntry, 0), kFalse);
     MarkSelectionChanged(app);
 }

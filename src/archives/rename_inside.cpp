@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "archives/archive_view.h"
+#include "archives/written_in_place.h"
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
@@ -137,6 +138,8 @@ void RenameInsideArchive(App& app) {
     const bool image = format.IsDiscImage();
     const StoredNameRule rule = format.NameRule;
     const SideState& s = app.Sides[static_cast<size_t>(side)];
+    // The names written, to be read back through the listing's reader once all are.
+    std::vector<WrittenMember> written;
     for (int32_t i = 0; i <= s.LastEntry && i < static_cast<int32_t>(s.DirEntries.size()) && !IsSet(s.SideEmpty); ++i) {
         const DirEntry row = s.DirEntries[static_cast<size_t>(i)];
         if (!IsSet(row.Selected) || (IsSet(row.IsDir) && !image)) continue;
@@ -193,8 +196,12 @@ void RenameInsideArchive(App& app) {
         member->Name = listed;
         member->UpperName = UpperCase(listed);
         member->NameLength = static_cast<uint8_t>(std::min<size_t>(CodePoints(listed).size(), 255));
+        written.push_back({.Name = listed, .NamePosition = member->EntryPos});
     }
-    DisplayArchiveInWindow(app, v.ArchivePath);
+    if (written.empty())
+        DisplayArchiveInWindow(app, v.ArchivePath);
+    else
+        ReadBackWrittenMembers(app, side, written);
 }
 
 }  // namespace zarvik

@@ -10,6 +10,7 @@
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "fileops/read_back.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/window_services.h"
@@ -102,6 +103,9 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
                                                 : CopyBlocks(window, static_cast<double>(length), *container, *out)) {
                 HandleFileError(window, *error);
                 app.SkipCurrent = kTrue;  // the member is short by the failed block whatever was answered
+            } else if (clear && !IsSet(app.SkipCurrent) &&
+                       !ReadsBackAs(window, *container, offset, static_cast<double>(length), nullptr, 2048)) {
+                entry.State = kStateReadBackDiffers;
             }
         }
         const bool written = destination != nullptr;

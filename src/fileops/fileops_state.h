@@ -33,6 +33,11 @@ struct CopyListEntry {
     uint64_t MemberTime = 0;
 };
 
+// `State` of an entry whose bytes, written into an archive or image in place, read back
+// other than they were written (the other result codes: operation_results.h). The commands
+// that start such writes name it with the member.
+inline constexpr int16_t kStateReadBackDiffers = 26;
+
 // `Found` of an entry: a file its owner may write to, one its owner may not, a symbolic
 // link, or a device, pipe or socket, as the walk that made the list saw it.
 inline constexpr int16_t kFoundWritable = 1;

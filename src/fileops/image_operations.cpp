@@ -15,6 +15,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
+#include "fileops/read_back.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -260,7 +261,8 @@ void CopyToISOImageDLL(FormCopy& window) {
     }
     std::unique_ptr<BlockFile> disc;
     if (source != nullptr) disc = OpenEntryFile(window, 0, image.ArchiveFile, Mode::ReadWrite, kStateTargetNotOpened, true);
-    if (disc != nullptr && !disc->Seek(static_cast<int64_t>(Int64ToDouble(target.PackedLow, target.PackedHigh)))) {
+    const auto offset = static_cast<int64_t>(Int64ToDouble(target.PackedLow, target.PackedHigh));
+    if (disc != nullptr && !disc->Seek(offset)) {
         window.HandleRes(-1, 0, kStateSourceNotPositioned, app.SkipCurrent);
     }
     if (disc != nullptr && !IsSet(app.SkipCurrent)) {
@@ -289,6 +291,11 @@ void CopyToISOImageDLL(FormCopy& window) {
                     break;
                 }
             }
+        }
+        // After the records too: a record that lies inside the member's own bytes changes them.
+        if (!IsSet(app.SkipCurrent) && e.State == 0 &&
+            !ReadsBackAs(window, *disc, offset, length, source.get(), op.ImageIsDisc ? image.SectorSize : 2048)) {
+            e.State = kStateReadBackDiffers;
         }
     }
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
@@ -340,6 +347,10 @@ void ClearFilesInISO(FormCopy& window) {
                             break;
                         }
                     }
+                }
+                if (!IsSet(app.SkipCurrent) && e.State == 0 &&
+                    !ReadsBackAs(window, *disc, offset, e.Size, nullptr, IsSet(op.CopyImageRaw) ? op.CopyImageSectorSize : 2048)) {
+                    e.State = kStateReadBackDiffers;
                 }
             }
         }

@@ -39,6 +39,7 @@ constexpr CodeText kCodeTexts[] = {
     {23, 0, ": Could not read from source file", false},
     {24, 0, ": Could not write to destination file ", true},
     {25, 0, ": Could not read from destination file ", true},
+    {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
     {98, 58, "", false},
     {99, 59, "", true},
 };

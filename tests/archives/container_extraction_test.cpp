@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "archives/image_bytes.h"
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
+#include "support/faulty_file.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
@@ -42,6 +44,23 @@ protected:
         app.Sides[0].CurrentPath = "D:\\";
     }
     std::string Container(const std::string& name) const { return Read("src/" + name); }
+    // The container (below S:) on the right side at its root, as "*!!CopyToISO" writes into it.
+    void ShowOnRight(const std::string& name, const std::string& bytes) {
+        tree.write("src/" + name, bytes);
+        app.ActiveSide = 1;
+        app.Sides[1].CurrentPath = "S:\\";
+        std::string file = name;
+        ReadArchive(app, file);
+        SetArchiveFile(app, 1, file);
+        DisplayArchiveInWindow(app, "");
+    }
+    // The file (below D:) selected on the left side and copied onto its member.
+    void CopyOnto(const std::string& name, const std::string& bytes) {
+        tree.write("dst/" + name, bytes);
+        Show(0, "D:\\");
+        Select({name});
+        CopyToISOCommand(app);
+    }
 };
 
 const std::vector<StoredMember> kMembers = {
@@ -301,31 +320,79 @@ TEST_F(ContainerExtractionTest, LargeMembersKeepTheirLength) {
 // member's bytes only: the members after it keep theirs, and a file longer than the member
 // is refused.
 TEST_F(ContainerExtractionTest, CopyOntoAMemberStaysInsideIt) {
-    tree.write("src/game.big", Big4File(kMembers));
+    ShowOnRight("game.big", Big4File(kMembers));
     const std::string before = Container("game.big");
-    app.ActiveSide = 1;
-    app.Sides[1].CurrentPath = "S:\\";
-    std::string file = "game.big";
-    ReadArchive(app, file);
-    SetArchiveFile(app, 1, file);
-    DisplayArchiveInWindow(app, "");
     ws.AnswerMessageBoxes(ui::mb::Yes);
 
-    tree.write("dst/ONE.TXT", std::string(kOne.size() + 1, 'z'));
-    Show(0, "D:\\");
-    Select({"ONE.TXT"});
-    CopyToISOCommand(app);
+    CopyOnto("ONE.TXT", std::string(kOne.size() + 1, 'z'));
     EXPECT_TRUE(Container("game.big") == before) << "the container was changed";
     EXPECT_EQ(ws.MessageTexts().front(), "ONE.TXT" + app.Language.Text(490) + " " + std::to_string(kOne.size()));
 
-    tree.write("dst/ONE.TXT", std::string(kOne.size(), 'z'));
-    Show(0, "D:\\");
-    Select({"ONE.TXT"});
-    CopyToISOCommand(app);
+    CopyOnto("ONE.TXT", std::string(kOne.size(), 'z'));
     std::string expected = before;
     const size_t at = expected.find(kOne);
     expected.replace(at, kOne.size(), std::string(kOne.size(), 'z'));
     EXPECT_TRUE(Container("game.big") == expected) << "more than the member was written";
+}
+
+// A file shorter than the member cannot make the member its own length: the user is asked,
+// with the bytes of the old member that stay; No leaves the container as it was, Yes writes
+// the file over the member's first bytes and keeps the rest.
+TEST_F(ContainerExtractionTest, AShorterFileIsAskedAboutFirst) {
+    ShowOnRight("game.big", Big4File(kMembers));
+    const std::string before = Container("game.big");
+    const std::string question = "ONE.TXT is shorter than the member: the member keeps its length, and its last " +
+                                 std::to_string(kOne.size() - 100) + " bytes stay as they are\rCopy it all the same ?";
+    ws.AnswerMessageBoxes(ui::mb::No);
+    CopyOnto("ONE.TXT", std::string(100, 's'));
+    EXPECT_TRUE(Container("game.big") == before) << "the container was changed";
+    ASSERT_EQ(ws.MessageTexts(), std::vector<std::string>{question});
+
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    CopyOnto("ONE.TXT", std::string(100, 's'));
+    std::string expected = before;
+    expected.replace(before.find(kOne), 100, std::string(100, 's'));
+    EXPECT_TRUE(Container("game.big") == expected) << "not the file over the member's first bytes";
+    EXPECT_EQ(ws.MessageTexts()[1], question);
+}
+
+// A member written in place is read back before the command says nothing more: where the
+// disk stored a byte of it otherwise without a word, the copy onto it and its clearing each
+// name the member.
+TEST_F(ContainerExtractionTest, AMemberIsReadBackAfterItIsWritten) {
+    const std::string big = Big4File(kMembers);
+    copyWindow->Form().OpenFile = FaultyOpener([&big](std::string_view path) {
+        Faults f;
+        if (path == "S:\\game.big") f.ChangedAt = static_cast<int64_t>(big.find(kOne)) + 10;
+        return f;
+    });
+    const std::string named =
+        "Read back from S:\\game.big, not as written:\rONE.TXT: its bytes read back other than they were written";
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ShowOnRight("game.big", big);
+    CopyOnto("ONE.TXT", std::string(kOne.size(), 'z'));
+    EXPECT_EQ(ws.MessageTexts().back(), named);
+
+    Open("game.big", big);
+    Select({"ONE.TXT"});
+    ExtractContainerEntries(app, true);
+    EXPECT_EQ(ws.MessageTexts().back(), named);
+}
+
+// A damaged container whose member's bytes are the member's own directory entry: the copy
+// writes over the entry, and read back through the reader the member is no longer there;
+// the message says so, and the listing shows what the container holds now.
+TEST_F(ContainerExtractionTest, AMemberNoLongerListedAfterTheWriteIsNamed) {
+    Bytes pack{PackFile({{"A", std::string(64, 'a')}, {"B", "b"}})};
+    const uint32_t directory = 12 + 64 + 1;
+    pack.Set32(directory + 56, directory);
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    ShowOnRight("game.pak", pack.b);
+    CopyOnto("A", std::string(64, 'z'));
+    EXPECT_EQ(ws.MessageTexts().back(), "Read back from S:\\game.pak, not as written:\rA is no longer listed at its place");
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i <= app.Sides[1].LastEntry; ++i) listed.push_back(app.Sides[1].DirEntries[static_cast<size_t>(i)].Name);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "A"), 0);
 }
 
 }  // namespace

@@ -125,6 +125,11 @@ protected:
         return Output("isoinfo -i '" + (dir.path() / image).string() + "' -x '" + member + ";1' 2>/dev/null");
     }
     std::vector<std::string> Messages() const { return ws.MessageTexts(); }
+    // "*!!CopyToISO" of the active side's row.
+    void CopyIntoImage(const std::string& row) {
+        Select({row});
+        ExecuteCommand(app, kCopyToIso, 0);
+    }
 
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
@@ -314,12 +319,10 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     app.Opt.DoNotSetNewSizeOnCopyToISO = 1;
     ShowImage(1, "disc.iso");
     Show(0, "T:\\new");
-    Select({"A.TXT"});
-    ExecuteCommand(app, kCopyToIso, 0);
+    CopyIntoImage("A.TXT");
     EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new ");
     app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
-    Select({"A.TXT"});
-    ExecuteCommand(app, kCopyToIso, 0);
+    CopyIntoImage("A.TXT");
     EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new text, longer than the old one\n");
     EXPECT_EQ(Host("data/disc.iso").size(), image.size());
     // The image's listing shows the new size.
@@ -331,8 +334,7 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     ShowImage(1, "disc.iso");
     SetActiveSide(app, 0);
     const std::string now = Host("data/disc.iso");
-    Select({"NONE.TXT"});
-    ExecuteCommand(app, kCopyToIso, 0);
+    CopyIntoImage("NONE.TXT");
     EXPECT_EQ(Messages().back(), app.Language.Text(494));
     EXPECT_EQ(Messages().end()[-2], app.Language.Text(493) + "NONE.TXT");
     EXPECT_EQ(Host("data/disc.iso"), now);
@@ -347,8 +349,7 @@ TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
     dir.write("new/A.TXT", text);
     ShowImage(1, "both.iso");
     Show(0, "T:\\new");
-    Select({"A.TXT"});
-    ExecuteCommand(app, kCopyToIso, 0);
+    CopyIntoImage("A.TXT");
     for (const char* tree : {"-R", "-J"}) {
         SCOPED_TRACE(tree);
         EXPECT_EQ(Output("isoinfo " + std::string(tree) + " -i '" + (dir.path() / "data/both.iso").string() +
@@ -361,13 +362,38 @@ TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
     ShowImage(1, "both.iso");
     Show(0, "T:\\new");
     dir.write("new/A.TXT", "short");
-    Select({"A.TXT"});
-    ExecuteCommand(app, kCopyToIso, 0);
+    CopyIntoImage("A.TXT");
     EXPECT_EQ(Host("data/both.iso"), before);
     const std::vector<std::string> messages = Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(),
                         "T:\\new\\A.TXT\r\nis shorter than listed: T:\\data\\both.iso was not changed"),
               messages.end());
+}
+
+// With its size kept, a member written over by a shorter file would keep its old tail: the
+// user is asked first, and No leaves the image as it was. With the new size set the member
+// becomes the file, and nothing more is asked.
+TEST_F(ImageCommandTest, AShorterFileIsAskedAboutWhenTheSizeStays) {
+    const std::string image = Host("data/disc.iso");
+    const std::string question = "A.TXT is shorter than the member: the member keeps its length, and its last 4 bytes "
+                                 "stay as they are\rCopy it all the same ?";
+    const std::string copyInto = app.Language.Text(491) + "T:\\data\\disc.iso";
+    dir.write("new/A.TXT", "ab");
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 1;
+    ShowImage(1, "disc.iso");
+    Show(0, "T:\\new");
+    ws.AnswerMessageBoxes(ui::mb::No);
+    CopyIntoImage("A.TXT");
+    EXPECT_EQ(Host("data/disc.iso"), image);
+    EXPECT_EQ(Messages(), std::vector<std::string>{question});
+
+    ws.AnswerMessageBoxes(ui::mb::Yes);
+    CopyIntoImage("A.TXT");
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "abpha\n");
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
+    CopyIntoImage("A.TXT");
+    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "ab");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, copyInto, copyInto}));
 }
 
 TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {

@@ -99,6 +99,26 @@ TEST_F(RenameInsideTest, DiskImageNames) {
     EXPECT_EQ(ws.MessageBoxes()[1].Title, "Request");
 }
 
+// A name written is read back through the image's reader: a character the image's code
+// page has no byte for does not come back, the message names what does, and the listing
+// shows the name the image now holds.
+TEST_F(RenameInsideTest, ANameIsReadBackOnceWritten) {
+    D64Image d;
+    d.Link(18, 0, 18, 1);
+    d.Link(18, 1, 0, 0xFF);
+    d.File({{17, 0}}, "one");
+    d.Entry(18, 1, 0, 0x82, 17, 0, "GAME");
+    tree.write("src/disk.d64", d.bytes);
+    Open("disk.d64");
+    Select({"GAME"});
+    requester.Answers = {{kRequestOk, "\xE6\x97\xA5\xE6\x9C\xAC"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"??"});
+    ASSERT_EQ(ws.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ws.MessageBoxes()[1].Prompt,
+              "Read back from S:\\disk.d64, not as written:\r\xE6\x97\xA5\xE6\x9C\xAC reads back as ??");
+}
+
 // Cancel in the requester on the first of three rows renames none and cancels the rest;
 // Cancel in a confirmation skips only its row.
 TEST_F(RenameInsideTest, CancelEndsTheWalk) {

@@ -14,6 +14,7 @@
 #include "operation_fixture.h"
 #include "shared/language.h"
 #include "shared/strings.h"
+#include "support/faulty_file.h"
 
 namespace zarvik::test {
 namespace {
@@ -172,6 +173,27 @@ TEST_F(ImageOperationTest, ClearingZeroesTheMemberAndNothingElse) {
     tree.write("src/big.img", big);
     RunOnImage("ClearInISO", "big.img", 2048, {{3 * 2048, "big.bin", 100000}});
     EXPECT_EQ(Read("src/big.img"), PlainImage(std::string(100000, '\0'), 60));
+}
+
+// A cleared member is read back before it counts as done: where the disk stored a byte of it
+// otherwise without a word, the member fails with its own reason, in every layout.
+TEST_F(ImageOperationTest, AClearedMemberIsReadBack) {
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.Name);
+        tree.write("src/disc.img", InLayout(PlainImage(Pattern(3000, 'z')), l));
+        // The member's byte 2500: byte 452 of its second sector's user data.
+        const auto changed = static_cast<int64_t>((kMemberSector + 1) * l.Size + l.DataAt + 452);
+        window.Form().OpenFile = FaultyOpener([&](std::string_view) {
+            Faults f;
+            f.ChangedAt = changed;
+            return f;
+        });
+        const auto op = RunOnImage("ClearInISO", "disc.img", static_cast<int32_t>(l.Size),
+                                   {{MemberOffset(l), "m.bin", 2000}, {MemberOffset(l), "m.bin", 3000}});
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{0, kStateReadBackDiffers}));
+        EXPECT_EQ(ResultLine(app, op->RunningCopyList[1]),
+                  NumberText(MemberOffset(l)) + ": reads back other than it was written: D:\\m.bin");
+    }
 }
 
 TEST_F(ImageOperationTest, ClearingSkipsEarlierSessionsAndLeftOutEntries) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fileops/block_transfer.h"
 
@@ -19,6 +20,7 @@ struct Faults {
     std::optional<size_t> WriteAtMost;                     // each write stores at most this many bytes
     std::optional<size_t> ReadAtMost;                      // each read returns at most this many bytes
     std::optional<int64_t> DiskFullAt;                      // no byte is stored at or behind this position
+    std::optional<int64_t> ChangedAt;                       // the byte written here is stored otherwise, unsaid
     bool DenyOpen = false;                                  // opening fails with EACCES
     int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
     std::function<void(int64_t position)> OnRead;           // before every read
@@ -80,6 +82,12 @@ public:
                 return -1;
             }
             bytes = std::min(bytes, static_cast<size_t>(room));
+        }
+        const int64_t at = file_.Position();
+        if (faults_.ChangedAt && *faults_.ChangedAt >= at && *faults_.ChangedAt < at + static_cast<int64_t>(bytes)) {
+            std::vector<uint8_t> stored(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + bytes);
+            stored[static_cast<size_t>(*faults_.ChangedAt - at)] ^= 0xFF;
+            return file_.Write(stored.data(), bytes);
         }
         return file_.Write(buffer, bytes);
     }
