@@ -13,7 +13,7 @@ int FuzzArchiveReader(const uint8_t* data, size_t size, Reader reader) {
     using namespace zarvik;
     MemorySource src(std::string_view(reinterpret_cast<const char*>(data), size));
     const MemberSink sink = [size](ListedMember&& m) {
-        if (m.EntryPos < 0 || static_cast<size_t>(m.EntryPos) > size) std::abort();
+        if ((m.EntryPos < 0 && m.EntryPos != kNoNamePosition) || m.EntryPos > static_cast<int64_t>(size)) std::abort();
         return true;
     };
     reader(src, sink);

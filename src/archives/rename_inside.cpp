@@ -70,7 +70,26 @@ bool WriteName(const std::string& archive, int64_t position, const std::string& 
 
 StoredNameRule NameRuleFor(std::string_view archiveType) { return FormatOf(archiveType).NameRule; }
 
+size_t NameRoom(std::u32string_view oldName, const StoredNameRule& rule, bool wide) {
+    if (wide) return 2 * Utf16Units(oldName);
+    if (rule.Utf8Field != 0) return rule.Utf8Field;
+    return rule.Longest != 0 ? rule.Longest : oldName.size();
+}
+
 std::u32string FittedName(std::u32string_view oldName, std::u32string newName, const StoredNameRule& rule) {
+    if (rule.Utf8Field != 0) {
+        // Whole characters in the bytes the old name took; the field's NULs follow it.
+        const size_t room = std::min(Utf8(oldName).size(), rule.Utf8Field);
+        size_t bytes = 0;
+        size_t kept = 0;
+        for (; kept < newName.size(); ++kept) {
+            const size_t more = Utf8(newName.substr(kept, 1)).size();
+            if (bytes + more > room) break;
+            bytes += more;
+        }
+        newName.resize(kept);
+        return newName;
+    }
     if (newName.size() >= oldName.size())
         newName.resize(std::min(newName.size(), rule.Longest != 0 ? rule.Longest : oldName.size()));
     else
@@ -86,7 +105,7 @@ std::string StoredNameBytes(std::u32string_view name, const StoredNameRule& rule
         if (!wide) {
             std::string one;
             platform::AppendUtf8(one, c);
-            piece = Utf8ToWindows1252(one);
+            piece = rule.Utf8Field != 0 ? one : Utf8ToWindows1252(one);
         } else if (c > 0xFFFF) {
             const char32_t v = c - 0x10000;
             for (char32_t unit : {0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF)}) {
@@ -101,7 +120,7 @@ std::string StoredNameBytes(std::u32string_view name, const StoredNameRule& rule
         if (bytes.size() + piece.size() > room) break;
         bytes += piece;
     }
-    if (wide) bytes.append(room - std::min(room, bytes.size()), '\0');
+    if (wide || rule.Utf8Field != 0) bytes.append(room - std::min(room, bytes.size()), '\0');
     return bytes;
 }
 
@@ -151,7 +170,7 @@ void RenameInsideArchive(App& app) {
         // members are left as they are, as members without a known name position, and the
         // user is told which row kept its name.
         const bool checksummed = format.Rename == RenameRule::ChecksumCovers;
-        if (member == nullptr || member->EntryPos <= 0 || checksummed) {
+        if (member == nullptr || member->EntryPos < 0 || checksummed) {
             MessageBox(app, oldName + "\r\ncannot be renamed inside\r\n" + v.ArchiveFile +
                                 (checksummed ? ": its header's checksum covers the name"
                                                : ": the place of its name is not known"));
@@ -159,8 +178,7 @@ void RenameInsideArchive(App& app) {
         }
         std::replace(newText.begin(), newText.end(), U'\\', U'/');
         const bool wide = image && v.ImageJoliet;
-        const size_t room = wide ? 2 * Utf16Units(oldText) : rule.Longest != 0 ? rule.Longest : oldText.size();
-        const std::string bytes = StoredNameBytes(newText, rule, wide, room);
+        const std::string bytes = StoredNameBytes(newText, rule, wide, NameRoom(oldText, rule, wide));
         std::optional<uint8_t> identifierLength;
         if (wide) {
             const size_t named = std::min(bytes.size(), 2 * Utf16Units(WithoutPadding(newText, rule)));

@@ -47,13 +47,15 @@ TEST(StoredNames, CutPaddedAndWritten) {
         {"TCF", false, "x", std::string(40, 'n'), std::string(32, 'n')},
         {"ISO", true, "ABCD", "AB", std::string("\0A\0B\0\0\0\0", 8)},
         {"ISO", true, "AB", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", std::string("\x65\xE5\x67\x2C", 4)},
+        // UTF-8 in bytes: the old name's ten, then NULs to the end of the 100-byte field.
+        {"TAR", false, "d/\xC3\xA4\xC3\xB6.txt", "d/ab.txt", "d/ab.txt" + std::string(92, '\0')},
+        {"TAR", false, "d/ab.txt", "d/\xC3\xA4\xC3\xB6.txt", "d/\xC3\xA4\xC3\xB6.t" + std::string(92, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Type) + " " + c.New);
         const StoredNameRule rule = NameRuleFor(c.Type);
         const std::u32string fitted = FittedName(U(c.Old), U(c.New), rule);
-        const size_t room = c.Wide ? 2 * U(c.Old).size() : rule.Longest != 0 ? rule.Longest : U(c.Old).size();
-        EXPECT_EQ(StoredNameBytes(fitted, rule, c.Wide, room), c.Bytes);
+        EXPECT_EQ(StoredNameBytes(fitted, rule, c.Wide, NameRoom(U(c.Old), rule, c.Wide)), c.Bytes);
     }
 }
 
@@ -183,6 +185,86 @@ TEST_F(RenameInsideTest, TarStillReadsClean) {
     ASSERT_TRUE(Shell("cd '" + src + "' && mkdir out && tar -xf t.tar -C out"));
     EXPECT_EQ(ReadHostFile(tree.path() / "src/out/d/GAMMA.txt"), "alpha bytes");
     EXPECT_EQ(ReadHostFile(tree.path() / "src/out" / longName), "long bytes");
+}
+
+// A TAR name is measured in bytes: names of two-, three- and four-byte characters renamed
+// either way, at 99 and 100 bytes too, are what tar lists and extracts afterwards; no tail
+// of the old name stays in the field, and a character that does not fit whole is left out.
+TEST_F(RenameInsideTest, TarNamesAreMeasuredInBytes) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    const auto times = [](const std::string& piece, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const std::string ae = "\xC3\xA4", oe = "\xC3\xB6", day = "\xE6\x97\xA5", euro = "\xE2\x82\xAC",
+                      smile = "\xF0\x9F\x98\x80";
+    struct Case {
+        const char* Format;
+        std::string Old, Typed, Stored;
+    };
+    const std::vector<Case> cases = {
+        {"gnu", ae + oe + ".txt", "ab.txt", "ab.txt"},
+        {"gnu", "abcd.txt", ae + oe + ".txt", ae + oe + ".txt"},
+        {"gnu", day + day + ".txt", "x.txt", "x.txt"},
+        {"ustar", "abcdefghij", day + day + ".txt", day + day + ".txt"},
+        {"gnu", smile + ".txt", "ab.txt", "ab.txt"},
+        {"ustar", "abcdefgh", smile + ".txt", smile + ".txt"},
+        // 99 bytes, the field's last byte its NUL.
+        {"gnu", times(ae, 45) + "abcdefghi", times(euro, 33), times(euro, 33)},
+        {"ustar", std::string(99, 'a'), times(smile, 25), times(smile, 24)},
+        // 100 bytes, the whole field without a NUL.
+        {"ustar", times(euro, 33) + "a", "ab.txt", "ab.txt"},
+        {"ustar", std::string(100, 'b'), times(ae, 50), times(ae, 50)},
+        {"ustar", std::string(100, 'c'), std::string(98, 'c') + smile, std::string(98, 'c')},
+        {"ustar", times(smile, 25), std::string(100, 'z'), std::string(100, 'z')},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(i) + " " + c.Format + " " + c.Typed);
+        const std::string folder = tree.str() + "/src/k" + std::to_string(i);
+        const std::string archive = "t" + std::to_string(i) + ".tar";
+        tree.write("src/k" + std::to_string(i) + "/first.txt", "first");
+        tree.write("src/k" + std::to_string(i) + "/" + c.Old, "member " + std::to_string(i));
+        ASSERT_TRUE(Shell("cd '" + folder + "' && LC_ALL=C tar --format=" + c.Format + " -cf ../" + archive +
+                          " first.txt '" + c.Old + "'"));
+        Open(archive);
+        Select({c.Old});
+        requester.Answers = {{kRequestOk, c.Typed}};
+        RenameInsideArchive(app);
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"first.txt", c.Stored}));
+        const auto listing = platform::RunAndCapture(
+            {"sh", "-c", "LC_ALL=C tar --quoting-style=literal -tf '" + tree.str() + "/src/" + archive + "' 2>&1; echo rc=$?"});
+        ASSERT_TRUE(listing);
+        EXPECT_EQ(*listing, "first.txt\n" + c.Stored + "\nrc=0\n");
+        ASSERT_TRUE(Shell("cd '" + folder + "' && mkdir out && LC_ALL=C tar -xf ../" + archive + " -C out"));
+        EXPECT_EQ(ReadHostFile(std::filesystem::path(folder) / "out" / c.Stored), "member " + std::to_string(i));
+    }
+}
+
+// The first member's header begins the archive: its name stands at 0, a place as known as
+// any other, and it is renamed there in GNU and ustar archives alike.
+TEST_F(RenameInsideTest, TheFirstTarMemberIsRenamed) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    for (const std::string format : {"gnu", "ustar"}) {
+        SCOPED_TRACE(format);
+        const std::string archive = format + ".tar";
+        tree.write("src/" + format + "/first.txt", "first bytes");
+        tree.write("src/" + format + "/second.txt", "second bytes");
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + format + "' && tar --format=" + format + " -cf ../" + archive +
+                          " first.txt second.txt"));
+        Open(archive);
+        Select({"first.txt"});
+        requester.Answers = {{kRequestOk, "alpha.txt"}};
+        RenameInsideArchive(app);
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"alpha.txt", "second.txt"}));
+        const auto listing = platform::RunAndCapture({"sh", "-c", "tar -tf '" + tree.str() + "/src/" + archive + "' 2>&1"});
+        ASSERT_TRUE(listing);
+        EXPECT_EQ(*listing, "alpha.txt\nsecond.txt\n");
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + format + "' && mkdir out && tar -xf ../" + archive + " -C out"));
+        EXPECT_EQ(ReadHostFile(tree.path() / "src" / format / "out/alpha.txt"), "first bytes");
+    }
+    EXPECT_EQ(ws.MessageBoxes().size(), 2u);  // the two confirmations, no refusal
 }
 
 // A tape image opened from inside another archive is shown from a temporary copy: a name

@@ -56,7 +56,7 @@ bool ListCab(ByteSource& file, const MemberSink& sink) {
         const std::string_view name = UpToNul(entry.data() + 16, std::min<size_t>(room, 256));
         if (name.size() == room) break;  // no end to the name before the end of the file
         const uint32_t size = Little32(entry.data());
-        if (!sink(NewMember(CabNameText(name, Little16(entry.data() + 14)), size, size, "CRC: N.A.", 0))) break;
+        if (!sink(NewMember(CabNameText(name, Little16(entry.data() + 14)), size, size, "CRC: N.A.", kNoNamePosition))) break;
         // The name may run on past what was read; skip to its NUL.
         int64_t next = pos + 16 + static_cast<int64_t>(name.size());
         if (name.size() == 256) {

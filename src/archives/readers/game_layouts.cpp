@@ -64,7 +64,7 @@ void ListDwfb(ContainerReader& r, const ContainerProbe& /*p*/) {
         const int64_t nameAt = Little32(b + 4);
         // A name outside the file gives the member no name and no name position.
         const auto name = r.NulEnded(nameAt, Little32(b + 8));
-        if (!r.Add(ContainerName(name.value_or(""), true), Little32(b + 12), Little32(b + 16), "", name ? nameAt : 0))
+        if (!r.Add(ContainerName(name.value_or(""), true), Little32(b + 12), Little32(b + 16), "", name ? nameAt : kNoNamePosition))
             return;
     }
 }
@@ -145,7 +145,7 @@ void ListPod2(ContainerReader& r, const ContainerProbe& /*p*/) {
         const auto name = r.NulEnded(at, r.Size(), &at);
         const std::string info = NumberText(e.Offset);
         const bool added = name ? r.Add(ContainerName(*name, true), e.Offset, e.Size, info, nameAt)
-                                : r.Add("not read", e.Offset, e.Size, info, 0);
+                                : r.Add("not read", e.Offset, e.Size, info, kNoNamePosition);
         if (!added) return;
     }
 }

@@ -33,7 +33,7 @@ struct ListedMember {
     double Size = 0;
     std::string Info;
     int NameLength = 0;  // characters, at most 255
-    int64_t EntryPos = 0;
+    int64_t EntryPos = kNoNamePosition;
     int16_t IsDir = 0;        // -1 for a folder the reader lists as one (Xbox images)
     int32_t ImageOffset = 0;  // the load address of a tape image's program
 };

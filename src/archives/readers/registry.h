@@ -60,6 +60,10 @@ struct StoredNameRule {
     size_t Longest = 0;         // characters a name may have; 0 the old name's length
     char32_t Pad = 0;           // appended to a shorter name up to the old length
     bool TildeIsSlash = false;  // "~" (how the listing shows a stored "/") is written as "/"
+    // The name is UTF-8 in a field of this many bytes and is measured in bytes: a new name
+    // takes no more bytes than the old one did, and the rest of the field is cleared. 0: one
+    // byte a character, in the ANSI code page.
+    size_t Utf8Field = 0;
 };
 
 // The companion library's call for a format: its bit in `ArchiverDllState`, the options

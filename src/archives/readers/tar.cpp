@@ -18,6 +18,8 @@ namespace zarvik {
 namespace {
 
 constexpr int64_t kTarBlock = 512;
+// The header's first field: a name of up to 100 bytes, ended by a NUL when it is shorter.
+constexpr size_t kNameField = 100;
 // Longest name taken from a GNU long-name header; the rest of its data is skipped.
 constexpr int64_t kMaxLongName = 4096;
 // A pax header of a sparse member lists every data segment; more than this is not read.
@@ -126,7 +128,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
     for (int64_t h = 0; h < end;) {
         header.fill(0);
         const size_t got = file.ReadAt(h, header.data(), header.size());
-        std::string_view name = UpToNul(header.data(), 100);
+        std::string_view name = UpToNul(header.data(), kNameField);
         uint64_t size = TarNumber(header.data() + 124, 12);
         if (name.empty()) break;  // the zero blocks at the end
         const unsigned char type = header[156];
@@ -188,7 +190,7 @@ void ListTar(ByteSource& file, const MemberSink& sink) {
             // A "\" between folders, as some Windows tools write, is a "/".
             if (full.find('\\') != std::string::npos) std::replace(full.begin(), full.end(), '\\', '/');
             std::string shown = companion::MemberNameText(std::move(full));
-            const int64_t namePosition = inNameField && shown == name ? h : 0;
+            const int64_t namePosition = inNameField && shown == name ? h : kNoNamePosition;
             if (!AllBlank(shown) && !shown.empty() &&
                 !sink(NewMember(std::move(shown), static_cast<double>(data), static_cast<double>(shownSize), NumberText(h),
                                 namePosition)))
@@ -244,6 +246,7 @@ constexpr LibraryCall kTarLibrary{.Code = companion::kArchiveCompressedTar, .Crc
 constinit const ArchiveFormat kTarFormat{.Name = "TAR", .Types = {"TAR"}, .Read = ReadTarDirectory,
                                          .Road = ExtractionRoad::Library, .Library = kTarLibrary,
                                          .KeepsFolders = true, .ListsShownFolder = true,
+                                         .NameRule = {.Utf8Field = kNameField},
                                          .RenewHeader = RenewTarHeaderChecksum};
 
 // A packed TAR is known by its whole suffix and listed through the archive library; the plain

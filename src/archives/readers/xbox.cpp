@@ -103,7 +103,7 @@ bool XboxWalk::Entry(const std::vector<unsigned char>& table, size_t at, int64_t
     if (folder) name += '/';
     const int64_t namePosition = tablePosition + static_cast<int64_t>(at + kEntryHead);
     ListedMember member =
-        NewMember(name, static_cast<double>(start) * kXboxSector, size, NumberText(namePosition + 1), 0);
+        NewMember(name, static_cast<double>(start) * kXboxSector, size, NumberText(namePosition + 1), kNoNamePosition);
     member.IsDir = folder ? kTrue : kFalse;
     if (!sink_(std::move(member))) return false;
     if (folder && size != 0 && start != 0) return Table(start, size, name, depth + 1);

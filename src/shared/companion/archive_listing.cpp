@@ -112,7 +112,7 @@ void FillRecord(ArchiveEntry& entry, std::string& name, std::string_view text, b
     SetHalves(packed, entry.PackedLow, entry.PackedHigh);
     entry.NameLength = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
     entry.Info.clear();
-    entry.EntryPos = 0;
+    entry.EntryPos = kNoNamePosition;
 }
 
 uint16_t Le16(std::string_view b, size_t at) {

@@ -117,7 +117,7 @@ struct ListedArchiveMember {
     double Size = 0;
     double Packed = 0;
     bool IsDir = false;
-    int64_t EntryPos = 0;  // the stored name's position in the archive; 0 unknown
+    int64_t EntryPos = kNoNamePosition;  // the stored name's position in the archive
 };
 // The members of the verbose listing of the arj program ("arj v"): a line "NNN) name" and,
 // below it, the line with the original and the compressed size in the columns that the

@@ -6,6 +6,10 @@
 
 namespace zarvik {
 
+// `EntryPos` of a member whose stored name has no known place: a name may stand at 0 (the
+// first header of a TAR begins the file), so 0 is a place like any other.
+inline constexpr int64_t kNoNamePosition = -1;
+
 // One member of an archive or image listing. Our folder filter is C++ and takes the records
 // as they are, so this is an ordinary record; the 64-bit quantities keep their two 32-bit
 // halves, the low half holding the unsigned bits.
@@ -22,7 +26,7 @@ struct ArchiveEntry {
     // row's name that follow the folder prefix.
     int32_t ShownLength = 0;
     bool ShownAsFolder = false; // the row stands for a folder (explicit, or implied by a deeper member)
-    int64_t EntryPos = 0;       // position of the member's name or header in the file; 0 none
+    int64_t EntryPos = kNoNamePosition;  // position of the member's name or header in the file
     int32_t SizeHigh = 0;
     int32_t PackedHigh = 0;
     int32_t Reserved = 0;

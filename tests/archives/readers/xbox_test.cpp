@@ -66,7 +66,7 @@ TEST(XboxReader, ListsTheTreeDepthFirst) {
     EXPECT_EQ(b.Packed, 40 * 2048);
     EXPECT_EQ(b.Size, 2048);
     EXPECT_EQ(b.Info, NumberText(33 * 2048 + 14 + 1));  // B's name, the table's first entry
-    EXPECT_EQ(b.EntryPos, 0);
+    EXPECT_EQ(b.EntryPos, kNoNamePosition);
     EXPECT_EQ(w.members[0].IsDir, 0);
     EXPECT_EQ(w.members[0].Info, NumberText(33 * 2048 + 16 + 14 + 1));
     EXPECT_EQ(w.members[4].Packed, 53 * 2048);
