@@ -386,11 +386,25 @@ bool LeaveOutUnsafeRows(App& app) {
     return kept > 0;
 }
 
+// The view of an archive without members, or of a file entered although it is none, holds
+// one blank entry: no member that any road could extract.
+bool ListsNoMember(const App& app) {
+    const auto a = static_cast<size_t>(app.ActiveSide);
+    const int32_t last = app.ArchiveListings[a].ArchiveLast;
+    const std::vector<ArchiveEntry>& entries = app.ArchiveEntries[a];
+    return last < 0 || (last == 0 && !entries.empty() && entries.front().Name.empty());
+}
+
 }  // namespace
 
 bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) {
     const int a = app.ActiveSide;
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
+    if (ListsNoMember(app)) {
+        MessageBox(app, "The archive has no members: there is nothing to extract from it:\r" +
+                            app.ArchiveListings[static_cast<size_t>(a)].ArchiveFile);
+        return false;
+    }
     if (!LeaveOutUnsafeRows(app)) return false;
     SetCurrentPath(app, a, base);
     // "Cancel" to an error report: the command does not go on with what came out.

@@ -23,6 +23,17 @@ constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 constexpr int kTextHardError = 189;
 
+// Why no reader looked at the file: every type its first bytes can show has a reader, so
+// the type was the end of its name, which is none. Calling that its type ("REE", "R.Z")
+// would tell the user nothing: what was looked at is said instead.
+std::string NoReaderTried(const App& app, std::string_view fileName) {
+    const std::string looked =
+        "No reader was tried: the end of its name (\"" + ArchiveTypeOfName(fileName) + "\") names no type this program reads";
+    return app.Opt.ArchiveAutoCheck == 1
+               ? looked + ", and its first bytes show none."
+               : looked + ", and its first bytes were not looked at (\"Archivet. auto check\" is off).";
+}
+
 }  // namespace
 
 std::string ArchiveTypeName(int16_t code) {
@@ -132,7 +143,7 @@ void ReadArchive(App& app, std::string& fileName) {
     const ArchiveFormat* reader = FindArchiveFormat(type);
     if (reader == nullptr) {
         v.ArchiveType = type;
-        v.ReadFailure = "It is no archive of a type this program reads (\"" + type + "\").";
+        v.ReadFailure = NoReaderTried(app, fileName);
     }
     if (reader != nullptr && reader->Read == nullptr) {
         // A type whose reader is still to come says so instead of showing an empty listing.

@@ -266,8 +266,11 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
                     platform::SetFileAttributes(path, platform::kAttrArchive);
             }
             const bool secure = context.CopyCommand == "SecureDeleteI";
-            if ((secure || context.CopyCommand == "SecureDeleteII") && !HasOtherNames(path, entry)) {
-                OverwriteWithZeros(app, path, entry, facts->Size, !secure, window);
+            if (secure || context.CopyCommand == "SecureDeleteII") {
+                if (!HasOtherNames(path, entry))
+                    OverwriteWithZeros(app, path, entry, facts->Size, !secure, window);
+                else if (std::ranges::find(context.KeptByOtherNames, path) == context.KeptByOtherNames.end())
+                    context.KeptByOtherNames.push_back(path);
             }
         }
         errno = 0;

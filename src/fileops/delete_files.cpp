@@ -77,6 +77,18 @@ bool AskAboutNonEmptyDirectories(App& app, std::span<CopyListEntry> list) {
     return !cancelled;
 }
 
+// A secure delete that wrote no zeros over a file (another name keeps its data) has not
+// destroyed that data: the user is told, file by file, a screenful at most.
+void TellKeptByOtherNames(App& app, const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    constexpr size_t kShown = 10;
+    std::string text = "Not overwritten with zeros: another name (a hard link) keeps the data of each file below, "
+                       "which stays readable there:";
+    for (size_t i = 0; i < files.size() && i < kShown; ++i) text += "\r" + files[i];
+    if (files.size() > kShown) text += "\r... and " + std::to_string(files.size() - kShown) + " more";
+    MessageBox(app, text, ui::mb::Exclamation);
+}
+
 bool Deleting(const FileOperation& op) {
     return op.CopyCommand == "Delete" || op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
 }
@@ -213,6 +225,7 @@ void DeleteFiles(FormCopy& window) {
         if (e.State != 0) ++op.ErrorCount;
     }
     if (window.Visible()) window.Hide();
+    TellKeptByOtherNames(app, op.KeptByOtherNames);
 }
 
 void InternalDelete(App& app) {

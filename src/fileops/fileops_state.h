@@ -103,6 +103,9 @@ struct FileOperation {
     int32_t SearchMaxDistance = 100;           // "SEARCH": the most bytes a wildcard passes over
     std::string SearchShown{};                 // "SEARCH": the pattern as the search window shows it
     double SourceFreeBytes = 0;                // the free bytes of the active side's drive
+    // "SECUREDELETE...": the files deleted without zeros over them, since another name (a
+    // hard link) keeps their data; the user is told which.
+    std::vector<std::string> KeptByOtherNames{};
     // Members of an archive extracted for the command lie below this folder: a question
     // names each by the archive's folder shown (`ExtractedMembersShownAs`) and its place below.
     std::string ExtractedMembersFolder{};

@@ -106,6 +106,7 @@ FormMain::~FormMain() {
     // window system that shows them is still there.
     if (app_->MainWindow == this) app_->Histories.reset();
     if (app_->MainWindow == this) StopWatchingListings(*app_, *this);
+    if (app_->MainWindow == this) DisconnectKeyboard(*this);
     app_->OptionsApplied.Unsubscribe(optionsSubscription_);
     if (app_->MainWindow == this) app_->MainWindow = nullptr;
     if (app_->MainForm == this) app_->MainForm = nullptr;

@@ -15,6 +15,7 @@
 #include "shared/network.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "ui/window_system.h"
 
 namespace zarvik {
 
@@ -243,6 +244,15 @@ void MainFormKeyUp(App& app, int /*keyCode*/, int /*shift*/) { app.ShiftHeld = k
 void ConnectKeyboard(App& app, FormMain& form) {
     form.KeyDown = [&app](int& keyCode, int shift) { MainFormKeyDown(app, keyCode, shift); };
     form.KeyUp = [&app](int& keyCode, int shift) { MainFormKeyUp(app, keyCode, shift); };
+    // The global cancel is heard in every window of the program: while a command waits for a
+    // program or runs in a window of its own, that window has the focus. The main window's
+    // own keys say when it counts there.
+    form.System().KeyDownInAnyForm = [&app, &form](const ui::Form& f, int keyCode, int shift) {
+        if (&f != &form && shift == kShift && keyCode == key::Esc && !IsSet(app.TetrisRunning))
+            SetUserAbort(app, kTrue);
+    };
 }
+
+void DisconnectKeyboard(FormMain& form) { form.System().KeyDownInAnyForm = nullptr; }
 
 }  // namespace zarvik

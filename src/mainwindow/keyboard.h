@@ -34,7 +34,9 @@ void MainFormKeyDown(App& app, int& keyCode, int& shift);
 // KeyUp of the main window: the end of a held Shift.
 void MainFormKeyUp(App& app, int keyCode, int shift);
 
-// Connects the main window's key events.
+// Connects the main window's key events, and the keys it hears in the program's other windows.
 void ConnectKeyboard(App& app, FormMain& form);
+// The other windows' keys no longer reach the main window (it goes).
+void DisconnectKeyboard(FormMain& form);
 
 }  // namespace zarvik

@@ -192,6 +192,7 @@ CommandButton* Form::CancelButton() const {
 }
 
 bool Form::RouteKeyDown(Control& c, int& keyCode, int shift) {
+    if (System().KeyDownInAnyForm) System().KeyDownInAnyForm(*this, keyCode, shift);
     if (&c != this) {
         bool takesEnter = c.Kind() == ControlKind::CommandButton ||
                           (c.Kind() == ControlKind::TextBox && static_cast<TextBox&>(c).MultiLine());

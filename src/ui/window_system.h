@@ -156,6 +156,10 @@ public:
     virtual void TrayRemove() = 0;
     Handler<TrayClick> TrayEvent;
 
+    // A key pressed in any of the program's forms (key code, shift state), before the form's
+    // own handlers see it: the keys that act whichever of the program's windows has the focus.
+    Handler<const Form&, int, int> KeyDownInAnyForm;
+
     // Forms that are loaded now, in load order.
     const std::vector<Form*>& LoadedForms() const { return loaded_; }
 

@@ -631,7 +631,7 @@ TEST_F(MemberExtraction, ATypeWithoutAProgramIsRefusedNotRun) {
         app.Opt.EnterInvalidArchives = 1;
         EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
         ASSERT_FALSE(windows.MessageTexts().empty());
-        EXPECT_NE(windows.MessageTexts().back().find("It is no archive of a type this program reads ("),
+        EXPECT_NE(windows.MessageTexts().back().find("No reader was tried: the end of its name (\""),
                   std::string::npos)
             << windows.MessageTexts().back();
         // The members of a TAR shown as a listing of the type.
@@ -923,6 +923,34 @@ TEST_F(ArchiverLines, ReportsAskUntilTheyAreToldNotTo) {
     ReportArchiverError(app, 5);
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_TRUE(IsSet(app.UserAbort));
+}
+
+// The empty view of a file that is no archive of its type (shown with "Enter invalid
+// archives") and of an archive without members has one blank row; extracting it says that
+// the archive has no members, names it, and extracts nothing, whatever the type.
+TEST_F(MemberExtraction, TheEmptyViewSaysTheArchiveHasNoMembers) {
+    ASSERT_TRUE(Make("tar -cf ../empty.tar --files-from /dev/null"));
+    dir.write("noise.zip", "no zip at all");
+    dir.write("plain.doc", "text");
+    app.Opt.EnterInvalidArchives = 1;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    for (const char* file : {"empty.tar", "noise.zip", "plain.doc"}) {
+        SCOPED_TRACE(file);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(file);
+        const SideState& s = app.Sides[0];
+        ASSERT_EQ(s.DirType, kDirTypeArchive);
+        ASSERT_EQ(s.LastEntry, 0);
+        EXPECT_EQ(s.DirEntries[0].Name, "");
+        SetEntrySelected(app, 0, 0, kTrue);
+        const size_t said = windows.MessageTexts().size();
+        EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+        EXPECT_EQ(s.CurrentPath, "T:\\");
+        ASSERT_EQ(windows.MessageTexts().size(), said + 1);
+        EXPECT_EQ(windows.MessageTexts().back(), "The archive has no members: there is nothing to extract from it:\rT:\\" +
+                                                     std::string(file));
+    }
 }
 
 }  // namespace

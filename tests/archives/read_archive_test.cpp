@@ -226,8 +226,9 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
 // A file that is none of the type its name gives (bytes of no archive, a cabinet without its
 // signature, a ZIP cut inside its first header, a disk shorter than its directory), of a type
 // no reader lists, or that cannot be read at all, is never entered without a word: "Hard Error"
-// names the file and says why, and the setting for invalid archives then decides, as for an
-// empty archive, whether its empty view opens; without it the side stays in its folder.
+// names the file and says why (where no reader was tried, what was looked at instead of a
+// type), and the setting for invalid archives then decides, as for an empty archive, whether
+// its empty view opens; without it the side stays in its folder.
 TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);
@@ -243,6 +244,7 @@ TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
         const char* file;
         std::string bytes;  // none: the file is not there
         const char* why;
+        int16_t autoCheck = 1;
     };
     const Case cases[] = {
         {"broken.zip", noise, "It is no ZIP archive"},
@@ -255,14 +257,20 @@ TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
         {"broken.d64", noise, "It is no D64 image"},
         {"broken.iso", noise, "Its directory lies outside the file"},
         {"missing.tar", "", "The file cannot be read."},
-        {"noise.7z", noise, "It is no archive of a type this program reads (\".7Z\")."},
-        {"plain.doc", "text", "It is no archive of a type this program reads (\"DOC\")."},
+        {"noise.7z", noise,
+         "No reader was tried: the end of its name (\".7Z\") names no type this program reads, and its first bytes "
+         "show none."},
+        {"plain.doc", "text",
+         "No reader was tried: the end of its name (\"DOC\") names no type this program reads, and its first bytes "
+         "were not looked at (\"Archivet. auto check\" is off).",
+         0},
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) dir.write(c.file, c.bytes);
         for (int16_t enter : {1, 0}) {
             SCOPED_TRACE(std::string(c.file) + " " + std::to_string(enter));
             app.Opt.EnterInvalidArchives = enter;
+            app.Opt.ArchiveAutoCheck = c.autoCheck;
             std::string full = "full.tar";
             ReadArchive(app, full);
             app.Sides[0].DirType = kDirTypeDirectory;

@@ -157,7 +157,8 @@ TEST_F(DeleteTest, SecureDeleteOverwritesBeforeTheUnlink) {
 }
 
 // Zeros go over no file that keeps another name: what that name holds stays as it was, in a
-// folder of the selection as for a selected row; only the deleted name goes.
+// folder of the selection as for a selected row; only the deleted name goes, and the user is
+// told which files kept their data so.
 TEST_F(DeleteTest, SecureDeleteLeavesAnotherNameOfTheFileAsItWas) {
     const std::string original = Pattern(100000);
     app.Opt.DeleteNotEmptyDirs = 1;
@@ -168,11 +169,16 @@ TEST_F(DeleteTest, SecureDeleteLeavesAnotherNameOfTheFileAsItWas) {
         std::filesystem::remove(tree.path() / "dst/kept inner");
         std::filesystem::create_hard_link(tree.path() / "src/s", tree.path() / "dst/kept");
         std::filesystem::create_hard_link(tree.path() / "src/d/inner", tree.path() / "dst/kept inner");
+        tree.write("src/alone", original);
         requester.Answers = {{kRequestOk, ""}};
-        DeleteSelected(command, {"s", "d"});
-        EXPECT_FALSE(Exists("src/s") || Exists("src/d"));
+        const size_t said = ws.MessageTexts().size();
+        DeleteSelected(command, {"s", "d", "alone"});
+        EXPECT_FALSE(Exists("src/s") || Exists("src/d") || Exists("src/alone"));
         EXPECT_TRUE(Read("dst/kept") == original);
         EXPECT_TRUE(Read("dst/kept inner") == original);
+        ASSERT_EQ(ws.MessageTexts().size(), said + 1);
+        EXPECT_EQ(ws.MessageTexts().back(), "Not overwritten with zeros: another name (a hard link) keeps the data of "
+                                            "each file below, which stays readable there:\rS:\\s\rS:\\d\\inner");
     }
 }
 
