@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +22,7 @@
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
 #include "fileops/start_operation.h"
+#include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "requesters/requester_reader.h"
@@ -37,7 +39,6 @@ namespace {
 
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
-constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
 constexpr int kTextFileFromImage = 489;
 
 // One run of the walk over the running list.
@@ -57,6 +58,10 @@ public:
     void Run() {
         w_.ResetProgress();
         if (companion_) SetCacheRoot();
+        if (!image_) {
+            LeaveOutCopiesIntoThemselves(
+                app_, std::span(op_.RunningCopyList).first(static_cast<size_t>(std::max(op_.RunningCopyListLast + 1, 0))));
+        }
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
@@ -207,13 +212,6 @@ private:
     void Directory(int32_t i) {
         if (MakeInMadeDirectory(i)) return;
         CopyListEntry& e = Item(i);
-        // A copy into the directory itself would go on for ever, or, from the list collected
-        // before, copy one level of it: it is refused, as cp refuses it.
-        if (platform::IsWithin(e.Source, e.Target) && !platform::SameFile(e.Source, e.Target)) {
-            MessageBox(app_, kIntoItself, ui::mb::OK | ui::mb::Critical, Text(8));
-            LeaveOut(i);
-            return;
-        }
         const auto existing = platform::GetFileInfo(e.Target);
         if (!existing) {
             MakeDirectory(i);
@@ -259,10 +257,9 @@ private:
 
     // A directory in one this copy made is made there through the held parent, with none of
     // the looks a directory gets elsewhere: while the parent shows no other change, nothing
-    // stands in it but what the copy put there, none of which is this name (see the targets),
-    // and it cannot lie in its source, where its parent did not (which its parent's own check
-    // found; the copy passes no link below it). False where it is made as any other: the
-    // parent changed by someone else, or the making failed, which the path then tells.
+    // stands in it but what the copy put there, none of which is this name (see the targets).
+    // False where it is made as any other: the parent changed by someone else, or the making
+    // failed, which the path then tells.
     bool MakeInMadeDirectory(int32_t i) {
         const std::string& path = Item(i).Target;
         if (image_ || WithParents() || !InMadeDirectory(path)) return false;

@@ -1,6 +1,8 @@
 #include "fileops/shell_commands.h"
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -233,8 +235,10 @@ void InternalCreateLink(App& app) {
 void InternalCopyWithSystemcommand(App& app) {
     SetBusyPointer(app, true);
     CollectSelectionForOperation(app);
+    LeaveOutCopiesIntoThemselves(app, std::span(app.CopyList).first(static_cast<size_t>(std::max(app.CopyListLast + 1, 0))));
     for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
         const CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
+        if (entry.Size == kLeftOutSize) continue;
         if (entry.Size == kDirectorySize) {
             requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
             continue;

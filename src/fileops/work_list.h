@@ -53,6 +53,12 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 // symbolic link is an entry of its own, never descended into.
 double CountDirectory(App& app, std::string_view path, int32_t row);
 
+// A folder of the list copied into itself (its target, or a folder above that, lies in its
+// tree) would hold a copy of its own copy: before anything is made, the user is told, and
+// the folder is left out with everything in it (`Size` kLeftOutSize, state skipped). As cp
+// refuses it.
+void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries);
+
 // Puts the external-command interpreter's cursor on an entry of the list.
 void SetCopyListCursor(App& app, int32_t entry);
 

@@ -445,24 +445,31 @@ bool IsSpecialFile(std::string_view windowsPath) {
 }
 
 bool IsWithin(std::string_view dir, std::string_view path) {
-    const auto hostDir = ToHostPath(dir);
-    auto hostPath = ToHostPath(path);
-    struct stat d;
-    if (!hostDir || !hostPath || ::stat(LongPath(*hostDir).c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
-    // From the path's nearest existing part up to the root, through the links it passes.
+    const auto hostPath = ToHostPath(path);
+    WalkedDirectory top;
+    if (!hostPath || !top.OpenTop(dir)) return false;
+    const auto self = top.Identity();
+    if (!self) return false;
+    // The path's nearest existing part and every folder above it, as the path leads there
+    // and as its links resolve.
+    std::vector<DirectoryIdentity> above;
     std::string at = *hostPath;
     for (;;) {
         struct stat st;
         if (::stat(LongPath(at).c_str(), &st) == 0) {
-            if (st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
+            above.push_back({st.st_dev, st.st_ino});
+            if (above.back() == *self) return true;
             char* real = ::realpath(at.c_str(), nullptr);
-            if (real == nullptr) return false;
+            if (real == nullptr) break;
             at = real;
             std::free(real);
         }
-        if (at == "/" || at.empty()) return false;
+        if (at == "/" || at.empty()) break;
         at = DirOf(at);
     }
+    // Reached by none of those ways, the path can still lie in the tree: where a folder of
+    // the tree is mounted elsewhere as well (a bind mount), the path passes it there.
+    return !above.empty() && TreeHoldsAny(std::move(top), above);
 }
 
 namespace {

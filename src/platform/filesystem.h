@@ -2,6 +2,7 @@
 // Windows file and drive services on POSIX. Paths are given and returned in their
 // Windows form ("C:\dir\file.txt", "\\server\share\dir"); the drive map turns them
 // into host paths at this edge and nowhere else.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,6 +95,11 @@ struct SizeEntry {
     bool ReadOnly = false;  // no write permission for its owner; never a link
     bool Special = false;   // a device, a pipe or a socket
 };
+// The deepest a walk over a tree goes below its top. Far deeper than any tree a person makes
+// (a path that deep is longer than most programs take) and shallow enough for the call stack
+// of the walks that recurse: a tree deeper than this grows while it is walked (a copy into a
+// bind mount of one of its own folders), and the walk stops there.
+inline constexpr size_t kDeepestWalk = 1024;
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
     uint64_t Device = 0;
@@ -133,6 +139,8 @@ public:
     // Every entry, "." and ".." left out, as a size count sees it (see SizeEntry), and the
     // directory's identity. False when it cannot be read.
     bool Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self);
+    // Its device and inode; nullopt when it is not open.
+    std::optional<DirectoryIdentity> Identity() const;
     // What was opened below it stays open.
     void Close();
 
@@ -362,9 +370,15 @@ private:
     mutable std::optional<DirectoryStamp> made_;
     mutable std::optional<uint32_t> umask_;
 };
-// True when `path` is the directory `dir` or lies below it on the host, whichever drive
-// letters and links lead there.
+// True when `path` (where it does not exist yet, its nearest existing folder) is the
+// directory `dir` or lies below it on the host, whichever drive letters, links and mounts
+// lead there: a folder is known by its device and inode, so a bind mount of one of the
+// tree's folders elsewhere leads into the tree too.
 bool IsWithin(std::string_view dir, std::string_view path);
+// True when a folder below the open directory `top` is one of `wanted`: the tree walked by
+// descriptors and never through a link, each folder once (a bind mount can show one in two
+// places, or lead back up) and no deeper than kDeepestWalk.
+bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);
