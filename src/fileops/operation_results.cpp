@@ -39,6 +39,8 @@ constexpr CodeText kCodeTexts[] = {
     {23, 0, ": Could not read from source file", false},
     {24, 0, ": Could not write to destination file ", true},
     {25, 0, ": Could not read from destination file ", true},
+    {26, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
+    {27, 0, ": Deeper than the folder counted before (it changed meanwhile), not copied", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };

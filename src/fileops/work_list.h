@@ -3,6 +3,7 @@
 // list of jobs, every selected directory followed by everything below it, with the clusters
 // the jobs will take on each side's drive. The list is also usable as a plain list of paths
 // (`Source` of entries 0..CopyListLast).
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,6 +31,11 @@ std::vector<CopyListEntry> JobList(std::string source = {}, std::string target =
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list). Stops early, with what it has, once `UserAbort` is set.
 void CollectSelectionForOperation(App& app);
+
+// Entries 0..last of a list (none for a negative last).
+inline std::span<CopyListEntry> ListedEntries(std::vector<CopyListEntry>& list, int32_t last) {
+    return std::span(list).first(std::min(list.size(), static_cast<size_t>(std::max(last + 1, 0))));
+}
 
 // Entries 0..CopyListLast taken out of the App for an operation; the list is empty after.
 std::vector<CopyListEntry> TakeWorkList(App& app);
