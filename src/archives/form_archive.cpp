@@ -9,6 +9,7 @@
 #include "dirwindows/navigation.h"
 #include "platform/filesystem.h"
 #include "shared/form_placement.h"
+#include "shared/into_itself.h"
 #include "shared/marked_arguments.h"
 #include "shared/option_changes.h"
 #include "shared/paths.h"
@@ -380,6 +381,13 @@ void FormArchive::AddToArchive() {
     }
     const std::string ext = DefaultArchiveExtension(type);
     if (!ext.empty() && !UpperCase(archive).ends_with(UpperCase(ext))) archive += ext;
+    // A folder packed into an archive inside itself would be read while it is written.
+    std::vector<ArchiveJob> jobs;
+    for (const ArchiveJob& job : Jobs) {
+        if (job.Target == "DIR" && RefuseIntoItself(app_, JoinPath(source, job.Source), archive)) continue;
+        jobs.push_back(job);
+    }
+    if (jobs.empty()) return;
     if (app_.Opt.UseWinRarForZip == 1 && type == "ZIP") type = "RAR";
     const std::string t = UpperCase(type);
 
@@ -405,7 +413,7 @@ void FormArchive::AddToArchive() {
     line.Start(head);
     const bool pauses = Contains(p, "WIN");
     const bool byName = t == "TAR" || AddsFoldersByName(app_, type);
-    for (const ArchiveJob& job : Jobs) {
+    for (const ArchiveJob& job : jobs) {
         const bool dir = job.Target == "DIR";
         const std::string member = MarkArgument(dir && !byName ? job.Source + "\\*.*" : job.Source);
         line.AppendCommandLine(member);
@@ -420,9 +428,9 @@ void FormArchive::AddToArchive() {
             line.BatchLineFull = false;
         }
     }
-    if (t != "Z" && !Jobs.empty()) lines.push_back(line.BatchLine);
+    if (t != "Z" && !jobs.empty()) lines.push_back(line.BatchLine);
     if (CheckKey.Value() == 1) lines.emplace_back("pause");
-    RunBatch(batch, lines, !Jobs.empty(), 1);
+    RunBatch(batch, lines, !jobs.empty(), 1);
     SetRequestText(app_, "Add");
     Hide();
 }

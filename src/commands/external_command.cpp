@@ -1,6 +1,8 @@
 #include "commands/external_command.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/app.h"
 #include "shared/button_def.h"
@@ -109,6 +111,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
         // and the ticked filter leaves out what it does not match.
         CollectSelectionForOperation(app);
         SetCopyListCursor(app, 0);
+        run.Listed.emplace(ListedEntries(app.CopyList, app.CopyListLast));
     }
     const bool listWasShown = app.Main->OutputListVisible();
 
@@ -166,15 +169,22 @@ void ExecuteExternalCommand(App& app, int16_t button) {
                 MarkSelectionChanged(app);
             }
         }
-        more = (run.Recursive ? NextFileInCopyList(app) : FirstSelected(app, 0)) >= 0;
+        // Events first: whatever they change is seen by the look for the next file.
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        more = (run.Recursive ? NextStandingFile(app, run) : FirstSelected(app, 0)) >= 0;
         if (list.Size() > kMaxListLines) {
             MessageBox(app, "Too many commands\rPlease repeat command after checking unprocessed files.\r"
                             "Sorry for inconvenience!");
             more = false;
         }
-        if (app.Windows != nullptr) app.Windows->DoEvents();
     } while (more && doAll && !IsSet(app.UserAbort) && run.FileMark);
     list.Publish();
+    // What changed since the list was made is named, never given to the command.
+    if (!run.LeftOut.empty()) {
+        std::string named;
+        for (const std::string& line : run.LeftOut) named += "\r" + line;
+        MessageBox(app, "Left out:" + named, ui::mb::Exclamation);
+    }
 
     const bool aborted = IsSet(app.UserAbort);
     bool batchRan = false;

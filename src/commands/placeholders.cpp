@@ -6,6 +6,7 @@
 #include "shared/button_def.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/operation_results.h"
 #include "fileops/work_list.h"
 #include "platform/host_names.h"
 #include "shared/option_changes.h"
@@ -42,10 +43,10 @@ struct NextFile {
     std::string Full, Name, Size;
 };
 
-NextFile FindNextFile(App& app, const PlaceholderRun& run) {
+NextFile FindNextFile(App& app, PlaceholderRun& run) {
     NextFile next;
     if (run.Recursive) {
-        const int32_t item = NextFileInCopyList(app);
+        const int32_t item = NextStandingFile(app, run);
         if (item < 0) return next;
         next.Found = true;
         next.Full = WorkListItemName(app, item, 0);
@@ -253,6 +254,18 @@ std::string NextBraceToken(std::string_view text) {
 std::string QuoteIfBlank(std::string& text) {
     if (text.find(' ') != std::string::npos && !text.starts_with('"')) text = "\"" + text + "\"";
     return text;
+}
+
+int32_t NextStandingFile(App& app, PlaceholderRun& run) {
+    for (;;) {
+        const int32_t item = NextFileInCopyList(app);
+        if (item < 0 || !run.Listed) return item;
+        CopyListEntry entry = app.CopyList[static_cast<size_t>(item)];
+        entry.State = ListedEntryStands(run.Listed->Of(item), entry);
+        if (entry.State == 0) return item;
+        run.LeftOut.push_back(ResultLine(app, entry));
+        SetCopyListCursor(app, item + 1);
+    }
 }
 
 std::string WorkListItemName(const App& app, int32_t item, int mode) {

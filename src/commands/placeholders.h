@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "fileops/anchors.h"
 #include "shared/marked_arguments.h"
 
 namespace zarvik {
@@ -28,6 +30,10 @@ struct PlaceholderRun {
     int16_t Button = 0;
     int32_t Flags = 0;
     bool Recursive = false;  // the name tokens walk the work list from `CopyListCursor` on
+    // The folder each work-list entry is reached from, and the result lines of the entries
+    // left out because they changed since the list was made.
+    std::optional<Anchors> Listed;
+    std::vector<std::string> LeftOut;
     std::array<std::pair<std::string, std::string>, 11> Answers;  // question token, answer
     size_t AnswerRows = 0;
     bool FileMark = false;
@@ -40,6 +46,11 @@ struct PlaceholderRun {
     std::function<void(const std::string&)> EmitLine;
 };
 
+// The next file of the work list from `CopyListCursor` on that is still what the list saw
+// (the cursor is left on it), or -1 when none is left: an entry that changed since (a file now
+// a link, a folder on its way now a link or gone) is passed over and its result line kept in
+// `LeftOut`, so that no command is given it.
+int32_t NextStandingFile(App& app, PlaceholderRun& run);
 // The `Source` of a work-list entry; mode 1 cuts the active directory off.
 std::string WorkListItemName(const App& app, int32_t item, int mode);
 // The modifiers and the button's name flags applied to one file name.

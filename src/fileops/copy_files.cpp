@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 
 #include "app/app.h"
 #include "dirwindows/display_line.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
@@ -21,6 +23,7 @@
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
 #include "fileops/start_operation.h"
+#include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "requesters/requester_reader.h"
@@ -37,7 +40,6 @@ namespace {
 
 constexpr int16_t kRequestFileExists = 3;
 constexpr int16_t kDriveRemovable = 2;
-constexpr std::string_view kIntoItself = "You are trying to copy a directory into itself.\rDirectory will be skipped.";
 constexpr int kTextFileFromImage = 489;
 
 // One run of the walk over the running list.
@@ -57,6 +59,7 @@ public:
     void Run() {
         w_.ResetProgress();
         if (companion_) SetCacheRoot();
+        if (!image_) LeaveOutCopiesIntoThemselves(app_, ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast));
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
@@ -205,15 +208,15 @@ private:
     // -- directories
 
     void Directory(int32_t i) {
-        if (MakeInMadeDirectory(i)) return;
-        CopyListEntry& e = Item(i);
-        // A copy into the directory itself would go on for ever, or, from the list collected
-        // before, copy one level of it: it is refused, as cp refuses it.
-        if (platform::IsWithin(e.Source, e.Target) && !platform::SameFile(e.Source, e.Target)) {
-            MessageBox(app_, kIntoItself, ui::mb::OK | ui::mb::Critical, Text(8));
+        // A folder that is no longer one where the list saw it (a link now) is named and not
+        // followed, and nothing below it is read.
+        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i))) {
             LeaveOut(i);
+            Item(i).State = changed;
             return;
         }
+        if (MakeInMadeDirectory(i)) return;
+        CopyListEntry& e = Item(i);
         const auto existing = platform::GetFileInfo(e.Target);
         if (!existing) {
             MakeDirectory(i);
@@ -259,10 +262,9 @@ private:
 
     // A directory in one this copy made is made there through the held parent, with none of
     // the looks a directory gets elsewhere: while the parent shows no other change, nothing
-    // stands in it but what the copy put there, none of which is this name (see the targets),
-    // and it cannot lie in its source, where its parent did not (which its parent's own check
-    // found; the copy passes no link below it). False where it is made as any other: the
-    // parent changed by someone else, or the making failed, which the path then tells.
+    // stands in it but what the copy put there, none of which is this name (see the targets).
+    // False where it is made as any other: the parent changed by someone else, or the making
+    // failed, which the path then tells.
     bool MakeInMadeDirectory(int32_t i) {
         const std::string& path = Item(i).Target;
         if (image_ || WithParents() || !InMadeDirectory(path)) return false;
@@ -308,19 +310,36 @@ private:
         // A file the list found regular is opened at once and looked at through the open
         // file. Anything else, or a file that is no longer one, is looked at by its name
         // first. A link is copied as a link, as cp -r and mv do, selected or found below:
-        // what it names may lie outside what the user chose, or be nowhere at all.
-        platform::SourceFacts facts;
-        if (e.Found == kFoundWritable || e.Found == kFoundReadOnly) source_ = OpenListed(e.Source, facts);
-        if (source_ == nullptr) facts = LookAtSource(e.Source);
-        sourceDosUnread_ = facts.DosUnread;
-        if (facts.Link) {
-            Link(i, *facts.Info, target);
+        // what it names may lie outside what the user chose, or be nowhere at all. What is no
+        // longer the kind the list saw is named and not followed.
+        const FileToOpen place = InSourceDirectory(i);
+        if (place.Directory == nullptr && !anchors_.Of(i).empty()) {
+            Skip();
+            e.State = WayNotTaken(wayError_);
             return;
         }
+        platform::SourceFacts facts;
+        if (e.Found == kFoundWritable || e.Found == kFoundReadOnly) source_ = OpenListed(place, facts);
+        if (source_ == nullptr) facts = place.Directory != nullptr ? place.Directory->Look(place.Name) : platform::LookAtSource(e.Source);
+        sourceDosUnread_ = facts.DosUnread;
         const std::optional<platform::FindData>& found = facts.Info;
         if (!found) {
             Skip();
             e.State = kStateSourceMissing;
+            return;
+        }
+        const FoundKind kind = facts.Link                                           ? FoundKind::Link
+                               : (found->Attributes & platform::kAttrDirectory) != 0 ? FoundKind::Folder
+                               : facts.Special                                      ? FoundKind::Special
+                                                                                    : FoundKind::File;
+        if (!KindAsListed(e, kind)) {
+            source_.reset();
+            Skip();
+            e.State = kStateChangedKind;
+            return;
+        }
+        if (facts.Link) {
+            Link(i, *found, target, place);
             return;
         }
         // A device, a pipe or a socket has no data to copy: it is listed as not copied.
@@ -343,7 +362,7 @@ private:
             }
         }
         if (source_ == nullptr) {
-            source_ = Open(i, InDirectory(sourceDir_, e.Source, false), platform::File::Mode::Read, kStateSourceNotOpened);
+            source_ = Open(i, place, platform::File::Mode::Read, kStateSourceNotOpened);
         }
         if (!Skipping()) {
             appendFrom_.reset();
@@ -391,7 +410,8 @@ private:
         ended_ = true;
     }
 
-    void Link(int32_t i, const platform::FindData& self, const std::optional<platform::FindData>& target) {
+    void Link(int32_t i, const platform::FindData& self, const std::optional<platform::FindData>& target,
+              const FileToOpen& place) {
         CopyListEntry& e = Item(i);
         // The link's own bytes are what the listing counted; none of them can be appended.
         e.Size = static_cast<double>(self.Size);
@@ -400,7 +420,9 @@ private:
             SettleExisting(i, self, *target);
             e.Size = own;
         }
-        if (!Skipping() && !platform::CopySymbolicLink(e.Source, e.Target)) {
+        const bool copied = Skipping() || (place.Directory != nullptr ? place.Directory->CopyLink(place.Name, e.Target)
+                                                                      : platform::CopySymbolicLink(e.Source, e.Target));
+        if (!copied) {
             Skip();
             e.State = kStateTargetNotOpened;
         }
@@ -523,21 +545,34 @@ private:
         platform::SetFileAttributes(e.Target, platform::kAttrArchive);
     }
 
-    // The regular file at `path` opened in its held directory, and `facts` what the open file
+    // The regular file at its place in its held directory, and `facts` what the open file
     // tells of it; nullptr (no error told) where it is none, or no directory is held.
-    std::unique_ptr<BlockFile> OpenListed(const std::string& path, platform::SourceFacts& facts) {
-        FileToOpen file = InDirectory(sourceDir_, path, false);
+    std::unique_ptr<BlockFile> OpenListed(FileToOpen file, platform::SourceFacts& facts) {
         if (file.Directory == nullptr) return nullptr;
         file.Looked = &facts;
         auto opened = w_.OpenFile(file, platform::File::Mode::Read);
         return opened != nullptr && facts.Info ? std::move(opened) : nullptr;
     }
 
-    // The source's facts, looked at in its directory while that is held open (a tree's files
-    // come directory by directory), else by its whole path.
-    platform::SourceFacts LookAtSource(const std::string& path) {
-        const FileToOpen file = InDirectory(sourceDir_, path, false);
-        return file.Directory != nullptr ? file.Directory->Look(file.Name) : platform::LookAtSource(path);
+    // The source of the entry in its directory, which stays held for the next files there (a
+    // tree's files come directory by directory): reached from the entry's anchor, each folder
+    // from its parent's descriptor and never through a link, so that a folder swapped for a
+    // link since the list was made leads nowhere else. No directory (`wayError_` tells why)
+    // where the way is no longer there as listed. An entry below no anchor goes by its path.
+    FileToOpen InSourceDirectory(int32_t i) {
+        const std::string& path = Item(i).Source;
+        const std::string_view anchor = anchors_.Of(i);
+        if (anchor.empty()) return InDirectory(sourceDir_, path, false);
+        std::string_view directory = DirectoryOf(path);
+        if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
+        if (!sourceDir_.IsOpen() || sourceDir_.Path() != directory || sourceDir_.Base() != anchor) {
+            errno = 0;
+            if (!sourceDir_.OpenBelow(anchor, directory)) {
+                wayError_ = errno;
+                return FileToOpen(path);
+            }
+        }
+        return FileToOpen(path, sourceDir_, std::string_view(path).substr(path.rfind('\\') + 1));
     }
 
     // The file at `path` in its directory, which `held` keeps open for the next files there;
@@ -637,7 +672,7 @@ private:
             Defective(e, result == kSalvagedCopy);
             return;
         }
-        if (appendFrom_ && !PrefixMatches(e.Source, e.Target, *appendFrom_)) {
+        if (appendFrom_ && !PrefixMatches(InSourceDirectory(i), e.Target, *appendFrom_)) {
             // The old part of the target is not the source's: the file is kept, but it is no
             // copy, and a move must not take the source away for it.
             e.State = kStateKeptDefective | kStateDefectiveKeptBit;
@@ -700,8 +735,8 @@ private:
         return known.value_or(source.Attributes);
     }
 
-    static bool PrefixMatches(const std::string& a, const std::string& b, int64_t length) {
-        auto first = OpenPlatformFile(a, platform::File::Mode::Read);
+    static bool PrefixMatches(const FileToOpen& a, const std::string& b, int64_t length) {
+        auto first = OpenPlatformFileIn(a, platform::File::Mode::Read);
         auto second = OpenPlatformFile(b, platform::File::Mode::Read);
         if (first == nullptr || second == nullptr) return false;
         std::vector<uint8_t> x(65536), y(65536);
@@ -748,6 +783,9 @@ private:
     // the next files there.
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
+    int wayError_ = 0;  // why the last source directory could not be held
+    // The folder each entry is reached from.
+    Anchors anchors_{ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast)};
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
     bool moving_;
     // The copies of the files with several names, by the source's device and inode.

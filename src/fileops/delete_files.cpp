@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/anchors.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
@@ -114,31 +115,6 @@ bool RemoveDirectory(const std::string& path, std::string_view below, platform::
     return entry.RemoveDirectory() || !entry.Look();
 }
 
-// For each entry the directory it is reached from: the one its selected row lies in, which
-// the user chose; below it the walk passes no link. None for an entry not below it. The
-// entries share the few such directories a selection has, each held once.
-class Anchors {
-public:
-    explicit Anchors(const FileOperation& op) : of_(static_cast<size_t>(std::max(op.RunningCopyListLast + 1, 0)), -1) {
-        std::string anchor;
-        for (size_t i = 0; i < of_.size(); ++i) {
-            const CopyListEntry& e = op.RunningCopyList[i];
-            if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
-            if (!platform::EntryBelow::IsBelow(anchor, e.Source)) continue;
-            if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);
-            of_[i] = static_cast<int32_t>(distinct_.size() - 1);
-        }
-    }
-    std::string_view Of(int32_t entry) const {
-        const int32_t at = of_[static_cast<size_t>(entry)];
-        return at < 0 ? std::string_view{} : std::string_view(distinct_[static_cast<size_t>(at)]);
-    }
-
-private:
-    std::vector<std::string> distinct_;
-    std::vector<int32_t> of_;
-};
-
 // What the walk that made the list saw of a file, so that it is not looked at again: a file
 // it found read-only is asked about as one. A special file is looked at again.
 std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
@@ -188,7 +164,7 @@ void DeleteFiles(FormCopy& window) {
     const bool deleting = Deleting(op);
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
-    const Anchors anchors(op);
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
     platform::EntryBelow::Way way;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         const std::string_view below = anchors.Of(i);

@@ -40,6 +40,8 @@ constexpr CodeText kCodeTexts[] = {
     {24, 0, ": Could not write to destination file ", true},
     {25, 0, ": Could not read from destination file ", true},
     {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
+    {kStateChangedKind, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
+    {kStateDeeperThanCounted, 0, ": Deeper than the folder counted before (it changed meanwhile), not copied", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };

@@ -22,6 +22,11 @@ inline constexpr int16_t kStateReadOnlySkipped = 8;
 inline constexpr int16_t kStateSourceNotOpened = 20;
 inline constexpr int16_t kStateSourceNotPositioned = 21;
 inline constexpr int16_t kStateTargetNotOpened = 22;
+// The entry, or a folder on its way, is not the kind the walk listed (a folder now a link, a
+// file now a folder): it was not followed.
+inline constexpr int16_t kStateChangedKind = 27;
+// A folder lay deeper than the tree counted before the copy: the tree changed under it.
+inline constexpr int16_t kStateDeeperThanCounted = 28;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

@@ -1,6 +1,8 @@
 #include "fileops/shell_commands.h"
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -8,8 +10,10 @@
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
+#include "fileops/anchors.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_open_with.h"
+#include "fileops/operation_results.h"
 #include "fileops/work_list.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -233,16 +237,24 @@ void InternalCreateLink(App& app) {
 void InternalCopyWithSystemcommand(App& app) {
     SetBusyPointer(app, true);
     CollectSelectionForOperation(app);
+    const std::span<CopyListEntry> listed = ListedEntries(app.CopyList, app.CopyListLast);
+    LeaveOutCopiesIntoThemselves(app, listed);
+    const Anchors anchors(listed);
     for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
-        const CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
+        CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
+        if (entry.Size == kLeftOutSize) continue;
         if (entry.Size == kDirectorySize) {
             requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
             continue;
         }
         app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
         if (app.Windows != nullptr) app.Windows->DoEvents();
-        if (!platform::CopyFileReplacing(entry.Source, entry.Target) &&
-            MessageBox(app, "Error: " + entry.Source + "\r", ui::mb::OKCancel) == ui::mb::Cancel)
+        // What changed since the list was made (a file now a link, a folder on its way now a
+        // link) is named and never copied.
+        entry.State = ListedEntryStands(anchors.Of(i), entry);
+        if ((entry.State != 0 || !platform::CopyFileReplacing(entry.Source, entry.Target)) &&
+            MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source) + "\r",
+                       ui::mb::OKCancel) == ui::mb::Cancel)
             SetUserAbort(app, kTrue);
     }
     SetBusyPointer(app, false);

@@ -22,6 +22,7 @@
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "platform/move_set.h"
+#include "shared/into_itself.h"
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
@@ -140,6 +141,9 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             if (reply.Result == kRequestAll) askNames = false;
             entry.Target = JoinPath(otherPath, reply.Text);
         }
+        // A folder renamed into itself has nowhere to go; where a folder of its tree is
+        // mounted elsewhere, the rename would fail and the move copy the tree into itself.
+        if (directory && RefuseIntoItself(app, entry.Source, entry.Target)) continue;
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is.
         FileOperation context = CommandContext(app);

@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/io_buffer.h"
+#include "shared/into_itself.h"
 #include "shared/paths.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
@@ -214,6 +215,22 @@ double CountDirectory(App& app, std::string_view path, int32_t row) {
     if (!IsSet(app.CollectIntoCopyList)) return CountDirectoryBytes(app, path, row);
     const CountVisitor collect = Collector(app, Side(app, app.ActiveSide).DirType);
     return CountDirectoryBytes(app, path, row, &collect);
+}
+
+void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries) {
+    // A folder inside a checked one goes where it does.
+    std::string checked;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const CopyListEntry& folder = entries[i];
+        if (folder.Size != kDirectorySize || platform::EntryBelow::IsBelow(checked, folder.Source)) continue;
+        checked = folder.Source;
+        if (!RefuseIntoItself(app, folder.Source, folder.Target)) continue;
+        for (CopyListEntry& e : entries.subspan(i)) {
+            if (e.Source != checked && !platform::EntryBelow::IsBelow(checked, e.Source)) continue;
+            e.Size = kLeftOutSize;
+            e.State = kStateSkipped;
+        }
+    }
 }
 
 void SetCopyListCursor(App& app, int32_t entry) { app.CopyListCursor = entry; }

@@ -3,6 +3,7 @@
 // list of jobs, every selected directory followed by everything below it, with the clusters
 // the jobs will take on each side's drive. The list is also usable as a plain list of paths
 // (`Source` of entries 0..CopyListLast).
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,11 @@ std::vector<CopyListEntry> JobList(std::string source = {}, std::string target =
 // index (-1 for an empty list). Stops early, with what it has, once `UserAbort` is set.
 void CollectSelectionForOperation(App& app);
 
+// Entries 0..last of a list (none for a negative last).
+inline std::span<CopyListEntry> ListedEntries(std::vector<CopyListEntry>& list, int32_t last) {
+    return std::span(list).first(std::min(list.size(), static_cast<size_t>(std::max(last + 1, 0))));
+}
+
 // Entries 0..CopyListLast taken out of the App for an operation; the list is empty after.
 std::vector<CopyListEntry> TakeWorkList(App& app);
 
@@ -52,6 +58,12 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 // each level's own entries first, then its subdirectories' contents one after another. A
 // symbolic link is an entry of its own, never descended into.
 double CountDirectory(App& app, std::string_view path, int32_t row);
+
+// A folder of the list copied into itself (its target, or a folder above that, lies in its
+// tree) would hold a copy of its own copy: before anything is made, the user is told, and
+// the folder is left out with everything in it (`Size` kLeftOutSize, state skipped). As cp
+// refuses it.
+void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries);
 
 // Puts the external-command interpreter's cursor on an entry of the list.
 void SetCopyListCursor(App& app, int32_t entry);

@@ -542,6 +542,12 @@ std::optional<std::string> FindByShortName(const std::string& hostDir, std::stri
     return names->HostNames[*i];
 }
 
+std::optional<std::string> SpellingIn(int dirFd, const std::string& hostDir, std::string_view name) {
+    if (const auto same = MatchNamesNoCaseIn(dirFd, hostDir, name); same && same->size() == 1) return same->front();
+    if (name.find('~') != std::string_view::npos) return FindByShortName(hostDir, name);
+    return std::nullopt;
+}
+
 std::optional<FindData> HostFileInfo(const std::string& host, bool withShortName) {
     return FileInfoOf(host, withShortName, false);
 }
@@ -598,21 +604,43 @@ SourceFacts FactsOf(const std::string& leaf, const HostStat& st) {
 }  // namespace
 
 SourceFacts HeldDirectory::Look(std::string_view name) const {
-    const auto leaf = HostLeaf(name);
+    auto leaf = HostLeaf(name);
     HostStat st;
-    if (!leaf || !StatAt(fd_, leaf->c_str(), AT_SYMLINK_NOFOLLOW, st) || S_ISLNK(st.Mode)) {
-        return LookAtSource(PathOf(name));
+    bool found = leaf && StatAt(fd_, leaf->c_str(), AT_SYMLINK_NOFOLLOW, st);
+    if (leaf && !found) {
+        if (auto other = Respelled(name)) {
+            leaf = std::move(other);
+            found = StatAt(fd_, leaf->c_str(), AT_SYMLINK_NOFOLLOW, st);
+        }
     }
+    if (!base_.empty() && found && S_ISLNK(st.Mode)) {
+        // The link as itself, as the listing shows it.
+        SourceFacts facts;
+        facts.Link = true;
+        FindData& info = facts.Info.emplace();
+        info.Name = HostNameToProgram(*leaf);
+        FillFindData(st, std::nullopt, info);
+        return facts;
+    }
+    if (!base_.empty() && !found) return {};
+    if (!found || S_ISLNK(st.Mode)) return LookAtSource(PathOf(name));
     return FactsOf(*leaf, st);
 }
 
 bool HeldDirectory::OpenRegular(std::string_view name, File& file, SourceFacts& facts) const {
     file.Close();
-    const auto leaf = HostLeaf(name);
+    auto leaf = HostLeaf(name);
     if (!leaf) return false;
     // Without waiting and without taking a terminal: should something else have taken the
     // name since the walk saw a file there, opening it does no more than that.
-    const int fd = ::openat(fd_, leaf->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kReadListed = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(fd_, leaf->c_str(), kReadListed);
+    if (fd < 0) {
+        if (auto other = Respelled(name)) {
+            leaf = std::move(other);
+            fd = ::openat(fd_, leaf->c_str(), kReadListed);
+        }
+    }
     if (fd < 0) return false;
     HostStat st;
     if (!StatAt(fd, "", AT_EMPTY_PATH, st) || !S_ISREG(st.Mode)) {

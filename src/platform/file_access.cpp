@@ -336,20 +336,24 @@ bool DeleteFile(std::string_view windowsPath) {
 
 namespace {
 
-// Copies a symbolic link as a link: what it names is not read.
-bool CopyHostLink(const std::string& from, const std::string& to) {
+// Copies the symbolic link `name` of the directory `dirFd` as a link: what it names is not read.
+bool CopyHostLinkAt(int dirFd, const char* name, const std::string& to) {
     std::string target(4096, '\0');
-    const ssize_t n = ::readlink(LongPath(from).c_str(), target.data(), target.size());
+    const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
     target.resize(static_cast<size_t>(n));
     if (::symlink(target.c_str(), LongPath(to).c_str()) != 0) return false;
     // The copy is the same link: it keeps the link's own times, as cp -a and mv keep them.
     struct stat st;
-    if (::lstat(LongPath(from).c_str(), &st) == 0) {
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return true;
+}
+
+bool CopyHostLink(const std::string& from, const std::string& to) {
+    return CopyHostLinkAt(AT_FDCWD, LongPath(from).c_str(), to);
 }
 
 // Copies a regular file for a move (see CopyHostFile). A further name of a file the move has
@@ -445,24 +449,31 @@ bool IsSpecialFile(std::string_view windowsPath) {
 }
 
 bool IsWithin(std::string_view dir, std::string_view path) {
-    const auto hostDir = ToHostPath(dir);
-    auto hostPath = ToHostPath(path);
-    struct stat d;
-    if (!hostDir || !hostPath || ::stat(LongPath(*hostDir).c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
-    // From the path's nearest existing part up to the root, through the links it passes.
+    const auto hostPath = ToHostPath(path);
+    WalkedDirectory top;
+    if (!hostPath || !top.OpenTop(dir)) return false;
+    const auto self = top.Identity();
+    if (!self) return false;
+    // The path's nearest existing part and every folder above it, as the path leads there
+    // and as its links resolve.
+    std::vector<DirectoryIdentity> above;
     std::string at = *hostPath;
     for (;;) {
         struct stat st;
         if (::stat(LongPath(at).c_str(), &st) == 0) {
-            if (st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
+            above.push_back({st.st_dev, st.st_ino});
+            if (above.back() == *self) return true;
             char* real = ::realpath(at.c_str(), nullptr);
-            if (real == nullptr) return false;
+            if (real == nullptr) break;
             at = real;
             std::free(real);
         }
-        if (at == "/" || at.empty()) return false;
+        if (at == "/" || at.empty()) break;
         at = DirOf(at);
     }
+    // Reached by none of those ways, the path can still lie in the tree: where a folder of
+    // the tree is mounted elsewhere as well (a bind mount), the path passes it there.
+    return !above.empty() && TreeHoldsAny(std::move(top), above);
 }
 
 namespace {
@@ -583,12 +594,41 @@ bool HeldDirectory::Open(std::string_view windowsDir, bool forChange) {
     return true;
 }
 
+bool HeldDirectory::OpenBelow(std::string_view base, std::string_view windowsDir) {
+    Close();
+    const int fd = OpenFolderBelow(base, windowsDir, &host_);
+    if (fd < 0) return false;
+    fd_ = fd;
+    path_ = windowsDir;
+    base_ = base;
+    return true;
+}
+
 void HeldDirectory::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_.clear();
     host_.clear();
+    base_.clear();
     made_.reset();
+}
+
+bool HeldDirectory::CopyLink(std::string_view name, std::string_view to) const {
+    auto leaf = HostLeaf(name);
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!leaf || !dst) return false;
+    struct stat st;
+    if (::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (auto other = Respelled(name)) leaf = std::move(other);
+    }
+    if (!CopyHostLinkAt(fd_, leaf->c_str(), *dst)) return false;
+    NoteCreated(*dst);
+    return true;
+}
+
+std::optional<std::string> HeldDirectory::Respelled(std::string_view name) const {
+    if (base_.empty() || fd_ < 0 || errno != ENOENT) return std::nullopt;
+    return SpellingIn(fd_, host_, name);
 }
 
 void HeldDirectory::TakeAsMade(const DirectoryStamp& made) {
@@ -722,6 +762,10 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
     const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
+    if (!leaf && !directory.base_.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     if (!leaf || (mode != Mode::Read && mode != Mode::CreateNew) ||
         (mode == Mode::CreateNew && !own && !directory.NameIsFree(name))) {
         return Open(directory.PathOf(name), mode);
@@ -748,12 +792,18 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         return true;
     }
     // A link put in the file's place since it was looked at is not followed here: the whole
-    // path answers for it.
-    const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // path answers for it, except below a base, where nothing is reached by a path.
+    int fd = ::openat(directory.fd_, leaf->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (const auto other = directory.Respelled(name))
+            fd = ::openat(directory.fd_, other->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = fd < 0 ? errno : EACCES;
         if (fd >= 0) ::close(fd);
-        return Open(directory.PathOf(name), mode);
+        errno = error;
+        return directory.base_.empty() && Open(directory.PathOf(name), mode);
     }
     fd_ = fd;
     // Made from a value: clang takes a nested struct with member initialisers for one that

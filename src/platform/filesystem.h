@@ -2,6 +2,7 @@
 // Windows file and drive services on POSIX. Paths are given and returned in their
 // Windows form ("C:\dir\file.txt", "\\server\share\dir"); the drive map turns them
 // into host paths at this edge and nowhere else.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,6 +95,11 @@ struct SizeEntry {
     bool ReadOnly = false;  // no write permission for its owner; never a link
     bool Special = false;   // a device, a pipe or a socket
 };
+// The deepest a walk over a tree goes below its top. Far deeper than any tree a person makes
+// (a path that deep is longer than most programs take) and shallow enough for the call stack
+// of the walks that recurse: a tree deeper than this grows while it is walked (a copy into a
+// bind mount of one of its own folders), and the walk stops there.
+inline constexpr size_t kDeepestWalk = 1024;
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
     uint64_t Device = 0;
@@ -133,6 +139,8 @@ public:
     // Every entry, "." and ".." left out, as a size count sees it (see SizeEntry), and the
     // directory's identity. False when it cannot be read.
     bool Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self);
+    // Its device and inode; nullopt when it is not open.
+    std::optional<DirectoryIdentity> Identity() const;
     // What was opened below it stays open.
     void Close();
 
@@ -232,6 +240,7 @@ public:
     private:
         friend class EntryBelow;
         std::string directory_;  // the base and the directory, as the program writes them
+        std::string host_;       // the directory's host path as it was reached
         int fd_ = -1;
     };
 
@@ -265,9 +274,14 @@ public:
     bool RemoveDirectory();
 
 private:
+    // The entry not found as written: true when a name in another case, or a short name, finds
+    // it as a path would, which is then taken.
+    bool Respelled() const;
     int parent_ = -1;
     bool borrowed_ = false;  // the way's directory: not closed here
-    std::string leaf_;
+    mutable std::string leaf_;
+    std::string program_;  // the entry's own name as the program writes it
+    std::string parentHost_;
 };
 
 // Never replaces another file; a change of case only is allowed. Across file systems (one
@@ -317,13 +331,25 @@ public:
     // Opens the directory the program path leads to, found as a read finds it or, for a
     // change, as a change does (a guess among names that differ only in case is refused).
     bool Open(std::string_view windowsDir, bool forChange);
+    // Opens the directory `windowsDir` at or below `base` to read what a walk listed there:
+    // `base` as the user reached it, each folder below from its parent's descriptor and never
+    // through a link. Its entries are then looked at, opened and read by their names alone,
+    // never by a path and never through a link. False, errno ENOTDIR where a folder on the
+    // way is a link or a file now (ENOENT where it is gone).
+    bool OpenBelow(std::string_view base, std::string_view windowsDir);
+    // The base it was opened below; empty when it was opened by its path.
+    const std::string& Base() const { return base_; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     // The program path it was opened by.
     const std::string& Path() const { return path_; }
     // LookAtSource for the entry `name` in this directory, DosUnread; an entry that is not
-    // there as written, or a link, is looked at by its whole path as LookAtSource does.
+    // there as written, or a link, is looked at by its whole path as LookAtSource does
+    // (opened below a base: a link as itself, and nothing is what is not there as written).
     SourceFacts Look(std::string_view name) const;
+    // Makes a symbolic link at `to` (which must not exist) that reads as the link `name`
+    // here, with the link's own times: what it names is not read.
+    bool CopyLink(std::string_view name, std::string_view to) const;
     // True when no entry here has `name` without case, so that a file made under it is new.
     bool NameIsFree(std::string_view name) const;
     // Takes the directory as one this program made and left as `made`, whose further entries
@@ -349,6 +375,9 @@ private:
     std::string PathOf(std::string_view name) const;
     // The host name of `name` when it is one component of this directory.
     std::optional<std::string> HostLeaf(std::string_view name) const;
+    // Opened below a base, where `name` was not found as written (errno ENOENT): the host name
+    // that a name in another case, or a short name, finds, as a path would.
+    std::optional<std::string> Respelled(std::string_view name) const;
     // True while the directory taken as made shows only this program's changes; a change by
     // anyone else ends that for good.
     bool Unchanged() const;
@@ -359,12 +388,19 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string host_;
+    std::string base_;
     mutable std::optional<DirectoryStamp> made_;
     mutable std::optional<uint32_t> umask_;
 };
-// True when `path` is the directory `dir` or lies below it on the host, whichever drive
-// letters and links lead there.
+// True when `path` (where it does not exist yet, its nearest existing folder) is the
+// directory `dir` or lies below it on the host, whichever drive letters, links and mounts
+// lead there: a folder is known by its device and inode, so a bind mount of one of the
+// tree's folders elsewhere leads into the tree too.
 bool IsWithin(std::string_view dir, std::string_view path);
+// True when a folder below the open directory `top` is one of `wanted`: the tree walked by
+// descriptors and never through a link, each folder once (a bind mount can show one in two
+// places, or lead back up) and no deeper than kDeepestWalk.
+bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);
@@ -393,7 +429,8 @@ public:
     bool Open(std::string_view windowsPath, Mode mode, Links links = Links::Follow);
     // Open for the file `name` in an open directory. Read (never through a link at the name)
     // and CreateNew (only where no name equals it without case) go by the name alone; the
-    // rest, and whatever the name alone cannot settle, go by the whole path as Open does.
+    // rest, and whatever the name alone cannot settle, go by the whole path as Open does;
+    // in a directory opened below a base, Read goes by the name alone whatever it finds.
     // A file made new by name is open to no more users than `permissionsOf` from the start,
     // where that is given and opened by HeldDirectory::OpenRegular (its owner may still write
     // its attributes; TakePermissionsOf settles the mode).

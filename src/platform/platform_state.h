@@ -75,6 +75,15 @@ std::optional<std::string> ToHostPathForChange(std::string_view windowsPath, Lea
 // The host path with every symbolic link on it resolved, a dangling one included: where
 // a write through the path lands. nullopt for a loop of links.
 std::optional<std::string> ResolveLinks(const std::string& hostPath);
+// The folder `folder` at or below `base` opened as a directory: `base` as the user reached
+// it, each folder below it from its parent's descriptor and never through a symbolic link.
+// -1 on failure, errno ENOTDIR where a folder on the way is a link or a file now, ENOENT
+// where it is gone. `hostDir`, when given, gets the folder's host path as it was reached.
+int OpenFolderBelow(std::string_view base, std::string_view folder, std::string* hostDir = nullptr);
+// The host name of the one entry of the open directory `dirFd` (at `hostDir`) that the
+// program name `name`, not there as written, stands for: the one name equal to it without
+// case, or the name whose short name it is, as a path finds it; nullopt for none.
+std::optional<std::string> SpellingIn(int dirFd, const std::string& hostDir, std::string_view name);
 // True for the root of a drive or of a network share ("C:\", "\\server\share").
 bool IsRootPath(std::string_view windowsPath);
 // Short name of `hostName` inside `hostDir` (empty when it needs none or on error).

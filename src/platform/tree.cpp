@@ -130,6 +130,52 @@ bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
     return path.size() > base.size() + 1 && path[base.size()] == '\\';
 }
 
+int OpenFolderBelow(std::string_view base, std::string_view folder, std::string* hostDir) {
+    std::string_view rest;
+    if (folder != base) {
+        if (!EntryBelow::IsBelow(base, folder)) {
+            errno = EINVAL;
+            return -1;
+        }
+        rest = folder.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
+    }
+    const auto host = ToHostPath(base);
+    if (!host) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::string at = *host;
+    int fd = ::open(LongPath(at).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && !rest.empty()) {
+        const size_t slash = rest.find('\\');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        std::string name = ProgramNameToHost(part);
+        if (name.empty() || name == "." || name == "..") {
+            ::close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        int next = ::openat(fd, name.c_str(), kOpenDirectory);
+        // A name in another case or a short name finds its folder as a path would.
+        if (next < 0 && errno == ENOENT) {
+            if (auto other = SpellingIn(fd, at, part)) {
+                name = std::move(*other);
+                next = ::openat(fd, name.c_str(), kOpenDirectory);
+            } else {
+                errno = ENOENT;
+            }
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fd = next;
+        at = JoinHost(at, name);
+    }
+    if (fd >= 0 && hostDir != nullptr) *hostDir = std::move(at);
+    return fd;
+}
+
 bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
     if (parent_ >= 0 && !borrowed_) ::close(parent_);
     parent_ = -1;
@@ -138,6 +184,8 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
     if (!IsBelow(base, path)) return false;
     const size_t lastSlash = path.rfind('\\');
     const std::string_view folder = path.substr(0, lastSlash);
+    const std::string name = ProgramNameToHost(path.substr(lastSlash + 1));
+    if (name.empty() || name == "." || name == "..") return false;
     // The way is known by its base and its directory both: the directory reached from
     // another base may have been reached through a link. Compared in place, since a run of
     // thousands of files passes here once for each.
@@ -146,47 +194,45 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
         return held.size() == base.size() + 1 + folder.size() && held.starts_with(base) &&
                held[base.size()] == '\n' && held.ends_with(folder);
     };
+    program_ = path.substr(lastSlash + 1);
+    leaf_ = name;
     if (way != nullptr && way->fd_ >= 0 && onTheWay()) {
-        const std::string name = ProgramNameToHost(path.substr(lastSlash + 1));
-        if (name.empty() || name == "." || name == "..") return false;
         parent_ = way->fd_;
         borrowed_ = true;
-        leaf_ = name;
+        parentHost_ = way->host_;
         return true;
     }
-    std::string_view rest = path.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
-    const auto host = ToHostPath(base);
-    if (!host) return false;
-    int fd = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd >= 0) {
-        const size_t slash = rest.find('\\');
-        const std::string name = ProgramNameToHost(rest.substr(0, slash));
-        if (name.empty() || name == "." || name == "..") break;
-        if (slash == std::string_view::npos) {
-            if (way != nullptr) {
-                if (way->fd_ >= 0) ::close(way->fd_);
-                way->fd_ = fd;
-                way->directory_.assign(base);
-                way->directory_ += '\n';
-                way->directory_ += folder;
-                borrowed_ = true;
-            }
-            parent_ = fd;
-            leaf_ = name;
-            return true;
-        }
-        const int next = ::openat(fd, name.c_str(), kOpenDirectory);
-        ::close(fd);
-        fd = next;
-        rest.remove_prefix(slash + 1);
+    // A root base ("C:\\") is the folder of its entries itself.
+    const int fd = OpenFolderBelow(base, folder.size() < base.size() ? base : folder, &parentHost_);
+    if (fd < 0) return false;
+    if (way != nullptr) {
+        if (way->fd_ >= 0) ::close(way->fd_);
+        way->fd_ = fd;
+        way->directory_.assign(base);
+        way->directory_ += '\n';
+        way->directory_ += folder;
+        way->host_ = parentHost_;
+        borrowed_ = true;
     }
-    if (fd >= 0) ::close(fd);
-    return false;
+    parent_ = fd;
+    return true;
+}
+
+bool EntryBelow::Respelled() const {
+    if (parent_ < 0 || errno != ENOENT) return false;
+    auto other = SpellingIn(parent_, parentHost_, program_);
+    if (!other || *other == leaf_) {
+        errno = ENOENT;
+        return false;
+    }
+    leaf_ = std::move(*other);
+    return true;
 }
 
 std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     struct stat st;
-    if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    const auto stat = [&] { return parent_ >= 0 && ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; };
+    if (!stat() && !(Respelled() && stat())) return std::nullopt;
     Facts facts;
     facts.Link = S_ISLNK(st.st_mode);
     facts.Directory = S_ISDIR(st.st_mode);
@@ -237,7 +283,8 @@ bool EntryBelow::Unlink() { return parent_ >= 0 && ::unlinkat(parent_, leaf_.c_s
 
 bool EntryBelow::RemoveDirectory() {
     if (parent_ < 0) return false;
-    if (::unlinkat(parent_, leaf_.c_str(), AT_REMOVEDIR) == 0) return true;
+    const auto remove = [&] { return ::unlinkat(parent_, leaf_.c_str(), AT_REMOVEDIR) == 0; };
+    if (remove() || (Respelled() && remove())) return true;
     struct stat st;
     if (errno != ENOTDIR || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
         return false;

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +70,12 @@ bool WalkedDirectory::OpenBelow(const WalkedDirectory& parent, std::string_view 
     if (parent.fd_ < 0) return false;
     fd_ = ::openat(parent.fd_, ProgramNameToHost(name).c_str(), kOpenBelow);
     return fd_ >= 0;
+}
+
+std::optional<DirectoryIdentity> WalkedDirectory::Identity() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void WalkedDirectory::Close() {
@@ -132,6 +141,39 @@ bool WalkedDirectory::Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self
         HostNameToProgram(name, entry.Name);
         out.push_back(std::move(entry));
     });
+}
+
+bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted) {
+    struct Level {
+        WalkedDirectory Directory;
+        std::vector<SubdirectoryName> Names;
+        size_t Next = 0;
+    };
+    std::set<std::pair<uint64_t, uint64_t>> seen;
+    if (const auto self = top.Identity()) seen.insert({self->Device, self->Inode});
+    // A stack of our own instead of recursion; each level keeps its directory open only until
+    // its last subdirectory is open.
+    std::vector<Level> levels(1);
+    levels[0].Directory = std::move(top);
+    if (!levels[0].Directory.Subdirectories(levels[0].Names)) return false;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.Next == level.Names.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const SubdirectoryName& name = level.Names[level.Next++];
+        if (name.Link) continue;
+        Level below;
+        const bool opened = below.Directory.OpenBelow(level.Directory, name.Name);
+        if (level.Next == level.Names.size()) level.Directory.Close();
+        const auto self = opened ? below.Directory.Identity() : std::nullopt;
+        if (!self || !seen.insert({self->Device, self->Inode}).second) continue;
+        if (std::find(wanted.begin(), wanted.end(), *self) != wanted.end()) return true;
+        if (levels.size() >= kDeepestWalk || !below.Directory.Subdirectories(below.Names)) continue;
+        levels.push_back(std::move(below));
+    }
+    return false;
 }
 
 }  // namespace zarvik::platform

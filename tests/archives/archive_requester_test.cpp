@@ -15,6 +15,7 @@
 #include "archives/form_archive.h"
 #include "archives/readers/archive_listing_fixture.h"
 #include "fileops/file_operations_provider.h"
+#include "shared/into_itself.h"
 #include "shared/marked_arguments.h"
 #include "support/null_ports.h"
 #include "ui/headless.h"
@@ -338,6 +339,34 @@ TEST_F(ArchiveRequester, AddingIntoAFolderOrAnInnerArchiveIsRefused) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[1].starts_with("T:\\tmp\\inner.zip\r\nis a copy taken out of another archive")) << shown[1];
     EXPECT_TRUE(windows.ModalShows().empty());
+}
+
+// A selected folder packed into an archive inside itself is refused before the packer runs:
+// the packer would read the archive while it writes it. The other selected entries are packed.
+TEST_F(ArchiveRequester, AFolderIsNeverPackedIntoItself) {
+    std::vector<std::string> shown;
+    windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        shown.push_back(r.Prompt);
+        return ui::mb::OK;
+    });
+    dir.write("cfg/zarvik.cfg", "");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    // The packer records its arguments.
+    { std::ofstream(dir.path() / "cfg" / "archivers.txt") << "7Z;;sh " << (dir.path() / "record.sh").string() << "\n"; }
+    dir.write("record.sh", "printf '%s\\n' \"$@\" > '" + (dir.path() / "args.txt").string() + "'\n");
+    dir.write("src/top.txt", "top\n");
+    dir.write("src/d/a.txt", "a\n");
+    dir.mkdir("src/d/sub");
+    app.ArchiveListings[1].ArchiveType = "7Z";
+    SetRequestText(app, "T:\\src\\d\\sub\\in.7z");
+    form->Jobs = {{"top.txt", "txt"}, {"d", "DIR"}};
+    form->ArchiveAddMode = true;
+    form->AddToArchive();
+    form->ArchiveAddMode = false;
+    EXPECT_EQ(shown, std::vector<std::string>{std::string(kTextIntoItself)});
+    const std::string args = ReadHostFile(dir.path() / "args.txt");
+    EXPECT_NE(args.find("\ntop.txt\n"), std::string::npos) << args;
+    EXPECT_EQ(args.find("\nd"), std::string::npos) << args;
 }
 
 TEST_F(ArchiveRequester, ExportWritesTheListingWithTheFilter) {

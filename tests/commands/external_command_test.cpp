@@ -468,6 +468,48 @@ TEST_F(ExternalCommand, RecursiveDirectoriesTakeLinksAsLinksAndNothingOutside) {
     EXPECT_TRUE(fs::is_directory(HostOf("left/sel")));
 }
 
+// Recursive Dirs hands the command only what the list saw: a folder swapped for a link to a
+// folder outside once the first file was given is named, and nothing behind the link reaches
+// the command.
+TEST_F(ExternalCommand, RecursiveDirectoriesNameAFolderSwappedForALink) {
+    Tmp.write("left/sel/a.txt", "1");
+    Tmp.write("left/sel/sub/b.txt", "2");
+    Tmp.write("outside/b.txt", "secret");
+    SetListing(0, {{"sel", true, true}});
+    SetButton({"echo {f}"}, kDoAll | kRecursive);
+    bool swapped = false;
+    Windows.OnDoEvents([&] {
+        if (swapped || app.CopyListCursor == 0) return;  // the files are given from the list
+        swapped = true;
+        fs::rename(Tmp.path() / "left/sel/sub", Tmp.path() / "aside");
+        fs::create_directory_symlink(Tmp.path() / "outside", Tmp.path() / "left/sel/sub");
+    });
+    ExecuteExternalCommand(app, 1);
+    Windows.OnDoEvents(nullptr);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"echo " + L("sel\\a.txt")});
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{"Left out:\r" + L("sel\\sub\\b.txt") +
+                                                      ": Changed since it was listed (a link or another kind now), "
+                                                      "not followed"});
+}
+
+// With short names, the selected rows of the walk are named by their short names, which
+// find their files as the paths do, the case the row was typed in aside.
+TEST_F(ExternalCommand, RecursiveDirectoriesFindRowsByTheirShortNames) {
+    Tmp.write("left/Long File Name.txt", "1");
+    Tmp.write("left/Long Folder Name/inner.txt", "2");
+    std::vector<platform::FindData> found;
+    ASSERT_TRUE(platform::FindFiles(TempPath + "\\left", "*.*", found));
+    std::string file, folder;
+    for (const platform::FindData& f : found) (f.Name == "Long File Name.txt" ? file : folder) = f.ShortName;
+    ASSERT_FALSE(file.empty() || folder.empty());
+    SetListing(0, {{"Long File Name.txt", true, false, file}, {"Long Folder Name", true, true, folder}});
+    SetButton({"echo {o}"}, kDoAll | kRecursive | kShortNames);
+    ExecuteExternalCommand(app, 1);
+    EXPECT_EQ(Commands().size(), 2u);
+    EXPECT_TRUE(Host.Messages.empty()) << Host.Messages[0];
+}
+
 TEST_F(ExternalCommand, RecursiveDirectoriesKeepToTheTickedFilter) {
     Tmp.write("left/sel/a.txt", "1");
     Tmp.write("left/sel/b.log", "2");

@@ -857,8 +857,9 @@ TEST_F(CopyTest, AnInterruptedCopyIsDeletedOrKept) {
 }
 
 // A link inside a copied tree is copied as a link, whatever it points at (a device, its own
-// directory); a special file has no data and is listed as not copied. So they are too where
-// the list saw files that a link or a pipe has taken the place of since.
+// directory); a special file has no data and is listed as not copied. Where the list saw
+// files that a link or a pipe has taken the place of since, they are named as changed and
+// neither copied nor followed.
 TEST_F(CopyTest, LinksAreCopiedAsLinksAndSpecialFilesAreListed) {
     namespace fs = std::filesystem;
     tree.write("src/t/a", "a");
@@ -877,11 +878,18 @@ TEST_F(CopyTest, LinksAreCopiedAsLinksAndSpecialFilesAreListed) {
                                        {"t\\pipe", "t\\pipe", 0, kFalse, listed},
                                        {"t\\gone", "t\\gone", 1, kFalse, listed}});
             EXPECT_EQ(Read("dst/t/a"), "a");
+            EXPECT_FALSE(Exists("dst/t/pipe"));
+            EXPECT_FALSE(Exists("dst/t/gone"));
+            if (listed == kFoundWritable) {
+                EXPECT_FALSE(Exists("dst/t/zero"));
+                EXPECT_FALSE(Exists("dst/t/self"));
+                EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, kStateChangedKind, kStateChangedKind,
+                                                              kStateChangedKind, kStateSourceMissing}));
+                continue;
+            }
             ASSERT_TRUE(fs::is_symlink(tree.path() / "dst/t/zero"));
             EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/zero"), "/dev/zero");
             EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/self"), tree.path() / "src/t");
-            EXPECT_FALSE(Exists("dst/t/pipe"));
-            EXPECT_FALSE(Exists("dst/t/gone"));
             EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, 0, kStateSourceNotOpened, kStateSourceMissing}));
         }
     }

@@ -258,6 +258,31 @@ TEST_F(ShellCommandsTest, CopyWithSystemcommandCopiesOverTheTargets) {
     EXPECT_TRUE(ws.MessageBoxes().empty());
 }
 
+// A folder swapped for a link to a folder outside after the list was made is not followed:
+// the file below it is named, and nothing outside is copied.
+TEST_F(ShellCommandsTest, CopyWithSystemcommandNamesAFolderSwappedForALink) {
+    namespace fs = std::filesystem;
+    tree.write("src/d/a", "a");
+    tree.write("src/d/sub/x", "x");
+    tree.write("outside/x", "secret");
+    ShowBoth();
+    Select({"d"});
+    bool swapped = false;
+    view->On.SetStatusText = [&](std::string_view text) {
+        if (swapped || !text.starts_with("Copying ")) return;
+        swapped = true;
+        fs::rename(tree.path() / "src/d/sub", tree.path() / "aside");
+        fs::create_directory_symlink(tree.path() / "outside", tree.path() / "src/d/sub");
+    };
+    InternalCopyWithSystemcommand(app);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(ReadHostFile(tree.path() / "dst" / "d" / "a"), "a");
+    EXPECT_FALSE(fs::exists(tree.path() / "dst" / "d" / "sub" / "x"));
+    ASSERT_EQ(ws.MessageBoxes().size(), 1U);
+    EXPECT_EQ(ws.MessageBoxes()[0].Prompt,
+              "Error: S:\\d\\sub\\x: Changed since it was listed (a link or another kind now), not followed\r");
+}
+
 // The properties name the entry, its kind and its size.
 TEST_F(ShellCommandsTest, PropertiesDescribeTheEntry) {
     tree.write("src/a.txt", "12345");

@@ -16,6 +16,7 @@
 #include "platform/filesystem.h"
 #include "platform/mounts.h"
 #include "platform_fixture.h"
+#include "support/mount_namespace.h"
 
 namespace zarvik::platform {
 namespace {
@@ -230,51 +231,63 @@ TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
     ::unlink(shm.c_str());
 }
 
-// Makes the calling process the root of a user and mount namespace of its own, where it may
-// mount; false where the system allows no such namespace.
-bool OwnMountNamespace() {
-    if (::unshare(CLONE_NEWNS) == 0) return true;
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    const auto write = [](const char* file, const std::string& text) {
-        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        if (fd >= 0) ::close(fd);
-        return ok;
-    };
-    write("/proc/self/setgroups", "deny");
-    return write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
-           write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+// A folder moved into a folder of its own where another file system, or another folder of
+// its own tree, is mounted: the rename there fails as any move across file systems does, and
+// copying the folder would copy its own copy again and again. It is refused, as within one
+// file system, and both stay as they were. A child process mounts in a namespace of its own.
+TEST_F(FileTest, AFolderIsNeverMovedIntoItsOwnMountedSubfolder) {
+    namespace fs = std::filesystem;
+    dir.write("d/a.txt", "a");
+    dir.mkdir("d/sub");
+    dir.mkdir("d/mnt");
+    dir.mkdir("b");
+    for (const bool bind : {false, true}) {
+        SCOPED_TRACE(bind ? "b a bind mount of d/sub" : "a tmpfs on d/mnt");
+        const fs::path mounted = dir.path() / (bind ? "b" : "d/mnt");
+        const auto status = test::InOwnMountNamespace([&] {
+            const int made = bind ? ::mount((dir.path() / "d/sub").c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr)
+                                  : ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m");
+            ASSERT_EQ(made, 0) << std::strerror(errno);
+            errno = 0;
+            EXPECT_FALSE(MoveFile(T("d"), T(bind ? "b\\d" : "d\\mnt\\d")));
+            EXPECT_EQ(errno, EINVAL);
+            EXPECT_TRUE(fs::is_empty(mounted));
+        });
+        if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(ReadWholeHostFile((dir.path() / "d/a.txt").string()), std::optional<std::string>("a"));
+        EXPECT_TRUE(fs::is_empty(mounted));
+        EXPECT_TRUE(fs::is_empty(dir.path() / "d/sub"));
+    }
 }
 
-// A folder moved into a folder of its own where another file system is mounted: the rename
-// there fails as any move across file systems does, and copying the folder would copy its
-// own copy again and again. It is refused, as within one file system, and both stay as they
-// were. A child process mounts the file system in a namespace of its own.
-TEST_F(FileTest, AFolderIsNeverMovedIntoItsOwnMountedSubfolder) {
-    dir.write("d/a.txt", "a");
-    const std::filesystem::path mounted = dir.path() / "d/mnt";
-    std::filesystem::create_directory(mounted);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!OwnMountNamespace() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
-            ::_exit(77);
-        const bool moved = MoveFile(T("d"), T("d\\mnt\\d"));
-        const int error = errno;
-        const bool kept = ReadWholeHostFile((dir.path() / "d/a.txt").string()) == std::optional<std::string>("a");
-        const bool nothingMade = std::filesystem::is_empty(mounted);
-        std::fprintf(stderr, "moved %d, errno %d, source kept %d, nothing made %d\n", moved, error, kept, nothingMade);
-        ::_exit(!moved && error == EINVAL && kept && nothingMade ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(mounted));
+// A folder is known by its device and inode: a path lies in its tree however it gets there,
+// through a link, or through a bind mount elsewhere of one of the tree's folders.
+TEST_F(FileTest, APathLiesWithinAFolderHoweverItIsReached) {
+    namespace fs = std::filesystem;
+    dir.write("t/src/f", "d");
+    dir.mkdir("t/src/sub/deeper");
+    dir.mkdir("t/b");
+    dir.mkdir("t/other");
+    fs::create_directory_symlink(dir.path() / "t/src/sub", dir.path() / "t/link");
+    const auto check = [&](bool bound) {
+        const struct {
+            const char* Path;
+            bool Within;
+        } cases[] = {{"t\\src", true},           {"t\\src\\sub\\new", true}, {"t\\link\\new", true},
+                     {"t\\other\\new", false}, {"t", false},                   {"t\\b\\src", bound},
+                     {"t\\b\\deeper\\src", bound}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(IsWithin(T("t\\src"), T(c.Path)), c.Within) << c.Path << (bound ? ", t\\b bound" : "");
+        }
+    };
+    check(false);
+    const auto status = test::InOwnMountNamespace([&] {
+        ASSERT_EQ(::mount((dir.path() / "t/src/sub").c_str(), (dir.path() / "t/b").c_str(), nullptr, MS_BIND, nullptr), 0);
+        check(true);
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: a bind mount not tried";
+    EXPECT_EQ(*status, 0);
 }
 
 // What a copy carries on its open files is what the calls by path carry: permission bits

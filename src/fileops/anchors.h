@@ -1,0 +1,46 @@
+#pragma once
+// What a walk listed is opened again from the folder its selected row lies in, the one the
+// user chose: each folder below it from its parent's descriptor and never through a link, so
+// that a folder swapped for a link since the walk leads nowhere else. An entry that is no
+// longer the kind it was listed as is named, never followed.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileops/fileops_state.h"
+
+namespace zarvik {
+
+// For each entry of a list the folder it is reached from: the one its selected row lies in.
+// None for an entry not below it. The entries share the few such folders a selection has,
+// each held once.
+class Anchors {
+public:
+    explicit Anchors(std::span<const CopyListEntry> entries);
+    std::string_view Of(int32_t entry) const;
+
+private:
+    std::vector<std::string> distinct_;
+    std::vector<int32_t> of_;
+};
+
+// The kind of entry a walk finds now.
+enum class FoundKind { Folder, File, Link, Special };
+
+// True when an entry of the list is still the kind the walk that listed it saw: a folder for
+// a folder entry; for any other the file, link or special file the walk found, or, where the
+// list does not say, anything but a folder.
+bool KindAsListed(const CopyListEntry& entry, FoundKind now);
+
+// The entry looked at again from its anchor (none: 0): 0 while it is what the list saw, else
+// the state that names it: kStateSourceMissing where it is gone, kStateChangedKind where it
+// or a folder on its way is of another kind now, kStateSourceNotOpened where the way cannot
+// be taken (no permission).
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry);
+
+// The state for a way down from an anchor that could not be taken, from its errno.
+int16_t WayNotTaken(int error);
+
+}  // namespace zarvik
