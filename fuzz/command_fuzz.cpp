@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 
 #include "fuzz_program.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     App& app = FuzzApp();
     if (const auto found = LookupCommandName(app.CommandRows, app.Language.CommandCount, text)) {
+        FuzzReached();
         if (found->Code < 1 || found->Code > kLastInternalCommand) std::abort();
         if (found->Argument.size() > text.size()) std::abort();
     }

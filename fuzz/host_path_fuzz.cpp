@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 
 #include "fuzz_folder.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& root = Root();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (const auto host = ToHostPath(text)) {
+        FuzzReached();
         if (host->compare(0, root.size(), root) != 0 || (host->size() > root.size() && (*host)[root.size()] != '/')) {
             std::fprintf(stderr, "host_path_fuzz: \"%s\" left the drives: %s\n", std::string(text).c_str(), host->c_str());
             std::abort();

@@ -10,11 +10,13 @@
 #include "shared/language.h"
 #include "shared/settings_file.h"
 #include "shared/strings.h"
+#include "fuzz_reached.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const double v = NumberValue(text);
+    if (v != 0) FuzzReached();
     (void)KeyNumber(text);
     (void)NumberText(v);
     (void)FormatSizeUnit(v);

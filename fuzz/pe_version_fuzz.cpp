@@ -5,16 +5,21 @@
 #include <span>
 
 #include "shared/fileinfo.h"
+#include "fuzz_reached.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
     const std::span<const uint8_t> bytes(data, size);
     FileVersionResult result;
+    const auto find = [&result](std::span<const uint8_t> block, bool isNt) {
+        FindVersionText(block, isNt, result);
+        if (result.Found != 0) FuzzReached();
+    };
     if (auto block = ReadVersionResource(bytes)) {
-        FindVersionText(*block, true, result);
-        FindVersionText(*block, false, result);
+        find(*block, true);
+        find(*block, false);
     }
-    FindVersionText(bytes, true, result);
-    FindVersionText(bytes, false, result);
+    find(bytes, true);
+    find(bytes, false);
     return 0;
 }

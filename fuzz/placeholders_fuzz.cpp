@@ -1,6 +1,7 @@
 // libFuzzer target for path placeholders ("*ENV_name:\", "*REG_key|value:\", "ZARVIK:\",
-// drive-table names, "path>name") and registry placeholders: any text must resolve to some
-// text without crash or endless recursion.
+// drive-table names, "path>name") and registry placeholders (the input after its first byte,
+// which picks the form: "r" a number, else the text): any text must resolve to some text
+// without crash or endless recursion.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "shared/paths.h"
 
 #include "fuzz_folder.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -22,12 +24,15 @@ zarvik::App& FuzzApp() {
         const std::string root = FuzzFolder();
         const std::string registry = root + "/registry.txt";
         if (std::FILE* f = std::fopen(registry.c_str(), "w")) {
-            std::fputs("[HKEY_CURRENT_USER\\Software\\Fuzz]\n\"Path\"=\"C:\\\\\"\n@=\"*REG_HKCU\\\\Software\\\\Fuzz:\\\\\"\n", f);
+            std::fputs("[HKEY_CURRENT_USER\\Software\\Fuzz]\n\"Path\"=\"C:\\\\\"\n"
+                       "@=\"*REG_HKEY_CURRENT_USER\\\\Software\\\\Fuzz:\\\\\"\n",
+                       f);
             std::fclose(f);
         }
         zarvik::platform::SetRegistryFile(registry);
         zarvik::platform::SetDriveMap("C=" + root);
         ::setenv("ZARVIK_FUZZ", "*ENV_ZARVIK_FUZZ:\\loop", 1);
+        ::setenv("ZARVIK_FUZZ_HOME", root.c_str(), 1);  // a host path of drive C:
         auto* a = new zarvik::App;
         a->Opt.DriveList[0] = {"C:\\", "[System]"};
         a->Opt.DriveList[1] = {"C:\\", "BACKUP"};
@@ -44,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
     const std::string text(reinterpret_cast<const char*>(data), size);
     App& app = FuzzApp();
-    (void)ResolvePath(app, text);
-    std::string key = text;
-    (void)RegistryPlaceholder(size > 0 && data[0] == 'r' ? "r" : "t", key);
+    if (ResolvePath(app, text) != text) FuzzReached();
+    if (size == 0) return 0;
+    std::string key = text.substr(1);
+    if (RegistryPlaceholder(data[0] == 'r' ? "r" : "t", key).rfind("<not available>", 0) != 0) FuzzReached();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/registry_store.h"
+#include "fuzz_reached.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik::platform;
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t slash = path.find('\\');
     const auto root = RegistryRootFromName(path.substr(0, slash));
     const std::string_view key = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    (void)RegistryLookup(store, root.value_or(kHKeyCurrentUser), key, value);
+    if (RegistryLookup(store, root.value_or(kHKeyCurrentUser), key, value)) FuzzReached();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "requesters/requester_model.h"
 #include "requesters/requester_reader.h"
 #include "shared/textfile.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     paths.TempDir = "C:\\Temp";
     paths.ResolvePath = [](std::string_view p) { return std::string(p); };
     ReadRequesterLines(model, lines, hooks, paths);
+    if (model.NumButtons >= 0) FuzzReached(static_cast<size_t>(model.NumButtons) + 1);
 
     for (int16_t i = 0; i <= model.NumButtons; ++i) {
         const auto& b = model.ButtonElements[static_cast<size_t>(i)];

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "mainwindow/bank_geometry.h"
 #include "shared/settings_file.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -51,12 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = (size > 0 && data[0] == '!') ? std::string(bytes.substr(1))
                                                           : std::string(kSettingsHeaderV4) + "\r\n" + std::string(bytes);
     App* app = &Fresh(0);
+    // What the reading took from the file: the options it set, seen in what a save writes.
+    static const std::string defaults = WriteSettings(Fresh(1));
     const SettingsReadResult r = ReadSettings(text, *app, Context());
     (void)PopupMenuLabels(app->Opt);
     if (!r.Complete) {
-        (void)WriteSettings(*app);
+        if (WriteSettings(*app) != defaults) FuzzReached();
         return 0;
     }
+    FuzzReached();
     // As start-up and the save leave it: the bank in whole rows, the window places stored.
     SizeBankToWholeRows(app->Opt);
     StoreWindowSize(app->Opt.MainWindowSizes, 15360, 11520, WindowPlace{0, 0, 5000, 5000});

@@ -40,6 +40,7 @@
 
 #include "fuzz_folder.h"
 #include "fuzz_program.h"
+#include "fuzz_reached.h"
 
 namespace {
 
@@ -220,5 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!printed || *printed != expected) std::abort();
     struct stat st;
     if (::lstat((run + "/PWNED").c_str(), &st) == 0) std::abort();
+    FuzzReached(pb.Values.size());
     return 0;
 }

@@ -1,35 +1,35 @@
 // libFuzzer target for the reading of a plain TAR's members at extraction: every member it
 // hands over has a name, and its data comes in pieces that follow each other up to its size.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-
 #include <string>
 
 #include "platform/filesystem.h"
 #include "shared/companion/tar_members.h"
 #include "shared/textfile.h"
 
+#include "fuzz_folder.h"
+#include "fuzz_reached.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = ::memfd_create("tar", MFD_CLOEXEC);
-    if (fd < 0) return 0;
-    if (::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        ::close(fd);
-        return 0;
-    }
-    // The reader takes a file the platform opened by a program path: the input's descriptor,
-    // through a drive over this process's descriptors.
-    static const bool mapped = (zarvik::platform::SetDriveMap("F=/proc/self/fd"), true);
+    // The reader takes a file the platform opened by its program path: the input is written
+    // to a file of a drive of the target's own.
+    static const std::string archive = [] {
+        const std::string folder = FuzzFolder();
+        zarvik::platform::SetDriveMap("F=" + folder);
+        return folder + "/input.tar";
+    }();
+    std::FILE* out = std::fopen(archive.c_str(), "wb");
+    if (out == nullptr) std::abort();
+    const bool written = std::fwrite(data, 1, size, out) == size;
+    if (std::fclose(out) != 0 || !written) std::abort();
     zarvik::platform::File file;
-    if (!mapped || !file.Open("F:\\" + std::to_string(fd), zarvik::platform::File::Mode::Read)) {
-        ::close(fd);
-        return 0;
-    }
+    if (!file.Open("F:\\input.tar", zarvik::platform::File::Mode::Read)) std::abort();
     zarvik::companion::TarMembers tar(file);
     zarvik::companion::TarMember m;
     while (tar.Next(m) == zarvik::companion::TarMembers::Step::Member) {
+        FuzzReached();
         if (m.Path.empty() || !zarvik::IsValidUtf8(m.Path)) std::abort();
         int64_t expected = 0;
         const char* piece = nullptr;
@@ -43,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (expected > m.Size) std::abort();
     }
-    ::close(fd);
     return 0;
 }

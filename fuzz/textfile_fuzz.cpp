@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shared/textfile.h"
+#include "fuzz_reached.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!IsValidUtf8(Windows1252ToUtf8(bytes))) std::abort();
     if (!IsValidUtf8(DecodeAnsiOrUtf8(bytes))) std::abort();
     for (const std::string& line : DecodeTextLines(bytes)) {
+        FuzzReached();
         if (line.find_first_of("\r\n") != std::string::npos || !IsValidUtf8(line)) std::abort();
     }
     return 0;

@@ -6,7 +6,10 @@ anywhere, since App aggregates every subsystem's state.
 
 It also fails on a POSIX or Linux system header included outside src/platform/, the one
 floor that speaks to the system: the headers of the C and C++ standards are everyone's, but
-<unistd.h>, <fcntl.h>, <sys/...>, <dirent.h>, <dlfcn.h> and their kind are the platform's.
+<unistd.h>, <fcntl.h>, <sys/...>, <dirent.h>, <dlfcn.h> and their kind are the platform's,
+also when named in quotes ("unistd.h", which the compiler finds where it finds <unistd.h>).
+A header is known by where it lies, also when the include climbs to it ("../mainwindow/x.h");
+an include by absolute path, or one that leads out of src/, is refused wherever it stands.
 
 Usage: check_includes.py [source folder] (default: the src/ beside this script's folder)."""
 import os
@@ -49,6 +52,21 @@ def is_system_header(header: str) -> bool:
     return header.startswith(SYSTEM_FOLDERS) or header in SYSTEM_HEADERS
 
 
+def project_header(root: str, rel: str, target: str):
+    """The header below root that a quoted include names, as the compiler looks for it (beside
+    the including file, then from root): its path below root, or None where it names none
+    there. A path that climbs out of root names the place it climbs to ("../x.h")."""
+    here = os.path.dirname(rel)
+    for base in (here, ""):
+        candidate = os.path.normpath(os.path.join(base, target)).replace(os.sep, "/")
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    if "/../" in "/" + target:
+        # Not there (yet): where the path leads from the including file.
+        return os.path.normpath(os.path.join(here, target)).replace(os.sep, "/")
+    return None
+
+
 def check(root: str):
     """The include matrix between the folders below root, and a line for each offence."""
     matrix: dict[tuple[str, str], int] = {}
@@ -63,21 +81,33 @@ def check(root: str):
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     system = SYSTEM_INCLUDE.match(line)
-                    if system:
-                        if source != "platform" and is_system_header(system.group(1)):
-                            bad.append(f"src/{rel}:{number}: {source} includes the system header <{system.group(1)}>,"
-                                       " which only platform/ may")
+                    quoted = INCLUDE.match(line)
+                    if not system and not quoted:
                         continue
-                    m = INCLUDE.match(line)
-                    if not m:
+                    target = (system or quoted).group(1).strip()
+                    where = f"src/{rel}:{number}: {source}"
+                    # A path from the root of one machine holds in no other clone.
+                    if target.startswith("/"):
+                        bad.append(f"{where} includes {target} by its absolute path")
                         continue
-                    target = m.group(1)
-                    folder = target.split("/", 1)[0]
+                    header = project_header(root, rel, target) if quoted else None
+                    if header is None and quoted and target.split("/", 1)[0] in FLOORS:
+                        header = target  # a header of a folder, named from src/
+                    if header is None:
+                        # A quoted name found nowhere in the tree is looked for where <> looks.
+                        if source != "platform" and is_system_header(target):
+                            shown = f"<{target}>" if system else f'"{target}"'
+                            bad.append(f"{where} includes the system header {shown}, which only platform/ may")
+                        continue
+                    if header.startswith("../"):
+                        bad.append(f"{where} includes {target}, which lies outside src/")
+                        continue
+                    folder = header.split("/", 1)[0]
                     if folder not in FLOORS:
                         continue
                     matrix[(source, folder)] = matrix.get((source, folder), 0) + 1
-                    if not allowed(source, target):
-                        bad.append(f"src/{rel}:{number}: {source} (floor {FLOORS[source]}) includes {target}")
+                    if not allowed(source, header):
+                        bad.append(f"{where} (floor {FLOORS[source]}) includes {target}")
     return matrix, bad
 
 

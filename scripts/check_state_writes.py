@@ -18,7 +18,9 @@ variable of a range for, iterators, the results of accessors (`back()`, `at(i)`,
 and the references that functions of the program return. The owner of a write is the struct
 of the innermost state field on its path, so that fields of one name in two structs are told
 apart. A function of the owner's folder that takes the state (`Refresh(app.Sides[0])`, a
-method of the field's own type declared there) is the owner's way to change it.
+method of the field's own type declared in another header there) is the owner's way to change
+it; a method that the state header itself gives a record (`row.Rename(...)`, `row.SizeText() =
+...`, `row.Line().Edit()`) is the record's plain data, and changes it as a field write does.
 
 The allowance list holds "file name" lines: the writes that remain, named by the file and by
 the name the written path starts with (the App field, the reference or the accessor). It only
@@ -437,6 +439,9 @@ class Unit:
             if iterator_like(e.type.get_canonical()):
                 return union(*(self.argument_value(a) for a in args))
             return None
+        if obj is not None and self.record_method(m) and self.changing_view(m.result_type):
+            # A view a record of state hands out of itself (a row's size text) reaches the record.
+            return self.object_value(obj)
         if not self.gives_access(m):
             return None
         rt = m.result_type.get_canonical()
@@ -454,6 +459,25 @@ class Unit:
         if self.folder(m) is not None:
             return ("call", m.get_usr(), this, values, kept)
         return union(this, *values)
+
+    def record_method(self, m) -> bool:
+        """A member function a state header declares: part of the plain data of a record of
+        state (a row's `Rename`, its size text's `=`), not a function of the owner's folder."""
+        if m.kind not in (K.CXX_METHOD, K.CONVERSION_FUNCTION) or m.is_static_method():
+            return False
+        f = m.location.file
+        return f is not None and f.name.startswith(self.src) and state_folder(f.name, self.src[:-1]) is not None
+
+    def changing_view(self, t) -> bool:
+        """A record a state header declares that holds a reference to non-const: a view into the
+        record it was made from, through which that record is changed."""
+        t = t.get_canonical()
+        decl = t.get_declaration()
+        if t.kind != T.RECORD or decl is None or decl.location.file is None or \
+                state_folder(decl.location.file.name, self.src[:-1]) is None:
+            return False
+        return any(f.type.get_canonical().kind == T.LVALUEREFERENCE and
+                   not f.type.get_canonical().get_pointee().is_const_qualified() for f in t.get_fields())
 
     def accessor(self, m) -> bool:
         """A non-const member function with a const twin (begin, back, at, [] of a vector ...)
@@ -538,17 +562,23 @@ class Unit:
         if m is None or m.kind not in CALLEES:
             return
         obj, args = self.call_parts(e, m)
-        # The owner's function: one its folder declares, not an assignment of its records.
-        exempt = None if m.spelling.startswith("operator") or m.is_default_method() else self.folder(m)
+        # The owner's function: one its folder declares, not an assignment of its records, nor
+        # a method a state header gives them (which is as much a write as `row.Name = ...`).
+        record = obj is not None and self.record_method(m)
+        exempt = None if m.spelling.startswith("operator") or m.is_default_method() or record else self.folder(m)
         params = list(m.get_arguments())
         changes_object = obj is not None and m.kind == K.CXX_METHOD and not m.is_const_method()
         pointer_object = obj is not None and obj is not THIS and self.is_pointer(obj.type)
         ours = self.folder(m) is not None
         if ours and m.kind != K.CONSTRUCTOR:
             # A function of the program changes what its body changes: the object and the
-            # arguments it is handed go to the writes read there.
+            # arguments it is handed go to the writes read there. A record's own method
+            # changes the record, unless it only gives access (it has a const twin).
             usr = m.get_usr()
-            if changes_object:
+            if changes_object and record:
+                if not self.accessor(m):
+                    self.write(obj, pointee=pointer_object)
+            elif changes_object:
                 self.write(obj, exempt, pointee=pointer_object, through=(usr, "this"))
             for i, a in enumerate(args[:len(params)]):
                 if reaches(params[i].type):

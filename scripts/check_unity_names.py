@@ -10,7 +10,9 @@ in their parameters, becomes a pair of overloads and a call may silently pick th
 File-local here means: what an anonymous namespace declares (functions, variables, types,
 aliases, the enumerators of a plain enum), what a named namespace declares `static`, `const`
 or `constexpr`, the types and aliases a source file defines at namespace scope, and the macros
-it defines and does not undefine. The same alias or namespace alias written alike in two files
+it defines and does not undefine. A function kept to one file is reported too where another
+file of the folder offers a function of the same name (the two would overload in the batch).
+The same alias or namespace alias written alike in two files
 is allowed (the language allows it again); a `using namespace` at namespace scope is reported
 too, since it changes what the later files' names mean.
 
@@ -153,6 +155,7 @@ class Names:
     def __init__(self, path: str, text: str):
         self.path = path
         self.found: dict[str, tuple[int, str, str]] = {}  # name -> (line, kind, text of an alias)
+        self.public: dict[str, int] = {}                  # functions the file offers others -> line
         self.directives: list[int] = []                   # lines of `using namespace` at namespace scope
         toks, macros = tokens(text)
         for name, line in macros.items():
@@ -313,8 +316,10 @@ class Names:
             function = k < len(words) and words[k] == "("
             if function:
                 # A name with no type before it is a macro's use (TEST, ...), not a function.
-                if local and name_at > j:
+                if name_at > j and local:
                     self.add(name, lines[name_at], "function")
+                elif name_at > j and scope in ("file", "named"):
+                    self.public.setdefault(name, lines[name_at])
                 return
             if local or constant:
                 self.add(name, lines[name_at], "variable")
@@ -360,6 +365,17 @@ def clashes(paths: list[str]) -> list[str]:
             continue  # the same alias again
         places = ", ".join(f"{rel[n.path]}:{line}" for n, line, _, _ in where)
         out.append(f"{name}: defined in {len(where)} files of one batch ({places})")
+    # A function one file keeps to itself beside a function of the same name that another file
+    # of the batch offers: in the batch they are overloads, and a call in the later file may
+    # take the first file's.
+    for n in names:
+        for name, (line, kind, _) in sorted(n.found.items()):
+            if kind != "function":
+                continue
+            for other in names:
+                if other is not n and name in other.public:
+                    out.append(f"{name}: kept to {rel[n.path]}:{line}, overloads the function of "
+                               f"{rel[other.path]}:{other.public[name]} in one batch")
     return out
 
 

@@ -13,6 +13,7 @@
 #include "shared/companion/archive_listing.h"
 
 #include "../fuzz_folder.h"
+#include "../fuzz_reached.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           : code == companion::kArchiveRar ? library.readNextRarEntry(entry, name)
                                                            : library.readNextLhaEntry(entry, name);
         if (r < 0) break;
+        FuzzReached();
         if (r > 2) std::abort();  // 2: a member that names no file of its own, passed over
     }
     library.closeArchive();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "archives/readers/reader_support.h"
+#include "../fuzz_reached.h"
 
 template <class Reader>
 int FuzzArchiveReader(const uint8_t* data, size_t size, Reader reader) {
@@ -14,6 +15,7 @@ int FuzzArchiveReader(const uint8_t* data, size_t size, Reader reader) {
     MemorySource src(std::string_view(reinterpret_cast<const char*>(data), size));
     const MemberSink sink = [size](ListedMember&& m) {
         if ((m.EntryPos < 0 && m.EntryPos != kNoNamePosition) || m.EntryPos > static_cast<int64_t>(size)) std::abort();
+        FuzzReached();
         return true;
     };
     reader(src, sink);

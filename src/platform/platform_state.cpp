@@ -15,7 +15,7 @@ PlatformState& ProcessState() {
 
 }  // namespace
 
-PlatformConfiguration PlatformState::Configuration() {
+PlatformConfiguration PlatformState::Configuration() const {
     std::lock_guard lock(Mutex);
     return static_cast<const PlatformConfiguration&>(*this);
 }

@@ -29,8 +29,8 @@ struct PlatformState : PlatformConfiguration {
     PlatformState() = default;
     explicit PlatformState(PlatformConfiguration configured) : PlatformConfiguration(std::move(configured)) {}
 
-    // The threads of one program share its state.
-    std::mutex Mutex;
+    // The threads of one program share its state; a read takes the lock too.
+    mutable std::mutex Mutex;
     bool CpuPrimed = false;
     uint64_t CpuIdle = 0, CpuTotal = 0;
     NameIndexCache NameIndex;
@@ -38,7 +38,7 @@ struct PlatformState : PlatformConfiguration {
     std::map<char, std::pair<std::string, std::string>> DriveLabels;
 
     // A copy taken under the lock: helper threads may be at work on the state.
-    PlatformConfiguration Configuration();
+    PlatformConfiguration Configuration() const;
 };
 
 // Makes `state` the current one of the calling thread while this object lives; the one

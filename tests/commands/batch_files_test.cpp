@@ -3,10 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "commands/form_force.h"
 #include "platform/environment.h"
@@ -109,17 +107,20 @@ TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
         const char* Runs;
         bool Fails;
     };
-    const std::string inTerminal = "ZARVIK_RUN_BY=terminal exec \"$@\"";
+    // Each terminal leaves "done" once all of it has ended, the part it started late too.
+    const std::string done = HostOf("done");
+    const std::string inTerminal = "ZARVIK_RUN_BY=terminal \"$@\"; : > '" + done + "'";
     const std::vector<Case> cases = {
         {"runs it", "shift; " + inTerminal, "run terminal\n", false},
         {"hands it on", "shift; (sleep 0.3; " + inTerminal + ") >/dev/null 2>&1 &", "run terminal\n", false},
-        {"cannot open", "echo \"Can't open display\" >&2; exit 1", "run \n", true},
+        {"cannot open", "echo \"Can't open display\" >&2; : > '" + done + "'; exit 1", "run \n", true},
         {"cannot open, starts late", "shift; (sleep 0.3; " + inTerminal + ") >/dev/null 2>&1 & exit 1", "run \n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         UseTerminal(c.Terminal);
         fs::remove(HostOf("left/runs.txt"));
+        fs::remove(done);
         Host.Status.clear();
         std::string name;
         EXPECT_TRUE(RunWaited({"sleep 0.2", "echo \"run $ZARVIK_RUN_BY\" >> runs.txt"}, &name));
@@ -127,7 +128,7 @@ TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
         EXPECT_EQ(Told("The terminal program x-terminal-emulator could not start (exit status 1): the batch runs "
                        "without a window"),
                   c.Fails);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past a late start
+        ASSERT_TRUE(WaitForFile(done));  // past a late start
         EXPECT_EQ(Runs(), c.Runs);
         EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".run")));
     }

@@ -1,14 +1,13 @@
 #pragma once
 // The command fixture with the real runner of batches and programs, an output list that
 // keeps its lines, and batches polled every 20 ms.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "command_fixture.h"
 #include "commands/batch_files.h"
+#include "support/child_processes.h"
 
 namespace zarvik::test {
 
@@ -40,19 +39,10 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // A program started without waiting has a few seconds to leave its file.
-    static bool AppearsSoon(const std::string& hostPath) {
-        for (int i = 0; i < 500 && !std::filesystem::exists(hostPath); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return std::filesystem::exists(hostPath);
-    }
+    // The file a program started without waiting leaves, once it has written it.
+    static bool AppearsSoon(const std::string& hostPath) { return WaitForFile(hostPath); }
     // A program's files go when it ends, which may be a moment after the program's wait.
-    static bool GoneSoon(const std::string& hostPath) {
-        for (int i = 0; i < 500 && std::filesystem::exists(std::filesystem::symlink_status(hostPath)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return !std::filesystem::exists(std::filesystem::symlink_status(hostPath));
-    }
+    static bool GoneSoon(const std::string& hostPath) { return WaitForGone(hostPath); }
     // An executable script that appends each of its arguments as a line to `record`.
     std::string RecordingScript(const std::string& name, const std::string& record) const {
         const auto path =

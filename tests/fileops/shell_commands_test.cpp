@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fileops/form_open_with.h"
+#include "support/child_processes.h"
 #include "support/scoped_env.h"
 #include "fileops_fixture.h"
 
@@ -52,7 +51,7 @@ protected:
     // The arguments the program was given, once it has written them.
     std::vector<std::string> Logged(const std::string& name) const {
         const fs::path log = tree.path() / "logs" / name;
-        for (int i = 0; i < 500 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForFile(log);
         std::vector<std::string> lines;
         std::istringstream in(ReadHostFile(log));
         for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -7,21 +7,23 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/process.h"
 #include "app/app.h"
 #include "shared/settings_file.h"
+#include "support/child_processes.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -180,14 +182,18 @@ TEST_F(ProgramDir, MainWindowsDestroyedWithoutUnloadOneAfterTheOther) {
 }
 
 // The program itself, started in a directory with known files, reads both start
-// directories and ends cleanly when the system asks it to. Under Xvfb when it is there.
+// directories and ends cleanly when the system asks it to. Under Xvfb when it is there. Each
+// start is a process group of the test's own (xvfb-run, the X server, the shell, the program),
+// ended as a whole however the test ends; the test waits for what the program writes to its
+// log and for the processes' end, never for a time.
 TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
+    const test::HangGuard guard(240);
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     const fs::path program = fs::path(self).parent_path().parent_path() / "zarvik";
     if (!fs::exists(program)) GTEST_SKIP() << "no program at " << program;
-    const bool xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+    const bool xvfb = platform::FindProgram("xvfb-run").has_value();
 
     dir.mkdir("work");
     dir.write("work/known-one.txt", "1");
@@ -199,66 +205,43 @@ TEST_F(ProgramDir, TheProgramStartsAndEndsCleanly) {
     });
     const fs::path pidFile = dir.path() / "pid";
     const fs::path log = dir.path() / "Zarvik_Debug.log";
-
-    auto start = [&](int attempt) {
-        const pid_t pid = ::fork();
-        if (pid != 0) return pid;
-        ::chdir((dir.path() / "work").c_str());
-        ::setenv("ZARVIK_DRIVES", drives.c_str(), 1);
-        const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings +
-                                "'";
-        if (xvfb) {
-            // Parallel runs may race for a display number: each attempt starts elsewhere.
-            const std::string server = std::to_string(200 + (::getpid() % 300) + 7 * attempt);
-            ::unsetenv("QT_QPA_PLATFORM");
-            ::execlp("xvfb-run", "xvfb-run", "-a", "-n", server.c_str(), "sh", "-c", run.c_str(),
-                     static_cast<char*>(nullptr));
-        } else {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::execlp("sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
-        }
-        ::_exit(127);
-    };
-    auto logText = [&] {
-        std::ifstream in(log, std::ios::binary);
+    const fs::path output = dir.path() / "output.txt";
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     };
-
-    pid_t child = -1;
-    std::string text;
     // The left side is read last; its display line is the last start-up line to wait for.
     const std::string leftShown = "New Directory displayed (Path is T:\\work)  Side:  0";
-    for (int attempt = 0; attempt < 3 && text.find(leftShown) == std::string::npos; ++attempt) {
-        fs::remove(pidFile);
-        child = start(attempt);
-        ASSERT_GE(child, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            text = logText();
-            if (text.find(leftShown) != std::string::npos) break;
-            // A display that could not be had ends the attempt early.
-            if (::waitpid(child, &status, WNOHANG) == child) {
-                child = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_GT(child, 0) << "the program did not start";
-    pid_t program_pid = 0;
-    std::ifstream(pidFile) >> program_pid;
-    ASSERT_GT(program_pid, 0);
-    EXPECT_NE(text.find("New Directory displayed (Path is T:\\work)  Side:  1"), std::string::npos) << text;
-    EXPECT_NE(text.find("New Directory displayed (Path is T:\\work)  Side:  0"), std::string::npos) << text;
+    const auto shown = [&] { return read(log).find(leftShown) != std::string::npos; };
 
-    ::kill(program_pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string run = "echo $$ > '" + pidFile.string() + "'; exec '" + program.string() + "' '" + settings + "'";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> env = {
+        {"ZARVIK_DRIVES", drives}, {"QT_QPA_PLATFORM", xvfb ? std::nullopt : std::optional<std::string>("offscreen")}};
+    // An X server that could not be had (parallel runs may race for a display number) ends
+    // the attempt, and the next one asks for another number.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fs::remove(pidFile);
+        const std::string server = std::to_string(200 + (::getpid() % 300) + 7 * attempt);
+        test::ProcessGroup started(xvfb ? std::vector<std::string>{"xvfb-run", "-a", "-n", server, "sh", "-c", run}
+                                        : std::vector<std::string>{"sh", "-c", run},
+                                   dir.path() / "work", output, env);
+        ASSERT_GT(started.Pid(), 0);
+        if (!started.WaitUntil(shown, dir.path())) continue;
+
+        const std::string text = read(log);
+        EXPECT_NE(text.find("New Directory displayed (Path is T:\\work)  Side:  1"), std::string::npos) << text;
+        pid_t programPid = 0;
+        std::ifstream(pidFile) >> programPid;
+        ASSERT_GT(programPid, 0);
+        ::kill(programPid, SIGTERM);
+        const int status = started.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << read(output);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << read(output);
+        return;
+    }
+    FAIL() << "the program did not start: " << read(output) << read(log);
 }
 
 }  // namespace

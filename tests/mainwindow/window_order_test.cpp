@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -17,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/program_file.h"
+#include "support/child_processes.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -186,9 +185,7 @@ TEST_F(WindowOrder, TheTrayMenuOffersSpawnAndRestoreAndSpawnStartsTheProgramAgai
     });
     ws.ClickTray(ui::TrayClick::Right);
     EXPECT_EQ(offered, (std::vector<std::string>{"Spawn", "Restore"}));
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(test::WaitForFile(marker));
     EXPECT_FALSE(form.Visible());  // the running copy stays in the tray
     EXPECT_TRUE(ws.TrayShown());
 

@@ -17,6 +17,7 @@
 
 #include "platform/process.h"
 #include "platform_fixture.h"
+#include "support/child_processes.h"
 #include "support/scoped_env.h"
 
 namespace zarvik::test {
@@ -141,10 +142,8 @@ TEST_F(MappedTempDir, TerminalApplicationsRunInTheTerminalOrAreLeftOut) {
 // A program nobody follows any more is reaped once it ends, and one followed to its end is
 // reaped by the call that sees it end: no zombie stays behind.
 TEST(Processes, AChildIsReapedWhenItEndsWhoeverFollowsIt) {
-    const auto gone = [](int pid) {
-        for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);  // a zombie still answers
-        return ::kill(pid, 0) != 0;
-    };
+    // Ended, and then reaped by whoever follows it (a zombie still answers a signal).
+    const auto gone = [](int pid) { return test::WaitForEnd(pid) && test::WaitUntil([pid] { return ::kill(pid, 0) != 0; }); };
     int left = 0;
     {
         auto child = platform::StartProcess({{"sh", "-c", "sleep 0.2"}, {}, true});
@@ -155,9 +154,8 @@ TEST(Processes, AChildIsReapedWhenItEndsWhoeverFollowsIt) {
     EXPECT_TRUE(gone(left));
     auto followed = platform::StartProcess({{"sh", "-c", "exit 3"}, {}, true});
     ASSERT_TRUE(followed);
-    std::optional<int> code;
-    for (int i = 0; i < 500 && !(code = followed->ExitCode()); ++i) ::usleep(10000);
-    EXPECT_EQ(code, 3);
+    ASSERT_TRUE(test::WaitForEnd(followed->Pid()));
+    EXPECT_EQ(followed->ExitCode(), 3);
     EXPECT_TRUE(gone(followed->Pid()));
     EXPECT_EQ(followed->ExitCode(), 3);  // kept once known
 }

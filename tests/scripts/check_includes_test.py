@@ -51,7 +51,26 @@ CASES = [
     ("fileops/x.cpp", '#include "archives/read_archive.h"', True),
     ("fileops/x.cpp", '#include "app/app.h"', False),
     ("shared/x.cpp", '#include "dirwindows/dirwindows_state.h"', False),
+    # A system header in quotes is found where <> finds it, unless the folder holds one of
+    # that name.
+    ("shared/x.cpp", '#include "unistd.h"', True),
+    ("fileops/copy.cpp", '#include "sys/stat.h"', True),
+    ("fileops/copy.cpp", '#include "strings.h"', True),
+    ("platform/files.cpp", '#include "unistd.h"', False),
+    ("shared/x.cpp", '#include "strings.h"', False),
+    # A header is known by where it lies, however the include reaches it.
+    ("fileops/x.cpp", '#include "../mainwindow/x.h"', True),
+    ("fileops/sub/x.cpp", '#include "../../mainwindow/x.h"', True),
+    ("fileops/sub/x.cpp", '#include "../../archives/read_archive.h"', True),
+    ("fileops/x.cpp", '#include "../platform/filesystem.h"', False),
+    ("fileops/sub/x.cpp", '#include "../work_list.h"', False),
+    ("shared/x.cpp", '#include "../../tests/support/temp_dir.h"', True),
+    ("shared/x.cpp", '#include "/home/me/zarvik/src/mainwindow/x.h"', True),
+    ("platform/x.cpp", '#include "/usr/include/unistd.h"', True),
+    ("shared/x.cpp", "#include </usr/include/unistd.h>", True),
 ]
+# Headers every tree of the table holds.
+HEADERS = ["shared/strings.h", "mainwindow/x.h", "fileops/work_list.h"]
 
 
 def load_check():
@@ -74,7 +93,8 @@ class IncludeCheck(unittest.TestCase):
         check = load_check().check
         for rel, line, refused in CASES:
             with self.subTest(file=rel, line=line), tempfile.TemporaryDirectory() as root:
-                write_tree(root, {rel: "#pragma once\n" + line + "\n#include <string>\n"})
+                write_tree(root, {h: "#pragma once\n" for h in HEADERS} |
+                           {rel: "#pragma once\n" + line + "\n#include <string>\n"})
                 _, bad = check(root)
                 if refused:
                     self.assertEqual(len(bad), 1, bad)

@@ -37,14 +37,73 @@ struct App : SharedState, DirWindowsState, FileOpsState {
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 #include "dirwindows/path_list.h"
 namespace zarvik {
+// A listing row keeps what few rows hold behind one pointer, reached through methods.
+struct RowExtras {
+    std::string SizeText;
+    std::string Line;
+    std::string ShortName;
+    uint64_t TreeMarks = 0;
+};
+class RowExtrasHolder {
+public:
+    RowExtrasHolder() = default;
+    RowExtrasHolder(const RowExtrasHolder& other) : held_(other.held_ ? std::make_unique<RowExtras>(*other.held_) : nullptr) {}
+    RowExtrasHolder& operator=(const RowExtrasHolder& other) {
+        held_ = other.held_ ? std::make_unique<RowExtras>(*other.held_) : nullptr;
+        return *this;
+    }
+    const RowExtras* Get() const { return held_.get(); }
+    RowExtras& Make() {
+        if (!held_) held_ = std::make_unique<RowExtras>();
+        return *held_;
+    }
+private:
+    std::unique_ptr<RowExtras> held_;
+};
+template <bool Changeable>
+class RowText {
+    using Holder = std::conditional_t<Changeable, RowExtrasHolder, const RowExtrasHolder>;
+public:
+    RowText(Holder& holder, std::string RowExtras::*text) : holder_(holder), text_(text) {}
+    bool empty() const { return holder_.Get() == nullptr || (holder_.Get()->*text_).empty(); }
+    std::string& Edit()
+        requires Changeable
+    {
+        return holder_.Make().*text_;
+    }
+    RowText& operator=(std::string text)
+        requires Changeable
+    {
+        Edit() = std::move(text);
+        return *this;
+    }
+private:
+    Holder& holder_;
+    std::string RowExtras::*text_;
+};
 struct DirEntry {
     std::string Name;
     double Size = 0;
     int16_t Selected = 0;
+    RowText<true> SizeText() { return {extras_, &RowExtras::SizeText}; }
+    RowText<false> SizeText() const { return {extras_, &RowExtras::SizeText}; }
+    RowText<true> Line() { return {extras_, &RowExtras::Line}; }
+    RowText<false> Line() const { return {extras_, &RowExtras::Line}; }
+    uint64_t TreeMarks() const { return extras_.Get() != nullptr ? extras_.Get()->TreeMarks : 0; }
+    void SetTreeMarks(uint64_t marks) { extras_.Make().TreeMarks = marks; }
+    std::string_view ShortName() const { return extras_.Get() != nullptr ? extras_.Get()->ShortName : ""; }
+    void SetShortName(std::string_view name) { extras_.Make().ShortName = name; }
+    void ClearShortName() { SetShortName({}); }
+    void Rename(std::string_view name) { Name = name; }
+private:
+    RowExtrasHolder extras_;
 };
 struct SideState {
     std::string CurrentPath;
@@ -257,6 +316,19 @@ std::string& PathOf(App& app, int side) { return app.Sides[static_cast<size_t>(s
 void F(App& app) {
     PathOf(app, 1) = "x";  // <- dirwindows
 }"""),
+    ("a_rows_own_methods", "mainwindow", """
+void F(App& app) {
+    DirEntry& row = app.Sides[0].DirEntries[0];
+    row.Name = "x";  // <- dirwindows
+    row.Selected = -1;  // <- dirwindows
+    row.Rename("y");  // <- dirwindows
+    row.SetShortName("Y");  // <- dirwindows
+    row.ClearShortName();  // <- dirwindows
+    row.SetTreeMarks(3);  // <- dirwindows
+    row.SizeText() = "12";  // <- dirwindows
+    row.Line().Edit() = "line";  // <- dirwindows
+    app.Sides[1].DirEntries.back().Rename("z");  // <- dirwindows
+}"""),
     ("field_of_the_running_operation", "shared", """
 void F(App& app) {
     app.RunningOperation->CancelAll = -1;  // <- fileops
@@ -296,6 +368,23 @@ void F(App& app) {
     std::vector<DirEntry> rows;
     rows.emplace_back(app.ReadBuffer.front());
     Show(std::ranges::find(app.RecentPaths, "x")->c_str());
+}"""),
+    ("a_rows_methods_read_or_on_a_row_of_ones_own", "mainwindow", """
+void F(App& app) {
+    DirEntry& row = app.Sides[0].DirEntries[0];
+    Show(std::string(row.ShortName()));
+    if (!row.SizeText().empty() && row.TreeMarks() == 0) Show(row.Name);
+    const DirEntry& kept = app.Sides[1].DirEntries[0];
+    Show(kept.Line().empty() ? "" : "x");
+    DirEntry mine;
+    mine.Rename("z");
+    mine.SizeText() = "1";
+    mine.Line().Edit() = "line";
+}"""),
+    ("the_owner_renames_a_row", "dirwindows", """
+void F(App& app) {
+    app.Sides[0].DirEntries[0].Rename("y");
+    app.Sides[0].DirEntries[0].SizeText() = "1";
 }"""),
     ("const_reference", "commands", """
 void F(App& app) {

@@ -60,6 +60,10 @@ CASES = [
      "namespace {\ntemplate <typename T, int N = 2>\nT Pick(T a) { return a; }\nconst auto kLess = [](int a, int b) { return a < b; };\n}\n",
      "namespace {\ntemplate <class T>\nT Pick(T a, T b) { return b; }\nconst auto kLess = [](double a) { return a; };\n}\n",
      {"Pick", "kLess"}),
+    ("a function kept to one file that overloads one another file offers",
+     "namespace z {\nnamespace {\nint Draw(int row) { return row; }\n}\n}\n",
+     "namespace z {\nint Draw(double x) {\n    return 0;\n}\nstatic void Keep(int a) {}\n}\n",
+     {"Draw"}),
 ]
 
 
@@ -68,7 +72,7 @@ def reported(output: str) -> set:
     for line in output.splitlines():
         if "`using namespace`" in line:
             names.add("using namespace")
-        elif ": defined in " in line:
+        elif ": defined in " in line or ": kept to " in line:
             names.add(line.split(":", 1)[0])
     return names
 

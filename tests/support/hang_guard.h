@@ -5,6 +5,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "support/child_processes.h"
+
 namespace zarvik::test {
 
 class HangGuard {
@@ -14,6 +16,7 @@ public:
         sa.sa_handler = [](int) {
             static constexpr char kText[] = "\nHangGuard: the call under test did not return\n";
             (void)!::write(2, kText, sizeof kText - 1);
+            KillProcessGroups();  // what the test started goes with it
             ::_exit(3);
         };
         ::sigaction(SIGALRM, &sa, &old_);

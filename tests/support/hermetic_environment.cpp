@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,19 @@ void MakeEnvironmentHermetic() {
     // No application or MIME type of the machine's desktop.
     Set("XDG_DATA_DIRS", Root() / "share");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    // One time zone, file mode mask and language, whatever the shell that started the run
+    // had: a time a test writes with `touch -d` or reads back as local time, the mode of a
+    // file it makes and the texts and sorting of the tools it starts come out the same on
+    // every machine. A test of another zone or mask sets its own.
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    ::umask(022);
+    for (const char* name : {"LANG", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
+                             "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                             "LC_IDENTIFICATION"})
+        ::unsetenv(name);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
 
     // Batches run without a window unless the run names a terminal.
     const char* terminal = std::getenv("ZARVIK_TEST_TERMINAL");

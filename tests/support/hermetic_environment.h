@@ -1,7 +1,8 @@
 #pragma once
 // What a test process finds around it is its own, whatever the machine has installed or set:
-// a temporary folder and a home of its own, no desktop and no display, no terminal, and an
-// opener that opens nothing. A test that needs one of them sets its own.
+// a temporary folder and a home of its own, no desktop and no display, no terminal, an opener
+// that opens nothing, and one time zone (UTC), umask (022) and locale (C.UTF-8). A test that
+// needs another sets its own.
 namespace zarvik::test {
 
 // Sets the process's environment so; the tests' main() calls it before anything else. A run

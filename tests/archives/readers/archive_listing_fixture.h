@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -25,6 +23,7 @@
 #include "platform/process.h"
 #include "shared/language.h"
 #include "shared/strings.h"
+#include "support/child_processes.h"
 #include "support/scripted_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -95,8 +94,7 @@ protected:
             EXPECT_EQ(listed, expected);
             // Batches, their markers and list files go when the listing is done.
             const std::filesystem::path temp = dir.path() / "tmp";
-            for (int i = 0; i < 200 && !std::filesystem::is_empty(temp); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WaitInFolder(temp, [&] { return std::filesystem::is_empty(temp); });
             for (const auto& left : std::filesystem::directory_iterator(temp)) ADD_FAILURE() << "left: " << left.path();
         }
     }
