@@ -162,6 +162,25 @@ TEST(ArchiveExport, OneLinePerMember) {
     EXPECT_EQ(ExportLine(entry("big;name.bin", -1, 5, 1)), "4294967295;4294967301;bin;big;name.bin");
 }
 
+// A member added is held when the listing has a file of its name (in any case, "/" or "\\"
+// between folders) with its length; a length of -1 takes any.
+TEST(AddedMembers, HeldByNameAndLength) {
+    auto entry = [](std::string name, int32_t size, int16_t dir = 0) {
+        ArchiveEntry e;
+        e.Name = std::move(name);
+        e.SizeLow = size;
+        e.IsDir = dir;
+        return e;
+    };
+    const std::vector<ArchiveEntry> listing = {entry("DOCS\\README.TXT", 10), entry("d/a.txt", 6),
+                                               entry("link", 99), entry("folder", 0, 1), entry("late.txt", 1)};
+    const std::vector<AddedMember> added = {{"docs/readme.txt", 10}, {"d/a.txt", 7}, {"link", -1},
+                                            {"folder", 0}, {"missing.txt", 0}, {"late.txt", 1}};
+    // The last entry lies past the listing's end.
+    EXPECT_EQ(MembersNotHeld(listing, 3, added),
+              (std::vector<std::string>{"d/a.txt", "folder", "missing.txt", "late.txt"}));
+}
+
 // The window system of the tests below, made before the listing fixture's App and gone after
 // it: windows the App's providers open on it (the path log) end with the App.
 struct RequesterWindows {
