@@ -15,7 +15,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 cp -r "$here/demo" "$work/D"
-cp "$here/Zarvik.cfg" "$work/Zarvik.cfg"
+cp "$here/Zarvik.cfg" "$here/archivers.txt" "$work/"
 # Fixed times, so that the picture only changes when the program does.
 find "$work/D" -exec touch -h -d '2024-05-17 09:30' {} +
 (cd "$work/D" && zip -qrX backup.zip Documents && tar -cf music.tar Music)

@@ -112,11 +112,14 @@ std::vector<ArchiverRow> ArchiverTableWith(std::string_view fileText) {
     return table;
 }
 
-std::vector<ArchiverRow> ArchiverTable(const App& app) {
+std::string ArchiverTableFile(const App& app) {
     // Beside the settings file in use, else in the program's directory.
     const std::string& settings = app.Opt.ConfigFile;
-    const std::string dir = settings.empty() ? platform::ProgramDirectory() : ParentPath(settings);
-    const auto text = platform::ReadWholeFile(JoinPath(dir, kTableFile));
+    return JoinPath(settings.empty() ? platform::ProgramDirectory() : ParentPath(settings), kTableFile);
+}
+
+std::vector<ArchiverRow> ArchiverTable(const App& app) {
+    const auto text = platform::ReadWholeFile(ArchiverTableFile(app));
     return ArchiverTableWith(text ? *text : std::string());
 }
 
@@ -185,6 +188,15 @@ std::string ProgramWord(std::string_view program) {
     if (name.find_first_of("\\/") != std::string::npos || platform::FindProgram(name)) return name;
     const std::string lower = LowerCase(name);
     return platform::FindProgram(lower) ? lower : name;
+}
+
+bool ProgramFound(std::string_view word) {
+    constexpr std::string_view kWindowsPath = "\\:";
+    // A configured path may hold blanks; it is the whole word.
+    if (word.find_first_of(kWindowsPath) != std::string_view::npos && platform::PathExists(word)) return true;
+    const std::string_view first = word.substr(0, word.find(' '));
+    if (first.find_first_of(kWindowsPath) != std::string_view::npos) return platform::PathExists(first);
+    return platform::FindProgram(first).has_value();
 }
 
 void CommandLineBuilder::AppendCommandLine(std::string_view text) {

@@ -27,6 +27,8 @@ struct ArchiverRow {
     bool FoldersByName = false;
 };
 std::vector<ArchiverRow> ArchiverTable(const App& app);
+// Where that file is read from (a Windows path).
+std::string ArchiverTableFile(const App& app);
 // The file's lines over the defaults (the parsing, for the table above and its test).
 std::vector<ArchiverRow> ArchiverTableWith(std::string_view fileText);
 
@@ -45,6 +47,9 @@ std::string ExtractCommand(const App& app, std::string_view archivePath, std::st
 // The program word as a batch line gives it to the shell: the name as written when the
 // system has it, else in lower case when that is there ("ARJ" is Debian's "arj").
 std::string ProgramWord(std::string_view program);
+// The system has the program a batch line starts with that word: a path that exists, or a
+// name (the word's first, where the table gives the program arguments) on the search path.
+bool ProgramFound(std::string_view word);
 
 // Lines of one program gathered until the next name would reach 126 characters; every line
 // starts with the head. Names are marked arguments; lengths count their visible text.

@@ -1,8 +1,10 @@
 #include "archives/archives_provider.h"
 
 #include <array>
+#include <utility>
 
 #include "app/app.h"
+#include "archives/added_members.h"
 #include "archives/archive_view.h"
 #include "archives/container_extraction.h"
 #include "archives/export_listing.h"
@@ -13,6 +15,7 @@
 #include "archives/read_archive.h"
 #include "archives/rename_inside.h"
 #include "archives/readers/iso9660.h"
+#include "archives/readers/registry.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/listing_access.h"
 #include "shared/requester_api.h"
@@ -26,6 +29,18 @@ namespace zarvik {
 namespace {
 
 constexpr int kTextNoAddToSubfolder = 474;
+constexpr int kTextNotHeld = 655;
+constexpr int kTextNoAddToKind = 656;
+// The names a message lists before it stops.
+constexpr size_t kNamesShown = 20;
+
+// The kinds of archive a copy adds files to, as the listing names them.
+std::string KindsThatTakeFiles() {
+    std::string kinds;
+    for (const ArchiveFormat* f : ArchiveFormats())
+        if (f->CopyOnto == CopyOntoListing::AddToArchive) kinds += (kinds.empty() ? "" : ", ") + std::string(f->Name);
+    return kinds;
+}
 
 int ArchiverIndex(std::string_view name) {
     for (size_t i = 0; i < std::size(kArchiverNames); ++i)
@@ -91,6 +106,11 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     const int active = app_.ActiveSide;
     const int other = 1 - active;
     const ArchiveListing& target = app_.ArchiveListings[static_cast<size_t>(other)];
+    if (FormatOf(target.ArchiveType).CopyOnto != CopyOntoListing::AddToArchive) {
+        MessageBox(app_, target.ArchiveFile + " (" + target.ArchiveType + ")\r" +
+                             app_.Language.Text(kTextNoAddToKind) + "\r" + KindsThatTakeFiles());
+        return;
+    }
     if (!target.ArchivePath.empty()) {
         MessageBox(app_, app_.Language.Text(kTextNoAddToSubfolder));
         return;
@@ -99,7 +119,12 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     FormArchive* form = Requester();
     if (form == nullptr) return;
     SetRequestText(app_, target.ArchiveFile);
+    form->LastAdd.reset();
     zarvik::InvokeArchiveRequester(app_, *form, true);
+    // No packer ran (none was found, or nothing was left to add): the archive and the
+    // selection are as they were.
+    if (!form->LastAdd) return;
+    const ArchiveAdd added = *std::exchange(form->LastAdd, std::nullopt);
     // The other side shows the archive again, with what the archiver added.
     SetActiveSide(app_, other);
     std::string file = target.ArchiveFile;
@@ -110,6 +135,19 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     else
         DirBufferChange(app_);
     SetActiveSide(app_, active);
+    // The packer's exit says little (a missing switch, a name it did not take): what the
+    // archive now lists is what was added. What it lacks is named, and the selection stays
+    // for another try.
+    const std::vector<std::string> missing =
+        MembersNotHeld(app_.ArchiveEntries[static_cast<size_t>(other)], target.ArchiveLast,
+                       MembersToAdd(added.SourceDir, added.Jobs, added.Deep));
+    if (!missing.empty()) {
+        std::string text = target.ArchiveFile + "\r" + app_.Language.Text(kTextNotHeld);
+        for (size_t i = 0; i < missing.size() && i < kNamesShown; ++i) text += "\r" + missing[i];
+        if (missing.size() > kNamesShown) text += "\r... (" + std::to_string(missing.size()) + ")";
+        MessageBox(app_, text);
+        return;
+    }
     const SideState& s = app_.Sides[static_cast<size_t>(active)];
     SetEntriesSelected(app_, active, 0, std::max(s.LastEntry, 0), kFalse);
     MarkSelectionChanged(app_);

@@ -31,6 +31,11 @@ constexpr int32_t kButtonFace = Rgb(224, 224, 224);
 constexpr int kTextNoFiles = 63;
 constexpr int16_t kRequestNewArchive = 9;
 constexpr std::string_view kDescriptionFile = "file_id.diz";
+constexpr int kTextPackerMissing = 652;
+constexpr int kTextNamePacker = 653;
+constexpr int kTextInfoZip = 654;
+// The table line with which Debian's zip packs: its switches, and a folder by its name.
+constexpr std::string_view kInfoZipLine = "ZIP;unzip;zip; -o ; -r;name";
 
 struct BoxText {
     int Box;
@@ -56,6 +61,15 @@ void DirectoryLines(std::vector<std::string>& lines, const std::string& dir) {
     if (dir.empty()) return;
     lines.push_back(dir.substr(0, 1) + ":");
     lines.push_back("cd " + MarkArgument(dir));
+}
+
+// Nothing was added: the packer that is missing, and where another one is named.
+std::string PackerMissing(const App& app, std::string_view program, std::string_view type) {
+    const LanguageTable& t = app.Language;
+    std::string text = t.Text(kTextPackerMissing) + std::string(program) + "\r" + t.Text(kTextNamePacker) + "\r" +
+                       ArchiverTableFile(app);
+    if (UpperCase(type) == "ZIP") text += "\r" + t.Text(kTextInfoZip) + "\r" + std::string(kInfoZipLine);
+    return text;
 }
 
 }  // namespace
@@ -391,12 +405,19 @@ void FormArchive::AddToArchive() {
     if (app_.Opt.UseWinRarForZip == 1 && type == "ZIP") type = "RAR";
     const std::string t = UpperCase(type);
 
+    const std::string p = ProgramWord(ArchiverProgram(app_, type, false));
+    // A batch line whose program is missing fails where nobody may see it.
+    if (!ProgramFound(p)) {
+        MessageBox(app_, PackerMissing(app_, p, t));
+        if (ArchiveAddMode) Hide();
+        return;
+    }
+
     std::vector<std::string> lines;
     const std::string batch = StartBatch(lines);
     DirectoryLines(lines, source);
     const bool noPkZip = app_.Opt.NoPKZip == 1;
     const std::string o = ArchiverAddSwitches(app_, type, BuildAddOptions(Boxes(), type, noPkZip));
-    const std::string p = ProgramWord(ArchiverProgram(app_, type, false));
     const std::string a = MarkArgument(archive);
     std::string head;
     if (t == "Z")
@@ -430,6 +451,7 @@ void FormArchive::AddToArchive() {
     }
     if (t != "Z" && !jobs.empty()) lines.push_back(line.BatchLine);
     if (CheckKey.Value() == 1) lines.emplace_back("pause");
+    LastAdd = ArchiveAdd{source, jobs, byName || CheckArchive[5].Value() == 1};
     RunBatch(batch, lines, !jobs.empty(), 1);
     SetRequestText(app_, "Add");
     Hide();

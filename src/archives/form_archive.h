@@ -2,6 +2,7 @@
 // The archive requester: tests, lists, extracts and adds to archives selected in the active
 // window by writing the archiver programs' command lines into a batch.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct App;
 struct ArchiveJob {
     std::string Source;
     std::string Target;
+};
+
+// What an add handed to its packer, for the caller that reads the archive back.
+struct ArchiveAdd {
+    std::string SourceDir;  // the folder the jobs are rows of
+    std::vector<ArchiveJob> Jobs;
+    bool Deep = false;      // a folder goes in with everything below it
 };
 
 class FormArchive : public ui::Form {
@@ -41,6 +49,8 @@ public:
     std::vector<ArchiveJob> Jobs;
     // Set by the copy into an archive shown on the other side: Activate adds at once.
     bool ArchiveAddMode = false;
+    // Set when an add has run its packer; whoever reads the outcome clears it first.
+    std::optional<ArchiveAdd> LastAdd;
 
     // Test (0), View (1) or Extract (2) of every job.
     void RunArchiveAction(int16_t action);

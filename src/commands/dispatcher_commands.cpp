@@ -70,9 +70,10 @@ void CopyChoice(App& app, int16_t /*index*/) {
     const int other = Other(app);
     if (IsArchiveView(app, other)) {
         const CopyOntoListing onto = FormatOf(app.ArchiveListings[static_cast<size_t>(other)].ArchiveType).CopyOnto;
-        if (onto == CopyOntoListing::AddToArchive) {
+        if (onto != CopyOntoListing::ExtractMembers) {
+            // Adds, or says why a listing of its kind takes no files.
             app.Archives->AddToArchiveOnOtherSide();
-        } else if (onto == CopyOntoListing::ExtractMembers) {
+        } else {
             const int16_t before = app.ActiveSide;
             // The extraction points the side into the shown folder for a command that would
             // follow; none follows here, and the listing's side must keep its own path.

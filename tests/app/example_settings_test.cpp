@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,8 +16,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/archive_view.h"
+#include "archives/read_archive.h"
 #include "commands/dispatcher.h"
 #include "commands/program_commands.h"
+#include "dirwindows/read_directory.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -196,6 +200,71 @@ TEST_F(ExampleSettings, PackZipKeepsTheNamesBelowThePackedFolder) {
     const std::string zip = ReadText(dir.path() / "home" / "out" / "pack.zip");
     ASSERT_FALSE(zip.empty()) << "no pack.zip";
     EXPECT_EQ(ZipMemberNames(zip), (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+}
+
+// A file copied onto a ZIP or a 7z archive shown on the other side goes into it, with the
+// programs scripts/setup.sh installs and nothing else on the search path.
+TEST_F(ExampleSettings, CopyAddsToAZipAndA7zShownOnTheOtherSide) {
+    const std::set<std::string> packages = SetUpPackages();
+    EXPECT_TRUE(packages.contains("zip"));
+    EXPECT_TRUE(packages.contains("p7zip-full"));
+    struct Case {
+        const char* Program;
+        const char* Archive;
+        const char* Make;  // makes the archive with old.txt in it
+        const char* List;  // lists it, with the program's own switches
+    };
+    const Case cases[] = {
+        {"zip", "pack.zip", " -q pack.zip old.txt", " -sf"},
+        {"7z", "pack.7z", " a -bd pack.7z old.txt", " l -ba"},
+    };
+    // Only these programs are found, linked from where the machine has them.
+    std::map<std::string, std::string> found;
+    dir.mkdir("bin");
+    for (const char* program : {"zip", "7z", "rm", "setfattr"}) {
+        if (const auto at = platform::FindProgram(program)) {
+            found[program] = *at;
+            fs::create_symlink(*at, dir.path() / "bin" / program);
+        }
+    }
+    test::ScopedEnv path{"PATH", dir.str() + "/bin"};
+    app.Opt.TempDir = *platform::FromHostPath(dir.str() + "/temp");
+    app.Opt.DOSDelay = 20;
+    app.Opt.WINDelay = 20;
+    // The requester adds as it opens, and closes.
+    ws.OnModal("FormArchive", [](ui::Form&) {});
+    dir.write("home/folder/new.txt", "new\n");
+    dir.write("home/out/old.txt", "old\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Archive);
+        if (!found.contains(c.Program)) {
+            std::cout << c.Program << " is not installed: copying into " << c.Archive << " not tested\n";
+            continue;
+        }
+        const fs::path out = dir.path() / "home" / "out";
+        ASSERT_TRUE(test::Shell("cd '" + out.string() + "' && '" + found[c.Program] + "'" + c.Make + " >/dev/null"));
+        // The archive opened on the right, the file selected on the left.
+        app.ActiveSide = 1;
+        app.Sides[1].CurrentPath = "H:\\out";
+        ReadDirectory(app, "H:\\out");
+        std::string file = c.Archive;
+        ReadArchive(app, file);
+        SetArchiveFile(app, 1, std::string("H:\\out\\") + c.Archive);
+        DisplayArchiveInWindow(app, "");
+        ASSERT_EQ(app.Sides[1].DirType, kDirTypeArchive);
+        app.ActiveSide = 0;
+        ReadDirectory(app, "H:\\folder");
+        for (DirEntry& e : app.Sides[0].DirEntries) e.Selected = e.Name == "new.txt" ? kTrue : kFalse;
+        messages.clear();
+        ExecuteCommand(app, 6, 0);  // "*!Copy"
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const fs::path listing = dir.path() / "listing.txt";
+        ASSERT_TRUE(test::Shell("'" + found[c.Program] + "'" + c.List + " '" + (out / c.Archive).string() + "' > '" +
+                                listing.string() + "' 2>&1"));
+        const std::string listed = ReadText(listing);
+        EXPECT_NE(listed.find("new.txt"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("old.txt"), std::string::npos) << listed;
+    }
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 #include <iostream>
 #include <sstream>
 
+#include "archives/added_members.h"
 #include "archives/archive_view.h"
 #include "archives/archiver_lines.h"
 #include "archives/archives_provider.h"
 #include "archives/export_listing.h"
 #include "archives/form_archive.h"
 #include "archives/readers/archive_listing_fixture.h"
+#include "dirwindows/read_directory.h"
 #include "fileops/file_operations_provider.h"
 #include "shared/into_itself.h"
 #include "shared/marked_arguments.h"
+#include "shared/requester_api.h"
 #include "support/null_ports.h"
 #include "ui/headless.h"
 
@@ -159,6 +162,25 @@ TEST(ArchiveExport, OneLinePerMember) {
     EXPECT_EQ(ExportLine(entry("big;name.bin", -1, 5, 1)), "4294967295;4294967301;bin;big;name.bin");
 }
 
+// A member added is held when the listing has a file of its name (in any case, "/" or "\\"
+// between folders) with its length; a length of -1 takes any.
+TEST(AddedMembers, HeldByNameAndLength) {
+    auto entry = [](std::string name, int32_t size, int16_t dir = 0) {
+        ArchiveEntry e;
+        e.Name = std::move(name);
+        e.SizeLow = size;
+        e.IsDir = dir;
+        return e;
+    };
+    const std::vector<ArchiveEntry> listing = {entry("DOCS\\README.TXT", 10), entry("d/a.txt", 6),
+                                               entry("link", 99), entry("folder", 0, 1), entry("late.txt", 1)};
+    const std::vector<AddedMember> added = {{"docs/readme.txt", 10}, {"d/a.txt", 7}, {"link", -1},
+                                            {"folder", 0}, {"missing.txt", 0}, {"late.txt", 1}};
+    // The last entry lies past the listing's end.
+    EXPECT_EQ(MembersNotHeld(listing, 3, added),
+              (std::vector<std::string>{"d/a.txt", "folder", "missing.txt", "late.txt"}));
+}
+
 // The window system of the tests below, made before the listing fixture's App and gone after
 // it: windows the App's providers open on it (the path log) end with the App.
 struct RequesterWindows {
@@ -178,7 +200,22 @@ protected:
         form->LoadForm();
     }
 
+    // Each message box shown from here on is answered with OK, its prompt kept in `shown`.
+    void RecordMessages() {
+        windows.OnMessageBox([this](const ui::MessageBoxRequest& r) {
+            shown.push_back(r.Prompt);
+            return ui::mb::OK;
+        });
+    }
+    // A settings file in T:\cfg, beside which archivers.txt is read; `table` its lines.
+    void SettingsWithTable(const std::string& table) {
+        dir.write("cfg/zarvik.cfg", "");
+        app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+        dir.write("cfg/archivers.txt", table + "\n");
+    }
+
     std::unique_ptr<FormArchive> form;
+    std::vector<std::string> shown;
 };
 
 TEST_F(ArchiveRequester, TheWindowOpensWithItsBoxesAndArchivers) {
@@ -319,11 +356,7 @@ TEST_F(ArchiveRequester, TestingAnArchiveRunsTheArchiver) {
 // and so is an archive opened from inside another: it is shown from a temporary copy, which
 // goes when the view is left, and the outer archive would never get the files.
 TEST_F(ArchiveRequester, AddingIntoAFolderOrAnInnerArchiveIsRefused) {
-    std::vector<std::string> shown;
-    windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        shown.push_back(r.Prompt);
-        return ui::mb::OK;
-    });
+    RecordMessages();
     app.Sides[1].DirType = kDirTypeArchive;
     app.ArchiveListings[1].ArchiveType = "ZIP";
     app.ArchiveListings[1].ArchiveFile = "T:\\dest\\a.zip";
@@ -344,15 +377,9 @@ TEST_F(ArchiveRequester, AddingIntoAFolderOrAnInnerArchiveIsRefused) {
 // A selected folder packed into an archive inside itself is refused before the packer runs:
 // the packer would read the archive while it writes it. The other selected entries are packed.
 TEST_F(ArchiveRequester, AFolderIsNeverPackedIntoItself) {
-    std::vector<std::string> shown;
-    windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        shown.push_back(r.Prompt);
-        return ui::mb::OK;
-    });
-    dir.write("cfg/zarvik.cfg", "");
-    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    RecordMessages();
     // The packer records its arguments.
-    { std::ofstream(dir.path() / "cfg" / "archivers.txt") << "7Z;;sh " << (dir.path() / "record.sh").string() << "\n"; }
+    SettingsWithTable("7Z;;sh " + (dir.path() / "record.sh").string());
     dir.write("record.sh", "printf '%s\\n' \"$@\" > '" + (dir.path() / "args.txt").string() + "'\n");
     dir.write("src/top.txt", "top\n");
     dir.write("src/d/a.txt", "a\n");
@@ -367,6 +394,156 @@ TEST_F(ArchiveRequester, AFolderIsNeverPackedIntoItself) {
     const std::string args = ReadHostFile(dir.path() / "args.txt");
     EXPECT_NE(args.find("\ntop.txt\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("\nd"), std::string::npos) << args;
+}
+
+// A search path of the test's own that holds only the programs named (linked to where the
+// machine has them); the names the machine lacks are returned.
+std::vector<std::string> OnlyThesePrograms(const fs::path& bin, std::initializer_list<const char*> programs) {
+    fs::create_directories(bin);
+    std::vector<std::string> missing;
+    for (const char* name : programs) {
+        if (const auto found = platform::FindProgram(name))
+            fs::create_symlink(*found, bin / name);
+        else
+            missing.emplace_back(name);
+    }
+    return missing;
+}
+
+// A packer that is not there runs nothing: the message names it, the file in which another is
+// named, and for ZIP the line and the option with which Debian's zip packs.
+TEST_F(ArchiveRequester, AMissingPackerIsNamedWithWhereAnotherIsNamed) {
+    RecordMessages();
+    SettingsWithTable("");
+    OnlyThesePrograms(dir.path() / "bin", {});
+    test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
+    dir.write("src/top.txt", "top\n");
+    struct Case {
+        const char* Type;
+        int16_t NoPKZip;
+        const char* Archive;
+        const char* Program;
+        bool ZipLine;
+    };
+    const Case cases[] = {
+        {"ZIP", 0, "pack.zip", "PKZIP", true},
+        {"ZIP", 1, "pack.zip", "ZIP", true},
+        {"7Z", 0, "pack.7z", "7Z", false},
+        {"ARJ", 0, "pack.arj", "ARJ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        shown.clear();
+        app.Opt.NoPKZip = c.NoPKZip;
+        app.ArchiveListings[1].ArchiveType = c.Type;
+        SetRequestText(app, std::string("T:\\dest\\") + c.Archive);
+        form->Jobs = {{"top.txt", "txt"}};
+        form->LastAdd.reset();
+        form->ArchiveAddMode = true;
+        form->AddToArchive();
+        form->ArchiveAddMode = false;
+        EXPECT_FALSE(form->LastAdd.has_value());
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0];
+        EXPECT_NE(text.find(std::string("was not found: ") + c.Program + "\r"), std::string::npos) << text;
+        EXPECT_NE(text.find("\rT:\\cfg\\archivers.txt"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\rZIP;unzip;zip; -o ; -r;name") != std::string::npos, c.ZipLine) << text;
+        EXPECT_EQ(text.find("\"No PK\"") != std::string::npos, c.ZipLine) << text;
+        EXPECT_FALSE(fs::exists(dir.path() / "dest" / c.Archive));
+        // No batch was written.
+        EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    }
+}
+
+// Copying into a ZIP shown on the other side reads the archive back: what it does not hold as
+// added is named and the selection stays for another try; when it holds everything, the
+// selection goes. Debian's zip without "-S" support refuses the whole line; without the
+// "name" field it takes the file and leaves "d\*.*" out, with a status of success.
+TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
+    const std::vector<std::string> missing = OnlyThesePrograms(dir.path() / "bin", {"zip", "rm", "setfattr"});
+    if (std::find(missing.begin(), missing.end(), "zip") != missing.end()) GTEST_SKIP() << "zip is not installed";
+    test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
+    RecordMessages();
+    app.Opt.NoPKZip = 1;
+    dir.write("src/top.txt", "top\n");
+    ASSERT_TRUE(Shell("cd '" + dir.str() + "/dest' && echo old > old.txt && zip -q pack.zip old.txt && rm old.txt"));
+    // The archive on the right, the folder with the selection on the left.
+    app.ActiveSide = 1;
+    std::string file = "pack.zip";
+    ReadArchive(app, file);
+    SetArchiveFile(app, 1, "T:\\dest\\pack.zip");
+    DisplayArchiveInWindow(app, "");
+    ASSERT_EQ(app.Sides[1].DirType, kDirTypeArchive);
+    app.ActiveSide = 0;
+    ReadDirectory(app, "T:\\src");
+    auto selected = [&] {
+        std::vector<std::string> names;
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) names.push_back(s.DirEntries[static_cast<size_t>(i)].Name);
+        return names;
+    };
+    const std::vector<std::string> chosen = {"d", "top.txt"};
+    struct Case {
+        const char* Table;
+        std::vector<std::string> NotHeld;
+    };
+    const Case cases[] = {
+        {"", {"d/a.txt", "d/sub/b.bin", "top.txt"}},
+        {"ZIP;unzip;zip; -o ; -r", {"d/a.txt", "d/sub/b.bin"}},
+        {"ZIP;unzip;zip; -o ; -r;name", {}},
+    };
+    // The requester adds as it opens, and closes.
+    windows.OnModal("FormArchive", [](ui::Form&) {});
+    ArchivesProvider provider(app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        shown.clear();
+        SettingsWithTable(c.Table);
+        SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i) {
+            const std::string& name = s.DirEntries[static_cast<size_t>(i)].Name;
+            s.DirEntries[static_cast<size_t>(i)].Selected = name == "d" || name == "top.txt" ? kTrue : kFalse;
+        }
+        provider.AddToArchiveOnOtherSide();
+        if (c.NotHeld.empty()) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_TRUE(selected().empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            std::string expected = "T:\\dest\\pack.zip\r" + app.Language.Text(655);
+            for (const std::string& name : c.NotHeld) expected += "\r" + name;
+            EXPECT_EQ(shown[0], expected);
+            EXPECT_EQ(selected(), chosen);
+        }
+        // The right side shows what the archive holds now.
+        EXPECT_EQ(app.Sides[1].DirType, kDirTypeArchive);
+        const std::vector<AddedMember> old = {{"old.txt", 4}};
+        EXPECT_TRUE(MembersNotHeld(app.ArchiveEntries[1], app.ArchiveListings[1].ArchiveLast, old).empty());
+    }
+}
+
+// Copy onto a listing of a kind no packer adds to says so, and names the kinds it adds to;
+// the file is left as it was.
+TEST_F(ArchiveRequester, CopyOntoAKindThatTakesNoFilesSaysSo) {
+    RecordMessages();
+    dir.write("dest/music.tar", "not changed");
+    dir.write("src/top.txt", "top\n");
+    app.Sides[1].DirType = kDirTypeArchive;
+    app.ArchiveListings[1].ArchiveType = "TAR";
+    app.ArchiveListings[1].ArchiveFile = "T:\\dest\\music.tar";
+    app.ActiveSide = 0;
+    ReadDirectory(app, "T:\\src");
+    for (DirEntry& e : app.Sides[0].DirEntries) e.Selected = kTrue;
+    ArchivesProvider provider(app);
+    provider.AddToArchiveOnOtherSide();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].starts_with("T:\\dest\\music.tar (TAR)\r" + app.Language.Text(656) + "\r")) << shown[0];
+    for (const char* kind : {"ZIP", "7Z", "ARJ", "RAR", "LHA"})
+        EXPECT_NE(shown[0].find(kind), std::string::npos) << kind << " in " << shown[0];
+    EXPECT_EQ(shown[0].find("TAR", shown[0].find('\r')), std::string::npos) << shown[0];
+    EXPECT_TRUE(windows.ModalShows().empty());
+    EXPECT_EQ(ReadHostFile(dir.path() / "dest" / "music.tar"), "not changed");
 }
 
 TEST_F(ArchiveRequester, ExportWritesTheListingWithTheFilter) {

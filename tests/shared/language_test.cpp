@@ -32,8 +32,9 @@ TEST(LanguageTable, BuiltInTablesHaveTheirSizesAndCounts) {
     EXPECT_EQ(t.LanguageText.size(), 661u);
     EXPECT_EQ(t.CommandDescription.size(), 139u);
     EXPECT_EQ(t.PlaceholderHelp.size(), 39u);
-    // 650 numbers minus the 74 left-out ones, the reserved 92 and 93, and the empty 492.
-    EXPECT_EQ(NonEmpty(t.LanguageText), 573u);
+    // 650 numbers minus the 74 left-out ones, the reserved 92 and 93, and the empty 492; then
+    // 652 to 656, what is said of a packer's work.
+    EXPECT_EQ(NonEmpty(t.LanguageText), 578u);
     EXPECT_EQ(NonEmpty(t.CommandDescription), 135u);  // 0..136 without the reserved 121, 122
     EXPECT_EQ(NonEmpty(t.PlaceholderHelp), 37u);
     for (int n : {0, 92, 93, 171, 179, 297, 299, 305, 306, 492, 524, 527, 542, 599, 651, 660}) {

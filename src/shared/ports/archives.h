@@ -42,6 +42,7 @@ public:
     virtual std::optional<std::vector<CopyListEntry>> CollectImageSelection(const std::string& path,
                                                                             bool checkSpace) = 0;
     virtual void RenameInsideArchive() = 0;
+    // Adds the selection to the archive shown on the other side, or says why it cannot.
     virtual void AddToArchiveOnOtherSide() = 0;
     virtual void ExtractContainerEntries(bool clear) = 0;
     // The archive requester; runs `PresetAction` at once when it is set.
