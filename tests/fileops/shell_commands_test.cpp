@@ -218,6 +218,17 @@ TEST_F(ShellCommandsTest, WaitWinStandardWaitsForTheProgram) {
     EXPECT_EQ(Logged("slow"), std::vector<std::string>{Host("src/folder")});
 }
 
+// Waiting for the desktop's program of a type that none takes says so, as the opener does.
+TEST_F(ShellCommandsTest, WaitWinStandardOnATypeNoProgramTakesSaysSo) {
+    FileTypeIs("application/x-zarvik-test");
+    tree.write("src/blob.qqzz", "x");
+    ShowBoth();
+    Select({"blob.qqzz"});
+    InternalWinStandard(app, 0, false, true);
+    EXPECT_EQ(ws.MessageTexts(),
+              std::vector<std::string>{"No program of this desktop opens \"blob.qqzz\" (application/x-zarvik-test)"});
+}
+
 // The editor starts with the file: a new name is created empty; an existing one kept on No is
 // opened as it is.
 TEST_F(ShellCommandsTest, NewFileOpensTheEditor) {
