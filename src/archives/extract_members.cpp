@@ -149,7 +149,12 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     request.Base = base;
     // Only ZIP asks before it replaces a file, and only in a directory the user sees.
     request.Overwrite = !(format.AsksBeforeReplace && direct);
-    request.Replace = [&app](const std::string& destination) { return ReplaceAnswer(app, destination); };
+    // Below a folder of the program's own, a member is named by its place in the archive.
+    const std::string shownAs = direct ? std::string() : JoinPath(v.ArchiveFile, "");
+    request.Replace = [&app, root = JoinPath(base, ""), shownAs](const std::string& destination) {
+        const bool below = !shownAs.empty() && destination.starts_with(root);
+        return ReplaceAnswer(app, below ? shownAs + destination.substr(root.size()) : destination);
+    };
     request.Items = SelectedItems(app, folder, JoinPath(base, destinationPrefix));
     if (request.Items.empty()) return true;
     if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {

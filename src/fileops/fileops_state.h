@@ -11,6 +11,7 @@
 
 namespace zarvik {
 
+class OpenerWatch;
 class ProgressWindow;
 
 // The record's spare text, which stays empty.
@@ -155,6 +156,8 @@ struct FileOpsState {
     std::shared_ptr<FileOperation> RunningOperation;
     // The window the operations run in, while a provider holds one.
     ProgressWindow* OperationWindow = nullptr;
+    // The desktop's openers followed to their end, made on first use.
+    std::shared_ptr<OpenerWatch> Openers;
 };
 
 }  // namespace zarvik

@@ -49,12 +49,17 @@ FormOpenWith::FormOpenWith(ui::WindowSystem& ws, std::string_view fileName,
     };
 }
 
+void TellNoProgramOpens(App& app, const std::string& hostPath, std::string_view type) {
+    const std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
+    MessageBox(app, "No program of this desktop opens \"" + name + "\"" + (type.empty() ? "" : " (" + std::string(type) + ")"));
+}
+
 void OpenWithChooser(App& app, const std::string& hostPath) {
     const std::string type = platform::MimeTypeOf(hostPath);
     const std::vector<platform::DesktopApplication> apps = platform::ApplicationsFor(type);
     const std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
     if (apps.empty() || app.Windows == nullptr) {
-        MessageBox(app, "No program of this desktop opens \"" + name + "\"" + (type.empty() ? "" : " (" + type + ")"));
+        TellNoProgramOpens(app, hostPath, type);
         return;
     }
     FormOpenWith chooser(*app.Windows, name, apps);

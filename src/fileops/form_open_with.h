@@ -2,6 +2,7 @@
 // The small chooser that stands in for the system's open-with dialog: the desktop's
 // applications for the file's type, one to pick.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shell.h"
@@ -23,6 +24,9 @@ public:
     // The index of the application chosen, -1 when none.
     int Chosen = -1;
 };
+
+// Says that no program of the desktop opens the host file, of that MIME type ("" unknown).
+void TellNoProgramOpens(App& app, const std::string& hostPath, std::string_view type);
 
 // Offers the applications for a host file and starts the one the user picks with the file.
 // A type that no application opens is said in a message box.

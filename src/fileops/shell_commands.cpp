@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "fileops/anchors.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_open_with.h"
+#include "fileops/opener_watch.h"
 #include "fileops/operation_results.h"
 #include "fileops/work_list.h"
 #include "platform/environment.h"
@@ -40,8 +43,6 @@ constexpr int16_t kRequestMakeDir = 1;
 constexpr int16_t kRequestNewFile = 8;
 constexpr int kTextCannotStart = 6;
 constexpr int kTextFailedCreating = 24;
-// How long the desktop's opener may take to say that it found no program for a file.
-constexpr int kOpenerAnswerMs = 3000;
 
 bool ActiveIsArchive(const App& app) { return Active(app).DirType == kDirTypeArchive; }
 
@@ -65,12 +66,10 @@ void Pause(App& app, int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The program's exit code, waiting with events running; nullopt when it still runs after
-// `limitMs` (never with no limit).
-std::optional<int> WaitForExit(App& app, platform::ChildProcess& program, std::optional<int> limitMs, int stepMs) {
-    for (int waited = 0;; waited += stepMs) {
-        if (const auto code = program.ExitCode()) return code;
-        if (limitMs && waited >= *limitMs) return std::nullopt;
+// The program's exit code, once it has ended; events run meanwhile.
+int WaitForExit(App& app, platform::ChildProcess& program, int stepMs) {
+    for (;;) {
+        if (const auto code = program.ExitCode()) return *code;
         Pause(app, stepMs);
     }
 }
@@ -95,9 +94,10 @@ std::vector<std::string> ProgramWords(App& app, std::string_view configured) {
 // The desktop's default application runs the file; the command ends when it ends. False
 // when the desktop knows none.
 bool RunAssociatedAndWait(App& app, const std::string& host) {
-    const auto apps = platform::ApplicationsFor(platform::MimeTypeOf(host));
+    const std::string type = platform::MimeTypeOf(host);
+    const auto apps = platform::ApplicationsFor(type);
     if (apps.empty()) {
-        app.Main->SetStatusText("No program is associated with " + host);
+        TellNoProgramOpens(app, host, type);
         return false;
     }
     const std::string parent = host.substr(0, std::max<size_t>(host.find_last_of('/'), 1));
@@ -107,21 +107,36 @@ bool RunAssociatedAndWait(App& app, const std::string& host) {
         return true;
     }
     app.Main->SetStatusText("Running external program ... Exit to continue ...");
-    WaitForExit(app, *program, std::nullopt, std::max<int>(app.Opt.WINDelay, 10));
+    WaitForExit(app, *program, std::max<int>(app.Opt.WINDelay, 10));
     return true;
 }
 
-// The desktop's opener: false when it cannot be started or says it found no program.
-bool OpenWithShell(App& app, const std::string& host) {
+// The desktop's opener: false when it cannot be started. Once started, it is followed to its
+// end without holding the windows, and `failed` runs when it ends saying that it found no
+// program, however late that is.
+bool OpenWithShell(App& app, const std::string& host, std::function<void()> failed) {
     auto argv = platform::SystemOpener();
     if (!argv) return false;
     argv->push_back(host);
     const auto directory = HostFile(Active(app).CurrentPath);
     auto opener = platform::StartProcess({*argv, directory.value_or(""), true});
     if (!opener) return false;
-    // An opener that is still at work has found its program.
-    const auto code = WaitForExit(app, *opener, kOpenerAnswerMs, 20);
-    return !code || *code == 0;
+    if (app.Windows == nullptr) {
+        // Nothing to keep free: its answer is waited for.
+        if (OpenerFoundNoProgram(WaitForExit(app, *opener, 20)) && failed) failed();
+        return true;
+    }
+    if (!app.Openers) app.Openers = std::make_shared<OpenerWatch>(*app.Windows);
+    app.Openers->Follow(std::move(*opener), std::move(failed));
+    return true;
+}
+
+// The chooser for a file the opener found no program for.
+std::function<void()> ChooserAfterOpener(App& app, const std::string& host, const std::string& target) {
+    return [&app, host, target] {
+        Log(app, "Shell or ShellExecute failed for " + target);
+        OpenWithChooser(app, host);
+    };
 }
 
 }  // namespace
@@ -184,9 +199,8 @@ void InternalWinStandard(App& app, int16_t button, bool associate, bool wait) {
         if (!platform::IsDirectory(target) && platform::StartProcess({{*host}, {}, true})) return;
     }
     Log(app, "Using ShellExecute for " + target);
-    if (OpenWithShell(app, *host)) return;
-    Log(app, "Shell or ShellExecute failed for " + target);
-    OpenWithChooser(app, *host);
+    const std::function<void()> failed = ChooserAfterOpener(app, *host, target);
+    if (!OpenWithShell(app, *host, failed)) failed();
 }
 
 void OpenWithDesktop(App& app, const std::string& host, bool wait) {
@@ -194,7 +208,8 @@ void OpenWithDesktop(App& app, const std::string& host, bool wait) {
         RunAssociatedAndWait(app, host);
         return;
     }
-    if (!OpenWithShell(app, host)) OpenWithChooser(app, host);
+    const std::function<void()> failed = [&app, host] { OpenWithChooser(app, host); };
+    if (!OpenWithShell(app, host, failed)) failed();
 }
 
 void InternalProperty(App& app) {
@@ -278,7 +293,7 @@ void InternalNewFile(App& app) {
     bool started = false;
     if (host && app.Opt.CommandPaths[0].empty()) {
         // No editor configured: the desktop's own program for the file.
-        started = OpenWithShell(app, *host);
+        started = OpenWithShell(app, *host, [&app] { MessageBox(app, app.Language.Text(kTextCannotStart)); });
     } else if (host) {
         std::vector<std::string> argv = ProgramWords(app, app.Opt.CommandPaths[0]);
         argv.push_back(*host);

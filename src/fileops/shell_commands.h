@@ -19,8 +19,9 @@ void InternalMakeDir(App& app);                    // "*!MakeDir"
 // "*!WinStandard", "*!AssociateProgram" (associate) and "*!WaitWinStandard" (wait).
 void InternalWinStandard(App& app, int16_t button, bool associate, bool wait);
 // Opens a host file with the desktop's program as "*!WinStandard" does: the desktop's opener,
-// else a choice of the desktop's programs for its type, or the message that none opens it;
-// with `wait` the desktop's program for the type, and the call ends when it has ended.
+// and when it cannot start or ends without a program, however late, a choice of the
+// desktop's programs for its type, or the message that none opens it; with `wait` the
+// desktop's program for the type, and the call ends when it has ended.
 void OpenWithDesktop(App& app, const std::string& host, bool wait);
 
 // The selected paths of the active side that go to the trash together: while the list of

@@ -2,6 +2,7 @@
 // Small archives made byte by byte, for the cases real tools do not write.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarvik::test {
@@ -55,6 +56,14 @@ inline std::string TarMember(const std::string& name, size_t size, char type = '
 }
 
 inline std::string TarEnd() { return std::string(1024, '\0'); }
+
+// A whole TAR of files, each name as given (in whatever code) with its bytes.
+inline std::string UstarArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string tar;
+    for (const auto& [name, data] : files)
+        tar += UstarHeader(name, data.size()) + data + std::string((512 - data.size() % 512) % 512, '\0');
+    return tar + TarEnd();
+}
 
 inline void PutLittle(std::string& bytes, size_t at, uint32_t value, int width) {
     if (bytes.size() < at + static_cast<size_t>(width)) bytes.resize(at + static_cast<size_t>(width), '\0');

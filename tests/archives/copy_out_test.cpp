@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "archives/archive_bytes.h"
 #include "archives/archive_view.h"
 #include "archives/open_listing.h"
 #include "archives/image_bytes.h"
@@ -124,6 +125,42 @@ TEST_F(CopyOutTest, ADiskProgramIsWrittenUnderItsOwnNameBesideItsCaseTwin) {
         EXPECT_EQ(fs::read_symlink(dir.path() / "dst/f.txt"), dir.path() / "elsewhere/two");
         EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/one"), "one");
         EXPECT_EQ(test::ReadHostFile(dir.path() / "elsewhere/two"), "two");
+    }
+}
+
+// Two members whose names meet in one file, copied out as a user does, straight into the
+// destination or through the temporary directory: a TAR holding a name in the Windows code
+// page and the same name in UTF-8, and a disk holding a program's name twice. The later member
+// meets the "File exists" question (answered No here) or is named in a report; the first one's
+// bytes are never written over in silence.
+TEST_F(CopyOutTest, MembersWhoseNamesMeetAreAskedAboutOrNamed) {
+    const std::string cafe = "caf\xc3\xa9.txt";
+    dir.write("data/meet.tar", test::UstarArchive({{"caf\xe9.txt", "windows"}, {cafe, "utf-8"}}));
+    dir.write("data/twice.d64", test::TwoProgramDisk("GAME", "first", "GAME", "second"));
+    ws.OnModal("FormMulti", [this](ui::Form& f) {
+        auto& multi = static_cast<FormMulti&>(f);
+        questions.push_back(multi.LabelMultiDescr.Caption());
+        multi.CommandMulti[kButtonNo].UserClick();
+    });
+    const struct {
+        const char* Archive;
+        std::string Name;
+        std::string First;
+    } cases[] = {{"meet.tar", cafe, "windows"}, {"twice.d64", "GAME", "first"}};
+    for (const auto& c : cases) {
+        for (const int16_t direct : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.Archive << (direct != 0 ? ", straight into the destination" : ""));
+            app.Opt.DirectExtract = direct;
+            fs::remove(dir.path() / "dst" / c.Name);
+            questions.clear();
+            const size_t before = ws.MessageBoxes().size();
+            CopyOut(c.Archive, "", {c.Name});
+            EXPECT_EQ(test::ReadHostFile(dir.path() / "dst" / c.Name), c.First);
+            std::string reports;
+            for (const std::string& q : questions) reports += "asked: " + q + "\n";
+            for (size_t i = before; i < ws.MessageBoxes().size(); ++i) reports += "said: " + ws.MessageBoxes()[i].Prompt + "\n";
+            EXPECT_NE(reports.find(c.Name), std::string::npos) << reports;
+        }
     }
 }
 

@@ -10,11 +10,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include <sys/stat.h>
 
+#include "archives/archive_bytes.h"
 #include "archives/archive_view.h"
 #include "archives/archiver_lines.h"
 #include "archives/extract_members.h"
@@ -23,7 +25,9 @@
 #include "dirwindows/listing_access.h"
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
+#include "shared/form_multi.h"
 #include "shared/marked_arguments.h"
+#include "shared/paths.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -211,19 +215,89 @@ TEST_F(HostileArchives, AnExistingLinkIsReplacedNotFollowed) {
     EXPECT_EQ(ReadHostFile(into / "a.txt"), "new");
 }
 
-// A name the archive holds more than once (archives joined one after another) is its last
-// member of that name, without an error: a link repeated, a link given a new target, a link
-// followed by a file of its name.
-TEST_F(HostileArchives, ANameGivenTwiceIsItsLastMember) {
+// A name the archive holds more than once (archives joined one after another) meets what the
+// earlier member of the name made: a link repeated, a link given a new target, a link followed
+// by a file of its name. The later member takes the place only as the question is answered;
+// where nobody can be asked, it is named and the earlier one stays.
+TEST_F(HostileArchives, ANameGivenTwiceTakesThePlaceOnlyAsAnswered) {
     const fs::path into = dir.path() / "box" / "into";
     WriteArchive(dir.path() / "twice.tar", false,
                  {{"a", "a", ""}, {"b", "b", ""}, {"d/same", "", "../a"}, {"d/moved", "", "../a"}, {"d/file", "", "../a"},
                   {"d/same", "", "../a"}, {"d/moved", "", "../b"}, {"d/file", "plain", ""}});
-    EXPECT_EQ(ExtractAll("twice.tar", companion::kArchiveCompressedTar), 0);
-    EXPECT_EQ(fs::read_symlink(into / "d" / "same"), "../a");
-    EXPECT_EQ(fs::read_symlink(into / "d" / "moved"), "../b");
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "d" / "file")));
-    EXPECT_EQ(ReadHostFile(into / "d" / "file"), "plain");
+    const std::vector<std::string> places = {"d/same", "d/moved", "d/file"};
+    for (const std::optional<int> answer : {std::optional<int>(companion::kReplaceYes), std::optional<int>(companion::kReplaceNo),
+                                            std::optional<int>()}) {
+        SCOPED_TRACE(answer ? std::to_string(*answer) : "nobody to ask");
+        fs::remove_all(into);
+        fs::create_directories(into);
+        std::vector<std::string> asked;
+        companion::MemberExtraction r = AllOf("twice.tar", companion::kArchiveCompressedTar);
+        if (answer)
+            r.Replace = [&](const std::string& shown) {
+                asked.push_back(shown);
+                return *answer;
+            };
+        const companion::ExtractionResult result = companion::ExtractMembers(r);
+        const bool later = answer == companion::kReplaceYes;
+        EXPECT_EQ(fs::read_symlink(into / "d" / "same"), "../a");
+        EXPECT_EQ(fs::read_symlink(into / "d" / "moved"), fs::path(later ? "../b" : "../a"));
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(into / "d" / "file")), !later);
+        EXPECT_EQ(ReadHostFile(into / "d" / "file"), later ? "plain" : "a");
+        std::vector<std::string> shown;
+        for (const std::string& place : places) shown.push_back("T:\\box\\into\\" + SlashToBackslash(place));
+        EXPECT_EQ(asked, answer ? shown : std::vector<std::string>{});
+        EXPECT_EQ(result.Failed, answer ? std::vector<std::string>{} : places);
+        EXPECT_EQ(result.Code, answer ? 0 : companion::kExtractWriteFailed);
+        EXPECT_EQ(result.Written + result.Skipped + result.Failed.size(), 8U) << "every member written, kept out or named";
+    }
+}
+
+// Two names that read alike, one stored in the Windows code page and one in UTF-8, meet in one
+// file: the second member replaces the first only as answered, and where nobody can be asked
+// it is named; the first member's bytes are never lost in silence. The same for a file that
+// was there before, with and without overwriting: only the earlier member of the run is asked
+// about where the request overwrites.
+TEST_F(HostileArchives, NamesThatMeetInOneFileAreAskedAboutOrNamed) {
+    const std::string cafe = "caf\xc3\xa9.txt";
+    dir.write("meet.tar", UstarArchive({{"caf\xe9.txt", "windows"}, {cafe, "utf-8"}}));
+    const fs::path into = dir.path() / "box" / "into";
+    const std::string shown = "T:\\box\\into\\" + cafe;
+    const struct {
+        std::optional<int> Answer;
+        bool Overwrite;
+        bool ThereBefore;
+        std::vector<std::string> Asked;
+        std::string Kept;
+        bool Named;
+    } cases[] = {
+        {companion::kReplaceNo, true, false, {shown}, "windows", false},
+        {companion::kReplaceYes, true, false, {shown}, "utf-8", false},
+        {std::nullopt, true, false, {}, "windows", true},
+        {companion::kReplaceNo, true, true, {shown}, "windows", false},
+        {companion::kReplaceYes, false, true, {shown, shown}, "utf-8", false},
+        {companion::kReplaceAll, false, true, {shown}, "utf-8", false},
+        {companion::kReplaceNone, false, true, {shown}, "old", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Answer ? *c.Answer : 0) << (c.Overwrite ? " overwriting" : "")
+                                        << (c.ThereBefore ? ", a file there before" : ""));
+        fs::remove_all(into);
+        fs::create_directories(into);
+        if (c.ThereBefore) dir.write("box/into/" + cafe, "old");
+        std::vector<std::string> asked;
+        companion::MemberExtraction r = AllOf("meet.tar", companion::kArchiveCompressedTar);
+        r.Overwrite = c.Overwrite;
+        if (c.Answer)
+            r.Replace = [&](const std::string& question) {
+                asked.push_back(question);
+                return *c.Answer;
+            };
+        const companion::ExtractionResult result = companion::ExtractMembers(r);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(FilesBelow(into), (std::map<std::string, std::string>{{cafe, c.Kept}}));
+        EXPECT_EQ(result.Failed, c.Named ? std::vector<std::string>{cafe} : std::vector<std::string>{});
+        EXPECT_EQ(result.Written + result.Skipped + result.Failed.size(), 2U);
+    }
 }
 
 // Of the chosen folders that hold a member, the one given first says where it goes; a member
@@ -289,31 +363,6 @@ TEST_F(HostileArchives, FilesInTheWayAreAskedAboutAndLinksReplaced) {
         EXPECT_EQ(ReadHostFile(into / "l.txt"), "new");
         EXPECT_EQ(ReadHostFile(into / "n.txt"), "new");
         EXPECT_EQ(ReadHostFile(victim), "keep");
-    }
-}
-
-// Without overwriting, a name the archive holds twice is no file in the way: only what lay
-// there before is asked about, once, and the name ends as its last member.
-TEST_F(HostileArchives, ANameGivenTwiceIsAskedAboutOnlyWhereAFileWasThere) {
-    const fs::path into = dir.path() / "box" / "into";
-    WriteArchive(dir.path() / "twice.tar", false,
-                 {{"a.txt", "first", ""}, {"b.txt", "first", ""}, {"a.txt", "second", ""}, {"b.txt", "second", ""}});
-    for (const bool thereBefore : {false, true}) {
-        SCOPED_TRACE(thereBefore);
-        fs::remove_all(into);
-        fs::create_directories(into);
-        if (thereBefore) dir.write("box/into/b.txt", "old");
-        std::vector<std::string> asked;
-        companion::MemberExtraction r = AllOf("twice.tar", companion::kArchiveCompressedTar);
-        r.Overwrite = false;
-        r.Replace = [&](const std::string& shown) {
-            asked.push_back(shown);
-            return companion::kReplaceYes;
-        };
-        EXPECT_EQ(companion::ExtractArchiveMembers(r), 0);
-        EXPECT_EQ(asked, thereBefore ? std::vector<std::string>{"T:\\box\\into\\b.txt"} : std::vector<std::string>{});
-        EXPECT_EQ(ReadHostFile(into / "a.txt"), "second");
-        EXPECT_EQ(ReadHostFile(into / "b.txt"), "second");
     }
 }
 
@@ -671,17 +720,21 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
 // name but not for the local header's, folders an old DOS archiver marked by their attribute
 // alone, a ZIP64 size 4 GiB larger than the data its CRC holds: every selected member comes
 // out, whole, under the name and as the kind the listing shows, whatever the library makes
-// of the stored bytes, and nothing is reported (the window system takes no report here).
+// of the stored bytes, and nothing is reported (the window system takes no report here) but
+// the question where a name is stored twice (the pax archive holds one name in two headers).
 TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
     app.Opt.ArchiveAutoCheck = 1;
     struct Case {
         std::string Fixture;  // below the archive fixtures
         std::map<std::string, std::string> Bytes;  // of some of the files written
+        std::vector<std::string> Asked = {};  // the places the "File exists" question names
     };
     const Case cases[] = {
         {"test_read_format_zip_filename_cp932.zip",
          {{"\u8868\u3060\u3088/\u4e00\u89a7\u8868.txt", "Hello"}, {"\u8868\u3060\u3088/\u6f22\u5b57.txt", "kanji"}}},
-        {"test_pax_filename_encoding.tar", {{"abc\u00cc\u0152mno\u00fcxyz", "Hello"}}},
+        {"test_pax_filename_encoding.tar",
+         {{"abc\u00cc\u0152mno\u00fcxyz", "Hello"}},
+         {"T:\\test_pax_filename_encoding.tar\\abc\u00cc\u0152mno\u00fcxyz"}},
         {"test_read_format_cab_filename_cp932.cab", {}},
         {"test_read_format_zip_7075_utf8_paths.zip", {{"File 4 - \u00e5.txt", "Test file"}}},
         {"test_read_format_zip_msdos.zip", {}},
@@ -709,7 +762,15 @@ TEST_F(MemberExtraction, MembersWithLegacyNamesComeOutUnderTheirListedNames) {
         const SideState& s = app.Sides[0];
         for (int32_t i = 0; i <= s.LastEntry; ++i)
             if (s.DirEntries[static_cast<size_t>(i)].Name != "..") SetEntrySelected(app, 0, i, kTrue);
+        std::vector<std::string> asked;
+        windows.OnModal("FormMulti", [&asked](ui::Form& f) {
+            auto& multi = static_cast<FormMulti&>(f);
+            const std::string& text = multi.LabelMultiDescr.Caption();
+            asked.push_back(text.substr(text.find(": ") + 2, text.find('\r') - text.find(": ") - 2));
+            multi.CommandMulti[kButtonNo].UserClick();
+        });
         EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(asked, c.Asked);
         std::set<std::string> written;
         const auto files = FilesBelow(dir.path() / "base");
         for (const auto& [name, bytes] : files) written.insert(name);

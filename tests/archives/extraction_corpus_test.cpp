@@ -65,6 +65,9 @@ bool NamesComparable(const Tree& reference) {
 // Where the program's extraction differs from bsdtar's on purpose, and why.
 const std::map<std::string, std::string, std::less<>>& NotedDifferences() {
     static const std::map<std::string, std::string, std::less<>> noted = {
+        {"test_acl_pax_posix1e.tar",
+         "one file stored four times, each with other permissions: bsdtar keeps the last, the program asks before a "
+         "later member replaces what an earlier one wrote, and keeps the first on No"},
         {"test_read_format_rar5_multiarchive.part01.rar",
          "the first of several volumes: bsdtar keeps the part of the member it holds, the program reads the member on "
          "in the volumes beside it, or reports it short where they are missing"},

@@ -58,6 +58,19 @@ inline std::string OneProgramDisk(const std::string& name, const std::string& da
     return disk.bytes;
 }
 
+// A disk with two programs of one block each, in this order, its directory the one sector 18/1.
+inline std::string TwoProgramDisk(const std::string& first, const std::string& firstData, const std::string& second,
+                                  const std::string& secondData) {
+    D64Image disk;
+    disk.Link(18, 0, 18, 1);
+    disk.Link(18, 1, 0, 0xFF);
+    disk.File({{17, 0}}, firstData);
+    disk.File({{17, 1}}, secondData);
+    disk.Entry(18, 1, 0, 0x82, 17, 0, first);
+    disk.Entry(18, 1, 1, 0x82, 17, 1, second);
+    return disk.bytes;
+}
+
 // A tape image: the directory count at 34, the entries from 64, the data after them.
 struct T64Program {
     uint8_t type;

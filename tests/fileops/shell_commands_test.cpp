@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileops/form_open_with.h"
+#include "fileops/opener_watch.h"
 #include "support/child_processes.h"
 #include "support/scoped_env.h"
 #include "fileops_fixture.h"
@@ -66,6 +67,39 @@ protected:
         app.CommandArgument = text;
         app.CommandHasArgument = kTrue;
     }
+    // An opener held until the test lets it go (`ReleaseOpener`): it writes its process id, then
+    // ends with the code once it is let go.
+    void HeldOpener(int exitCode) {
+        const fs::path path = tree.path() / "bin" / "xdg-open";
+        std::ofstream(path) << "#!/bin/sh\necho $$ > " << Host("logs/opener.tmp") << "\nmv " << Host("logs/opener.tmp") << " "
+                            << Host("logs/opener.pid") << "\nwhile [ ! -e " << Host("release") << " ]; do sleep 0.01; done\nexit "
+                            << exitCode << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    // The held opener that wrote its id lets go; true once it has ended.
+    bool ReleaseOpener() {
+        tree.write("release", "");
+        const fs::path pid = tree.path() / "logs" / "opener.pid";
+        return fs::exists(pid) && WaitForEnd(std::stoi(ReadHostFile(pid)));
+    }
+    // The desktop's type of every file, whatever the machine's own database says.
+    void FileTypeIs(const std::string& type) {
+        const fs::path path = tree.path() / "bin" / "xdg-mime";
+        std::ofstream(path) << "#!/bin/sh\necho " << type << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    // Lets the window system's timers run until every opener the program follows has ended and
+    // been answered.
+    bool AnswerOpeners() {
+        return WaitUntil([this] {
+            ws.AdvanceTime(1000);
+            return app.Openers == nullptr || app.Openers->Following() == 0;
+        });
+    }
+    void TearDown() override {
+        ReleaseOpener();
+        FileOpsTest::TearDown();
+    }
     std::vector<std::string> ListedNames() const {
         std::vector<std::string> names;
         const SideState& s = app.Sides[0];
@@ -117,10 +151,59 @@ TEST_F(ShellCommandsTest, TheChooserStartsThePickedApplication) {
         fs::remove(tree.path() / "logs" / "tool");
         ShowBoth();
         InternalWinStandard(app, 0, associate, false);
+        ASSERT_TRUE(AnswerOpeners());
         EXPECT_EQ(Logged("tool"), std::vector<std::string>{Host("src")});
         EXPECT_EQ(fs::exists(tree.path() / "logs" / "xdg-open"), !associate);
     }
     EXPECT_EQ(ws.ModalShows().size(), 2U);
+}
+
+// The opener is followed to its end, however long it looks for a program, and the command does
+// not wait for it: an opener that ends without one leads to the message that nothing opens the
+// file (no program of this desktop takes its type), or to the editor's "cannot start" for a new
+// file; one that ends well, or still looks, is no failure.
+TEST_F(ShellCommandsTest, AnOpenerThatFailsLateIsAnsweredWhenItEnds) {
+    FileTypeIs("application/x-zarvik-test");
+    tree.write("src/blob.qqzz", std::string("\x8f\x00\xd3\x11random", 10));
+    const std::string nothingOpens = "No program of this desktop opens \"blob.qqzz\" (application/x-zarvik-test)";
+    const struct {
+        const char* Road;
+        std::function<void()> Run;
+    } roads[] = {
+        {"*!WinStandard",
+         [this] {
+             Select({"blob.qqzz"});
+             InternalWinStandard(app, 0, false, false);
+         }},
+        {"a viewer or editor of none configured", [this] { OpenWithDesktop(app, Host("src/blob.qqzz"), false); }},
+        {"*!NewFile",
+         [this] {
+             requester.Answers = {{kRequestOk, "blob.qqzz"}, {kRequestNo, ""}};
+             InternalNewFile(app);
+         }},
+    };
+    for (const auto& road : roads) {
+        for (const int code : {4, 0}) {
+            SCOPED_TRACE(std::string(road.Road) + ", the opener ends with " + std::to_string(code));
+            fs::remove(tree.path() / "release");
+            fs::remove(tree.path() / "logs" / "opener.pid");
+            HeldOpener(code);
+            const size_t before = ws.MessageBoxes().size();
+            ShowBoth();
+            road.Run();
+            // The command has returned while the opener still looks; minutes later it still does.
+            ASSERT_TRUE(WaitForFile(tree.path() / "logs" / "opener.pid"));
+            ws.AdvanceTime(10 * 60 * 1000);
+            EXPECT_EQ(ws.MessageBoxes().size(), before);
+            ASSERT_TRUE(ReleaseOpener());
+            ASSERT_TRUE(AnswerOpeners());
+            std::vector<std::string> said;
+            for (size_t i = before; i < ws.MessageBoxes().size(); ++i) said.push_back(ws.MessageBoxes()[i].Prompt);
+            const std::string failure = std::string(road.Road) == "*!NewFile" ? app.Language.Text(6) : nothingOpens;
+            EXPECT_EQ(said, code == 0 ? std::vector<std::string>{} : std::vector<std::string>{failure});
+        }
+    }
+    EXPECT_TRUE(ws.ModalShows().empty());
 }
 
 // The waiting form runs the desktop's default application and returns when it has ended.
@@ -133,6 +216,17 @@ TEST_F(ShellCommandsTest, WaitWinStandardWaitsForTheProgram) {
     InternalWinStandard(app, 0, false, true);
     EXPECT_TRUE(fs::exists(tree.path() / "logs" / "slow")) << "the command returned before the program ended";
     EXPECT_EQ(Logged("slow"), std::vector<std::string>{Host("src/folder")});
+}
+
+// Waiting for the desktop's program of a type that none takes says so, as the opener does.
+TEST_F(ShellCommandsTest, WaitWinStandardOnATypeNoProgramTakesSaysSo) {
+    FileTypeIs("application/x-zarvik-test");
+    tree.write("src/blob.qqzz", "x");
+    ShowBoth();
+    Select({"blob.qqzz"});
+    InternalWinStandard(app, 0, false, true);
+    EXPECT_EQ(ws.MessageTexts(),
+              std::vector<std::string>{"No program of this desktop opens \"blob.qqzz\" (application/x-zarvik-test)"});
 }
 
 // The editor starts with the file: a new name is created empty; an existing one kept on No is
@@ -172,6 +266,7 @@ TEST_F(ShellCommandsTest, NewFileWithoutAnEditorGoesToTheOpener) {
         ShowBoth();
         InternalNewFile(app);
         EXPECT_EQ(Logged("xdg-open"), std::vector<std::string>{Host("src/n.txt")});
+        ASSERT_TRUE(AnswerOpeners());
         EXPECT_EQ(ws.MessageBoxes().size(), before + (code == 0 ? 0 : 1));
     }
     EXPECT_EQ(ws.MessageBoxes().back().Prompt, app.Language.Text(6));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_set>
 
 #include "app/app.h"
 #include "platform/extraction_target.h"
@@ -133,35 +135,38 @@ std::vector<std::string> ExtractFromD64(App& app) {
     std::vector<std::string> notWritten;
     const int32_t lastRow = std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
     const int32_t lastEntry = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
-    for (int32_t row = 0; row <= lastRow; ++row) {
-        const DirEntry& r = s.DirEntries[static_cast<size_t>(row)];
-        if (r.Selected != kTrue) continue;
-        for (int32_t i = 0; i <= lastEntry; ++i) {
-            const ArchiveEntry& e = table[static_cast<size_t>(i)];
-            if (e.Name != r.Name) continue;
-            std::string target = JoinPath(s.CurrentPath, e.Name);
-            if (!open || e.UnsafeName || !place.IsOpen() ||
-                (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0)) {
-                notWritten.push_back(e.Name);
-                continue;
-            }
-            platform::File out;
-            if (!place.CreateFileInto(e.Name, out)) {
-                notWritten.push_back(e.Name);
-                continue;
-            }
-            bool written = true;
-            WalkD64Chain(image, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)), kMaxExtracted,
-                         [&](std::span<const unsigned char> data) {
-                             written = written && out.Write(data.data(), data.size()) ==
-                                                      static_cast<int64_t>(data.size());
-                         });
-            out.Close();
-            // A file the disk could not take whole is no copy of the program.
-            if (!written) {
-                place.Remove(e.Name);
-                notWritten.push_back(e.Name);
-            }
+    std::unordered_set<std::string> chosen;
+    for (int32_t row = 0; row <= lastRow; ++row)
+        if (const DirEntry& r = s.DirEntries[static_cast<size_t>(row)]; r.Selected == kTrue) chosen.insert(r.Name);
+    // A disk may hold a name twice, and names that differ only in case find one file: a
+    // program whose place an earlier one of this run took is named, never written over it.
+    std::unordered_set<std::string> made;
+    for (int32_t i = 0; i <= lastEntry; ++i) {
+        const ArchiveEntry& e = table[static_cast<size_t>(i)];
+        if (!chosen.contains(e.Name)) continue;
+        std::string target = JoinPath(s.CurrentPath, e.Name);
+        if (!open || e.UnsafeName || !place.IsOpen() || made.contains(UpperCase(e.Name)) ||
+            (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0)) {
+            notWritten.push_back(e.Name);
+            continue;
+        }
+        platform::File out;
+        if (!place.CreateFileInto(e.Name, out)) {
+            notWritten.push_back(e.Name);
+            continue;
+        }
+        made.insert(UpperCase(e.Name));
+        bool written = true;
+        WalkD64Chain(image, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)), kMaxExtracted,
+                     [&](std::span<const unsigned char> data) {
+                         written = written && out.Write(data.data(), data.size()) == static_cast<int64_t>(data.size());
+                     });
+        out.Close();
+        // A file the disk could not take whole is no copy of the program.
+        if (!written) {
+            place.Remove(e.Name);
+            made.erase(UpperCase(e.Name));
+            notWritten.push_back(e.Name);
         }
     }
     SetBusyPointer(app, false);

@@ -230,9 +230,9 @@ public:
             Member(source, header, place);
         }
         for (const LaterLink& link : links_) {
-            // A later member of the name took its place, as a later file replaces an earlier one.
+            // A later member of the name took its place, as the user answered.
             if (link.Destination.empty()) {
-                ++result_.Written;
+                ++result_.Skipped;
                 continue;
             }
             const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
@@ -286,13 +286,16 @@ private:
         if (name.empty()) return;
         const auto destination = chosen_.Destination(name);
         if (!destination || destination->empty()) return;
-        // A name the archive holds more than once is the last member of that name, as a file
-        // given twice is replaced: a link still waiting to be made is dropped.
+        // A name the archive holds more than once, or two that read alike (one stored in a
+        // legacy code page), meet in one place: the later member takes the place of a link
+        // still waiting to be made only as the user answers.
         if (const auto waiting = pendingLinks_.find(*destination); waiting != pendingLinks_.end()) {
+            if (!ReplaceEarlier(*destination)) return;
             links_[waiting->second].Destination.clear();
             pendingLinks_.erase(waiting);
         }
         if (const char* hard = header.HardLink; hard != nullptr) {
+            if (WroteEarlier(*destination) && !ReplaceEarlier(*destination)) return;
             // The copy is made once every member is out, from what this run wrote; a member
             // whose data lies with one not chosen has nothing to be copied from.
             if (const auto from = chosen_.Destination(ListedPath(hard)))
@@ -355,11 +358,13 @@ private:
     }
 
     void File(MemberSource& source, const Header& header, const std::string& destination) {
-        // What lies at the place matters only where something does: most members are new. An
-        // earlier member of the name that this run wrote is no file to ask about.
-        int fd = target_.CreateFile(destination, header.Perm, overwrite_);
-        if (fd < 0 && !overwrite_ && errno == EEXIST) {
-            if (!WroteEarlier(destination) && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
+        // What lies at the place matters only where something does: most members are new.
+        int fd = target_.CreateFile(destination, header.Perm, false);
+        if (fd < 0 && errno == EEXIST) {
+            if (WroteEarlier(destination)) {
+                // An earlier member of this run lies there: its bytes are never replaced unasked.
+                if (!ReplaceEarlier(destination)) return;
+            } else if (!overwrite_ && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
                 ++result_.Skipped;
                 return;
             }
@@ -369,7 +374,7 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        if (!overwrite_) Wrote(destination);
+        Wrote(destination);
         const Written written = WriteData(source, fd);
         const int64_t end = written.End;
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
@@ -387,9 +392,9 @@ private:
              destination);
     }
 
-    // The files this run made are listed only while it asks before replacing, and looked up
-    // only where a file stands in the way, through an index made then: a set filled for every
-    // member cost a tenth of an extraction of small members.
+    // The files this run made are looked up only where something stands in the way, through
+    // an index made then: a set filled for every member cost a tenth of an extraction of small
+    // members.
     void Wrote(const std::string& destination) {
         written_.push_back(destination);
         if (indexed_) writtenIndex_.insert(written_.back());
@@ -405,22 +410,39 @@ private:
     // Info-ZIP's question before a file is replaced; true to replace it.
     bool Replace(const std::string& destination) {
         if (skipAll_) return false;
+        if (replaceAll_) return true;
         if (!request_.Replace) return false;
         std::string shown = request_.Base;
         if (!shown.ends_with('\\')) shown += '\\';
         for (char c : destination) shown += c == '/' ? '\\' : c;
         switch (request_.Replace(shown)) {
-            case kReplaceAll: overwrite_ = true; return true;
+            case kReplaceAll:
+                replaceAll_ = overwrite_ = true;
+                return true;
             case kReplaceYes: return true;
             case kReplaceNone: skipAll_ = true; return false;
             default: return false;
         }
     }
 
+    // What an earlier member of this run made at the place is replaced only as the user
+    // answers, whatever the request says of files that were there before; where nobody can be
+    // asked, the later member is named as not written. False, counted, when it is kept out.
+    bool ReplaceEarlier(const std::string& destination) {
+        if (!request_.Replace && !replaceAll_ && !skipAll_) {
+            Fail(kExtractWriteFailed, destination);
+            return false;
+        }
+        if (Replace(destination)) return true;
+        ++result_.Skipped;
+        return false;
+    }
+
     const MemberExtraction& request_;
     platform::ExtractionTarget& target_;
     Selection chosen_;
     bool overwrite_;
+    bool replaceAll_ = false;  // "All" was answered: no file is asked about again
     bool skipAll_ = false;
     bool byPlace_;
     std::vector<LaterLink> links_;
