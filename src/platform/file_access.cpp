@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -490,6 +491,50 @@ bool IsSpecialFile(std::string_view windowsPath) {
     return host && ::stat(LongPath(*host).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// True unless the mount table shows each file system of the folders mounted exactly once:
+// only a file system mounted twice (a bind mount, or one mounted in two places) lets a path
+// reach a folder by another way than through the folders above it. A device the table does
+// not show (the table unreadable, or a file system that gives its folders devices of their
+// own, as btrfs gives its subvolumes) is taken as mounted twice.
+bool MountedOtherThanOnce(const std::vector<DirectoryIdentity>& folders) {
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    std::string table;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) return true;
+            break;
+        }
+        table.append(block, static_cast<size_t>(n));
+    }
+    std::vector<std::pair<uint64_t, int>> mounted;
+    for (const DirectoryIdentity& folder : folders) {
+        if (std::none_of(mounted.begin(), mounted.end(), [&](const auto& m) { return m.first == folder.Device; }))
+            mounted.emplace_back(folder.Device, 0);
+    }
+    // Each line: mount id, parent id, major:minor of the file system, ...
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = std::min(table.find('\n', at), table.size());
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(table.c_str() + at, "%*u %*u %u:%u", &major, &minor) == 2) {
+            const uint64_t device = makedev(major, minor);
+            for (auto& m : mounted) {
+                if (m.first == device) ++m.second;
+            }
+        }
+        at = end + 1;
+    }
+    return std::any_of(mounted.begin(), mounted.end(), [](const auto& m) { return m.second != 1; });
+}
+
+}  // namespace
+
 bool IsWithin(std::string_view dir, std::string_view path) {
     const auto hostPath = ToHostPath(path);
     WalkedDirectory top;
@@ -514,8 +559,10 @@ bool IsWithin(std::string_view dir, std::string_view path) {
         at = DirOf(at);
     }
     // Reached by none of those ways, the path can still lie in the tree: where a folder of
-    // the tree is mounted elsewhere as well (a bind mount), the path passes it there.
-    return !above.empty() && TreeHoldsAny(std::move(top), above);
+    // the tree is mounted elsewhere as well (a bind mount), the path passes it there. Only a
+    // file system of the path's folders mounted more than once can show one of them in the
+    // tree too: the tree is searched only then, not for every folder copied.
+    return !above.empty() && MountedOtherThanOnce(above) && TreeHoldsAny(std::move(top), above);
 }
 
 namespace {

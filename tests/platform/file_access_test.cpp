@@ -342,6 +342,17 @@ TEST_F(FileTest, APathLiesWithinAFolderHoweverItIsReached) {
     });
     if (!status) GTEST_SKIP() << "no mount namespace of its own here: a bind mount not tried";
     EXPECT_EQ(*status, 0);
+    // Another file system on the way to the path: once, it leads nowhere into the tree; mounted
+    // in the tree as well, the path passes the tree's folder there.
+    dir.mkdir("t/src/m");
+    const auto mounted = test::InOwnMountNamespace([&] {
+        ASSERT_EQ(::mount("tmpfs", (dir.path() / "t/other").c_str(), "tmpfs", 0, "size=1m"), 0);
+        EXPECT_FALSE(IsWithin(T("t\\src"), T("t\\other\\new")));
+        ASSERT_EQ(::mount((dir.path() / "t/other").c_str(), (dir.path() / "t/src/m").c_str(), nullptr, MS_BIND, nullptr), 0);
+        EXPECT_TRUE(IsWithin(T("t\\src"), T("t\\other\\new")));
+    });
+    ASSERT_TRUE(mounted.has_value());
+    EXPECT_EQ(*mounted, 0);
 }
 
 // What a copy carries on its open files is what the calls by path carry: permission bits
