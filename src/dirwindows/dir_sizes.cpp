@@ -42,6 +42,12 @@ struct Walk {
 double CountInto(Walk& w, const std::string& path, platform::WalkedDirectory* parent, std::string_view name,
                  bool lastOfParent) {
     App& app = w.app;
+    // Deeper than any walk goes, the tree grows while it is counted (or is no person's): the
+    // count stops there, and a visitor hears of the folder it left out.
+    if (w.inside.size() > platform::kDeepestWalk) {
+        if (w.collect != nullptr) (*w.collect)(path, kTooDeepDirectory, w.row, nullptr);
+        return 0;
+    }
     app.Main->SetStatusText(app.Language.Text(kTextCounting) + " : " + path);
     if (app.Windows != nullptr) app.Windows->DoEvents();
     if (IsSet(app.UserAbort)) return 0;

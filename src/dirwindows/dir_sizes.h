@@ -20,14 +20,17 @@ using CountVisitor =
 // The size a visitor sees for a directory it saw before that then could not be listed (no
 // access, or a path longer than the host takes): what lies below it is not in the count.
 inline constexpr double kUnlistedDirectory = -3;
+// The size a visitor sees for a directory it saw before that lies deeper than any walk goes
+// (platform::kDeepestWalk folders below the top): the count did not enter it.
+inline constexpr double kTooDeepDirectory = -4;
 
 // Bytes of the files below the directory, recursively; only files that pass the file
 // filter count while the filter box is ticked. Symbolic links are counted as themselves and
 // never followed: each directory below the top is opened through the one it lies in, and
 // with a visitor (a work list) the top itself is no link either. A directory that cannot
-// be listed, or that the walk is already inside, counts 0 (a visitor hears of one that
-// cannot be listed). Lets pending events run at every directory and returns 0 once
-// `UserAbort` is set.
+// be listed, that the walk is already inside, or that lies deeper than any walk goes counts 0
+// (a visitor hears of one that cannot be listed or lies too deep). Lets pending events run
+// at every directory and returns 0 once `UserAbort` is set.
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect = nullptr);
 
 // Counts the selected directory at entry index of the active side (or, for a negative

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/form_copy.h"
+#include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
@@ -42,9 +43,12 @@ constexpr CodeText kCodeTexts[] = {
     {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
     {kStateChangedKind, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
     {kStateDeeperThanCounted, 0, ": Deeper than the folder counted before (it changed meanwhile), not copied", false},
+    {kStateDeeperThanWalked, 0, ": Deeper than any walk goes (over 1024 folders below the selection), left out", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };
+
+static_assert(platform::kDeepestWalk == 1024, "the text of kStateDeeperThanWalked names the deepest walk");
 
 // Bytes of the first `chars` characters of a UTF-8 text.
 size_t PrefixBytes(std::string_view text, int32_t chars) {

@@ -115,7 +115,14 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     bool cancelled = false;
     const std::string activePath = Active(app).CurrentPath;
     const std::string otherPath = OtherSide(app).CurrentPath;
-    platform::MoveSet moves;
+    // A folder copied where one drive letter spans two file systems shows on the status line
+    // and lets the window be drawn meanwhile, as a quick delete does; the user's abort ends
+    // the move of that row, which then stays where it was.
+    platform::MoveSet moves([&app](const std::string& folder) {
+        app.Main->SetStatusText(folder);
+        if (app.Windows != nullptr) app.Windows->DoEvents();
+        return IsSet(app.UserAbort);
+    });
     OperationOutcome outcome;
     double bytes = 0;
     int32_t moved = 0;
@@ -158,6 +165,28 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             continue;
         }
         const int error = errno;
+        if (!moves.NotEntered().empty()) {
+            // The tree grew under its copy: the copy stopped at the folder that lay deeper
+            // than it counted, which is named; the row stays where it was, nothing of it
+            // copied.
+            const std::string folder = moves.NotEntered();
+            const std::string_view below = std::string_view(folder).substr(std::min(folder.size(), entry.Source.size()));
+            const auto depth = static_cast<size_t>(std::count(below.begin(), below.end(), '\\'));
+            const std::string target = entry.Target + std::string(below);
+            outcome.Entries.push_back(CopyListEntry{
+                .Source = folder,
+                .Target = target,
+                .Size = kDirectorySize,
+                .State = depth > platform::kDeepestWalk ? kStateDeeperThanWalked : kStateDeeperThanCounted,
+                .Spare = {},
+                .TopLevel = kFalse,
+                .WindowIndex = i});
+            continue;
+        }
+        if (error == ECANCELED && IsSet(app.UserAbort)) {
+            cancelled = true;
+            continue;
+        }
         if (ignoreErrors) continue;
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
         const int32_t answer = AskAboutError(app, kRequestMoveError, asked, entry.Source).Result;

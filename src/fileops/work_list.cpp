@@ -35,14 +35,15 @@ double ClustersOf(double size, int32_t clusterSize) {
     return std::floor((size - 1) / std::max(clusterSize, 1)) + 1;
 }
 
-// A directory of the list that could not be listed: what lies below it is not in the list,
-// so it is left out and reported, and a delete keeps the directories above it.
-void MarkUnlisted(App& app, const std::string& path) {
+// A directory of the list that could not be listed, or that the count did not enter: what
+// lies below it is not in the list, so it is left out and reported (`state` says why), and a
+// delete keeps the directories above it.
+void MarkUnlisted(App& app, const std::string& path, int16_t state) {
     for (int32_t i = app.CopyListLast - 1; i >= 0; --i) {
         CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
         if (e.Size != kDirectorySize || e.Source != path) continue;
         e.Size = kLeftOutSize;
-        e.State = kStateSourceNotOpened;
+        e.State = state;
         return;
     }
 }
@@ -50,8 +51,8 @@ void MarkUnlisted(App& app, const std::string& path) {
 // What a count finds goes into the list.
 CountVisitor Collector(App& app, int16_t mode) {
     return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found) {
-        if (size == kUnlistedDirectory) {
-            MarkUnlisted(app, full);
+        if (size == kUnlistedDirectory || size == kTooDeepDirectory) {
+            MarkUnlisted(app, full, size == kUnlistedDirectory ? kStateSourceNotOpened : kStateDeeperThanWalked);
             return;
         }
         const auto at = static_cast<size_t>(app.CopyListLast);

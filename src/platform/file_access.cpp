@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,32 +175,34 @@ bool CopyHostData(int in, int out, const struct stat& st) {
     return ::ftruncate(out, size) == 0;
 }
 
-// Copies a regular file to a new host path (which must not exist), keeping its mode,
-// times and user extended attributes; on failure nothing is left at the target. A durable
-// copy is on the medium when this returns; otherwise the caller makes it so (a tree is
-// written out at once when it is whole, not a wait for the disk per file).
-bool CopyHostFile(const std::string& from, const std::string& to, bool durable) {
-    const int in = ::open(LongPath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+// Copies the regular file open as `in` (`st` its facts) to a new host path (which must not
+// exist), keeping its mode, times and user extended attributes; on failure nothing is left at
+// the target. A durable copy is on the medium when this returns; otherwise the caller makes
+// it so (a tree is written out at once when it is whole, not a wait for the disk per file).
+bool CopyOpenHostFile(int in, const struct stat& st, const std::string& to, bool durable) {
     const int out = ::open(LongPath(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
+    if (out < 0) return false;
     bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && durable && ::fsync(out) != 0) ok = false;
-    ::close(in);
     if (::close(out) != 0) ok = false;
     if (!ok) ::unlink(LongPath(to).c_str());
     return ok;
+}
+
+// The regular file `name` of the directory `dirFd` (AT_FDCWD: a path), opened for reading
+// and never through a link; -1 when it is anything else now.
+int OpenRegularAt(int dirFd, const char* name, struct stat& st) {
+    const int in = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return -1;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        errno = EINVAL;
+        return -1;
+    }
+    return in;
 }
 
 }  // namespace
@@ -356,10 +360,10 @@ bool CopyHostLink(const std::string& from, const std::string& to) {
     return CopyHostLinkAt(AT_FDCWD, LongPath(from).c_str(), to);
 }
 
-// Copies a regular file for a move (see CopyHostFile). A further name of a file the move has
-// copied already becomes a further name of that copy instead, as mv keeps them.
-bool CopyMovedFile(const std::string& from, const std::string& to, const struct stat& st, bool durable,
-                   MoveSet::Copies& copies) {
+// Copies the regular file open as `in` for a move (see CopyOpenHostFile). A further name of
+// a file the move has copied already becomes a further name of that copy instead, as mv
+// keeps them.
+bool CopyMovedFile(int in, const struct stat& st, const std::string& to, bool durable, MoveSet::Copies& copies) {
     const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
     if (const auto made = copies.find(file); made != copies.end()) {
         // The copy's data is on the medium already; the new name is written out with it.
@@ -373,49 +377,88 @@ bool CopyMovedFile(const std::string& from, const std::string& to, const struct 
             return false;
         }
     }
-    if (!CopyHostFile(from, to, durable)) return false;
+    if (!CopyOpenHostFile(in, st, to, durable)) return false;
     // The count is taken before any name went: one already moved leaves fewer behind.
     if (st.st_nlink > 1) copies.emplace(file, to);
     return true;
 }
 
-// Copies a directory with everything below it to a new host path (which must not exist).
-// Links are copied as links and never followed, so the copy holds exactly the tree; a
-// special file (device, pipe, socket) cannot be copied and fails the whole copy. With
-// `copies` (a move), names of one file stay names of one copy.
-bool CopyHostTree(const std::string& from, const std::string& to, MoveSet::Copies* copies = nullptr);
+// A move's copy of a tree across file systems. The tree is counted before it is copied, and
+// the copy goes no deeper than the count found: a tree that grows while it is copied (a
+// folder of it mounted in the copy's way) is not followed down without end.
+struct TreeCopy {
+    MoveSet::Copies& Copies;
+    const std::function<bool(const std::string&)>& Stop;
+    size_t Deepest = 0;        // folders below the top, as counted
+    std::string& NotEntered;   // the folder the copy stopped at for lying deeper
+};
 
-// Fills the directory just made at `to` with the contents of `from`, then gives it the
-// source's permissions and times.
-bool CopyHostDirectoryInto(const std::string& from, const std::string& to, const struct stat& st,
-                           MoveSet::Copies* copies) {
-    DIR* d = ::opendir(LongPath(from).c_str());
-    if (!d) return false;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
+// Names of the open directory, "." and ".." left out; false when it cannot be read.
+bool NamesAt(int dirFd, std::vector<std::string>& names) {
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (d == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         names.emplace_back(n);
     }
     ::closedir(d);
-    for (const auto& n : names) {
-        if (!CopyHostTree(JoinHost(from, n), JoinHost(to, n), copies)) return false;
+    return true;
+}
+
+// Fills the directory just made at `to` with what the open directory `fromFd` holds (named
+// `windowsDir`, `depth` folders below the top), each entry reached from it by its name and
+// never through a link, then gives `to` the source's permissions and times (`st`). Links are
+// copied as links, so the copy holds exactly the tree; a special file (device, pipe, socket),
+// or an entry that is no longer what it was a moment ago, fails the whole copy.
+bool CopyContentsAt(TreeCopy& c, int fromFd, const std::string& to, const std::string& windowsDir, size_t depth,
+                    const struct stat& st) {
+    std::vector<std::string> names;
+    if (!NamesAt(fromFd, names)) return false;
+    for (const std::string& name : names) {
+        struct stat found;
+        if (::fstatat(fromFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        const std::string target = JoinHost(to, name);
+        if (S_ISLNK(found.st_mode)) {
+            if (!CopyHostLinkAt(fromFd, name.c_str(), target)) return false;
+            continue;
+        }
+        if (S_ISREG(found.st_mode)) {
+            struct stat opened;
+            const int in = OpenRegularAt(fromFd, name.c_str(), opened);
+            if (in < 0) return false;
+            const bool copied = CopyMovedFile(in, opened, target, false, c.Copies);
+            ::close(in);
+            if (!copied) return false;
+            continue;
+        }
+        if (!S_ISDIR(found.st_mode)) return false;
+        const std::string folder = windowsDir + "\\" + HostNameToProgram(name);
+        if (depth + 1 > c.Deepest) {
+            c.NotEntered = folder;
+            errno = EAGAIN;
+            return false;
+        }
+        if (c.Stop && c.Stop(folder)) {
+            errno = ECANCELED;
+            return false;
+        }
+        const int below = ::openat(fromFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0) return false;
+        struct stat own;
+        const bool copied = ::fstat(below, &own) == 0 && ::mkdir(LongPath(target).c_str(), S_IRWXU) == 0 &&
+                            CopyContentsAt(c, below, target, folder, depth + 1, own);
+        ::close(below);
+        if (!copied) return false;
     }
     ::chmod(LongPath(to).c_str(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, 0);
     return true;
-}
-
-bool CopyHostTree(const std::string& from, const std::string& to, MoveSet::Copies* copies) {
-    struct stat st;
-    if (::lstat(LongPath(from).c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) return CopyHostLink(from, to);
-    if (S_ISREG(st.st_mode)) {
-        return copies != nullptr ? CopyMovedFile(from, to, st, false, *copies) : CopyHostFile(from, to, false);
-    }
-    if (!S_ISDIR(st.st_mode) || ::mkdir(LongPath(to).c_str(), S_IRWXU) != 0) return false;
-    return CopyHostDirectoryInto(from, to, st, copies);
 }
 
 }  // namespace
@@ -448,6 +491,50 @@ bool IsSpecialFile(std::string_view windowsPath) {
     return host && ::stat(LongPath(*host).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// True unless the mount table shows each file system of the folders mounted exactly once:
+// only a file system mounted twice (a bind mount, or one mounted in two places) lets a path
+// reach a folder by another way than through the folders above it. A device the table does
+// not show (the table unreadable, or a file system that gives its folders devices of their
+// own, as btrfs gives its subvolumes) is taken as mounted twice.
+bool MountedOtherThanOnce(const std::vector<DirectoryIdentity>& folders) {
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    std::string table;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) return true;
+            break;
+        }
+        table.append(block, static_cast<size_t>(n));
+    }
+    std::vector<std::pair<uint64_t, int>> mounted;
+    for (const DirectoryIdentity& folder : folders) {
+        if (std::none_of(mounted.begin(), mounted.end(), [&](const auto& m) { return m.first == folder.Device; }))
+            mounted.emplace_back(folder.Device, 0);
+    }
+    // Each line: mount id, parent id, major:minor of the file system, ...
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = std::min(table.find('\n', at), table.size());
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(table.c_str() + at, "%*u %*u %u:%u", &major, &minor) == 2) {
+            const uint64_t device = makedev(major, minor);
+            for (auto& m : mounted) {
+                if (m.first == device) ++m.second;
+            }
+        }
+        at = end + 1;
+    }
+    return std::any_of(mounted.begin(), mounted.end(), [](const auto& m) { return m.second != 1; });
+}
+
+}  // namespace
+
 bool IsWithin(std::string_view dir, std::string_view path) {
     const auto hostPath = ToHostPath(path);
     WalkedDirectory top;
@@ -472,27 +559,37 @@ bool IsWithin(std::string_view dir, std::string_view path) {
         at = DirOf(at);
     }
     // Reached by none of those ways, the path can still lie in the tree: where a folder of
-    // the tree is mounted elsewhere as well (a bind mount), the path passes it there.
-    return !above.empty() && TreeHoldsAny(std::move(top), above);
+    // the tree is mounted elsewhere as well (a bind mount), the path passes it there. Only a
+    // file system of the path's folders mounted more than once can show one of them in the
+    // tree too: the tree is searched only then, not for every folder copied.
+    return !above.empty() && MountedOtherThanOnce(above) && TreeHoldsAny(std::move(top), above);
 }
 
 namespace {
 
 // Across file systems a rename cannot work: the entry is copied, and the source removed only
 // once the copy is whole. A copy that fails leaves the source as it was and no target.
-bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src,
-                           const std::string& dst, const struct stat& found, MoveSet::Copies& copies) {
+bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src, const std::string& dst,
+                           const struct stat& found, MoveSet::Walk& walk) {
     const mode_t mode = found.st_mode;
+    if (S_ISREG(mode)) {
+        struct stat st;
+        const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
+        if (in < 0) return false;
+        const bool copied = CopyMovedFile(in, st, dst, true, walk.Made);
+        ::close(in);
+        if (!copied) return false;
+    } else if (S_ISLNK(mode)) {
+        if (!CopyHostLink(src, dst)) return false;
+    }
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        if (!(S_ISREG(mode) ? CopyMovedFile(src, dst, found, true, copies) : CopyHostLink(src, dst))) return false;
         if (::unlink(LongPath(src).c_str()) != 0) {
             ::unlink(LongPath(dst).c_str());
             return false;
         }
         return true;
     }
-    struct stat st;
-    if (!S_ISDIR(mode) || ::lstat(LongPath(src).c_str(), &st) != 0) return false;
+    if (!S_ISDIR(mode)) return false;
     // A target below the directory, where another file system is mounted, gives no error
     // of its own: the copy would copy its own copy again and again. It is refused as the
     // rename refuses it within one file system.
@@ -500,18 +597,36 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = EINVAL;
         return false;
     }
+    // The count and the copy start from one folder: the one the path led to for both.
+    WalkedDirectory top;
+    if (!top.OpenTop(from, true)) return false;
+    const auto counted = top.Identity();
+    const int fromFd = ::open(LongPath(src).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fromFd < 0) return false;
+    struct stat st;
+    const bool same = ::fstat(fromFd, &st) == 0 && counted == DirectoryIdentity{st.st_dev, st.st_ino};
+    const auto deepest = same ? DeepestFolder(std::move(top)) : std::nullopt;
     // Only a directory made here is removed again when the copy fails.
-    if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
+    if (!deepest || ::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) {
+        ::close(fromFd);
+        return false;
+    }
+    // A tree deeper than any walk goes is copied as deep as a walk goes, and the folder below
+    // is named.
+    TreeCopy copy{walk.Made, walk.Stop, std::min(*deepest, kDeepestWalk), walk.NotEntered};
+    bool copied = CopyContentsAt(copy, fromFd, dst, std::string(from), 0, st);
+    ::close(fromFd);
     // The copy is on the medium before anything of the source goes: one write-out of the
     // target's file system for the whole tree.
-    bool copied = CopyHostDirectoryInto(src, dst, st, &copies);
     if (copied) {
         const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         copied = fd >= 0 && ::syncfs(fd) == 0;
         if (fd >= 0) ::close(fd);
     }
     if (!copied) {
+        const int error = errno;
         DeleteTree(to);
+        errno = error;
         return false;
     }
     return DeleteTree(from);
@@ -523,8 +638,9 @@ bool Renamed(bool done) {
     return done;
 }
 
-// MoveFile, keeping the names of one file that `copies` knows of as names of one copy.
-bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Copies& copies) {
+// MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk) {
+    walk.NotEntered.clear();
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, Leaf::Itself);
     if (!src || !dst) return false;
@@ -548,18 +664,20 @@ bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Copies& copi
         if (::lstat(LongPath(*dst).c_str(), &s2) == 0) return false;
         if (::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0) return Renamed(true);
     }
-    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1, copies);
+    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1, walk);
     return false;
 }
 
 }  // namespace
 
 bool MoveFile(std::string_view from, std::string_view to) {
-    MoveSet::Copies copies;
-    return MoveEntry(from, to, copies);
+    MoveSet moves;
+    return moves.Move(from, to);
 }
 
-bool MoveSet::Move(std::string_view from, std::string_view to) { return MoveEntry(from, to, copies_); }
+MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
+
+bool MoveSet::Move(std::string_view from, std::string_view to) { return MoveEntry(from, to, walk_); }
 
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);

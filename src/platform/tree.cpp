@@ -67,6 +67,9 @@ bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string&
             return false;
         return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
     }
+    // A tree deeper than any walk goes grew while it was deleted, or is no person's: what lies
+    // that deep stays, with the folders above it.
+    if (static_cast<size_t>(depth) > kDeepestWalk) return false;
     int fd = ::openat(parentFd, name.c_str(), kOpenDirectory);
     if (fd < 0 && errno == EACCES) {
         // A directory closed to its owner is opened up; the change is refused for a link.

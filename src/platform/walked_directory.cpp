@@ -143,7 +143,15 @@ bool WalkedDirectory::Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self
     });
 }
 
-bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted) {
+namespace {
+
+// Walks the folders below `top`: by descriptors and never through a link, each folder once (a
+// bind mount can show one in two places, or lead back up), and no deeper than kDeepestWalk.
+// `visit(identity, depth)` sees each (depth 1 just below the top); true from it ends the walk
+// at once. `tooDeep` learns of a folder below the deepest the walk goes. False when the top
+// cannot be read or the walk was not ended.
+template <class Visit>
+bool EachFolderBelow(WalkedDirectory top, Visit visit, bool* tooDeep = nullptr) {
     struct Level {
         WalkedDirectory Directory;
         std::vector<SubdirectoryName> Names;
@@ -164,16 +172,42 @@ bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wan
         }
         const SubdirectoryName& name = level.Names[level.Next++];
         if (name.Link) continue;
+        if (levels.size() > kDeepestWalk) {
+            if (tooDeep != nullptr) *tooDeep = true;
+            continue;
+        }
         Level below;
         const bool opened = below.Directory.OpenBelow(level.Directory, name.Name);
         if (level.Next == level.Names.size()) level.Directory.Close();
         const auto self = opened ? below.Directory.Identity() : std::nullopt;
         if (!self || !seen.insert({self->Device, self->Inode}).second) continue;
-        if (std::find(wanted.begin(), wanted.end(), *self) != wanted.end()) return true;
-        if (levels.size() >= kDeepestWalk || !below.Directory.Subdirectories(below.Names)) continue;
+        if (visit(*self, levels.size())) return true;
+        if (!below.Directory.Subdirectories(below.Names)) continue;
         levels.push_back(std::move(below));
     }
     return false;
+}
+
+}  // namespace
+
+bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted) {
+    return EachFolderBelow(std::move(top), [&](const DirectoryIdentity& folder, size_t) {
+        return std::find(wanted.begin(), wanted.end(), folder) != wanted.end();
+    });
+}
+
+std::optional<size_t> DeepestFolder(WalkedDirectory top) {
+    if (!top.IsOpen()) return std::nullopt;
+    size_t deepest = 0;
+    bool tooDeep = false;
+    EachFolderBelow(
+        std::move(top),
+        [&](const DirectoryIdentity&, size_t depth) {
+            deepest = std::max(deepest, depth);
+            return false;
+        },
+        &tooDeep);
+    return tooDeep ? kDeepestWalk + 1 : deepest;
 }
 
 }  // namespace zarvik::platform

@@ -5,7 +5,9 @@
 // taken its place since.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "shared/into_itself.h"
 #include "support/hang_guard.h"
 #include "support/mount_namespace.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::test {
 namespace {
@@ -171,6 +174,97 @@ TEST_F(WalkTest, AFolderSwappedForALinkIsNamedAndNeverFollowed) {
         if (c.Move) held.insert(copied.begin(), copied.end());
         EXPECT_EQ(held, before);
     }
+}
+
+// A tree that grows while it is counted (each folder the count enters gets a folder below it
+// meanwhile, a chain that would outrun any walk without bound) is walked no deeper than any
+// walk goes: the copy and the move name the folder just below that depth and leave it out.
+// The target holds the tree down to there and nothing deeper; the source holds what it held
+// and what was added, and a move leaves the folder left out, with the folders above it.
+TEST_F(WalkTest, ATreeThatGrowsWhileItIsCountedIsWalkedNoDeeperThanAnyWalkGoes) {
+    const fs::path t = tree.path() / "t";
+    // The hook stops a few folders below the deepest walk, so that a walk without bound ends too.
+    constexpr size_t kGrown = platform::kDeepestWalk + 3;
+    // The folders of the chain below src\sub: src\sub is one folder below src.
+    constexpr size_t kCopied = platform::kDeepestWalk - 1;
+    std::string named = "S:\\src\\sub";
+    for (size_t i = 0; i <= kCopied; ++i) named += "\\n";
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        tree.write("t/src/f", "data");
+        tree.write("t/src/sub/g", "more");
+        tree.mkdir("t/dst");
+        platform::SetDriveMap("C=/;S=" + t.string() + ";D=" + (t / "dst").string());
+        ShowBoth("S:\\", "D:\\");
+        Select({"src"});
+        std::string grown = (t / "src/sub").string();
+        size_t chain = 0;
+        ws.OnDoEvents([&] {
+            if (app.RunningOperation != nullptr || chain == kGrown) return;
+            grown += "/n";
+            ASSERT_EQ(::mkdir(grown.c_str(), 0777), 0) << std::strerror(errno);
+            ++chain;
+        });
+        {
+            HangGuard guard;
+            if (move) {
+                InternalMove(app);
+            } else {
+                InternalCopy(app);
+            }
+        }
+        ws.OnDoEvents(nullptr);
+        EXPECT_GT(chain, platform::kDeepestWalk);
+        EXPECT_EQ(StateOf(named), kStateDeeperThanWalked);
+        EXPECT_EQ(FolderChainDepth(t / "dst/src/sub", "n"), kCopied);
+        EXPECT_EQ(FileText(t / "dst/src/f"), "data");
+        EXPECT_EQ(FileText(t / "dst/src/sub/g"), "more");
+        EXPECT_EQ(FolderChainDepth(t / "src/sub", "n"), chain);
+        EXPECT_EQ(fs::exists(t / "src/f"), !move);
+        EXPECT_EQ(fs::exists(t / "src/sub/g"), !move);
+        RemoveFolderChain(t / "src/sub", "n");
+        RemoveFolderChain(t / "dst/src/sub", "n");
+        fs::remove_all(t);
+    }
+}
+
+// A move on one drive letter that spans two file systems copies the folder and then removes
+// it. A folder added to the tree below its deepest after the copy counted it (as the copy
+// enters src\sub) lies deeper than counted: the copy stops there and names it, takes back
+// what it made, and the source holds what it held and the folder added. The other file
+// system is mounted in a mount namespace of the test's own.
+TEST_F(WalkTest, AMoveAcrossFileSystemsStopsAtAFolderDeeperThanItCounted) {
+    const fs::path t = tree.path() / "t";
+    tree.write("t/src/f", "data");
+    tree.write("t/src/sub/g", "more");
+    tree.mkdir("t/dst");
+    const auto before = Holding(t / "src");
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        ASSERT_EQ(::mount("tmpfs", (t / "dst").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+        platform::SetDriveMap("C=/;S=" + t.string());
+        ShowBoth("S:\\", "S:\\dst");
+        Select({"src"});
+        bool added = false;
+        ws.OnDoEvents([&] {
+            if (added || !fs::exists(t / "dst/src")) return;
+            added = true;
+            fs::create_directories(t / "src/sub/new/deeper");
+        });
+        InternalMove(app);
+        ws.OnDoEvents(nullptr);
+        ASSERT_TRUE(added);
+        EXPECT_TRUE(fs::is_empty(t / "dst"));
+        const std::string expected = "S:\\src\\sub\\new: Deeper than the folder counted before";
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const std::string& line) { return line.starts_with(expected); }))
+            << ::testing::PrintToString(listed);
+        auto held = Holding(t / "src");
+        EXPECT_EQ(held.erase("sub/new"), 1u);
+        EXPECT_EQ(held.erase("sub/new/deeper"), 1u);
+        EXPECT_EQ(held, before);
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
 }
 
 // With short names on, the selected rows are named by their short names: these find their

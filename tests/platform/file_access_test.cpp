@@ -15,6 +15,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/mounts.h"
+#include "platform/move_set.h"
 #include "platform_fixture.h"
 #include "support/mount_namespace.h"
 
@@ -261,6 +262,59 @@ TEST_F(FileTest, AFolderIsNeverMovedIntoItsOwnMountedSubfolder) {
     }
 }
 
+// A move to another file system copies the folder, counted first, and then removes it. Asked
+// before each folder it enters: a folder added below the deepest after the count lies deeper
+// than counted, and the copy stops there and names it; a stop ends the move. Either way no
+// copy is left and the folder holds what it held (and what was added); untouched, it moves.
+TEST_F(FileTest, AMoveAcrossFileSystemsGoesNoDeeperThanItCounted) {
+    namespace fs = std::filesystem;
+    enum class Asked { Nothing, AddDeeper, Stop };
+    const struct {
+        const char* Name;
+        Asked What;
+        int Error;                // errno of a move that fails, 0 for one that works
+        const char* NotEntered;   // the folder named
+    } cases[] = {
+        {"a folder added below the deepest as the copy enters d\\sub", Asked::AddDeeper, EAGAIN, "d\\sub\\new"},
+        {"stopped as it enters d\\sub", Asked::Stop, ECANCELED, ""},
+        {"nothing changed", Asked::Nothing, 0, ""},
+    };
+    dir.mkdir("m");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(dir.path() / "d");
+        dir.write("d/a.txt", "a");
+        dir.write("d/sub/b.txt", "b");
+        const auto status = test::InOwnMountNamespace([&] {
+            ASSERT_EQ(::mount("tmpfs", (dir.path() / "m").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+            std::vector<std::string> asked;
+            MoveSet moves([&](const std::string& folder) {
+                asked.push_back(folder);
+                if (c.What == Asked::AddDeeper) fs::create_directories(dir.path() / "d/sub/new/deeper");
+                return c.What == Asked::Stop;
+            });
+            EXPECT_EQ(moves.Move(T("d"), T("m\\d")), c.What == Asked::Nothing);
+            if (c.Error != 0) {
+                EXPECT_EQ(errno, c.Error);
+            }
+            EXPECT_EQ(asked, std::vector<std::string>{T("d\\sub")});
+            EXPECT_EQ(moves.NotEntered(), *c.NotEntered != 0 ? T(c.NotEntered) : "");
+            if (c.What == Asked::Nothing) {
+                EXPECT_FALSE(fs::exists(dir.path() / "d"));
+                EXPECT_EQ(ReadWholeHostFile((dir.path() / "m/d/sub/b.txt").string()), std::optional<std::string>("b"));
+            } else {
+                EXPECT_TRUE(fs::is_empty(dir.path() / "m"));
+            }
+        });
+        if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+        EXPECT_EQ(*status, 0);
+        if (c.What == Asked::Nothing) continue;
+        EXPECT_EQ(ReadWholeHostFile((dir.path() / "d/a.txt").string()), std::optional<std::string>("a"));
+        EXPECT_EQ(ReadWholeHostFile((dir.path() / "d/sub/b.txt").string()), std::optional<std::string>("b"));
+        EXPECT_EQ(fs::is_directory(dir.path() / "d/sub/new/deeper"), c.What == Asked::AddDeeper);
+    }
+}
+
 // A folder is known by its device and inode: a path lies in its tree however it gets there,
 // through a link, or through a bind mount elsewhere of one of the tree's folders.
 TEST_F(FileTest, APathLiesWithinAFolderHoweverItIsReached) {
@@ -288,6 +342,17 @@ TEST_F(FileTest, APathLiesWithinAFolderHoweverItIsReached) {
     });
     if (!status) GTEST_SKIP() << "no mount namespace of its own here: a bind mount not tried";
     EXPECT_EQ(*status, 0);
+    // Another file system on the way to the path: once, it leads nowhere into the tree; mounted
+    // in the tree as well, the path passes the tree's folder there.
+    dir.mkdir("t/src/m");
+    const auto mounted = test::InOwnMountNamespace([&] {
+        ASSERT_EQ(::mount("tmpfs", (dir.path() / "t/other").c_str(), "tmpfs", 0, "size=1m"), 0);
+        EXPECT_FALSE(IsWithin(T("t\\src"), T("t\\other\\new")));
+        ASSERT_EQ(::mount((dir.path() / "t/other").c_str(), (dir.path() / "t/src/m").c_str(), nullptr, MS_BIND, nullptr), 0);
+        EXPECT_TRUE(IsWithin(T("t\\src"), T("t\\other\\new")));
+    });
+    ASSERT_TRUE(mounted.has_value());
+    EXPECT_EQ(*mounted, 0);
 }
 
 // What a copy carries on its open files is what the calls by path carry: permission bits

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform_fixture.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::platform {
 namespace {
@@ -40,6 +42,23 @@ TEST_F(DeleteTreeTest, RemovesEverythingInsideAndNothingOutside) {
     EXPECT_EQ(fs::status(outside).permissions(), fs::perms(0444));
     EXPECT_EQ(ReadWholeFile(T("outside\\keep.txt")).value_or(""), "keep");
     EXPECT_EQ(ReadWholeFile(T("outside\\dir\\inner.txt")).value_or(""), "inner");
+}
+
+// A tree deeper than any walk goes (one that grows while it is deleted) is deleted no deeper:
+// what lies in the folders down to that depth goes, the folder below it stays with what it
+// holds and with the folders above it, and the deletion says that something stays.
+TEST_F(DeleteTreeTest, NoDeeperThanAnyWalkGoes) {
+    const fs::path deepest = test::MakeFolderChain(dir.path() / "tree", "n", kDeepestWalk);
+    std::filesystem::create_directory(deepest / "n");
+    dir.write("tree/f", "f");
+    { std::ofstream(deepest / "f") << "entered"; }
+    { std::ofstream(deepest / "n/g") << "left"; }
+    EXPECT_FALSE(DeleteTree(T("tree")));
+    EXPECT_FALSE(fs::exists(dir.path() / "tree/f"));
+    EXPECT_FALSE(fs::exists(deepest / "f"));
+    EXPECT_TRUE(fs::exists(deepest / "n/g"));
+    EXPECT_EQ(test::FolderChainDepth(dir.path() / "tree", "n"), kDeepestWalk + 1);
+    test::RemoveFolderChain(dir.path() / "tree", "n");
 }
 
 TEST_F(DeleteTreeTest, ALinkGivenAsTheTreeGoesAsALink) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarvik::test {
@@ -38,6 +40,46 @@ std::filesystem::path TempDir::mkdir(const std::string& relative) const {
     auto p = path_ / relative;
     std::filesystem::create_directories(p);
     return p;
+}
+
+// Both walk the chain by descriptors, one folder at a time: a path of a thousand folders is
+// taken apart again for every look by it.
+std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth) {
+    std::filesystem::create_directories(top);
+    int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string deepest = top.string();
+    for (size_t i = 0; i < depth && at >= 0; ++i) {
+        if (::mkdirat(at, name.c_str(), 0777) != 0) throw std::runtime_error("mkdirat failed");
+        const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        deepest += "/" + name;
+    }
+    if (at < 0) throw std::runtime_error("a folder of the chain cannot be opened");
+    ::close(at);
+    return deepest;
+}
+
+size_t FolderChainDepth(const std::filesystem::path& top, const std::string& name) {
+    size_t depth = 0;
+    int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (at >= 0) {
+        const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        if (at >= 0) ++depth;
+    }
+    return depth;
+}
+
+void RemoveFolderChain(const std::filesystem::path& top, const std::string& name) {
+    const std::filesystem::path first = top / name;
+    const std::filesystem::path rest = top / (name + ".rest");
+    while (std::filesystem::exists(first)) {
+        if (std::filesystem::exists(first / name)) std::filesystem::rename(first / name, rest);
+        std::filesystem::remove_all(first);
+        if (std::filesystem::exists(rest)) std::filesystem::rename(rest, first);
+    }
 }
 
 }  // namespace zarvik::test

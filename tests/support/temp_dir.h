@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,5 +24,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A chain of `depth` folders below `top` (made as needed), each named `name` and holding the next; its deepest.
+std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth);
+// How many folders of such a chain stand below `top`.
+size_t FolderChainDepth(const std::filesystem::path& top, const std::string& name);
+// Removes such a chain below `top` with everything in its folders, one folder at a time from
+// its top: a walk down a chain of a thousand folders would hold a descriptor for each.
+void RemoveFolderChain(const std::filesystem::path& top, const std::string& name);
 
 }  // namespace zarvik::test
