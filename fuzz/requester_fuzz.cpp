@@ -1,6 +1,7 @@
 // libFuzzer target for the requester file reader: any bytes, read as a requester file,
 // must neither crash nor run away. Built and run by scripts/fuzz.sh; a crashing input found
 // this way becomes a regression case of tests/requesters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +34,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // Most inputs should get past the header, so put it in front unless the input's first
-    // byte asks for the raw bytes.
-    std::string text = (size > 0 && data[0] == '!') ? std::string(bytes) : "ZARVIK REQUESTER\n" + std::string(bytes);
+    // byte asks for the raw bytes after it.
+    const std::string text =
+        (size > 0 && data[0] == '!') ? std::string(bytes.substr(1)) : "ZARVIK REQUESTER\n" + std::string(bytes);
     const auto lines = zarvik::DecodeTextLines(text);
 
     RequesterModel model;
@@ -45,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     paths.TempDir = "C:\\Temp";
     paths.ResolvePath = [](std::string_view p) { return std::string(p); };
     ReadRequesterLines(model, lines, hooks, paths);
-    if (model.NumButtons >= 0) FuzzReached(static_cast<size_t>(model.NumButtons) + 1);
+    // The elements the reader completed: the slot each type keeps for its next element is
+    // there before any line is read.
+    for (int t = 1; t <= kElementTypeCount; ++t)
+        FuzzReached(static_cast<size_t>(std::max<int16_t>(0, model.Count(static_cast<ElementType>(t)))));
 
     for (int16_t i = 0; i <= model.NumButtons; ++i) {
         const auto& b = model.ButtonElements[static_cast<size_t>(i)];

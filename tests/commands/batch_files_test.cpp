@@ -253,8 +253,11 @@ TEST_F(Batches, AWaitedBatchEndsWithItsInterpreter) {
 }
 
 TEST_F(Batches, ReactivateEndsTheWaitWhileTheBatchRunsOn) {
+    const HangGuard guard(120);
     const std::string name = Runner().CreateTempBatchFile();
-    Runner().WriteTempBatchFile(name, {"sleep 3", "attrib -h " + Marker(name)});
+    // The batch runs on until the test lets it go: only the button can have ended the wait.
+    ShellGate gate(Tmp.path());
+    Runner().WriteTempBatchFile(name, {gate.Line(), "attrib -h " + Marker(name)});
     app.CommandWaits = kTrue;
     int events = 0;
     Windows.OnDoEvents([&] {
@@ -263,6 +266,8 @@ TEST_F(Batches, ReactivateEndsTheWaitWhileTheBatchRunsOn) {
     Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
     EXPECT_TRUE(Hidden(Marker(name)));  // still running
     EXPECT_GE(events, 5);
+    ASSERT_TRUE(gate.Release());
+    EXPECT_FALSE(Hidden(Marker(name)));  // and ends as the batch it is
 }
 
 TEST_F(Batches, TheListRunsItsFirstBatchToTheEndBeforeTheInternalCommand) {

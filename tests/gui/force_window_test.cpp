@@ -6,13 +6,13 @@
 #include <QImage>
 #include <QTimer>
 
-#include <chrono>
-
 #include "app/app.h"
 #include "commands/batch_files.h"
 #include "commands/form_force.h"
 #include "gui/qt_window_system.h"
 #include "platform/filesystem.h"
+#include "support/child_processes.h"
+#include "support/hang_guard.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -20,6 +20,7 @@ namespace zarvik::gui {
 namespace {
 
 TEST(ForceWindow, StandsWhileABatchRunsAndReactivateEndsTheWait) {
+    const test::HangGuard guard(120);
     test::TempDir tmp;
     QtWindowSystem ws;
     test::TestApp app{ws};
@@ -29,12 +30,15 @@ TEST(ForceWindow, StandsWhileABatchRunsAndReactivateEndsTheWait) {
     ExternalCommandsProvider runner(app);
     const std::string name = runner.CreateTempBatchFile();
     const std::string marker = app.Opt.TempDir + "\\" + name + ".ind";
-    runner.WriteTempBatchFile(name, {"sleep 5", "attrib -h " + marker});
+    // The batch runs on until the test lets it go: only the button can have ended the wait.
+    test::ShellGate gate(tmp.path());
+    runner.WriteTempBatchFile(name, {gate.Line(), "attrib -h " + marker});
     app.CommandWaits = kTrue;
 
     bool shown = false;
     int drawnPixels = 0;
-    QTimer::singleShot(300, [&] {
+    // At the first pass of the events the wait lets run.
+    QTimer::singleShot(0, [&] {
         auto* button = qobject_cast<QAbstractButton*>(ws.WidgetOf(runner.Force()->CommandReactivate));
         ASSERT_NE(button, nullptr);
         shown = button->isVisible() && button->text().contains("Reactivate Zarvik");
@@ -43,14 +47,15 @@ TEST(ForceWindow, StandsWhileABatchRunsAndReactivateEndsTheWait) {
             for (int x = 0; x < shot.width(); ++x) drawnPixels += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
         button->click();
     });
-    const auto start = std::chrono::steady_clock::now();
     runner.RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_TRUE(shown);
     EXPECT_GT(drawnPixels, 50);  // the caption is drawn
     EXPECT_FALSE(runner.Force()->Visible());
     const auto attributes = platform::GetFileAttributes(marker);
     EXPECT_TRUE(attributes && (*attributes & platform::kAttrHidden));  // the batch runs on
+    ASSERT_TRUE(gate.Release());
+    const auto after = platform::GetFileAttributes(marker);
+    EXPECT_TRUE(!after || !(*after & platform::kAttrHidden));  // and ends as the batch it is
 }
 
 }  // namespace

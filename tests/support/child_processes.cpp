@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,19 @@ void Drop(pid_t group) {
         pid_t held = group;
         if (g.compare_exchange_strong(held, 0)) return;
     }
+}
+
+// The pipes of the gates there are now, for KillProcessGroups (null: a free place).
+std::array<std::atomic<const char*>, 8> gates;
+
+// Lets on a shell that waits at the gate or is on its way to it, without waiting for it:
+// async-signal-safe. The byte written stays in the pipe while a reader has it open (a shell
+// that waits in its open counts as one); a shell not there yet finds no gate.
+void LetOn(const char* pipe) {
+    const int fd = ::open(pipe, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) (void)!::write(fd, "\n", 1);
+    ::unlink(pipe);
+    if (fd >= 0) ::close(fd);
 }
 
 // A descriptor that becomes readable when the process ends.
@@ -220,6 +234,53 @@ int ProcessGroup::Wait() {
 void KillProcessGroups() {
     for (auto& g : groups)
         if (const pid_t group = g.load(); group > 0) ::kill(-group, SIGKILL);
+    for (auto& g : gates)
+        if (const char* pipe = g.load()) LetOn(pipe);
+}
+
+ShellGate::ShellGate(const std::filesystem::path& folder) : pipe_(folder / "gate"), shell_(folder / "gate.pid") {
+    if (::mkfifo(pipe_.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "cannot make %s: %s\n", pipe_.c_str(), std::strerror(errno));
+        std::abort();
+    }
+    for (auto& g : gates) {
+        const char* free = nullptr;
+        if (g.compare_exchange_strong(free, pipe_.c_str())) break;
+    }
+}
+
+ShellGate::~ShellGate() {
+    for (auto& g : gates) {
+        const char* held = pipe_.c_str();
+        if (g.compare_exchange_strong(held, nullptr)) break;
+    }
+    if (released_) return;
+    LetOn(pipe_.c_str());
+    pid_t shell = 0;
+    std::ifstream(shell_) >> shell;
+    if (shell > 0) WaitForEnd(shell);
+}
+
+std::string ShellGate::Line() const {
+    const auto quoted = [](const std::filesystem::path& path) {
+        std::string text = "'";
+        for (const char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return text + "'";
+    };
+    return "echo $$ > " + quoted(shell_) + "; read zarvik_gate < " + quoted(pipe_);
+}
+
+bool ShellGate::Release() {
+    if (!WaitForFile(shell_)) return false;
+    pid_t shell = 0;
+    std::ifstream(shell_) >> shell;
+    if (shell <= 0) return false;
+    // Opening for writing waits until the shell opens it for reading.
+    const int gate = ::open(pipe_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (gate < 0) return false;
+    released_ = ::write(gate, "\n", 1) == 1;
+    ::close(gate);
+    return released_ && WaitForEnd(shell);
 }
 
 bool WaitInFolder(const std::filesystem::path& folder, const std::function<bool()>& done) {

@@ -41,8 +41,33 @@ private:
     std::optional<int> status_;
 };
 
-// Ends every process group a ProcessGroup holds: async-signal-safe, for a HangGuard.
+// Ends every process group a ProcessGroup holds and lets on every shell a ShellGate holds:
+// async-signal-safe, for a HangGuard.
 void KillProcessGroups();
+
+// A place where a shell script the program under test runs holds until the test lets it go
+// on: the test looks at what the script's run leaves while it surely still runs, where a
+// `sleep` in the script would guess how long the test takes (and outlive it). The script runs
+// `Line()`; Release() lets it on and returns once that shell has ended, so nothing is left
+// running; a gate that goes unreleased (an assertion left the test, a HangGuard stopped it)
+// lets its shell on all the same.
+class ShellGate {
+public:
+    // The gate is a named pipe made in `folder` (which must exist).
+    explicit ShellGate(const std::filesystem::path& folder);
+    ~ShellGate();
+    ShellGate(const ShellGate&) = delete;
+    ShellGate& operator=(const ShellGate&) = delete;
+
+    // The shell line that notes its shell and waits at the gate.
+    std::string Line() const;
+    // Waits for a shell at the gate, lets it on and waits for its end: whether it ended.
+    bool Release();
+
+private:
+    std::filesystem::path pipe_, shell_;
+    bool released_ = false;
+};
 
 // What a program the test did not wait for leaves behind, as it happens: each looks again at
 // every change in the folder (inotify), and gives up only after a limit against a hang (two
