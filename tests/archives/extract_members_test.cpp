@@ -658,6 +658,7 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
     ASSERT_TRUE(Make("7z a -snl ../links.7z top.txt absolute d"));
     Show("links.7z");
     Select({"top.txt", "absolute", "d"});
+    windows.AnswerMessageBoxes(ui::mb::Yes);  // 7z may refuse the link that climbs out, and say so
     ExtractSelectedFromArchive(app, "T:\\base", false);
     const fs::path base = dir.path() / "base";
     EXPECT_EQ(ReadHostFile(base / "top.txt"), "top\n");
