@@ -17,6 +17,7 @@
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
+#include "shared/batch_end.h"
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/marked_arguments.h"
@@ -63,6 +64,26 @@ std::vector<SelectedRow> SelectedRows(const App& app) {
         if (IsSet(e.Selected)) rows.push_back({e.Name, e.IsDir != 0});
     }
     return rows;
+}
+
+// The members that did not come out, a screenful at most, each on a line of its own.
+void AppendMembers(std::string& text, const std::vector<std::string>& members) {
+    constexpr size_t kShownMembers = 10;
+    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + members[i];
+    if (members.size() > kShownMembers) text += "\r  ... " + NumberText(static_cast<int64_t>(members.size() - kShownMembers)) + " more";
+}
+
+// Asks whether the command goes on after the errors the text tells of.
+void AskToGoOn(App& app, std::string text) {
+    text += "\r" + app.Language.Text(kTextContinueOrIgnore);
+    const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
+    if (answer == ui::mb::Cancel) {
+        // The user stops the command: nothing more is extracted, nor worked on.
+        SetUserAbort(app, kTrue);
+        SetCancelAll(app, kTrue);
+    } else if (answer == ui::mb::No) {
+        app.IgnoreArchiverErrors = kTrue;
+    }
 }
 
 int ReplaceAnswer(App& app, const std::string& destination) {
@@ -201,6 +222,35 @@ std::string WithoutRecursion(const std::string& switches) {
     return out.substr(1, out.size() - 2);
 }
 
+// The chosen members (their places below `staging`, "/" between folders) that the archiver
+// program did not write there.
+std::vector<std::string> NotWrittenBelow(const App& app, const std::string& folder, const std::string& staging) {
+    companion::MemberExtraction written;
+    written.Base = staging;
+    written.Items = SelectedItems(app, folder, JoinPath(staging, folder));
+    std::vector<std::string> chosen;
+    ChosenMembers(app, folder, &chosen);
+    companion::ExtractionResult result;
+    companion::NameMembersNotFound(written, chosen, result);
+    return std::move(result.Failed);
+}
+
+// The members the program left out, by their places in the archive, and what it printed last
+// where no window showed it; nothing when it wrote every chosen member and did not fail.
+void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members) {
+    if ((members.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
+    const std::string& archive = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile;
+    const std::string errors = app.Language.Text(kTextExtractErrors);
+    // Its first line: the program's own status follows with what it printed.
+    std::string text = errors.substr(0, errors.find('\r'));
+    std::vector<std::string> named;
+    named.reserve(members.size());
+    for (const std::string& member : members) named.push_back(archive + "\\" + SlashToBackslash(member));
+    AppendMembers(text, named);
+    if (const std::string printed = PrintedWithoutWindow(end, program); !printed.empty()) text += "\r" + printed;
+    AskToGoOn(app, text);
+}
+
 // False when the batch could not be made or run.
 bool ExtractByProgram(App& app, const std::string& type, const std::string& base) {
     // Without a program the line would begin with the archive's own name, which the shell
@@ -221,17 +271,19 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     std::vector<std::string> lines = ArchiverBatchLines(app, type, staging);
     lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
-    const bool ran = app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
+    const BatchEnd end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
+    const ArchiveFormat& format = FormatOf(type);
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
+    // What the program wrote, before it joins what lay below the base already.
+    const std::vector<std::string> notWritten = NotWrittenBelow(app, folder, staging);
     {
         platform::ExtractionTarget target(base);
         target.MoveTreeUp(stagingName);
     }
     // The archiver may have made what it wrote wider than the archive says: never more than
     // the archive's modes allow, as on the library road.
-    const ArchiveFormat& format = FormatOf(type);
     if (format.ModesByLibrary != 0) {
-        const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-        const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
         companion::MemberExtraction listed;
         listed.Archive = v.ArchiveFile;
         listed.Code = format.ModesByLibrary;
@@ -239,7 +291,8 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         listed.Items = SelectedItems(app, folder, JoinPath(base, folder));
         companion::NarrowToArchiveModes(listed);
     }
-    return ran;
+    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, notWritten);
+    return end.Ran;
 }
 
 }  // namespace
@@ -260,19 +313,11 @@ void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>&
     std::string text = code == FormatOf(UpperCase(v.ArchiveType)).ArchiverCrcCode
                            ? app.Language.Text(kTextCrcError) + v.ArchiveFile
                            : app.Language.Text(kTextExtractErrors) + NumberText(static_cast<int64_t>(code));
-    // The members that did not come out, a screenful at most.
-    constexpr size_t kShownMembers = 10;
-    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + SlashToBackslash(members[i]);
-    if (members.size() > kShownMembers) text += "\r  ... " + NumberText(static_cast<int64_t>(members.size() - kShownMembers)) + " more";
-    text += "\r" + app.Language.Text(kTextContinueOrIgnore);
-    const int answer = MessageBox(app, text, ui::mb::YesNoCancel);
-    if (answer == ui::mb::Cancel) {
-        // The user stops the command: nothing more is extracted, nor worked on.
-        SetUserAbort(app, kTrue);
-        SetCancelAll(app, kTrue);
-    } else if (answer == ui::mb::No) {
-        app.IgnoreArchiverErrors = kTrue;
-    }
+    std::vector<std::string> named;
+    named.reserve(members.size());
+    for (const std::string& member : members) named.push_back(SlashToBackslash(member));
+    AppendMembers(text, named);
+    AskToGoOn(app, text);
 }
 
 void ForgetArchiverErrorAnswer(App& app) { app.IgnoreArchiverErrors = kFalse; }
@@ -325,6 +370,28 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
 
 namespace {
 
+// The rows of which nothing came out lose their selection: the report named them, and the
+// command that works on the copies would look for them by the temporary folder's path. False
+// when no selected row is left.
+bool KeepRowsExtracted(App& app) {
+    const int a = app.ActiveSide;
+    const SideState& s = app.Sides[static_cast<size_t>(a)];
+    bool kept = false;
+    bool changed = false;
+    for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
+        const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
+        if (!IsSet(e.Selected)) continue;
+        if (platform::PathExists(JoinPath(s.CurrentPath, e.Name))) {
+            kept = true;
+            continue;
+        }
+        SetEntrySelected(app, a, i, kFalse);
+        changed = true;
+    }
+    if (changed) MarkSelectionChanged(app);
+    return kept;
+}
+
 // Extracts by the route of the listing's type: false when nothing could be extracted.
 bool ExtractByType(App& app, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
@@ -361,7 +428,7 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
     SetCurrentPath(app, app.ActiveSide, folder.empty() ? base : JoinPath(base, folder));
     app.Main->SetStatusText("");
     SetBusyPointer(app, false);
-    return extracted;
+    return extracted && (direct || KeepRowsExtracted(app));
 }
 
 // Rows whose names would lead out of a folder (".." and the like) lose their selection: no

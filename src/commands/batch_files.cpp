@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "app/app.h"
 #include "shared/button_def.h"
@@ -42,6 +43,10 @@ std::string MarkerPath(const App& app, std::string_view name) {
 std::string BatchPath(const App& app, std::string_view name) {
     return JoinPath(app.Opt.TempDir, std::string(name) + ".bat");
 }
+// What a batch without a window printed, standard error with it.
+std::string OutputPath(const App& app, std::string_view name) {
+    return JoinPath(app.Opt.TempDir, std::string(name) + ".out");
+}
 // Taken by the shell that runs the batch, with its process id: a batch runs once, and its
 // start shows.
 std::string StartMarkPath(const App& app, std::string_view name) {
@@ -56,6 +61,8 @@ constexpr std::string_view kTakeStartMark =
     "[ -e \"$3\" ] || exit 0; set -C; { echo $$ > \"$1\"; } 2>/dev/null || exit 0; shift; exec \"$@\"";
 // How often the start in a terminal is looked for.
 constexpr int kStartPollMs = 20;
+// How a report names a batch whose commands it does not know.
+constexpr std::string_view kTheBatch = "The batch";
 
 bool IsHidden(std::string_view path, bool& exists) {
     const auto attributes = platform::GetFileAttributes(path);
@@ -97,6 +104,14 @@ std::string FirstWord(std::string_view command) {
     return word;
 }
 
+// How a report names the batch of these command lines: by the one whose exit status the
+// batch ends with.
+std::string CommandsNamed(const std::vector<std::string>& lines) {
+    if (lines.empty()) return std::string(kTheBatch);
+    const std::string last = UnmarkedText(lines.back());
+    return lines.size() == 1 ? "The command \"" + last + "\"" : "The batch ending in \"" + last + "\"";
+}
+
 }  // namespace
 
 std::string BatchNotWritten(const App& app, std::string_view name) {
@@ -134,6 +149,16 @@ void ExternalCommandsProvider::CleanTempBatchFiles() {
         platform::DeleteFile(BatchPath(app_, name));
         platform::DeleteFile(JoinPath(app_.Opt.TempDir, name + ".pif"));
         platform::DeleteFile(StartMarkPath(app_, name));
+    }
+    // The output of a batch without a window whose end this run no longer follows (it ended
+    // before this run did): its batch file has gone with it.
+    found.clear();
+    if (!platform::FindFiles(app_.Opt.TempDir, "ZRV*.out", found, false)) return;
+    for (const platform::FindData& f : found) {
+        const std::string name = f.Name.substr(0, f.Name.size() - 4);
+        const bool followed = std::any_of(followed_.begin(), followed_.end(),
+                                          [&](const FollowedBatch& b) { return EqualsNoCase(b.Name, name); });
+        if (!followed && !platform::PathExists(BatchPath(app_, name))) platform::DeleteFile(JoinPath(app_.Opt.TempDir, f.Name));
     }
 }
 
@@ -176,13 +201,14 @@ bool ExternalCommandsProvider::WriteTempBatchFile(std::string_view name, const s
 }
 
 std::optional<platform::ChildProcess> ExternalCommandsProvider::Start(std::vector<std::string> argv,
-                                                                    bool inputFromNull) {
-    platform::StartRequest request{std::move(argv), {}, inputFromNull};
+                                                                    bool inputFromNull,
+                                                                    const std::string& outputHostPath) {
+    platform::StartRequest request{std::move(argv), {}, inputFromNull, !outputHostPath.empty()};
     if (const auto cwd = platform::ToHostPath(platform::GetCurrentDirectory())) request.HostDirectory = *cwd;
-    auto started = platform::StartProcess(request);
+    auto started = platform::StartProcess(request, outputHostPath);
     if (!started && !request.HostDirectory.empty()) {
         request.HostDirectory.clear();
-        started = platform::StartProcess(request);
+        started = platform::StartProcess(request, outputHostPath);
     }
     return started;
 }
@@ -210,7 +236,8 @@ std::optional<std::string> ExternalCommandsProvider::StartInTerminal(const std::
         if (const auto code = run.Process->ExitCode()) {
             // Ended without a start: a terminal that hands its command to another process
             // returns at once, and successfully; one that could not open says so by its status.
-            if (*code == 0) return std::nullopt;
+            // One that ran the batch to its end (its mark gone with it) may return the batch's.
+            if (*code == 0 || !platform::PathExists(BatchPath(app_, name))) return std::nullopt;
             // The mark is taken here before the batch runs without a window, so that a start
             // the terminal made after all cannot run it a second time; where it is taken
             // already, the batch has started.
@@ -236,13 +263,18 @@ std::optional<int> ExternalCommandsProvider::StartedShell(std::string_view name)
     return pid;
 }
 
-bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
+bool ExternalCommandsProvider::Run(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd,
+                                   BatchEnd& end, std::string_view who) {
+    ReportFollowedEnds();
     const std::string marker = MarkerPath(app_, name);
     const bool awaitFile = !app_.WaitForFile.empty();
     bool awaited = awaitFile;
     NoteDialogShown(app_);
     if (app_.Windows != nullptr) {
-        if (!force_) force_ = std::make_unique<FormForce>(app_, *app_.Windows);
+        if (!force_) {
+            force_ = std::make_unique<FormForce>(app_, *app_.Windows);
+            force_->TimerFollow.Tick = [this] { ReportFollowedEnds(); };
+        }
         force_->Prepare(app_);
         force_->Show(false);
     }
@@ -265,7 +297,11 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
                                      "the batch runs without a window");
         }
     }
-    if (startable && quiet) run.Process = Start({comspec, *hostScript}, true);
+    // Without a window nobody sees what the batch prints: it is kept for the report.
+    if (startable && quiet) {
+        const auto output = platform::ToHostPath(OutputPath(app_, name));
+        run.Process = Start({comspec, *hostScript}, true, output.value_or(std::string()));
+    }
     if (!run.Process) {
         if (force_) force_->Hide();
         platform::SetFileAttributes(marker, platform::kAttrNormal);
@@ -273,13 +309,14 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
     }
     bool ran = true;
 
+    const auto reactivated = [this] { return force_ && force_->Reactivated; };
     if (IsSet(app_.CommandWaits)) {
         for (;;) {
             Pause(app_.Opt.DOSDelay);
             if (awaited && NonEmptyFile(app_.WaitForFile)) awaited = false;
             bool exists = false;
             const bool hidden = IsHidden(marker, exists);
-            if (!exists || (force_ && force_->Reactivated) || !hidden) break;
+            if (reactivated()) break;
             // The batch has ended once its shell has, whatever its lines did (a shell that
             // was killed never shows its marker): without a window the shell is the process
             // started here; in a terminal, the one that took the start mark.
@@ -287,12 +324,81 @@ bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::str
                 if (quiet || run.Shell) break;
                 run.Shell = StartedShell(name);
             }
+            // A marker shown ends the wait; without a window, where the marker is the batch's
+            // last line, the shell's end does, which comes right after it.
+            if ((!exists || !hidden) && !(quiet && toTheEnd)) break;
         }
         // An awaited file that is still missing once the batch has ended will not come.
         if (awaited && !NonEmptyFile(app_.WaitForFile)) ran = false;
     }
     if (force_) force_->Hide();
+    end.Ran = ran;
+    if (quiet) {
+        if (run.Process->ExitCode()) {
+            end = EndOf(name, *run.Process);
+            end.Ran = ran;
+        } else {
+            run.Process->ReapWhenItEnds();
+            followed_.push_back({std::string(name), std::move(*run.Process), std::string(who)});
+            if (force_) {
+                force_->TimerFollow.SetInterval(std::max<int>(app_.Opt.DOSDelay, kStartPollMs));
+                force_->TimerFollow.SetEnabled(true);
+            }
+        }
+    }
     return ran;
+}
+
+BatchEnd ExternalCommandsProvider::EndOf(std::string_view name, platform::ChildProcess& shell) {
+    BatchEnd end;
+    end.Windowless = true;
+    end.ExitStatus = shell.ExitCode();
+    const std::string output = OutputPath(app_, name);
+    // Only the end of a long output is read: the last lines are what is shown.
+    constexpr int64_t kTailBytes = 8192;
+    if (platform::File f; f.Open(output, platform::File::Mode::Read, platform::File::Links::Refuse)) {
+        const int64_t size = f.Size();
+        const int64_t from = std::max<int64_t>(0, size - kTailBytes);
+        std::string bytes(static_cast<size_t>(size - from), '\0');
+        const int64_t got = bytes.empty() ? 0 : f.ReadAt(from, bytes.data(), bytes.size());
+        bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+        end.LastLines = LastPrintedLines(bytes, from == 0);
+        // The pause's question is the batch's own, which nobody could answer.
+        if (!end.LastLines.empty() && end.LastLines.back() == kPausePrompt) end.LastLines.pop_back();
+    }
+    platform::DeleteFile(output);
+    return end;
+}
+
+void ExternalCommandsProvider::ReportFollowedEnds() {
+    if (reporting_) return;
+    // The ended ones leave the list before a report lets events run, which may come here again.
+    std::vector<std::pair<BatchEnd, std::string>> ended;
+    for (auto it = followed_.begin(); it != followed_.end();) {
+        if (!it->Shell.ExitCode()) {
+            ++it;
+            continue;
+        }
+        ended.emplace_back(EndOf(it->Name, it->Shell), it->Who);
+        it = followed_.erase(it);
+    }
+    if (followed_.empty() && force_) force_->TimerFollow.SetEnabled(false);
+    reporting_ = true;
+    for (const auto& [end, who] : ended)
+        if (end.Failed()) MessageBox(app_, PrintedWithoutWindow(end, who));
+    reporting_ = false;
+}
+
+bool ExternalCommandsProvider::RunAndReport(std::string_view batchPath, std::string_view name, int16_t style,
+                                            bool toTheEnd, std::string_view who) {
+    BatchEnd end;
+    const bool ran = Run(batchPath, name, style, toTheEnd, end, who);
+    if (end.Failed()) MessageBox(app_, PrintedWithoutWindow(end, who));
+    return ran;
+}
+
+bool ExternalCommandsProvider::RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) {
+    return RunAndReport(batchPath, name, style, true, kTheBatch);
 }
 
 bool ExternalCommandsProvider::RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) {
@@ -303,6 +409,14 @@ bool ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, s
                                                    bool wait) {
     app_.CommandWaits = wait ? kTrue : kFalse;
     return RunBatchFile(batchPath, name, style);
+}
+
+BatchEnd ExternalCommandsProvider::RunBatchFileFollowed(std::string_view batchPath, std::string_view name,
+                                                        int16_t style) {
+    app_.CommandWaits = kTrue;
+    BatchEnd end;
+    end.Ran = Run(batchPath, name, style, true, end, kTheBatch);
+    return end;
 }
 
 void ExternalCommandsProvider::RunAndWait(std::string& command, int16_t /*style*/) {
@@ -378,7 +492,9 @@ void ExternalCommandsProvider::RunCommandBatch(int16_t button, int16_t pause) {
             return false;
         }
         app_.CommandWaits = waits;
-        RunBatchFile(BatchPath(app_, name), name, style);
+        // A marker shown at once lets the wait end while the batch runs on.
+        RunAndReport(BatchPath(app_, name), name, style, (flags & kButtonClearHiddenAtOnce) == 0,
+                     CommandsNamed(commandLines));
         return true;
     };
 

@@ -42,6 +42,7 @@ public:
     bool RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) override;
     bool RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override;
     bool RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) override;
+    BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style) override;
     void RunAndWait(std::string& command, int16_t style) override;
     int16_t RunProgram(std::string_view command, int16_t style) override;
     void RunCommandBatch(int16_t button, int16_t pause) override;
@@ -58,9 +59,31 @@ private:
         std::optional<platform::ChildProcess> Process;
         std::optional<int> Shell;
     };
+    // A batch without a window that was left running: its end is looked for later.
+    struct FollowedBatch {
+        std::string Name;
+        platform::ChildProcess Shell;
+        std::string Who;  // how the report names it
+    };
     // Starts the argument vector in the current directory (or the program's own where that
-    // cannot be entered); nullopt when nothing could be started.
-    std::optional<platform::ChildProcess> Start(std::vector<std::string> argv, bool inputFromNull);
+    // cannot be entered), its output (with its errors) into the file when one is named;
+    // nullopt when nothing could be started.
+    std::optional<platform::ChildProcess> Start(std::vector<std::string> argv, bool inputFromNull,
+                                                const std::string& outputHostPath = {});
+    // Runs the batch as RunBatchFile does; `end` gets what is known of its end. A waited batch
+    // without a window whose marker is its last line (`toTheEnd`) is waited for until its
+    // shell has ended, unless the user stops waiting; a batch without a window that runs on
+    // is followed, and its failure reported as `who` once it has ended.
+    bool Run(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd, BatchEnd& end,
+             std::string_view who);
+    // Runs the batch and tells the user when it failed without a window.
+    bool RunAndReport(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd,
+                      std::string_view who);
+    // The exit status and last lines of a batch without a window whose shell has ended; its
+    // output file goes.
+    BatchEnd EndOf(std::string_view name, platform::ChildProcess& shell);
+    // Reports the followed batches that have ended since and failed.
+    void ReportFollowedEnds();
     // Starts the batch in the terminal and waits until it has started there or the terminal
     // has ended. What went wrong when the terminal could not be started, or ended without
     // starting the batch, which then cannot start any more; else nullopt, with `run` filled.
@@ -71,6 +94,8 @@ private:
     // Lets window events run meanwhile, where there is a window system.
     void Pause(int milliseconds);
     std::unique_ptr<FormForce> force_;
+    std::vector<FollowedBatch> followed_;
+    bool reporting_ = false;
 };
 
 }  // namespace zarvik

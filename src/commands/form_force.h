@@ -11,6 +11,8 @@ public:
     FormForce(App& app, ui::WindowSystem& ws);
 
     ui::CommandButton CommandReactivate{*this, "CommandReactivate"};
+    // Looks for the end of the batches without a window that nobody waits for.
+    ui::Timer TimerFollow{*this, "TimerFollow"};
 
     // Set by "Reactivate": the wait ends at its next turn; the batch runs on by itself.
     bool Reactivated = false;

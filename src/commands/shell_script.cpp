@@ -18,12 +18,17 @@ namespace {
 
 // Clears the marker's hidden attribute; where no attribute can be cleared the marker goes,
 // which ends a wait as well. However the batch ends, it takes itself and its marker with it
-// (a waiting program takes a missing marker for the end too).
+// (a waiting program takes a missing marker for the end too). The marker and the pause keep
+// the exit status of the line before them, so that the batch ends with its last command's.
 constexpr std::string_view kPreamble =
     "#!/bin/sh\n"
-    "zarvik_unhide() { setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; }\n"
+    "zarvik_unhide() { zarvik_status=$?; setfattr -n user.DOSATTRIB -v 0x20 -- \"$1\" 2>/dev/null || rm -f -- \"$1\"; "
+    "return $zarvik_status; }\n"
+    "zarvik_pause() { zarvik_status=$?; printf '%s' 'Press Enter to continue . . . '; read zarvik_answer; "
+    "return $zarvik_status; }\n"
     "zarvik_done() { rm -f -- \"${0%.bat}.ind\" \"${0%.bat}.pif\" \"${0%.bat}.run\" \"$0\"; }\n";
-constexpr std::string_view kPauseLine = "printf '%s' 'Press Enter to continue . . . '; read zarvik_answer";
+constexpr std::string_view kPauseLine = "zarvik_pause";
+static_assert(kPreamble.find(kPausePrompt) != std::string_view::npos, "the pause asks in the words others look for");
 // Characters after a backslash that make it the user's escape rather than a path separator.
 constexpr std::string_view kEscapedAfterValue = "\"'\\$`";
 

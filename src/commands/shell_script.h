@@ -16,6 +16,9 @@
 
 namespace zarvik {
 
+// What a "PAUSE" line asks, the script's own words.
+inline constexpr std::string_view kPausePrompt = "Press Enter to continue . . .";
+
 // The whole script: a preamble, the values, and the translated lines, each ended by a line
 // feed. The marker that an "attrib -h" line un-hides is un-hidden too however the script
 // ends (a syntax error, an exit, a signal), so that nobody waits for a batch that is over.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -17,6 +18,15 @@ extern char** environ;
 namespace zarvik::platform {
 
 namespace {
+
+constexpr int kStillRunning = INT_MIN;
+
+// The exit code of a wait status: 128 plus the signal for one that ended by a signal.
+int CodeOfStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st;
@@ -61,6 +71,7 @@ std::optional<ChildProcess> StartProcess(const StartRequest& request, const std:
     if (!outputHostPath.empty())
         posix_spawn_file_actions_addopen(&actions, 1, outputHostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
                                          0600);
+    if (request.ErrorsToOutput) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (!request.HostDirectory.empty()) {
         struct stat st;
         if (::stat(request.HostDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -82,20 +93,38 @@ std::optional<ChildProcess> StartProcess(const StartRequest& request, const std:
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), code_(std::move(other.code_)) {}
+    : pid_(std::exchange(other.pid_, -1)), code_(std::move(other.code_)), reaped_(std::move(other.reaped_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         Release();
         pid_ = std::exchange(other.pid_, -1);
         code_ = std::move(other.code_);
+        reaped_ = std::move(other.reaped_);
     }
     return *this;
 }
 
 ChildProcess::~ChildProcess() { Release(); }
 
+void ChildProcess::ReapWhenItEnds() {
+    if (pid_ < 0 || code_ || reaped_ || ExitCode()) return;
+    reaped_ = std::make_shared<std::atomic<int>>(kStillRunning);
+    std::thread([pid = pid_, reaped = reaped_] {
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        reaped->store(r < 0 ? -1 : CodeOfStatus(status));
+    }).detach();
+}
+
 void ChildProcess::Release() {
+    if (reaped_) {  // its thread reaps it
+        pid_ = -1;
+        return;
+    }
     if (pid_ < 0 || code_ || ExitCode()) return;
     std::thread([pid = pid_] {
         int status = 0;
@@ -107,20 +136,18 @@ void ChildProcess::Release() {
 
 std::optional<int> ChildProcess::ExitCode() {
     if (code_ || pid_ < 0) return code_;
+    if (reaped_) {
+        if (const int code = reaped_->load(); code != kStillRunning) code_ = code;
+        return code_;
+    }
     int status = 0;
     pid_t r;
     do {
         r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return std::nullopt;
-    if (r < 0)
-        code_ = -1;  // reaped elsewhere: nothing more can be known of it
-    else if (WIFEXITED(status))
-        code_ = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        code_ = 128 + WTERMSIG(status);
-    else
-        code_ = -1;
+    // Reaped elsewhere: nothing more can be known of it.
+    code_ = r < 0 ? -1 : CodeOfStatus(status);
     return code_;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Starting other programs and asking whether they still run: what CreateProcess,
 // OpenProcess and GetExitCodeProcess give on Windows.
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@ struct StartRequest {
     std::vector<std::string> Argv;  // Argv[0] is looked up in PATH unless it holds a "/"
     std::string HostDirectory;      // the working directory; empty keeps the program's own
     bool InputFromNull = false;     // stdin from /dev/null: nothing can wait for a keyboard
+    bool ErrorsToOutput = false;    // stderr where stdout goes (the output file, when one is given)
 };
 
 // A program this one started. Whoever sees it end reaps it: the call of ExitCode that finds
@@ -30,11 +33,15 @@ public:
     // The exit code once the process has ended, nullopt while it runs. A process that ended
     // by a signal gives 128 plus the signal number.
     std::optional<int> ExitCode();
+    // From now on a thread waits for the process's end and keeps its exit code for ExitCode:
+    // a process followed for a long time does not stay a zombie until someone asks.
+    void ReapWhenItEnds();
 
 private:
     void Release();
     int pid_ = -1;
     std::optional<int> code_;
+    std::shared_ptr<std::atomic<int>> reaped_;  // the reaping thread's code; INT_MIN while it runs
 };
 
 // The started program, or nullopt when it could not be started (not found, not executable,

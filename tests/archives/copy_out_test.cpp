@@ -164,5 +164,36 @@ TEST_F(CopyOutTest, MembersWhoseNamesMeetAreAskedAboutOrNamed) {
     }
 }
 
+// Members that the archiver program could not write (encrypted ones, on a closed input) are
+// named once, by their places in the archive, in the extraction's report; the copy that
+// follows takes what came out and never looks for the others under the temporary folder.
+TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    dir.write("data/src/plain.txt", "plain");
+    dir.write("data/src/dir1/file1", "one");
+    dir.write("data/src/file2", "two");
+    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt >/dev/null 2>&1 && "
+                            "7z a -bd -psecret ../pack.7z dir1 file2 >/dev/null 2>&1"));
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2"});
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/plain.txt"), "plain");
+    EXPECT_FALSE(fs::exists(dir.path() / "dst/file2"));
+    EXPECT_FALSE(fs::exists(dir.path() / "dst/dir1/file1"));
+    ASSERT_EQ(said.size(), 1u) << (said.empty() ? "" : said.back());
+    for (const char* member : {"\r  T:\\data\\pack.7z\\dir1\\file1\r", "\r  T:\\data\\pack.7z\\file2\r"})
+        EXPECT_NE(said[0].find(member), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find("\r  T:\\data\\pack.7z\\plain.txt"), std::string::npos) << said[0];
+    for (const std::string& line : view.OutputList) {
+        EXPECT_EQ(line.find("Sourcefile not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("T:\\temp"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace zarvik

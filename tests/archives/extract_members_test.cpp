@@ -28,6 +28,7 @@
 #include "shared/form_multi.h"
 #include "shared/marked_arguments.h"
 #include "shared/paths.h"
+#include "support/scoped_env.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -561,15 +562,24 @@ TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
 
 TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {
     if (!platform::FindProgram("arj")) GTEST_SKIP() << "arj is not installed";
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     ASSERT_TRUE(Make("arj a -r ../pack.arj '*'"));
     Show("pack.arj");
     ASSERT_EQ(app.ArchiveListings[0].ArchiveType, "ARJ");
     Select({"top.txt", "d with blank.txt", "d"});
+    windows.AnswerMessageBoxes(ui::mb::Yes);
     ExtractSelectedFromArchive(app, "T:\\base", false);
-    // Debian's arj takes "d\*.*" with -p1 as the files directly in d.
+    // Debian's arj takes "d\*.*" with -p1 as the files directly in d: those below its
+    // folders are named, by their places in the archive.
     const auto files = FilesBelow(dir.path() / "base");
     EXPECT_EQ(files, (std::map<std::string, std::string>{
                          {"top.txt", "top\n"}, {"d with blank.txt", "blank\n"}, {"d/a.txt", "hello\n"}}));
+    ASSERT_EQ(windows.MessageTexts().size(), 1u);
+    const std::string report = windows.MessageTexts()[0];
+    for (const char* named : {"\r  T:\\pack.arj\\d\\sub\\b.bin\r", "\r  T:\\pack.arj\\d\\sub\\deep.txt\r"})
+        EXPECT_NE(report.find(named), std::string::npos) << report;
+    for (const char* written : {"top.txt", "d with blank.txt", "d\\a.txt"})
+        EXPECT_EQ(report.find("\r  T:\\pack.arj\\" + std::string(written)), std::string::npos) << report;
 }
 
 TEST_F(MemberExtraction, SevenZipMembersComeOutThroughDebians7z) {
@@ -659,6 +669,59 @@ TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
 
+// Members that Debian's 7z cannot write (encrypted ones meet a password question on a closed
+// input; a 7z without a codec stops the same way) are named by their places in the archive,
+// with 7z's exit status and its last lines, which no window showed; a member it wrote is never
+// named. The rows of which nothing came out are no longer selected, so that the command that
+// follows does not look for them.
+TEST_F(MemberExtraction, MembersTheArchiverProgramLeftOutAreNamed) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    dir.write("src/dir1/file1", "one\n");
+    dir.write("src/file2", "two\n");
+    dir.write("src/plain.txt", "plain\n");
+    dir.write("src/secret.txt", "secret\n");
+    ASSERT_TRUE(Make("7z a -psecret ../enc.7z dir1 file2"));
+    // One member in the clear, one encrypted, as libarchive's "encryption_partially" sample.
+    ASSERT_TRUE(Make("7z a ../part.7z plain.txt >/dev/null && 7z a -psecret ../part.7z secret.txt"));
+    struct Case {
+        const char* Archive;
+        std::initializer_list<std::string_view> Rows;
+        std::map<std::string, std::string> Written;
+        std::vector<std::string> Named;
+        std::set<std::string> StillSelected;
+    };
+    const Case cases[] = {
+        {"enc.7z", {"dir1", "file2"}, {}, {"T:\\enc.7z\\dir1\\file1", "T:\\enc.7z\\file2"}, {"dir1"}},
+        {"part.7z", {"plain.txt", "secret.txt"}, {{"plain.txt", "plain\n"}}, {"T:\\part.7z\\secret.txt"}, {"plain.txt"}},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Archive);
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        SetCurrentPath(app, 0, "T:\\");
+        Show(c.Archive);
+        Select(c.Rows);
+        const size_t before = windows.MessageTexts().size();
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), c.Written);
+        ASSERT_EQ(windows.MessageTexts().size(), before + 1);
+        const std::string report = windows.MessageTexts().back();
+        EXPECT_TRUE(report.starts_with("There were errors when extracting files !\r")) << report;
+        for (const std::string& named : c.Named) EXPECT_NE(report.find("\r  " + named + "\r"), std::string::npos) << report;
+        EXPECT_EQ(report.find("\r  T:\\part.7z\\plain.txt"), std::string::npos) << report;
+        EXPECT_NE(report.find("\r7z ended with exit status "), std::string::npos) << report;
+        EXPECT_EQ(report.find("\r7z ended with exit status 0;"), std::string::npos) << report;
+        EXPECT_NE(report.find("no window showed its last lines:\r  "), std::string::npos) << report;
+        std::set<std::string> selected;
+        const SideState& s = app.Sides[0];
+        for (int32_t i = 0; i <= s.LastEntry; ++i)
+            if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) selected.insert(s.DirEntries[static_cast<size_t>(i)].Name);
+        EXPECT_EQ(selected, c.StillSelected);
+    }
+}
+
 // A file of a type that no reader lists (a ".tbz", a Unix ".ar") is not entered where invalid
 // archives are not: "Hard Error" says so. A listing of such a type is refused with a message naming the type when its row
 // is extracted: the archive's own name is never run as the program, although it is
@@ -707,6 +770,7 @@ TEST_F(MemberExtraction, TheProgramRoadLeavesNoLinkPointingOutOfTheDestination) 
     ASSERT_TRUE(Make("7z a -snl ../links.7z top.txt absolute d"));
     Show("links.7z");
     Select({"top.txt", "absolute", "d"});
+    windows.AnswerMessageBoxes(ui::mb::Yes);  // 7z may refuse the link that climbs out, and say so
     ExtractSelectedFromArchive(app, "T:\\base", false);
     const fs::path base = dir.path() / "base";
     EXPECT_EQ(ReadHostFile(base / "top.txt"), "top\n");

@@ -134,6 +134,13 @@ TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
     }
 }
 
+// A batch that fails in a terminal has shown what it printed there: nothing more is said.
+TEST_F(InTerminal, ABatchThatFailsInAWindowSaysNothingMore) {
+    UseTerminal("shift; exec \"$@\"");
+    RunWaited({"exit 3"});
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{});
+}
+
 // A batch's wait ends when the shell that ran it in its terminal has ended, also where it was
 // killed before its marker could show.
 TEST_F(InTerminal, TheWaitEndsWithTheBatchsShell) {
@@ -156,6 +163,61 @@ TEST_F(InTerminal, NoChildStaysAZombie) {
     EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after a program";
     RunWaited({"true"});
     EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after a batch in a terminal";
+}
+
+// A batch that fails where no terminal shows it says so, with its exit status (its last
+// command's, through the pause and the marker after it) and the last lines it printed, on
+// standard output and standard error alike: a batch waited for when it ends, one left running
+// once it has ended, however it was started. One that succeeds says nothing.
+TEST_F(Batches, ABatchThatFailsWithoutAWindowSaysSo) {
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    const std::string failing = "sh -c 'echo out; echo err >&2; exit 3'";
+    const std::string said = "ended with exit status 3; no window showed its last lines:\r  out\r  err";
+    std::string last;
+    for (int i = 13; i <= 20; ++i) last += "\r  " + std::to_string(i);
+    struct Case {
+        const char* What;
+        int32_t Flags;
+        int16_t Pause;
+        std::vector<std::string> Lines;
+        std::string Message;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"invisible, waited for", 0x200 | 0x2, 0, {failing}, "The command \"" + failing + "\" " + said},
+        {"in a window that is missing, waited for", 0x2, 0, {failing}, "The command \"" + failing + "\" " + said},
+        {"with a pause", 0x2, 1, {failing}, "The command \"" + failing + "\" " + said},
+        {"left running", 0x200, 0, {"sleep 0.2", failing}, "The batch ending in \"" + failing + "\" " + said},
+        {"a long output", 0x200 | 0x2, 0, {"seq 1 20", "exit 4"},
+         "The batch ending in \"exit 4\" ended with exit status 4; no window showed its last lines:" + last},
+        {"silent", 0x200 | 0x2, 0, {"exit 5"}, "The command \"exit 5\" ended with exit status 5; it printed nothing"},
+        {"succeeding", 0x200 | 0x2, 0, {"echo fine"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Host.Messages.clear();
+        ListLines = {"echo off", "C:", "cd " + TempPath + "\\left"};
+        ListLines.insert(ListLines.end(), c.Lines.begin(), c.Lines.end());
+        app.Opt.Buttons[1][0].Flags = c.Flags;
+        Runner().RunCommandBatch(1, c.Pause);
+        // One left running is reported once it has ended, at a turn of the waiting window's timer.
+        if (!c.Message.empty()) {
+            EXPECT_TRUE(WaitUntil([&] {
+                Windows.AdvanceTime(std::max<int>(app.Opt.DOSDelay, 20));
+                return !Host.Messages.empty();
+            }));
+        }
+        ASSERT_EQ(Host.Messages.size(), c.Message.empty() ? 0u : 1u);
+        if (!c.Message.empty()) {
+            EXPECT_EQ(Host.Messages[0], c.Message);
+        }
+    }
+    // A batch run for another part of the program is named as a batch; its output file goes.
+    Host.Messages.clear();
+    std::string name;
+    RunWaited({failing}, &name);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0], "The batch " + said);
+    EXPECT_TRUE(GoneSoon(HostOf("temp/" + name + ".out")));
 }
 
 TEST_F(Batches, TwoBatchesWithinOneSecondGetTheirOwnNamesAndNoRunningOneIsWrittenOver) {

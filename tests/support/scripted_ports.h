@@ -687,6 +687,11 @@ public:
     bool RunBatchFile(std::string_view, std::string_view, int16_t) override { return true; }
     bool RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override { return true; }
     bool RunBatchFileWaiting(std::string_view, std::string_view, int16_t, bool) override { return true; }
+    BatchEnd RunBatchFileFollowed(std::string_view, std::string_view, int16_t) override {
+        BatchEnd end;
+        end.Ran = true;
+        return end;
+    }
     void RunAndWait(std::string& command, int16_t style) override {
         if (On.RunAndWait) On.RunAndWait(command, style);
     }

@@ -8,6 +8,7 @@
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
+#include "shared/batch_end.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -20,6 +21,7 @@ namespace zarvik {
 namespace {
 
 constexpr std::string_view kListFileError = "Error opening output file ...";
+constexpr std::string_view kCouldNotList = "could not list it";
 
 // Mid$ of the line: from the 1-based column, `length` characters (-1 to the end).
 std::string_view Mid(std::string_view line, int column, int length) {
@@ -30,15 +32,21 @@ std::string_view Mid(std::string_view line, int column, int length) {
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
-// What a lister said when it listed nothing: its last words on the listing and its error
-// output, a screenful at most.
-std::string ListerFailure(std::string_view tool, const std::string& lastWords, std::string_view errors) {
+// " (exit status N)" where the lister ran without a window and failed: nobody saw it end.
+std::string ExitStatusNote(const BatchEnd& end) {
+    return end.Failed() ? " (exit status " + std::to_string(*end.ExitStatus) + ")" : std::string();
+}
+
+// What a lister said when it failed: its last words on the listing and its error output, a
+// screenful at most, after "<tool> <what>" and its exit status where nobody saw it end.
+std::string ListerFailure(std::string_view tool, std::string_view what, const std::string& lastWords,
+                          std::string_view errors, const BatchEnd& end) {
     constexpr size_t kMostLines = 8;
     std::vector<std::string> said;
     if (!lastWords.empty()) said.push_back(lastWords);
     for (const std::string& line : SplitLines(errors))
         if (const std::string text = Trimmed(line); !text.empty() && said.size() < kMostLines) said.push_back(text);
-    std::string why = std::string(tool) + " could not list it:";
+    std::string why = std::string(tool) + " " + std::string(what) + ExitStatusNote(end) + ":";
     for (const std::string& line : said) why += "\r" + line;
     return why;
 }
@@ -138,10 +146,12 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
                        " 2>" + platform::ShellQuote(HostPathOr(errorFile)) + " </dev/null";
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();
     const bool found = platform::FindProgram(p->ToolName).has_value();
+    BatchEnd end;
     if (found && !batch.empty()) {
         app.ExternalCommands->WriteTempBatchFile(
             batch, {line, "attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind")});
-        app.ExternalCommands->RunBatchFileAndWait(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, kStyleNormalFocus);
+        end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
+                                                         kStyleNormalFocus);
         if (app.Windows != nullptr) app.Windows->DoEvents();
     }
     int32_t count = 0;
@@ -152,7 +162,9 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     if (!text || text->empty()) {
         SetBusyPointer(app, false);
         // A missing program is named, so that the empty listing has its reason.
-        MessageBox(app, found ? std::string(kListFileError) : std::string(p->ToolName) + ": " + std::string(kListFileError));
+        std::string said = found ? std::string(kListFileError) : std::string(p->ToolName) + ": " + std::string(kListFileError);
+        if (end.Failed()) said += "\r" + ListerFailure(p->ToolName, kCouldNotList, {}, errors, end);
+        MessageBox(app, said);
     } else {
         count = AddListedMembers(app, ParseListerFile(*text, *p));
         // A lister that stopped early (a locked or damaged archive) says why in its last line
@@ -164,9 +176,14 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
             const std::string lastWords = last != lines.rend() ? Trimmed(*last) : std::string();
             const bool listed = !p->HeaderText.empty() && UpperCase(*text).find(UpperCase(p->HeaderText)) != std::string::npos;
             if (!errors.empty() || (!p->HeaderText.empty() && !listed))
-                ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, lastWords, errors);
+                ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end);
+            else if (end.Failed())
+                MessageBox(app, ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end));
             else if (!lastWords.empty())
                 app.Main->SetStatusText(std::string(p->Type) + ": " + lastWords);
+        } else if (end.Failed()) {
+            // What it listed may not be all the archive holds.
+            MessageBox(app, ListerFailure(p->ToolName, "failed, the listing may be incomplete", {}, errors, end));
         }
     }
     SetBusyPointer(app, false);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/batch_end.h"
 #include "shared/ports/port.h"
 
 namespace zarvik {
@@ -33,6 +34,10 @@ public:
     virtual bool RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Runs a batch and waits for its marker when `wait` says so (which `CommandWaits` keeps).
     virtual bool RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) = 0;
+    // Runs a batch and waits for its end. What the batch did is told to nobody: the caller
+    // names what it left undone, with its exit status and last lines where it ran without a
+    // window. (The other runs tell the user themselves of a batch that failed without one.)
+    virtual BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style) = 0;
     // Starts a program and waits until it ends; the command is trimmed in place.
     virtual void RunAndWait(std::string& command, int16_t style) = 0;
     // Starts a program without waiting: -1 when it could not be started, else 0.

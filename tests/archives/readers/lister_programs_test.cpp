@@ -136,12 +136,22 @@ TEST_F(ArchiveListingTest, ArchivesOfTheListerPrograms) {
 
 // A 7z whose names are locked too cannot be listed without the password: the lister's
 // question ends at once. Neither it nor a 7z cut short is entered: "Hard Error" gives the
-// lister's last words and what it wrote of the failure.
+// lister's exit status, which no window showed, its last words and what it wrote of the
+// failure.
 TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
     if (!platform::FindProgram("7z") || !Make("7z a -bd -psecret -mhe=on ../locked.7z d") ||
         !Make("7z a -bd ../whole.7z d"))
         GTEST_SKIP() << "7z is not installed";
     ui::HeadlessWindowSystem windows;
+    // The batches' waiting window goes before the window system it was made with, however
+    // the test ends.
+    struct WindowGoesFirst {
+        App& Owner;
+        ~WindowGoesFirst() {
+            Owner.Windows = nullptr;
+            Owner.ExternalCommands.reset();
+        }
+    } windowGoesFirst{app};
     windows.AnswerMessageBoxes(ui::mb::OK);
     app.Windows = &windows;
     const std::string whole = test::ReadHostFile(dir.path() / "whole.7z");
@@ -163,12 +173,13 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
             EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
             ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
             const std::string& prompt = windows.MessageBoxes().back().Prompt;
-            EXPECT_TRUE(prompt.starts_with("Hard Error\rT:\\" + std::string(c.file) + "\r7z could not list it:\r"))
-                << prompt;
+            const std::string head = "Hard Error\rT:\\" + std::string(c.file) + "\r7z could not list it (exit status ";
+            EXPECT_TRUE(prompt.starts_with(head)) << prompt;
+            EXPECT_FALSE(prompt.starts_with(head + "0)")) << prompt;
+            EXPECT_NE(prompt.find("):\r"), std::string::npos) << prompt;
             EXPECT_NE(prompt.find(c.said), std::string::npos) << prompt;
         }
     }
-    app.Windows = nullptr;
 }
 
 // A lister or JAR archiver that is not installed is named in the message, and nothing is listed.
