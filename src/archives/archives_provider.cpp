@@ -18,6 +18,7 @@
 #include "archives/readers/registry.h"
 #include "dirwindows/buffer_ring.h"
 #include "dirwindows/listing_access.h"
+#include "shared/batch_end.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/settings_file.h"
@@ -145,6 +146,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
         std::string text = target.ArchiveFile + "\r" + app_.Language.Text(kTextNotHeld);
         for (size_t i = 0; i < missing.size() && i < kNamesShown; ++i) text += "\r" + missing[i];
         if (missing.size() > kNamesShown) text += "\r... (" + std::to_string(missing.size()) + ")";
+        if (added.End.Failed()) text += "\r" + PrintedWithoutWindow(added.End, added.Packer);
         MessageBox(app_, text);
         return;
     }

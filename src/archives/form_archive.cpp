@@ -296,8 +296,12 @@ void FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& l
     const std::string marker = JoinPath(app_.Opt.TempDir, batch + ".ind");
     lines.push_back("attrib -h " + marker);
     app_.ExternalCommands->WriteTempBatchFile(batch, lines);
-    if (hasWork)
-        // Adding across sides reads the archive back afterwards: it waits for the batch's end.
+    if (hasWork && ArchiveAddMode && LastAdd)
+        // Adding across sides reads the archive back afterwards, and names what it lacks with
+        // how the packer ended: one report, not the batch's own besides.
+        LastAdd->End =
+            app_.ExternalCommands->RunBatchFileFollowed(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style);
+    else if (hasWork)
         app_.ExternalCommands->RunBatchFileWaiting(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style,
                                                     CheckWait.Value() == 1 || ArchiveAddMode);
     else
@@ -451,7 +455,7 @@ void FormArchive::AddToArchive() {
     }
     if (t != "Z" && !jobs.empty()) lines.push_back(line.BatchLine);
     if (CheckKey.Value() == 1) lines.emplace_back("pause");
-    LastAdd = ArchiveAdd{source, jobs, byName || CheckArchive[5].Value() == 1};
+    LastAdd = ArchiveAdd{source, jobs, byName || CheckArchive[5].Value() == 1, p, {}};
     RunBatch(batch, lines, !jobs.empty(), 1);
     SetRequestText(app_, "Add");
     Hide();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archives/archiver_lines.h"
+#include "shared/batch_end.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -25,6 +26,8 @@ struct ArchiveAdd {
     std::string SourceDir;  // the folder the jobs are rows of
     std::vector<ArchiveJob> Jobs;
     bool Deep = false;      // a folder goes in with everything below it
+    std::string Packer;     // the program's name, for what is said of its end
+    BatchEnd End;           // how the packer's batch ended, where it was followed to its end
 };
 
 class FormArchive : public ui::Form {

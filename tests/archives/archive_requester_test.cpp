@@ -487,11 +487,12 @@ TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
     struct Case {
         const char* Table;
         std::vector<std::string> NotHeld;
+        bool PackerFails;  // then one box says how it ended too, not a second box
     };
     const Case cases[] = {
-        {"", {"d/a.txt", "d/sub/b.bin", "top.txt"}},
-        {"ZIP;unzip;zip; -o ; -r", {"d/a.txt", "d/sub/b.bin"}},
-        {"ZIP;unzip;zip; -o ; -r;name", {}},
+        {"", {"d/a.txt", "d/sub/b.bin", "top.txt"}, true},
+        {"ZIP;unzip;zip; -o ; -r", {"d/a.txt", "d/sub/b.bin"}, false},
+        {"ZIP;unzip;zip; -o ; -r;name", {}, false},
     };
     // The requester adds as it opens, and closes.
     windows.OnModal("FormArchive", [](ui::Form&) {});
@@ -513,7 +514,12 @@ TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
             ASSERT_EQ(shown.size(), 1u);
             std::string expected = "T:\\dest\\pack.zip\r" + app.Language.Text(655);
             for (const std::string& name : c.NotHeld) expected += "\r" + name;
-            EXPECT_EQ(shown[0], expected);
+            if (c.PackerFails) {
+                EXPECT_TRUE(shown[0].starts_with(expected + "\rzip ended with exit status ")) << shown[0];
+                EXPECT_EQ(shown[0].find("exit status 0"), std::string::npos) << shown[0];
+            } else {
+                EXPECT_EQ(shown[0], expected);
+            }
             EXPECT_EQ(selected(), chosen);
         }
         // The right side shows what the archive holds now.
