@@ -26,6 +26,8 @@ protected:
         SetDefaultTexts(app);
         ws.AnswerMessageBoxes(ui::mb::OK);
         app.Opt.ConfigFile = "T:\\Zarvik.cfg";
+        // What a failed save logs stays in the test's own folder.
+        app.Opt.TempDir = "T:\\";
         app.Opt.Buttons.resize(130);
         ws.OnFileDialog([this](const ui::FileDialogRequest& r) -> std::optional<std::string> {
             requests.push_back(r);
