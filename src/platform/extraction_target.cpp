@@ -1,6 +1,5 @@
 #include "platform/extraction_target.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/long_path.h"
+#include "platform/platform_state.h"
 
 namespace zarvik::platform {
 
@@ -67,36 +67,15 @@ void RemoveTreeAt(int dirFd, const std::string& name) {
         return;
     }
     Fd sub(::openat(dirFd, name.c_str(), kOpenFolderAt));
-    if (sub.get() >= 0) {
-        const int listFd = ::dup(sub.get());
-        if (DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
-            std::vector<std::string> names;
-            while (dirent* e = ::readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") names.push_back(n);
-            }
-            ::closedir(d);
-            for (const std::string& n : names) RemoveTreeAt(sub.get(), n);
-        } else if (listFd >= 0) {
-            ::close(listFd);
-        }
+    if (std::vector<std::string> names; sub.get() >= 0 && NamesInDirectory(sub.get(), names)) {
+        for (const std::string& n : names) RemoveTreeAt(sub.get(), n);
     }
     ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
 }
 
 std::vector<std::string> NamesIn(int dirFd) {
     std::vector<std::string> names;
-    const int listFd = ::dup(dirFd);
-    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (d == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return names;
-    }
-    while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
+    if (!NamesInDirectory(dirFd, names)) names.clear();
     return names;
 }
 

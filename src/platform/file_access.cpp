@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -393,23 +392,6 @@ struct TreeCopy {
     std::string& NotEntered;   // the folder the copy stopped at for lying deeper
 };
 
-// Names of the open directory, "." and ".." left out; false when it cannot be read.
-bool NamesAt(int dirFd, std::vector<std::string>& names) {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (d == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return false;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.emplace_back(n);
-    }
-    ::closedir(d);
-    return true;
-}
-
 // Fills the directory just made at `to` with what the open directory `fromFd` holds (named
 // `windowsDir`, `depth` folders below the top), each entry reached from it by its name and
 // never through a link, then gives `to` the source's permissions and times (`st`). Links are
@@ -418,7 +400,7 @@ bool NamesAt(int dirFd, std::vector<std::string>& names) {
 bool CopyContentsAt(TreeCopy& c, int fromFd, const std::string& to, const std::string& windowsDir, size_t depth,
                     const struct stat& st) {
     std::vector<std::string> names;
-    if (!NamesAt(fromFd, names)) return false;
+    if (!NamesInDirectory(fromFd, names)) return false;
     for (const std::string& name : names) {
         struct stat found;
         if (::fstatat(fromFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return false;

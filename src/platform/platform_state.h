@@ -64,6 +64,9 @@ PlatformState& State();
 
 // Host path helpers shared by the platform sources.
 std::string JoinHost(std::string_view dir, std::string_view name);
+// The names an open directory holds, "." and ".." left out, read through a descriptor of
+// their own so that `dirFd` is left as it was; false when it cannot be read.
+bool NamesInDirectory(int dirFd, std::vector<std::string>& names);
 // How a change treats the last component of its path: the file it names, following a
 // symbolic link (writing, attributes); the entry itself, a link as a link (delete,
 // rename); or a new name kept as written, its parent still found without case.

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,21 +28,9 @@ struct Walk {
 bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string& windowsPath, int depth);
 
 bool RemoveContents(Walk& w, int dirFd, const std::string& windowsDir, int depth) {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0) return false;
-    DIR* d = ::fdopendir(listFd);
-    if (!d) {
-        ::close(listFd);
-        return false;
-    }
     // Names first, removals after: a directory changed while it is read may skip entries.
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.emplace_back(n);
-    }
-    ::closedir(d);
+    if (!NamesInDirectory(dirFd, names)) return false;
     bool ok = true;
     for (const auto& n : names) {
         if (w.Stopped) return false;

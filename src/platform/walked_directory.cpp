@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/long_path.h"
+#include "platform/platform_state.h"
 
 namespace zarvik::platform {
 
@@ -44,6 +45,20 @@ void TakeEntry(int dirFd, const char* name, unsigned char type, std::vector<Subd
 }
 
 }  // namespace
+
+bool NamesInDirectory(int dirFd, std::vector<std::string>& names) {
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (d == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsDotOrDotDot(e->d_name)) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return true;
+}
 
 WalkedDirectory::~WalkedDirectory() { Close(); }
 
