@@ -16,5 +16,10 @@ elif [ $# -gt 0 ]; then
 fi
 targets=()
 for t in ${ZARVIK_TARGETS:-}; do targets+=(--target "$t"); done
-# Several builds on one machine (worktrees) share the cores instead of overloading them.
-cmake --build "$build" -j "$(nproc)" "${targets[@]}" -- -l "$(( $(nproc) + 2 ))"
+# As many jobs as the cores this process may run on, whatever the rest of the machine does.
+# ZARVIK_BUILD_LOAD_LIMIT (a load average) holds new jobs back while the machine's load is
+# above it: for several builds on one machine (worktrees) that should share its cores.
+jobs=$(bash "$here/scripts/jobs.sh")
+limit=()
+if [ -n "${ZARVIK_BUILD_LOAD_LIMIT:-}" ]; then limit=(-- -l "$ZARVIK_BUILD_LOAD_LIMIT"); fi
+cmake --build "$build" -j "$jobs" "${targets[@]}" "${limit[@]}"

@@ -11,4 +11,4 @@ python3 "$here/scripts/check_includes.py"
 python3 "$here/scripts/check_state_writes.py"
 build="${ZARVIK_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$(bash "$here/scripts/jobs.sh")" --timeout 300

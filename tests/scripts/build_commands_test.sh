@@ -37,4 +37,25 @@ grep '^cmake -S' "$log" | grep -q -- '-DZARVIK_WERROR=ON' ||
 grep '^cmake --build' "$log" | grep -q -- '--target' && fail "the test command builds every target"
 grep -q '^ctest ' "$log" || fail "the test command runs the tests"
 grep -q '^python3 .*/scripts/check_unity_names.py' "$log" || fail "the test command checks the names of the batches"
+
+# Jobs: as many as the cores the process may run on, never held back by the machine's load
+# unless asked; a control group's CPU quota allows fewer.
+if [ "$(nproc)" -ge 2 ]; then
+  : >"$log"
+  taskset -c 0,1 bash "$source_dir/scripts/test.sh"
+  grep '^cmake --build' "$log" | grep -q -- '-j 2\( \|$\)' || fail "two cores of affinity build with two jobs"
+  grep '^cmake --build' "$log" | grep -q -- ' -l ' && fail "the build is not held to the machine's load average"
+  grep '^ctest ' "$log" | grep -q -- '-j 2 ' || fail "two cores of affinity run two tests at once"
+fi
+: >"$log"
+ZARVIK_BUILD_LOAD_LIMIT=7 bash "$source_dir/scripts/run.sh"
+grep '^cmake --build' "$log" | grep -q -- '-- -l 7$' || fail "a load limit asked for reaches the build tool"
+mkdir -p "$work/cgroup"
+echo "100000 100000" >"$work/cgroup/cpu.max"
+: >"$log"
+ZARVIK_CGROUP_ROOT="$work/cgroup" bash "$source_dir/scripts/run.sh"
+grep '^cmake --build' "$log" | grep -q -- '-j 1 ' || fail "a quota of one core builds with one job"
+echo "max 100000" >"$work/cgroup/cpu.max"
+[ "$(ZARVIK_CGROUP_ROOT="$work/cgroup" bash "$source_dir/scripts/jobs.sh")" = "$(nproc)" ] ||
+  fail "no quota leaves every core of the affinity"
 echo "build commands: all checks passed"
