@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "fileops/operation_results.h"
 #include "platform/filesystem.h"
@@ -43,18 +44,55 @@ int16_t WayNotTaken(int error) {
     return error == ENOTDIR || error == ELOOP ? kStateChangedKind : kStateSourceNotOpened;
 }
 
-int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry) {
-    if (anchor.empty()) return 0;
+namespace {
+
+// The entry as it stands now, reached from its anchor; nullopt, with `state` naming why, where
+// it cannot be looked at.
+std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, const CopyListEntry& entry, int16_t& state) {
     platform::EntryBelow below;
     errno = 0;
-    if (!below.Open(anchor, entry.Source)) return WayNotTaken(errno);
-    const auto facts = below.Look();
-    if (!facts) return kStateSourceMissing;
-    const FoundKind now = facts->Link        ? FoundKind::Link
-                          : facts->Directory ? FoundKind::Folder
-                          : facts->Regular   ? FoundKind::File
-                                             : FoundKind::Special;
-    return KindAsListed(entry, now) ? 0 : kStateChangedKind;
+    if (!below.Open(anchor, entry.Source)) {
+        state = WayNotTaken(errno);
+        return std::nullopt;
+    }
+    auto facts = below.Look();
+    if (!facts) state = kStateSourceMissing;
+    return facts;
+}
+
+FoundKind KindFound(const platform::EntryBelow::Facts& facts) {
+    return facts.Link        ? FoundKind::Link
+           : facts.Directory ? FoundKind::Folder
+           : facts.Regular   ? FoundKind::File
+                             : FoundKind::Special;
+}
+
+}  // namespace
+
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry) {
+    if (anchor.empty()) return 0;
+    int16_t state = 0;
+    const auto facts = FactsNow(anchor, entry, state);
+    if (!facts) return state;
+    return KindAsListed(entry, KindFound(*facts)) ? 0 : kStateChangedKind;
+}
+
+void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        CopyListEntry& e = entries[i];
+        const std::string_view anchor = anchors.Of(static_cast<int32_t>(i));
+        if (!IsSet(e.TopLevel) || e.Size < 0 || e.Found != 0 || anchor.empty()) continue;
+        int16_t state = 0;
+        const auto facts = FactsNow(anchor, e, state);
+        // Gone or a folder already: the row's own look settles it when its turn comes.
+        if (!facts) continue;
+        switch (KindFound(*facts)) {
+            case FoundKind::File: e.Found = facts->ReadOnly ? kFoundReadOnly : kFoundWritable; break;
+            case FoundKind::Link: e.Found = kFoundLink; break;
+            case FoundKind::Special: e.Found = kFoundSpecial; break;
+            case FoundKind::Folder: break;
+        }
+    }
 }
 
 }  // namespace zarvik

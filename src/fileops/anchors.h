@@ -40,6 +40,12 @@ bool KindAsListed(const CopyListEntry& entry, FoundKind now);
 // be taken (no permission).
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry);
 
+// Notes in `Found` what each selected entry that is no folder is now (the walk that lists a
+// selection looks only below its folders), so that a file of the selection that becomes a
+// link or anything else before its turn is known for one that changed kind. An entry with
+// no anchor, or none there now, stays unknown.
+void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors);
+
 // The state for a way down from an anchor that could not be taken, from its errno.
 int16_t WayNotTaken(int error);
 

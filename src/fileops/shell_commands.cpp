@@ -1,6 +1,7 @@
 #include "fileops/shell_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -139,6 +140,61 @@ std::function<void()> ChooserAfterOpener(App& app, const std::string& host, cons
     };
 }
 
+// The entries below the folder entry `i` are left out with it: named once, by the folder.
+void LeaveOutBelow(std::span<CopyListEntry> entries, int32_t i) {
+    const std::string& folder = entries[static_cast<size_t>(i)].Source;
+    for (size_t k = static_cast<size_t>(i) + 1; k < entries.size(); ++k) {
+        if (!platform::EntryBelow::IsBelow(folder, entries[k].Source)) continue;
+        entries[k].Size = kLeftOutSize;
+        entries[k].State = kStateSkipped;
+    }
+}
+
+// The listed file read again through its folder, reached from its anchor (each folder from
+// its parent's descriptor, never through a link; `folder` holds it for the next files there),
+// and copied over its target from what was opened there: a file by its bytes, a link as a
+// link. 0 when it is copied or the copy failed (`failed`, errno telling why); else the state
+// that names it: gone, its way no longer there as listed, or another kind than the list saw
+// (a file now a link, a folder or a pipe), which is never followed.
+int16_t CopyListedFile(std::string_view anchor, const CopyListEntry& entry, platform::HeldDirectory& folder, bool& failed) {
+    const std::string& path = entry.Source;
+    const size_t slash = path.rfind('\\');
+    std::string_view directory = std::string_view(path).substr(0, slash == std::string::npos ? 0 : slash);
+    if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
+    if (!folder.IsOpen() || folder.Path() != directory || folder.Base() != anchor) {
+        errno = 0;
+        // An entry below no anchor (none is, where the list comes from a selection) goes by
+        // its folder's path.
+        if (!(anchor.empty() ? folder.Open(directory, false) : folder.OpenBelow(anchor, directory))) {
+            folder.Close();
+            return WayNotTaken(errno);
+        }
+    }
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    platform::File file;
+    platform::SourceFacts facts;
+    if (!folder.OpenRegular(name, file, facts)) facts = folder.Look(name);
+    if (!facts.Info) return kStateSourceMissing;
+    const FoundKind kind = facts.Link                                               ? FoundKind::Link
+                           : (facts.Info->Attributes & platform::kAttrDirectory) != 0 ? FoundKind::Folder
+                           : facts.Special                                           ? FoundKind::Special
+                                                                                     : FoundKind::File;
+    if (!KindAsListed(entry, kind)) return kStateChangedKind;
+    if (kind == FoundKind::Link) {
+        failed = !folder.CopyLinkReplacing(name, entry.Target);
+    } else if (kind == FoundKind::File) {
+        // A regular file the name alone did not find (another case, or a short name) is
+        // opened as the path finds it, never through a link at its end.
+        failed = !(file.IsOpen() || file.OpenIn(folder, name, platform::File::Mode::Read)) ||
+                 !file.CopyReplacing(entry.Target);
+    } else {
+        // A device, a pipe or a socket holds no bytes to copy.
+        errno = EINVAL;
+        failed = true;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<std::string> RecycleList(const App& app) {
@@ -255,20 +311,31 @@ void InternalCopyWithSystemcommand(App& app) {
     const std::span<CopyListEntry> listed = ListedEntries(app.CopyList, app.CopyListLast);
     LeaveOutCopiesIntoThemselves(app, listed);
     const Anchors anchors(listed);
+    NoteSelectedKinds(listed, anchors);
+    platform::HeldDirectory folder;  // the last file's folder, held for the next files there
     for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
         CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
-        if (entry.Size == kLeftOutSize) continue;
-        if (entry.Size == kDirectorySize) {
-            requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
-            continue;
+        bool failed = false;
+        if (entry.Size == kLeftOutSize) {
+            // A folder the list could not look into (or left out for lying deeper than any
+            // walk goes) is named; one refused as a copy into itself was named already.
+            if (entry.State == 0 || entry.State == kStateSkipped) continue;
+        } else if (entry.Size == kDirectorySize) {
+            // A folder that is no longer one is named, and nothing below it is read: its
+            // entries are left out with it.
+            entry.State = ListedEntryStands(anchors.Of(i), entry);
+            if (entry.State == 0) {
+                requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
+                continue;
+            }
+            LeaveOutBelow(listed, i);
+        } else {
+            app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
+            if (app.Windows != nullptr) app.Windows->DoEvents();
+            entry.State = CopyListedFile(anchors.Of(i), entry, folder, failed);
+            if (entry.State == 0 && !failed) continue;
         }
-        app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
-        if (app.Windows != nullptr) app.Windows->DoEvents();
-        // What changed since the list was made (a file now a link, a folder on its way now a
-        // link) is named and never copied.
-        entry.State = ListedEntryStands(anchors.Of(i), entry);
-        if ((entry.State != 0 || !platform::CopyFileReplacing(entry.Source, entry.Target)) &&
-            MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source) + "\r",
+        if (MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source) + "\r",
                        ui::mb::OKCancel) == ui::mb::Cancel)
             SetUserAbort(app, kTrue);
     }

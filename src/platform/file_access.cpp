@@ -726,6 +726,70 @@ bool HeldDirectory::CopyLink(std::string_view name, std::string_view to) const {
     return true;
 }
 
+namespace {
+
+// Makes `host` anew through `make`, which writes what is to stand there at the host path it is
+// given: a name of its own beside `host`, renamed over it once it is whole, so that a failed
+// copy leaves what stood at `host` as it was. `make` takes a free name that mkstemp reserved
+// as an empty file, open as the descriptor it is given.
+template <class Make>
+bool ReplaceThrough(const std::string& host, Make make) {
+    std::string temp = host + ".zarvik-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = make(fd, temp);
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+    if (ok) error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+bool HeldDirectory::CopyLinkReplacing(std::string_view name, std::string_view to) const {
+    auto leaf = HostLeaf(name);
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!leaf || !dst) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    if (::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (auto other = Respelled(name)) leaf = std::move(other);
+    }
+    // The reserved name is taken by the link: the empty file goes first.
+    return ReplaceThrough(*dst, [&](int, const std::string& temp) {
+        return ::unlink(LongPath(temp).c_str()) == 0 && CopyHostLinkAt(fd_, leaf->c_str(), temp);
+    });
+}
+
+bool File::CopyReplacing(std::string_view to) const {
+    struct stat st;
+    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
+    if (!dst) {
+        errno = ENOENT;
+        return false;
+    }
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    // The file itself under another name (or the same in another case, as a read finds it):
+    // writing it anew would put nothing in its place.
+    struct stat there;
+    const auto found = ToHostPath(to);
+    if (found && ::stat(LongPath(*found).c_str(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
+        errno = EINVAL;
+        return false;
+    }
+    return ReplaceThrough(*dst, [&](int out, const std::string&) {
+        return CopyHostData(fd_, out, st) && ::fchmod(out, st.st_mode & 07777) == 0;
+    });
+}
+
 std::optional<std::string> HeldDirectory::Respelled(std::string_view name) const {
     if (base_.empty() || fd_ < 0 || errno != ENOENT) return std::nullopt;
     return SpellingIn(fd_, host_, name);

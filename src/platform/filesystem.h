@@ -350,6 +350,9 @@ public:
     // Makes a symbolic link at `to` (which must not exist) that reads as the link `name`
     // here, with the link's own times: what it names is not read.
     bool CopyLink(std::string_view name, std::string_view to) const;
+    // CopyLink over what stands at `to` (anything but a directory), as File::CopyReplacing
+    // replaces it.
+    bool CopyLinkReplacing(std::string_view name, std::string_view to) const;
     // True when no entry here has `name` without case, so that a file made under it is new.
     bool NameIsFree(std::string_view name) const;
     // Takes the directory as one this program made and left as `made`, whose further entries
@@ -470,6 +473,12 @@ public:
     void ReadsThrough() const;
     bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
     std::optional<uint32_t> Attributes(std::string_view name) const;
+    // A plain file copy of this file, open for reading, over `to`, whatever file stood there:
+    // its bytes (holes kept) and permission bits go under a name of their own beside `to`,
+    // which is then renamed over it, so that a failed copy leaves the old target as it was.
+    // The file is read from where it was opened (its folder's descriptor), whatever its path
+    // leads to now. False, errno EINVAL, where `to` is this very file.
+    bool CopyReplacing(std::string_view to) const;
 
 private:
     friend class EntryBelow;

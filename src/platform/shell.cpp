@@ -409,48 +409,4 @@ bool CreateSymbolicLink(std::string_view linkPath, std::string_view target) {
     return ::symlink(hostTarget.c_str(), host->c_str()) == 0;
 }
 
-bool CopyFileReplacing(std::string_view from, std::string_view to) {
-    if (SameFile(from, to)) {
-        errno = EINVAL;
-        return false;
-    }
-    File source;
-    if (!source.Open(from, File::Mode::Read)) return false;
-    const auto dir = ToHostPathForChange(to, Leaf::AsWritten);
-    if (!dir) {
-        errno = ENOENT;
-        return false;
-    }
-    // The copy is written under a name of its own beside the target and only then renamed
-    // over it, so a failed copy leaves the old target as it was.
-    std::string temp = *dir + ".zarvik-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const int64_t n = source.Read(buffer, sizeof buffer);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!WriteWhole(fd, std::string_view(buffer, static_cast<size_t>(n)))) {
-            ok = false;
-            break;
-        }
-    }
-    int error = ok ? 0 : (errno != 0 ? errno : EIO);
-    struct stat st;
-    if (ok && ::stat(ToHostPath(from).value_or("").c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), dir->c_str()) == 0) return true;
-    if (ok) error = errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return false;
-}
-
 }  // namespace zarvik::platform

@@ -47,8 +47,4 @@ std::optional<std::vector<std::string>> SystemOpener();
 // link's directory stays relative). Fails when anything of that name exists.
 bool CreateSymbolicLink(std::string_view linkPath, std::string_view target);
 
-// Copies a file's bytes to `to`, replacing what is there only once the copy is complete
-// (written beside it and renamed over it). Fails for a source and target that are one file.
-bool CopyFileReplacing(std::string_view from, std::string_view to);
-
 }  // namespace zarvik::platform

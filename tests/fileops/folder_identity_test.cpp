@@ -27,23 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry below a folder with what it holds: a file's bytes, a link's target, "/" for a
-// folder. Links are not followed.
-std::map<std::string, std::string> Holding(const fs::path& top) {
-    std::map<std::string, std::string> held;
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().lexically_relative(top).string();
-        if (it->is_symlink()) {
-            held[name] = "-> " + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            held[name] = "/";
-        } else {
-            held[name] = FileText(it->path());
-        }
-    }
-    return held;
-}
-
 using WalkTest = CommandTest;
 
 // A folder moved or copied into itself: into a bind mount of its own subfolder (on one drive

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,6 +29,27 @@ inline std::string FileText(const std::filesystem::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Every entry below a folder with what it holds: a file's bytes, a link's target, "/" for a
+// folder, "|" for a named pipe. Links are not followed.
+inline std::map<std::string, std::string> Holding(const std::filesystem::path& top) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> held;
+    if (!fs::is_directory(fs::symlink_status(top))) return held;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(top).string();
+        if (it->is_symlink()) {
+            held[name] = "-> " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            held[name] = "/";
+        } else if (it->is_fifo()) {
+            held[name] = "|";
+        } else {
+            held[name] = FileText(it->path());
+        }
+    }
+    return held;
 }
 
 class OperationTest : public ProgressTest {

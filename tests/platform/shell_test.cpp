@@ -161,19 +161,27 @@ TEST(Processes, AChildIsReapedWhenItEndsWhoeverFollowsIt) {
 }
 
 // A plain copy replaces the target only once it is complete, and never copies a file onto
-// itself.
+// itself; a link is copied as a link over what stands there, and what it names is not read.
 TEST_F(MappedTempDir, ACopyReplacesTheTargetWhole) {
     dir.write("src", std::string(200000, 's'));
     dir.write("dst", "old");
-    ASSERT_TRUE(platform::CopyFileReplacing(T("src"), T("dst")));
+    fs::create_symlink("src", dir.path() / "link");
+    platform::HeldDirectory held;
+    ASSERT_TRUE(held.OpenBelow(T(""), T("")));
+    platform::File source;
+    ASSERT_TRUE(source.OpenIn(held, "src", platform::File::Mode::Read));
+    ASSERT_TRUE(source.CopyReplacing(T("dst")));
     EXPECT_EQ(ReadHostFile(dir.path() / "dst"), std::string(200000, 's'));
-    EXPECT_FALSE(platform::CopyFileReplacing(T("src"), T("SRC")));
+    EXPECT_FALSE(source.CopyReplacing(T("SRC")));
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(ReadHostFile(dir.path() / "src").size(), 200000U);
-    EXPECT_FALSE(platform::CopyFileReplacing(T("missing"), T("dst")));
+    EXPECT_FALSE(held.CopyLinkReplacing("missing", T("dst")));
     EXPECT_EQ(ReadHostFile(dir.path() / "dst").size(), 200000U);
+    ASSERT_TRUE(held.CopyLinkReplacing("link", T("dst")));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "dst"), "src");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left.size(), 2U) << "no temporary copy stays behind";
+    EXPECT_EQ(left.size(), 3U) << "no temporary copy stays behind";
 }
 
 // A link names its target as written, relative to its own directory.

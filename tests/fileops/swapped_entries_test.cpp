@@ -1,0 +1,225 @@
+// Entries swapped for another kind while a command that goes below the selection runs, at each
+// event it lets run (the status line, pending events): a folder for a link to a folder outside
+// or for a named pipe, a file for a folder or for a link to a file outside. Nothing outside is
+// read, the swapped entry is never followed, and each listed entry ends done or named.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fileops/shell_commands.h"
+#include "fileops/start_operation.h"
+#include "operation_fixture.h"
+#include "support/hang_guard.h"
+#include "support/mount_namespace.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Swap { FolderToLink, FolderToPipe, FileToFolder, FileToLink };
+
+struct SwapCase {
+    const char* Entry;  // below the source folder, "/" between names
+    Swap Kind;
+};
+
+// Two selected rows, "d" (a folder with a folder below it) and "f" (a file); each is swapped,
+// and a folder and a file below "d".
+constexpr SwapCase kSwaps[] = {
+    {"d", Swap::FolderToLink},        {"d", Swap::FolderToPipe},      {"d/sub", Swap::FolderToLink},
+    {"d/sub", Swap::FolderToPipe},    {"f", Swap::FileToFolder},      {"f", Swap::FileToLink},
+    {"d/sub/b", Swap::FileToFolder},  {"d/sub/b", Swap::FileToLink},
+};
+
+const char* KindName(Swap kind) {
+    switch (kind) {
+        case Swap::FolderToLink: return "folder to a link";
+        case Swap::FolderToPipe: return "folder to a named pipe";
+        case Swap::FileToFolder: return "file to a folder";
+        case Swap::FileToLink: return "file to a link";
+    }
+    return "";
+}
+
+// Behind a link stand the tree's own names with bytes of their own: following it would pass
+// for a copy.
+constexpr const char* kOutsideBytes = "secret";
+
+// The source tree, the folder outside it that a link leads to, and the place the swapped entry
+// waits meanwhile.
+class SwappedTree {
+public:
+    SwappedTree(fs::path source, fs::path outside, fs::path aside)
+        : source_(std::move(source)), outside_(std::move(outside)), aside_(std::move(aside)) {}
+
+    void Make() const {
+        for (const fs::path& p : {source_, outside_, aside_}) fs::remove_all(p);
+        Write(source_ / "d/a", "a");
+        Write(source_ / "d/sub/b", "b");
+        Write(source_ / "d/sub/c", "c");
+        Write(source_ / "f", "f");
+        for (const char* name : {"a", "b", "c", "f", "sub/b", "sub/c"}) Write(outside_ / name, kOutsideBytes);
+        fs::create_directories(aside_);
+    }
+    // The entry goes aside and another kind takes its place.
+    void Do(const SwapCase& c) const {
+        const fs::path at = source_ / c.Entry;
+        fs::rename(at, aside_ / "entry");
+        switch (c.Kind) {
+            case Swap::FolderToLink: fs::create_directory_symlink(outside_, at); break;
+            case Swap::FolderToPipe: ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0) << std::strerror(errno); break;
+            // What stands in the tree when it is walked is the tree's: its bytes are no secret.
+            case Swap::FileToFolder: Write(at / "inner", "inner"); break;
+            case Swap::FileToLink: fs::create_symlink(outside_ / fs::path(c.Entry).filename(), at); break;
+        }
+    }
+    // What stands in the entry's place, as Holding tells it; empty when nothing does.
+    std::string InPlace(const SwapCase& c) const {
+        const fs::path at = source_ / c.Entry;
+        const auto status = fs::symlink_status(at);
+        if (!fs::exists(status)) return {};
+        if (fs::is_symlink(status)) return "-> " + fs::read_symlink(at).string();
+        if (fs::is_fifo(status)) return "|";
+        return fs::is_directory(status) ? "/" : FileText(at);
+    }
+    // The entry back in its place, whatever a command left there.
+    void Undo(const SwapCase& c) const {
+        const fs::path at = source_ / c.Entry;
+        fs::remove_all(at);
+        if (!fs::exists(fs::symlink_status(aside_ / "entry"))) return;  // taken along by a move
+        fs::create_directories(at.parent_path());
+        fs::rename(aside_ / "entry", at);
+    }
+    const fs::path& Outside() const { return outside_; }
+
+private:
+    static void Write(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    fs::path source_, outside_, aside_;
+};
+
+// Counts the events a command lets run, from both hooks, and runs `at` at the one numbered
+// `swapAt` (from 1; 0 never).
+struct EventCounter {
+    int Count = 0;
+    int SwapAt = 0;
+    std::function<void()> At;
+    void operator()() {
+        if (++Count == SwapAt && At) At();
+    }
+};
+
+// No byte from outside and nothing but what the tree held or what stood in it: each entry of
+// the copy holds what the source held there, or, below a folder that was walked, what was
+// swapped in (`swappedIn`, a link copied as a link, a folder's file); `where` names the copy.
+void ExpectNothingFromOutside(const std::map<std::string, std::string>& copy, const std::map<std::string, std::string>& before,
+                              const std::map<std::string, std::string>& swappedIn, const std::string& where) {
+    for (const auto& [name, held] : copy) {
+        EXPECT_NE(held, kOutsideBytes) << where << name;
+        const bool asBefore = before.contains(name) && before.at(name) == held;
+        const bool swapped = swappedIn.contains(name) && swappedIn.at(name) == held;
+        EXPECT_TRUE(asBefore || swapped) << where << name << " holds " << held;
+    }
+}
+
+using SwappedEntriesTest = FileOpsTest;
+
+// True when a box names the entry (`relative` below S:, "/" between names) or a folder above it.
+bool Named(const std::string& boxes, const std::string& relative) {
+    for (fs::path p = relative; !p.empty(); p = p.parent_path()) {
+        std::string path = "S:\\" + p.string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        if (boxes.find("Error: " + path + ":") != std::string::npos || boxes.find("Error: " + path + "\r") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// "*!!CopyWithSystemcommand" copies the rows "d" and "f" over the other side. A swap at any of
+// its events, while it lists the rows or while it copies, leaves the outside as it was and
+// brings none of its bytes: the copy holds what the source held, or what the swap put there
+// where the list was made after it (a link copied as a link). Each file of the list stands
+// copied or is named in a box (it, or a folder on its way); a swap after the list was made
+// finds every file of the tree listed. The source holds what it held once the swap is undone.
+TEST_F(SwappedEntriesTest, CopyWithSystemcommandNeverFollowsAnEntrySwappedAtAnyEvent) {
+    const SwappedTree swapped(tree.path() / "src", tree.path() / "outside", tree.path() / "aside");
+    EventCounter events;
+    bool copying = false;  // the list is made: the first file is being copied
+    view->On.SetStatusText = [&](std::string_view text) {
+        copying = copying || text.starts_with("Copying ");
+        events();
+    };
+    ws.OnDoEvents([&] { events(); });
+    bool whileListing = false;
+    std::map<std::string, std::string> swappedIn;  // the source right after the swap
+    // The boxes the run showed, one a line.
+    const auto run = [&](int swapAt, const SwapCase* c) {
+        swapped.Make();
+        fs::remove_all(tree.path() / "dst");
+        fs::create_directories(tree.path() / "dst");
+        ShowBoth();
+        Select({"d", "f"});
+        copying = false;
+        events = EventCounter{0, swapAt, [&, c] {
+                                  swapped.Do(*c);
+                                  whileListing = !copying;
+                                  swappedIn = Holding(tree.path() / "src");
+                              }};
+        const size_t shown = ws.MessageBoxes().size();
+        InternalCopyWithSystemcommand(app);
+        std::string boxes;
+        for (size_t i = shown; i < ws.MessageBoxes().size(); ++i) boxes += ws.MessageBoxes()[i].Prompt + "\n";
+        return boxes;
+    };
+    EXPECT_EQ(run(0, nullptr), "");
+    const int count = events.Count;
+    ASSERT_GE(count, 8) << "two events for each of the four files";
+    const auto before = Holding(tree.path() / "src");
+    EXPECT_EQ(Holding(tree.path() / "dst"), before);
+    const auto outside = Holding(swapped.Outside());
+    std::vector<std::string> files;  // what a list made before any swap holds
+    for (const auto& [name, held] : before)
+        if (held != "/") files.push_back(name);
+    for (const SwapCase& c : kSwaps) {
+        for (int at = 1; at <= count; ++at) {
+            const std::string boxes = run(at, &c);
+            SCOPED_TRACE(std::string(c.Entry) + ", " + KindName(c.Kind) + ", at event " + std::to_string(at) +
+                         (whileListing ? ", while the list was made" : ""));
+            swapped.Undo(c);
+            EXPECT_EQ(Holding(swapped.Outside()), outside);
+            EXPECT_EQ(Holding(tree.path() / "src"), before);
+            const auto copy = Holding(tree.path() / "dst");
+            ExpectNothingFromOutside(copy, before, whileListing ? swappedIn : std::map<std::string, std::string>{}, "dst/");
+            std::vector<std::string> listed;
+            for (int32_t i = 0; i <= app.CopyListLast; ++i) {
+                const CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
+                if (e.Size == kDirectorySize) continue;
+                std::string name = e.Source.substr(3);
+                std::replace(name.begin(), name.end(), '\\', '/');
+                listed.push_back(name);
+                const bool copied = copy.contains(name) && ((before.contains(name) && copy.at(name) == before.at(name)) ||
+                                                            (whileListing && swappedIn.contains(name) && copy.at(name) == swappedIn.at(name)));
+                EXPECT_TRUE(copied || Named(boxes, name)) << name << " is neither copied nor named; the boxes:\n" << boxes;
+            }
+            if (!whileListing) {
+                EXPECT_EQ(listed, files);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarvik::test
