@@ -50,6 +50,19 @@ bool RowIsDirectoryJob(App& app, int32_t i) {
     return IsSet(Row(app, i).IsDir) && !platform::IsSymbolicLink(JoinPath(Active(app).CurrentPath, EntryName(app, i)));
 }
 
+// What the row's entry is as the rows are chosen for a move: a folder (a link to one is a
+// link), a file, a link or anything else; Any where nothing is there or the listing is out
+// of date (the row shows a file where a folder stands).
+platform::MoveSet::Kind ChosenKind(App& app, int32_t i) {
+    using Kind = platform::MoveSet::Kind;
+    if (RowIsDirectoryJob(app, i)) return Kind::Directory;
+    const platform::SourceFacts facts = platform::LookAtSource(JoinPath(Active(app).CurrentPath, EntryName(app, i)));
+    if (!facts.Info) return Kind::Any;
+    if (facts.Link) return Kind::Link;
+    if ((facts.Info->Attributes & platform::kAttrDirectory) != 0) return Kind::Any;
+    return facts.Special ? Kind::Special : Kind::File;
+}
+
 // The other side shows no directory (the top of the network): there is nowhere to write to.
 bool NoDestination(App& app) { return OtherSide(app).CurrentPath.empty(); }
 
@@ -126,10 +139,15 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     OperationOutcome outcome;
     double bytes = 0;
     int32_t moved = 0;
-    for (int32_t i = 0; i <= LastRow(app); ++i) {
-        if (!IsSet(Row(app, i).Selected)) continue;
+    // What each row is, looked at before any of them moves (a copy across file systems lets
+    // events run): a row that is another kind at its turn, a folder swapped for a link
+    // meanwhile, is named and stays where it is.
+    std::vector<std::pair<int32_t, platform::MoveSet::Kind>> rows;
+    for (int32_t i = 0; i <= LastRow(app); ++i)
+        if (IsSet(Row(app, i).Selected)) rows.emplace_back(i, ChosenKind(app, i));
+    for (const auto& [i, kind] : rows) {
         const std::string name = EntryName(app, i);
-        const bool directory = RowIsDirectoryJob(app, i);
+        const bool directory = kind == platform::MoveSet::Kind::Directory;
         CopyListEntry& entry = outcome.Entries.emplace_back(CopyListEntry{.Source = JoinPath(activePath, name),
                                                                           .Target = JoinPath(otherPath, name),
                                                                           .Size = directory ? kDirectorySize : Row(app, i).Size,
@@ -158,13 +176,17 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         KeepAnswers(app, context);
         cancelled = IsSet(context.CancelAll);
         if (settled != 0) continue;
-        if (moves.Move(entry.Source, entry.Target)) {
+        if (moves.Move(entry.Source, entry.Target, kind)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;
             continue;
         }
         const int error = errno;
+        if (moves.ChangedKind()) {
+            entry.State = kStateChangedKind;
+            continue;
+        }
         if (!moves.NotEntered().empty()) {
             // The tree grew under its copy: the copy stopped at the folder that lay deeper
             // than it counted, which is named; the row stays where it was, nothing of it

@@ -549,24 +549,44 @@ bool IsWithin(std::string_view dir, std::string_view path) {
 
 namespace {
 
+// The entry at `host` is still the one `st` describes (device and inode), not a link or
+// anything else put in its place since.
+bool StillThere(const std::string& host, const struct stat& st) {
+    struct stat now;
+    return ::lstat(LongPath(host).c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// The entry has become another kind than it was (a folder a link now): it is not moved.
+bool ChangedKind(MoveSet::Walk& walk, int error) {
+    walk.ChangedKind = true;
+    errno = error;
+    return false;
+}
+
 // Across file systems a rename cannot work: the entry is copied, and the source removed only
-// once the copy is whole. A copy that fails leaves the source as it was and no target.
+// once the copy is whole, and only while its path still leads to what was copied: an entry
+// swapped for a link or anything else meanwhile stays, and the copy goes again. A copy that
+// fails leaves the source as it was and no target.
 bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src, const std::string& dst,
                            const struct stat& found, MoveSet::Walk& walk) {
     const mode_t mode = found.st_mode;
+    struct stat st = found;
     if (S_ISREG(mode)) {
-        struct stat st;
         const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
-        if (in < 0) return false;
+        if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
         const bool copied = CopyMovedFile(in, st, dst, true, walk.Made);
         ::close(in);
         if (!copied) return false;
     } else if (S_ISLNK(mode)) {
-        if (!CopyHostLink(src, dst)) return false;
+        if (!CopyHostLink(src, dst)) return errno == EINVAL ? ChangedKind(walk, errno) : false;
     }
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        if (::unlink(LongPath(src).c_str()) != 0) {
+        const bool same = StillThere(src, st);
+        if (!same || ::unlink(LongPath(src).c_str()) != 0) {
+            const int error = errno;
             ::unlink(LongPath(dst).c_str());
+            if (!same) return ChangedKind(walk, ENOENT);
+            errno = error;
             return false;
         }
         return true;
@@ -579,13 +599,13 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = EINVAL;
         return false;
     }
-    // The count and the copy start from one folder: the one the path led to for both.
+    // The count and the copy start from one folder: the one the path led to for both, never
+    // through a link.
     WalkedDirectory top;
-    if (!top.OpenTop(from, true)) return false;
+    if (!top.OpenTop(from, true)) return errno == ELOOP || errno == ENOTDIR ? ChangedKind(walk, errno) : false;
     const auto counted = top.Identity();
     const int fromFd = ::open(LongPath(src).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fromFd < 0) return false;
-    struct stat st;
+    if (fromFd < 0) return errno == ELOOP || errno == ENOTDIR ? ChangedKind(walk, errno) : false;
     const bool same = ::fstat(fromFd, &st) == 0 && counted == DirectoryIdentity{st.st_dev, st.st_ino};
     const auto deepest = same ? DeepestFolder(std::move(top)) : std::nullopt;
     // Only a directory made here is removed again when the copy fails.
@@ -605,13 +625,28 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         copied = fd >= 0 && ::syncfs(fd) == 0;
         if (fd >= 0) ::close(fd);
     }
-    if (!copied) {
+    // The folder was swapped for a link or anything else while it was copied: what stands in
+    // its place now is no part of the move, and the folder itself is elsewhere.
+    const bool swapped = copied && !StillThere(src, st);
+    if (!copied || swapped) {
         const int error = errno;
         DeleteTree(to);
         errno = error;
-        return false;
+        return swapped ? ChangedKind(walk, ENOTDIR) : false;
     }
     return DeleteTree(from);
+}
+
+// True when the entry's mode is of the kind it was listed as.
+bool OfKind(MoveSet::Kind listed, mode_t mode) {
+    switch (listed) {
+        case MoveSet::Kind::Any: return true;
+        case MoveSet::Kind::Directory: return S_ISDIR(mode);
+        case MoveSet::Kind::File: return S_ISREG(mode);
+        case MoveSet::Kind::Link: return S_ISLNK(mode);
+        case MoveSet::Kind::Special: return !S_ISDIR(mode) && !S_ISREG(mode) && !S_ISLNK(mode);
+    }
+    return true;
 }
 
 // A directory held for long paths may have been renamed with what was moved.
@@ -621,13 +656,15 @@ bool Renamed(bool done) {
 }
 
 // MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
-bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk) {
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed) {
     walk.NotEntered.clear();
+    walk.ChangedKind = false;
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, Leaf::Itself);
     if (!src || !dst) return false;
     struct stat s1, s2;
     if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
+    if (!OfKind(listed, s1.st_mode)) return ChangedKind(walk, S_ISDIR(s1.st_mode) ? EISDIR : S_ISLNK(s1.st_mode) ? ELOOP : ENOTDIR);
     if (::lstat(LongPath(*dst).c_str(), &s2) == 0) {
         // Only a change of case may land on an existing name: the target then finds the
         // source itself.
@@ -659,7 +696,7 @@ bool MoveFile(std::string_view from, std::string_view to) {
 
 MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
 
-bool MoveSet::Move(std::string_view from, std::string_view to) { return MoveEntry(from, to, walk_); }
+bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed) { return MoveEntry(from, to, walk_, listed); }
 
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);

@@ -19,8 +19,19 @@ public:
     // ECANCELED), and no copy of it is left.
     explicit MoveSet(std::function<bool(const std::string& windowsDir)> stop);
 
+    // What an entry was when it was chosen.
+    enum class Kind { Any, Directory, File, Link, Special };
+
     // Moves as MoveFile does, and remembers the copies it made of files with further names.
-    bool Move(std::string_view from, std::string_view to);
+    // An entry that is another kind than `listed` says (a folder swapped for a link or a pipe
+    // since it was chosen, a file for a folder), or turns into another while it is copied
+    // across file systems, is not moved: it stays where it is, a link as a link, and
+    // ChangedKind() tells so.
+    bool Move(std::string_view from, std::string_view to, Kind listed = Kind::Any);
+
+    // After a Move that failed: the entry was another kind than listed, or became one while
+    // it was copied (what was copied of it is gone again).
+    bool ChangedKind() const { return walk_.ChangedKind; }
 
     // After a Move that failed: the folder its copy across file systems did not enter, as the
     // program names it, because it lay deeper than the tree counted before the copy (the tree
@@ -35,6 +46,7 @@ public:
         Copies Made;  // the copies made of files with further names
         std::function<bool(const std::string&)> Stop;
         std::string NotEntered;
+        bool ChangedKind = false;
     };
 
 private:

@@ -34,8 +34,8 @@ struct SwapCase {
     Swap Kind;
 };
 
-// Two selected rows, "d" (a folder with a folder below it) and "f" (a file); each is swapped,
-// and a folder and a file below "d".
+// Three selected rows, "c" and "d" (folders with a folder below them) and "f" (a file); "d"
+// and "f" are swapped, and a folder and a file below "d".
 constexpr SwapCase kSwaps[] = {
     {"d", Swap::FolderToLink},        {"d", Swap::FolderToPipe},      {"d/sub", Swap::FolderToLink},
     {"d/sub", Swap::FolderToPipe},    {"f", Swap::FileToFolder},      {"f", Swap::FileToLink},
@@ -65,6 +65,8 @@ public:
 
     void Make() const {
         for (const fs::path& p : {source_, outside_, aside_}) fs::remove_all(p);
+        // A folder whose walk lets events run before "d" and "f" have their turn.
+        Write(source_ / "c/sub/x", "x");
         Write(source_ / "d/a", "a");
         Write(source_ / "d/sub/b", "b");
         Write(source_ / "d/sub/c", "c");
@@ -72,9 +74,11 @@ public:
         for (const char* name : {"a", "b", "c", "f", "sub/b", "sub/c"}) Write(outside_ / name, kOutsideBytes);
         fs::create_directories(aside_);
     }
-    // The entry goes aside and another kind takes its place.
+    // The entry goes aside and another kind takes its place; nothing happens where it is gone
+    // (moved) already.
     void Do(const SwapCase& c) const {
         const fs::path at = source_ / c.Entry;
+        if (!fs::exists(fs::symlink_status(at))) return;
         fs::rename(at, aside_ / "entry");
         switch (c.Kind) {
             case Swap::FolderToLink: fs::create_directory_symlink(outside_, at); break;
@@ -148,7 +152,7 @@ bool Named(const std::string& boxes, const std::string& relative) {
     return false;
 }
 
-// "*!!CopyWithSystemcommand" copies the rows "d" and "f" over the other side. A swap at any of
+// "*!!CopyWithSystemcommand" copies the rows "c", "d" and "f" over the other side. A swap at any of
 // its events, while it lists the rows or while it copies, leaves the outside as it was and
 // brings none of its bytes: the copy holds what the source held, or what the swap put there
 // where the list was made after it (a link copied as a link). Each file of the list stands
@@ -171,7 +175,7 @@ TEST_F(SwappedEntriesTest, CopyWithSystemcommandNeverFollowsAnEntrySwappedAtAnyE
         fs::remove_all(tree.path() / "dst");
         fs::create_directories(tree.path() / "dst");
         ShowBoth();
-        Select({"d", "f"});
+        Select({"c", "d", "f"});
         copying = false;
         events = EventCounter{0, swapAt, [&, c] {
                                   swapped.Do(*c);
@@ -186,7 +190,7 @@ TEST_F(SwappedEntriesTest, CopyWithSystemcommandNeverFollowsAnEntrySwappedAtAnyE
     };
     EXPECT_EQ(run(0, nullptr), "");
     const int count = events.Count;
-    ASSERT_GE(count, 8) << "two events for each of the four files";
+    ASSERT_GE(count, 10) << "two events for each of the five files";
     const auto before = Holding(tree.path() / "src");
     EXPECT_EQ(Holding(tree.path() / "dst"), before);
     const auto outside = Holding(swapped.Outside());
@@ -206,9 +210,13 @@ TEST_F(SwappedEntriesTest, CopyWithSystemcommandNeverFollowsAnEntrySwappedAtAnyE
             std::vector<std::string> listed;
             for (int32_t i = 0; i <= app.CopyListLast; ++i) {
                 const CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
-                if (e.Size == kDirectorySize) continue;
                 std::string name = e.Source.substr(3);
                 std::replace(name.begin(), name.end(), '\\', '/');
+                // A folder, also one left out with the folder above it.
+                const auto folder = [&](const std::map<std::string, std::string>& held) {
+                    return held.contains(name) && held.at(name) == "/";
+                };
+                if (e.Size == kDirectorySize || folder(before) || (whileListing && folder(swappedIn))) continue;
                 listed.push_back(name);
                 const bool copied = copy.contains(name) && ((before.contains(name) && copy.at(name) == before.at(name)) ||
                                                             (whileListing && swappedIn.contains(name) && copy.at(name) == swappedIn.at(name)));
@@ -219,6 +227,91 @@ TEST_F(SwappedEntriesTest, CopyWithSystemcommandNeverFollowsAnEntrySwappedAtAnyE
             }
         }
     }
+}
+
+// "*!Move" on one drive letter that spans two file systems (a tmpfs mounted in a mount
+// namespace of the test's own) copies each row and then removes it. A swap at any of its
+// events leaves the outside as it was and brings none of its bytes; what stands in the tree
+// when the copy walks it is moved as it stands, a link as a link. A row is moved whole (gone
+// from the source, in the target) or named, and a named row stands where it was with what
+// was swapped in (a folder that is a link now keeps its link), nothing of it in the target.
+// Nothing of the source is lost: each file is in the source once the swap is undone, or in
+// the target.
+TEST_F(SwappedEntriesTest, AMoveAcrossFileSystemsNeverFollowsAnEntrySwappedAtAnyEvent) {
+    const fs::path t = tree.path() / "t";
+    const SwappedTree swapped(t / "src", t / "outside", t / "aside");
+    std::vector<std::string> lines;
+    view->On.ShowOutputList = [&](const std::vector<std::string>& shown) { lines = shown; };
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        fs::create_directories(t / "other");
+        ASSERT_EQ(::mount("tmpfs", (t / "other").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+        platform::SetDriveMap("C=/;S=" + t.string());
+        EventCounter events;
+        view->On.SetStatusText = [&](std::string_view) { events(); };
+        ws.OnDoEvents([&] { events(); });
+        std::map<std::string, std::string> swappedIn;  // the source right after the swap
+        const auto run = [&](int swapAt, const SwapCase* c) {
+            swapped.Make();
+            for (const auto& e : fs::directory_iterator(t / "other")) fs::remove_all(e.path());
+            ShowBoth("S:\\src", "S:\\other");
+            Select({"c", "d", "f"});
+            lines.clear();
+            // An error asked about is let go: the next rows still move.
+            requester.Answers.assign(8, {kRequestOk, ""});
+            swappedIn.clear();
+            events = EventCounter{0, swapAt, [&, c] {
+                                      swapped.Do(*c);
+                                      swappedIn = Holding(t / "src");
+                                  }};
+            InternalMove(app);
+        };
+        run(0, nullptr);
+        const int count = events.Count;
+        ASSERT_GE(count, 4) << "two events for each folder the copies enter";
+        EXPECT_TRUE(fs::is_empty(t / "src"));
+        const auto movedWhole = Holding(t / "other");
+        swapped.Make();
+        const auto before = Holding(t / "src");
+        EXPECT_EQ(movedWhole, before);
+        const auto outside = Holding(swapped.Outside());
+        for (const SwapCase& c : kSwaps) {
+            for (int at = 1; at <= count; ++at) {
+                run(at, &c);
+                SCOPED_TRACE(std::string(c.Entry) + ", " + KindName(c.Kind) + ", at event " + std::to_string(at));
+                std::string report;
+                for (const std::string& line : lines) report += line + "\n";
+                const auto target = Holding(t / "other");
+                ExpectNothingFromOutside(target, before, swappedIn, "target/");
+                for (const std::string row : {"c", "d", "f"}) {
+                    const std::string path = "S:\\src\\" + row;
+                    const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                        return line.starts_with(path) && line.size() > path.size() && (line[path.size()] == ':' || line[path.size()] == ' ');
+                    });
+                    const bool inSource = fs::exists(fs::symlink_status(t / "src" / row));
+                    const bool inTarget = fs::exists(fs::symlink_status(t / "other" / row));
+                    EXPECT_NE(named, inTarget) << row << ": named or moved; the report:\n" << report;
+                    EXPECT_EQ(inSource, named) << row << ": gone from the source once moved, there while named";
+                    // A row swapped before its move ended is named: what took its place
+                    // stands there still, and nothing is made in its name at the target.
+                    if (row == c.Entry && swappedIn.contains(row)) {
+                        EXPECT_TRUE(named) << row << " swapped and not named; the report:\n" << report;
+                        EXPECT_EQ(swapped.InPlace(c), swappedIn.at(row)) << row;
+                    }
+                }
+                swapped.Undo(c);
+                EXPECT_EQ(Holding(swapped.Outside()), outside);
+                const auto source = Holding(t / "src");
+                const auto moved = Holding(t / "other");
+                for (const auto& [name, held] : before) {
+                    const bool kept = (source.contains(name) && source.at(name) == held) || (moved.contains(name) && moved.at(name) == held);
+                    EXPECT_TRUE(kept) << name << " is lost";
+                }
+            }
+        }
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace
