@@ -3,7 +3,12 @@
 // not), trees of 1,000 and 10,000 small files (times, modes and extended attributes carried,
 // as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
 // the disk, and a tree of 10,000 files deleted (the trees: 100 folders of 4 KiB files, and
-// for 10,000 files also nested folders of varied sizes as a user's data lies).
+// for 10,000 files also nested folders of varied sizes as a user's data lies); and chains of
+// 1,000 and 3,000 folders, each holding a small file and the next, copied (against `cp -a`),
+// moved from a tmpfs to the disk (against `mv`) and deleted (against `rm -r`). A chain of
+// 3,000 folders has paths longer than the system's limit of 4,096 bytes: `rm -r` deletes it,
+// but `cp -a` and `mv` stop at that length with "File name too long", so those two rows set the
+// program's whole copy beside the tool's time until it stops (counters named so).
 //
 // This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
 // [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
@@ -19,6 +24,7 @@
 // By hand, as `<time-tool> --vs 'cp -r …' -- build/bench/bench_copy_move_delete --run copy …`.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +152,35 @@ void MakeNestedTree(const fs::path& top, int count) {
     }
 }
 
+// A chain of `depth` folders "d" below `top`, each holding a file "f" of 100 bytes and the next
+// folder; made from each folder's descriptor, since its paths outgrow the system's limit.
+void MakeChain(const fs::path& top, int depth) {
+    fs::create_directories(top);
+    int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string bytes(100, 'x');
+    for (int i = 0; i < depth && at >= 0; ++i) {
+        if (::mkdirat(at, "d", 0755) != 0) std::abort();
+        const int next = ::openat(at, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        const int file = at < 0 ? -1 : ::openat(at, "f", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        ::close(file);
+    }
+    if (at < 0) std::abort();
+    ::close(at);
+}
+
+// True when the deepest path of a chain made at `top` is longer than the system's limit for a
+// path (PATH_MAX), which `cp` and `mv` cannot go past.
+bool PastPathLimit(const fs::path& top, int depth) { return top.string().size() + 2 * static_cast<size_t>(depth) + 2 >= 4096; }
+
+// Removes what stands at `path`, however deep (std::filesystem goes by paths, which a chain
+// outgrows).
+void RemoveDeep(const fs::path& path) {
+    if (fs::exists(fs::symlink_status(path))) bench::Shell("rm -rf " + bench::Quoted(path));
+}
+
 const fs::path kDisk = "/tmp";
 const fs::path kMemory = "/dev/shm";
 
@@ -229,6 +264,65 @@ void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
                      }});
 }
 BENCHMARK(BM_Delete10000FilesAgainstRmR)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The argument: the chain's depth (below, see MakeChain).
+void BM_CopyChainAgainstCpA(benchmark::State& state) {
+    Scratch s(kDisk, "chain_copy");
+    const auto depth = static_cast<int>(state.range(0));
+    fs::create_directories(s / "ours");
+    MakeChain(s / "src/chain", depth);
+    RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "chain", (s / "ours").string()},
+                     {"cp", "-a", (s / "src/chain").string(), (s / "cp").string()},
+                     [&] {
+                         RemoveDeep(s / "ours/chain");
+                         RemoveDeep(s / "cp");
+                     },
+                     PastPathLimit(s / "src/chain", depth)});
+    RemoveDeep(s / "src");
+    RemoveDeep(s / "ours/chain");
+    RemoveDeep(s / "cp");
+}
+BENCHMARK(BM_CopyChainAgainstCpA)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The chain moved from a tmpfs to the disk: its folders are copied and the source removed.
+void BM_MoveChainAcrossFileSystemsAgainstMv(benchmark::State& state) {
+    Scratch memory(kMemory, "chain_move");
+    Scratch disk(kDisk, "chain_move");
+    const auto depth = static_cast<int>(state.range(0));
+    fs::create_directories(disk / "ours");
+    fs::create_directories(disk / "mv");
+    const auto clear = [&] {
+        for (const char* side : {"ours", "mv"}) RemoveDeep(disk / side / "chain");
+    };
+    RunPairs(state, {{bench::Self(), "--run", "move", (memory / "ours").string(), "chain", (disk / "ours").string()},
+                     {"mv", (memory / "mv/chain").string(), (disk / "mv/chain").string()},
+                     [&] {
+                         clear();
+                         for (const char* side : {"ours", "mv"}) {
+                             // A tool that stopped short left its source: it is made anew.
+                             RemoveDeep(memory / side / "chain");
+                             MakeChain(memory / side / "chain", depth);
+                         }
+                     },
+                     PastPathLimit(memory / "mv/chain", depth) || PastPathLimit(disk / "mv/chain", depth)});
+    clear();
+    for (const char* side : {"ours", "mv"}) RemoveDeep(memory / side / "chain");
+}
+BENCHMARK(BM_MoveChainAcrossFileSystemsAgainstMv)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteChainAgainstRmR(benchmark::State& state) {
+    Scratch s(kDisk, "chain_delete");
+    const auto depth = static_cast<int>(state.range(0));
+    RunPairs(state, {{bench::Self(), "--run", "delete", (s / "ours").string(), "chain"},
+                     {"rm", "-r", (s / "rm/chain").string()},
+                     [&] {
+                         for (const char* side : {"ours", "rm"}) {
+                             if (!fs::exists(s / side / "chain")) MakeChain(s / side / "chain", depth);
+                         }
+                     }});
+    for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
+}
+BENCHMARK(BM_DeleteChainAgainstRmR)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -204,9 +204,11 @@ private:
 };
 
 // Wall seconds of a process; aborts the run when it fails (a benchmark of a failure is
-// none). Its output is thrown away, or gathered into `output` when one is given; the CPU
-// seconds it used (user and system) go to `cpu` when one is given.
-inline double Seconds(const std::vector<std::string>& argv, std::string* output = nullptr, double* cpu = nullptr) {
+// none), unless `mayFail` (a tool known to stop short of the work: its time to that stop).
+// Its output is thrown away, or gathered into `output` when one is given; the CPU seconds it
+// used (user and system) go to `cpu` when one is given.
+inline double Seconds(const std::vector<std::string>& argv, std::string* output = nullptr, double* cpu = nullptr,
+                      bool mayFail = false) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -235,7 +237,7 @@ inline double Seconds(const std::vector<std::string>& argv, std::string* output 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpu != nullptr) *cpu = detail::Seconds(use.ru_utime) + detail::Seconds(use.ru_stime);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!mayFail && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
         std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         std::abort();
     }
@@ -252,6 +254,9 @@ inline bool Installed(const std::string& program) {
 struct Pair {
     std::vector<std::string> Ours, Tool;
     std::function<void()> Prepare;
+    // The tool cannot do the work (a tree deeper than its paths reach) and stops with an
+    // error: its figures are its time until it gave up, named so.
+    bool ToolStopsShort = false;
 };
 
 // What a runner prints of its own time from the command the user gives to its last byte.
@@ -282,7 +287,7 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
             if (pair.Prepare) pair.Prepare();
             ::sync();
             if (tool) {
-                b = Seconds(pair.Tool, nullptr, &bCpu);
+                b = Seconds(pair.Tool, nullptr, &bCpu, pair.ToolStopsShort);
             } else {
                 a = Seconds(pair.Ours, &output, &aCpu);
             }
@@ -300,15 +305,16 @@ inline void RunPairs(benchmark::State& state, const Pair& pair) {
             commandRatios.push_back(command / b);
         }
     }
+    const std::string stopped = pair.ToolStopsShort ? "_until_the_tool_stops_short" : "";
     state.counters["zarvik_s"] = Median(ours);
-    state.counters["tool_s"] = Median(theirs);
-    state.counters["ratio"] = Median(ratios);
+    state.counters["tool_s" + stopped] = Median(theirs);
+    state.counters["ratio" + stopped] = Median(ratios);
     state.counters["zarvik_cpu_s"] = Median(oursCpu);
-    state.counters["tool_cpu_s"] = Median(theirCpu);
-    state.counters["cpu_ratio"] = Median(cpuRatios);
+    state.counters["tool_cpu_s" + stopped] = Median(theirCpu);
+    state.counters["cpu_ratio" + stopped] = Median(cpuRatios);
     if (!fromCommand.empty()) {
         state.counters["zarvik_s_without_start_and_reads"] = Median(fromCommand);
-        state.counters["ratio_without_start_and_reads"] = Median(commandRatios);
+        state.counters["ratio_without_start_and_reads" + stopped] = Median(commandRatios);
     }
 }
 
