@@ -5,6 +5,7 @@
 
 #include "archives/form_archive.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 
@@ -12,28 +13,32 @@ namespace zarvik {
 
 namespace {
 
-// The files below an open folder, named under `prefix`; each folder once, never through a
-// link, and no deeper than a walk goes.
-void CollectBelow(platform::WalkedDirectory& dir, const std::string& prefix, bool deep, size_t depth,
-                  std::vector<platform::DirectoryIdentity>& inside, std::vector<AddedMember>& out) {
-    std::vector<platform::SizeEntry> entries;
-    platform::DirectoryIdentity self;
-    if (!dir.Sizes(entries, self)) return;
-    if (std::find(inside.begin(), inside.end(), self) != inside.end()) return;
-    for (const platform::SizeEntry& e : entries) {
-        if (e.IsDirectory || e.Special) continue;
-        // A packer stores a link as the file it leads to or as the link itself.
-        out.push_back({prefix + e.Name, e.Link ? -1.0 : static_cast<double>(e.Size)});
+// The files below a folder of a row, named under the row's name: each folder entered by the
+// one walk, never through a link, and a folder the walk is already in not again.
+class MemberCollection : public platform::TreeVisitor {
+public:
+    MemberCollection(std::string_view top, std::string_view row, bool deep, std::vector<AddedMember>& out)
+        : top_(top.size()), row_(row), deep_(deep), out_(out) {}
+
+    platform::WalkStep Entered(const platform::WalkFolder& folder, std::vector<platform::WalkEntry>& entries) override {
+        std::string prefix = row_;
+        prefix += folder.Path.substr(std::min(top_, folder.Path.size()));
+        std::replace(prefix.begin(), prefix.end(), '\\', '/');
+        prefix += '/';
+        for (const platform::WalkEntry& e : entries) {
+            if (e.IsDirectory || e.Special) continue;
+            // A packer stores a link as the file it leads to or as the link itself.
+            out_.push_back({prefix + e.Name, e.Link ? -1.0 : static_cast<double>(e.Size)});
+        }
+        return deep_ ? platform::WalkStep::Below : platform::WalkStep::NotBelow;
     }
-    if (!deep || depth >= platform::kDeepestWalk) return;
-    inside.push_back(self);
-    for (const platform::SizeEntry& e : entries) {
-        if (!e.IsDirectory) continue;
-        platform::WalkedDirectory below;
-        if (below.OpenBelow(dir, e.Name)) CollectBelow(below, prefix + e.Name + "/", deep, depth + 1, inside, out);
-    }
-    inside.pop_back();
-}
+
+private:
+    size_t top_;
+    std::string row_;
+    bool deep_;
+    std::vector<AddedMember>& out_;
+};
 
 std::string ListedForm(std::string_view name) {
     std::string n = UpperCase(name);
@@ -49,10 +54,10 @@ std::vector<AddedMember> MembersToAdd(std::string_view sourceDir, const std::vec
     for (const ArchiveJob& job : jobs) {
         const std::string path = JoinPath(sourceDir, job.Source);
         if (job.Target == "DIR") {
-            platform::WalkedDirectory top;
-            std::vector<platform::DirectoryIdentity> inside;
             // The row is the folder itself: a link put in its place since is not walked.
-            if (top.OpenTop(path, true)) CollectBelow(top, job.Source + "/", deep, 0, inside, out);
+            MemberCollection collect(path, job.Source, deep, out);
+            platform::TreeWalk walk(collect);
+            walk.Run({.Path = path, .RefuseLink = true});
             continue;
         }
         if (platform::IsSpecialFile(path)) continue;

@@ -1,6 +1,8 @@
 #include "dirwindows/dir_sizes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -8,6 +10,7 @@
 #include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
 #include "shared/debuglog.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
@@ -26,80 +29,68 @@ constexpr int kTextSpaceSelected = 431;
 constexpr int kTextSpaceFree = 1;
 constexpr int kTextSpaceBytesFree = 2;
 
-struct Walk {
-    App& app;
-    int32_t row;
-    const CountVisitor* collect;
-    bool filtered;
-    std::vector<platform::DirectoryIdentity> inside;  // the directories the walk is in
-};
+// The count is a visitor of the one walk: each directory below the top is opened through the
+// open directory it lies in, by its name and never through a symbolic link, so that a
+// directory swapped for a link while the count lets events run cannot lead it (or the work
+// list it builds) out of the tree.
+class SizeCount : public platform::TreeVisitor {
+public:
+    SizeCount(App& app, int32_t row, const CountVisitor* collect)
+        : app_(app), row_(row), collect_(collect), filtered_(app.Switches.Filter) {}
+    double Total() const { return total_; }
 
-// The directory at `path` counted: the top opened by its path (`parent` none), each one
-// below through the open directory it lies in, by its name and never through a symbolic
-// link, so that a directory swapped for a link while the count lets events run cannot lead
-// it (or the work list it builds) out of the tree. `lastOfParent` closes the parent once
-// its last subdirectory is open: a deep tree keeps few descriptors open.
-double CountInto(Walk& w, const std::string& path, platform::WalkedDirectory* parent, std::string_view name,
-                 bool lastOfParent) {
-    App& app = w.app;
-    // Deeper than any walk goes, the tree grows while it is counted (or is no person's): the
-    // count stops there, and a visitor hears of the folder it left out.
-    if (w.inside.size() > platform::kDeepestWalk) {
-        if (w.collect != nullptr) (*w.collect)(path, kTooDeepDirectory, w.row, nullptr);
-        return 0;
+    bool Stop(std::string_view path) override {
+        app_.Main->SetStatusText(app_.Language.Text(kTextCounting) + " : " + std::string(path));
+        if (app_.Windows != nullptr) app_.Windows->DoEvents();
+        return IsSet(app_.UserAbort);
     }
-    app.Main->SetStatusText(app.Language.Text(kTextCounting) + " : " + path);
-    if (app.Windows != nullptr) app.Windows->DoEvents();
-    if (IsSet(app.UserAbort)) return 0;
 
-    platform::WalkedDirectory dir;
-    // A work list takes a link as an entry of its own: its top is a directory, not a link.
-    const bool opened = parent == nullptr ? dir.OpenTop(path, w.collect != nullptr) : dir.OpenBelow(*parent, name);
-    if (parent != nullptr && lastOfParent) parent->Close();
-    std::vector<platform::SizeEntry> entries;
-    platform::DirectoryIdentity self;
-    if (!opened || !dir.Sizes(entries, self)) {
-        if (w.collect != nullptr) (*w.collect)(path, kUnlistedDirectory, w.row, nullptr);
-        return 0;
-    }
-    // A bind mount can lead back into a directory the walk is already in.
-    if (std::find(w.inside.begin(), w.inside.end(), self) != w.inside.end()) return 0;
-
-    double total = 0;
-    std::string entryPath;
-    const platform::SizeEntry* lastDirectory = nullptr;
-    for (const platform::SizeEntry& e : entries) {
-        if (e.IsDirectory) {
-            lastDirectory = &e;
-            if (w.collect != nullptr) {
-                JoinPathInto(entryPath, path, e.Name);
-                (*w.collect)(entryPath, -1, w.row, &e);
+    platform::WalkStep Entered(const platform::WalkFolder& folder, std::vector<platform::WalkEntry>& entries) override {
+        const std::string path(folder.Path);
+        for (const platform::WalkEntry& e : entries) {
+            if (e.IsDirectory) {
+                if (collect_ != nullptr) {
+                    JoinPathInto(entryPath_, path, e.Name);
+                    (*collect_)(entryPath_, -1, row_, &e, nullptr);
+                }
+                continue;
             }
-            continue;
+            const double size = static_cast<double>(e.Size);
+            if (filtered_ || collect_ != nullptr) {
+                JoinPathInto(entryPath_, path, e.Name);
+                if (filtered_ && !app_.FileOps->MatchesFilter(entryPath_, app_.Opt.FilterPattern, 0)) continue;
+                if (collect_ != nullptr) (*collect_)(entryPath_, size, row_, &e, nullptr);
+            }
+            total_ += size;
         }
-        const double size = static_cast<double>(e.Size);
-        if (w.filtered || w.collect != nullptr) {
-            JoinPathInto(entryPath, path, e.Name);
-            if (w.filtered && !app.FileOps->MatchesFilter(entryPath, app.Opt.FilterPattern, 0)) continue;
-            if (w.collect != nullptr) (*w.collect)(entryPath, size, w.row, &e);
-        }
-        total += size;
+        return platform::WalkStep::Below;
     }
-    w.inside.push_back(self);
-    for (const platform::SizeEntry& e : entries) {
-        if (!e.IsDirectory) continue;
-        total += CountInto(w, JoinPath(path, e.Name), &dir, e.Name, &e == lastDirectory);
-        if (IsSet(app.UserAbort)) break;
+
+    void Missed(const platform::WalkMiss& miss, const platform::WalkFolder&, const platform::WalkEntry&) override {
+        if (collect_ != nullptr) (*collect_)(miss.Path, 0, row_, nullptr, &miss);
     }
-    w.inside.pop_back();
-    return total;
-}
+
+private:
+    App& app_;
+    int32_t row_;
+    const CountVisitor* collect_;
+    bool filtered_;
+    double total_ = 0;
+    std::string entryPath_;
+};
 
 }  // namespace
 
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect) {
-    Walk w{app, row, collect, app.Switches.Filter, {}};
-    return CountInto(w, std::string(path), nullptr, {}, false);
+    SizeCount count(app, row, collect);
+    platform::TreeWalk walk(count);
+    // A work list takes a link as an entry of its own: its top is a directory, not a link.
+    if (!walk.Run({.Path = path, .RefuseLink = collect != nullptr})) {
+        const platform::WalkMiss miss{std::string(path), platform::WalkMissReason::NotOpened, errno};
+        if (collect != nullptr) (*collect)(miss.Path, 0, row, nullptr, &miss);
+        return 0;
+    }
+    return IsSet(app.UserAbort) ? 0 : count.Total();
 }
 
 void ShowDirectorySize(App& app, int32_t index, double bytes) {

@@ -7,30 +7,28 @@
 #include <string_view>
 
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik {
 
 struct App;
 
 // Sees every directory (size -1) and every counted file a size count finds, with the row
-// it counts for and what the count found of it (nullptr for a directory it could not list);
-// a work list is built this way while the sizes are counted.
-using CountVisitor =
-    std::function<void(const std::string& path, double size, int32_t row, const platform::SizeEntry* found)>;
-// The size a visitor sees for a directory it saw before that then could not be listed (no
-// access, or a path longer than the host takes): what lies below it is not in the count.
-inline constexpr double kUnlistedDirectory = -3;
-// The size a visitor sees for a directory it saw before that lies deeper than any walk goes
-// (platform::kDeepestWalk folders below the top): the count did not enter it.
-inline constexpr double kTooDeepDirectory = -4;
+// it counts for and what the count found of it; a work list is built this way while the
+// sizes are counted. A folder the count did not enter (one it saw before, or the top) comes
+// once more with `missed` set and no `found`: what the walk says of it (it could not be
+// opened or read, it is a folder the walk is already in, or it is a folder no more), and
+// what lies below it is not in the count.
+using CountVisitor = std::function<void(const std::string& path, double size, int32_t row,
+                                        const platform::SizeEntry* found, const platform::WalkMiss* missed)>;
 
 // Bytes of the files below the directory, recursively; only files that pass the file
 // filter count while the filter box is ticked. Symbolic links are counted as themselves and
 // never followed: each directory below the top is opened through the one it lies in, and
-// with a visitor (a work list) the top itself is no link either. A directory that cannot
-// be listed, that the walk is already inside, or that lies deeper than any walk goes counts 0
-// (a visitor hears of one that cannot be listed or lies too deep). Lets pending events run
-// at every directory and returns 0 once `UserAbort` is set.
+// with a visitor (a work list) the top itself is no link either. A tree of any depth is
+// counted whole; a directory that cannot be listed, or that the walk is already inside (a
+// bind mount leads back up), counts 0, and a visitor hears of it. Lets pending events run at
+// every directory and returns 0 once `UserAbort` is set.
 double CountDirectoryBytes(App& app, std::string_view path, int32_t row, const CountVisitor* collect = nullptr);
 
 // Counts the selected directory at entry index of the active side (or, for a negative

@@ -43,12 +43,10 @@ constexpr CodeText kCodeTexts[] = {
     {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
     {kStateChangedKind, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
     {kStateDeeperThanCounted, 0, ": Deeper than the folder counted before (it changed meanwhile), not copied", false},
-    {kStateDeeperThanWalked, 0, ": Deeper than any walk goes (over 1024 folders below the selection), left out", false},
+    {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };
-
-static_assert(platform::kDeepestWalk == 1024, "the text of kStateDeeperThanWalked names the deepest walk");
 
 // Bytes of the first `chars` characters of a UTF-8 text.
 size_t PrefixBytes(std::string_view text, int32_t chars) {

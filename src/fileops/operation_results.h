@@ -27,9 +27,9 @@ inline constexpr int16_t kStateTargetNotOpened = 22;
 inline constexpr int16_t kStateChangedKind = 27;
 // A folder lay deeper than the tree counted before the copy: the tree changed under it.
 inline constexpr int16_t kStateDeeperThanCounted = 28;
-// A folder lay deeper than any walk goes (platform::kDeepestWalk folders below the selected
-// one): it was not entered.
-inline constexpr int16_t kStateDeeperThanWalked = 29;
+// A folder the walk was already in further up (a bind mount leads back up): a loop, not
+// entered.
+inline constexpr int16_t kStateLoop = 29;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

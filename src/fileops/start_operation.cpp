@@ -193,13 +193,12 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             // copied.
             const std::string folder = moves.NotEntered();
             const std::string_view below = std::string_view(folder).substr(std::min(folder.size(), entry.Source.size()));
-            const auto depth = static_cast<size_t>(std::count(below.begin(), below.end(), '\\'));
             const std::string target = entry.Target + std::string(below);
             outcome.Entries.push_back(CopyListEntry{
                 .Source = folder,
                 .Target = target,
                 .Size = kDirectorySize,
-                .State = depth > platform::kDeepestWalk ? kStateDeeperThanWalked : kStateDeeperThanCounted,
+                .State = kStateDeeperThanCounted,
                 .Spare = {},
                 .TopLevel = kFalse,
                 .WindowIndex = i});

@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/io_buffer.h"
+#include "platform/tree_walk.h"
 #include "shared/into_itself.h"
 #include "shared/paths.h"
 #include "shared/window_services.h"
@@ -48,11 +49,21 @@ void MarkUnlisted(App& app, const std::string& path, int16_t state) {
     }
 }
 
+// The state that names a folder the count did not enter.
+int16_t MissedState(const platform::WalkMiss& missed) {
+    switch (missed.Why) {
+        case platform::WalkMissReason::Loop: return kStateLoop;
+        case platform::WalkMissReason::ChangedKind: return kStateChangedKind;
+        default: return kStateSourceNotOpened;
+    }
+}
+
 // What a count finds goes into the list.
 CountVisitor Collector(App& app, int16_t mode) {
-    return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found) {
-        if (size == kUnlistedDirectory || size == kTooDeepDirectory) {
-            MarkUnlisted(app, full, size == kUnlistedDirectory ? kStateSourceNotOpened : kStateDeeperThanWalked);
+    return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found,
+                        const platform::WalkMiss* missed) {
+        if (missed != nullptr) {
+            MarkUnlisted(app, full, MissedState(*missed));
             return;
         }
         const auto at = static_cast<size_t>(app.CopyListLast);

@@ -97,8 +97,6 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
 }
 
 bool MoveContents(int fromFd, int toFd, size_t depth) {
-    // An archiver's folders deeper than any walk goes stay behind, and go with the staging folder.
-    if (depth > kDeepestWalk) return false;
     bool ok = true;
     for (const std::string& name : NamesIn(fromFd)) {
         const ExtractionTarget::Kind from = KindAt(fromFd, name);

@@ -21,6 +21,7 @@
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 #include "platform/long_path.h"
+#include "platform/tree_walk.h"
 #include "platform/move_set.h"
 
 namespace zarvik::platform {
@@ -613,9 +614,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         ::close(fromFd);
         return false;
     }
-    // A tree deeper than any walk goes is copied as deep as a walk goes, and the folder below
-    // is named.
-    TreeCopy copy{walk.Made, walk.Stop, std::min(*deepest, kDeepestWalk), walk.NotEntered};
+    TreeCopy copy{walk.Made, walk.Stop, *deepest, walk.NotEntered};
     bool copied = CopyContentsAt(copy, fromFd, dst, std::string(from), 0, st);
     ::close(fromFd);
     // The copy is on the medium before anything of the source goes: one write-out of the
@@ -736,6 +735,20 @@ bool HeldDirectory::OpenBelow(std::string_view base, std::string_view windowsDir
     const int fd = OpenFolderBelow(base, windowsDir, &host_);
     if (fd < 0) return false;
     fd_ = fd;
+    path_ = windowsDir;
+    base_ = base;
+    return true;
+}
+
+bool HeldDirectory::OpenBelow(std::string_view base, std::string_view windowsDir, FolderWay& way) {
+    Close();
+    if (way.Top() != base && !way.Start(base)) return false;
+    const int reached = way.Reach(windowsDir);
+    // Held as a descriptor of its own: the way moves on to the next directory.
+    const int fd = reached >= 0 ? ::fcntl(reached, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) return false;
+    fd_ = fd;
+    host_ = way.Host();
     path_ = windowsDir;
     base_ = base;
     return true;

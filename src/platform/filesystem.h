@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,11 +96,6 @@ struct SizeEntry {
     bool ReadOnly = false;  // no write permission for its owner; never a link
     bool Special = false;   // a device, a pipe or a socket
 };
-// The deepest a walk over a tree goes below its top. Far deeper than any tree a person makes
-// (a path that deep is longer than most programs take) and shallow enough for the call stack
-// of the walks that recurse: a tree deeper than this grows while it is walked (a copy into a
-// bind mount of one of its own folders), and the walk stops there.
-inline constexpr size_t kDeepestWalk = 1024;
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
     uint64_t Device = 0;
@@ -136,17 +132,13 @@ public:
     // each name where the file system tells the kind of an entry itself. False when it
     // cannot be read.
     bool Subdirectories(std::vector<SubdirectoryName>& out);
-    // Every entry, "." and ".." left out, as a size count sees it (see SizeEntry), and the
-    // directory's identity. False when it cannot be read.
-    bool Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self);
     // Its device and inode; nullopt when it is not open.
     std::optional<DirectoryIdentity> Identity() const;
     // What was opened below it stays open.
     void Close();
 
 private:
-    template <class Take>
-    bool EachEntry(Take take);
+    friend class TreeWalk;
     int fd_ = -1;
 };
 // True when the directory exists and can be listed; reads no more than its first entry, so
@@ -213,6 +205,7 @@ struct TreeDeletion {
 bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks);
 
 class File;
+class FolderWay;
 
 // One entry below a directory, reached from that directory's descriptor one component at a
 // time and never through a symbolic link: a directory swapped for a link while a deletion
@@ -226,22 +219,20 @@ public:
 
     // True when `path` lies below `base` (it begins with base and a backslash).
     static bool IsBelow(std::string_view base, std::string_view path);
-    // The directory the last entry was found in, kept open for the next entries of a run
-    // that lie in it too: a deletion meets thousands in a row, and each would otherwise be
-    // reached afresh from the top. What was opened stays the directory it was, whatever
-    // takes its name meanwhile.
+    // The way down to the directory the last entry was found in, kept open for the next
+    // entries of a run (a FolderWay): a deletion meets thousands in a row, and each reaches
+    // its directory from the folders the last one's way shares with it, not afresh from the
+    // top. What was opened stays the directory it was, whatever takes its name meanwhile.
     class Way {
     public:
-        Way() = default;
+        Way();
         ~Way();
         Way(const Way&) = delete;
         Way& operator=(const Way&) = delete;
 
     private:
         friend class EntryBelow;
-        std::string directory_;  // the base and the directory, as the program writes them
-        std::string host_;       // the directory's host path as it was reached
-        int fd_ = -1;
+        std::unique_ptr<FolderWay> folders_;
     };
 
     // False when `path` does not lie below `base`, or a directory on the way is no directory
@@ -331,6 +322,9 @@ public:
     // Opens the directory the program path leads to, found as a read finds it or, for a
     // change, as a change does (a guess among names that differ only in case is refused).
     bool Open(std::string_view windowsDir, bool forChange);
+    // OpenBelow, the directory reached through `way` (started at `base`, or started there
+    // now): the folders it shares with the way's last directory are not opened again.
+    bool OpenBelow(std::string_view base, std::string_view windowsDir, FolderWay& way);
     // Opens the directory `windowsDir` at or below `base` to read what a walk listed there:
     // `base` as the user reached it, each folder below from its parent's descriptor and never
     // through a link. Its entries are then looked at, opened and read by their names alone,
@@ -402,11 +396,10 @@ private:
 bool IsWithin(std::string_view dir, std::string_view path);
 // True when a folder below the open directory `top` is one of `wanted`: the tree walked by
 // descriptors and never through a link, each folder once (a bind mount can show one in two
-// places, or lead back up) and no deeper than kDeepestWalk.
+// places, or lead back up).
 bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
 // How many folders deep the tree below the open directory `top` goes (0: it holds none),
-// walked as TreeHoldsAny walks it: kDeepestWalk + 1 where it goes deeper than a walk goes;
-// nullopt where it is not open.
+// walked as TreeHoldsAny walks it; nullopt where it is not open or cannot be read.
 std::optional<size_t> DeepestFolder(WalkedDirectory top);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +68,10 @@ std::string JoinHost(std::string_view dir, std::string_view name);
 // The names an open directory holds, "." and ".." left out, read through a descriptor of
 // their own so that `dirFd` is left as it was; false when it cannot be read.
 bool NamesInDirectory(int dirFd, std::vector<std::string>& names);
+// Hands each entry of the open directory, "." and ".." left out, to `take` with the kind the
+// system tells (DT_UNKNOWN where it tells none), read from where the descriptor stands. False
+// when it cannot be read.
+bool EachNameIn(int dirFd, const std::function<void(const char* name, unsigned char type)>& take);
 // How a change treats the last component of its path: the file it names, following a
 // symbolic link (writing, attributes); the entry itself, a link as a link (delete,
 // rename); or a new name kept as written, its parent still found without case.

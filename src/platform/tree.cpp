@@ -10,76 +10,78 @@
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
 #include "platform/long_path.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik::platform {
 
 namespace {
 
-// Every step works on a directory descriptor and the name of one entry in it, never on a
-// full path: a directory swapped for a link while the walk runs cannot lead it elsewhere.
+// Deletes what the walk meets: files, links and special files as names in their folder, each
+// folder once it is left, a folder that took a link's place as the link. Nothing is reached
+// through a link, since every step works on a folder's descriptor and one name in it.
+class TreeRemoval : public TreeVisitor {
+public:
+    TreeRemoval(const TreeDeletion& asks, std::string_view top) : asks_(asks), top_(top) {}
+    bool Ok() const { return ok_ && !stopped_; }
 
-constexpr int kOpenDirectory = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct Walk {
-    const TreeDeletion& Asks;
-    bool Stopped = false;
-};
-
-bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string& windowsPath, int depth);
-
-bool RemoveContents(Walk& w, int dirFd, const std::string& windowsDir, int depth) {
-    // Names first, removals after: a directory changed while it is read may skip entries.
-    std::vector<std::string> names;
-    if (!NamesInDirectory(dirFd, names)) return false;
-    bool ok = true;
-    for (const auto& n : names) {
-        if (w.Stopped) return false;
-        ok &= RemoveAt(w, dirFd, n, windowsDir + "\\" + HostNameToProgram(n), depth + 1);
+    bool Stop(std::string_view path) override {
+        // The top itself goes without a question.
+        if (path == top_ || !asks_.Stop) return false;
+        stopped_ = asks_.Stop(std::string(path), true);
+        return stopped_;
     }
-    return ok;
-}
 
-bool RemoveAt(Walk& w, int parentFd, const std::string& name, const std::string& windowsPath, int depth) {
-    struct stat st;
-    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    const bool below = depth > 0;
-    if (below && w.Asks.Stop && w.Asks.Stop(windowsPath, S_ISDIR(st.st_mode))) {
-        w.Stopped = true;
-        return false;
-    }
-    // Files, links (to whatever they point at) and special files go as names.
-    if (!S_ISDIR(st.st_mode)) {
-        if (below && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) && w.Asks.MayDeleteReadOnly &&
-            !w.Asks.MayDeleteReadOnly(windowsPath))
-            return false;
-        return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
-    }
-    // A tree deeper than any walk goes grew while it was deleted, or is no person's: what lies
-    // that deep stays, with the folders above it.
-    if (static_cast<size_t>(depth) > kDeepestWalk) return false;
-    int fd = ::openat(parentFd, name.c_str(), kOpenDirectory);
-    if (fd < 0 && errno == EACCES) {
-        // A directory closed to its owner is opened up; the change is refused for a link.
-        if (::fchmodat(parentFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
-            fd = ::openat(parentFd, name.c_str(), kOpenDirectory);
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        // A read-only folder keeps its entries unless its owner may write to it again.
+        if (struct stat own; ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
+            ok_ = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0 && ok_;
         }
+        std::string path;
+        for (const WalkEntry& e : entries) {
+            if (e.IsDirectory) continue;
+            path.assign(folder.Path);
+            path += '\\';
+            path += e.Name;
+            if (asks_.Stop && asks_.Stop(path, false)) {
+                stopped_ = true;
+                return WalkStep::End;
+            }
+            if (!e.Link && !e.Special && e.ReadOnly && asks_.MayDeleteReadOnly && !asks_.MayDeleteReadOnly(path)) {
+                ok_ = false;
+                continue;
+            }
+            if (::unlinkat(folder.Fd, e.Host.c_str(), 0) != 0 && errno != ENOENT) ok_ = false;
+        }
+        return WalkStep::Below;
     }
-    if (fd < 0) {
-        // Swapped for a link or a file since the look: that name goes, not what it names.
-        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
-        return errno == ENOENT;
+
+    bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
+        // A folder closed to its owner is opened up; the change is refused for a link.
+        struct stat st;
+        return ::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               ::fchmodat(parent.Fd, entry.Host.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    bool ok = true;
-    // A read-only directory keeps its entries unless its owner may write to it again.
-    if (struct stat own; ::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
-        ok = ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU) == 0;
+
+    void Left(const WalkFolder&, const WalkFolder& parent, const WalkEntry& entry) override {
+        if (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok_ = false;
     }
-    ok = RemoveContents(w, fd, windowsPath, depth) && ok;
-    ::close(fd);
-    if (w.Stopped) return false;
-    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
-    return ok;
-}
+
+    void Missed(const WalkMiss& miss, const WalkFolder& parent, const WalkEntry& entry) override {
+        // Swapped for a link or a file since the folder was read: that name goes, not what
+        // it names.
+        if (miss.Why == WalkMissReason::ChangedKind &&
+            (::unlinkat(parent.Fd, entry.Host.c_str(), 0) == 0 || errno == ENOENT)) {
+            return;
+        }
+        ok_ = false;
+    }
+
+private:
+    const TreeDeletion& asks_;
+    std::string top_;
+    bool ok_ = true;
+    bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -93,12 +95,32 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     const std::string leaf = host->substr(slash + 1);
     const int parentFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return false;
-    Walk w{asks};
     std::string top(windowsPath);
     while (top.size() > 1 && top.back() == '\\') top.pop_back();
-    const bool ok = RemoveAt(w, parentFd, leaf, top, 0);
-    ::close(parentFd);
+    bool ok = true;
     struct stat st;
+    if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        ok = errno == ENOENT;
+    } else if (!S_ISDIR(st.st_mode)) {
+        // A file, a link (to whatever it points at) or a special file goes as a name.
+        ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
+    } else {
+        // A folder closed to its owner is opened up first; the change is refused for a link.
+        if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+            ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+        }
+        TreeRemoval removal(asks, top);
+        TreeWalk walk(removal);
+        if (walk.Run({.Path = top, .RefuseLink = true, .ForChange = true})) {
+            ok = removal.Ok() && !walk.Ended();
+        } else if (errno == ELOOP || errno == ENOTDIR) {
+            // Swapped for a link or a file since the look: that name goes, not what it names.
+            ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
+        } else {
+            ok = errno == ENOENT;
+        }
+    }
+    ::close(parentFd);
     return ok && ::lstat(LongPath(*host).c_str(), &st) != 0;
 }
 
@@ -110,9 +132,8 @@ EntryBelow::~EntryBelow() {
     if (parent_ >= 0 && !borrowed_) ::close(parent_);
 }
 
-EntryBelow::Way::~Way() {
-    if (fd_ >= 0) ::close(fd_);
-}
+EntryBelow::Way::Way() = default;
+EntryBelow::Way::~Way() = default;
 
 bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
     if (base.empty() || !path.starts_with(base)) return false;
@@ -121,48 +142,12 @@ bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
 }
 
 int OpenFolderBelow(std::string_view base, std::string_view folder, std::string* hostDir) {
-    std::string_view rest;
-    if (folder != base) {
-        if (!EntryBelow::IsBelow(base, folder)) {
-            errno = EINVAL;
-            return -1;
-        }
-        rest = folder.substr(base.size() + (base.ends_with('\\') ? 0 : 1));
-    }
-    const auto host = ToHostPath(base);
-    if (!host) {
-        errno = ENOENT;
-        return -1;
-    }
-    std::string at = *host;
-    int fd = ::open(LongPath(at).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd >= 0 && !rest.empty()) {
-        const size_t slash = rest.find('\\');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        std::string name = ProgramNameToHost(part);
-        if (name.empty() || name == "." || name == "..") {
-            ::close(fd);
-            errno = EINVAL;
-            return -1;
-        }
-        int next = ::openat(fd, name.c_str(), kOpenDirectory);
-        // A name in another case or a short name finds its folder as a path would.
-        if (next < 0 && errno == ENOENT) {
-            if (auto other = SpellingIn(fd, at, part)) {
-                name = std::move(*other);
-                next = ::openat(fd, name.c_str(), kOpenDirectory);
-            } else {
-                errno = ENOENT;
-            }
-        }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        fd = next;
-        at = JoinHost(at, name);
-    }
-    if (fd >= 0 && hostDir != nullptr) *hostDir = std::move(at);
+    FolderWay way;
+    if (!way.Start(base)) return -1;
+    const int reached = way.Reach(folder);
+    // The way's own descriptor goes with it: the folder is held by one of its own.
+    const int fd = reached >= 0 ? ::fcntl(reached, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd >= 0 && hostDir != nullptr) *hostDir = way.Host();
     return fd;
 }
 
@@ -176,34 +161,25 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
     const std::string_view folder = path.substr(0, lastSlash);
     const std::string name = ProgramNameToHost(path.substr(lastSlash + 1));
     if (name.empty() || name == "." || name == "..") return false;
-    // The way is known by its base and its directory both: the directory reached from
-    // another base may have been reached through a link. Compared in place, since a run of
-    // thousands of files passes here once for each.
-    const auto onTheWay = [&] {
-        const std::string_view held = way->directory_;
-        return held.size() == base.size() + 1 + folder.size() && held.starts_with(base) &&
-               held[base.size()] == '\n' && held.ends_with(folder);
-    };
     program_ = path.substr(lastSlash + 1);
     leaf_ = name;
-    if (way != nullptr && way->fd_ >= 0 && onTheWay()) {
-        parent_ = way->fd_;
+    // A root base ("C:\\") is the folder of its entries itself.
+    const std::string_view directory = folder.size() < base.size() ? base : folder;
+    if (way != nullptr) {
+        // The folders the last entry's way shares with this one's stay open: a run through
+        // a tree's entries opens each folder once, from its parent.
+        if (way->folders_ == nullptr) way->folders_ = std::make_unique<FolderWay>();
+        FolderWay& folders = *way->folders_;
+        if (folders.Top() != base && !folders.Start(base)) return false;
+        const int fd = folders.Reach(directory);
+        if (fd < 0) return false;
+        parent_ = fd;
         borrowed_ = true;
-        parentHost_ = way->host_;
+        parentHost_ = folders.Host();
         return true;
     }
-    // A root base ("C:\\") is the folder of its entries itself.
-    const int fd = OpenFolderBelow(base, folder.size() < base.size() ? base : folder, &parentHost_);
+    const int fd = OpenFolderBelow(base, directory, &parentHost_);
     if (fd < 0) return false;
-    if (way != nullptr) {
-        if (way->fd_ >= 0) ::close(way->fd_);
-        way->fd_ = fd;
-        way->directory_.assign(base);
-        way->directory_ += '\n';
-        way->directory_ += folder;
-        way->host_ = parentHost_;
-        borrowed_ = true;
-    }
     parent_ = fd;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/host_names.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik::platform {
 
@@ -98,16 +100,15 @@ void WalkedDirectory::Close() {
     fd_ = -1;
 }
 
-template <class Take>
-bool WalkedDirectory::EachEntry(Take take) {
-    if (fd_ < 0) return false;
+bool EachNameIn(int dirFd, const std::function<void(const char* name, unsigned char type)>& take) {
+    if (dirFd < 0) return false;
 #if defined(__linux__)
     // The entries straight from the kernel into a buffer of our own: no second descriptor,
     // no stat of the directory and no buffer made for each of thousands of directories.
     // Reading starts where the descriptor stands, so it is read from its beginning once.
     alignas(dirent64) char buffer[32768];
     for (;;) {
-        const ssize_t got = ::getdents64(fd_, buffer, sizeof buffer);
+        const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
         if (got == 0) return true;
         if (got < 0) return errno == ENOENT;  // removed while it was read: what was read stands
         for (ssize_t at = 0; at < got;) {
@@ -117,7 +118,7 @@ bool WalkedDirectory::EachEntry(Take take) {
         }
     }
 #else
-    const int listFd = ::dup(fd_);
+    const int listFd = ::dup(dirFd);
     if (listFd < 0) return false;
     DIR* d = ::fdopendir(listFd);
     if (!d) {
@@ -133,96 +134,52 @@ bool WalkedDirectory::EachEntry(Take take) {
 }
 
 bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
-    return EachEntry([&](const char* name, unsigned char type) { TakeEntry(fd_, name, type, out); });
-}
-
-bool WalkedDirectory::Sizes(std::vector<SizeEntry>& out, DirectoryIdentity& self) {
-    out.clear();
-    struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
-    self = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    return EachEntry([&](const char* name, unsigned char type) {
-        SizeEntry entry;
-        if (type == DT_DIR) {
-            entry.IsDirectory = true;
-        } else {
-            if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // vanished
-            entry.IsDirectory = S_ISDIR(st.st_mode);
-            entry.Link = S_ISLNK(st.st_mode);
-            entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
-            entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
-            if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
-        }
-        HostNameToProgram(name, entry.Name);
-        out.push_back(std::move(entry));
-    });
+    return EachNameIn(fd_, [&](const char* name, unsigned char type) { TakeEntry(fd_, name, type, out); });
 }
 
 namespace {
 
-// Walks the folders below `top`: by descriptors and never through a link, each folder once (a
-// bind mount can show one in two places, or lead back up), and no deeper than kDeepestWalk.
-// `visit(identity, depth)` sees each (depth 1 just below the top); true from it ends the walk
-// at once. `tooDeep` learns of a folder below the deepest the walk goes. False when the top
-// cannot be read or the walk was not ended.
-template <class Visit>
-bool EachFolderBelow(WalkedDirectory top, Visit visit, bool* tooDeep = nullptr) {
-    struct Level {
-        WalkedDirectory Directory;
-        std::vector<SubdirectoryName> Names;
-        size_t Next = 0;
-    };
-    std::set<std::pair<uint64_t, uint64_t>> seen;
-    if (const auto self = top.Identity()) seen.insert({self->Device, self->Inode});
-    // A stack of our own instead of recursion; each level keeps its directory open only until
-    // its last subdirectory is open.
-    std::vector<Level> levels(1);
-    levels[0].Directory = std::move(top);
-    if (!levels[0].Directory.Subdirectories(levels[0].Names)) return false;
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.Next == level.Names.size()) {
-            levels.pop_back();
-            continue;
+// Sees each folder below the top once (a bind mount can show one in two places): true from
+// `found` ends the walk.
+class FolderSearch : public TreeVisitor {
+public:
+    explicit FolderSearch(std::function<bool(const WalkFolder&)> found) : found_(std::move(found)) {}
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>&) override {
+        if (!seen_.insert({folder.Identity.Device, folder.Identity.Inode}).second) return WalkStep::NotBelow;
+        if (folder.Depth > 0 && found_(folder)) {
+            ended_ = true;
+            return WalkStep::End;
         }
-        const SubdirectoryName& name = level.Names[level.Next++];
-        if (name.Link) continue;
-        if (levels.size() > kDeepestWalk) {
-            if (tooDeep != nullptr) *tooDeep = true;
-            continue;
-        }
-        Level below;
-        const bool opened = below.Directory.OpenBelow(level.Directory, name.Name);
-        if (level.Next == level.Names.size()) level.Directory.Close();
-        const auto self = opened ? below.Directory.Identity() : std::nullopt;
-        if (!self || !seen.insert({self->Device, self->Inode}).second) continue;
-        if (visit(*self, levels.size())) return true;
-        if (!below.Directory.Subdirectories(below.Names)) continue;
-        levels.push_back(std::move(below));
+        return WalkStep::Below;
     }
-    return false;
-}
+    bool Found() const { return ended_; }
+
+private:
+    std::function<bool(const WalkFolder&)> found_;
+    std::set<std::pair<uint64_t, uint64_t>> seen_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
 bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted) {
-    return EachFolderBelow(std::move(top), [&](const DirectoryIdentity& folder, size_t) {
-        return std::find(wanted.begin(), wanted.end(), folder) != wanted.end();
+    FolderSearch search([&](const WalkFolder& folder) {
+        return std::find(wanted.begin(), wanted.end(), folder.Identity) != wanted.end();
     });
+    TreeWalk walk(search);
+    return walk.Run(std::move(top), {}) && search.Found();
 }
 
 std::optional<size_t> DeepestFolder(WalkedDirectory top) {
     if (!top.IsOpen()) return std::nullopt;
     size_t deepest = 0;
-    bool tooDeep = false;
-    EachFolderBelow(
-        std::move(top),
-        [&](const DirectoryIdentity&, size_t depth) {
-            deepest = std::max(deepest, depth);
-            return false;
-        },
-        &tooDeep);
-    return tooDeep ? kDeepestWalk + 1 : deepest;
+    FolderSearch search([&](const WalkFolder& folder) {
+        deepest = std::max(deepest, folder.Depth);
+        return false;
+    });
+    TreeWalk walk(search);
+    if (!walk.Run(std::move(top), {})) return std::nullopt;
+    return deepest;
 }
 
 }  // namespace zarvik::platform

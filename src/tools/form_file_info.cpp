@@ -179,7 +179,8 @@ void FormFileInfo::ShowDirectory() {
     LabelFileType.SetCaption("<Directory>");
     int64_t files = 0, subdirectories = 0;
     const CountVisitor count = [&](const std::string& /*path*/, double size, int32_t /*row*/,
-                                 const platform::SizeEntry* /*found*/) {
+                                 const platform::SizeEntry* /*found*/, const platform::WalkMiss* missed) {
+        if (missed != nullptr) return;
         if (size == -1) {
             ++subdirectories;
         } else if (size >= 0) {

@@ -121,7 +121,8 @@ TEST_F(DirSizes, StoppingDuringTheSecondOfThreeLeavesTheThird) {
 
 TEST_F(DirSizes, ACollectorSeesEveryDirectoryAndCountedFile) {
     std::vector<std::string> seen;
-    const CountVisitor collect = [&](const std::string& path, double size, int32_t row, const platform::SizeEntry*) {
+    const CountVisitor collect = [&](const std::string& path, double size, int32_t row, const platform::SizeEntry*,
+                                     const platform::WalkMiss*) {
         seen.push_back(path.substr(root.size()) + " " + std::to_string(static_cast<int>(size)) + " " +
                        std::to_string(row));
     };
@@ -142,8 +143,10 @@ TEST_F(DirSizes, AFolderSwappedForALinkDuringTheCountLeadsNowhereElse) {
         const std::string swapped = top ? "\\a" : "\\a\\b";
         const std::filesystem::path at = top ? b.parent_path() : b;
         std::vector<std::string> seen;
-        const CountVisitor collect = [&](const std::string& path, double size, int32_t, const platform::SizeEntry*) {
-            seen.push_back(path.substr(root.size()) + " " + std::to_string(static_cast<int>(size)));
+        const CountVisitor collect = [&](const std::string& path, double size, int32_t, const platform::SizeEntry*,
+                                         const platform::WalkMiss* missed) {
+            seen.push_back(path.substr(root.size()) + " " +
+                           (missed != nullptr ? "missed" : std::to_string(static_cast<int>(size))));
         };
         ws.OnDoEvents([&] {
             if (!view.Status.ends_with(swapped) || std::filesystem::is_symlink(at)) return;
@@ -157,10 +160,10 @@ TEST_F(DirSizes, AFolderSwappedForALinkDuringTheCountLeadsNowhereElse) {
         for (const std::string& s : seen) EXPECT_EQ(s.find("secret"), std::string::npos) << s << " top " << top;
         if (top) {
             EXPECT_EQ(bytes, 0);
-            EXPECT_EQ(seen, (std::vector<std::string>{"\\a -3"}));
+            EXPECT_EQ(seen, (std::vector<std::string>{"\\a missed"}));
         } else {
             EXPECT_EQ(bytes, 3);  // a1.txt and a2.txt
-            EXPECT_NE(std::find(seen.begin(), seen.end(), "\\a\\b -3"), seen.end());
+            EXPECT_NE(std::find(seen.begin(), seen.end(), "\\a\\b missed"), seen.end());
         }
     }
     // Without a visitor the top is reached as its path leads, as the user reached it.

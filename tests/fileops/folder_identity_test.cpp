@@ -159,19 +159,13 @@ TEST_F(WalkTest, AFolderSwappedForALinkIsNamedAndNeverFollowed) {
     }
 }
 
-// A tree that grows while it is counted (each folder the count enters gets a folder below it
-// meanwhile, a chain that would outrun any walk without bound) is walked no deeper than any
-// walk goes: the copy and the move name the folder just below that depth and leave it out.
-// The target holds the tree down to there and nothing deeper; the source holds what it held
-// and what was added, and a move leaves the folder left out, with the folders above it.
-TEST_F(WalkTest, ATreeThatGrowsWhileItIsCountedIsWalkedNoDeeperThanAnyWalkGoes) {
+// A tree that grows while it is counted (each folder the count is about to enter gets a folder
+// below it meanwhile, 300 in all, each below where the walk stands) is walked as each folder
+// was when it was read: the count ends, and the copy and the move take the whole tree it
+// listed, the grown chain with it.
+TEST_F(WalkTest, ATreeThatGrowsWhileItIsCountedIsTakenAsItWasRead) {
     const fs::path t = tree.path() / "t";
-    // The hook stops a few folders below the deepest walk, so that a walk without bound ends too.
-    constexpr size_t kGrown = platform::kDeepestWalk + 3;
-    // The folders of the chain below src\sub: src\sub is one folder below src.
-    constexpr size_t kCopied = platform::kDeepestWalk - 1;
-    std::string named = "S:\\src\\sub";
-    for (size_t i = 0; i <= kCopied; ++i) named += "\\n";
+    constexpr size_t kGrown = 300;
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
         tree.write("t/src/f", "data");
@@ -197,16 +191,13 @@ TEST_F(WalkTest, ATreeThatGrowsWhileItIsCountedIsWalkedNoDeeperThanAnyWalkGoes) 
             }
         }
         ws.OnDoEvents(nullptr);
-        EXPECT_GT(chain, platform::kDeepestWalk);
-        EXPECT_EQ(StateOf(named), kStateDeeperThanWalked);
-        EXPECT_EQ(FolderChainDepth(t / "dst/src/sub", "n"), kCopied);
+        EXPECT_EQ(chain, kGrown);
+        EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        EXPECT_EQ(FolderChainDepth(t / "dst/src/sub", "n"), kGrown);
         EXPECT_EQ(FileText(t / "dst/src/f"), "data");
         EXPECT_EQ(FileText(t / "dst/src/sub/g"), "more");
-        EXPECT_EQ(FolderChainDepth(t / "src/sub", "n"), chain);
-        EXPECT_EQ(fs::exists(t / "src/f"), !move);
-        EXPECT_EQ(fs::exists(t / "src/sub/g"), !move);
-        RemoveFolderChain(t / "src/sub", "n");
-        RemoveFolderChain(t / "dst/src/sub", "n");
+        EXPECT_EQ(FolderChainDepth(t / "src/sub", "n"), move ? 0 : kGrown);
+        EXPECT_EQ(fs::exists(t / "src"), !move);
         fs::remove_all(t);
     }
 }

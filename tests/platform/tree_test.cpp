@@ -44,21 +44,22 @@ TEST_F(DeleteTreeTest, RemovesEverythingInsideAndNothingOutside) {
     EXPECT_EQ(ReadWholeFile(T("outside\\dir\\inner.txt")).value_or(""), "inner");
 }
 
-// A tree deeper than any walk goes (one that grows while it is deleted) is deleted no deeper:
-// what lies in the folders down to that depth goes, the folder below it stays with what it
-// holds and with the folders above it, and the deletion says that something stays.
-TEST_F(DeleteTreeTest, NoDeeperThanAnyWalkGoes) {
-    const fs::path deepest = test::MakeFolderChain(dir.path() / "tree", "n", kDeepestWalk);
-    std::filesystem::create_directory(deepest / "n");
-    dir.write("tree/f", "f");
-    { std::ofstream(deepest / "f") << "entered"; }
-    { std::ofstream(deepest / "n/g") << "left"; }
-    EXPECT_FALSE(DeleteTree(T("tree")));
-    EXPECT_FALSE(fs::exists(dir.path() / "tree/f"));
-    EXPECT_FALSE(fs::exists(deepest / "f"));
-    EXPECT_TRUE(fs::exists(deepest / "n/g"));
-    EXPECT_EQ(test::FolderChainDepth(dir.path() / "tree", "n"), kDeepestWalk + 1);
-    test::RemoveFolderChain(dir.path() / "tree", "n");
+// A tree as deep as the file system holds goes whole, as rm -r deletes it: a chain of 3,000
+// folders with a file in each, and a read-only file that is asked about.
+TEST_F(DeleteTreeTest, AChainOfThreeThousandFoldersGoesWhole) {
+    test::MakeFolderChain(dir.path() / "tree", "n", 3000, "f");
+    { std::ofstream(dir.path() / "tree/n/ro") << "ro"; }
+    fs::permissions(dir.path() / "tree/n/ro", fs::perms(0444));
+    std::vector<std::string> asked;
+    TreeDeletion asks;
+    asks.MayDeleteReadOnly = [&](const std::string& path) {
+        asked.push_back(path);
+        return true;
+    };
+    EXPECT_TRUE(DeleteTree(T("tree"), asks));
+    EXPECT_FALSE(fs::exists(dir.path() / "tree"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], T("tree\\n\\ro"));
 }
 
 TEST_F(DeleteTreeTest, ALinkGivenAsTheTreeGoesAsALink) {

@@ -44,7 +44,8 @@ std::filesystem::path TempDir::mkdir(const std::string& relative) const {
 
 // Both walk the chain by descriptors, one folder at a time: a path of a thousand folders is
 // taken apart again for every look by it.
-std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth) {
+std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth,
+                                      const std::string& file) {
     std::filesystem::create_directories(top);
     int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string deepest = top.string();
@@ -54,22 +55,57 @@ std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const st
         ::close(at);
         at = next;
         deepest += "/" + name;
+        if (!file.empty() && at >= 0) {
+            const int f = ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const std::string text = std::to_string(i + 1);
+            const bool written = f >= 0 && ::write(f, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (f >= 0) ::close(f);
+            if (!written) throw std::runtime_error("a file of the chain cannot be written");
+        }
     }
     if (at < 0) throw std::runtime_error("a folder of the chain cannot be opened");
     ::close(at);
     return deepest;
 }
 
-size_t FolderChainDepth(const std::filesystem::path& top, const std::string& name) {
+namespace {
+
+// How many folders of a chain stand below `top`, counted down to the first that is missing or
+// that `holds` refuses.
+size_t ChainDepth(const std::filesystem::path& top, const std::string& name, bool (*holds)(int, size_t, const std::string&),
+                  const std::string& file) {
     size_t depth = 0;
     int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (at >= 0) {
         const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(at);
         at = next;
-        if (at >= 0) ++depth;
+        if (at < 0) break;
+        if (holds != nullptr && !holds(at, depth + 1, file)) {
+            ::close(at);
+            break;
+        }
+        ++depth;
     }
     return depth;
+}
+
+bool HoldsItsDepth(int folder, size_t depth, const std::string& file) {
+    char text[32] = {};
+    const int f = ::openat(folder, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const ssize_t got = f >= 0 ? ::read(f, text, sizeof text - 1) : -1;
+    if (f >= 0) ::close(f);
+    return got > 0 && std::string(text, static_cast<size_t>(got)) == std::to_string(depth);
+}
+
+}  // namespace
+
+size_t FolderChainDepth(const std::filesystem::path& top, const std::string& name) {
+    return ChainDepth(top, name, nullptr, {});
+}
+
+size_t FilesInChain(const std::filesystem::path& top, const std::string& name, const std::string& file) {
+    return ChainDepth(top, name, HoldsItsDepth, file);
 }
 
 void RemoveFolderChain(const std::filesystem::path& top, const std::string& name) {

@@ -26,7 +26,13 @@ private:
 };
 
 // A chain of `depth` folders below `top` (made as needed), each named `name` and holding the next; its deepest.
-std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth);
+// With `file`, each folder of the chain also holds a file of that name whose text is its depth
+// (1 for the first folder). Made from each folder's descriptor, so a deep chain is made fast.
+std::filesystem::path MakeFolderChain(const std::filesystem::path& top, const std::string& name, size_t depth,
+                                      const std::string& file = {});
+// How many folders of a chain hold the file `file` with their depth as its text, counted from
+// the top down to the first that does not.
+size_t FilesInChain(const std::filesystem::path& top, const std::string& name, const std::string& file);
 // How many folders of such a chain stand below `top`.
 size_t FolderChainDepth(const std::filesystem::path& top, const std::string& name);
 // Removes such a chain below `top` with everything in its folders, one folder at a time from

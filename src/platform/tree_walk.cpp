@@ -1,0 +1,386 @@
+#include "platform/tree_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/long_path.h"
+#include "platform/platform_state.h"
+
+namespace zarvik::platform {
+
+namespace {
+
+constexpr int kOpenWalked = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::optional<DirectoryIdentity> IdentityOf(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Appends one name to a path, with the separator unless the path ends in one (a root).
+void Append(std::string& path, std::string_view name, char separator) {
+    if (!path.empty() && path.back() != separator) path += separator;
+    path += name;
+}
+
+// One entry of a folder as a walk takes it: a directory from the kind the system tells, the
+// rest looked at (a link as itself). False for an entry gone since it was read.
+bool Take(int dirFd, const char* name, unsigned char type, WalkEntry& entry) {
+    entry.Host = name;
+    HostNameToProgram(name, entry.Name);
+    if (type == DT_DIR) {
+        entry.IsDirectory = true;
+        return true;
+    }
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    entry.IsDirectory = S_ISDIR(st.st_mode);
+    entry.Link = S_ISLNK(st.st_mode);
+    entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
+    entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
+    if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+// Every entry of the open folder, "." and ".." left out. False when it cannot be read.
+bool ReadEntries(int fd, std::vector<WalkEntry>& out) {
+    out.clear();
+    return EachNameIn(fd, [&](const char* name, unsigned char type) {
+        WalkEntry entry;
+        if (Take(fd, name, type, entry)) out.push_back(std::move(entry));
+    });
+}
+
+// The folder above the open folder `below`, found by "..": its descriptor while it is still
+// the folder `expected`, else -1.
+int OpenAbove(int below, const DirectoryIdentity& expected) {
+    const int fd = ::openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (IdentityOf(fd) == std::optional(expected)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The part of a path before its last separator, keeping a root's own ("C:\", "/").
+std::string_view ParentOf(std::string_view path, char separator) {
+    const size_t at = path.rfind(separator);
+    if (at == std::string_view::npos) return {};
+    if (at == 0 || (at == 2 && path[1] == ':')) return path.substr(0, at + 1);
+    return path.substr(0, at);
+}
+
+struct Level {
+    WalkEntry Entry;  // as the folder above listed it
+    int Fd = -1;
+    DirectoryIdentity Identity;
+    std::vector<WalkEntry> Entries;
+    size_t Next = 0;
+    bool Below = true;
+    size_t PathEnd = 0;
+    size_t HostEnd = 0;
+};
+
+}  // namespace
+
+bool TreeWalk::Run(const WalkTop& top) {
+    std::string path(top.Path);
+    while (path.size() > 1 && path.back() == '\\' && !(path.size() == 3 && path[1] == ':')) path.pop_back();
+    if (visitor_.Stop(path)) {
+        ended_ = true;
+        return true;
+    }
+    const auto host = top.ForChange ? ToHostPathForChange(path, top.RefuseLink ? Leaf::Itself : Leaf::Follow)
+                                    : ToHostPath(path);
+    if (!host) {
+        errno = ENOENT;
+        return false;
+    }
+    const int follow = top.RefuseLink ? O_NOFOLLOW : 0;
+    int parentFd = -1;
+    int fd = -1;
+    WalkEntry entry;
+    entry.IsDirectory = true;
+    const size_t slash = host->rfind('/');
+    if (*host == "/" || slash == std::string::npos) {
+        fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        const std::string parent = slash == 0 ? "/" : host->substr(0, slash);
+        entry.Host = host->substr(slash + 1);
+        const size_t cut = path.rfind('\\');
+        entry.Name = cut == std::string::npos ? path : path.substr(cut + 1);
+        parentFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parentFd >= 0) fd = ::openat(parentFd, entry.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (parentFd >= 0) ::close(parentFd);
+        errno = error;
+        return false;
+    }
+    const bool ok = Walk(parentFd, fd, std::move(entry), std::move(path), *host);
+    if (parentFd >= 0) ::close(parentFd);
+    return ok;
+}
+
+bool TreeWalk::Run(WalkedDirectory top, std::string_view path) {
+    const int fd = std::exchange(top.fd_, -1);
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    ::lseek(fd, 0, SEEK_SET);  // read from its beginning, whatever was read of it before
+    WalkEntry entry;
+    entry.IsDirectory = true;
+    return Walk(-1, fd, std::move(entry), std::string(path), {});
+}
+
+bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
+    std::vector<Level> levels;
+    const std::string parentPath(ParentOf(path, '\\'));
+    const std::string parentHost(ParentOf(host, '/'));
+    const auto folderAt = [&](size_t i) {
+        const Level& l = levels[i];
+        return WalkFolder{l.Fd, std::string_view(path).substr(0, l.PathEnd), std::string_view(host).substr(0, l.HostEnd),
+                          l.Identity, i};
+    };
+    const WalkFolder aboveTop{parentFd, parentPath, parentHost, IdentityOf(parentFd).value_or(DirectoryIdentity{}), 0};
+    const auto miss = [&](WalkMissReason why, int error, const WalkFolder& parent, const WalkEntry& entry) {
+        missed_.push_back({path, why, error});
+        visitor_.Missed(missed_.back(), parent, entry);
+    };
+
+    // The top: read first, so that a top that cannot be read says so and nothing is visited.
+    {
+        Level top;
+        top.Entry = std::move(topEntry);
+        top.Fd = topFd;
+        const auto identity = IdentityOf(topFd);
+        if (!identity || !ReadEntries(topFd, top.Entries)) {
+            const int error = errno;
+            ::close(topFd);
+            errno = error;
+            return false;
+        }
+        top.Identity = *identity;
+        top.PathEnd = path.size();
+        top.HostEnd = host.size();
+        levels.push_back(std::move(top));
+    }
+    const WalkStep first = visitor_.Entered(folderAt(0), levels[0].Entries);
+    levels[0].Below = first == WalkStep::Below;
+    if (first == WalkStep::End) ended_ = true;
+
+    while (!levels.empty() && !ended_) {
+        const size_t at = levels.size() - 1;
+        Level& level = levels[at];
+        while (level.Below && level.Next < level.Entries.size() && !level.Entries[level.Next].IsDirectory) ++level.Next;
+        if (!level.Below || level.Next == level.Entries.size()) {
+            // Done with the folder: the one above it is open again for Left (found by ".."
+            // where it was let go), and this one is closed.
+            WalkFolder above = aboveTop;
+            if (at > 0) {
+                Level& parent = levels[at - 1];
+                if (parent.Fd < 0) parent.Fd = OpenAbove(level.Fd, parent.Identity);
+                if (parent.Fd < 0) {
+                    path.resize(parent.PathEnd);
+                    missed_.push_back({path, WalkMissReason::WayChanged, ESTALE});
+                    ended_ = true;
+                    break;
+                }
+                above = folderAt(at - 1);
+            }
+            visitor_.Left(folderAt(at), above, level.Entry);
+            ::close(level.Fd);
+            levels.pop_back();
+            continue;
+        }
+        WalkEntry& entry = level.Entries[level.Next++];
+        if (!visitor_.Enter(folderAt(at), entry)) continue;
+        path.resize(level.PathEnd);
+        Append(path, entry.Name, '\\');
+        host.resize(level.HostEnd);
+        Append(host, entry.Host, '/');
+        if (visitor_.Stop(path)) {
+            ended_ = true;
+            break;
+        }
+        int fd = ::openat(level.Fd, entry.Host.c_str(), kOpenWalked);
+        if (fd < 0 && errno == EACCES && visitor_.Refused(folderAt(at), entry, EACCES)) {
+            fd = ::openat(level.Fd, entry.Host.c_str(), kOpenWalked);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            // Gone since the folder was read: nothing is left there to walk.
+            if (error == ENOENT) continue;
+            const bool changed = error == ELOOP || error == ENOTDIR;
+            miss(changed ? WalkMissReason::ChangedKind : WalkMissReason::NotOpened, error, folderAt(at), entry);
+            continue;
+        }
+        const auto identity = IdentityOf(fd);
+        const bool loop = identity && std::any_of(levels.begin(), levels.end(),
+                                                  [&](const Level& l) { return l.Identity == *identity; });
+        Level below;
+        if (!identity || loop || !ReadEntries(fd, below.Entries)) {
+            const int error = loop ? ELOOP : errno;
+            ::close(fd);
+            miss(loop ? WalkMissReason::Loop : WalkMissReason::NotOpened, error, folderAt(at), entry);
+            continue;
+        }
+        below.Entry = std::move(entry);
+        below.Fd = fd;
+        below.Identity = *identity;
+        below.PathEnd = path.size();
+        below.HostEnd = host.size();
+        levels.push_back(std::move(below));
+        // Deep down, the folder that many levels up is let go; it is found again on the way
+        // back. The top stays open.
+        if (levels.size() > kHeldFolders + 1) {
+            Level& far = levels[levels.size() - 1 - kHeldFolders];
+            if (far.Fd >= 0) ::close(far.Fd);
+            far.Fd = -1;
+        }
+        const WalkStep step = visitor_.Entered(folderAt(levels.size() - 1), levels.back().Entries);
+        levels.back().Below = step == WalkStep::Below;
+        if (step == WalkStep::End) ended_ = true;
+    }
+    for (const Level& l : levels) {
+        if (l.Fd >= 0) ::close(l.Fd);
+    }
+    return true;
+}
+
+// ---- FolderWay ------------------------------------------------------------------------
+
+FolderWay::~FolderWay() {
+    Close();
+    if (topFd_ >= 0) ::close(topFd_);
+}
+
+void FolderWay::Close() {
+    for (const Level& l : levels_) {
+        if (l.Fd >= 0) ::close(l.Fd);
+    }
+    levels_.clear();
+    host_ = topHost_;
+}
+
+bool FolderWay::Start(std::string_view windowsTop) {
+    Close();
+    if (topFd_ >= 0) ::close(topFd_);
+    topFd_ = -1;
+    top_.clear();
+    const auto host = ToHostPath(windowsTop);
+    if (!host) {
+        errno = ENOENT;
+        return false;
+    }
+    topFd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (topFd_ < 0) return false;
+    top_ = windowsTop;
+    topHost_ = *host;
+    host_ = topHost_;
+    return true;
+}
+
+bool FolderWay::Up() {
+    Level& last = levels_.back();
+    if (levels_.size() >= 2) {
+        Level& parent = levels_[levels_.size() - 2];
+        if (parent.Fd < 0) parent.Fd = OpenAbove(last.Fd, parent.Identity);
+        if (parent.Fd < 0) {
+            // The way was changed above the folders held: it is taken afresh from the top.
+            Close();
+            errno = ESTALE;
+            return false;
+        }
+    }
+    ::close(last.Fd);
+    levels_.pop_back();
+    return true;
+}
+
+int FolderWay::Reach(std::string_view windowsFolder) {
+    if (topFd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    std::string_view rest;
+    if (windowsFolder != top_) {
+        if (!EntryBelow::IsBelow(top_, windowsFolder)) {
+            errno = EINVAL;
+            return -1;
+        }
+        rest = windowsFolder.substr(top_.size() + (top_.ends_with('\\') ? 0 : 1));
+    }
+    const auto nextPart = [&rest] {
+        const size_t slash = rest.find('\\');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        return part;
+    };
+    // The folders the way shares with the last one stay; the rest are left, upwards.
+    size_t shared = 0;
+    std::string_view after = rest;
+    while (shared < levels_.size() && !rest.empty()) {
+        const std::string_view part = nextPart();
+        if (part != levels_[shared].Program) {
+            rest = after;
+            break;
+        }
+        after = rest;
+        ++shared;
+    }
+    while (levels_.size() > shared) {
+        if (!Up()) return -1;
+    }
+    host_.resize(levels_.empty() ? topHost_.size() : levels_.back().HostEnd);
+    while (!rest.empty()) {
+        const std::string_view part = nextPart();
+        std::string name = ProgramNameToHost(part);
+        if (name.empty() || name == "." || name == "..") {
+            errno = EINVAL;
+            return -1;
+        }
+        const int parentFd = levels_.empty() ? topFd_ : levels_.back().Fd;
+        int fd = ::openat(parentFd, name.c_str(), kOpenWalked);
+        // A name in another case or a short name finds its folder as a path would.
+        if (fd < 0 && errno == ENOENT) {
+            if (auto other = SpellingIn(parentFd, host_, part)) {
+                name = std::move(*other);
+                fd = ::openat(parentFd, name.c_str(), kOpenWalked);
+            } else {
+                errno = ENOENT;
+            }
+        }
+        if (fd < 0) return -1;
+        const auto identity = IdentityOf(fd);
+        if (!identity) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        Append(host_, name, '/');
+        levels_.push_back(Level{std::string(part), fd, *identity, host_.size()});
+        if (levels_.size() > kHeldFolders) {
+            Level& far = levels_[levels_.size() - 1 - kHeldFolders];
+            if (far.Fd >= 0) ::close(far.Fd);
+            far.Fd = -1;
+        }
+    }
+    return levels_.empty() ? topFd_ : levels_.back().Fd;
+}
+
+}  // namespace zarvik::platform

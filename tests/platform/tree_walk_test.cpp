@@ -1,0 +1,223 @@
+#include "platform/tree_walk.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+#include "support/mount_namespace.h"
+#include "support/temp_dir.h"
+
+namespace zarvik::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MappedTempDir;
+
+constexpr size_t kDeepChain = 3000;
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Records what a walk shows, and lets a test act at each folder.
+struct Recorder : TreeVisitor {
+    std::vector<std::string> In;
+    std::vector<std::string> Out;
+    std::vector<std::string> Files;
+    std::vector<WalkMiss> Misses;
+    size_t MostDescriptors = 0;
+    std::function<void(const WalkFolder&)> AtFolder;
+    std::function<void(const WalkFolder&, const WalkFolder&, const WalkEntry&)> OnLeft;
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        In.emplace_back(folder.Path);
+        for (const WalkEntry& e : entries) {
+            if (!e.IsDirectory) Files.push_back(std::string(folder.Path) + "\\" + e.Name);
+        }
+        MostDescriptors = std::max(MostDescriptors, OpenDescriptors());
+        if (AtFolder) AtFolder(folder);
+        return WalkStep::Below;
+    }
+    void Left(const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) override {
+        Out.emplace_back(folder.Path);
+        if (OnLeft) OnLeft(folder, parent, entry);
+    }
+    void Missed(const WalkMiss& miss, const WalkFolder&, const WalkEntry&) override { Misses.push_back(miss); }
+};
+
+class TreeWalkTest : public MappedTempDir {};
+
+// A chain 3,000 folders deep, a file in each: walked whole, each folder entered and left once
+// in walk order, with a few dozen descriptors open at most; a visitor that removes each file
+// and each folder as it is left (its parent open again, found by ".." where it was let go)
+// leaves nothing of the chain.
+TEST_F(TreeWalkTest, AChainOfThreeThousandFoldersIsWalkedWholeWithFewDescriptors) {
+    test::MakeFolderChain(dir.path() / "top", "n", kDeepChain, "f");
+    const size_t before = OpenDescriptors();
+    Recorder seen;
+    seen.OnLeft = [](const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) {
+        ASSERT_EQ(::unlinkat(folder.Fd, "f", 0), 0) << folder.Path;
+        ASSERT_EQ(::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR), 0) << folder.Path << std::strerror(errno);
+    };
+    TreeWalk walk(seen);
+    const std::string top = T("top\\n");
+    ASSERT_TRUE(walk.Run({.Path = top}));
+    EXPECT_FALSE(walk.Ended());
+    EXPECT_TRUE(walk.Missed().empty());
+    ASSERT_EQ(seen.In.size(), kDeepChain);
+    ASSERT_EQ(seen.Files.size(), kDeepChain);
+    std::string deepest = top;
+    for (size_t i = 1; i < kDeepChain; ++i) deepest += "\\n";
+    EXPECT_EQ(seen.In.back(), deepest);
+    EXPECT_EQ(seen.Out.front(), deepest);
+    EXPECT_EQ(seen.Out.back(), top);
+    EXPECT_LE(seen.MostDescriptors, before + kHeldFolders + 4);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "top"));
+}
+
+// A bind mount that shows the top again inside the tree: the folder that leads back up is named
+// as a loop and not entered, the walk ends, and the rest of the tree is walked. The mount is
+// made by a child in a mount namespace of its own.
+TEST_F(TreeWalkTest, AFolderTheWalkIsAlreadyInIsALoopNamedAndNotEntered) {
+    dir.write("top/a/file", "x");
+    dir.mkdir("top/a/loop");
+    dir.write("top/b/file", "y");
+    const auto status = test::InOwnMountNamespace([&] {
+        ASSERT_EQ(::mount((dir.path() / "top").c_str(), (dir.path() / "top/a/loop").c_str(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        Recorder seen;
+        TreeWalk walk(seen);
+        ASSERT_TRUE(walk.Run({.Path = T("top")}));
+        EXPECT_FALSE(walk.Ended());
+        ASSERT_EQ(walk.Missed().size(), 1u);
+        EXPECT_EQ(walk.Missed()[0].Path, T("top\\a\\loop"));
+        EXPECT_EQ(walk.Missed()[0].Why, WalkMissReason::Loop);
+        ASSERT_EQ(seen.Misses.size(), 1u);
+        EXPECT_EQ(seen.In.size(), 3u);  // top, a, b
+        EXPECT_EQ(seen.Files.size(), 2u);
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(*status, 0);
+}
+
+// A tree that grows while it is walked: a hook adds 300 folders below a folder not read yet
+// (seen, as they stand when it is read) and one beside the folder being read (not seen: its
+// folder was read before). The walk ends, and a stop asked for ends it at once.
+TEST_F(TreeWalkTest, ATreeThatGrowsUnderTheWalkIsWalkedAsEachFolderWasRead) {
+    dir.mkdir("top/grow/later");
+    dir.mkdir("top/z");
+    Recorder seen;
+    seen.AtFolder = [&](const WalkFolder& folder) {
+        if (!folder.Path.ends_with("\\grow")) return;
+        test::MakeFolderChain(dir.path() / "top/grow/later", "g", 300);
+        ASSERT_EQ(::mkdirat(folder.Fd, "beside", 0755), 0);
+    };
+    TreeWalk walk(seen);
+    ASSERT_TRUE(walk.Run({.Path = T("top")}));
+    EXPECT_FALSE(walk.Ended());
+    EXPECT_EQ(seen.In.size(), 4u + 300u);  // top, grow, later, z and the chain
+    EXPECT_EQ(std::count_if(seen.In.begin(), seen.In.end(), [](const std::string& p) { return p.ends_with("\\beside"); }), 0);
+
+    struct Stopper : Recorder {
+        size_t AskedAt = 0;
+        bool Stop(std::string_view) override { return ++AskedAt > 50; }
+    } stopped;
+    TreeWalk again(stopped);
+    ASSERT_TRUE(again.Run({.Path = T("top")}));
+    EXPECT_TRUE(again.Ended());
+    EXPECT_EQ(stopped.In.size(), 50u);
+}
+
+// What the walk does not enter is named once, with why: a folder swapped for a link after its
+// folder was read. A link to a folder is an entry of its own, never followed, and a top that
+// is a link is refused where the walk takes its top as an entry of a list.
+TEST_F(TreeWalkTest, FoldersNotEnteredAreNamedWithWhy) {
+    dir.write("top/sub/file", "x");
+    dir.write("elsewhere/secret", "s");
+    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "top/link");
+    dir.mkdir("top/swapped");
+    Recorder seen;
+    seen.AtFolder = [&](const WalkFolder& folder) {
+        if (folder.Depth != 0) return;
+        fs::remove(dir.path() / "top/swapped");
+        fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "top/swapped");
+    };
+    TreeWalk walk(seen);
+    ASSERT_TRUE(walk.Run({.Path = T("top")}));
+    ASSERT_EQ(walk.Missed().size(), 1u);
+    EXPECT_EQ(walk.Missed()[0].Path, T("top\\swapped"));
+    EXPECT_EQ(walk.Missed()[0].Why, WalkMissReason::ChangedKind);
+    EXPECT_EQ(seen.Files, std::vector<std::string>({T("top\\link"), T("top\\sub\\file")}))
+        << "the link is a file of the walk, never entered";
+
+    // A top that is a link is refused where the walk takes it as an entry.
+    Recorder none;
+    TreeWalk refused(none);
+    errno = 0;
+    EXPECT_FALSE(refused.Run({.Path = T("top\\link"), .RefuseLink = true}));
+    EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << std::strerror(errno);
+    EXPECT_TRUE(none.In.empty());
+}
+
+// The way down to the folders of a list: going from the deepest folder of a 3,000-deep chain
+// up to the top one folder at a time (as a delete goes through its list) opens each once, keeps
+// a few dozen descriptors, and a folder let go that was swapped meanwhile is not taken.
+TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
+    test::MakeFolderChain(dir.path() / "top", "n", kDeepChain, "f");
+    const size_t before = OpenDescriptors();
+    std::vector<std::string> folders{T("top")};
+    for (size_t i = 0; i < kDeepChain; ++i) folders.push_back(folders.back() + "\\n");
+    {
+        FolderWay way;
+        ASSERT_TRUE(way.Start(T("top")));
+        size_t most = 0;
+        for (size_t i = folders.size(); i-- > 0;) {
+            const int fd = way.Reach(folders[i]);
+            ASSERT_GE(fd, 0) << i << std::strerror(errno);
+            struct stat st;
+            ASSERT_EQ(::fstatat(fd, "f", &st, AT_SYMLINK_NOFOLLOW), i == 0 ? -1 : 0) << i;
+            if (i % 500 == 0) most = std::max(most, OpenDescriptors());
+        }
+        EXPECT_LE(most, before + kHeldFolders + 3);
+        // The other way, and a spelling in another case.
+        ASSERT_GE(way.Reach(folders[2000]), 0);
+        std::string upper = folders[10];
+        upper.back() = 'N';
+        ASSERT_GE(way.Reach(upper), 0);
+
+        // Down again, then an ancestor that was let go is swapped for another folder: the way
+        // back up does not take it.
+        ASSERT_GE(way.Reach(folders[200]), 0);
+        fs::rename(dir.path() / "top/n/n", dir.path() / "top/moved");
+        fs::create_directory(dir.path() / "top/n/n");
+        errno = 0;
+        EXPECT_EQ(way.Reach(folders[1]), -1);
+        EXPECT_EQ(errno, ESTALE);
+        EXPECT_GE(way.Reach(folders[1]), 0) << "taken afresh from the top";
+        EXPECT_EQ(way.Reach(folders[300]), -1);
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_EQ(way.Reach(T("elsewhere")), -1);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    fs::remove(dir.path() / "top/n/n");
+    fs::rename(dir.path() / "top/moved", dir.path() / "top/n/n");
+    test::RemoveFolderChain(dir.path() / "top", "n");
+}
+
+}  // namespace
+}  // namespace zarvik::platform
