@@ -42,7 +42,6 @@ constexpr CodeText kCodeTexts[] = {
     {25, 0, ": Could not read from destination file ", true},
     {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
     {kStateChangedKind, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
-    {kStateDeeperThanCounted, 0, ": Deeper than the folder counted before (it changed meanwhile), not copied", false},
     {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
     {98, 58, "", false},
     {99, 59, "", true},
@@ -66,6 +65,14 @@ bool Holds(std::string_view directory, std::string_view path) {
 }
 
 }  // namespace
+
+int16_t MissedState(const platform::WalkMiss& missed) {
+    switch (missed.Why) {
+        case platform::WalkMissReason::Loop: return kStateLoop;
+        case platform::WalkMissReason::ChangedKind: return kStateChangedKind;
+        default: return kStateSourceNotOpened;
+    }
+}
 
 std::string ResultLine(const App& app, const CopyListEntry& entry) {
     std::string line = entry.Source;

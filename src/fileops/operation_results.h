@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileops/fileops_state.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik {
 
@@ -25,8 +26,6 @@ inline constexpr int16_t kStateTargetNotOpened = 22;
 // The entry, or a folder on its way, is not the kind the walk listed (a folder now a link, a
 // file now a folder): it was not followed.
 inline constexpr int16_t kStateChangedKind = 27;
-// A folder lay deeper than the tree counted before the copy: the tree changed under it.
-inline constexpr int16_t kStateDeeperThanCounted = 28;
 // A folder the walk was already in further up (a bind mount leads back up): a loop, not
 // entered.
 inline constexpr int16_t kStateLoop = 29;
@@ -34,6 +33,9 @@ inline constexpr int16_t kStateLoop = 29;
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).
 inline constexpr int16_t kStateDefectiveDeletedBit = 0x80;
+
+// The state that names an entry a walk did not enter or could not act on.
+int16_t MissedState(const platform::WalkMiss& missed);
 
 // The entry's result line: its source, the reason for its code, and the remarks of its bits.
 std::string ResultLine(const App& app, const CopyListEntry& entry);

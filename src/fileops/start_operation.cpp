@@ -187,21 +187,18 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             entry.State = kStateChangedKind;
             continue;
         }
-        if (!moves.NotEntered().empty()) {
-            // The tree grew under its copy: the copy stopped at the folder that lay deeper
-            // than it counted, which is named; the row stays where it was, nothing of it
-            // copied.
-            const std::string folder = moves.NotEntered();
-            const std::string_view below = std::string_view(folder).substr(std::min(folder.size(), entry.Source.size()));
-            const std::string target = entry.Target + std::string(below);
-            outcome.Entries.push_back(CopyListEntry{
-                .Source = folder,
-                .Target = target,
-                .Size = kDirectorySize,
-                .State = kStateDeeperThanCounted,
-                .Spare = {},
-                .TopLevel = kFalse,
-                .WindowIndex = i});
+        if (const auto& missed = moves.NotEntered()) {
+            // An entry below the row that its copy did not enter or could not copy (swapped
+            // for a link since its folder was read, a loop, one that could not be opened) is
+            // named; the row stays where it was, nothing of it copied.
+            const std::string_view below = std::string_view(missed->Path).substr(std::min(missed->Path.size(), entry.Source.size()));
+            outcome.Entries.push_back(CopyListEntry{.Source = missed->Path,
+                                                    .Target = entry.Target + std::string(below),
+                                                    .Size = 0,
+                                                    .State = MissedState(*missed),
+                                                    .Spare = {},
+                                                    .TopLevel = kFalse,
+                                                    .WindowIndex = i});
             continue;
         }
         if (error == ECANCELED && IsSet(app.UserAbort)) {

@@ -49,15 +49,6 @@ void MarkUnlisted(App& app, const std::string& path, int16_t state) {
     }
 }
 
-// The state that names a folder the count did not enter.
-int16_t MissedState(const platform::WalkMiss& missed) {
-    switch (missed.Why) {
-        case platform::WalkMissReason::Loop: return kStateLoop;
-        case platform::WalkMissReason::ChangedKind: return kStateChangedKind;
-        default: return kStateSourceNotOpened;
-    }
-}
-
 // What a count finds goes into the list.
 CountVisitor Collector(App& app, int16_t mode) {
     return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found,

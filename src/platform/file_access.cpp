@@ -175,12 +175,13 @@ bool CopyHostData(int in, int out, const struct stat& st) {
     return ::ftruncate(out, size) == 0;
 }
 
-// Copies the regular file open as `in` (`st` its facts) to a new host path (which must not
-// exist), keeping its mode, times and user extended attributes; on failure nothing is left at
-// the target. A durable copy is on the medium when this returns; otherwise the caller makes
-// it so (a tree is written out at once when it is whole, not a wait for the disk per file).
-bool CopyOpenHostFile(int in, const struct stat& st, const std::string& to, bool durable) {
-    const int out = ::open(LongPath(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+// Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
+// `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user
+// extended attributes; on failure nothing is left at the target. A durable copy is on the
+// medium when this returns; otherwise the caller makes it so (a tree is written out at once
+// when it is whole, not a wait for the disk per file).
+bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable) {
+    const int out = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) return false;
     bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
@@ -188,7 +189,11 @@ bool CopyOpenHostFile(int in, const struct stat& st, const std::string& to, bool
     if (ok) ::futimens(out, times);
     if (ok && durable && ::fsync(out) != 0) ok = false;
     if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(LongPath(to).c_str());
+    if (!ok) {
+        const int error = errno;
+        ::unlinkat(dirFd, name, 0);
+        errno = error;
+    }
     return ok;
 }
 
@@ -340,109 +345,233 @@ bool DeleteFile(std::string_view windowsPath) {
 
 namespace {
 
-// Copies the symbolic link `name` of the directory `dirFd` as a link: what it names is not read.
-bool CopyHostLinkAt(int dirFd, const char* name, const std::string& to) {
+// Copies the symbolic link `name` of the directory `dirFd` as a link to `toName` in the
+// directory `toFd` (AT_FDCWD: a host path): what it names is not read.
+bool CopyHostLinkInto(int dirFd, const char* name, int toFd, const char* toName) {
     std::string target(4096, '\0');
     const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
     target.resize(static_cast<size_t>(n));
-    if (::symlink(target.c_str(), LongPath(to).c_str()) != 0) return false;
+    if (::symlinkat(target.c_str(), toFd, toName) != 0) return false;
     // The copy is the same link: it keeps the link's own times, as cp -a and mv keep them.
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(toFd, toName, times, AT_SYMLINK_NOFOLLOW);
     }
     return true;
+}
+
+// The same to a host path `to`.
+bool CopyHostLinkAt(int dirFd, const char* name, const std::string& to) {
+    return CopyHostLinkInto(dirFd, name, AT_FDCWD, LongPath(to).c_str());
 }
 
 bool CopyHostLink(const std::string& from, const std::string& to) {
     return CopyHostLinkAt(AT_FDCWD, LongPath(from).c_str(), to);
 }
 
-// Copies the regular file open as `in` for a move (see CopyOpenHostFile). A further name of
-// a file the move has copied already becomes a further name of that copy instead, as mv
-// keeps them.
-bool CopyMovedFile(int in, const struct stat& st, const std::string& to, bool durable, MoveSet::Copies& copies) {
+// Copies the regular file open as `in` for a move to `name` in the directory `dirFd`
+// (AT_FDCWD: a host path), whose host path is `dirHost` (see CopyOpenHostFileAt). A further
+// name of a file the move has copied already becomes a further name of that copy instead, as
+// mv keeps them.
+bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
+                   bool durable, MoveSet::Copies& copies) {
     const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
     if (const auto made = copies.find(file); made != copies.end()) {
         // The copy's data is on the medium already; the new name is written out with it.
-        if (::link(LongPath(made->second).c_str(), LongPath(to).c_str()) == 0) {
+        if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, name.c_str(), 0) == 0) {
             if (!durable) return true;
-            const int fd = ::open(LongPath(to).c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC);
             const bool synced = fd >= 0 && ::fsync(fd) == 0;
             if (fd >= 0) ::close(fd);
             if (synced) return true;
-            ::unlink(LongPath(to).c_str());
+            ::unlinkat(dirFd, name.c_str(), 0);
             return false;
         }
     }
-    if (!CopyOpenHostFile(in, st, to, durable)) return false;
+    if (!CopyOpenHostFileAt(in, st, dirFd, name.c_str(), durable)) return false;
     // The count is taken before any name went: one already moved leaves fewer behind.
-    if (st.st_nlink > 1) copies.emplace(file, to);
+    if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
     return true;
 }
 
-// A move's copy of a tree across file systems. The tree is counted before it is copied, and
-// the copy goes no deeper than the count found: a tree that grows while it is copied (a
-// folder of it mounted in the copy's way) is not followed down without end.
-struct TreeCopy {
-    MoveSet::Copies& Copies;
-    const std::function<bool(const std::string&)>& Stop;
-    size_t Deepest = 0;        // folders below the top, as counted
-    std::string& NotEntered;   // the folder the copy stopped at for lying deeper
-};
+std::optional<DirectoryIdentity> IdentityOfOpen(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 
-// Fills the directory just made at `to` with what the open directory `fromFd` holds (named
-// `windowsDir`, `depth` folders below the top), each entry reached from it by its name and
-// never through a link, then gives `to` the source's permissions and times (`st`). Links are
-// copied as links, so the copy holds exactly the tree; a special file (device, pipe, socket),
-// or an entry that is no longer what it was a moment ago, fails the whole copy.
-bool CopyContentsAt(TreeCopy& c, int fromFd, const std::string& to, const std::string& windowsDir, size_t depth,
-                    const struct stat& st) {
-    std::vector<std::string> names;
-    if (!NamesInDirectory(fromFd, names)) return false;
-    for (const std::string& name : names) {
-        struct stat found;
-        if (::fstatat(fromFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        const std::string target = JoinHost(to, name);
-        if (S_ISLNK(found.st_mode)) {
-            if (!CopyHostLinkAt(fromFd, name.c_str(), target)) return false;
-            continue;
+// A move's copy of a tree across file systems, a visitor of the one walk: each folder read
+// from its parent's descriptor as the walk reaches it, never through a link, at any depth,
+// and made at the target in the folder made for its parent, which is held open while the walk
+// is below it (the deepest kHeldFolders: one further up is let go and found again by ".." from
+// the one below it, and taken only while it is the folder that was made). A file is copied
+// from the descriptor it was opened by, a link as a link, so the copy holds exactly the tree
+// as each folder was when the walk read it. A special file (device, pipe, socket), a folder
+// the walk did not enter, an entry that is not what the walk read a moment ago, or a stop
+// asked for fails the whole copy; the top is to be the folder the move found at its path.
+class MovedTreeCopy final : public TreeVisitor {
+public:
+    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, int target, std::string targetHost)
+        : walk_(walk), listed_(listed), target_(target), host_(std::move(targetHost)) {}
+    ~MovedTreeCopy() override {
+        for (const Made& m : made_) {
+            if (m.Fd >= 0 && m.Fd != target_) ::close(m.Fd);
         }
-        if (S_ISREG(found.st_mode)) {
-            struct stat opened;
-            const int in = OpenRegularAt(fromFd, name.c_str(), opened);
-            if (in < 0) return false;
-            const bool copied = CopyMovedFile(in, opened, target, false, c.Copies);
-            ::close(in);
-            if (!copied) return false;
-            continue;
-        }
-        if (!S_ISDIR(found.st_mode)) return false;
-        const std::string folder = windowsDir + "\\" + HostNameToProgram(name);
-        if (depth + 1 > c.Deepest) {
-            c.NotEntered = folder;
-            errno = EAGAIN;
-            return false;
-        }
-        if (c.Stop && c.Stop(folder)) {
-            errno = ECANCELED;
-            return false;
-        }
-        const int below = ::openat(fromFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (below < 0) return false;
-        struct stat own;
-        const bool copied = ::fstat(below, &own) == 0 && ::mkdir(LongPath(target).c_str(), S_IRWXU) == 0 &&
-                            CopyContentsAt(c, below, target, folder, depth + 1, own);
-        ::close(below);
-        if (!copied) return false;
     }
-    ::chmod(LongPath(to).c_str(), st.st_mode & 07777);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, LongPath(to).c_str(), times, 0);
-    return true;
-}
+    MovedTreeCopy(const MovedTreeCopy&) = delete;
+    MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
+
+    // errno of the failure, 0 while none.
+    int Error() const { return error_; }
+
+    bool Stop(std::string_view path) override {
+        if (error_ != 0) return true;
+        // The top's own comes before anything is copied.
+        if (made_.empty()) return false;
+        if (walk_.Stop && walk_.Stop(std::string(path))) {
+            Fail(ECANCELED);
+            return true;
+        }
+        return false;
+    }
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        if (error_ != 0) return WalkStep::End;
+        if (folder.Depth == 0) {
+            // A folder put in the place of the one the move found there is none of the move's.
+            const auto made = IdentityOfOpen(target_);
+            if (folder.Identity != listed_ || !made) {
+                walk_.ChangedKind = folder.Identity != listed_;
+                Fail(ENOTDIR);
+                return WalkStep::End;
+            }
+            made_.push_back({target_, *made, host_.size()});
+        } else if (!MakeBelow(folder)) {
+            return WalkStep::End;
+        }
+        for (const WalkEntry& entry : entries) {
+            if (!entry.IsDirectory && !CopyEntry(folder, entry)) return WalkStep::End;
+        }
+        return WalkStep::Below;
+    }
+
+    void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
+        if (error_ != 0 || made_.empty()) return;
+        // The folder takes its source's permissions and times once everything is in it.
+        struct stat st;
+        if (::fstat(folder.Fd, &st) == 0) {
+            ::fchmod(made_.back().Fd, st.st_mode & 07777);
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(made_.back().Fd, times);
+        }
+        Pop();
+    }
+
+    void Missed(const WalkMiss& miss, const WalkFolder&, const WalkEntry&) override {
+        if (error_ != 0) return;
+        walk_.NotEntered = miss;
+        Fail(miss.Error != 0 ? miss.Error : EIO);
+    }
+
+private:
+    struct Made {
+        int Fd = -1;
+        DirectoryIdentity Identity;
+        size_t HostEnd = 0;  // where its host path ends in host_
+    };
+
+    void Fail(int error) {
+        if (error_ == 0) error_ = error;
+    }
+
+    // The folder made at the target for the one just entered, in the one made for its parent.
+    bool MakeBelow(const WalkFolder& folder) {
+        const std::string_view name = folder.Host.substr(folder.Host.rfind('/') + 1);
+        const std::string leaf(name);
+        const int parent = made_.back().Fd;
+        if (::mkdirat(parent, leaf.c_str(), S_IRWXU) != 0) {
+            Fail(errno);
+            return false;
+        }
+        const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const auto identity = fd >= 0 ? IdentityOfOpen(fd) : std::nullopt;
+        if (!identity) {
+            Fail(errno);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        host_.resize(made_.back().HostEnd);
+        host_ += '/';
+        host_ += leaf;
+        made_.push_back({fd, *identity, host_.size()});
+        // Deep down, the folder made that many levels up is let go; the top stays open.
+        if (made_.size() > kHeldFolders + 1) {
+            Made& far = made_[made_.size() - 1 - kHeldFolders];
+            if (far.Fd >= 0 && far.Fd != target_) ::close(far.Fd);
+            far.Fd = -1;
+        }
+        return true;
+    }
+
+    // The folder made last is done: the one above it is open again before it goes.
+    void Pop() {
+        Made& last = made_.back();
+        if (made_.size() >= 2) {
+            Made& above = made_[made_.size() - 2];
+            if (above.Fd < 0) {
+                const int fd = ::openat(last.Fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (fd >= 0 && IdentityOfOpen(fd) == std::optional(above.Identity)) {
+                    above.Fd = fd;
+                } else {
+                    if (fd >= 0) ::close(fd);
+                    Fail(ESTALE);
+                }
+            }
+        }
+        if (last.Fd != target_) ::close(last.Fd);
+        made_.pop_back();
+        if (!made_.empty()) host_.resize(made_.back().HostEnd);
+    }
+
+    // A file or link of the folder copied into the folder made for it.
+    bool CopyEntry(const WalkFolder& folder, const WalkEntry& entry) {
+        const Made& into = made_.back();
+        const char* name = entry.Host.c_str();
+        bool copied = false;
+        if (entry.Link) {
+            copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
+        } else if (!entry.Special) {
+            struct stat st;
+            const int in = OpenRegularAt(folder.Fd, name, st);
+            if (in >= 0) {
+                copied = CopyMovedFile(in, st, into.Fd, host_, entry.Host, false, walk_.Made);
+                ::close(in);
+            }
+        } else {
+            errno = EINVAL;
+        }
+        if (!copied) {
+            const int error = errno != 0 ? errno : EIO;
+            // Not what the walk read a moment ago, or something the copy does not make: named.
+            std::string path(folder.Path);
+            path += '\\';
+            path += entry.Name;
+            const bool changed = !entry.Special && (error == ELOOP || error == EINVAL);
+            walk_.NotEntered = WalkMiss{std::move(path), changed ? WalkMissReason::ChangedKind : WalkMissReason::NotActed, error};
+            Fail(error);
+        }
+        return copied;
+    }
+
+    MoveSet::Walk& walk_;
+    DirectoryIdentity listed_;
+    int target_;
+    std::string host_;  // the host path of the folder made last
+    std::vector<Made> made_;
+    int error_ = 0;
+};
 
 }  // namespace
 
@@ -575,7 +704,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     if (S_ISREG(mode)) {
         const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
         if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
-        const bool copied = CopyMovedFile(in, st, dst, true, walk.Made);
+        const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
         ::close(in);
         if (!copied) return false;
     } else if (S_ISLNK(mode)) {
@@ -600,38 +729,41 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = EINVAL;
         return false;
     }
-    // The count and the copy start from one folder: the one the path led to for both, never
-    // through a link.
-    WalkedDirectory top;
-    if (!top.OpenTop(from, true)) return errno == ELOOP || errno == ENOTDIR ? ChangedKind(walk, errno) : false;
-    const auto counted = top.Identity();
-    const int fromFd = ::open(LongPath(src).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fromFd < 0) return errno == ELOOP || errno == ENOTDIR ? ChangedKind(walk, errno) : false;
-    const bool same = ::fstat(fromFd, &st) == 0 && counted == DirectoryIdentity{st.st_dev, st.st_ino};
-    const auto deepest = same ? DeepestFolder(std::move(top)) : std::nullopt;
+    // The folder the look found at the path, walked from its parent's descriptor and never
+    // through a link: one put in its place since is not copied.
+    const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
     // Only a directory made here is removed again when the copy fails.
-    if (!deepest || ::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) {
-        ::close(fromFd);
-        return false;
+    if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
+    const int made = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = made >= 0 ? 0 : errno;
+    if (made >= 0) {
+        MovedTreeCopy copy(walk, listed, made, dst);
+        TreeWalk tree(copy);
+        if (!tree.Run(WalkTop{from, true, true})) {
+            error = errno;
+            if (error == ELOOP || error == ENOTDIR) walk.ChangedKind = true;
+        } else {
+            error = copy.Error();
+        }
+        ::close(made);
     }
-    TreeCopy copy{walk.Made, walk.Stop, *deepest, walk.NotEntered};
-    bool copied = CopyContentsAt(copy, fromFd, dst, std::string(from), 0, st);
-    ::close(fromFd);
     // The copy is on the medium before anything of the source goes: one write-out of the
     // target's file system for the whole tree.
-    if (copied) {
+    if (error == 0) {
         const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        copied = fd >= 0 && ::syncfs(fd) == 0;
+        if (fd < 0 || ::syncfs(fd) != 0) error = errno != 0 ? errno : EIO;
         if (fd >= 0) ::close(fd);
     }
     // The folder was swapped for a link or anything else while it was copied: what stands in
     // its place now is no part of the move, and the folder itself is elsewhere.
-    const bool swapped = copied && !StillThere(src, st);
-    if (!copied || swapped) {
-        const int error = errno;
+    if (error == 0 && !StillThere(src, found)) {
+        walk.ChangedKind = true;
+        error = ENOTDIR;
+    }
+    if (error != 0) {
         DeleteTree(to);
         errno = error;
-        return swapped ? ChangedKind(walk, ENOTDIR) : false;
+        return false;
     }
     return DeleteTree(from);
 }
@@ -656,7 +788,7 @@ bool Renamed(bool done) {
 
 // MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
 bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed) {
-    walk.NotEntered.clear();
+    walk.NotEntered.reset();
     walk.ChangedKind = false;
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, Leaf::Itself);

@@ -398,9 +398,6 @@ bool IsWithin(std::string_view dir, std::string_view path);
 // descriptors and never through a link, each folder once (a bind mount can show one in two
 // places, or lead back up).
 bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
-// How many folders deep the tree below the open directory `top` goes (0: it holds none),
-// walked as TreeHoldsAny walks it; nullopt where it is not open or cannot be read.
-std::optional<size_t> DeepestFolder(WalkedDirectory top);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);

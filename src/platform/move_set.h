@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/tree_walk.h"
 
 namespace zarvik::platform {
 
@@ -33,10 +36,10 @@ public:
     // it was copied (what was copied of it is gone again).
     bool ChangedKind() const { return walk_.ChangedKind; }
 
-    // After a Move that failed: the folder its copy across file systems did not enter, as the
-    // program names it, because it lay deeper than the tree counted before the copy (the tree
-    // changed meanwhile) or than any walk goes; empty otherwise.
-    const std::string& NotEntered() const { return walk_.NotEntered; }
+    // After a Move that failed: the entry below it that its copy across file systems did not
+    // enter or could not copy, and why (a folder swapped for a link since the walk read its
+    // parent, a loop, one that could not be opened); nullopt otherwise.
+    const std::optional<WalkMiss>& NotEntered() const { return walk_.NotEntered; }
 
     // The file (device, inode) to the host path of the copy made of it.
     using Copies = std::map<std::pair<uint64_t, uint64_t>, std::string>;
@@ -45,7 +48,7 @@ public:
     struct Walk {
         Copies Made;  // the copies made of files with further names
         std::function<bool(const std::string&)> Stop;
-        std::string NotEntered;
+        std::optional<WalkMiss> NotEntered;
         bool ChangedKind = false;
     };
 

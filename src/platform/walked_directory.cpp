@@ -170,16 +170,4 @@ bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wan
     return walk.Run(std::move(top), {}) && search.Found();
 }
 
-std::optional<size_t> DeepestFolder(WalkedDirectory top) {
-    if (!top.IsOpen()) return std::nullopt;
-    size_t deepest = 0;
-    FolderSearch search([&](const WalkFolder& folder) {
-        deepest = std::max(deepest, folder.Depth);
-        return false;
-    });
-    TreeWalk walk(search);
-    if (!walk.Run(std::move(top), {})) return std::nullopt;
-    return deepest;
-}
-
 }  // namespace zarvik::platform

@@ -202,43 +202,60 @@ TEST_F(WalkTest, ATreeThatGrowsWhileItIsCountedIsTakenAsItWasRead) {
     }
 }
 
-// A move on one drive letter that spans two file systems copies the folder and then removes
-// it. A folder added to the tree below its deepest after the copy counted it (as the copy
-// enters src\sub) lies deeper than counted: the copy stops there and names it, takes back
-// what it made, and the source holds what it held and the folder added. The other file
-// system is mounted in a mount namespace of the test's own.
-TEST_F(WalkTest, AMoveAcrossFileSystemsStopsAtAFolderDeeperThanItCounted) {
+// A move on one drive letter that spans two file systems copies the folder as the walk reads
+// it and then removes it. A tree that grows while it is copied (each folder the copy is about
+// to enter gets a folder below it meanwhile, 300 in all) is taken as each folder was when it
+// was read: the move ends with the grown chain moved too. An abort asked for in the middle of
+// the chain stops the move of the row, which stays where it was, nothing of it at the target.
+// The other file system is mounted in a mount namespace of the test's own.
+TEST_F(WalkTest, AMoveAcrossFileSystemsTakesATreeThatGrowsAsItWasRead) {
     const fs::path t = tree.path() / "t";
-    tree.write("t/src/f", "data");
-    tree.write("t/src/sub/g", "more");
-    tree.mkdir("t/dst");
-    const auto before = Holding(t / "src");
-    const auto status = InOwnMountNamespace([&] {
-        HangGuard guard;
-        ASSERT_EQ(::mount("tmpfs", (t / "dst").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
-        platform::SetDriveMap("C=/;S=" + t.string());
-        ShowBoth("S:\\", "S:\\dst");
-        Select({"src"});
-        bool added = false;
-        ws.OnDoEvents([&] {
-            if (added || !fs::exists(t / "dst/src")) return;
-            added = true;
-            fs::create_directories(t / "src/sub/new/deeper");
+    constexpr size_t kGrown = 300;
+    constexpr size_t kAbortAt = 100;
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted in the middle" : "grown to its end");
+        fs::remove_all(t);
+        tree.write("t/src/f", "data");
+        tree.write("t/src/sub/g", "more");
+        tree.mkdir("t/dst");
+        const auto status = InOwnMountNamespace([&] {
+            HangGuard guard;
+            ASSERT_EQ(::mount("tmpfs", (t / "dst").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+            platform::SetDriveMap("C=/;S=" + t.string());
+            ShowBoth("S:\\", "S:\\dst");
+            Select({"src"});
+            std::string grown = (t / "src/sub").string();
+            size_t chain = 0;
+            ws.OnDoEvents([&] {
+                if (!fs::exists(t / "dst/src") || chain == kGrown) return;
+                if (abort && chain == kAbortAt) {
+                    app.UserAbort = kTrue;
+                    return;
+                }
+                grown += "/n";
+                ASSERT_EQ(::mkdir(grown.c_str(), 0777), 0) << std::strerror(errno);
+                ++chain;
+            });
+            InternalMove(app);
+            ws.OnDoEvents(nullptr);
+            if (abort) {
+                EXPECT_EQ(chain, kAbortAt);
+                EXPECT_TRUE(fs::is_empty(t / "dst"));
+                EXPECT_EQ(FileText(t / "src/f"), "data");
+                EXPECT_EQ(FileText(t / "src/sub/g"), "more");
+                EXPECT_EQ(FolderChainDepth(t / "src/sub", "n"), kAbortAt);
+            } else {
+                EXPECT_EQ(chain, kGrown);
+                EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+                EXPECT_FALSE(fs::exists(t / "src"));
+                EXPECT_EQ(FileText(t / "dst/src/f"), "data");
+                EXPECT_EQ(FileText(t / "dst/src/sub/g"), "more");
+                EXPECT_EQ(FolderChainDepth(t / "dst/src/sub", "n"), kGrown);
+            }
         });
-        InternalMove(app);
-        ws.OnDoEvents(nullptr);
-        ASSERT_TRUE(added);
-        EXPECT_TRUE(fs::is_empty(t / "dst"));
-        const std::string expected = "S:\\src\\sub\\new: Deeper than the folder counted before";
-        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const std::string& line) { return line.starts_with(expected); }))
-            << ::testing::PrintToString(listed);
-        auto held = Holding(t / "src");
-        EXPECT_EQ(held.erase("sub/new"), 1u);
-        EXPECT_EQ(held.erase("sub/new/deeper"), 1u);
-        EXPECT_EQ(held, before);
-    });
-    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
-    EXPECT_EQ(*status, 0);
+        if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+        EXPECT_EQ(*status, 0);
+    }
 }
 
 // With short names on, the selected rows are named by their short names: these find their

@@ -262,56 +262,73 @@ TEST_F(FileTest, AFolderIsNeverMovedIntoItsOwnMountedSubfolder) {
     }
 }
 
-// A move to another file system copies the folder, counted first, and then removes it. Asked
-// before each folder it enters: a folder added below the deepest after the count lies deeper
-// than counted, and the copy stops there and names it; a stop ends the move. Either way no
-// copy is left and the folder holds what it held (and what was added); untouched, it moves.
-TEST_F(FileTest, AMoveAcrossFileSystemsGoesNoDeeperThanItCounted) {
+// A move to another file system copies the folder as the walk reads it and then removes it.
+// Asked before each folder it enters: a folder added below as the copy enters d\sub is read
+// with d\sub and moved with it; a d\sub swapped for a link as the copy enters it is named and
+// not followed; a stop ends the move. Where the move fails no copy is left and the folder
+// holds what it held; untouched, or grown, it moves.
+TEST_F(FileTest, AMoveAcrossFileSystemsCopiesTheTreeAsItReadsIt) {
     namespace fs = std::filesystem;
-    enum class Asked { Nothing, AddDeeper, Stop };
+    enum class Asked { Nothing, AddDeeper, SwapForLink, Stop };
     const struct {
         const char* Name;
         Asked What;
-        int Error;                // errno of a move that fails, 0 for one that works
-        const char* NotEntered;   // the folder named
+        int Error;                 // errno of a move that fails, 0 for one that works
+        const char* NotEntered;    // the folder named, "" for none
+        std::vector<std::string> Folders;  // the folders asked about
     } cases[] = {
-        {"a folder added below the deepest as the copy enters d\\sub", Asked::AddDeeper, EAGAIN, "d\\sub\\new"},
-        {"stopped as it enters d\\sub", Asked::Stop, ECANCELED, ""},
-        {"nothing changed", Asked::Nothing, 0, ""},
+        {"a folder added below as the copy enters d\\sub", Asked::AddDeeper, 0, "",
+         {T("d\\sub"), T("d\\sub\\new"), T("d\\sub\\new\\deeper")}},
+        {"d\\sub swapped for a link as the copy enters it", Asked::SwapForLink, ENOTDIR, "d\\sub", {T("d\\sub")}},
+        {"stopped as it enters d\\sub", Asked::Stop, ECANCELED, "", {T("d\\sub")}},
+        {"nothing changed", Asked::Nothing, 0, "", {T("d\\sub")}},
     };
     dir.mkdir("m");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         fs::remove_all(dir.path() / "d");
+        fs::remove_all(dir.path() / "aside");
         dir.write("d/a.txt", "a");
         dir.write("d/sub/b.txt", "b");
+        dir.write("outside/b.txt", "secret");
+        const bool moves = c.What == Asked::Nothing || c.What == Asked::AddDeeper;
         const auto status = test::InOwnMountNamespace([&] {
             ASSERT_EQ(::mount("tmpfs", (dir.path() / "m").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
             std::vector<std::string> asked;
-            MoveSet moves([&](const std::string& folder) {
+            MoveSet moveSet([&](const std::string& folder) {
                 asked.push_back(folder);
                 if (c.What == Asked::AddDeeper) fs::create_directories(dir.path() / "d/sub/new/deeper");
+                if (c.What == Asked::SwapForLink && !fs::exists(dir.path() / "aside")) {
+                    fs::rename(dir.path() / "d/sub", dir.path() / "aside");
+                    fs::create_directory_symlink(dir.path() / "outside", dir.path() / "d/sub");
+                }
                 return c.What == Asked::Stop;
             });
-            EXPECT_EQ(moves.Move(T("d"), T("m\\d")), c.What == Asked::Nothing);
+            EXPECT_EQ(moveSet.Move(T("d"), T("m\\d")), moves);
             if (c.Error != 0) {
                 EXPECT_EQ(errno, c.Error);
             }
-            EXPECT_EQ(asked, std::vector<std::string>{T("d\\sub")});
-            EXPECT_EQ(moves.NotEntered(), *c.NotEntered != 0 ? T(c.NotEntered) : "");
-            if (c.What == Asked::Nothing) {
+            EXPECT_EQ(asked, c.Folders);
+            EXPECT_EQ(moveSet.NotEntered() ? moveSet.NotEntered()->Path : "", *c.NotEntered != 0 ? T(c.NotEntered) : "");
+            if (moves) {
                 EXPECT_FALSE(fs::exists(dir.path() / "d"));
                 EXPECT_EQ(ReadWholeHostFile((dir.path() / "m/d/sub/b.txt").string()), std::optional<std::string>("b"));
+                EXPECT_EQ(fs::is_directory(dir.path() / "m/d/sub/new/deeper"), c.What == Asked::AddDeeper);
             } else {
                 EXPECT_TRUE(fs::is_empty(dir.path() / "m"));
             }
         });
         if (!status) GTEST_SKIP() << "no mount namespace of its own here";
         EXPECT_EQ(*status, 0);
-        if (c.What == Asked::Nothing) continue;
+        if (moves) continue;
+        if (c.What == Asked::SwapForLink) {
+            EXPECT_TRUE(fs::is_symlink(dir.path() / "d/sub"));
+            fs::remove(dir.path() / "d/sub");
+            fs::rename(dir.path() / "aside", dir.path() / "d/sub");
+        }
         EXPECT_EQ(ReadWholeHostFile((dir.path() / "d/a.txt").string()), std::optional<std::string>("a"));
         EXPECT_EQ(ReadWholeHostFile((dir.path() / "d/sub/b.txt").string()), std::optional<std::string>("b"));
-        EXPECT_EQ(fs::is_directory(dir.path() / "d/sub/new/deeper"), c.What == Asked::AddDeeper);
+        EXPECT_EQ(ReadWholeHostFile((dir.path() / "outside/b.txt").string()), std::optional<std::string>("secret"));
     }
 }
 
