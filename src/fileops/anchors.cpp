@@ -10,12 +10,13 @@
 
 namespace zarvik {
 
-Anchors::Anchors(std::span<const CopyListEntry> entries) : of_(entries.size(), -1) {
+Anchors::Anchors(std::span<const CopyListEntry> entries, Side side) : of_(entries.size(), -1) {
     std::string anchor;
     for (size_t i = 0; i < of_.size(); ++i) {
         const CopyListEntry& e = entries[i];
-        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
-        if (!platform::EntryBelow::IsBelow(anchor, e.Source)) continue;
+        const std::string& path = side == Side::Source ? e.Source : e.Target;
+        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(path);
+        if (!platform::EntryBelow::IsBelow(anchor, path)) continue;
         if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);
         of_[i] = static_cast<int32_t>(distinct_.size() - 1);
     }
@@ -43,11 +44,11 @@ int16_t WayNotTaken(int error) {
     return error == ENOTDIR || error == ELOOP ? kStateChangedKind : kStateSourceNotOpened;
 }
 
-int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry) {
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way) {
     if (anchor.empty()) return 0;
     platform::EntryBelow below;
     errno = 0;
-    if (!below.Open(anchor, entry.Source)) return WayNotTaken(errno);
+    if (!below.Open(anchor, entry.Source, way)) return WayNotTaken(errno);
     const auto facts = below.Look();
     if (!facts) return kStateSourceMissing;
     const FoundKind now = facts->Link        ? FoundKind::Link
