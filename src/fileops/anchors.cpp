@@ -11,12 +11,13 @@
 
 namespace zarvik {
 
-Anchors::Anchors(std::span<const CopyListEntry> entries) : of_(entries.size(), -1) {
+Anchors::Anchors(std::span<const CopyListEntry> entries, Side side) : of_(entries.size(), -1) {
     std::string anchor;
     for (size_t i = 0; i < of_.size(); ++i) {
         const CopyListEntry& e = entries[i];
-        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(e.Source);
-        if (!platform::EntryBelow::IsBelow(anchor, e.Source)) continue;
+        const std::string& path = side == Side::Source ? e.Source : e.Target;
+        if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(path);
+        if (!platform::EntryBelow::IsBelow(anchor, path)) continue;
         if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);
         of_[i] = static_cast<int32_t>(distinct_.size() - 1);
     }
@@ -48,10 +49,11 @@ namespace {
 
 // The entry as it stands now, reached from its anchor; nullopt, with `state` naming why, where
 // it cannot be looked at.
-std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, const CopyListEntry& entry, int16_t& state) {
+std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, const CopyListEntry& entry, int16_t& state,
+                                                    platform::EntryBelow::Way* way = nullptr) {
     platform::EntryBelow below;
     errno = 0;
-    if (!below.Open(anchor, entry.Source)) {
+    if (!below.Open(anchor, entry.Source, way)) {
         state = WayNotTaken(errno);
         return std::nullopt;
     }
@@ -69,10 +71,10 @@ FoundKind KindFound(const platform::EntryBelow::Facts& facts) {
 
 }  // namespace
 
-int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry) {
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way) {
     if (anchor.empty()) return 0;
     int16_t state = 0;
-    const auto facts = FactsNow(anchor, entry, state);
+    const auto facts = FactsNow(anchor, entry, state, way);
     if (!facts) return state;
     return KindAsListed(entry, KindFound(*facts)) ? 0 : kStateChangedKind;
 }

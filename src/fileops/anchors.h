@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileops/fileops_state.h"
+#include "platform/filesystem.h"
 
 namespace zarvik {
 
@@ -18,7 +19,10 @@ namespace zarvik {
 // each held once.
 class Anchors {
 public:
-    explicit Anchors(std::span<const CopyListEntry> entries);
+    // The folders of the sources, or those the targets are written in (the top entry's
+    // target folder).
+    enum class Side { Source, Target };
+    explicit Anchors(std::span<const CopyListEntry> entries, Side side = Side::Source);
     std::string_view Of(int32_t entry) const;
 
 private:
@@ -38,7 +42,8 @@ bool KindAsListed(const CopyListEntry& entry, FoundKind now);
 // the state that names it: kStateSourceMissing where it is gone, kStateChangedKind where it
 // or a folder on its way is of another kind now, kStateSourceNotOpened where the way cannot
 // be taken (no permission).
-int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry);
+// With a way, the entries' folders are reached from the folders the last one's way shares.
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way = nullptr);
 
 // Notes in `Found` what each selected entry that is no folder is now (the walk that lists a
 // selection looks only below its folders), so that a file of the selection that becomes a

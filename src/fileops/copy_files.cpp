@@ -26,6 +26,7 @@
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
+#include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
 #include "shared/requester_api.h"
@@ -83,10 +84,20 @@ public:
         // have kept its contents out.
         // Folders of extracted members keep the times the extraction gave them from the archive.
         const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
+        // Each pair is reached from the folders of the pair before (deepest first): a tree of
+        // any depth costs a few calls per folder.
+        platform::FolderWay sources;
+        platform::FolderWay targets;
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
-            platform::CopyPermissions(made->first, made->second);
-            const auto source = keepTimes ? platform::GetFileInfo(made->first) : std::nullopt;
-            if (source) platform::SetFileTimes(made->second, std::nullopt, source->LastAccessTime, source->LastWriteTime);
+            const std::string& source = Item(*made).Source;
+            const std::string& target = Item(*made).Target;
+            const std::string_view from = anchors_.Of(*made);
+            const std::string_view to = targetAnchors_.Of(*made);
+            if (from.empty() || to.empty() || !platform::CopyFolderFacts(sources, from, source, targets, to, target, keepTimes)) {
+                platform::CopyPermissions(source, target);
+                const auto found = keepTimes ? platform::GetFileInfo(source) : std::nullopt;
+                if (found) platform::SetFileTimes(target, std::nullopt, found->LastAccessTime, found->LastWriteTime);
+            }
         }
         // An image's folders take their recorded times once nothing more is written into them.
         for (auto made = memberFolderTimes_.rbegin(); made != memberFolderTimes_.rend(); ++made) {
@@ -210,7 +221,7 @@ private:
     void Directory(int32_t i) {
         // A folder that is no longer one where the list saw it (a link now) is named and not
         // followed, and nothing below it is read.
-        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i))) {
+        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), &listedWay_)) {
             LeaveOut(i);
             Item(i).State = changed;
             return;
@@ -268,7 +279,7 @@ private:
     bool MakeInMadeDirectory(int32_t i) {
         const std::string& path = Item(i).Target;
         if (image_ || WithParents() || !InMadeDirectory(path)) return false;
-        const FileToOpen place = InTargetDirectory(path);
+        const FileToOpen place = InTargetDirectory(i, path);
         if (place.Directory == nullptr) return false;
         const auto made = targetDir_.MakeDirectory(place.Name);
         if (!made) return false;
@@ -280,7 +291,7 @@ private:
     // The entry's directory was made; `stamp` as it was made new, when it was.
     void Made(int32_t i, const std::optional<platform::DirectoryStamp>& stamp) {
         const std::string& path = Item(i).Target;
-        madeDirectories_.emplace_back(Item(i).Source, path);
+        madeDirectories_.push_back(i);
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
         if (stamp) made_.emplace(path, *stamp);
     }
@@ -567,7 +578,7 @@ private:
         if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
         if (!sourceDir_.IsOpen() || sourceDir_.Path() != directory || sourceDir_.Base() != anchor) {
             errno = 0;
-            if (!sourceDir_.OpenBelow(anchor, directory)) {
+            if (!sourceDir_.OpenBelow(anchor, directory, sourceWay_)) {
                 wayError_ = errno;
                 return FileToOpen(path);
             }
@@ -598,10 +609,15 @@ private:
     // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
     // TakeAsMade) from the stamp it left when made, so that what is made in it needs no look
     // at the names there while nobody else changes it.
-    FileToOpen InTargetDirectory(const std::string& path) {
+    // Below the folder its top entry's target lies in, the directory is reached through the
+    // way there: the folders it shares with the last one are not looked up again.
+    FileToOpen InTargetDirectory(int32_t i, const std::string& path) {
         const std::string_view directory = DirectoryOf(path);
         const bool opening = !targetDir_.IsOpen() || targetDir_.Path() != directory;
-        FileToOpen file = InDirectory(targetDir_, path, true);
+        const std::string_view anchor = targetAnchors_.Of(i);
+        FileToOpen file = opening && !anchor.empty() && targetDir_.OpenThrough(anchor, directory, targetWay_)
+                              ? FileToOpen(path, targetDir_, std::string_view(path).substr(path.rfind('\\') + 1))
+                              : InDirectory(targetDir_, path, true);
         if (opening && file.Directory != nullptr) {
             if (const auto made = made_.find(directory); made != made_.end()) targetDir_.TakeAsMade(made->second);
         }
@@ -615,7 +631,7 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            FileToOpen place = InTargetDirectory(e.Target);
+            FileToOpen place = InTargetDirectory(i, e.Target);
             place.PermissionsOf = source_.get();
             destination = w_.OpenFile(place, platform::File::Mode::CreateNew);
             if (destination == nullptr && errno == EEXIST) {
@@ -759,7 +775,7 @@ private:
     std::string cacheRoot_;
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;
-    std::vector<std::pair<std::string, std::string>> madeDirectories_;  // source, copy
+    std::vector<int32_t> madeDirectories_;  // the entries of the directories made
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
     // The copies of those made new and empty, each with the stamp it had then, found by a path
     // without a copy of it.
@@ -783,9 +799,14 @@ private:
     // the next files there.
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
+    // The ways down to them, and to the folders whose kind is looked at again.
+    platform::FolderWay sourceWay_;
+    platform::FolderWay targetWay_;
+    platform::EntryBelow::Way listedWay_;
     int wayError_ = 0;  // why the last source directory could not be held
     // The folder each entry is reached from.
     Anchors anchors_{ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast)};
+    Anchors targetAnchors_{ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast), Anchors::Side::Target};
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
     bool moving_;
     // The copies of the files with several names, by the source's device and inode.

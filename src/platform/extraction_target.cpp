@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/filesystem.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik::platform {
 
@@ -60,25 +63,6 @@ ExtractionTarget::Kind KindAt(int dirFd, const std::string& name) {
     return ExtractionTarget::Kind::Other;
 }
 
-// Removes what lies at the name (a folder with its contents), never following a link.
-void RemoveTreeAt(int dirFd, const std::string& name) {
-    if (KindAt(dirFd, name) != ExtractionTarget::Kind::Directory) {
-        ::unlinkat(dirFd, name.c_str(), 0);
-        return;
-    }
-    Fd sub(::openat(dirFd, name.c_str(), kOpenFolderAt));
-    if (std::vector<std::string> names; sub.get() >= 0 && NamesInDirectory(sub.get(), names)) {
-        for (const std::string& n : names) RemoveTreeAt(sub.get(), n);
-    }
-    ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-}
-
-std::vector<std::string> NamesIn(int dirFd) {
-    std::vector<std::string> names;
-    if (!NamesInDirectory(dirFd, names)) names.clear();
-    return names;
-}
-
 // True when a link at this depth below the folder (0: in it) points outside it: an absolute
 // target, or ".." parts that climb above the folder.
 bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
@@ -96,50 +80,88 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
     return false;
 }
 
-bool MoveContents(int fromFd, int toFd, size_t depth) {
-    bool ok = true;
-    for (const std::string& name : NamesIn(fromFd)) {
-        const ExtractionTarget::Kind from = KindAt(fromFd, name);
-        const ExtractionTarget::Kind there = KindAt(toFd, name);
-        if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Directory) {
-            Fd src(::openat(fromFd, name.c_str(), kOpenFolderAt));
-            Fd dst(::openat(toFd, name.c_str(), kOpenFolderAt));
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
-            continue;
+// Moves what a staging folder holds into the folder: each entry goes by a rename, a folder
+// that is there already takes the staged folder's contents, and one that is not is made and
+// filled (so that links inside it are checked where they lie). The staged tree is walked by
+// the one walk, the folder's side reached through a way that keeps the folders it shares.
+class StagedMove : public TreeVisitor {
+public:
+    explicit StagedMove(int toFd) { ok_ = targets_.Start(toFd, kTop); }
+    static constexpr std::string_view kTop = "staged";
+    bool Ok() const { return ok_; }
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        const int toFd = targets_.Reach(folder.Path);
+        if (toFd < 0) {
+            ok_ = false;
+            return WalkStep::NotBelow;
         }
+        // A folder made for this one takes its mode and times once it is filled (Left), read
+        // before the move: taking the contents out changes the folder's own time.
+        if (made_.size() <= folder.Depth) made_.resize(folder.Depth + 1);
+        made_[folder.Depth].reset();
+        if (const auto it = pending_.find(std::string(folder.Path)); it != pending_.end()) {
+            pending_.erase(it);
+            struct stat own {};
+            if (::fstat(folder.Fd, &own) == 0) made_[folder.Depth] = own;
+        }
+        std::erase_if(entries, [&](WalkEntry& e) { return !Move(folder, toFd, e); });
+        return WalkStep::Below;
+    }
+
+    void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
+        if (folder.Depth >= made_.size() || !made_[folder.Depth]) return;
+        const struct stat st = *made_[folder.Depth];
+        made_[folder.Depth].reset();
+        const int toFd = targets_.Reach(folder.Path);
+        if (toFd < 0) return;
+        ::fchmod(toFd, st.st_mode & 07777);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(toFd, times);
+    }
+
+    void Missed(const WalkMiss&, const WalkFolder&, const WalkEntry&) override { ok_ = false; }
+
+private:
+    // One entry of a staged folder: true for a folder to walk into.
+    bool Move(const WalkFolder& folder, int toFd, const WalkEntry& e) {
+        const char* name = e.Host.c_str();
+        const ExtractionTarget::Kind there = KindAt(toFd, e.Host);
+        if (e.IsDirectory && there == ExtractionTarget::Kind::Directory) return true;
         // An archiver's link to outside the folder stays behind, and goes with the staging folder.
-        if (from == ExtractionTarget::Kind::Link && PointsOutside(fromFd, name, depth)) {
-            ok = false;
-            continue;
+        if (e.Link && PointsOutside(folder.Fd, e.Host, folder.Depth)) {
+            ok_ = false;
+            return false;
         }
         // A moved folder keeps its contents: links inside it are checked where they lie.
-        if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Missing) {
-            if (::mkdirat(toFd, name.c_str(), 0700) != 0) {
-                ok = false;
-                continue;
+        if (e.IsDirectory && there == ExtractionTarget::Kind::Missing) {
+            if (::mkdirat(toFd, name, 0700) != 0) {
+                ok_ = false;
+                return false;
             }
-            Fd src(::openat(fromFd, name.c_str(), kOpenFolderAt));
-            Fd dst(::openat(toFd, name.c_str(), kOpenFolderAt));
-            // Read before the move: taking the contents out changes the folder's own time.
-            struct stat st {};
-            const bool known = src.get() >= 0 && ::fstat(src.get(), &st) == 0;
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
-            if (known && dst.get() >= 0) {
-                ::fchmod(dst.get(), st.st_mode & 07777);
-                const timespec times[2] = {st.st_atim, st.st_mtim};
-                ::futimens(dst.get(), times);
-            }
-            continue;
+            pending_.insert(std::string(folder.Path) + "\\" + e.Name);
+            return true;
         }
         // A folder that lies there is never given up for a file of the same name.
         if (there == ExtractionTarget::Kind::Directory) {
-            ok = false;
-            continue;
+            ok_ = false;
+            return false;
         }
-        if (there != ExtractionTarget::Kind::Missing) ::unlinkat(toFd, name.c_str(), 0);
-        if (::renameat(fromFd, name.c_str(), toFd, name.c_str()) != 0) ok = false;
+        if (there != ExtractionTarget::Kind::Missing) ::unlinkat(toFd, name, 0);
+        if (::renameat(folder.Fd, name, toFd, name) != 0) ok_ = false;
+        return false;
     }
-    return ok;
+
+    FolderWay targets_;
+    std::vector<std::optional<struct stat>> made_;  // by depth: the source's facts of a folder made for it
+    std::set<std::string> pending_;                 // the staged folders whose folders were made, not entered yet
+    bool ok_ = true;
+};
+
+bool MoveContents(int parentFd, const std::string& staged, int toFd) {
+    StagedMove move(toFd);
+    TreeWalk walk(move);
+    return move.Ok() && walk.RunAt(parentFd, staged, StagedMove::kTop) && move.Ok() && !walk.Ended();
 }
 
 }  // namespace
@@ -389,12 +411,8 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
-    bool ok = false;
-    {
-        Fd staged(::openat(parent, leaf.c_str(), kOpenFolderAt));
-        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
-    }
-    RemoveTreeAt(parent, leaf);
+    const bool ok = MoveContents(parent, leaf, fd_);
+    RemoveTreeBelow(parent, leaf);
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;

@@ -575,6 +575,25 @@ private:
 
 }  // namespace
 
+bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
+                     std::string_view toTop, std::string_view to, bool times) {
+    if ((fromWay.Top() != fromTop && !fromWay.Start(fromTop)) || (toWay.Top() != toTop && !toWay.Start(toTop))) return false;
+    const int in = fromWay.Reach(from);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // The source's facts are read before the target is reached: both ways may hold a folder of
+    // the other, but a descriptor stays its folder's until the next call.
+    const int out = toWay.Reach(to);
+    if (out < 0) return false;
+    // The attributes need write permission on the target, so they go before its mode.
+    const bool ok = CopyUserAttributes(in, out);
+    // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
+    if (::fchmod(out, st.st_mode & 01777) != 0 || !ok) return false;
+    const timespec stamps[2] = {st.st_atim, st.st_mtim};
+    return !times || ::futimens(out, stamps) == 0;
+}
+
 bool IsSymbolicLink(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     struct stat st;
@@ -883,6 +902,12 @@ bool HeldDirectory::OpenBelow(std::string_view base, std::string_view windowsDir
     host_ = way.Host();
     path_ = windowsDir;
     base_ = base;
+    return true;
+}
+
+bool HeldDirectory::OpenThrough(std::string_view top, std::string_view windowsDir, FolderWay& way) {
+    if (!OpenBelow(top, windowsDir, way)) return false;
+    base_.clear();
     return true;
 }
 

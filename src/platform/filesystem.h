@@ -325,6 +325,9 @@ public:
     // OpenBelow, the directory reached through `way` (started at `base`, or started there
     // now): the folders it shares with the way's last directory are not opened again.
     bool OpenBelow(std::string_view base, std::string_view windowsDir, FolderWay& way);
+    // Open, the directory reached through `way` where it lies at or below `top` (the way
+    // started there, or started now): for a target, whose folders this program makes.
+    bool OpenThrough(std::string_view top, std::string_view windowsDir, FolderWay& way);
     // Opens the directory `windowsDir` at or below `base` to read what a walk listed there:
     // `base` as the user reached it, each folder below from its parent's descriptor and never
     // through a link. Its entries are then looked at, opened and read by their names alone,
@@ -398,6 +401,12 @@ bool IsWithin(std::string_view dir, std::string_view path);
 // descriptors and never through a link, each folder once (a bind mount can show one in two
 // places, or lead back up).
 bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
+// CopyPermissions and, with `times`, the access and write times of the folder `from` (at or
+// below `fromTop`) given to the folder `to` (at or below `toTop`), each reached through its way
+// from the folders it shares with the way's last folder and never through a link. False,
+// with nothing changed, where either cannot be reached so.
+bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
+                     std::string_view toTop, std::string_view to, bool times);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);

@@ -72,6 +72,9 @@ bool NamesInDirectory(int dirFd, std::vector<std::string>& names);
 // system tells (DT_UNKNOWN where it tells none), read from where the descriptor stands. False
 // when it cannot be read.
 bool EachNameIn(int dirFd, const std::function<void(const char* name, unsigned char type)>& take);
+// Removes the entry `name` of the open folder `parentFd`, a folder with everything below it,
+// by the one walk and never through a link (a link goes as a link). False when anything stays.
+bool RemoveTreeBelow(int parentFd, const std::string& name);
 // How a change treats the last component of its path: the file it names, following a
 // symbolic link (writing, attributes); the entry itself, a link as a link (delete,
 // rename); or a new name kept as written, its parent still found without case.

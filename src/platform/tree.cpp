@@ -126,6 +126,16 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
 
 bool DeleteTree(std::string_view windowsDir) { return DeleteTree(windowsDir, TreeDeletion{}); }
 
+bool RemoveTreeBelow(int parentFd, const std::string& name) {
+    struct stat st;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
+    const TreeDeletion none;
+    TreeRemoval removal(none, {});
+    TreeWalk walk(removal);
+    return walk.RunAt(parentFd, name, {}) && removal.Ok() && !walk.Ended();
+}
+
 // ---- EntryBelow ----------------------------------------------------------------------
 
 EntryBelow::~EntryBelow() {

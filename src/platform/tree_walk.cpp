@@ -146,6 +146,20 @@ bool TreeWalk::Run(WalkedDirectory top, std::string_view path) {
     return Walk(-1, fd, std::move(entry), std::string(path), {});
 }
 
+bool TreeWalk::RunAt(int parentFd, std::string_view hostName, std::string_view path) {
+    if (visitor_.Stop(path)) {
+        ended_ = true;
+        return true;
+    }
+    WalkEntry entry;
+    entry.IsDirectory = true;
+    entry.Host = hostName;
+    HostNameToProgram(hostName, entry.Name);
+    const int fd = ::openat(parentFd, entry.Host.c_str(), kOpenWalked);
+    if (fd < 0) return false;
+    return Walk(parentFd, fd, std::move(entry), std::string(path), {});
+}
+
 bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
     std::vector<Level> levels;
     const std::string parentPath(ParentOf(path, '\\'));
@@ -291,6 +305,18 @@ bool FolderWay::Start(std::string_view windowsTop) {
     top_ = windowsTop;
     topHost_ = *host;
     host_ = topHost_;
+    return true;
+}
+
+bool FolderWay::Start(int dirFd, std::string_view name) {
+    Close();
+    if (topFd_ >= 0) ::close(topFd_);
+    top_.clear();
+    topFd_ = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (topFd_ < 0) return false;
+    top_ = name;
+    topHost_.clear();
+    host_.clear();
     return true;
 }
 

@@ -104,6 +104,9 @@ public:
     // Walks below a folder already open (its descriptor is taken), named `path`; Left of the
     // top comes with a parent of descriptor -1.
     bool Run(WalkedDirectory top, std::string_view path);
+    // Walks the folder `hostName` of the open folder `parentFd` (never through a link there),
+    // named `path` for the visitor.
+    bool RunAt(int parentFd, std::string_view hostName, std::string_view path);
     // True when the walk ended before it was through (Stop, End, or a way that changed).
     bool Ended() const { return ended_; }
     // Everything the walk did not enter and every entry a visitor could not act on, in order.
@@ -133,6 +136,8 @@ public:
     // The top the way starts from, opened as the user reached it (a link on its way followed,
     // as a path follows it); false when it cannot be opened.
     bool Start(std::string_view windowsTop);
+    // The top as an open folder (its descriptor is duplicated), named `name` for Reach.
+    bool Start(int dirFd, std::string_view name);
     // The top it was started from; empty before.
     const std::string& Top() const { return top_; }
     // The folder `windowsFolder` (the top, or a folder below it, as the program writes it): its

@@ -13,6 +13,7 @@
 #include "platform/extraction_target.h"
 #include "platform_fixture.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::test {
 namespace {
@@ -79,6 +80,36 @@ TEST_F(ExtractionFolders, AFolderMovedUpIsNotWrittenThroughItsOldPath) {
     EXPECT_EQ(ReadHostFile(dir.path() / "out/d/first"), "1");
     EXPECT_FALSE(fs::exists(dir.path() / "out/d/second"));
     EXPECT_EQ(ReadHostFile(dir.path() / "out/stage/d/second"), "2");
+}
+
+// An archiver's tree 3,000 folders deep, a file in each, moved up into a folder that holds the
+// first folders of it already: it arrives whole, the folders that were there take its
+// contents, the folders made for it take its folders' modes, nothing stays staged, and 200
+// descriptors are enough.
+TEST_F(ExtractionFolders, AStagedTreeOfAnyDepthIsMovedUpWhole) {
+    test::MakeFolderChain(dir.path() / "out/stage", "n", 3000, "f");
+    test::MakeFolderChain(dir.path() / "out", "n", 10);
+    dir.write("out/n/n/kept", "kept");
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "/n";
+    fs::permissions(dir.path() / ("out/stage" + twenty), fs::perms(0750));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 200);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    bool moved = false;
+    {
+        platform::ExtractionTarget target(T("out"));
+        moved = target.MoveTreeUp("stage");
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(test::FilesInChain(dir.path() / "out", "n", "f"), 3000u);
+    EXPECT_EQ(ReadHostFile(dir.path() / "out/n/n/kept"), "kept");
+    EXPECT_EQ(fs::status(dir.path() / ("out" + twenty)).permissions(), fs::perms(0750));
+    EXPECT_FALSE(fs::exists(dir.path() / "out/stage"));
+    test::RemoveFolderChain(dir.path() / "out", "n");
 }
 
 // What lies at a member's place: a file or a link is replaced (the link's target untouched),

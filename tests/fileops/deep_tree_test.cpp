@@ -1,0 +1,191 @@
+// Trees as deep as the file system holds, on every road that goes below the selection: each
+// is done whole, as cp -a, mv and rm -r do it; a bind mount that leads back up is named, not
+// followed; and a tree that grows while it is walked ends the walk all the same, and the
+// progress window's Cancel stops it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dirwindows/dir_sizes.h"
+#include "fileops/delete_files.h"
+#include "fileops/operation_results.h"
+#include "fileops/start_operation.h"
+#include "shared/clock.h"
+#include "operation_fixture.h"
+#include "support/hang_guard.h"
+#include "support/mount_namespace.h"
+#include "support/temp_dir.h"
+
+namespace zarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDepth = 3000;
+// The bytes of the chain's files: each holds its depth as text.
+constexpr double kChainBytes = 9 * 1 + 90 * 2 + 900 * 3 + 2001 * 4;
+
+class DeepTreeTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        auto c = std::make_unique<ManualClock>(100);
+        clock = c.get();
+        app.Clock = std::move(c);
+    }
+    ManualClock* clock = nullptr;
+    // Whether the chain below a folder of the test's tree is whole: every folder there, each
+    // with its file.
+    bool Whole(const std::string& relative) const { return FilesInChain(tree.path() / relative, "n", "f") == kDepth; }
+    std::string Double(double d) const { return std::to_string(static_cast<int64_t>(d)); }
+};
+
+// A chain of 3,000 folders with a file in each, on every road: copied whole, moved whole,
+// deleted whole (each delete), and counted whole; nothing is named in the report.
+TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
+    struct Road {
+        const char* Name;
+        void (*Command)(App&);
+        bool Copies;   // the chain is at the target afterwards
+        bool Removes;  // and gone from the source
+    };
+    const Road roads[] = {
+        {"copy", &InternalCopy, true, false},
+        {"move to another drive", &InternalMove, true, true},
+        {"delete", &InternalDelete, false, true},
+        {"quick delete", &InternalDeleteQuick, false, true},
+        {"secure delete", &InternalDeleteSecure, false, true},
+        {"fast secure delete", &InternalDeleteSecureFast, false, true},
+        {"size count", &ByteCount, false, false},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.Name);
+        MakeFolderChain(tree.path() / "src/chain", "n", kDepth, "f");
+        ShowBoth();
+        Select({"chain"});
+        listed.clear();
+        requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};  // confirm, not empty
+        {
+            HangGuard guard;
+            const auto t0 = std::chrono::steady_clock::now();
+            road.Command(app);
+            fprintf(stderr, "TIMING %s %lld\n", road.Name, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        }
+        EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        if (road.Copies) {
+            EXPECT_TRUE(Whole("dst/chain"));
+        }
+        if (road.Removes) {
+            EXPECT_FALSE(fs::exists(tree.path() / "src/chain"));
+        } else {
+            EXPECT_TRUE(Whole("src/chain"));
+        }
+        if (road.Command == &ByteCount) {
+            const SideState& left = app.Sides[kLeftSide];
+            const auto row = std::find_if(left.DirEntries.begin(), left.DirEntries.end(),
+                                          [](const DirEntry& e) { return e.Name == "chain"; });
+            ASSERT_NE(row, left.DirEntries.end());
+            EXPECT_EQ(Double(row->Size), Double(kChainBytes));
+        }
+        for (const char* side : {"src/chain", "dst/chain"}) {
+            RemoveFolderChain(tree.path() / side, "n");
+            fs::remove_all(tree.path() / side);
+        }
+    }
+}
+
+// A bind mount of the selected folder inside itself: the count names the folder that leads
+// back up as a loop, and the copy and the delete take the rest of the tree, with no runaway.
+// The mount is made by a child in a mount namespace of its own.
+TEST_F(DeepTreeTest, ABindMountThatLeadsBackUpIsNamedAsALoop) {
+    tree.write("src/t/a/f", "f");
+    tree.mkdir("src/t/a/loop");
+    tree.write("src/t/g", "g");
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        ASSERT_EQ(::mount((tree.path() / "src/t").c_str(), (tree.path() / "src/t/a/loop").c_str(), nullptr, MS_BIND,
+                          nullptr),
+                  0)
+            << std::strerror(errno);
+        const std::string named = "S:\\t\\a\\loop: A folder the walk was already in";
+        for (void (*command)(App&) : {&InternalCopy, &InternalDelete}) {
+            ShowBoth();
+            Select({"t"});
+            listed.clear();
+            requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};
+            command(app);
+            const auto lines = Results();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(named); }))
+                << ::testing::PrintToString(listed);
+        }
+        // The copy holds the tree without the loop; the delete took what it could.
+        EXPECT_EQ(FileText(tree.path() / "dst/t/a/f"), "f");
+        EXPECT_EQ(FileText(tree.path() / "dst/t/g"), "g");
+        EXPECT_FALSE(fs::exists(tree.path() / "dst/t/a/loop/g"));
+        EXPECT_FALSE(fs::exists(tree.path() / "src/t/g"));
+        EXPECT_FALSE(fs::exists(tree.path() / "src/t/a/f"));
+        EXPECT_TRUE(fs::exists(tree.path() / "src/t/a/loop"));
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(*status, 0);
+}
+
+// A tree that a hook grows by 300 folders (a file in each) while it is counted, each below
+// where the walk stands, and a Cancel clicked in the progress window at an early, a middle and a late moment
+// of the copy: the walk ends, the copy stops there, what was copied is whole up to where it
+// stopped, and the source stays as it was with what was added.
+TEST_F(DeepTreeTest, TheProgressWindowsCancelStopsTheCopyOfATreeThatGrew) {
+    constexpr size_t kGrown = 300;
+    for (const size_t moment : {1u, 100u, 250u}) {
+        SCOPED_TRACE(moment);
+        tree.write("src/t/f", "data");
+        std::string grown = (tree.path() / "src/t").string();
+        size_t chain = 0;
+        size_t events = 0;
+        bool cancelled = false;
+        ws.AnswerMessageBoxes(ui::mb::Yes);  // "cancel the operation ?": yes
+        ws.OnDoEvents([&] {
+            if (app.RunningOperation == nullptr) {
+                if (chain == kGrown) return;
+                grown += "/n";
+                ASSERT_EQ(::mkdir(grown.c_str(), 0777), 0) << std::strerror(errno);
+                std::ofstream(grown + "/f") << "f";
+                ++chain;
+                return;
+            }
+            clock->Advance(1);  // every entry shows its progress
+            ++events;
+            if (cancelled || events < moment) return;
+            cancelled = true;
+            progress->Form().CommandCopyCancel.Click();
+        });
+        ShowBoth();
+        Select({"t"});
+        {
+            HangGuard guard;
+            InternalCopy(app);
+        }
+        ws.OnDoEvents(nullptr);
+        EXPECT_EQ(chain, kGrown);
+        EXPECT_TRUE(cancelled) << events;
+        const size_t copied = FolderChainDepth(tree.path() / "dst/t", "n");
+        EXPECT_LT(copied, kGrown);
+        EXPECT_EQ(FolderChainDepth(tree.path() / "src/t", "n"), kGrown);
+        EXPECT_EQ(FileText(tree.path() / "src/t/f"), "data");
+        fs::remove_all(tree.path() / "src/t");
+        fs::remove_all(tree.path() / "dst/t");
+    }
+}
+
+}  // namespace
+}  // namespace zarvik::test
