@@ -23,6 +23,7 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
 #include "shared/debuglog.h"
 #include "shared/fileinfo.h"
@@ -150,27 +151,44 @@ void LeaveOutBelow(std::span<CopyListEntry> entries, int32_t i) {
     }
 }
 
-// The listed file read again through its folder, reached from its anchor (each folder from
-// its parent's descriptor, never through a link; `folder` holds it for the next files there),
-// and copied over its target from what was opened there: a file by its bytes, a link as a
-// link. 0 when it is copied or the copy failed (`failed`, errno telling why); else the state
-// that names it: gone, its way no longer there as listed, or another kind than the list saw
-// (a file now a link, a folder or a pipe), which is never followed.
-int16_t CopyListedFile(std::string_view anchor, const CopyListEntry& entry, platform::HeldDirectory& folder, bool& failed) {
-    const std::string& path = entry.Source;
+// The folders of the copy's sources and targets, each held for the next files there, and the
+// ways down to them: the folders one shares with the last are not opened again, so a tree of
+// any depth costs a few calls per folder.
+struct CopyPlaces {
+    platform::EntryBelow::Way Listed;  // to the folders whose kind is looked at again
+    platform::FolderWay SourceWay;
+    platform::FolderWay TargetWay;
+    platform::FolderWay MadeWay;  // to the folders the targets are made in
+    platform::HeldDirectory Source;
+    platform::HeldDirectory Target;
+};
+
+std::string_view FolderOf(std::string_view path, std::string_view anchor) {
     const size_t slash = path.rfind('\\');
-    std::string_view directory = std::string_view(path).substr(0, slash == std::string::npos ? 0 : slash);
-    if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
+    std::string_view folder = path.substr(0, slash == std::string_view::npos ? 0 : slash);
+    return folder.size() < anchor.size() ? anchor : folder;  // the anchor is a root ("C:\\")
+}
+
+// The listed file read again through its folder, reached from its anchor (each folder from
+// its parent's descriptor, never through a link), and copied over its target, in its folder
+// reached the same way from the target's anchor, from what was opened there: a file by its
+// bytes, a link as a link. 0 when it is copied or the copy failed (`failed`, errno telling
+// why); else the state that names it: gone, its way no longer there as listed, or another
+// kind than the list saw (a file now a link, a folder or a pipe), which is never followed.
+int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, const CopyListEntry& entry,
+                       CopyPlaces& places, bool& failed) {
+    const std::string_view directory = FolderOf(entry.Source, anchor);
+    platform::HeldDirectory& folder = places.Source;
     if (!folder.IsOpen() || folder.Path() != directory || folder.Base() != anchor) {
         errno = 0;
         // An entry below no anchor (none is, where the list comes from a selection) goes by
         // its folder's path.
-        if (!(anchor.empty() ? folder.Open(directory, false) : folder.OpenBelow(anchor, directory))) {
+        if (!(anchor.empty() ? folder.Open(directory, false) : folder.OpenBelow(anchor, directory, places.SourceWay))) {
             folder.Close();
             return WayNotTaken(errno);
         }
     }
-    const std::string_view name = std::string_view(path).substr(slash + 1);
+    const std::string_view name = std::string_view(entry.Source).substr(entry.Source.rfind('\\') + 1);
     platform::File file;
     platform::SourceFacts facts;
     if (!folder.OpenRegular(name, file, facts)) facts = folder.Look(name);
@@ -180,17 +198,23 @@ int16_t CopyListedFile(std::string_view anchor, const CopyListEntry& entry, plat
                            : facts.Special                                           ? FoundKind::Special
                                                                                      : FoundKind::File;
     if (!KindAsListed(entry, kind)) return kStateChangedKind;
+    // A device, a pipe or a socket holds no bytes to copy.
+    failed = true;
+    errno = EINVAL;
+    if (kind == FoundKind::Special) return 0;
+    const std::string_view into = FolderOf(entry.Target, targetAnchor);
+    platform::HeldDirectory& target = places.Target;
+    if ((!target.IsOpen() || target.Path() != into) &&
+        !(!targetAnchor.empty() && target.OpenThrough(targetAnchor, into, places.TargetWay)) && !target.Open(into, true))
+        return 0;
+    const std::string_view targetName = std::string_view(entry.Target).substr(entry.Target.rfind('\\') + 1);
     if (kind == FoundKind::Link) {
-        failed = !folder.CopyLinkReplacing(name, entry.Target);
-    } else if (kind == FoundKind::File) {
+        failed = !folder.CopyLinkReplacing(name, target, targetName);
+    } else {
         // A regular file the name alone did not find (another case, or a short name) is
         // opened as the path finds it, never through a link at its end.
         failed = !(file.IsOpen() || file.OpenIn(folder, name, platform::File::Mode::Read)) ||
-                 !file.CopyReplacing(entry.Target);
-    } else {
-        // A device, a pipe or a socket holds no bytes to copy.
-        errno = EINVAL;
-        failed = true;
+                 !file.CopyReplacing(target, targetName);
     }
     return 0;
 }
@@ -311,28 +335,31 @@ void InternalCopyWithSystemcommand(App& app) {
     const std::span<CopyListEntry> listed = ListedEntries(app.CopyList, app.CopyListLast);
     LeaveOutCopiesIntoThemselves(app, listed);
     const Anchors anchors(listed);
+    const Anchors targetAnchors(listed, Anchors::Side::Target);
     NoteSelectedKinds(listed, anchors);
-    platform::HeldDirectory folder;  // the last file's folder, held for the next files there
+    CopyPlaces places;
     for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
         CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
         bool failed = false;
         if (entry.Size == kLeftOutSize) {
-            // A folder the list could not look into (or left out for lying deeper than any
-            // walk goes) is named; one refused as a copy into itself was named already.
+            // A folder the list could not look into (or a loop it did not enter) is named; one
+            // refused as a copy into itself was named already.
             if (entry.State == 0 || entry.State == kStateSkipped) continue;
         } else if (entry.Size == kDirectorySize) {
             // A folder that is no longer one is named, and nothing below it is read: its
             // entries are left out with it.
-            entry.State = ListedEntryStands(anchors.Of(i), entry);
+            entry.State = ListedEntryStands(anchors.Of(i), entry, &places.Listed);
             if (entry.State == 0) {
-                requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
+                const std::string_view top = targetAnchors.Of(i);
+                if (top.empty() || !platform::MakeDirectoryThrough(places.MadeWay, top, entry.Target))
+                    requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
                 continue;
             }
             LeaveOutBelow(listed, i);
         } else {
             app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
             if (app.Windows != nullptr) app.Windows->DoEvents();
-            entry.State = CopyListedFile(anchors.Of(i), entry, folder, failed);
+            entry.State = CopyListedFile(anchors.Of(i), targetAnchors.Of(i), entry, places, failed);
             if (entry.State == 0 && !failed) continue;
         }
         if (MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source) + "\r",

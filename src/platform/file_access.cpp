@@ -700,7 +700,7 @@ namespace {
 
 // The entry at `host` is still the one `st` describes (device and inode), not a link or
 // anything else put in its place since.
-bool StillThere(const std::string& host, const struct stat& st) {
+bool PathLeadsTo(const std::string& host, const struct stat& st) {
     struct stat now;
     return ::lstat(LongPath(host).c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
 }
@@ -730,7 +730,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         if (!CopyHostLink(src, dst)) return errno == EINVAL ? ChangedKind(walk, errno) : false;
     }
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        const bool same = StillThere(src, st);
+        const bool same = PathLeadsTo(src, st);
         if (!same || ::unlink(LongPath(src).c_str()) != 0) {
             const int error = errno;
             ::unlink(LongPath(dst).c_str());
@@ -775,7 +775,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     }
     // The folder was swapped for a link or anything else while it was copied: what stands in
     // its place now is no part of the move, and the folder itself is elsewhere.
-    if (error == 0 && !StillThere(src, found)) {
+    if (error == 0 && !PathLeadsTo(src, found)) {
         walk.ChangedKind = true;
         error = ENOTDIR;
     }
@@ -935,14 +935,23 @@ bool HeldDirectory::CopyLink(std::string_view name, std::string_view to) const {
 
 namespace {
 
-// Makes `host` anew through `make`, which writes what is to stand there at the host path it is
-// given: a name of its own beside `host`, renamed over it once it is whole, so that a failed
-// copy leaves what stood at `host` as it was. `make` takes a free name that mkstemp reserved
-// as an empty file, open as the descriptor it is given.
+// Makes the entry `leaf` of the directory `dirFd` anew through `make`, which writes what is to
+// stand there at the name it is given: a name of its own beside `leaf`, renamed over it once it
+// is whole, so that a failed copy leaves what stood at `leaf` as it was. `make` takes a free
+// name reserved as an empty file, open as the descriptor it is given.
 template <class Make>
-bool ReplaceThrough(const std::string& host, Make make) {
-    std::string temp = host + ".zarvik-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+bool ReplaceThrough(int dirFd, const std::string& leaf, Make make) {
+    static std::atomic<uint64_t> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        const uint64_t n = (static_cast<uint64_t>(::getpid()) << 20) ^ counter.fetch_add(1) ^ (reinterpret_cast<uintptr_t>(&temp) >> 4);
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".zarvik-%06llx", static_cast<unsigned long long>(n & 0xFFFFFF));
+        temp = leaf + suffix;
+        fd = ::openat(dirFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool ok = make(fd, temp);
     int error = ok ? 0 : (errno != 0 ? errno : EIO);
@@ -950,19 +959,19 @@ bool ReplaceThrough(const std::string& host, Make make) {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+    if (ok && ::renameat(dirFd, temp.c_str(), dirFd, leaf.c_str()) == 0) return true;
     if (ok) error = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(dirFd, temp.c_str(), 0);
     errno = error;
     return false;
 }
 
 }  // namespace
 
-bool HeldDirectory::CopyLinkReplacing(std::string_view name, std::string_view to) const {
+bool HeldDirectory::CopyLinkReplacing(std::string_view name, const HeldDirectory& into, std::string_view toName) const {
     auto leaf = HostLeaf(name);
-    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
-    if (!leaf || !dst) {
+    const auto dst = into.HostLeaf(toName);
+    if (!leaf || !dst || into.fd_ < 0) {
         errno = ENOENT;
         return false;
     }
@@ -971,30 +980,50 @@ bool HeldDirectory::CopyLinkReplacing(std::string_view name, std::string_view to
         if (auto other = Respelled(name)) leaf = std::move(other);
     }
     // The reserved name is taken by the link: the empty file goes first.
-    return ReplaceThrough(*dst, [&](int, const std::string& temp) {
-        return ::unlink(LongPath(temp).c_str()) == 0 && CopyHostLinkAt(fd_, leaf->c_str(), temp);
+    return ReplaceThrough(into.fd_, *dst, [&](int, const std::string& temp) {
+        return ::unlinkat(into.fd_, temp.c_str(), 0) == 0 && CopyHostLinkInto(fd_, leaf->c_str(), into.fd_, temp.c_str());
     });
 }
 
-bool File::CopyReplacing(std::string_view to) const {
+bool File::CopyReplacing(const HeldDirectory& into, std::string_view name) const {
     struct stat st;
-    const auto dst = ToHostPathForChange(to, Leaf::AsWritten);
-    if (!dst) {
+    const auto dst = into.HostLeaf(name);
+    if (!dst || into.fd_ < 0) {
         errno = ENOENT;
         return false;
     }
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
-    // The file itself under another name (or the same in another case, as a read finds it):
+    // The file itself under another name (or the same in another case, as a path finds it):
     // writing it anew would put nothing in its place.
     struct stat there;
-    const auto found = ToHostPath(to);
-    if (found && ::stat(LongPath(*found).c_str(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
+    auto found = *dst;
+    if (::fstatat(into.fd_, found.c_str(), &there, 0) != 0) {
+        if (auto other = SpellingIn(into.fd_, into.host_, name)) found = std::move(*other);
+    }
+    if (::fstatat(into.fd_, found.c_str(), &there, 0) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
         errno = EINVAL;
         return false;
     }
-    return ReplaceThrough(*dst, [&](int out, const std::string&) {
+    return ReplaceThrough(into.fd_, *dst, [&](int out, const std::string&) {
         return CopyHostData(fd_, out, st) && ::fchmod(out, st.st_mode & 07777) == 0;
     });
+}
+
+bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir) {
+    if (way.Top() != top && !way.Start(top)) return false;
+    const size_t slash = windowsDir.rfind('\\');
+    if (slash == std::string_view::npos || windowsDir.size() <= top.size()) return false;
+    std::string_view parent = windowsDir.substr(0, slash);
+    if (parent.size() < top.size()) parent = top;  // the top is a root ("C:\\")
+    const int fd = way.Reach(parent);
+    if (fd < 0) return false;
+    const std::string leaf = ProgramNameToHost(windowsDir.substr(slash + 1));
+    if (::mkdirat(fd, leaf.c_str(), 0777) == 0) {
+        NoteCreatedIn(fd, way.Host(), leaf);
+        return true;
+    }
+    struct stat st;
+    return errno == EEXIST && ::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::string> HeldDirectory::Respelled(std::string_view name) const {

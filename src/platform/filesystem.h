@@ -347,9 +347,9 @@ public:
     // Makes a symbolic link at `to` (which must not exist) that reads as the link `name`
     // here, with the link's own times: what it names is not read.
     bool CopyLink(std::string_view name, std::string_view to) const;
-    // CopyLink over what stands at `to` (anything but a directory), as File::CopyReplacing
-    // replaces it.
-    bool CopyLinkReplacing(std::string_view name, std::string_view to) const;
+    // CopyLink to `toName` in the directory `into` over what stands there (anything but a
+    // directory), as File::CopyReplacing replaces it.
+    bool CopyLinkReplacing(std::string_view name, const HeldDirectory& into, std::string_view toName) const;
     // True when no entry here has `name` without case, so that a file made under it is new.
     bool NameIsFree(std::string_view name) const;
     // Takes the directory as one this program made and left as `made`, whose further entries
@@ -401,6 +401,11 @@ bool IsWithin(std::string_view dir, std::string_view path);
 // descriptors and never through a link, each folder once (a bind mount can show one in two
 // places, or lead back up).
 bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wanted);
+// Makes the folder `windowsDir` (below `top`) unless a folder stands there already, in its
+// parent reached through `way` (started at `top`, or started there now) from the folders it
+// shares with the way's last folder, never through a link. False where the parent cannot be
+// reached so or the folder cannot be made.
+bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir);
 // CopyPermissions and, with `times`, the access and write times of the folder `from` (at or
 // below `fromTop`) given to the folder `to` (at or below `toTop`), each reached through its way
 // from the folders it shares with the way's last folder and never through a link. False,
@@ -472,12 +477,12 @@ public:
     void ReadsThrough() const;
     bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
     std::optional<uint32_t> Attributes(std::string_view name) const;
-    // A plain file copy of this file, open for reading, over `to`, whatever file stood there:
-    // its bytes (holes kept) and permission bits go under a name of their own beside `to`,
-    // which is then renamed over it, so that a failed copy leaves the old target as it was.
-    // The file is read from where it was opened (its folder's descriptor), whatever its path
-    // leads to now. False, errno EINVAL, where `to` is this very file.
-    bool CopyReplacing(std::string_view to) const;
+    // A plain file copy of this file, open for reading, to `name` in the directory `into`,
+    // whatever file stood there: its bytes (holes kept) and permission bits go under a name of
+    // their own beside it, which is then renamed over it, so that a failed copy leaves the old
+    // target as it was. The file is read from where it was opened (its folder's descriptor),
+    // whatever its path leads to now. False, errno EINVAL, where the target is this very file.
+    bool CopyReplacing(const HeldDirectory& into, std::string_view name) const;
 
 private:
     friend class EntryBelow;

@@ -19,6 +19,7 @@
 #include "dirwindows/dir_sizes.h"
 #include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
+#include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "shared/clock.h"
 #include "operation_fixture.h"
@@ -61,6 +62,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
     };
     const Road roads[] = {
         {"copy", &InternalCopy, true, false},
+        {"copy with the system command", &InternalCopyWithSystemcommand, true, false},
         {"move to another drive", &InternalMove, true, true},
         {"delete", &InternalDelete, false, true},
         {"quick delete", &InternalDeleteQuick, false, true},

@@ -27,7 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using WalkTest = CommandTest;
+class WalkTest : public CommandTest {
+protected:
+    // In a mount namespace of the test's own: a tmpfs of `size` on t/dst, one drive letter S:
+    // over t and both, the rows of `left` selected and S:\dst on the other side.
+    void OnTwoFileSystems(const fs::path& t, const char* size, const std::string& left,
+                          std::initializer_list<std::string> rows) {
+        ASSERT_EQ(::mount("tmpfs", (t / "dst").c_str(), "tmpfs", 0, size), 0) << std::strerror(errno);
+        platform::SetDriveMap("C=/;S=" + t.string());
+        ShowBoth(left, "S:\\dst");
+        Select(rows);
+    }
+};
 
 // A folder moved or copied into itself: into a bind mount of its own subfolder (on one drive
 // the rename fails there and the move would copy; to another drive letter the copy runs in
@@ -220,10 +231,7 @@ TEST_F(WalkTest, AMoveAcrossFileSystemsTakesATreeThatGrowsAsItWasRead) {
         tree.mkdir("t/dst");
         const auto status = InOwnMountNamespace([&] {
             HangGuard guard;
-            ASSERT_EQ(::mount("tmpfs", (t / "dst").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
-            platform::SetDriveMap("C=/;S=" + t.string());
-            ShowBoth("S:\\", "S:\\dst");
-            Select({"src"});
+            OnTwoFileSystems(t, "size=4m", "S:\\", {"src"});
             std::string grown = (t / "src/sub").string();
             size_t chain = 0;
             ws.OnDoEvents([&] {
@@ -256,6 +264,27 @@ TEST_F(WalkTest, AMoveAcrossFileSystemsTakesATreeThatGrowsAsItWasRead) {
         if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
         EXPECT_EQ(*status, 0);
     }
+}
+
+// A chain 3,000 folders deep, a file in each, moved on one drive letter that spans two file
+// systems: copied whole as the walk reads it and removed from the source, nothing named.
+TEST_F(WalkTest, AMoveAcrossFileSystemsMovesAChainThreeThousandDeepWhole) {
+    constexpr size_t kChainDepth = 3000;
+    const fs::path t = tree.path() / "t";
+    MakeFolderChain(t / "src/chain", "n", kChainDepth, "f");
+    tree.mkdir("t/dst");
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        OnTwoFileSystems(t, "size=64m", "S:\\src", {"chain"});
+        InternalMove(app);
+        EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        EXPECT_FALSE(fs::exists(t / "src/chain"));
+        EXPECT_EQ(FilesInChain(t / "dst/chain", "n", "f"), kChainDepth);
+        RemoveFolderChain(t / "dst/chain", "n");
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
+    if (fs::exists(t / "src/chain")) RemoveFolderChain(t / "src/chain", "n");
 }
 
 // With short names on, the selected rows are named by their short names: these find their
