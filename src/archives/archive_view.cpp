@@ -58,15 +58,31 @@ int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName) {
     return 0;
 }
 
-void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder) {
+bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
+    if (folder.empty()) return true;
+    const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    for (int32_t i = 0; i <= end; ++i) {
+        const std::string& name = entries[static_cast<size_t>(i)].Name;
+        if (name.size() > folder.size() && name.starts_with(folder)) return true;
+    }
+    return false;
+}
+
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
     std::unordered_set<std::string_view> folders;
     const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    // Members whose names differ only in case are apart, as on the host: "Dir/" and "DIR/"
+    // are two rows, and each shows its own members. A folder no member names as written
+    // ("DOCS/" typed for "docs/") is found without case, as a path on the host is.
+    const bool asStored = FolderAsStored(entries, end, folder);
+    const std::string upperFolder = asStored ? std::string() : UpperCase(folder);
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = entries[static_cast<size_t>(i)];
         e.ShownLength = 0;
         e.ShownAsFolder = false;
-        if (!e.UpperName.starts_with(upperFolder) || e.UpperName.size() == upperFolder.size()) continue;
-        const std::string_view rest = std::string_view(e.UpperName).substr(upperFolder.size());
+        const std::string& name = asStored ? e.Name : e.UpperName;
+        if (!name.starts_with(asStored ? folder : upperFolder) || name.size() == folder.size()) continue;
+        const std::string_view rest = std::string_view(name).substr(folder.size());
         const size_t slash = rest.find('/');
         // No folder part (or an empty one, as in an absolute name): a row of its own.
         if (slash == std::string_view::npos || slash == 0) {
@@ -133,15 +149,14 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     // No folder shows more rows than the table has members: room for them all, made as
     // they are filled, so that a folder of many is not moved as it grows.
     StartListingRead(app, std::max(kFirstRows, v.ArchiveLast + 2), true);
-    const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
-    GetNameFromArchivePath(table, v.ArchiveLast, upperFolder);
+    GetNameFromArchivePath(table, v.ArchiveLast, folder);
     int32_t next = 1;
     const int32_t end = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (e.ShownLength <= 0) continue;
-        const std::string_view name = std::string_view(e.Name).substr(upperFolder.size(), static_cast<size_t>(e.ShownLength));
+        const std::string_view name = std::string_view(e.Name).substr(folder.size(), static_cast<size_t>(e.ShownLength));
         if (image) e.IsDir = e.Name.ends_with('/') ? kTrue : kFalse;
         const bool folderRow = e.ShownAsFolder || e.IsDir != 0;
         AddArchiveRow(app, next, name, folderRow ? kTrue : kFalse, Int64ToDouble(e.SizeLow, e.SizeHigh),

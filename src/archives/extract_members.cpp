@@ -117,14 +117,21 @@ std::vector<companion::ArchiverDllItem> SelectedItems(const App& app, const std:
 size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std::string>* paths) {
     const auto a = static_cast<size_t>(app.ActiveSide);
     const ArchiveListing& v = app.ArchiveListings[a];
-    std::string shown = UpperCase(v.ArchivePath);
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
+    const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    std::string shown = v.ArchivePath;
     if (!shown.empty() && !shown.ends_with('/')) shown += '/';
+    // As the listing shows them: names that differ only in case are rows of their own, each
+    // holding its own members; only a folder no member names as written is found without case.
+    const bool asStored = FolderAsStored(table, last, shown);
+    if (!asStored) shown = UpperCase(shown);
+    const auto key = [asStored](const std::string& name) { return asStored ? name : UpperCase(name); };
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the upper-cased name: a folder
-    for (const SelectedRow& row : SelectedRows(app)) rows.emplace(UpperCase(row.Name), row.IsDir);
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the name as matched: a folder
+    for (const SelectedRow& row : SelectedRows(app)) rows.emplace(key(row.Name), row.IsDir);
     // Every row of the folder chosen, as most often: every member below it is, and no row
     // needs to be looked up.
     const SideState& s = app.Sides[a];
@@ -133,14 +140,13 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
         shownRows += s.DirEntries[static_cast<size_t>(i)].Name != ".." ? 1 : 0;
     const bool wholeFolder = static_cast<size_t>(shownRows) == rows.size();
     const std::string prefix = ForwardSlashes(folder);
-    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
-    const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     size_t count = 0;
     for (int32_t i = 0; i <= last; ++i) {
         const ArchiveEntry& e = table[static_cast<size_t>(i)];
-        if (e.UpperName.size() <= shown.size() || !e.UpperName.starts_with(shown)) continue;
+        const std::string& name = asStored ? e.Name : e.UpperName;
+        if (name.size() <= shown.size() || !name.starts_with(shown)) continue;
         if (!wholeFolder) {
-            const std::string_view rest = std::string_view(e.UpperName).substr(shown.size());
+            const std::string_view rest = std::string_view(name).substr(shown.size());
             const size_t slash = rest.find('/');
             const auto row = rows.find(rest.substr(0, slash));
             // A file's row holds nothing below it.
