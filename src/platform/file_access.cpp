@@ -302,8 +302,8 @@ bool CreateDirectory(std::string_view windowsPath) {
     return true;
 }
 
-bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made) {
-    const auto host = ToHostPathForChange(windowsPath);
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten) {
+    const auto host = ToHostPathForChange(windowsPath, asWritten ? Leaf::AsWritten : Leaf::Follow);
     if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
     // Its parent's kept names take it; of its own none are kept: whoever holds it as made
     // knows them.
