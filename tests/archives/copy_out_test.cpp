@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/process.h"
 #include "shared/form_multi.h"
 #include "shared/language.h"
+#include "support/extracted_tree.h"
 #include "support/fake_ports.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -192,6 +194,83 @@ TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) 
     for (const std::string& line : view.OutputList) {
         EXPECT_EQ(line.find("Sourcefile not found"), std::string::npos) << line;
         EXPECT_EQ(line.find("T:\\temp"), std::string::npos) << line;
+    }
+}
+
+// An archive made on this system holding Dir/a.txt beside DIR/b.txt and Readme.txt beside
+// README.TXT lists four rows, each folder showing its own member, and every member comes out
+// under its own name, whether the rows are extracted straight into the destination or copied
+// there through the temporary folder, by the program's own TAR reader, the archive library
+// (ZIP, packed TAR) or the 7z program; a folder row chosen alone brings its own member only.
+// Nothing is asked or reported, as nothing is left out.
+TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
+    const std::map<std::string, std::string> members = {
+        {"Dir/a.txt", "a"}, {"DIR/b.txt", "b"}, {"Readme.txt", "mixed"}, {"README.TXT", "upper"}};
+    for (const auto& [name, data] : members) dir.write("data/case/" + name, data);
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const struct {
+        const char* Program;
+        const char* Command;
+        const char* Archive;
+    } archives[] = {{"zip", "zip -qr ../case.zip Dir DIR Readme.txt README.TXT", "case.zip"},
+                    {"tar", "tar cf ../case.tar Dir DIR Readme.txt README.TXT", "case.tar"},
+                    {"tar", "tar czf ../case.tar.gz Dir DIR Readme.txt README.TXT", "case.tar.gz"},
+                    {"7z", "7z a -bd ../case.7z Dir DIR Readme.txt README.TXT", "case.7z"}};
+    const std::vector<std::string> allRows = {"DIR", "Dir", "README.TXT", "Readme.txt"};
+    for (const auto& a : archives) {
+        if (!platform::FindProgram(a.Program) ||
+            !test::Shell("cd '" + dir.str() + "/data/case' && " + a.Command + " >/dev/null 2>&1")) {
+            std::cout << a.Program << " is not installed: " << a.Archive << " not tried\n";
+            continue;
+        }
+        const std::string archive = a.Archive;
+        for (const std::string folder : {"", "Dir", "DIR"}) {
+            test::ReadBothSides(app, "T:\\data", "T:\\dst");
+            std::string file = archive;
+            app.Archives->ReadArchive(file);
+            SetArchiveFile(app, 0, "T:\\data\\" + archive);
+            SetArchivePath(app, 0, folder);
+            app.Archives->DisplayArchiveInWindow(folder);
+            std::vector<std::string> rows;
+            for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) rows.push_back(app.Sides[0].DirEntries[static_cast<size_t>(i)].Name);
+            std::sort(rows.begin(), rows.end());
+            const std::vector<std::string> expected =
+                folder.empty() ? allRows : std::vector<std::string>{folder == "Dir" ? "a.txt" : "b.txt"};
+            EXPECT_EQ(rows, expected) << archive << " at \"" << folder << "\"";
+        }
+        const struct {
+            int16_t Direct;
+            std::vector<std::string> Rows;
+        } runs[] = {{0, allRows}, {1, allRows}, {0, {"Dir"}}};
+        for (const auto& run : runs) {
+            SCOPED_TRACE(testing::Message() << archive << (run.Direct != 0 ? ", straight into the destination" : "")
+                                            << ", rows " << testing::PrintToString(run.Rows));
+            app.Opt.DirectExtract = run.Direct;
+            fs::remove_all(dir.path() / "dst");
+            dir.mkdir("dst");
+            said.clear();
+            questions.clear();
+            view.OutputList.clear();
+            CopyOut(archive, "", run.Rows);
+            std::map<std::string, std::string> written;
+            for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
+                if (node.Kind == 'f') written[name] = node.Data;
+            std::map<std::string, std::string> chosen;
+            for (const auto& [name, data] : members)
+                if (std::find(run.Rows.begin(), run.Rows.end(), name.substr(0, name.find('/'))) != run.Rows.end())
+                    chosen[name] = data;
+            EXPECT_EQ(written, chosen);
+            EXPECT_TRUE(said.empty()) << said.front();
+            EXPECT_TRUE(questions.empty()) << questions.front();
+            // The statistics line of the copy, and no entry that failed.
+            EXPECT_LE(view.OutputList.size(), 1u) << view.OutputList.back();
+        }
     }
 }
 
