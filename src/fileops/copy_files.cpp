@@ -242,8 +242,12 @@ private:
         targetWasThere_ = false;
         const bool withParents = WithParents();
         platform::DirectoryStamp stamp;
-        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\")
-                                      : platform::CreateDirectory(path, stamp, asWritten_);
+        // One of two names that differ only in case is made as written, its parents as ever:
+        // the other one's folder, which the path would find, is not this one.
+        const bool made = withParents && !asWritten_
+                              ? requesters::MakeSureDirectoryPathExists(path + "\\")
+                              : (!withParents || requesters::MakeSureDirectoryPathExists(path)) &&
+                                    platform::CreateDirectory(path, stamp, asWritten_);
         if (made) {
             // Made with its parents, it may have been there already.
             Made(i, withParents ? std::nullopt : std::optional(stamp));

@@ -201,7 +201,8 @@ TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) 
 // README.TXT lists four rows, each folder showing its own member, and every member comes out
 // under its own name, whether the rows are extracted straight into the destination or copied
 // there through the temporary folder, by the program's own TAR reader, the archive library
-// (ZIP, packed TAR) or the 7z program; a folder row chosen alone brings its own member only.
+// (ZIP, packed TAR) or the 7z program, or copied out of a Joliet disc image; a folder row
+// chosen alone brings its own member only.
 // Nothing is asked or reported, as nothing is left out.
 TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
     const std::map<std::string, std::string> members = {
@@ -218,10 +219,12 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
         const char* Program;
         const char* Command;
         const char* Archive;
+        bool Image = false;  // a disc image: copied out of the image itself, its folders shown one at a time
     } archives[] = {{"zip", "zip -qr ../case.zip Dir DIR Readme.txt README.TXT", "case.zip"},
                     {"tar", "tar cf ../case.tar Dir DIR Readme.txt README.TXT", "case.tar"},
                     {"tar", "tar czf ../case.tar.gz Dir DIR Readme.txt README.TXT", "case.tar.gz"},
-                    {"7z", "7z a -bd ../case.7z Dir DIR Readme.txt README.TXT", "case.7z"}};
+                    {"7z", "7z a -bd ../case.7z Dir DIR Readme.txt README.TXT", "case.7z"},
+                    {"genisoimage", "genisoimage -quiet -J -o ../case.iso .", "case.iso", true}};
     const std::vector<std::string> allRows = {"DIR", "Dir", "README.TXT", "Readme.txt"};
     for (const auto& a : archives) {
         if (!platform::FindProgram(a.Program) ||
@@ -231,6 +234,7 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
         }
         const std::string archive = a.Archive;
         for (const std::string folder : {"", "Dir", "DIR"}) {
+            if (a.Image && !folder.empty()) continue;
             test::ReadBothSides(app, "T:\\data", "T:\\dst");
             std::string file = archive;
             app.Archives->ReadArchive(file);
@@ -249,6 +253,7 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
             std::vector<std::string> Rows;
         } runs[] = {{0, allRows}, {1, allRows}, {0, {"Dir"}}};
         for (const auto& run : runs) {
+            if (a.Image && run.Direct != 0) continue;
             SCOPED_TRACE(testing::Message() << archive << (run.Direct != 0 ? ", straight into the destination" : "")
                                             << ", rows " << testing::PrintToString(run.Rows));
             app.Opt.DirectExtract = run.Direct;
