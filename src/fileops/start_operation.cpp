@@ -88,6 +88,8 @@ OperationOutcome OutcomeOf(FileOperation& op) {
     outcome.ErrorCount = op.ErrorCount;
     outcome.Answers = op.Answers;
     outcome.Statistics = std::move(op.Statistics);
+    outcome.ExtractedMembersFolder = op.ExtractedMembersFolder;
+    outcome.ExtractedMembersShownAs = op.ExtractedMembersShownAs;
     return outcome;
 }
 
@@ -98,7 +100,7 @@ void ReportModelessEnd(App& app, const FileOperation& op) {
     for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
         const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
         if (entry.State == 0) continue;
-        failed += entry.Source + "\r";
+        failed += SourceAsShown(op, entry.Source) + "\r";
         ++listed;
     }
     if (listed > 0) MessageBox(app, "Errors:\r" + failed);
@@ -342,13 +344,17 @@ void PrepareOperation(const App& app, FileOperation& op) {
     op.BatchMode = app.BatchMode;
 }
 
-std::string SourceAsShown(const FileOperation& op, const std::string& source) {
-    std::string folder = op.ExtractedMembersFolder;
-    if (folder.empty()) return source;
+std::string SourceAsShown(std::string_view extracted, std::string_view shownAs, const std::string& source) {
+    if (extracted.empty()) return source;
+    std::string folder(extracted);
     if (!folder.ends_with('\\')) folder += '\\';
     if (source.size() <= folder.size() || !EqualsNoCase(std::string_view(source).substr(0, folder.size()), folder))
         return source;
-    return JoinPath(op.ExtractedMembersShownAs, std::string_view(source).substr(folder.size()));
+    return JoinPath(shownAs, std::string_view(source).substr(folder.size()));
+}
+
+std::string SourceAsShown(const FileOperation& op, const std::string& source) {
+    return SourceAsShown(op.ExtractedMembersFolder, op.ExtractedMembersShownAs, source);
 }
 
 OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation) {

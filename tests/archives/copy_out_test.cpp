@@ -279,5 +279,27 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
     }
 }
 
+// A member copied out through the temporary folder that cannot be written (a folder of its name
+// stands in the destination) is named in the operation's results by its place in the archive,
+// never by the temporary folder's path it was copied from.
+TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
+    dir.write("data/pack.tar", test::UstarArchive({{"docs/Readme.txt", "mixed"}, {"docs/other.txt", "other"}}));
+    dir.mkdir("dst/Readme.txt");
+    app.Opt.DirectExtract = 0;
+    std::vector<std::string> said;
+    // "A directory of the target's name exists ... cancel?" No; the results are looked at.
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return r.Prompt.find("items !") != std::string::npos ? ui::mb::OK : ui::mb::No;
+    });
+    CopyOut("pack.tar", "docs", {"Readme.txt", "other.txt"});
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/other.txt"), "other");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "dst/Readme.txt"));
+    std::string listed;
+    for (const std::string& line : view.OutputList) listed += line + "\n";
+    EXPECT_NE(listed.find("\nT:\\data\\pack.tar\\docs\\Readme.txt"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
+}
+
 }  // namespace
 }  // namespace zarvik
