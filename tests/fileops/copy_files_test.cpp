@@ -947,10 +947,12 @@ TEST_F(CommandTest, ACopyOfLinksCountsTheLinksOwnBytes) {
 }
 
 // A folder holding Dir and DIR, a.txt and A.TXT shows four rows, and each of them, or all four
-// at once, is copied, moved or deleted as itself: nothing of one reaches, replaces or takes
-// the other along, nothing is asked but the deletion's confirmation, and nothing fails.
+// at once, is copied, moved (copied across drives, renamed on one) or deleted as itself:
+// nothing of one reaches, replaces or takes the other along, nothing is asked but the
+// deletion's confirmation, and nothing fails.
 TEST_F(CommandTest, NamesThatDifferOnlyInCaseAreEachItself) {
     namespace fs = std::filesystem;
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/dst;T=" + tree.str());
     const std::map<std::string, std::string> files = {
         {"Dir/in-mixed", "mixed folder"}, {"DIR/in-upper", "upper folder"}, {"a.txt", "lower"}, {"A.TXT", "upper"}};
     const std::vector<std::string> rows = {"Dir", "DIR", "a.txt", "A.TXT"};
@@ -972,14 +974,18 @@ TEST_F(CommandTest, NamesThatDifferOnlyInCaseAreEachItself) {
     std::vector<std::vector<std::string>> selections;
     for (const std::string& row : rows) selections.push_back({row});
     selections.push_back(rows);
-    for (const char* command : {"Copy", "Move", "Delete"}) {
+    for (const char* command : {"Copy", "Move", "Move on one drive", "Delete"}) {
         for (const std::vector<std::string>& chosen : selections) {
             SCOPED_TRACE(testing::Message() << command << " " << ::testing::PrintToString(chosen));
             fs::remove_all(tree.path() / "src");
             fs::remove_all(tree.path() / "dst");
             tree.mkdir("dst");
             for (const auto& [path, data] : files) tree.write("src/" + path, data);
-            ShowBoth();
+            const std::string c = command;
+            if (c == "Move on one drive")
+                ShowBoth("T:\\src", "T:\\dst");
+            else
+                ShowBoth();
             std::vector<std::string> shown;
             for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) shown.push_back(app.Sides[0].DirEntries[static_cast<size_t>(i)].Name);
             std::sort(shown.begin(), shown.end());
@@ -993,13 +999,13 @@ TEST_F(CommandTest, NamesThatDifferOnlyInCaseAreEachItself) {
             requester.Asked.clear();
             requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {kRequestYes, ""}};  // the deletion: confirmed, folders with files
             const size_t boxes = ws.MessageBoxes().size();
-            const std::string c = command;
             if (c == "Copy") InternalCopy(app);
-            if (c == "Move") InternalMove(app);
+            if (c.starts_with("Move")) InternalMove(app);
             if (c == "Delete") InternalDelete(app);
             EXPECT_EQ(filesBelow(tree.path() / "dst"), c == "Delete" ? holding({}, true) : holding(chosen, true));
             EXPECT_EQ(filesBelow(tree.path() / "src"), c == "Copy" ? files : holding(chosen, false));
             for (size_t i = boxes; i < ws.MessageBoxes().size(); ++i) ADD_FAILURE() << ws.MessageBoxes()[i].Prompt;
+            for (const std::string& line : Results()) ADD_FAILURE() << line;
             if (c != "Delete")
                 for (const std::string& asked : requester.Asked) ADD_FAILURE() << asked;
         }
