@@ -387,7 +387,9 @@ bool KeepRowsExtracted(App& app) {
     for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         if (!IsSet(e.Selected)) continue;
-        if (platform::PathExists(JoinPath(s.CurrentPath, e.Name))) {
+        // Under its own name: a member whose name differs only in case is another one, and
+        // the copy would take its bytes.
+        if (platform::GetFileInfoAsWritten(JoinPath(s.CurrentPath, e.Name))) {
             kept = true;
             continue;
         }

@@ -301,5 +301,35 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
 }
 
+// A member the archiver left out (an encrypted one, on a closed input) is not stood in for by
+// the member whose name differs from its own only in case: the copy that follows takes what came
+// out under its own name and leaves the other out, named once in the extraction's report.
+TEST_F(CopyOutTest, AMemberLeftOutIsNotCopiedFromItsCaseTwin) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    dir.write("data/src/README.TXT", "upper");
+    dir.write("data/src/Readme.txt", "mixed");
+    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z README.TXT >/dev/null 2>&1 && "
+                            "7z a -bd -psecret ../pack.7z Readme.txt >/dev/null 2>&1"));
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    for (const int16_t direct : {0, 1}) {
+        SCOPED_TRACE(direct != 0 ? "straight into the destination" : "through the temporary folder");
+        app.Opt.DirectExtract = direct;
+        fs::remove_all(dir.path() / "dst");
+        dir.mkdir("dst");
+        said.clear();
+        CopyOut("pack.7z", "", {"README.TXT", "Readme.txt"});
+        EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/README.TXT"), "upper");
+        EXPECT_FALSE(fs::exists(dir.path() / "dst/Readme.txt"));
+        ASSERT_EQ(said.size(), 1u) << (said.empty() ? "" : said.back());
+        EXPECT_NE(said[0].find("\r  T:\\data\\pack.7z\\Readme.txt\r"), std::string::npos) << said[0];
+    }
+}
+
 }  // namespace
 }  // namespace zarvik
