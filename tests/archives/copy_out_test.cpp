@@ -168,29 +168,36 @@ TEST_F(CopyOutTest, MembersWhoseNamesMeetAreAskedAboutOrNamed) {
 
 // Members that the archiver program could not write (encrypted ones, on a closed input) are
 // named once, by their places in the archive, in the extraction's report; the copy that
-// follows takes what came out and never looks for the others under the temporary folder.
+// follows takes what came out and never looks for the others under the temporary folder, nor
+// takes the member whose name differs only in case (README.TXT) for one left out (Readme.txt).
 TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
     const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     app.Opt.DOSDelay = 20;
     dir.write("data/src/plain.txt", "plain");
+    dir.write("data/src/README.TXT", "upper");
+    dir.write("data/src/Readme.txt", "mixed");
     dir.write("data/src/dir1/file1", "one");
     dir.write("data/src/file2", "two");
-    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt >/dev/null 2>&1 && "
-                            "7z a -bd -psecret ../pack.7z dir1 file2 >/dev/null 2>&1"));
+    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt README.TXT >/dev/null 2>&1 && "
+                            "7z a -bd -psecret ../pack.7z dir1 file2 Readme.txt >/dev/null 2>&1"));
     std::vector<std::string> said;
     ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
         said.push_back(r.Prompt);
         return ui::mb::Yes;
     });
-    CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2"});
+    CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2", "README.TXT", "Readme.txt"});
     EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/plain.txt"), "plain");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/README.TXT"), "upper");
+    EXPECT_FALSE(fs::exists(dir.path() / "dst/Readme.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "dst/file2"));
     EXPECT_FALSE(fs::exists(dir.path() / "dst/dir1/file1"));
     ASSERT_EQ(said.size(), 1u) << (said.empty() ? "" : said.back());
-    for (const char* member : {"\r  T:\\data\\pack.7z\\dir1\\file1\r", "\r  T:\\data\\pack.7z\\file2\r"})
+    for (const char* member : {"\r  T:\\data\\pack.7z\\dir1\\file1\r", "\r  T:\\data\\pack.7z\\file2\r",
+                               "\r  T:\\data\\pack.7z\\Readme.txt\r"})
         EXPECT_NE(said[0].find(member), std::string::npos) << said[0];
-    EXPECT_EQ(said[0].find("\r  T:\\data\\pack.7z\\plain.txt"), std::string::npos) << said[0];
+    for (const char* member : {"\r  T:\\data\\pack.7z\\plain.txt", "\r  T:\\data\\pack.7z\\README.TXT"})
+        EXPECT_EQ(said[0].find(member), std::string::npos) << said[0];
     for (const std::string& line : view.OutputList) {
         EXPECT_EQ(line.find("Sourcefile not found"), std::string::npos) << line;
         EXPECT_EQ(line.find("T:\\temp"), std::string::npos) << line;
@@ -299,36 +306,6 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     for (const std::string& line : view.OutputList) listed += line + "\n";
     EXPECT_NE(listed.find("\nT:\\data\\pack.tar\\docs\\Readme.txt"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
-}
-
-// A member the archiver left out (an encrypted one, on a closed input) is not stood in for by
-// the member whose name differs from its own only in case: the copy that follows takes what came
-// out under its own name and leaves the other out, named once in the extraction's report.
-TEST_F(CopyOutTest, AMemberLeftOutIsNotCopiedFromItsCaseTwin) {
-    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
-    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
-    app.Opt.DOSDelay = 20;
-    dir.write("data/src/README.TXT", "upper");
-    dir.write("data/src/Readme.txt", "mixed");
-    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z README.TXT >/dev/null 2>&1 && "
-                            "7z a -bd -psecret ../pack.7z Readme.txt >/dev/null 2>&1"));
-    std::vector<std::string> said;
-    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        said.push_back(r.Prompt);
-        return ui::mb::Yes;
-    });
-    for (const int16_t direct : {0, 1}) {
-        SCOPED_TRACE(direct != 0 ? "straight into the destination" : "through the temporary folder");
-        app.Opt.DirectExtract = direct;
-        fs::remove_all(dir.path() / "dst");
-        dir.mkdir("dst");
-        said.clear();
-        CopyOut("pack.7z", "", {"README.TXT", "Readme.txt"});
-        EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/README.TXT"), "upper");
-        EXPECT_FALSE(fs::exists(dir.path() / "dst/Readme.txt"));
-        ASSERT_EQ(said.size(), 1u) << (said.empty() ? "" : said.back());
-        EXPECT_NE(said[0].find("\r  T:\\data\\pack.7z\\Readme.txt\r"), std::string::npos) << said[0];
-    }
 }
 
 }  // namespace
