@@ -61,27 +61,28 @@ int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName) {
 bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
     if (folder.empty()) return true;
     const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
-    for (int32_t i = 0; i <= end; ++i) {
-        const std::string& name = entries[static_cast<size_t>(i)].Name;
-        if (name.size() > folder.size() && name.starts_with(folder)) return true;
-    }
+    for (int32_t i = 0; i <= end; ++i)
+        if (entries[static_cast<size_t>(i)].Name.starts_with(folder)) return true;
     return false;
 }
 
-void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
+namespace {
+
+// GetNameFromArchivePath with the folder compared as written, or else without case (against
+// the upper-case names); false when no member lies in it, nor is it.
+bool MarkShownEntries(std::vector<ArchiveEntry>& entries, int32_t end, std::string_view folder, bool asStored) {
     std::unordered_set<std::string_view> folders;
-    const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
-    // Members whose names differ only in case are apart, as on the host: "Dir/" and "DIR/"
-    // are two rows, and each shows its own members. A folder no member names as written
-    // ("DOCS/" typed for "docs/") is found without case, as a path on the host is.
-    const bool asStored = FolderAsStored(entries, end, folder);
     const std::string upperFolder = asStored ? std::string() : UpperCase(folder);
+    const std::string_view prefix = asStored ? folder : std::string_view(upperFolder);
+    bool named = false;
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = entries[static_cast<size_t>(i)];
         e.ShownLength = 0;
         e.ShownAsFolder = false;
         const std::string& name = asStored ? e.Name : e.UpperName;
-        if (!name.starts_with(asStored ? folder : upperFolder) || name.size() == folder.size()) continue;
+        if (!name.starts_with(prefix)) continue;
+        named = true;
+        if (name.size() == folder.size()) continue;
         const std::string_view rest = std::string_view(name).substr(folder.size());
         const size_t slash = rest.find('/');
         // No folder part (or an empty one, as in an absolute name): a row of its own.
@@ -94,6 +95,18 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
         e.ShownLength = static_cast<int32_t>(slash);
         e.ShownAsFolder = true;
     }
+    return named;
+}
+
+}  // namespace
+
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
+    const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    // Members whose names differ only in case are apart, as on the host: "Dir/" and "DIR/"
+    // are two rows, and each shows its own members. A folder no member names as written
+    // ("DOCS/" typed for "docs/") is found without case, as a path on the host is; the
+    // second pass is made only then.
+    if (!MarkShownEntries(entries, end, folder, true) && !folder.empty()) MarkShownEntries(entries, end, folder, false);
 }
 
 void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,

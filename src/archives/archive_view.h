@@ -34,8 +34,8 @@ int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName);
 // case. ShownLength counts the bytes of the row's name after the folder prefix; 0 for
 // entries not shown.
 void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder);
-// Whether members 0..last lie in the folder ("" or ending in "/") as it is written; else the
-// folder is the one they name without case.
+// Whether a member of 0..last is the folder ("" or ending in "/") or lies in it, as it is
+// written; else the folder is the one they name without case.
 bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder);
 
 // Shows the folder ("/" between folders, "" the root) of the active side's archive.

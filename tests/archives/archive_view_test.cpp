@@ -66,6 +66,9 @@ TEST(FolderFilter, EntriesOfAFolderAndTheFoldersBelowIt) {
     };
     for (const Case& c : cases) EXPECT_EQ(Filter(names, c.folder), c.rows) << c.folder;
     EXPECT_EQ(Filter({"zip|", "zip/a", "b/x", "b|"}, ""), (std::vector<Shown>{{"zip", false}, {"b", true}}));
+    // An empty folder stored as written is shown empty, not with its namesake's members.
+    EXPECT_EQ(Filter({"docs/", "DOCS/x"}, "docs/"), std::vector<Shown>{});
+    EXPECT_EQ(Filter({"docs/", "DOCS/x"}, "DOCS/"), (std::vector<Shown>{{"x", false}}));
 }
 
 class ArchiveView : public ::testing::Test {
