@@ -308,20 +308,14 @@ TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
 }
 
 // "*!!CopyToISO" writes a file over the member of the same name, after one question, and the
-// member's new size stands in its record: isoinfo reads the new bytes. A file longer than the
-// member's sectors is refused and the image stays as it was.
+// member's new size stands in its record: isoinfo reads the new bytes. A file of no member's
+// name leaves the image as it was.
 TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     const std::string image = Host("data/disc.iso");
     dir.write("new/A.TXT", "a new text, longer than the old one\n");
-    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
     dir.write("new/NONE.TXT", "n");
-    // Without the new size the record keeps the old one.
-    app.Opt.DoNotSetNewSizeOnCopyToISO = 1;
     ShowImage(1, "disc.iso");
     Show(0, "T:\\new");
-    CopyIntoImage("A.TXT");
-    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new ");
-    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
     CopyIntoImage("A.TXT");
     EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new text, longer than the old one\n");
     EXPECT_EQ(Host("data/disc.iso").size(), image.size());
@@ -329,7 +323,7 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     ASSERT_GE(Row("A.TXT", 1), 0);
     EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("A.TXT", 1))].Size, 36);
     EXPECT_EQ(app.ActiveSide, 0);
-    EXPECT_EQ(Messages(), std::vector<std::string>(2, app.Language.Text(491) + "T:\\data\\disc.iso"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{app.Language.Text(491) + "T:\\data\\disc.iso"});
 
     ShowImage(1, "disc.iso");
     SetActiveSide(app, 0);
@@ -396,16 +390,47 @@ TEST_F(ImageCommandTest, AShorterFileIsAskedAboutWhenTheSizeStays) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, copyInto, copyInto}));
 }
 
-TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {
+// A file longer than the member takes the member's sectors where the new size is set, and
+// no more than the member's length where the size stays: a longer one is refused with that
+// length, and the image stays as it was. One that fits is written after the one question.
+TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMemberMayGrow) {
+    struct Case {
+        int16_t keepSize;  // DoNotSetNewSizeOnCopyToISO
+        size_t length;
+        std::string refusal;  // "" written
+    };
+    const std::vector<Case> cases = {
+        {1, 6000, "B.BIN" + app.Language.Text(490) + " 5000"},
+        {1, 5001, "B.BIN" + app.Language.Text(490) + " 5000"},
+        {1, 5000, ""},
+        {0, 6145, "B.BIN" + app.Language.Text(490) + " 6144"},  // B.BIN has three sectors
+        {0, 6000, ""},
+    };
     const std::string image = Host("data/disc.iso");
-    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
-    ShowImage(1, "disc.iso");
-    app.Archives->ReadIsoDirectory(app.ArchiveListings[1].ArchiveFile, ImageFolderOffset(app, 1, "DOCS"));
-    Show(0, "T:\\new");
-    Select({"B.BIN"});
-    ExecuteCommand(app, kCopyToIso, 0);
-    EXPECT_EQ(Messages().front(), "B.BIN" + app.Language.Text(490) + " 6144");
-    EXPECT_EQ(Host("data/disc.iso"), image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keepSize) + " " + std::to_string(c.length));
+        dir.write("data/disc.iso", image);
+        const std::string bytes = Pattern(c.length + 7).substr(7);
+        dir.write("new/B.BIN", bytes);
+        app.Opt.DoNotSetNewSizeOnCopyToISO = c.keepSize;
+        ShowImage(1, "disc.iso");
+        app.Archives->ReadIsoDirectory(app.ArchiveListings[1].ArchiveFile, ImageFolderOffset(app, 1, "DOCS"));
+        Show(0, "T:\\new");
+        const size_t before = Messages().size();
+        CopyIntoImage("B.BIN");
+        std::vector<std::string> told = Messages();
+        told.erase(told.begin(), told.begin() + static_cast<std::ptrdiff_t>(before));
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(told, std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(Host("data/disc.iso") == image) << "the image was changed";
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{app.Language.Text(491) + "T:\\data\\disc.iso"});
+            EXPECT_EQ(Isoinfo("data/disc.iso", "/DOCS/B.BIN"), bytes);
+            ASSERT_GE(Row("B.BIN", 1), 0);
+            EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("B.BIN", 1))].Size, c.length);
+        }
+    }
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
 }
 
 // "*!NullifyFilesInISO": No changes nothing; Yes zeroes the members, the image keeps its
