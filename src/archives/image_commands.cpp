@@ -151,16 +151,18 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, st
         list[0].Size = size;
         list[0].TopLevel = kTrue;
         list[0].WindowIndex = row;
-        const OperationOutcome outcome = app.FileOps->RunOperation(
+        OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member,
              .ImageRecords = std::move(records), .ImageIsDisc = disc});
         MarkSelectionChanged(app);
-        // A member whose write failed was named by the run; one written is read back.
-        if (const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
-            state == 0 || state == kStateReadBackDiffers) {
+        // A member written is read back and named where it reads otherwise; the run's failures
+        // are shown as every operation shows them.
+        const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
+        if (state == 0 || state == kStateReadBackDiffers) {
             meant.BytesDiffer = state == kStateReadBackDiffers;
             written.push_back(std::move(meant));
         }
+        if (state != kStateReadBackDiffers) app.FileOps->ShowOperationErrors(outcome);
         if (outcome.Cancelled) return;
     }
 }
