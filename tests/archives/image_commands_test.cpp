@@ -23,6 +23,8 @@
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "fileops/file_operations_provider.h"
+#include "fileops/form_copy.h"
 #include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
@@ -30,6 +32,7 @@
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "support/fake_ports.h"
+#include "support/faulty_file.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "ui/headless.h"
@@ -362,6 +365,41 @@ TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
     EXPECT_NE(std::find(messages.begin(), messages.end(),
                         "T:\\new\\A.TXT\r\nis shorter than listed: T:\\data\\both.iso was not changed"),
               messages.end());
+}
+
+// A write into an image that fails after the member's bytes and one of its records were
+// written puts both back: either tree reads the old member, the image holds its old bytes,
+// and the failure is shown with the member that kept them.
+TEST_F(ImageCommandTest, AFailedWriteIntoAnImagePutsBackTheMemberAndItsRecords) {
+    ASSERT_TRUE(Shell("genisoimage -quiet -R -J -o '" + dir.str() + "/data/both.iso' '" + dir.str() + "/src' 2>/dev/null"));
+    const std::string before = Host("data/both.iso");
+    auto window = std::make_unique<CopyFormWindow>(app);
+    window->Form().OpenFile = test::FaultyOpener([](std::string_view path) {
+        test::Faults f;
+        if (path == "T:\\data\\both.iso") f.WriteThatFails = 2;  // after the member's bytes and its first record
+        return f;
+    });
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(window));
+    ws.OnMessageBox([](const ui::MessageBoxRequest& box) {
+        return (box.Flags & 7) == ui::mb::OKCancel ? ui::mb::OK : ui::mb::Yes;
+    });
+    app.ListWidthChars = 1000;
+    dir.write("new/A.TXT", "a new text, longer than the old one\n");
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    CopyIntoImage("A.TXT");
+    EXPECT_TRUE(Host("data/both.iso") == before) << "the image was changed";
+    for (const char* tree : {"-R", "-J"}) {
+        SCOPED_TRACE(tree);
+        EXPECT_EQ(Output("isoinfo " + std::string(tree) + " -i '" + (dir.path() / "data/both.iso").string() +
+                         "' -x /A.TXT 2>/dev/null"),
+                  "alpha\n");
+    }
+    const std::vector<std::string>& listed = view.OutputList;
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        "T:\\new\\A.TXT: Could not write to destination file T:\\data\\both.iso (A.TXT keeps its old bytes)"),
+              listed.end())
+        << ::testing::PrintToString(listed);
 }
 
 // With its size kept, a member written over by a shorter file would keep its old tail: the
