@@ -175,7 +175,10 @@ TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     ASSERT_EQ(ws.MessageBoxes().size(), 1u);
     const std::string& report = ws.MessageBoxes()[0].Prompt;
     EXPECT_TRUE(report.starts_with("There were errors when extracting files !")) << report;
-    EXPECT_NE(report.find("\r  SUB\\TWO.DAT\r  SUB\\DEEP\\THREE\r"), std::string::npos) << report;
+    // By their places in the container.
+    const std::string& container = app.ArchiveListings[0].ArchiveFile;
+    EXPECT_NE(report.find("\r  " + container + "\\SUB\\TWO.DAT\r  " + container + "\\SUB\\DEEP\\THREE\r"), std::string::npos)
+        << report;
 }
 
 // A member whose name two links of the destination have, but for their case, takes the

@@ -256,16 +256,25 @@ TEST_F(ImageCommandTest, AnImageThatCannotBeReadSaysWhy) {
 }
 
 // Extracting out of an image into a folder that holds a link to elsewhere: what would go
-// through the link is left out and said so, the rest comes out.
+// through the link is left out and named by its place in the image, the rest comes out.
 TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
     dir.mkdir("extracted");
     dir.mkdir("elsewhere");
     std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "extracted" / "DOCS");
     ShowImage(0, "disc.iso");
     Select({"A.TXT", "DOCS"});
+    const size_t before = Messages().size();
     EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
     EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
+    ASSERT_EQ(Messages().size(), before + 1);
+    const std::string& image = app.ArchiveListings[0].ArchiveFile;
+    const std::string report = Messages().back();
+    EXPECT_TRUE(report.starts_with("There were errors when extracting files !\r")) << report;
+    std::string named;
+    for (const char* member : {"DOCS", "DOCS\\B.BIN", "DOCS\\DEEP", "DOCS\\DEEP\\C.TXT"}) named += "\r  " + image + "\\" + member;
+    EXPECT_NE(report.find(named + "\r"), std::string::npos) << report;
+    EXPECT_EQ(report.find("A.TXT"), std::string::npos) << report;
 }
 
 // Members whose place in the destination is a link are left out and named: the report of
