@@ -96,17 +96,20 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
     return false;
 }
 
-bool MoveContents(int fromFd, int toFd, size_t depth) {
+// `path`: the folder's own below the moved one ("" at its top, else ending in "/"); what
+// `carried` leaves out stays behind, and goes with the staging folder.
+bool MoveContents(int fromFd, int toFd, size_t depth, const ExtractionTarget::Carried& carried, const std::string& path) {
     // An archiver's folders deeper than any walk goes stay behind, and go with the staging folder.
     if (depth > kDeepestWalk) return false;
     bool ok = true;
     for (const std::string& name : NamesIn(fromFd)) {
+        if (carried && !carried(path + name)) continue;
         const ExtractionTarget::Kind from = KindAt(fromFd, name);
         const ExtractionTarget::Kind there = KindAt(toFd, name);
         if (from == ExtractionTarget::Kind::Directory && there == ExtractionTarget::Kind::Directory) {
             Fd src(::openat(fromFd, name.c_str(), kOpenFolderAt));
             Fd dst(::openat(toFd, name.c_str(), kOpenFolderAt));
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1, carried, path + name + "/") && ok;
             continue;
         }
         // An archiver's link to outside the folder stays behind, and goes with the staging folder.
@@ -125,7 +128,7 @@ bool MoveContents(int fromFd, int toFd, size_t depth) {
             // Read before the move: taking the contents out changes the folder's own time.
             struct stat st {};
             const bool known = src.get() >= 0 && ::fstat(src.get(), &st) == 0;
-            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1) && ok;
+            ok = src.get() >= 0 && dst.get() >= 0 && MoveContents(src.get(), dst.get(), depth + 1, carried, path + name + "/") && ok;
             if (known && dst.get() >= 0) {
                 ::fchmod(dst.get(), st.st_mode & 07777);
                 const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -387,14 +390,14 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     }
 }
 
-bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
+bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carried) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
     bool ok = false;
     {
         Fd staged(::openat(parent, leaf.c_str(), kOpenFolderAt));
-        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0);
+        if (staged.get() >= 0) ok = MoveContents(staged.get(), fd_, 0, carried, {});
     }
     RemoveTreeAt(parent, leaf);
     // The folders below have moved: a path names another folder now, or none.
