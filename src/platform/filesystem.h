@@ -137,6 +137,10 @@ private:
 bool CanListDirectory(std::string_view windowsDir);
 // Facts of one path; nullopt when it does not exist.
 std::optional<FindData> GetFileInfo(std::string_view windowsPath);
+// GetFileInfo of the entry under its last name exactly as written (the folders above found
+// without case, as ever): a name that differs from it only in case is another entry, as the
+// host has it. For a target that must not land on its case twin.
+std::optional<FindData> GetFileInfoAsWritten(std::string_view windowsPath);
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath);
 // What a change of attributes came to.
@@ -171,8 +175,9 @@ struct DirectoryStamp {
     bool operator==(const DirectoryStamp&) const = default;
 };
 // CreateDirectory, telling the new directory's stamp (HeldDirectory::TakeAsMade): one that
-// matches nothing where it could not be had.
-bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made);
+// matches nothing where it could not be had. `asWritten` makes it under its last name exactly
+// as written, beside a directory whose name differs from it only in case.
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten = false);
 // The process's file-creation mask, read without changing it.
 uint32_t CurrentUmask();
 bool RemoveDirectory(std::string_view windowsPath);

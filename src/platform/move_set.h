@@ -20,7 +20,9 @@ public:
     explicit MoveSet(std::function<bool(const std::string& windowsDir)> stop);
 
     // Moves as MoveFile does, and remembers the copies it made of files with further names.
-    bool Move(std::string_view from, std::string_view to);
+    // `asWritten` takes the last name of `to` exactly as written: an entry whose name differs
+    // from it only in case is another one, which stays, and the move goes beside it.
+    bool Move(std::string_view from, std::string_view to, bool asWritten = false);
 
     // After a Move that failed: the folder its copy across file systems did not enter, as the
     // program names it, because it lay deeper than the tree counted before the copy (the tree
