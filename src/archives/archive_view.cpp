@@ -58,15 +58,32 @@ int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName) {
     return 0;
 }
 
-void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder) {
-    std::unordered_set<std::string_view> folders;
+bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
+    if (folder.empty()) return true;
     const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    for (int32_t i = 0; i <= end; ++i)
+        if (entries[static_cast<size_t>(i)].Name.starts_with(folder)) return true;
+    return false;
+}
+
+namespace {
+
+// GetNameFromArchivePath with the folder compared as written, or else without case (against
+// the upper-case names); false when no member lies in it, nor is it.
+bool MarkShownEntries(std::vector<ArchiveEntry>& entries, int32_t end, std::string_view folder, bool asStored) {
+    std::unordered_set<std::string_view> folders;
+    const std::string upperFolder = asStored ? std::string() : UpperCase(folder);
+    const std::string_view prefix = asStored ? folder : std::string_view(upperFolder);
+    bool named = false;
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = entries[static_cast<size_t>(i)];
         e.ShownLength = 0;
         e.ShownAsFolder = false;
-        if (!e.UpperName.starts_with(upperFolder) || e.UpperName.size() == upperFolder.size()) continue;
-        const std::string_view rest = std::string_view(e.UpperName).substr(upperFolder.size());
+        const std::string& name = asStored ? e.Name : e.UpperName;
+        if (!name.starts_with(prefix)) continue;
+        named = true;
+        if (name.size() == folder.size()) continue;
+        const std::string_view rest = std::string_view(name).substr(folder.size());
         const size_t slash = rest.find('/');
         // No folder part (or an empty one, as in an absolute name): a row of its own.
         if (slash == std::string_view::npos || slash == 0) {
@@ -78,6 +95,18 @@ void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, st
         e.ShownLength = static_cast<int32_t>(slash);
         e.ShownAsFolder = true;
     }
+    return named;
+}
+
+}  // namespace
+
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder) {
+    const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(entries.size()) - 1);
+    // Members whose names differ only in case are apart, as on the host: "Dir/" and "DIR/"
+    // are two rows, and each shows its own members. A folder no member names as written
+    // ("DOCS/" typed for "docs/") is found without case, as a path on the host is; the
+    // second pass is made only then.
+    if (!MarkShownEntries(entries, end, folder, true) && !folder.empty()) MarkShownEntries(entries, end, folder, false);
 }
 
 void AddArchiveRow(App& app, int32_t row, std::string_view name, int16_t isDir, double size, double packed,
@@ -133,15 +162,14 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     // No folder shows more rows than the table has members: room for them all, made as
     // they are filled, so that a folder of many is not moved as it grows.
     StartListingRead(app, std::max(kFirstRows, v.ArchiveLast + 2), true);
-    const std::string upperFolder = UpperCase(folder);
     std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
-    GetNameFromArchivePath(table, v.ArchiveLast, upperFolder);
+    GetNameFromArchivePath(table, v.ArchiveLast, folder);
     int32_t next = 1;
     const int32_t end = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     for (int32_t i = 0; i <= end; ++i) {
         ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (e.ShownLength <= 0) continue;
-        const std::string_view name = std::string_view(e.Name).substr(upperFolder.size(), static_cast<size_t>(e.ShownLength));
+        const std::string_view name = std::string_view(e.Name).substr(folder.size(), static_cast<size_t>(e.ShownLength));
         if (image) e.IsDir = e.Name.ends_with('/') ? kTrue : kFalse;
         const bool folderRow = e.ShownAsFolder || e.IsDir != 0;
         AddArchiveRow(app, next, name, folderRow ? kTrue : kFalse, Int64ToDouble(e.SizeLow, e.SizeHigh),
@@ -153,6 +181,17 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     SetCursorShown(app, app.ActiveSide, false);
     SetCursorRow(app, app.ActiveSide, 0);
     SetBusyPointer(app, false);
+    if (ShowsUnreadArchive(app, app.ActiveSide)) SayHowToLeaveUnreadArchive(app);
+}
+
+bool ShowsUnreadArchive(const App& app, int side) {
+    const auto s = static_cast<size_t>(side);
+    return app.Sides[s].DirType == kDirTypeArchive && IsSet(app.Sides[s].SideEmpty) &&
+           !app.ArchiveListings[s].ReadFailure.empty();
+}
+
+void SayHowToLeaveUnreadArchive(App& app) {
+    ShowStatusNote(app, "Nothing of this archive could be read: \"P\" below this side leaves it.");
 }
 
 void SetArchivePath(App& app, int side, std::string folder) {

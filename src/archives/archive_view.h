@@ -27,14 +27,25 @@ bool IsDiscImage(std::string_view archiveType);
 // entry is the row's name with "/" after it); 0, where no folder lies, when there is none.
 int64_t ImageFolderOffset(const App& app, int side, std::string_view rowName);
 
-// Marks the entries 0..last that the folder (upper case, "" or ending in "/") shows: an entry
-// directly in it, an explicit folder in it ("DOCS/") and, once per name, the folder that a
-// deeper member lies in, so that every member can be reached. ShownLength counts the bytes
-// of the row's name after the folder prefix; 0 for entries not shown.
-void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view upperFolder);
+// Marks the entries 0..last that the folder ("" or ending in "/") shows: an entry directly in
+// it, an explicit folder in it ("DOCS/") and, once per name, the folder that a deeper member
+// lies in, so that every member can be reached. Names are told apart by their case ("Dir/"
+// and "DIR/" are two folders); a folder that no member names as written is found without
+// case. ShownLength counts the bytes of the row's name after the folder prefix; 0 for
+// entries not shown.
+void GetNameFromArchivePath(std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder);
+// Whether a member of 0..last is the folder ("" or ending in "/") or lies in it, as it is
+// written; else the folder is the one they name without case.
+bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std::string_view folder);
 
 // Shows the folder ("/" between folders, "" the root) of the active side's archive.
 void DisplayArchiveInWindow(App& app, std::string folder);
+
+// The side shows an archive of which nothing could be read (after "Hard Error"): an empty
+// view with no member to select, which only the parent button leaves.
+bool ShowsUnreadArchive(const App& app, int side);
+// Says on the status line how to leave such a view.
+void SayHowToLeaveUnreadArchive(App& app);
 
 // The folder of the side's archive that its listing shows next ("/" between folders, "" the
 // root); the caller shows it (DisplayArchiveInWindow, or the image reader for an image).

@@ -32,8 +32,6 @@ namespace {
 constexpr int kTextNoAddToSubfolder = 474;
 constexpr int kTextNotHeld = 655;
 constexpr int kTextNoAddToKind = 656;
-// The names a message lists before it stops.
-constexpr size_t kNamesShown = 20;
 
 // The kinds of archive a copy adds files to, as the listing names them.
 std::string KindsThatTakeFiles() {
@@ -144,8 +142,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
                        MembersToAdd(added.SourceDir, added.Jobs, added.Deep));
     if (!missing.empty()) {
         std::string text = target.ArchiveFile + "\r" + app_.Language.Text(kTextNotHeld);
-        for (size_t i = 0; i < missing.size() && i < kNamesShown; ++i) text += "\r" + missing[i];
-        if (missing.size() > kNamesShown) text += "\r... (" + std::to_string(missing.size()) + ")";
+        AppendNamedMembers(app_, text, missing);
         if (added.End.Failed()) text += "\r" + PrintedWithoutWindow(added.End, added.Packer);
         MessageBox(app_, text);
         return;
@@ -153,6 +150,11 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     const SideState& s = app_.Sides[static_cast<size_t>(active)];
     SetEntriesSelected(app_, active, 0, std::max(s.LastEntry, 0), kFalse);
     MarkSelectionChanged(app_);
+    // A packer that failed may have left the archive other than it was in ways the listing
+    // does not show (a member it replaced, a part it did not write): its end is told.
+    if (added.End.Failed())
+        MessageBox(app_, target.ArchiveFile + "\rThe archive holds every file as it was added, but:\r" +
+                             PrintedWithoutWindow(added.End, added.Packer));
 }
 void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractContainerEntries(app_, clear); }
 void ArchivesProvider::InvokeArchiveRequester() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -66,11 +67,14 @@ std::vector<SelectedRow> SelectedRows(const App& app) {
     return rows;
 }
 
-// The members that did not come out, a screenful at most, each on a line of its own.
-void AppendMembers(std::string& text, const std::vector<std::string>& members) {
-    constexpr size_t kShownMembers = 10;
-    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + members[i];
-    if (members.size() > kShownMembers) text += "\r  ... " + NumberText(static_cast<int64_t>(members.size() - kShownMembers)) + " more";
+// The members' places in the listing's archive: its file, then each member's path from the
+// archive's root.
+std::vector<std::string> PlacesInArchive(const App& app, const std::vector<std::string>& members) {
+    const std::string& archive = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile;
+    std::vector<std::string> places;
+    places.reserve(members.size());
+    for (const std::string& member : members) places.push_back(archive + "\\" + SlashToBackslash(member));
+    return places;
 }
 
 // Asks whether the command goes on after the errors the text tells of.
@@ -117,14 +121,21 @@ std::vector<companion::ArchiverDllItem> SelectedItems(const App& app, const std:
 size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std::string>* paths) {
     const auto a = static_cast<size_t>(app.ActiveSide);
     const ArchiveListing& v = app.ArchiveListings[a];
-    std::string shown = UpperCase(v.ArchivePath);
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
+    const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
+    std::string shown = v.ArchivePath;
     if (!shown.empty() && !shown.ends_with('/')) shown += '/';
+    // As the listing shows them: names that differ only in case are rows of their own, each
+    // holding its own members; only a folder no member names as written is found without case.
+    const bool asStored = FolderAsStored(table, last, shown);
+    if (!asStored) shown = UpperCase(shown);
+    const auto key = [asStored](const std::string& name) { return asStored ? name : UpperCase(name); };
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the upper-cased name: a folder
-    for (const SelectedRow& row : SelectedRows(app)) rows.emplace(UpperCase(row.Name), row.IsDir);
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> rows;  // the name as matched: a folder
+    for (const SelectedRow& row : SelectedRows(app)) rows.emplace(key(row.Name), row.IsDir);
     // Every row of the folder chosen, as most often: every member below it is, and no row
     // needs to be looked up.
     const SideState& s = app.Sides[a];
@@ -133,14 +144,13 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
         shownRows += s.DirEntries[static_cast<size_t>(i)].Name != ".." ? 1 : 0;
     const bool wholeFolder = static_cast<size_t>(shownRows) == rows.size();
     const std::string prefix = ForwardSlashes(folder);
-    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
-    const int32_t last = std::min<int32_t>(v.ArchiveLast, static_cast<int32_t>(table.size()) - 1);
     size_t count = 0;
     for (int32_t i = 0; i <= last; ++i) {
         const ArchiveEntry& e = table[static_cast<size_t>(i)];
-        if (e.UpperName.size() <= shown.size() || !e.UpperName.starts_with(shown)) continue;
+        const std::string& name = asStored ? e.Name : e.UpperName;
+        if (name.size() <= shown.size() || !name.starts_with(shown)) continue;
         if (!wholeFolder) {
-            const std::string_view rest = std::string_view(e.UpperName).substr(shown.size());
+            const std::string_view rest = std::string_view(name).substr(shown.size());
             const size_t slash = rest.find('/');
             const auto row = rows.find(rest.substr(0, slash));
             // A file's row holds nothing below it.
@@ -198,6 +208,10 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         ChosenMembers(app, folder, &chosen);
         companion::NameMembersNotFound(request, chosen, result);
     }
+    // Below a folder of the program's own the members' places follow the archive's folders
+    // from its root; in the user's folder they start at the listing's folder.
+    if (destinationPrefix.empty())
+        for (std::string& member : result.Failed) member.insert(0, folder);
     ReportArchiverError(app, result.Code, result.Failed);
     return true;
 }
@@ -222,9 +236,13 @@ std::string WithoutRecursion(const std::string& switches) {
     return out.substr(1, out.size() - 2);
 }
 
-// The chosen members (their places below `staging`, "/" between folders) that the archiver
-// program did not write there.
-std::vector<std::string> NotWrittenBelow(const App& app, const std::string& folder, const std::string& staging) {
+// What an archiver program wrote below `staging`, held against the chosen members (places
+// below it, "/" between folders).
+struct StagedMembers {
+    std::vector<std::string> NotWritten;        // chosen, and not there
+    std::unordered_set<std::string> Chosen;     // every place a chosen member or its folder takes
+};
+StagedMembers CompareStaged(const App& app, const std::string& folder, const std::string& staging) {
     companion::MemberExtraction written;
     written.Base = staging;
     written.Items = SelectedItems(app, folder, JoinPath(staging, folder));
@@ -232,21 +250,17 @@ std::vector<std::string> NotWrittenBelow(const App& app, const std::string& fold
     ChosenMembers(app, folder, &chosen);
     companion::ExtractionResult result;
     companion::NameMembersNotFound(written, chosen, result);
-    return std::move(result.Failed);
+    return {std::move(result.Failed), companion::ChosenPlaces(written, chosen)};
 }
 
 // The members the program left out, by their places in the archive, and what it printed last
 // where no window showed it; nothing when it wrote every chosen member and did not fail.
 void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members) {
     if ((members.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
-    const std::string& archive = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile;
     const std::string errors = app.Language.Text(kTextExtractErrors);
     // Its first line: the program's own status follows with what it printed.
     std::string text = errors.substr(0, errors.find('\r'));
-    std::vector<std::string> named;
-    named.reserve(members.size());
-    for (const std::string& member : members) named.push_back(archive + "\\" + SlashToBackslash(member));
-    AppendMembers(text, named);
+    AppendNamedMembers(app, text, PlacesInArchive(app, members));
     if (const std::string printed = PrintedWithoutWindow(end, program); !printed.empty()) text += "\r" + printed;
     AskToGoOn(app, text);
 }
@@ -275,11 +289,13 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     const ArchiveFormat& format = FormatOf(type);
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
-    // What the program wrote, before it joins what lay below the base already.
-    const std::vector<std::string> notWritten = NotWrittenBelow(app, folder, staging);
+    // What the program wrote, before it joins what lay below the base already. Only the
+    // chosen members go there: whatever else the program made (files of its own, members
+    // nobody chose) goes with the staging folder.
+    const StagedMembers staged = CompareStaged(app, folder, staging);
     {
         platform::ExtractionTarget target(base);
-        target.MoveTreeUp(stagingName);
+        target.MoveTreeUp(stagingName, [&staged](std::string_view path) { return staged.Chosen.contains(std::string(path)); });
     }
     // The archiver may have made what it wrote wider than the archive says: never more than
     // the archive's modes allow, as on the library road.
@@ -291,7 +307,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         listed.Items = SelectedItems(app, folder, JoinPath(base, folder));
         companion::NarrowToArchiveModes(listed);
     }
-    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, notWritten);
+    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten);
     return end.Ran;
 }
 
@@ -313,11 +329,20 @@ void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>&
     std::string text = code == FormatOf(UpperCase(v.ArchiveType)).ArchiverCrcCode
                            ? app.Language.Text(kTextCrcError) + v.ArchiveFile
                            : app.Language.Text(kTextExtractErrors) + NumberText(static_cast<int64_t>(code));
-    std::vector<std::string> named;
-    named.reserve(members.size());
-    for (const std::string& member : members) named.push_back(SlashToBackslash(member));
-    AppendMembers(text, named);
+    AppendNamedMembers(app, text, PlacesInArchive(app, members));
     AskToGoOn(app, text);
+}
+
+void AppendNamedMembers(App& app, std::string& text, const std::vector<std::string>& members) {
+    constexpr size_t kShownMembers = 10;
+    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + members[i];
+    if (members.size() <= kShownMembers) return;
+    text += "\r  ... " + std::to_string(members.size() - kShownMembers) + " more: the output list names all " +
+            std::to_string(members.size());
+    std::vector<std::string> lines = app.Main->OutputListLines();
+    lines.push_back(text.substr(0, text.find('\r')));
+    for (const std::string& member : members) lines.push_back("  " + member);
+    app.Main->ShowOutputList(lines, true);
 }
 
 void ForgetArchiverErrorAnswer(App& app) { app.IgnoreArchiverErrors = kFalse; }
@@ -381,7 +406,9 @@ bool KeepRowsExtracted(App& app) {
     for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
         if (!IsSet(e.Selected)) continue;
-        if (platform::PathExists(JoinPath(s.CurrentPath, e.Name))) {
+        // Under its own name: a member whose name differs only in case is another one, and
+        // the copy would take its bytes.
+        if (platform::GetFileInfoAsWritten(JoinPath(s.CurrentPath, e.Name))) {
             kept = true;
             continue;
         }
@@ -416,7 +443,15 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
         if (!members || members->empty()) return false;
         const OperationOutcome outcome =
             app.FileOps->RunOperation({.CopyCommand = "ISOCopy", .RunningCopyList = std::move(*members)});
-        return !outcome.Cancelled;
+        if (outcome.Cancelled) return false;
+        // No report of the operation shows here: what it did not write (a link in the
+        // destination in its way, a write that failed) is named by its place in the image.
+        const std::string root = JoinPath(base, "");
+        std::vector<std::string> notWritten;
+        for (const CopyListEntry& e : outcome.Entries)
+            if (e.State != 0 && e.Target.starts_with(root)) notWritten.push_back(FolderPrefix(v) + e.Target.substr(root.size()));
+        ReportArchiverError(app, notWritten.empty() ? 0 : companion::kExtractWriteFailed, notWritten);
+        return true;
     }
     SetBusyPointer(app, true);
     // A format the library alone extracts has no letter of its own.
@@ -437,7 +472,7 @@ bool LeaveOutUnsafeRows(App& app) {
     const int a = app.ActiveSide;
     const SideState& s = app.Sides[static_cast<size_t>(a)];
     const std::string folder = FolderPrefix(app.ArchiveListings[static_cast<size_t>(a)]);
-    int32_t left = 0;
+    std::vector<std::string> left;
     int32_t kept = 0;
     for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
@@ -448,12 +483,13 @@ bool LeaveOutUnsafeRows(App& app) {
             continue;
         }
         SetEntrySelected(app, a, i, kFalse);
-        ++left;
+        left.push_back(member);
     }
-    if (left > 0) {
+    if (!left.empty()) {
         MarkSelectionChanged(app);
-        app.Main->SetStatusText(NumberText(static_cast<int64_t>(left)) +
-                                " member(s) whose names lead out of their folder left out");
+        std::string text = std::to_string(left.size()) + " member(s) whose names lead out of their folder left out:";
+        AppendNamedMembers(app, text, PlacesInArchive(app, left));
+        MessageBox(app, text);
     }
     return kept > 0;
 }

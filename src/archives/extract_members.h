@@ -16,9 +16,14 @@ struct App;
 // when there is one.
 bool UseArchiverDll(App& app, std::string& type);
 
-// Reports a non-zero result of a library extraction; "No" keeps quiet until the next command,
-// "Cancel" stops the command.
+// Reports a non-zero result of a library extraction, naming the members (their paths from
+// the archive's root) by their places in the archive; "No" keeps quiet until the next
+// command, "Cancel" stops the command.
 void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>& members = {});
+// Names the members below the text, each on a line of its own: a screenful of them, and
+// where there are more, the text says so and the output list names every one of them below
+// the text's first line.
+void AppendNamedMembers(App& app, std::string& text, const std::vector<std::string>& members);
 // The next command asks again.
 void ForgetArchiverErrorAnswer(App& app);
 

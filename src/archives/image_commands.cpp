@@ -115,17 +115,19 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, st
         const ArchiveEntry& e = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(member)];
         // The new data must fit into the sectors the old member has; the image never grows.
         // A container's members lie byte against byte: the next one begins where this one ends.
+        // A member whose length stays (a container's always, an image's with its size kept)
+        // takes no more than that length: the bytes behind it would be read by no reader.
         const double stored = Int64ToDouble(e.SizeLow, e.SizeHigh);
         const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(other)];
         const bool disc = FormatOf(v.ArchiveType).IsDiscImage();
-        const double room = disc ? std::ceil(stored / kSector) * kSector : stored;
+        const bool keepsLength = !disc || app.Opt.DoNotSetNewSizeOnCopyToISO != 0;
+        const double room = keepsLength ? stored : std::ceil(stored / kSector) * kSector;
         if (size > room) {
             MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
             continue;
         }
-        // A member whose length stays (a container's always, an image's with its size kept)
-        // would be the new file followed by the old member's tail: only where the user wants it.
-        const bool keepsLength = !disc || app.Opt.DoNotSetNewSizeOnCopyToISO != 0;
+        // A shorter one would be the new file followed by the old member's tail: only where
+        // the user wants it.
         if (keepsLength && size < stored &&
             MessageBox(app, ShorterThanMember(name, stored - size), ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes)
             continue;
@@ -149,16 +151,18 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, st
         list[0].Size = size;
         list[0].TopLevel = kTrue;
         list[0].WindowIndex = row;
-        const OperationOutcome outcome = app.FileOps->RunOperation(
+        OperationOutcome outcome = app.FileOps->RunOperation(
             {.CopyCommand = "CopyToISO", .RunningCopyList = std::move(list), .ImageMember = member,
              .ImageRecords = std::move(records), .ImageIsDisc = disc});
         MarkSelectionChanged(app);
-        // A member whose write failed was named by the run; one written is read back.
-        if (const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
-            state == 0 || state == kStateReadBackDiffers) {
+        // A member written is read back and named where it reads otherwise; the run's failures
+        // are shown as every operation shows them.
+        const int16_t state = outcome.Entries.empty() ? int16_t{-1} : outcome.Entries[0].State;
+        if (state == 0 || state == kStateReadBackDiffers) {
             meant.BytesDiffer = state == kStateReadBackDiffers;
             written.push_back(std::move(meant));
         }
+        if (state != kStateReadBackDiffers) app.FileOps->ShowOperationErrors(outcome);
         if (outcome.Cancelled) return;
     }
 }

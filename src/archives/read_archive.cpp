@@ -23,15 +23,43 @@ constexpr int32_t kTableStep = 10000;
 constexpr int kTextFilesRead = 44;
 constexpr int kTextHardError = 189;
 
+// The text after the name's last dot; "" for a name without one.
+std::string_view NameEnding(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+}
+
+// The type is one a file is known by from its first bytes: "x.7z" names the 7Z type, though
+// its last three characters (".7Z") are no type.
+bool KnownByFirstBytes(std::string_view type) {
+    const ArchiveFormat* f = FindArchiveFormat(type);
+    if (f == nullptr) return false;
+    for (size_t i = 0; i < f->Types.size(); ++i)
+        if (f->Types[i] == type && f->CompanionCodes[i] > 0) return true;
+    return false;
+}
+
 // Why no reader looked at the file: every type its first bytes can show has a reader, so
 // the type was the end of its name, which is none. Calling that its type ("REE", "R.Z")
-// would tell the user nothing: what was looked at is said instead.
+// would tell the user nothing: what was looked at is said instead, and a name whose ending
+// does name a type is told that its bytes are not of that type.
 std::string NoReaderTried(const App& app, std::string_view fileName) {
-    const std::string looked =
-        "No reader was tried: the end of its name (\"" + ArchiveTypeOfName(fileName) + "\") names no type this program reads";
-    return app.Opt.ArchiveAutoCheck == 1
-               ? looked + ", and its first bytes show none."
-               : looked + ", and its first bytes were not looked at (\"Archivet. auto check\" is off).";
+    const std::string_view ending = NameEnding(fileName);
+    const std::string type = UpperCase(ending);
+    const bool looked = app.Opt.ArchiveAutoCheck == 1;
+    if (KnownByFirstBytes(type)) {
+        return looked ? "It is no " + type + " archive: its name ends in \"." + std::string(ending) +
+                            "\", but its first bytes are not those of a " + type + " archive."
+                      : "No reader was tried: a " + type +
+                            " archive is known by its first bytes, which were not looked at (\"Archivet. auto "
+                            "check\" is off).";
+    }
+    const std::string said = ending.empty()
+                                 ? "No reader was tried: its name has no ending that names a type this program reads"
+                                 : "No reader was tried: the end of its name (\"" + type +
+                                       "\") names no type this program reads";
+    return looked ? said + ", and its first bytes show none."
+                  : said + ", and its first bytes were not looked at (\"Archivet. auto check\" is off).";
 }
 
 }  // namespace

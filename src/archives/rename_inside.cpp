@@ -48,6 +48,13 @@ std::u32string WithoutPadding(std::u32string name, const StoredNameRule& rule) {
     return name;
 }
 
+// What the name may take against the old one: the old name's bytes where the rule measures
+// bytes, else characters (the field's own limit where it has one).
+std::string NameLimit(std::u32string_view oldName, const StoredNameRule& rule) {
+    if (rule.Utf8Field != 0) return std::to_string(std::min(Utf8(oldName).size(), rule.Utf8Field)) + " bytes";
+    return std::to_string(rule.Longest != 0 ? rule.Longest : oldName.size()) + " characters";
+}
+
 void ReportWriteError(App& app) { MessageBox(app, "An error occured\r\nFile/Disk write-protected ?"); }
 
 // Writes the bytes at the name's position; ARJ headers get their CRC renewed after it. A
@@ -153,12 +160,21 @@ void RenameInsideArchive(App& app) {
             break;
         }
         const std::u32string oldText = CodePoints(oldName);
-        std::u32string newText = FittedName(oldText, CodePoints(app.RequestText), rule);
-        if (newText == oldText) continue;
+        const std::u32string typed = CodePoints(app.RequestText);
+        std::u32string newText = FittedName(oldText, typed, rule);
+        // What the field cannot hold of the typed name is said before anything is written.
+        const std::string cut = newText.compare(0, typed.size(), typed) == 0
+                                    ? std::string()
+                                    : "The name holds at most " + NameLimit(oldText, rule) + " here: " +
+                                          app.RequestText + " was cut";
+        if (newText == oldText) {
+            if (!cut.empty()) MessageBox(app, cut + " to its old name\r\n" + oldName + " was not renamed");
+            continue;
+        }
         const std::string shown = Utf8(WithoutPadding(newText, rule));
         if (MessageBox(app,
                        "Do you really want to rename\r\n" + oldName + "\r\ninside\r\n" + v.ArchiveFile + "\r\nto\r\n" +
-                           shown,
+                           shown + (cut.empty() ? "" : "\r\n\r\n" + cut),
                        ui::mb::OKCancel, "Request") != ui::mb::OK)
             continue;
         // An image listing holds the shown folder only: its entries are named without it.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "archives/archive_view.h"
 #include "archives/readers/registry.h"
 #include "commands/dispatch_steps.h"
 #include "archives/extract_members.h"
@@ -61,6 +62,36 @@ void ShowStatus(App& app, const std::string& text) {
     app.Main->SetStatusText(text);
 }
 
+// The guards that keep a command from an archive view on the active side, and from one on
+// the other side; the others keep it from trees and network lists, of which nothing is said.
+bool RefusesArchiveHere(CommandGuard guard) {
+    return guard != CommandGuard::None && guard != CommandGuard::OtherNotArchive;
+}
+bool RefusesArchiveThere(const App& app, CommandGuard guard) {
+    return guard == CommandGuard::NeitherSide || guard == CommandGuard::OtherNotArchive ||
+           guard == CommandGuard::NoArchiveNorNetwork || (guard == CommandGuard::Move && !IsSet(app.CommandHasArgument));
+}
+
+// A refused command is told why where an archive view is the reason.
+void SayWhyRefused(App& app, const CommandRow& row) {
+    const int a = app.ActiveSide;
+    if (IsArchiveView(app, a) && RefusesArchiveHere(row.Guard))
+        SayNotInArchive(app, row.Code, false);
+    else if (IsArchiveView(app, 1 - a) && RefusesArchiveThere(app, row.Guard))
+        SayNotInArchive(app, row.Code, true);
+}
+
+// The command that does the work of one kept from archive views: copying takes members out of
+// an archive and adds files to one, and the archive requester opens on the selected members.
+struct ArchiveAlternative {
+    int Code;
+    int Inside;     // the command for an archive on the active side; 0 none
+    int OtherSide;  // for an archive on the other side; 0 none
+};
+constexpr ArchiveAlternative kArchiveAlternatives[] = {
+    {7, 6, 6}, {33, 32, 0}, {62, 16, 0}, {63, 16, 0}, {64, 16, 0}, {65, 16, 0}, {66, 16, 0},
+};
+
 }  // namespace
 
 bool ProviderBuilt(const App& app, CommandProvider provider) {
@@ -87,13 +118,21 @@ bool ExtractedMembersHaveAUser(const App& app, const CommandRow& row, bool direc
 
 void RunHandler(App& app, const CommandRow* row, int16_t index) {
     if (row == nullptr) return;  // reserved and unknown codes: nothing
-    if (!GuardAllows(app, row->Guard)) return;
+    if (!GuardAllows(app, row->Guard)) {
+        SayWhyRefused(app, *row);
+        return;
+    }
     if (row->RunsFree) SetCommandBusy(app, kFalse);
     if (row->Handler == nullptr) {
         NotBuiltYet(app, row->Name);
         return;
     }
     row->Handler(app, index);
+    // The view of an archive nothing could be read from holds no member a command could take:
+    // the way out is said again after the command.
+    if (row->NeedsSelection && row->Code != kExternalCommandCode && row->Code != kFileTypeActionCode &&
+        ShowsUnreadArchive(app, app.ActiveSide))
+        SayHowToLeaveUnreadArchive(app);
 }
 
 // The index as log lines and messages write numbers: decimal with one leading blank.
@@ -330,6 +369,15 @@ bool IsArchiveView(const App& app, int side) {
 bool IsImageView(const App& app, int side) {
     const std::string& type = app.ArchiveListings[static_cast<size_t>(side)].ArchiveType;
     return IsArchiveView(app, side) && FormatOf(type).IsDiscImage();
+}
+
+void SayNotInArchive(App& app, int code, bool otherSide) {
+    std::string text = "\"" + app.Language.Description(code) + "\" does not work " +
+                       (otherSide ? "with an archive on the other side" : "inside an archive");
+    for (const ArchiveAlternative& alt : kArchiveAlternatives)
+        if (const int instead = otherSide ? alt.OtherSide : alt.Inside; alt.Code == code && instead != 0)
+            text += "; \"" + app.Language.Description(instead) + "\" does";
+    ShowStatusNote(app, text + ".");
 }
 
 void UnselectActiveSide(App& app) {

@@ -50,6 +50,8 @@ void ByteCountChoice(App& app, int16_t /*index*/) {
         app.Selection->ByteCount();
     else if (IsImageView(app, a))
         app.Archives->CollectImageSelection(Active(app).CurrentPath, false);
+    else
+        SayNotInArchive(app, 2, false);
 }
 
 void CompareChoice(App& app, int16_t /*index*/) {
@@ -105,7 +107,10 @@ void LoadLanguageFileRow(App& app, int16_t /*index*/) { LoadLanguageFileCommand(
 template <int16_t Action>
 void ArchiveRequesterWith(App& app, int16_t /*index*/) {
     SetPresetAction(app, Action);
-    if (!IsArchiveView(app, app.ActiveSide)) app.Archives->InvokeArchiveRequester();
+    if (!IsArchiveView(app, app.ActiveSide))
+        app.Archives->InvokeArchiveRequester();
+    else
+        SayNotInArchive(app, 61 + Action, false);
 }
 
 // The selection window acts at once (1 all, 2 none, 3 toggle, 4 select, 5 missing).

@@ -112,6 +112,10 @@ void ExecuteExternalCommand(App& app, int16_t button) {
         CollectSelectionForOperation(app);
         SetCopyListCursor(app, 0);
         run.Listed.emplace(ListedEntries(app.CopyList, app.CopyListLast));
+        // The first pass starts on the first file, as every later one does: a pass that takes
+        // its file without moving on is moved past it, and a cursor still on the folders before
+        // it would give that file twice.
+        NextStandingFile(app, run);
     }
     const bool listWasShown = app.Main->OutputListVisible();
 

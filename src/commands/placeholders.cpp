@@ -261,7 +261,7 @@ int32_t NextStandingFile(App& app, PlaceholderRun& run) {
         const int32_t item = NextFileInCopyList(app);
         if (item < 0 || !run.Listed) return item;
         CopyListEntry entry = app.CopyList[static_cast<size_t>(item)];
-        entry.State = ListedEntryStands(run.Listed->Of(item), entry);
+        entry.State = ListedEntryStands(run.Listed->Of(item), entry, run.ListedWay.get());
         if (entry.State == 0) return item;
         run.LeftOut.push_back(ResultLine(app, entry));
         SetCopyListCursor(app, item + 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct PlaceholderRun {
     // The folder each work-list entry is reached from, and the result lines of the entries
     // left out because they changed since the list was made.
     std::optional<Anchors> Listed;
+    // The way down to the folder of the last file looked at again: the next file's folder is
+    // reached from the folders the two share.
+    std::shared_ptr<platform::EntryBelow::Way> ListedWay = std::make_shared<platform::EntryBelow::Way>();
     std::vector<std::string> LeftOut;
     std::array<std::pair<std::string, std::string>, 11> Answers;  // question token, answer
     size_t AnswerRows = 0;

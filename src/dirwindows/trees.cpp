@@ -1,5 +1,7 @@
 #include "dirwindows/trees.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -12,6 +14,8 @@
 #include "dirwindows/read_directory.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/tree_walk.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -146,18 +150,19 @@ private:
 };
 
 // Siblings in the tree's order (see TreeOrderLess): by name in any case, then as written.
-void SortSiblings(std::vector<platform::SubdirectoryName>& names) {
+template <class Named>
+void SortSiblings(std::vector<Named>& names) {
     if (names.size() < 2) return;
     std::vector<std::string> upper;
     upper.reserve(names.size());
-    for (const platform::SubdirectoryName& n : names) upper.push_back(UpperCase(n.Name));
+    for (const Named& n : names) upper.push_back(UpperCase(n.Name));
     std::vector<uint32_t> order(names.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         if (upper[a] != upper[b]) return upper[a] < upper[b];
         return names[a].Name < names[b].Name;
     });
-    std::vector<platform::SubdirectoryName> sorted;
+    std::vector<Named> sorted;
     sorted.reserve(names.size());
     for (uint32_t i : order) sorted.push_back(std::move(names[i]));
     names = std::move(sorted);
@@ -188,52 +193,69 @@ private:
 };
 
 // The paths below `top` in the tree's order, depth first: `directories`, the top's own
-// directories as its listing shows them, and every directory below them as read. Symbolic
-// links to directories are rows and are never walked into, so a loop ends. `UserAbort`
-// stops the walk below the top's directories; those are all listed still.
+// directories as its listing shows them, and every directory below them as read, by the one
+// walk. Symbolic links to directories are rows and are never walked into, and a folder the
+// walk is already in (a bind mount leading back up) is not entered again, so a loop ends.
+// `UserAbort` stops the walk below the top's directories; those are all listed still.
+class TreeCollection : public platform::TreeVisitor {
+public:
+    TreeCollection(App& app, size_t top, std::vector<platform::SubdirectoryName> directories, TreePaths& paths)
+        : events_(app), top_(top), directories_(std::move(directories)), paths_(paths) {}
+
+    bool Stop(std::string_view) override {
+        if (!aborted_ && events_.Aborted()) aborted_ = true;
+        return false;
+    }
+
+    platform::WalkStep Entered(const platform::WalkFolder& folder, std::vector<platform::WalkEntry>& entries) override {
+        if (folder.Depth == 0) {
+            // The top's rows are the listing's: whether one is a link, the open finds out.
+            entries.clear();
+            for (platform::SubdirectoryName& d : directories_) {
+                platform::WalkEntry e;
+                e.Host = platform::ProgramNameToHost(d.Name);
+                e.Name = std::move(d.Name);
+                e.IsDirectory = true;
+                entries.push_back(std::move(e));
+            }
+        } else {
+            if (aborted_) return platform::WalkStep::NotBelow;
+            std::erase_if(entries, [&](platform::WalkEntry& e) {
+                if (e.IsDirectory) return false;
+                struct stat st;
+                if (!e.Link || ::fstatat(folder.Fd, e.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return true;
+                e.IsDirectory = true;  // a row, never entered
+                return false;
+            });
+        }
+        SortSiblings(entries);
+        return platform::WalkStep::Below;
+    }
+
+    bool Enter(const platform::WalkFolder& parent, const platform::WalkEntry& entry) override {
+        if (aborted_ && parent.Depth > 0) return false;
+        path_.assign(parent.Path.substr(std::min(parent.Path.size(), top_)));
+        if (!path_.empty()) path_.push_back('\\');
+        path_.append(entry.Name);
+        paths_.Add(path_);
+        return !entry.Link && !aborted_;
+    }
+
+private:
+    WalkEvents events_;
+    size_t top_;  // the length of the top's path and its separator
+    std::vector<platform::SubdirectoryName> directories_;
+    TreePaths& paths_;
+    std::string path_;
+    bool aborted_ = false;
+};
+
 void CollectTreePaths(App& app, const std::string& top, std::vector<platform::SubdirectoryName> directories,
                       TreePaths& paths) {
-    struct Level {
-        platform::WalkedDirectory Directory;
-        std::vector<platform::SubdirectoryName> Names;
-        size_t Next = 0;
-        size_t PathLength = 0;  // of the directory's own path below the top
-    };
-    // A stack of our own instead of recursion, so that a deep tree cannot exhaust the call
-    // stack; each level keeps its directory open only until its last subdirectory is open.
-    std::vector<Level> levels(1);
-    levels[0].Directory.OpenTop(top.empty() ? platform::GetCurrentDirectory() : top);
-    levels[0].Names = std::move(directories);
-    SortSiblings(levels[0].Names);
-    WalkEvents events(app);
-    std::string path;
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.Next == level.Names.size()) {
-            levels.pop_back();
-            continue;
-        }
-        const platform::SubdirectoryName& name = level.Names[level.Next++];
-        path.resize(level.PathLength);
-        if (!path.empty()) path.push_back('\\');
-        path.append(name.Name);
-        paths.Add(path);
-        if (name.Link || !level.Directory.IsOpen()) continue;
-        Level below;
-        const bool opened = below.Directory.OpenBelow(level.Directory, name.Name);
-        if (level.Next == level.Names.size()) level.Directory.Close();
-        if (!opened) continue;
-        if (events.Aborted()) {
-            // What is below the top's directories stays unwalked; they themselves are rows.
-            levels.resize(1);
-            levels[0].Directory.Close();
-            continue;
-        }
-        if (!below.Directory.Subdirectories(below.Names) || below.Names.empty()) continue;
-        SortSiblings(below.Names);
-        below.PathLength = path.size();
-        levels.push_back(std::move(below));
-    }
+    const std::string path = top.empty() ? platform::GetCurrentDirectory() : top;
+    TreeCollection collect(app, path.ends_with('\\') ? path.size() : path.size() + 1, std::move(directories), paths);
+    platform::TreeWalk walk(collect);
+    walk.Run({.Path = path, .FoldersOnly = true});
 }
 
 }  // namespace

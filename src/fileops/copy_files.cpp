@@ -61,6 +61,7 @@ public:
         w_.ResetProgress();
         if (companion_) SetCacheRoot();
         if (!image_) LeaveOutCopiesIntoThemselves(app_, ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast));
+        FindCaseTwins();
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
@@ -172,27 +173,19 @@ private:
         app_.SkipCurrent = kFalse;
         w_.LabelCopy[0].SetCaption(e.Source);
         w_.LabelCopy[1].SetCaption(e.Target);
-        // Two sources whose names differ only in case have one target: the later one would
-        // replace what this copy just wrote, so it is listed as not copied.
-        const auto [taken, fresh] = targets_.insert(i);
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.
-        if (!fresh && e.Size != kDirectorySize && Item(*taken).Target == e.Target && Item(*taken).Source == e.Source &&
-            Item(*taken).State == 0)
+        if (const auto same = sameTarget_.find(i); same != sameTarget_.end() && e.Size != kDirectorySize &&
+                                                   Item(same->second).Source == e.Source && Item(same->second).State == 0)
             return;
-        if (!fresh && Item(*taken).Target != e.Target) {
-            if (e.Size == kDirectorySize) LeaveOut(i);
-            Skip();
-            e.State = kStateTargetNotOpened;
-            return;
-        }
+        asWritten_ = caseTwins_.contains(i);
         // Looked up once: finding that a name is missing reads its whole directory. In a
         // directory this copy made nothing stands but what the copy put there (which the
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
-        if (e.Size != kDirectorySize && !asNew) target = platform::GetFileInfo(e.Target);
+        const bool asNew = e.Size != kDirectorySize && !image_ && !asWritten_ && InMadeDirectory(e.Target);
+        if (e.Size != kDirectorySize && !asNew) target = TargetInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy.
         if (e.Size != kDirectorySize && !image_ &&
@@ -228,7 +221,7 @@ private:
         }
         if (MakeInMadeDirectory(i)) return;
         CopyListEntry& e = Item(i);
-        const auto existing = platform::GetFileInfo(e.Target);
+        const auto existing = TargetInfo(e.Target);
         if (!existing) {
             MakeDirectory(i);
             return;
@@ -260,7 +253,12 @@ private:
         targetWasThere_ = false;
         const bool withParents = WithParents();
         platform::DirectoryStamp stamp;
-        const bool made = withParents ? requesters::MakeSureDirectoryPathExists(path + "\\") : platform::CreateDirectory(path, stamp);
+        // One of two names that differ only in case is made as written, its parents as ever:
+        // the other one's folder, which the path would find, is not this one.
+        const bool made = withParents && !asWritten_
+                              ? requesters::MakeSureDirectoryPathExists(path + "\\")
+                              : (!withParents || requesters::MakeSureDirectoryPathExists(path)) &&
+                                    platform::CreateDirectory(path, stamp, asWritten_);
         if (made) {
             // Made with its parents, it may have been there already.
             Made(i, withParents ? std::nullopt : std::optional(stamp));
@@ -294,6 +292,29 @@ private:
         madeDirectories_.push_back(i);
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
         if (stamp) made_.emplace(path, *stamp);
+    }
+
+    // Sources whose names differ only in case (Dir and DIR, a.txt and A.TXT, or the members
+    // of an archive so named) are two entries, as on the host: each goes to its own target
+    // under its own name, which is looked up and made exactly as written, so that neither
+    // reaches or replaces the other's copy. Found before the walk: the first of two would
+    // otherwise find a target of the other spelling that was there before. A target given
+    // again as written is noted with the entry that had it first.
+    void FindCaseTwins() {
+        std::unordered_set<int32_t, TargetNoCase, TargetNoCase> seen{0, TargetNoCase{&op_}, TargetNoCase{&op_}};
+        for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
+            const auto [other, fresh] = seen.insert(i);
+            if (fresh) continue;
+            if (Item(*other).Target == Item(i).Target) {
+                sameTarget_.emplace(i, *other);
+                continue;
+            }
+            caseTwins_.insert(*other);
+            caseTwins_.insert(i);
+        }
+    }
+    std::optional<platform::FindData> TargetInfo(const std::string& target) const {
+        return asWritten_ ? platform::GetFileInfoAsWritten(target) : platform::GetFileInfo(target);
     }
 
     // The directory and everything below it stay where they are. The members of an image are
@@ -642,9 +663,9 @@ private:
         }
         // A target settled by deleting it is made anew under its own name: a name that differs
         // from it only in case (which the path would find now) is another file, not asked for.
-        const auto mode = appendFrom_        ? platform::File::Mode::ReadWrite
-                          : targetWasThere_ ? platform::File::Mode::CreateAsWritten
-                                            : platform::File::Mode::CreateAlways;
+        const auto mode = appendFrom_                     ? platform::File::Mode::ReadWrite
+                          : targetWasThere_ || asWritten_ ? platform::File::Mode::CreateAsWritten
+                                                          : platform::File::Mode::CreateAlways;
         if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
@@ -794,7 +815,9 @@ private:
         size_t operator()(int32_t i) const { return platform::HashNameNoCase(Of(i)); }
         bool operator()(int32_t a, int32_t b) const { return platform::NamesEqualNoCase(Of(a), Of(b)); }
     };
-    std::unordered_set<int32_t, TargetNoCase, TargetNoCase> targets_{0, TargetNoCase{&op_}, TargetNoCase{&op_}};
+    std::unordered_set<int32_t> caseTwins_;  // the entries whose targets have another spelling in the list
+    bool asWritten_ = false;                 // the entry is one of them
+    std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
     // The directories of the last source and of the last target made as new, held open for
     // the next files there.
     platform::HeldDirectory sourceDir_;

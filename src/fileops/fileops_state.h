@@ -135,6 +135,10 @@ struct OperationOutcome {
     int32_t ErrorCount = 0;
     CommandAnswers Answers{};  // the answers for the rest of the command
     std::string Statistics{};  // the line that sums the run up; "" when nothing ran
+    // The operation's ExtractedMembersFolder and ExtractedMembersShownAs: its report names a
+    // member extracted for the command by its place in the archive.
+    std::string ExtractedMembersFolder{};
+    std::string ExtractedMembersShownAs{};
 };
 
 struct FileOpsState {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
+#include "fileops/kept_bytes.h"
 #include "fileops/operation_results.h"
 #include "fileops/raw_sectors.h"
 #include "fileops/read_back.h"
@@ -33,6 +35,8 @@ constexpr int64_t kClearPiece = 32768;
 constexpr int64_t kVolumeIdentifier = 32808;  // in the primary volume descriptor of a plain image
 constexpr size_t kFcdNameAt = 12;
 constexpr size_t kFcdNameRoom = 128;           // up to the "FCD V1.0" mark
+constexpr double kPlainSector = 2048;
+constexpr int64_t kRecordSizeAt = 10;            // the size field in a directory record
 constexpr std::string_view kNrgWarning =
     "NRG to ISO does not work correctly at this time ! You could use Daemon Tools with the ISO-File and make a "
     "Disc-Copy with Nero !";
@@ -262,12 +266,30 @@ void CopyToISOImageDLL(FormCopy& window) {
     std::unique_ptr<BlockFile> disc;
     if (source != nullptr) disc = OpenEntryFile(window, 0, image.ArchiveFile, Mode::ReadWrite, kStateTargetNotOpened, true);
     const auto offset = static_cast<int64_t>(Int64ToDouble(target.PackedLow, target.PackedHigh));
-    if (disc != nullptr && !disc->Seek(offset)) {
-        window.HandleRes(-1, 0, kStateSourceNotPositioned, app.SkipCurrent);
-    }
+    const bool raw = op.ImageIsDisc && image.SectorSize > 2048;
+    // The member's size stands in each of its directory records (one per tree of the image).
+    const bool newSize = op.ImageIsDisc && app.Opt.DoNotSetNewSizeOnCopyToISO == 0;
+    std::vector<int64_t> records = op.ImageRecords;
+    if (newSize && records.empty())
+        records.push_back(static_cast<int64_t>(Int64ToDouble(target.ImageOffsetLow, target.ImageOffsetHigh)));
+    // What the write changes is kept first, so that a write that fails or is stopped part-way
+    // leaves the member as it was.
+    KeptBytes kept;
+    bool keptAll = false;
+    bool writing = false;
     if (disc != nullptr && !IsSet(app.SkipCurrent)) {
+        const auto sectors = static_cast<int64_t>(std::ceil(length / kPlainSector));
+        std::vector<FileStretch> changed{{.At = offset, .Length = raw ? sectors * image.SectorSize
+                                                                      : static_cast<int64_t>(length)}};
+        if (newSize)
+            for (const int64_t record : records) changed.push_back({.At = record + kRecordSizeAt, .Length = 8});
+        keptAll = kept.Keep(*disc, changed, app.Opt.TempDir);
+        writing = disc->Seek(offset);
+        if (!writing) window.HandleRes(-1, 0, kStateSourceNotPositioned, app.SkipCurrent);
+    }
+    if (writing) {
         int32_t result = 0;
-        if (!op.ImageIsDisc || image.SectorSize <= 2048) {
+        if (!raw) {
             result = CopyBlocksDLL(window, length, *source, *disc, "");
         } else {
             result = TransferRawSectors(window, length, *disc, source.get(), RawSectorMode::Write, image.SectorSize,
@@ -275,18 +297,15 @@ void CopyToISOImageDLL(FormCopy& window) {
                          .Status;
         }
         window.HandleRes(result, 0, result, app.SkipCurrent);
-        // The size in each of the member's directory records (one per tree of the image), in
-        // both byte orders; only for data that was written whole.
-        if (op.ImageIsDisc && app.Opt.DoNotSetNewSizeOnCopyToISO == 0 && !IsSet(app.SkipCurrent)) {
+        // The new size in both byte orders; only for data that was written whole.
+        if (newSize && !IsSet(app.SkipCurrent)) {
             std::array<uint8_t, 8> field{};
             const auto size = static_cast<uint32_t>(static_cast<int64_t>(length));
             PutLittle32(field.data(), size);
             PutBig32(field.data() + 4, size);
-            std::vector<int64_t> records = op.ImageRecords;
-            if (records.empty())
-                records.push_back(static_cast<int64_t>(Int64ToDouble(target.ImageOffsetLow, target.ImageOffsetHigh)));
             for (const int64_t record : records) {
-                if (!disc->Seek(record + 10) || disc->Write(field.data(), field.size()) != static_cast<int64_t>(field.size())) {
+                if (!disc->Seek(record + kRecordSizeAt) ||
+                    disc->Write(field.data(), field.size()) != static_cast<int64_t>(field.size())) {
                     window.HandleRes(kShortWrite, 0, kShortWrite, app.SkipCurrent);
                     break;
                 }
@@ -296,6 +315,22 @@ void CopyToISOImageDLL(FormCopy& window) {
         if (!IsSet(app.SkipCurrent) && e.State == 0 &&
             !ReadsBackAs(window, *disc, offset, length, source.get(), op.ImageIsDisc ? image.SectorSize : 2048)) {
             e.State = kStateReadBackDiffers;
+        }
+    }
+    // A write that did not end whole (failed, skipped or cancelled) gives the member its old
+    // bytes back, and the entry's line says so; where they cannot be, the member is named as
+    // damaged at once.
+    if (writing && (IsSet(app.SkipCurrent) || (e.State != 0 && e.State != kStateReadBackDiffers))) {
+        const std::string named = target.Name + " inside " + image.ArchiveFile;
+        const std::string ended = ": the write of " + sourcePath + " ended part-way, and the member's old bytes ";
+        if (!keptAll) {
+            MessageBox(app, named + " may be damaged" + ended + "could not be kept to be written back");
+        } else if (!kept.PutBack(*disc)) {
+            MessageBox(app, named + " is damaged" + ended + "could not be written back: part of it is new, the rest old");
+        } else {
+            e.Target += " (" + target.Name + " keeps its old bytes)";
+            // Filler written for unreadable source bytes went with the rest.
+            e.State = static_cast<int16_t>(e.State & ~kStateDefectiveKeptBit);
         }
     }
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;

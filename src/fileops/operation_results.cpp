@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
 #include "fileops/form_copy.h"
+#include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
@@ -141,7 +142,11 @@ void ShowOperationErrors(App& app, OperationOutcome& outcome) {
             }
         }
         outcome.Failed = true;
-        const std::string line = ResultLine(app, entry);
+        std::string line = ResultLine(app, entry);
+        // A member extracted for the command is named by its place in the archive, not by
+        // the temporary folder's path it was copied from.
+        const std::string shown = SourceAsShown(outcome.ExtractedMembersFolder, outcome.ExtractedMembersShownAs, entry.Source);
+        if (shown != entry.Source) line = shown + line.substr(entry.Source.size());
         entry.State = static_cast<int16_t>(entry.State & kStateCodeMask);
         for (std::string& piece : BreakResultLine(line, app.ListWidthChars)) lines.push_back(std::move(piece));
     }

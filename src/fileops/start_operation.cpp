@@ -7,6 +7,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -21,6 +23,7 @@
 #include "fileops/progress_window.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "platform/move_set.h"
 #include "shared/into_itself.h"
 #include "shared/network.h"
@@ -101,6 +104,8 @@ OperationOutcome OutcomeOf(FileOperation& op) {
     outcome.ErrorCount = op.ErrorCount;
     outcome.Answers = op.Answers;
     outcome.Statistics = std::move(op.Statistics);
+    outcome.ExtractedMembersFolder = op.ExtractedMembersFolder;
+    outcome.ExtractedMembersShownAs = op.ExtractedMembersShownAs;
     return outcome;
 }
 
@@ -111,11 +116,27 @@ void ReportModelessEnd(App& app, const FileOperation& op) {
     for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
         const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
         if (entry.State == 0) continue;
-        failed += entry.Source + "\r";
+        failed += SourceAsShown(op, entry.Source) + "\r";
         ++listed;
     }
     if (listed > 0) MessageBox(app, "Errors:\r" + failed);
     app.CopyRunning = kFalse;
+}
+
+// The selected rows whose names another selected row has but for their case (Dir beside DIR):
+// each is moved under its own name beside the other, never onto it.
+std::vector<bool> SelectedCaseTwins(App& app) {
+    std::vector<bool> twins(static_cast<size_t>(std::max(LastRow(app) + 1, 0)));
+    std::unordered_map<std::string, std::pair<std::string, int32_t>> first;  // the name folded: as written, its row
+    for (int32_t i = 0; i <= LastRow(app); ++i) {
+        if (!IsSet(Row(app, i).Selected)) continue;
+        const std::string name = EntryName(app, i);
+        const auto [taken, fresh] = first.try_emplace(platform::UpperName(name), name, i);
+        if (fresh || taken->second.first == name) continue;
+        twins[static_cast<size_t>(i)] = true;
+        twins[static_cast<size_t>(taken->second.second)] = true;
+    }
+    return twins;
 }
 
 // Renames every selected row into the other directory (`askNames`: asking for each name).
@@ -145,7 +166,9 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     std::vector<std::pair<int32_t, platform::MoveSet::Kind>> rows;
     for (int32_t i = 0; i <= LastRow(app); ++i)
         if (IsSet(Row(app, i).Selected)) rows.emplace_back(i, ChosenKind(app, i));
+    const std::vector<bool> twins = SelectedCaseTwins(app);
     for (const auto& [i, kind] : rows) {
+        const bool asWritten = twins[static_cast<size_t>(i)];
         const std::string name = EntryName(app, i);
         const bool directory = kind == platform::MoveSet::Kind::Directory;
         CopyListEntry& entry = outcome.Entries.emplace_back(CopyListEntry{.Source = JoinPath(activePath, name),
@@ -171,12 +194,15 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         if (directory && RefuseIntoItself(app, entry.Source, entry.Target)) continue;
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is.
-        FileOperation context = CommandContext(app);
-        const int16_t settled = CheckOverwrite(app, context, entry.Target, entry.Source, true);
-        KeepAnswers(app, context);
-        cancelled = IsSet(context.CancelAll);
-        if (settled != 0) continue;
-        if (moves.Move(entry.Source, entry.Target, kind)) {
+        // A twin's destination is its own name: the other spelling there is no target of it.
+        if (!asWritten || platform::GetFileInfoAsWritten(entry.Target)) {
+            FileOperation context = CommandContext(app);
+            const int16_t settled = CheckOverwrite(app, context, entry.Target, entry.Source, true);
+            KeepAnswers(app, context);
+            cancelled = IsSet(context.CancelAll);
+            if (settled != 0) continue;
+        }
+        if (moves.Move(entry.Source, entry.Target, kind, asWritten)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;
@@ -360,13 +386,17 @@ void PrepareOperation(const App& app, FileOperation& op) {
     op.BatchMode = app.BatchMode;
 }
 
-std::string SourceAsShown(const FileOperation& op, const std::string& source) {
-    std::string folder = op.ExtractedMembersFolder;
-    if (folder.empty()) return source;
+std::string SourceAsShown(std::string_view extracted, std::string_view shownAs, const std::string& source) {
+    if (extracted.empty()) return source;
+    std::string folder(extracted);
     if (!folder.ends_with('\\')) folder += '\\';
     if (source.size() <= folder.size() || !EqualsNoCase(std::string_view(source).substr(0, folder.size()), folder))
         return source;
-    return JoinPath(op.ExtractedMembersShownAs, std::string_view(source).substr(folder.size()));
+    return JoinPath(shownAs, std::string_view(source).substr(folder.size()));
+}
+
+std::string SourceAsShown(const FileOperation& op, const std::string& source) {
+    return SourceAsShown(op.ExtractedMembersFolder, op.ExtractedMembersShownAs, source);
 }
 
 OperationOutcome RunFileOperation(App& app, ProgressWindow& window, FileOperation operation) {

@@ -42,6 +42,8 @@ void PrepareOperation(const App& app, FileOperation& op);
 // The source as the user knows it: a member of an archive extracted for the command named
 // by its place in the archive, any other path as it stands.
 std::string SourceAsShown(const FileOperation& op, const std::string& source);
+// The same where the members lie below `folder` and the archive's folder is `shownAs`.
+std::string SourceAsShown(std::string_view folder, std::string_view shownAs, const std::string& source);
 
 // Runs the operation in the progress window and returns its outcome: a modal run once it has
 // ended; a modeless one at once (`Running`, the entries as handed over), reporting its own

@@ -15,6 +15,7 @@
 #include "shared/network.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
+#include "shared/window_services.h"
 #include "ui/text_util.h"
 
 namespace zarvik {
@@ -65,7 +66,9 @@ void PathBoxKeyDown(App& app, int side, int& keyCode, int shift) {
     ShowInBox(box, text);
 
     bool timedOut = false;
+    bool shortened = false;
     while (!IsSet(CheckPathAccess(app, text, connect))) {
+        shortened = true;
         if (EqualsNoCase(text, kFallbackRoot)) {
             // Not even the fallback root is there: the side keeps its listing.
             ShowInBox(box, app.Sides[side].CurrentPath);
@@ -80,6 +83,9 @@ void PathBoxKeyDown(App& app, int side, int& keyCode, int shift) {
     }
     if (ui::CodePointCount(text) == 1) text += ":\\";
     ReadDirectory(app, text);
+    // The side shows a place other than the one typed: the user is told, or would take it
+    // for the typed one (a Unix path such as "~/free" ends on the fallback root).
+    if (shortened) ShowStatusNote(app, "\"" + typed + "\" was not found; " + app.Sides[side].CurrentPath + " is shown.");
 }
 
 void PathBoxLostFocus(App& app, int side) {

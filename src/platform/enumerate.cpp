@@ -558,6 +558,12 @@ std::optional<FindData> GetFileInfo(std::string_view windowsPath) {
     return HostFileInfo(*host, true);
 }
 
+std::optional<FindData> GetFileInfoAsWritten(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::AsWritten);
+    if (!host) return std::nullopt;
+    return HostFileInfo(*host, true);
+}
+
 SourceFacts LookAtSource(std::string_view windowsPath) {
     SourceFacts facts;
     const auto host = ToHostPath(windowsPath);

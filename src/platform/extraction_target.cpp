@@ -86,7 +86,7 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
 // the one walk, the folder's side reached through a way that keeps the folders it shares.
 class StagedMove : public TreeVisitor {
 public:
-    explicit StagedMove(int toFd) { ok_ = targets_.Start(toFd, kTop); }
+    StagedMove(int toFd, const ExtractionTarget::Carried& carried) : carried_(carried) { ok_ = targets_.Start(toFd, kTop); }
     static constexpr std::string_view kTop = "staged";
     bool Ok() const { return ok_; }
 
@@ -125,6 +125,13 @@ public:
 private:
     // One entry of a staged folder: true for a folder to walk into.
     bool Move(const WalkFolder& folder, int toFd, const WalkEntry& e) {
+        // What the carried paths leave out stays behind, and goes with the staging folder.
+        if (carried_) {
+            std::string path(folder.Host);
+            if (!path.empty()) path += '/';
+            path += e.Host;
+            if (!carried_(path)) return false;
+        }
         const char* name = e.Host.c_str();
         const ExtractionTarget::Kind there = KindAt(toFd, e.Host);
         if (e.IsDirectory && there == ExtractionTarget::Kind::Directory) return true;
@@ -152,14 +159,15 @@ private:
         return false;
     }
 
+    const ExtractionTarget::Carried& carried_;
     FolderWay targets_;
     std::vector<std::optional<struct stat>> made_;  // by depth: the source's facts of a folder made for it
     std::set<std::string> pending_;                 // the staged folders whose folders were made, not entered yet
     bool ok_ = true;
 };
 
-bool MoveContents(int parentFd, const std::string& staged, int toFd) {
-    StagedMove move(toFd);
+bool MoveContents(int parentFd, const std::string& staged, int toFd, const ExtractionTarget::Carried& carried) {
+    StagedMove move(toFd, carried);
     TreeWalk walk(move);
     return move.Ok() && walk.RunAt(parentFd, staged, StagedMove::kTop) && move.Ok() && !walk.Ended();
 }
@@ -407,11 +415,11 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     }
 }
 
-bool ExtractionTarget::MoveTreeUp(std::string_view relative) {
+bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carried) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
-    const bool ok = MoveContents(parent, leaf, fd_);
+    const bool ok = MoveContents(parent, leaf, fd_, carried);
     RemoveTreeBelow(parent, leaf);
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();

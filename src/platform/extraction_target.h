@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,8 +68,12 @@ public:
     bool CopyWithin(std::string_view from, std::string_view to);
     // Moves everything below the folder `relative` (made by an archiver) to the same places
     // below this folder: files and links replace what lies there, folders merge, and
-    // `relative` is gone afterwards. Links are moved as links, never followed.
-    bool MoveTreeUp(std::string_view relative);
+    // `relative` is gone afterwards. Links are moved as links, never followed. Where
+    // `carried` is given, only what it takes goes (asked with each path below `relative`,
+    // "/" between folders; a folder it leaves out is not entered): the rest goes with
+    // `relative`.
+    using Carried = std::function<bool(std::string_view)>;
+    bool MoveTreeUp(std::string_view relative, const Carried& carried = {});
 
 private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a

@@ -308,8 +308,8 @@ bool CreateDirectory(std::string_view windowsPath) {
     return true;
 }
 
-bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made) {
-    const auto host = ToHostPathForChange(windowsPath);
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten) {
+    const auto host = ToHostPathForChange(windowsPath, asWritten ? Leaf::AsWritten : Leaf::Follow);
     if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
     // Its parent's kept names take it; of its own none are kept: whoever holds it as made
     // knows them.
@@ -806,11 +806,11 @@ bool Renamed(bool done) {
 }
 
 // MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
-bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed) {
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten) {
     walk.NotEntered.reset();
     walk.ChangedKind = false;
     const auto src = ToHostPathForChange(from, Leaf::Itself);
-    auto dst = ToHostPathForChange(to, Leaf::Itself);
+    auto dst = ToHostPathForChange(to, asWritten ? Leaf::AsWritten : Leaf::Itself);
     if (!src || !dst) return false;
     struct stat s1, s2;
     if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
@@ -846,7 +846,9 @@ bool MoveFile(std::string_view from, std::string_view to) {
 
 MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
 
-bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed) { return MoveEntry(from, to, walk_, listed); }
+bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed, bool asWritten) {
+    return MoveEntry(from, to, walk_, listed, asWritten);
+}
 
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);

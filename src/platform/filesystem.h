@@ -107,10 +107,8 @@ struct SubdirectoryName {
     std::string Name;   // as the program shows it
     bool Link = false;  // a symbolic link to a directory: listed, never walked into
 };
-// A directory of a walk over a tree, open for reading its subdirectories and for opening
-// them in turn: the top as the user reached it, each one below from its parent's descriptor
-// and never through a symbolic link, so that a directory swapped for a link while the walk
-// runs cannot lead it elsewhere, and no path is looked up again from the root.
+// The top of a walk over a tree (TreeWalk, platform/tree_walk.h), held open: the folders
+// below it are opened from their parents' descriptors by the walk.
 class WalkedDirectory {
 public:
     WalkedDirectory() = default;
@@ -124,14 +122,7 @@ public:
     // `refuseLink`, a symbolic link at the path's end is not followed (the top is an entry
     // of a work list, which takes a link as itself).
     bool OpenTop(std::string_view windowsDir, bool refuseLink = false);
-    // The subdirectory `name` (as the program shows it) of an open directory; false when it
-    // cannot be opened, is a symbolic link or is no directory.
-    bool OpenBelow(const WalkedDirectory& parent, std::string_view name);
     bool IsOpen() const { return fd_ >= 0; }
-    // Its subdirectories, "." and ".." left out, appended to `out`, read without a stat of
-    // each name where the file system tells the kind of an entry itself. False when it
-    // cannot be read.
-    bool Subdirectories(std::vector<SubdirectoryName>& out);
     // Its device and inode; nullopt when it is not open.
     std::optional<DirectoryIdentity> Identity() const;
     // What was opened below it stays open.
@@ -146,6 +137,10 @@ private:
 bool CanListDirectory(std::string_view windowsDir);
 // Facts of one path; nullopt when it does not exist.
 std::optional<FindData> GetFileInfo(std::string_view windowsPath);
+// GetFileInfo of the entry under its last name exactly as written (the folders above found
+// without case, as ever): a name that differs from it only in case is another entry, as the
+// host has it. For a target that must not land on its case twin.
+std::optional<FindData> GetFileInfoAsWritten(std::string_view windowsPath);
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath);
 // What a change of attributes came to.
@@ -180,8 +175,9 @@ struct DirectoryStamp {
     bool operator==(const DirectoryStamp&) const = default;
 };
 // CreateDirectory, telling the new directory's stamp (HeldDirectory::TakeAsMade): one that
-// matches nothing where it could not be had.
-bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made);
+// matches nothing where it could not be had. `asWritten` makes it under its last name exactly
+// as written, beside a directory whose name differs from it only in case.
+bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten = false);
 // The process's file-creation mask, read without changing it.
 uint32_t CurrentUmask();
 bool RemoveDirectory(std::string_view windowsPath);

@@ -26,11 +26,13 @@ public:
     enum class Kind { Any, Directory, File, Link, Special };
 
     // Moves as MoveFile does, and remembers the copies it made of files with further names.
+    // `asWritten` takes the last name of `to` exactly as written: an entry whose name differs
+    // from it only in case is another one, which stays, and the move goes beside it.
     // An entry that is another kind than `listed` says (a folder swapped for a link or a pipe
     // since it was chosen, a file for a folder), or turns into another while it is copied
     // across file systems, is not moved: it stays where it is, a link as a link, and
     // ChangedKind() tells so.
-    bool Move(std::string_view from, std::string_view to, Kind listed = Kind::Any);
+    bool Move(std::string_view from, std::string_view to, Kind listed = Kind::Any, bool asWritten = false);
 
     // After a Move that failed: the entry was another kind than listed, or became one while
     // it was copied (what was copied of it is gone again).

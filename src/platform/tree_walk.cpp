@@ -37,11 +37,16 @@ void Append(std::string& path, std::string_view name, char separator) {
 
 // One entry of a folder as a walk takes it: a directory from the kind the system tells, the
 // rest looked at (a link as itself). False for an entry gone since it was read.
-bool Take(int dirFd, const char* name, unsigned char type, WalkEntry& entry) {
+bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, WalkEntry& entry) {
     entry.Host = name;
     HostNameToProgram(name, entry.Name);
     if (type == DT_DIR) {
         entry.IsDirectory = true;
+        return true;
+    }
+    if (foldersOnly && type != DT_UNKNOWN) {
+        entry.Link = type == DT_LNK;
+        entry.Special = type != DT_REG && type != DT_LNK;
         return true;
     }
     struct stat st;
@@ -55,11 +60,11 @@ bool Take(int dirFd, const char* name, unsigned char type, WalkEntry& entry) {
 }
 
 // Every entry of the open folder, "." and ".." left out. False when it cannot be read.
-bool ReadEntries(int fd, std::vector<WalkEntry>& out) {
+bool ReadEntries(int fd, bool foldersOnly, std::vector<WalkEntry>& out) {
     out.clear();
     return EachNameIn(fd, [&](const char* name, unsigned char type) {
         WalkEntry entry;
-        if (Take(fd, name, type, entry)) out.push_back(std::move(entry));
+        if (Take(fd, name, type, foldersOnly, entry)) out.push_back(std::move(entry));
     });
 }
 
@@ -95,6 +100,7 @@ struct Level {
 }  // namespace
 
 bool TreeWalk::Run(const WalkTop& top) {
+    foldersOnly_ = top.FoldersOnly;
     std::string path(top.Path);
     while (path.size() > 1 && path.back() == '\\' && !(path.size() == 3 && path[1] == ':')) path.pop_back();
     if (visitor_.Stop(path)) {
@@ -181,7 +187,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         top.Entry = std::move(topEntry);
         top.Fd = topFd;
         const auto identity = IdentityOf(topFd);
-        if (!identity || !ReadEntries(topFd, top.Entries)) {
+        if (!identity || !ReadEntries(topFd, foldersOnly_, top.Entries)) {
             const int error = errno;
             ::close(topFd);
             errno = error;
@@ -246,7 +252,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         const bool loop = identity && std::any_of(levels.begin(), levels.end(),
                                                   [&](const Level& l) { return l.Identity == *identity; });
         Level below;
-        if (!identity || loop || !ReadEntries(fd, below.Entries)) {
+        if (!identity || loop || !ReadEntries(fd, foldersOnly_, below.Entries)) {
             const int error = loop ? ELOOP : errno;
             ::close(fd);
             miss(loop ? WalkMissReason::Loop : WalkMissReason::NotOpened, error, folderAt(at), entry);

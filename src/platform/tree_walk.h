@@ -93,6 +93,9 @@ struct WalkTop {
     std::string_view Path;    // the top folder, as the program writes it
     bool RefuseLink = false;  // a link at the top's own name is not followed (an entry of a list)
     bool ForChange = false;   // found as a change finds it: no guess among names alike in case
+    // Entries other than folders taken by the kind the system tells, not looked at (no size,
+    // no permissions): a walk for the folders alone.
+    bool FoldersOnly = false;
 };
 
 class TreeWalk {
@@ -117,6 +120,7 @@ public:
 private:
     bool Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host);
     TreeVisitor& visitor_;
+    bool foldersOnly_ = false;
     bool ended_ = false;
     std::vector<WalkMiss> missed_;
 };

@@ -30,22 +30,6 @@ bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// Adds the entry when it is a directory or a symbolic link to one.
-void TakeEntry(int dirFd, const char* name, unsigned char type, std::vector<SubdirectoryName>& out) {
-    struct stat st;
-    if (type == DT_UNKNOWN) {
-        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-    }
-    const bool link = type == DT_LNK;
-    if (link) {
-        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return;
-    } else if (type != DT_DIR) {
-        return;
-    }
-    out.push_back({HostNameToProgram(name), link});
-}
-
 }  // namespace
 
 bool NamesInDirectory(int dirFd, std::vector<std::string>& names) {
@@ -79,13 +63,6 @@ bool WalkedDirectory::OpenTop(std::string_view windowsDir, bool refuseLink) {
     const auto host = ToHostPath(windowsDir);
     if (!host) return false;
     fd_ = ::open(LongPath(*host).c_str(), refuseLink ? kOpenBelow : kOpenTop);
-    return fd_ >= 0;
-}
-
-bool WalkedDirectory::OpenBelow(const WalkedDirectory& parent, std::string_view name) {
-    Close();
-    if (parent.fd_ < 0) return false;
-    fd_ = ::openat(parent.fd_, ProgramNameToHost(name).c_str(), kOpenBelow);
     return fd_ >= 0;
 }
 
@@ -131,10 +108,6 @@ bool EachNameIn(int dirFd, const std::function<void(const char* name, unsigned c
     ::closedir(d);
     return true;
 #endif
-}
-
-bool WalkedDirectory::Subdirectories(std::vector<SubdirectoryName>& out) {
-    return EachNameIn(fd_, [&](const char* name, unsigned char type) { TakeEntry(fd_, name, type, out); });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "shared/window_services.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/app.h"
@@ -15,6 +16,11 @@ int MessageBox(App& app, std::string_view text, int flags, std::string_view titl
         return ui::mb::OK;
     }
     return app.Windows->MsgBox(text, flags, title);
+}
+
+void ShowStatusNote(App& app, std::string_view text) {
+    app.Main->SetStatusText(text);
+    if (app.Windows != nullptr) app.Windows->Defer([&app, note = std::string(text)] { app.Main->SetStatusText(note); });
 }
 
 void SetBusyPointer(App& app, bool busy) {

@@ -14,6 +14,12 @@ inline constexpr std::string_view kProgramTitle = "Zarvik";
 // A message box with the program's title; returns one of ui::mb::OK .. ui::mb::No.
 int MessageBox(App& app, std::string_view text, int flags = 0, std::string_view title = kProgramTitle);
 
+// Says something on the status line that stands over the figures the window draws when the
+// pass ends: a side read or selected meanwhile writes its counts there as it is drawn, which
+// would take the words away before anyone saw them. Set now and again after that drawing; to
+// be called after what the pass reads and changes.
+void ShowStatusNote(App& app, std::string_view text);
+
 // The hourglass for the whole program while busy, else the default pointer.
 void SetBusyPointer(App& app, bool busy);
 

@@ -462,6 +462,9 @@ TEST_F(ArchiveRequester, AMissingPackerIsNamedWithWhereAnotherIsNamed) {
 TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
     const std::vector<std::string> missing = OnlyThesePrograms(dir.path() / "bin", {"zip", "rm", "setfattr"});
     if (std::find(missing.begin(), missing.end(), "zip") != missing.end()) GTEST_SKIP() << "zip is not installed";
+    // A packer that adds every file and ends with a failing status all the same.
+    dir.write("bin/zip-warns", "#!/bin/sh\nzip \"$@\"\necho 'zip warning: name not matched: odd' >&2\nexit 2\n");
+    fs::permissions(dir.path() / "bin" / "zip-warns", fs::perms::owner_all);
     test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
     RecordMessages();
     app.Opt.NoPKZip = 1;
@@ -493,6 +496,7 @@ TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
         {"", {"d/a.txt", "d/sub/b.bin", "top.txt"}, true},
         {"ZIP;unzip;zip; -o ; -r", {"d/a.txt", "d/sub/b.bin"}, false},
         {"ZIP;unzip;zip; -o ; -r;name", {}, false},
+        {"ZIP;unzip;zip-warns; -o ; -r;name", {}, true},
     };
     // The requester adds as it opens, and closes.
     windows.OnModal("FormArchive", [](ui::Form&) {});
@@ -508,12 +512,21 @@ TEST_F(ArchiveRequester, WhatTheArchiveDoesNotHoldAfterACopyIsNamed) {
         }
         provider.AddToArchiveOnOtherSide();
         if (c.NotHeld.empty()) {
-            EXPECT_TRUE(shown.empty()) << shown.front();
+            // Every file is there: the selection goes, and a failing packer is still named.
             EXPECT_TRUE(selected().empty());
+            if (!c.PackerFails) {
+                EXPECT_TRUE(shown.empty()) << shown.front();
+            } else {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_TRUE(shown[0].starts_with("T:\\dest\\pack.zip\rThe archive holds every file as it was added, but:\r"
+                                                 "zip-warns ended with exit status 2; no window showed its last lines:\r"))
+                    << shown[0];
+                EXPECT_TRUE(shown[0].ends_with("\r  zip warning: name not matched: odd")) << shown[0];
+            }
         } else {
             ASSERT_EQ(shown.size(), 1u);
             std::string expected = "T:\\dest\\pack.zip\r" + app.Language.Text(655);
-            for (const std::string& name : c.NotHeld) expected += "\r" + name;
+            for (const std::string& name : c.NotHeld) expected += "\r  " + name;
             if (c.PackerFails) {
                 EXPECT_TRUE(shown[0].starts_with(expected + "\rzip ended with exit status ")) << shown[0];
                 EXPECT_EQ(shown[0].find("exit status 0"), std::string::npos) << shown[0];

@@ -35,7 +35,7 @@ std::vector<Shown> Filter(const std::vector<std::string>& names, const std::stri
         e.UpperName = UpperCase(e.Name);
         entries.push_back(e);
     }
-    GetNameFromArchivePath(entries, static_cast<int32_t>(entries.size()) - 1, UpperCase(folder));
+    GetNameFromArchivePath(entries, static_cast<int32_t>(entries.size()) - 1, folder);
     std::vector<Shown> out;
     for (const ArchiveEntry& e : entries)
         if (e.ShownLength > 0)
@@ -44,7 +44,9 @@ std::vector<Shown> Filter(const std::vector<std::string>& names, const std::stri
 }
 
 // Members directly in the folder are rows; a deeper member makes one folder row per name,
-// whether or not the archive holds the folder itself.
+// whether or not the archive holds the folder itself. Names that differ only in case are rows
+// of their own, each showing its own members; a folder no member names as written is found
+// without case.
 TEST(FolderFilter, EntriesOfAFolderAndTheFoldersBelowIt) {
     const std::vector<std::string> names = {"a/b.txt", "a/c/d.txt", "A/C/e.txt", "top.txt",
                                             "docs/", "docs/x", "a/c/", "/abs"};
@@ -53,14 +55,20 @@ TEST(FolderFilter, EntriesOfAFolderAndTheFoldersBelowIt) {
         std::vector<Shown> rows;
     };
     const Case cases[] = {
-        {"", {{"a", true}, {"top.txt", false}, {"docs", true}, {"/abs", false}}},
-        {"A/", {{"b.txt", false}, {"c", true}}},
-        {"a/c/", {{"d.txt", false}, {"e.txt", false}}},
+        {"", {{"a", true}, {"A", true}, {"top.txt", false}, {"docs", true}, {"/abs", false}}},
+        {"a/", {{"b.txt", false}, {"c", true}}},
+        {"A/", {{"C", true}}},
+        {"a/c/", {{"d.txt", false}}},
+        {"A/C/", {{"e.txt", false}}},
+        {"a/C/", {{"d.txt", false}, {"e.txt", false}}},
         {"DOCS/", {{"x", false}}},
         {"none/", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Filter(names, c.folder), c.rows) << c.folder;
     EXPECT_EQ(Filter({"zip|", "zip/a", "b/x", "b|"}, ""), (std::vector<Shown>{{"zip", false}, {"b", true}}));
+    // An empty folder stored as written is shown empty, not with its namesake's members.
+    EXPECT_EQ(Filter({"docs/", "DOCS/x"}, "docs/"), std::vector<Shown>{});
+    EXPECT_EQ(Filter({"docs/", "DOCS/x"}, "DOCS/"), (std::vector<Shown>{{"x", false}}));
 }
 
 class ArchiveView : public ::testing::Test {

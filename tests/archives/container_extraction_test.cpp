@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -19,6 +23,9 @@
 #include "support/faulty_file.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zarvik::test {
 namespace {
@@ -168,7 +175,10 @@ TEST_F(ContainerExtractionTest, NothingIsWrittenThroughALinkInTheDestination) {
     ASSERT_EQ(ws.MessageBoxes().size(), 1u);
     const std::string& report = ws.MessageBoxes()[0].Prompt;
     EXPECT_TRUE(report.starts_with("There were errors when extracting files !")) << report;
-    EXPECT_NE(report.find("\r  SUB\\TWO.DAT\r  SUB\\DEEP\\THREE\r"), std::string::npos) << report;
+    // By their places in the container.
+    const std::string& container = app.ArchiveListings[0].ArchiveFile;
+    EXPECT_NE(report.find("\r  " + container + "\\SUB\\TWO.DAT\r  " + container + "\\SUB\\DEEP\\THREE\r"), std::string::npos)
+        << report;
 }
 
 // A member whose name two links of the destination have, but for their case, takes the
@@ -393,6 +403,97 @@ TEST_F(ContainerExtractionTest, AMemberNoLongerListedAfterTheWriteIsNamed) {
     std::vector<std::string> listed;
     for (int32_t i = 0; i <= app.Sides[1].LastEntry; ++i) listed.push_back(app.Sides[1].DirEntries[static_cast<size_t>(i)].Name);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "A"), 0);
+}
+
+// A write onto a member that fails or stops part-way leaves the member's old bytes and says
+// so in the results, as every operation shows them; where the old bytes cannot be written
+// back either, the member is named as damaged at once. The faults are real where the machine
+// makes them: an immutable container (root passes every permission) and a file-size limit
+// that cuts the write off; a disk that goes away and a skip stand in through the opener.
+TEST_F(ContainerExtractionTest, AFailedWriteOntoAMemberLeavesItsOldBytesOrSaysItIsDamaged) {
+    const std::string old = Pattern(300000, 'a');
+    const std::string fresh = Pattern(300000, 'n');
+    const std::string big = Big4File({{"BIG.DAT", old}, {"NEXT.DAT", kTwo}});
+    const auto at = static_cast<int64_t>(big.find(old));
+    const std::string hostFile = tree.str() + "/src/game.big";
+    const auto locked = [&](bool on) {
+        return std::system(("chattr " + std::string(on ? "+i" : "-i") + " '" + hostFile + "' 2>/dev/null").c_str()) == 0;
+    };
+    struct Case {
+        const char* What;
+        std::function<bool()> Arrange;  // false: the machine cannot make the fault
+        std::function<void()> During;   // around the command, with its undoing after
+        Faults Container, Source;
+        std::string Line;     // the result line of the write
+        std::string Damaged;  // the message that names the member; "" its old bytes kept
+        int64_t NewBytes = 0; // what the container holds of the file afterwards
+    };
+    const std::string copy = "D:\\BIG.DAT: ";
+    Faults goneAway;
+    goneAway.StoringWrites = 2;
+    Faults skipped;
+    skipped.OnRead = [this](int64_t position) {
+        if (position >= 131072) app.SkipCurrent = kTrue;
+    };
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const std::vector<Case> cases = {
+        {"immutable", [&] { return ::geteuid() == 0 && locked(true); }, nullptr, {}, {},
+         copy + "Could not open destination file S:\\game.big", "", 0},
+        {"a file-size limit half-way", [] { return true; },
+         [&] {
+             rlimit limit = unlimited;
+             limit.rlim_cur = static_cast<rlim_t>(at + 144673);
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         {}, {}, copy + "Could not write to destination file S:\\game.big (BIG.DAT keeps its old bytes)", "", 0},
+        {"skipped half-way", [] { return true; }, nullptr, {}, skipped, "D:\\BIG.DAT" + app.Language.Text(52), "", 0},
+        {"a disk gone away", [] { return true; }, nullptr, goneAway, {},
+         copy + "Could not write to destination file S:\\game.big",
+         "BIG.DAT inside S:\\game.big is damaged: the write of D:\\BIG.DAT ended part-way, and the member's old bytes "
+         "could not be written back: part of it is new, the rest old",
+         131072},
+    };
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    app.Opt.Chunk = 65536;
+    app.ListWidthChars = 1000;
+    std::vector<std::string> listed;
+    view->On.ShowOutputList = [&listed](const std::vector<std::string>& lines) { listed = lines; };
+    ws.OnMessageBox([](const ui::MessageBoxRequest& box) {
+        return (box.Flags & 7) == ui::mb::OKCancel ? ui::mb::OK : ui::mb::Yes;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ShowOnRight("game.big", big);
+        const Faults container = c.Container, source = c.Source;
+        copyWindow->Form().OpenFile = FaultyOpener([&](std::string_view path) {
+            return path == "S:\\game.big" ? container : path == "D:\\BIG.DAT" ? source : Faults{};
+        });
+        if (!c.Arrange()) {
+            std::cout << "[  SKIPPED ] " << c.What << ": the machine cannot make the fault here\n";
+            continue;
+        }
+        const size_t told = ws.MessageTexts().size();
+        listed.clear();
+        tree.write("dst/BIG.DAT", fresh);
+        Show(0, "D:\\");
+        Select({"BIG.DAT"});
+        if (c.During) c.During();
+        CopyToISOCommand(app);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        locked(false);
+        std::string expected = big;
+        expected.replace(static_cast<size_t>(at), static_cast<size_t>(c.NewBytes), fresh.substr(0, static_cast<size_t>(c.NewBytes)));
+        EXPECT_TRUE(Container("game.big") == expected) << "the member holds other bytes than it should";
+        std::vector<std::string> messages = ws.MessageTexts();
+        messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(told));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(), app.Language.Text(491) + "S:\\game.big");
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), c.Damaged), c.Damaged.empty() ? 0 : 1);
+        EXPECT_TRUE(messages.back().ends_with("(1 items !)")) << messages.back();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), c.Line), listed.end()) << ::testing::PrintToString(listed);
+    }
+    std::signal(SIGXFSZ, signal);
 }
 
 }  // namespace

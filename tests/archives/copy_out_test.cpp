@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/process.h"
 #include "shared/form_multi.h"
 #include "shared/language.h"
+#include "support/extracted_tree.h"
 #include "support/fake_ports.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -166,33 +168,144 @@ TEST_F(CopyOutTest, MembersWhoseNamesMeetAreAskedAboutOrNamed) {
 
 // Members that the archiver program could not write (encrypted ones, on a closed input) are
 // named once, by their places in the archive, in the extraction's report; the copy that
-// follows takes what came out and never looks for the others under the temporary folder.
+// follows takes what came out and never looks for the others under the temporary folder, nor
+// takes the member whose name differs only in case (README.TXT) for one left out (Readme.txt).
 TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
     const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
     app.Opt.DOSDelay = 20;
     dir.write("data/src/plain.txt", "plain");
+    dir.write("data/src/README.TXT", "upper");
+    dir.write("data/src/Readme.txt", "mixed");
     dir.write("data/src/dir1/file1", "one");
     dir.write("data/src/file2", "two");
-    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt >/dev/null 2>&1 && "
-                            "7z a -bd -psecret ../pack.7z dir1 file2 >/dev/null 2>&1"));
+    ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt README.TXT >/dev/null 2>&1 && "
+                            "7z a -bd -psecret ../pack.7z dir1 file2 Readme.txt >/dev/null 2>&1"));
     std::vector<std::string> said;
     ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
         said.push_back(r.Prompt);
         return ui::mb::Yes;
     });
-    CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2"});
+    CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2", "README.TXT", "Readme.txt"});
     EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/plain.txt"), "plain");
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/README.TXT"), "upper");
+    EXPECT_FALSE(fs::exists(dir.path() / "dst/Readme.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "dst/file2"));
     EXPECT_FALSE(fs::exists(dir.path() / "dst/dir1/file1"));
     ASSERT_EQ(said.size(), 1u) << (said.empty() ? "" : said.back());
-    for (const char* member : {"\r  T:\\data\\pack.7z\\dir1\\file1\r", "\r  T:\\data\\pack.7z\\file2\r"})
+    for (const char* member : {"\r  T:\\data\\pack.7z\\dir1\\file1\r", "\r  T:\\data\\pack.7z\\file2\r",
+                               "\r  T:\\data\\pack.7z\\Readme.txt\r"})
         EXPECT_NE(said[0].find(member), std::string::npos) << said[0];
-    EXPECT_EQ(said[0].find("\r  T:\\data\\pack.7z\\plain.txt"), std::string::npos) << said[0];
+    for (const char* member : {"\r  T:\\data\\pack.7z\\plain.txt", "\r  T:\\data\\pack.7z\\README.TXT"})
+        EXPECT_EQ(said[0].find(member), std::string::npos) << said[0];
     for (const std::string& line : view.OutputList) {
         EXPECT_EQ(line.find("Sourcefile not found"), std::string::npos) << line;
         EXPECT_EQ(line.find("T:\\temp"), std::string::npos) << line;
     }
+}
+
+// An archive made on this system holding Dir/a.txt beside DIR/b.txt and Readme.txt beside
+// README.TXT lists four rows, each folder showing its own member, and every member comes out
+// under its own name, whether the rows are extracted straight into the destination or copied
+// there through the temporary folder, by the program's own TAR reader, the archive library
+// (ZIP, packed TAR) or the 7z program, or copied out of a Joliet disc image; a folder row
+// chosen alone brings its own member only.
+// Nothing is asked or reported, as nothing is left out.
+TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
+    const std::map<std::string, std::string> members = {
+        {"Dir/a.txt", "a"}, {"DIR/b.txt", "b"}, {"Readme.txt", "mixed"}, {"README.TXT", "upper"}};
+    for (const auto& [name, data] : members) dir.write("data/case/" + name, data);
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const struct {
+        const char* Program;
+        const char* Command;
+        const char* Archive;
+        bool Image = false;  // a disc image: copied out of the image itself, its folders shown one at a time
+    } archives[] = {{"zip", "zip -qr ../case.zip Dir DIR Readme.txt README.TXT", "case.zip"},
+                    {"tar", "tar cf ../case.tar Dir DIR Readme.txt README.TXT", "case.tar"},
+                    {"tar", "tar czf ../case.tar.gz Dir DIR Readme.txt README.TXT", "case.tar.gz"},
+                    {"7z", "7z a -bd ../case.7z Dir DIR Readme.txt README.TXT", "case.7z"},
+                    {"genisoimage", "genisoimage -quiet -J -o ../case.iso .", "case.iso", true}};
+    const std::vector<std::string> allRows = {"DIR", "Dir", "README.TXT", "Readme.txt"};
+    for (const auto& a : archives) {
+        if (!platform::FindProgram(a.Program) ||
+            !test::Shell("cd '" + dir.str() + "/data/case' && " + a.Command + " >/dev/null 2>&1")) {
+            std::cout << a.Program << " is not installed: " << a.Archive << " not tried\n";
+            continue;
+        }
+        const std::string archive = a.Archive;
+        for (const std::string folder : {"", "Dir", "DIR"}) {
+            if (a.Image && !folder.empty()) continue;
+            test::ReadBothSides(app, "T:\\data", "T:\\dst");
+            std::string file = archive;
+            app.Archives->ReadArchive(file);
+            SetArchiveFile(app, 0, "T:\\data\\" + archive);
+            SetArchivePath(app, 0, folder);
+            app.Archives->DisplayArchiveInWindow(folder);
+            std::vector<std::string> rows;
+            for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) rows.push_back(app.Sides[0].DirEntries[static_cast<size_t>(i)].Name);
+            std::sort(rows.begin(), rows.end());
+            const std::vector<std::string> expected =
+                folder.empty() ? allRows : std::vector<std::string>{folder == "Dir" ? "a.txt" : "b.txt"};
+            EXPECT_EQ(rows, expected) << archive << " at \"" << folder << "\"";
+        }
+        const struct {
+            int16_t Direct;
+            std::vector<std::string> Rows;
+        } runs[] = {{0, allRows}, {1, allRows}, {0, {"Dir"}}};
+        for (const auto& run : runs) {
+            if (a.Image && run.Direct != 0) continue;
+            SCOPED_TRACE(testing::Message() << archive << (run.Direct != 0 ? ", straight into the destination" : "")
+                                            << ", rows " << testing::PrintToString(run.Rows));
+            app.Opt.DirectExtract = run.Direct;
+            fs::remove_all(dir.path() / "dst");
+            dir.mkdir("dst");
+            said.clear();
+            questions.clear();
+            view.OutputList.clear();
+            CopyOut(archive, "", run.Rows);
+            std::map<std::string, std::string> written;
+            for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
+                if (node.Kind == 'f') written[name] = node.Data;
+            std::map<std::string, std::string> chosen;
+            for (const auto& [name, data] : members)
+                if (std::find(run.Rows.begin(), run.Rows.end(), name.substr(0, name.find('/'))) != run.Rows.end())
+                    chosen[name] = data;
+            EXPECT_EQ(written, chosen);
+            EXPECT_TRUE(said.empty()) << said.front();
+            EXPECT_TRUE(questions.empty()) << questions.front();
+            // The statistics line of the copy, and no entry that failed.
+            EXPECT_LE(view.OutputList.size(), 1u) << view.OutputList.back();
+        }
+    }
+}
+
+// A member copied out through the temporary folder that cannot be written (a folder of its name
+// stands in the destination) is named in the operation's results by its place in the archive,
+// never by the temporary folder's path it was copied from.
+TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
+    dir.write("data/pack.tar", test::UstarArchive({{"docs/Readme.txt", "mixed"}, {"docs/other.txt", "other"}}));
+    dir.mkdir("dst/Readme.txt");
+    app.Opt.DirectExtract = 0;
+    std::vector<std::string> said;
+    // "A directory of the target's name exists ... cancel?" No; the results are looked at.
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return r.Prompt.find("items !") != std::string::npos ? ui::mb::OK : ui::mb::No;
+    });
+    CopyOut("pack.tar", "docs", {"Readme.txt", "other.txt"});
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/other.txt"), "other");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "dst/Readme.txt"));
+    std::string listed;
+    for (const std::string& line : view.OutputList) listed += line + "\n";
+    EXPECT_NE(listed.find("\nT:\\data\\pack.tar\\docs\\Readme.txt"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -544,14 +545,15 @@ TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
     WriteArchive(dir.path() / "hostile.tar", false, {{"../escape.txt", "escape", ""}, {"fine.txt", "fine", ""}});
     Show("hostile.tar");
     Select({"..", "fine.txt"});
+    windows.AnswerMessageBoxes(ui::mb::OK);
     EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
     EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"fine.txt", "fine"}}));
     const SideState& s = app.Sides[0];
     for (int32_t i = 0; i <= s.LastEntry; ++i)
         EXPECT_EQ(IsSet(s.DirEntries[static_cast<size_t>(i)].Selected), s.DirEntries[static_cast<size_t>(i)].Name == "fine.txt")
             << s.DirEntries[static_cast<size_t>(i)].Name;
-    EXPECT_TRUE(std::any_of(status.begin(), status.end(),
-                            [](const std::string& t) { return t.find("1 member(s) whose names lead out") != std::string::npos; }));
+    ASSERT_EQ(windows.MessageTexts().size(), 1u);
+    EXPECT_EQ(windows.MessageTexts()[0], "1 member(s) whose names lead out of their folder left out:\r  T:\\hostile.tar\\..");
 
     // Nothing else selected: nothing to work on.
     for (int32_t i = 0; i <= s.LastEntry; ++i) SetEntrySelected(app, 0, i, s.DirEntries[static_cast<size_t>(i)].Name == ".." ? kTrue : kFalse);
@@ -719,6 +721,140 @@ TEST_F(MemberExtraction, MembersTheArchiverProgramLeftOutAreNamed) {
         for (int32_t i = 0; i <= s.LastEntry; ++i)
             if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) selected.insert(s.DirEntries[static_cast<size_t>(i)].Name);
         EXPECT_EQ(selected, c.StillSelected);
+    }
+}
+
+// Every chosen member that does not come out is named by its place in the archive, on the
+// archiver program's road and the library's: a row whose name leads out of its folder (a 7z
+// member "c:d.txt", which names a drive) is left out before anything runs, and members that
+// cannot be written (encrypted ones, with no password to give) are reported after the run.
+// A box names ten; where there are more, it says so and the output list names every one.
+TEST_F(MemberExtraction, EveryMemberNotWrittenIsNamedByItsPlace) {
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = std::string("enc/f") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        dir.write("src/" + name, "secret\n");
+        twelve.push_back(name);
+    }
+    dir.write("src/c:d.txt", "colon\n");
+    std::vector<std::string> list;
+    auto& view = static_cast<ScriptedMainView&>(*app.Main);
+    view.On.OutputListLines = [&list] { return list; };
+    view.On.ShowOutputList = [&list](const std::vector<std::string>& lines) { list = lines; };
+    const auto places = [](const std::string& archive, const std::vector<std::string>& members) {
+        std::vector<std::string> out;
+        for (const std::string& m : members) out.push_back("T:\\" + archive + "\\" + SlashToBackslash(m));
+        return out;
+    };
+    struct Case {
+        const char* Program;
+        const char* Command;  // run in src, makes the archive
+        const char* Archive;
+        std::initializer_list<std::string_view> Rows;
+        std::map<std::string, std::string> Written;
+        const char* Said;                  // the box's first line
+        std::vector<std::string> Named;    // below the archive
+        bool Listed;                       // more than the box holds: all in the output list
+    };
+    const Case cases[] = {
+        {"7z", "7z a ../colon.7z c:d.txt top.txt", "colon.7z", {"c:d.txt", "top.txt"}, {{"top.txt", "top\n"}},
+         "1 member(s) whose names lead out of their folder left out:", {"c:d.txt"}, false},
+        {"7z", "7z a -psecret ../enc.7z enc", "enc.7z", {"enc"}, {}, "There were errors when extracting files !", twelve, true},
+        {"zip", "zip -q -r -P secret ../enc.zip enc && zip -q ../enc.zip top.txt", "enc.zip", {"enc", "top.txt"}, {{"top.txt", "top\n"}},
+         "There were errors when extracting files !", twelve, true},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Archive);
+        if (!platform::FindProgram(c.Program)) {
+            std::cout << c.Program << " is not installed: " << c.Archive << " not tested\n";
+            continue;
+        }
+        ASSERT_TRUE(Make(c.Command));
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        list = {"an earlier line"};
+        ForgetArchiverErrorAnswer(app);
+        SetCurrentPath(app, 0, "T:\\");
+        Show(c.Archive);
+        Select(c.Rows);
+        const size_t before = windows.MessageTexts().size();
+        ExtractSelectedFromArchive(app, "T:\\base", false);
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), c.Written);
+        ASSERT_EQ(windows.MessageTexts().size(), before + 1);
+        const std::string box = windows.MessageTexts().back();
+        EXPECT_TRUE(box.starts_with(std::string(c.Said) + "\r")) << box;
+        const std::vector<std::string> named = places(c.Archive, c.Named);
+        size_t inBox = 0;
+        for (const std::string& place : named) inBox += box.find("\r  " + place + "\r") != std::string::npos ||
+                                                         box.ends_with("\r  " + place);
+        EXPECT_EQ(inBox, c.Listed ? 10u : named.size()) << box;
+        // Nothing written is ever named.
+        EXPECT_EQ(box.find("top.txt"), std::string::npos) << box;
+        if (!c.Listed) {
+            EXPECT_EQ(list, std::vector<std::string>{"an earlier line"});
+            continue;
+        }
+        EXPECT_NE(box.find("\r  ... 2 more: the output list names all 12"), std::string::npos) << box;
+        std::vector<std::string> expected = {"an earlier line", c.Said};
+        for (const std::string& place : named) expected.push_back("  " + place);
+        std::sort(list.begin() + 2, list.end());
+        EXPECT_EQ(list, expected);
+    }
+}
+
+// An archiver program that writes what nobody chose into its folder (a file of its own, a
+// file inside a chosen folder that the archive does not hold) has only the chosen members
+// carried to the destination; one that ends with a failing status is named with its last
+// lines although every member came out.
+TEST_F(MemberExtraction, OnlyWhatWasChosenComesFromAnArchiverProgram) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    ASSERT_TRUE(Make("7z a -r ../pack.7z top.txt d"));
+    dir.write("cfg/zarvik.cfg", "");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    dir.write("cfg/archivers.txt", "7Z;sh " + (dir.path() / "fake7z.sh").string() + "\n");
+    struct Case {
+        const char* Script;  // what the archiver does in its folder
+        std::initializer_list<std::string_view> Rows;
+        std::map<std::string, std::string> Written;
+        const char* Said;  // what the report says, "" none
+    };
+    const std::map<std::string, std::string> folder = {
+        {"d/a.txt", "hello\n"}, {"d/sub/b.bin", "bin\n"}, {"d/sub/deep.txt", "deep\n"}};
+    const Case cases[] = {
+        {"7z \"$@\" >/dev/null && echo note > NOTES.TXT && echo extra > d/extra.txt && mkdir -p d/own && echo x > d/own/x",
+         {"d"}, folder, ""},
+        {"7z \"$@\" >/dev/null && echo top > top.txt && echo 'warning: something odd' && exit 2", {"d"}, folder,
+         "ended with exit status 2; no window showed its last lines:\r  warning: something odd\r"},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Script);
+        dir.write("fake7z.sh", std::string(c.Script) + "\n");
+        fs::remove_all(dir.path() / "base");
+        dir.write("base/mine.txt", "the user's\n");
+        ForgetArchiverErrorAnswer(app);
+        SetCurrentPath(app, 0, "T:\\");
+        Show("pack.7z");
+        Select(c.Rows);
+        const size_t before = windows.MessageTexts().size();
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        std::map<std::string, std::string> expected = c.Written;
+        expected["mine.txt"] = "the user's\n";
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), expected);
+        EXPECT_FALSE(fs::exists(dir.path() / "base" / "d" / "own"));
+        if (std::string_view(c.Said).empty()) {
+            EXPECT_EQ(windows.MessageTexts().size(), before);
+        } else {
+            ASSERT_EQ(windows.MessageTexts().size(), before + 1);
+            const std::string report = windows.MessageTexts().back();
+            EXPECT_TRUE(report.starts_with("There were errors when extracting files !\r")) << report;
+            EXPECT_NE(report.find(c.Said), std::string::npos) << report;
+            // Every member came out: none is named.
+            EXPECT_EQ(report.find("T:\\pack.7z"), std::string::npos) << report;
+        }
     }
 }
 
@@ -928,7 +1064,8 @@ TEST_F(MemberExtraction, EveryChosenMemberComesOutOrIsNamed) {
         EXPECT_EQ(FilesBelow(dir.path() / "base"), c.Written);
         ASSERT_EQ(windows.MessageTexts().size(), reportsBefore + 1);
         const std::string report = windows.MessageTexts().back();
-        for (const std::string& named : c.Named) EXPECT_NE(report.find("\r  " + named), std::string::npos) << report;
+        for (const std::string& named : c.Named)
+            EXPECT_NE(report.find("\r  T:\\" + c.Archive + "\\" + named), std::string::npos) << report;
     }
 }
 

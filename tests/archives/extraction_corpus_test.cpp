@@ -80,8 +80,6 @@ const std::map<std::string, std::string, std::less<>>& NotedDifferences() {
         {"test_read_format_zip_7075_utf8_paths.zip",
          "a member comes out under its listed name, from the Unicode path field that matches the central name, as unzip "
          "names it; bsdtar checks that field against the local header's other name and keeps that one"},
-        {"test_read_format_zip_filename_utf8_ru.zip",
-         "two names that differ only in case: the second is listed as not copied, as every copy lists such a name"},
         {"test_read_format_zip_uncompressed_size_off_by_4gib.zip",
          "the member is the 5 bytes its CRC holds; bsdtar stretches it with zeros to its ZIP64 size, 4 GiB more"},
     };

@@ -23,6 +23,8 @@
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
+#include "fileops/file_operations_provider.h"
+#include "fileops/form_copy.h"
 #include "fileops/start_operation.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
@@ -30,6 +32,7 @@
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "support/fake_ports.h"
+#include "support/faulty_file.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "ui/headless.h"
@@ -253,16 +256,25 @@ TEST_F(ImageCommandTest, AnImageThatCannotBeReadSaysWhy) {
 }
 
 // Extracting out of an image into a folder that holds a link to elsewhere: what would go
-// through the link is left out and said so, the rest comes out.
+// through the link is left out and named by its place in the image, the rest comes out.
 TEST_F(ImageCommandTest, ExtractionNeverWritesThroughALinkInTheDestination) {
     dir.mkdir("extracted");
     dir.mkdir("elsewhere");
     std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "extracted" / "DOCS");
     ShowImage(0, "disc.iso");
     Select({"A.TXT", "DOCS"});
+    const size_t before = Messages().size();
     EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\extracted", false));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
     EXPECT_EQ(Host("extracted/A.TXT"), "alpha\n");
+    ASSERT_EQ(Messages().size(), before + 1);
+    const std::string& image = app.ArchiveListings[0].ArchiveFile;
+    const std::string report = Messages().back();
+    EXPECT_TRUE(report.starts_with("There were errors when extracting files !\r")) << report;
+    std::string named;
+    for (const char* member : {"DOCS", "DOCS\\B.BIN", "DOCS\\DEEP", "DOCS\\DEEP\\C.TXT"}) named += "\r  " + image + "\\" + member;
+    EXPECT_NE(report.find(named + "\r"), std::string::npos) << report;
+    EXPECT_EQ(report.find("A.TXT"), std::string::npos) << report;
 }
 
 // Members whose place in the destination is a link are left out and named: the report of
@@ -308,20 +320,14 @@ TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
 }
 
 // "*!!CopyToISO" writes a file over the member of the same name, after one question, and the
-// member's new size stands in its record: isoinfo reads the new bytes. A file longer than the
-// member's sectors is refused and the image stays as it was.
+// member's new size stands in its record: isoinfo reads the new bytes. A file of no member's
+// name leaves the image as it was.
 TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     const std::string image = Host("data/disc.iso");
     dir.write("new/A.TXT", "a new text, longer than the old one\n");
-    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
     dir.write("new/NONE.TXT", "n");
-    // Without the new size the record keeps the old one.
-    app.Opt.DoNotSetNewSizeOnCopyToISO = 1;
     ShowImage(1, "disc.iso");
     Show(0, "T:\\new");
-    CopyIntoImage("A.TXT");
-    EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new ");
-    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
     CopyIntoImage("A.TXT");
     EXPECT_EQ(Isoinfo("data/disc.iso", "/A.TXT"), "a new text, longer than the old one\n");
     EXPECT_EQ(Host("data/disc.iso").size(), image.size());
@@ -329,7 +335,7 @@ TEST_F(ImageCommandTest, CopyIntoAnImageReplacesTheMembersBytesInPlace) {
     ASSERT_GE(Row("A.TXT", 1), 0);
     EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("A.TXT", 1))].Size, 36);
     EXPECT_EQ(app.ActiveSide, 0);
-    EXPECT_EQ(Messages(), std::vector<std::string>(2, app.Language.Text(491) + "T:\\data\\disc.iso"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{app.Language.Text(491) + "T:\\data\\disc.iso"});
 
     ShowImage(1, "disc.iso");
     SetActiveSide(app, 0);
@@ -370,6 +376,41 @@ TEST_F(ImageCommandTest, CopyIntoAnImageSetsTheSizeInEveryTree) {
               messages.end());
 }
 
+// A write into an image that fails after the member's bytes and one of its records were
+// written puts both back: either tree reads the old member, the image holds its old bytes,
+// and the failure is shown with the member that kept them.
+TEST_F(ImageCommandTest, AFailedWriteIntoAnImagePutsBackTheMemberAndItsRecords) {
+    ASSERT_TRUE(Shell("genisoimage -quiet -R -J -o '" + dir.str() + "/data/both.iso' '" + dir.str() + "/src' 2>/dev/null"));
+    const std::string before = Host("data/both.iso");
+    auto window = std::make_unique<CopyFormWindow>(app);
+    window->Form().OpenFile = test::FaultyOpener([](std::string_view path) {
+        test::Faults f;
+        if (path == "T:\\data\\both.iso") f.WriteThatFails = 2;  // after the member's bytes and its first record
+        return f;
+    });
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::move(window));
+    ws.OnMessageBox([](const ui::MessageBoxRequest& box) {
+        return (box.Flags & 7) == ui::mb::OKCancel ? ui::mb::OK : ui::mb::Yes;
+    });
+    app.ListWidthChars = 1000;
+    dir.write("new/A.TXT", "a new text, longer than the old one\n");
+    ShowImage(1, "both.iso");
+    Show(0, "T:\\new");
+    CopyIntoImage("A.TXT");
+    EXPECT_TRUE(Host("data/both.iso") == before) << "the image was changed";
+    for (const char* tree : {"-R", "-J"}) {
+        SCOPED_TRACE(tree);
+        EXPECT_EQ(Output("isoinfo " + std::string(tree) + " -i '" + (dir.path() / "data/both.iso").string() +
+                         "' -x /A.TXT 2>/dev/null"),
+                  "alpha\n");
+    }
+    const std::vector<std::string>& listed = view.OutputList;
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        "T:\\new\\A.TXT: Could not write to destination file T:\\data\\both.iso (A.TXT keeps its old bytes)"),
+              listed.end())
+        << ::testing::PrintToString(listed);
+}
+
 // With its size kept, a member written over by a shorter file would keep its old tail: the
 // user is asked first, and No leaves the image as it was. With the new size set the member
 // becomes the file, and nothing more is asked.
@@ -396,16 +437,47 @@ TEST_F(ImageCommandTest, AShorterFileIsAskedAboutWhenTheSizeStays) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, copyInto, copyInto}));
 }
 
-TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMembersSectors) {
+// A file longer than the member takes the member's sectors where the new size is set, and
+// no more than the member's length where the size stays: a longer one is refused with that
+// length, and the image stays as it was. One that fits is written after the one question.
+TEST_F(ImageCommandTest, CopyIntoAnImageRefusesAFileLongerThanTheMemberMayGrow) {
+    struct Case {
+        int16_t keepSize;  // DoNotSetNewSizeOnCopyToISO
+        size_t length;
+        std::string refusal;  // "" written
+    };
+    const std::vector<Case> cases = {
+        {1, 6000, "B.BIN" + app.Language.Text(490) + " 5000"},
+        {1, 5001, "B.BIN" + app.Language.Text(490) + " 5000"},
+        {1, 5000, ""},
+        {0, 6145, "B.BIN" + app.Language.Text(490) + " 6144"},  // B.BIN has three sectors
+        {0, 6000, ""},
+    };
     const std::string image = Host("data/disc.iso");
-    dir.write("new/B.BIN", std::string(6145, 'x'));  // B.BIN has three sectors
-    ShowImage(1, "disc.iso");
-    app.Archives->ReadIsoDirectory(app.ArchiveListings[1].ArchiveFile, ImageFolderOffset(app, 1, "DOCS"));
-    Show(0, "T:\\new");
-    Select({"B.BIN"});
-    ExecuteCommand(app, kCopyToIso, 0);
-    EXPECT_EQ(Messages().front(), "B.BIN" + app.Language.Text(490) + " 6144");
-    EXPECT_EQ(Host("data/disc.iso"), image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keepSize) + " " + std::to_string(c.length));
+        dir.write("data/disc.iso", image);
+        const std::string bytes = Pattern(c.length + 7).substr(7);
+        dir.write("new/B.BIN", bytes);
+        app.Opt.DoNotSetNewSizeOnCopyToISO = c.keepSize;
+        ShowImage(1, "disc.iso");
+        app.Archives->ReadIsoDirectory(app.ArchiveListings[1].ArchiveFile, ImageFolderOffset(app, 1, "DOCS"));
+        Show(0, "T:\\new");
+        const size_t before = Messages().size();
+        CopyIntoImage("B.BIN");
+        std::vector<std::string> told = Messages();
+        told.erase(told.begin(), told.begin() + static_cast<std::ptrdiff_t>(before));
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(told, std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(Host("data/disc.iso") == image) << "the image was changed";
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{app.Language.Text(491) + "T:\\data\\disc.iso"});
+            EXPECT_EQ(Isoinfo("data/disc.iso", "/DOCS/B.BIN"), bytes);
+            ASSERT_GE(Row("B.BIN", 1), 0);
+            EXPECT_EQ(app.Sides[1].DirEntries[static_cast<size_t>(Row("B.BIN", 1))].Size, c.length);
+        }
+    }
+    app.Opt.DoNotSetNewSizeOnCopyToISO = 0;
 }
 
 // "*!NullifyFilesInISO": No changes nothing; Yes zeroes the members, the image keeps its

@@ -257,13 +257,24 @@ TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
         {"broken.d64", noise, "It is no D64 image"},
         {"broken.iso", noise, "Its directory lies outside the file"},
         {"missing.tar", "", "The file cannot be read."},
-        {"noise.7z", noise,
-         "No reader was tried: the end of its name (\".7Z\") names no type this program reads, and its first bytes "
+        // A name that names a type known by its first bytes is told its bytes are not of it.
+        {"noise.7z", noise, "It is no 7Z archive: its name ends in \".7z\", but its first bytes are not those of a 7Z "
+                            "archive."},
+        {"off.7z", noise,
+         "No reader was tried: a 7Z archive is known by its first bytes, which were not looked at (\"Archivet. auto "
+         "check\" is off).",
+         0},
+        // The ending is quoted as it stands after the dot, whatever its length.
+        {"noise.gz", noise,
+         "No reader was tried: the end of its name (\"GZ\") names no type this program reads, and its first bytes "
          "show none."},
         {"plain.doc", "text",
          "No reader was tried: the end of its name (\"DOC\") names no type this program reads, and its first bytes "
          "were not looked at (\"Archivet. auto check\" is off).",
          0},
+        {"README", "text",
+         "No reader was tried: its name has no ending that names a type this program reads, and its first bytes "
+         "show none."},
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) dir.write(c.file, c.bytes);

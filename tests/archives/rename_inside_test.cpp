@@ -63,6 +63,17 @@ class RenameInsideTest : public FileOpsTest {
 protected:
     void Open(const std::string& name, const std::string& folder = "") { OpenOnLeft(app, name, folder); }
     std::string Bytes(const std::string& name) const { return ReadHostFile(tree.path() / "src" / name); }
+    // A disk image of one program, GAME, shown and selected.
+    void OpenDiskWithGame() {
+        D64Image d;
+        d.Link(18, 0, 18, 1);
+        d.Link(18, 1, 0, 0xFF);
+        d.File({{17, 0}}, "one");
+        d.Entry(18, 1, 0, 0x82, 17, 0, "GAME");
+        tree.write("src/disk.d64", d.bytes);
+        Open("disk.d64");
+        Select({"GAME"});
+    }
     std::vector<std::string> Listed() const {
         std::vector<std::string> names;
         for (int32_t i = 0; i <= app.ArchiveListings[0].ArchiveLast; ++i)
@@ -103,14 +114,7 @@ TEST_F(RenameInsideTest, DiskImageNames) {
 // page has no byte for does not come back, the message names what does, and the listing
 // shows the name the image now holds.
 TEST_F(RenameInsideTest, ANameIsReadBackOnceWritten) {
-    D64Image d;
-    d.Link(18, 0, 18, 1);
-    d.Link(18, 1, 0, 0xFF);
-    d.File({{17, 0}}, "one");
-    d.Entry(18, 1, 0, 0x82, 17, 0, "GAME");
-    tree.write("src/disk.d64", d.bytes);
-    Open("disk.d64");
-    Select({"GAME"});
+    OpenDiskWithGame();
     requester.Answers = {{kRequestOk, "\xE6\x97\xA5\xE6\x9C\xAC"}};
     RenameInsideArchive(app);
     EXPECT_EQ(Listed(), std::vector<std::string>{"??"});
@@ -260,6 +264,76 @@ TEST_F(RenameInsideTest, TarNamesAreMeasuredInBytes) {
         ASSERT_TRUE(Shell("cd '" + folder + "' && mkdir out && LC_ALL=C tar -xf ../" + archive + " -C out"));
         EXPECT_EQ(ReadHostFile(std::filesystem::path(folder) / "out" / c.Stored), "member " + std::to_string(i));
     }
+}
+
+// A typed name longer in bytes than the old one is cut at a whole letter, and the
+// confirmation says so with the bytes the name may take: OK writes the cut name, Cancel
+// nothing. A name that comes back to the old one once cut is said and not written; a name
+// that fits is asked about as ever.
+TEST_F(RenameInsideTest, ANameCutToTheOldLengthIsSaid) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    const std::string euro = "\xE2\x82\xAC", ae = "\xC3\xA4", oe = "\xC3\xB6", ue = "\xC3\xBC", ee = "\xC3\xA9";
+    struct Case {
+        std::string Old, Typed;
+        int Answer;
+        std::string Listed;     // what tar lists afterwards
+        std::string Confirmed;  // the confirmation's last lines; "" none asked
+        std::string Told;       // a message instead of the confirmation
+    };
+    const std::vector<Case> cases = {
+        {"first.txt", "d\\" + euro + euro + ".txt", ui::mb::OK, "d/" + euro + euro + ".tx",
+         "d\\" + euro + euro + ".tx\r\n\r\nThe name holds at most 11 bytes here: d\\" + euro + euro + ".txt was cut", ""},
+        {"old.txt", "d\\" + ae + oe + ue + ee + ".txt", ui::mb::OK, "d/" + ae + oe + ue,
+         "d\\" + ae + oe + ue + "\r\n\r\nThe name holds at most 9 bytes here: d\\" + ae + oe + ue + ee + ".txt was cut", ""},
+        {"first.txt", "d\\" + euro + euro + ".txt", ui::mb::Cancel, "d/first.txt",
+         "d\\" + euro + euro + ".tx\r\n\r\nThe name holds at most 11 bytes here: d\\" + euro + euro + ".txt was cut", ""},
+        {"first.txt", "d\\first.txt.bak", ui::mb::OK, "d/first.txt", "",
+         "The name holds at most 11 bytes here: d\\first.txt.bak was cut to its old name\r\nd\\first.txt was not renamed"},
+        {"first.txt", "d\\" + ae + "b.txt", ui::mb::OK, "d/" + ae + "b.txt", "d\\" + ae + "b.txt", ""},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(i) + " " + c.Typed);
+        const std::string folder = tree.str() + "/src/c" + std::to_string(i);
+        const std::string archive = "c" + std::to_string(i) + ".tar";
+        tree.write("src/c" + std::to_string(i) + "/d/" + c.Old, "member " + std::to_string(i));
+        ASSERT_TRUE(Shell("cd '" + folder + "' && tar --format=gnu -cf ../" + archive + " 'd/" + c.Old + "'"));
+        const std::string before = Bytes(archive);
+        Open(archive, "d");
+        Select({c.Old});
+        requester.Answers = {{kRequestOk, c.Typed}};
+        ws.AnswerMessageBoxes(c.Answer);
+        const size_t asked = ws.MessageBoxes().size();
+        RenameInsideArchive(app);
+        ASSERT_EQ(ws.MessageBoxes().size(), asked + 1);
+        const std::string& prompt = ws.MessageBoxes().back().Prompt;
+        if (c.Confirmed.empty()) {
+            EXPECT_EQ(prompt, c.Told);
+        } else {
+            EXPECT_TRUE(prompt.starts_with("Do you really want to rename\r\nd\\" + c.Old + "\r\n")) << prompt;
+            EXPECT_TRUE(prompt.ends_with("\r\nto\r\n" + c.Confirmed)) << prompt;
+        }
+        if (c.Listed == "d/" + c.Old) {
+            EXPECT_TRUE(Bytes(archive) == before) << "the archive was changed";
+        }
+        const auto listing = platform::RunAndCapture({"sh", "-c", "tar --quoting-style=literal -tf '" + folder + "/../" +
+                                                                      archive + "' 2>&1; echo rc=$?"});
+        ASSERT_TRUE(listing);
+        EXPECT_EQ(*listing, c.Listed + "\nrc=0\n");
+    }
+}
+
+// A name of one byte a character is cut at the characters its field may take, and the
+// confirmation counts them.
+TEST_F(RenameInsideTest, ANameCutToItsFieldIsSaidInCharacters) {
+    OpenDiskWithGame();
+    requester.Answers = {{kRequestOk, "ABCDEFGHIJKLMNOPQRST"}};
+    RenameInsideArchive(app);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"ABCDEFGHIJKLMNOP"});
+    ASSERT_FALSE(ws.MessageBoxes().empty());
+    EXPECT_TRUE(ws.MessageBoxes()[0].Prompt.ends_with(
+        "\r\nto\r\nABCDEFGHIJKLMNOP\r\n\r\nThe name holds at most 16 characters here: ABCDEFGHIJKLMNOPQRST was cut"))
+        << ws.MessageBoxes()[0].Prompt;
 }
 
 // The first member's header begins the archive: its name stands at 0, a place as known as

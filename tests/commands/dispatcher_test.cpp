@@ -102,6 +102,55 @@ TEST_F(Dispatcher, ArchiveViewsStopTheCommandsThatNeedPlainDirectories) {
     EXPECT_EQ(Calls, (std::vector<std::string>{"rename-in-archive", "move", "delete", "rename"}));
 }
 
+// A command kept from archive views says so on the status line instead of doing nothing in
+// silence, and names the command that does the work there where one does; a command kept
+// from a tree or a network list says nothing of archives.
+TEST_F(Dispatcher, CommandsKeptFromArchiveViewsSaySo) {
+    struct Case {
+        int16_t code;
+        int16_t active, other;  // the sides' kinds of listing
+        std::string said;       // "" nothing
+    };
+    const int16_t dir = kDirTypeDirectory, archive = kDirTypeArchive;
+    const Case cases[] = {
+        {8, archive, dir, "\"Delete selected files\" does not work inside an archive."},
+        {3, archive, dir, "\"MakeDir\" does not work inside an archive."},
+        {7, archive, dir, "\"Move selected files\" does not work inside an archive; \"Copy selected files\" does."},
+        {7, dir, archive,
+         "\"Move selected files\" does not work with an archive on the other side; \"Copy selected files\" does."},
+        {33, archive, dir, "\"Move as\" does not work inside an archive; \"Copy as\" does."},
+        {33, dir, archive, "\"Move as\" does not work with an archive on the other side."},
+        {4, dir, archive, "\"Compare selected files\" does not work with an archive on the other side."},
+        {74, archive, dir, "\"Tree\" does not work inside an archive."},
+        {62, archive, dir,
+         "\"Archive Requester - Extract\" does not work inside an archive; \"Invoke Archive-Requester\" does."},
+        {66, archive, dir,
+         "\"Archive Requester - View .Diz\" does not work inside an archive; \"Invoke Archive-Requester\" does."},
+        {2, archive, dir, "\"ByteCount\" does not work inside an archive."},
+        {74, kDirTypeTreeList, archive, ""},
+        {99, dir, kDirTypeNetworkList, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.active) + " " + std::to_string(c.other));
+        SetListing(0, {{"a.txt", true}});
+        SetListing(1, {{"b.txt"}});
+        app.Sides[0].DirType = c.active;
+        app.Sides[1].DirType = c.other;
+        for (ArchiveListing& v : app.ArchiveListings) v.ArchiveType = "ZIP";
+        Host.Status.clear();
+        ExecuteCommand(app, c.code, 0);
+        if (c.said.empty()) {
+            EXPECT_TRUE(Host.Status.empty()) << Host.Status.front();
+        } else {
+            ASSERT_FALSE(Host.Status.empty());
+            EXPECT_EQ(Host.Status.back(), c.said);
+        }
+        // The selection is left as it was, for the command that does work.
+        EXPECT_EQ(app.Sides[0].DirEntries[0].Selected, kTrue);
+        EXPECT_TRUE(Host.Messages.empty());
+    }
+}
+
 TEST_F(Dispatcher, AMissingHandlerSaysSoInTheStatusLineAndDoesNothingElse) {
     SetListing(0, {{"a.txt", true}});
     Rows.Unbuilt(103);

@@ -171,6 +171,23 @@ TEST_F(ExternalCommand, RecursiveDirectoriesWalkTheFilesBelowTheSelection) {
     EXPECT_EQ(Selected(0), "");
 }
 
+// Recursive Dirs goes as deep as the tree: a chain of 3,000 folders with a file in each gives
+// the command every file once, the deepest last (the list begins with two folders, which the
+// first pass passes over too).
+TEST_F(ExternalCommand, RecursiveDirectoriesGoAsDeepAsTheTree) {
+    MakeFolderChain(Tmp.path() / "left/chain", "n", 3000, "f");
+    SetListing(0, {{"chain", true, true}});
+    SetButton({"echo {ou}"}, kDoAll | kRecursive);
+    ExecuteExternalCommand(app, 1);
+    const std::vector<std::string> commands = Commands();
+    std::string deepest = "echo chain";
+    for (int i = 0; i < 3000; ++i) deepest += "\\n";
+    ASSERT_EQ(commands.size(), 3000u);
+    EXPECT_EQ(commands.front(), "echo chain\\n\\f");
+    EXPECT_EQ(commands.back(), deepest + "\\f");
+    RemoveFolderChain(Tmp.path() / "left/chain", "n");
+}
+
 TEST_F(ExternalCommand, LongNameListsBreakIntoLinesThatRepeatTheTextBeforeTheToken) {
     std::vector<std::string> names;
     SetListing(0, std::initializer_list<Row>{});

@@ -1,5 +1,9 @@
 // Tree lists and explorer trees read from real directories on drive T:.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +17,7 @@
 #include "dirwindows/trees.h"
 #include "shared/strings.h"
 #include "shared/wildcard.h"
+#include "support/mount_namespace.h"
 
 namespace zarvik {
 namespace {
@@ -140,6 +145,21 @@ TEST_F(Trees, ADeepTreeLeavesNoDirectoryOpenAndShowsEveryLevel) {
         SCOPED_TRACE(depth);
         EXPECT_EQ(lines[static_cast<size_t>(2 * kLevels + 1 - depth)], branch(depth, "sibling"));
     }
+}
+
+// A bind mount that shows the window's directory again below itself is a row, not walked into
+// again: the tree ends. The mount is made by a child in a mount namespace of its own.
+TEST_F(Trees, ABindMountLeadingBackUpIsARowNotWalkedAgain) {
+    Make({"A/loop", "B"});
+    const auto status = test::InOwnMountNamespace([&] {
+        const std::filesystem::path t = tree.path() / "t";
+        ASSERT_EQ(::mount(t.c_str(), (t / "A/loop").c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ReadDirectory(app, "T:\\t");
+        ShowTree(app);
+        EXPECT_EQ(Lines(), (std::vector<std::string>{"T:\\t", "  +-A", "  | +-loop", "  +-B"}));
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(*status, 0);
 }
 
 // A size written into a tree row keeps the row's branch beside it.

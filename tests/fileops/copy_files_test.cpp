@@ -4,17 +4,21 @@
 #include <cstring>
 #include <optional>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include "dirwindows/listing_access.h"
+#include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
 #include "shared/run_flags.h"
+#include "support/extracted_tree.h"
 #include "support/faulty_file.h"
 
 namespace zarvik::test {
@@ -940,6 +944,72 @@ TEST_F(CommandTest, ACopyOfLinksCountsTheLinksOwnBytes) {
     const std::string& text = requester.Asked[0];
     EXPECT_TRUE(text.starts_with("\rD:\\big.lnk\r(7 Bytes, ")) << text;
     EXPECT_NE(text.find("will be replaced with :  S:\\big.lnk\r(7 Bytes, "), std::string::npos) << text;
+}
+
+// A folder holding Dir and DIR, a.txt and A.TXT shows four rows, and each of them, or all four
+// at once, is copied, moved (copied across drives, renamed on one) or deleted as itself:
+// nothing of one reaches, replaces or takes the other along, nothing is asked but the
+// deletion's confirmation, and nothing fails.
+TEST_F(CommandTest, NamesThatDifferOnlyInCaseAreEachItself) {
+    namespace fs = std::filesystem;
+    platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/dst;T=" + tree.str());
+    const std::map<std::string, std::string> files = {
+        {"Dir/in-mixed", "mixed folder"}, {"DIR/in-upper", "upper folder"}, {"a.txt", "lower"}, {"A.TXT", "upper"}};
+    const std::vector<std::string> rows = {"Dir", "DIR", "a.txt", "A.TXT"};
+    // The files below the folder by their paths, and their bytes.
+    const auto filesBelow = [](const fs::path& root) {
+        std::map<std::string, std::string> out;
+        for (const auto& [name, node] : TreeBelow(root, 0))
+            if (node.Kind == 'f') out[name] = node.Data;
+        return out;
+    };
+    const auto holding = [&files](const std::vector<std::string>& chosen, bool chosenOnes) {
+        std::map<std::string, std::string> out;
+        for (const auto& [path, data] : files) {
+            const std::string row = path.substr(0, path.find('/'));
+            if ((std::find(chosen.begin(), chosen.end(), row) != chosen.end()) == chosenOnes) out[path] = data;
+        }
+        return out;
+    };
+    std::vector<std::vector<std::string>> selections;
+    for (const std::string& row : rows) selections.push_back({row});
+    selections.push_back(rows);
+    for (const char* command : {"Copy", "Move", "Move on one drive", "Delete"}) {
+        for (const std::vector<std::string>& chosen : selections) {
+            SCOPED_TRACE(testing::Message() << command << " " << ::testing::PrintToString(chosen));
+            fs::remove_all(tree.path() / "src");
+            fs::remove_all(tree.path() / "dst");
+            tree.mkdir("dst");
+            for (const auto& [path, data] : files) tree.write("src/" + path, data);
+            const std::string c = command;
+            if (c == "Move on one drive")
+                ShowBoth("T:\\src", "T:\\dst");
+            else
+                ShowBoth();
+            std::vector<std::string> shown;
+            for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) shown.push_back(app.Sides[0].DirEntries[static_cast<size_t>(i)].Name);
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(shown, (std::vector<std::string>{"A.TXT", "DIR", "Dir", "a.txt"}));
+            for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i) {
+                DirEntry& e = app.Sides[0].DirEntries[static_cast<size_t>(i)];
+                e.Selected = std::find(chosen.begin(), chosen.end(), e.Name) != chosen.end() ? kTrue : kFalse;
+            }
+            app.SelectionChanged = kTrue;
+            RecountSelection(app, kLeftSide);
+            requester.Asked.clear();
+            requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {kRequestYes, ""}};  // the deletion: confirmed, folders with files
+            const size_t boxes = ws.MessageBoxes().size();
+            if (c == "Copy") InternalCopy(app);
+            if (c.starts_with("Move")) InternalMove(app);
+            if (c == "Delete") InternalDelete(app);
+            EXPECT_EQ(filesBelow(tree.path() / "dst"), c == "Delete" ? holding({}, true) : holding(chosen, true));
+            EXPECT_EQ(filesBelow(tree.path() / "src"), c == "Copy" ? files : holding(chosen, false));
+            for (size_t i = boxes; i < ws.MessageBoxes().size(); ++i) ADD_FAILURE() << ws.MessageBoxes()[i].Prompt;
+            for (const std::string& line : Results()) ADD_FAILURE() << line;
+            if (c != "Delete")
+                for (const std::string& asked : requester.Asked) ADD_FAILURE() << asked;
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <sys/mount.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -79,9 +77,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};  // confirm, not empty
         {
             HangGuard guard;
-            const auto t0 = std::chrono::steady_clock::now();
             road.Command(app);
-            fprintf(stderr, "TIMING %s %lld\n", road.Name, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
         }
         EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
         if (road.Copies) {

@@ -357,7 +357,7 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              EXPECT_TRUE(Read("dst/sparse") == sparseData);
              EXPECT_LE(Allocated(Dst("sparse")), uint64_t{65536 + 4096});
          }},
-        {"names that differ only in case are not taken as one, at the top or below a folder",
+        {"names that differ only in case are two entries, at the top or below a folder",
          {Command::Copy, Command::Move},
          nullptr,
          [&] {
@@ -368,31 +368,24 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              // Letters the host's lookup folds beyond the Latin ones.
              write("tree/\u043f\u0440\u0438\u0432\u0435\u0442", "lower", 0644);
              write("tree/\u041f\u0420\u0418\u0412\u0415\u0422", "upper", 0644);
-             requester.Answers = {{kRequestYes, ""}};
          },
          {"CASE", "Case", "tree"},
          [&](Command c) {
-             // One of each pair is written, the other listed as not copied and kept.
-             struct Pair {
-                 std::string First, FirstData, Second, SecondData;
-             };
-             const Pair pairs[] = {{"CASE", "upper", "Case", "mixed"},
-                                   {"tree/\u00c9T\u00c9", "upper", "tree/\u00e9t\u00e9", "lower"},
-                                   {"tree/\u041f\u0420\u0418\u0412\u0415\u0422", "upper",
-                                    "tree/\u043f\u0440\u0438\u0432\u0435\u0442", "lower"}};
-             for (const Pair& p : pairs) {
-                 const bool firstWritten = Exists("dst/" + p.First);
-                 const std::string& written = firstWritten ? p.First : p.Second;
-                 const std::string& other = firstWritten ? p.Second : p.First;
-                 EXPECT_EQ(Read("dst/" + written), firstWritten ? p.FirstData : p.SecondData);
-                 EXPECT_FALSE(Exists("dst/" + other)) << other;
-                 std::string source = "S:\\" + other;
+             // Each of a pair is written under its own name with its own bytes: neither is
+             // asked about as the other's target, and neither is left out.
+             const std::pair<std::string, std::string> files[] = {
+                 {"CASE", "upper"}, {"Case", "mixed"}, {"tree/\u00c9T\u00c9", "upper"}, {"tree/\u00e9t\u00e9", "lower"},
+                 {"tree/\u041f\u0420\u0418\u0412\u0415\u0422", "upper"},
+                 {"tree/\u043f\u0440\u0438\u0432\u0435\u0442", "lower"}};
+             for (const auto& [name, data] : files) {
+                 EXPECT_EQ(Read("dst/" + name), data) << name;
+                 std::string source = "S:\\" + name;
                  std::replace(source.begin(), source.end(), '/', '\\');
-                 EXPECT_NE(StateOf(source), 0) << other;
-                 EXPECT_TRUE(Exists("src/" + other)) << other;
-                 EXPECT_EQ(Exists("src/" + written), !Moved(c)) << written;
+                 EXPECT_EQ(StateOf(source), 0) << name;
+                 EXPECT_EQ(Exists("src/" + name), !Moved(c)) << name;
              }
-             EXPECT_TRUE(ResultsOffered());
+             EXPECT_TRUE(requester.Asked.empty());
+             EXPECT_FALSE(ResultsOffered());
          }},
         {"a tree deeper than the host's path limit is done whole",
          {Command::Copy, Command::Move, Command::Delete},

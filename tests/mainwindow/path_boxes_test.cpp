@@ -43,19 +43,22 @@ protected:
 };
 
 // Enter reads the typed path; a path that does not exist is shortened to its nearest
-// existing parent (with its trailing backslash); placeholders are resolved; an empty box
-// reads the program directory.
+// existing parent (with its trailing backslash), or ends on "c:\" where nothing of it exists
+// (a Unix path), and the status line says that the typed path was not found and what is
+// shown; placeholders are resolved; an empty box reads the program directory.
 TEST_F(PathBoxes, EnterReadsTheTypedPathShortenedToAnExistingDirectory) {
     struct Case {
         std::string typed, read, box;
+        bool found = true;
     };
     for (const Case& c : {Case{"T:\\data", "T:\\data", "T:\\data"},
                           Case{"t:\\DATA\\sub\\deep", "T:\\data\\sub\\deep", "T:\\data\\sub\\deep"},
-                          Case{"T:\\data\\nothere", "T:\\data", "T:\\data\\"},
-                          Case{"T:\\data\\sub\\deep\\x\\y", "T:\\data\\sub\\deep", "T:\\data\\sub\\deep\\"},
+                          Case{"T:\\data\\nothere", "T:\\data", "T:\\data\\", false},
+                          Case{"T:\\data\\sub\\deep\\x\\y", "T:\\data\\sub\\deep", "T:\\data\\sub\\deep\\", false},
                           Case{"ZARVIK:\\sub", "T:\\data\\sub", "T:\\data\\sub"},
                           Case{"", "T:\\data", "T:\\data"},
-                          Case{"?", "C:\\", "c:\\"}}) {
+                          Case{"?", "C:\\", "c:\\", false},
+                          Case{"~/free", "C:\\", "c:\\", false}}) {
         SCOPED_TRACE(c.typed);
         Read(0, "C:\\");
         std::vector<std::string> boxTexts;
@@ -66,15 +69,23 @@ TEST_F(PathBoxes, EnterReadsTheTypedPathShortenedToAnExistingDirectory) {
         // The box showed the text the search ended with before the listing took it.
         EXPECT_TRUE(std::any_of(boxTexts.begin(), boxTexts.end(),
                                 [&](const std::string& t) { return EqualsNoCase(t, c.box); }));
+        // Once the window has drawn the side.
+        const std::string said = form.TextStatusbar.Text();
+        if (c.found)
+            EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "\"" + c.typed + "\" was not found; " + app.Sides[0].CurrentPath + " is shown.");
     }
 }
 
-// A text that stays unreachable for more than five seconds ends as "c:\".
+// A text that stays unreachable for more than five seconds ends as "c:\", which is said.
 TEST_F(PathBoxes, SearchThatRunsOutOfTimeReadsTheFallbackRoot) {
     app.Clock = std::make_unique<SteppingClock>(1.0);
     Type(0, "T:\\data\\sub\\this-name-is-far-too-long-to-shorten-in-time");
     EXPECT_TRUE(EqualsNoCase(app.Sides[0].CurrentPath, "C:\\")) << app.Sides[0].CurrentPath;
     EXPECT_GE(IndexOf(0, "root.txt"), 0);
+    EXPECT_EQ(form.TextStatusbar.Text(),
+              "\"T:\\data\\sub\\this-name-is-far-too-long-to-shorten-in-time\" was not found; c:\\ is shown.");
 }
 
 // When not even "c:\" can be read, the search stops: the side keeps its listing and the

@@ -10,6 +10,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
+#include "platform/tree_walk.h"
 #include "platform_fixture.h"
 #include "support/temp_dir.h"
 
@@ -116,88 +117,33 @@ TEST_F(DeleteTreeTest, AWayServesOnlyTheDirectoryItReachedFromItsOwnBase) {
     EXPECT_TRUE(fs::exists(dir.path() / "real" / "x"));
 }
 
-class WalkedDirectoryTest : public MappedTempDir {
-protected:
-    static std::vector<std::string> Shown(std::vector<SubdirectoryName> names) {
-        std::vector<std::string> shown;
-        for (const SubdirectoryName& n : names) shown.push_back(n.Name + (n.Link ? " (link)" : ""));
-        std::sort(shown.begin(), shown.end());
-        return shown;
-    }
-};
+class WalkedDirectoryTest : public MappedTempDir {};
 
-// Directories and links to directories are listed, nothing else; a link is marked, and a
-// name the host writes with a character the program cannot show is listed as shown.
-TEST_F(WalkedDirectoryTest, ListsDirectoriesAndTheLinksToThem) {
-    dir.mkdir("top/plain");
-    dir.mkdir("top/a:b");
-    dir.write("top/file.txt", "f");
-    dir.mkdir("elsewhere");
-    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "top" / "dirlink");
-    fs::create_symlink(dir.path() / "top" / "file.txt", dir.path() / "top" / "filelink");
-    fs::create_symlink(dir.path() / "gone", dir.path() / "top" / "dangling");
-    ASSERT_EQ(::mkfifo((dir.path() / "top" / "pipe").c_str(), 0644), 0);
-
-    WalkedDirectory top;
-    ASSERT_TRUE(top.OpenTop(T("TOP")));
-    std::vector<SubdirectoryName> names{{"kept", false}};
-    ASSERT_TRUE(top.Subdirectories(names));
-    const std::string colon = HostNameToProgram("a:b");
-    std::vector<std::string> want = {colon, "dirlink (link)", "kept", "plain"};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(Shown(names), want);
-
-    // The shown name opens the host's directory.
+// A folder whose host name holds a character the program cannot show is walked under its
+// shown name, and that name reaches it again; a top that cannot be opened is none.
+TEST_F(WalkedDirectoryTest, AShownNameReachesTheHostsFolder) {
     dir.write("top/a:b/inside/x", "x");
-    WalkedDirectory below;
-    ASSERT_TRUE(below.OpenBelow(top, colon));
-    std::vector<SubdirectoryName> inside;
-    ASSERT_TRUE(below.Subdirectories(inside));
-    EXPECT_EQ(Shown(inside), std::vector<std::string>{"inside"});
-}
-
-// Below the top nothing is reached through a link, not even a directory that became one
-// after it was read; the top itself is taken as the user reached it.
-TEST_F(WalkedDirectoryTest, OpensBelowOnlyRealDirectories) {
-    dir.mkdir("top/sub/deeper");
-    dir.mkdir("top/swapped");
-    dir.mkdir("elsewhere/secret");
-    dir.write("top/file.txt", "f");
-    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "top" / "dirlink");
-    fs::create_directory_symlink(dir.path() / "top", dir.path() / "toplink");
-
-    WalkedDirectory top;
-    ASSERT_TRUE(top.OpenTop(T("toplink")));
-    std::vector<SubdirectoryName> names;
-    ASSERT_TRUE(top.Subdirectories(names));
-    fs::remove(dir.path() / "top" / "swapped");
-    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "top" / "swapped");
-    struct Case {
-        const char* name;
-        bool opens;
-    };
-    for (const Case& c : {Case{"sub", true}, Case{"dirlink", false}, Case{"swapped", false},
-                          Case{"file.txt", false}, Case{"absent", false}}) {
-        WalkedDirectory below;
-        EXPECT_EQ(below.OpenBelow(top, c.name), c.opens) << c.name;
-        EXPECT_EQ(below.IsOpen(), c.opens) << c.name;
-    }
-
-    // What was opened below stays readable when its parent closes; nothing opens below a
-    // closed directory.
-    WalkedDirectory sub;
-    ASSERT_TRUE(sub.OpenBelow(top, "sub"));
-    top.Close();
-    std::vector<SubdirectoryName> deeper;
-    EXPECT_TRUE(sub.Subdirectories(deeper));
-    EXPECT_EQ(Shown(deeper), std::vector<std::string>{"deeper"});
-    WalkedDirectory again;
-    EXPECT_FALSE(again.OpenBelow(top, "sub"));
-    EXPECT_FALSE(top.Subdirectories(deeper));
+    const std::string colon = HostNameToProgram("a:b");
+    struct Names : TreeVisitor {
+        std::vector<std::string> Folders;
+        WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>&) override {
+            Folders.emplace_back(folder.Path);
+            return WalkStep::Below;
+        }
+    } names;
+    TreeWalk walk(names);
+    ASSERT_TRUE(walk.Run({.Path = T("TOP")}));
+    EXPECT_EQ(names.Folders, (std::vector<std::string>{T("TOP"), T("TOP\\") + colon, T("TOP\\") + colon + "\\inside"}));
+    FolderWay way;
+    ASSERT_TRUE(way.Start(T("top")));
+    const int fd = way.Reach(T("top\\") + colon + "\\inside");
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    EXPECT_EQ(::fstatat(fd, "x", &st, 0), 0);
 
     WalkedDirectory unreachable;
     EXPECT_FALSE(unreachable.OpenTop("Q:\\x"));
-    EXPECT_FALSE(unreachable.OpenTop(T("top\\file.txt")));
+    EXPECT_FALSE(unreachable.OpenTop(T("top\\a")));
 }
 
 }  // namespace

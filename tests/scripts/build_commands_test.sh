@@ -25,6 +25,9 @@ chmod +x "$build/zarvik"
 fail() { echo "FAILED: $*"; echo "--- calls:"; cat "$log"; exit 1; }
 
 export PATH="$work/bin:$PATH" ZARVIK_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen
+# What the caller's shell asks of its own builds (a load limit for worktrees that share a
+# machine, some targets) is no part of what the commands do by themselves.
+unset ZARVIK_BUILD_LOAD_LIMIT ZARVIK_TARGETS ZARVIK_CGROUP_ROOT
 bash "$source_dir/scripts/run.sh" /somewhere/my.cfg
 grep -q '^cmake -S .* -B ' "$log" || fail "the run command configures a fresh build folder"
 grep '^cmake --build' "$log" | grep -q -- '--target zarvik' || fail "the run command builds the program alone"

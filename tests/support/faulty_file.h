@@ -23,6 +23,8 @@ struct Faults {
     std::optional<int64_t> ChangedAt;                       // the byte written here is stored otherwise, unsaid
     bool DenyOpen = false;                                  // opening fails with EACCES
     int FailingWrites = 0;                                  // the first writes fail (ENOSPC), then all store
+    std::optional<int> StoringWrites;                       // only the first this many store, every later one fails (EIO)
+    std::optional<int> WriteThatFails;                      // this one (0 the first) fails (EIO), all others store
     std::function<void(int64_t position)> OnRead;           // before every read
     // Set on a destination: the kernel copies into it from a faulty source, up to this
     // position of the source and no further (a step across it stops short there).
@@ -72,6 +74,11 @@ public:
         if (faults_.FailingWrites > 0) {
             --faults_.FailingWrites;
             errno = ENOSPC;
+            return -1;
+        }
+        if ((faults_.StoringWrites && (*faults_.StoringWrites)-- <= 0) ||
+            (faults_.WriteThatFails && (*faults_.WriteThatFails)-- == 0)) {
+            errno = EIO;
             return -1;
         }
         if (faults_.WriteAtMost) bytes = std::min(bytes, *faults_.WriteAtMost);

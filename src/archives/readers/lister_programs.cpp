@@ -32,6 +32,15 @@ std::string_view Mid(std::string_view line, int column, int length) {
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
+// The lister names the archive by the host path it was given; the user knows it by the
+// program's own path, which every other message gives.
+std::string InProgramPaths(std::string text, std::string_view hostPath, std::string_view programPath) {
+    if (hostPath.empty() || hostPath == programPath) return text;
+    for (size_t at = text.find(hostPath); at != std::string::npos; at = text.find(hostPath, at + programPath.size()))
+        text.replace(at, hostPath.size(), programPath);
+    return text;
+}
+
 // " (exit status N)" where the lister ran without a window and failed: nobody saw it end.
 std::string ExitStatusNote(const BatchEnd& end) {
     return end.Failed() ? " (exit status " + std::to_string(*end.ExitStatus) + ")" : std::string();
@@ -138,11 +147,12 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     RemoveListFile(errorFile);
     if (platform::File f; f.Open(listFile, platform::File::Mode::CreateAlways)) f.Close();
     const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
+    const std::string hostArchive = HostPathOr(archive);
 
     // Every name is quoted for the shell; the lister gets no input, so that a password
     // question cannot hold the listing.
     std::string line = std::string(p->ToolName) + " " + std::string(p->Switches) + " " +
-                       platform::ShellQuote(HostPathOr(archive)) + " >" + platform::ShellQuote(HostPathOr(listFile)) +
+                       platform::ShellQuote(hostArchive) + " >" + platform::ShellQuote(HostPathOr(listFile)) +
                        " 2>" + platform::ShellQuote(HostPathOr(errorFile)) + " </dev/null";
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();
     const bool found = platform::FindProgram(p->ToolName).has_value();
@@ -156,7 +166,7 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     }
     int32_t count = 0;
     const auto text = ReadListFile(listFile);
-    const std::string errors = ReadListFile(errorFile).value_or(std::string());
+    const std::string errors = InProgramPaths(ReadListFile(errorFile).value_or(std::string()), hostArchive, archive);
     RemoveListFile(listFile);
     RemoveListFile(errorFile);
     if (!text || text->empty()) {
@@ -173,7 +183,8 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
             const std::vector<std::string> lines = SplitLines(*text);
             const auto last = std::find_if(lines.rbegin(), lines.rend(),
                                            [](const std::string& l) { return !Trimmed(l).empty(); });
-            const std::string lastWords = last != lines.rend() ? Trimmed(*last) : std::string();
+            const std::string lastWords =
+                last != lines.rend() ? InProgramPaths(Trimmed(*last), hostArchive, archive) : std::string();
             const bool listed = !p->HeaderText.empty() && UpperCase(*text).find(UpperCase(p->HeaderText)) != std::string::npos;
             if (!errors.empty() || (!p->HeaderText.empty() && !listed))
                 ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end);

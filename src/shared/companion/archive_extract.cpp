@@ -669,6 +669,21 @@ void NameMembersNotFound(const MemberExtraction& request, const std::vector<std:
     }
 }
 
+std::unordered_set<std::string> ChosenPlaces(const MemberExtraction& request, const std::vector<std::string>& listed) {
+    const Selection chosen(request);
+    std::unordered_set<std::string> places;
+    for (const std::string& member : listed) {
+        auto destination = chosen.Destination(SafeMemberPath(member));
+        if (!destination || destination->empty()) continue;
+        // A folder on the way is in the set already when a member before this one lies in it.
+        for (std::string path = std::move(*destination); !path.empty() && places.insert(path).second;) {
+            const size_t slash = path.rfind('/');
+            path.resize(slash == std::string::npos ? 0 : slash);
+        }
+    }
+    return places;
+}
+
 void NarrowToArchiveModes(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zarvik::companion {
@@ -80,6 +81,10 @@ ExtractionResult ExtractMembers(const MemberExtraction& request);
 // that the archive holds otherwise than the listing did not match, or that a read which
 // stopped early never reached. A member's place that holds something counts as written.
 void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result);
+// The places below the base ("/" between folders) that the chosen members among `listed` go
+// to, and the folders on their way: what an archiver program may leave there. Anything else
+// it wrote was chosen by nobody.
+std::unordered_set<std::string> ChosenPlaces(const MemberExtraction& request, const std::vector<std::string>& listed);
 // After an archiver program extracted the chosen members below the base: each file and
 // folder among them gives up what the archive's mode through the umask does not allow, as
 // the library road never gives more (Debian's 7z makes a read-only folder 0755).

@@ -232,7 +232,7 @@ TEST_F(D64Extraction, ProgramsAreWrittenUnderTheirOwnNamesOrNamed) {
     ASSERT_EQ(windows.MessageBoxes().size(), 2u);
     const std::string& report = windows.MessageBoxes()[1].Prompt;
     EXPECT_TRUE(report.starts_with("There were errors when extracting files !")) << report;
-    EXPECT_NE(report.find("\r  P4\r"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r  " + app.ArchiveListings[0].ArchiveFile + "\\P4\r"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(ArchiveListingTest, ArchivesOfTheListerPrograms) {
 // A 7z whose names are locked too cannot be listed without the password: the lister's
 // question ends at once. Neither it nor a 7z cut short is entered: "Hard Error" gives the
 // lister's exit status, which no window showed, its last words and what it wrote of the
-// failure.
+// failure, the archive named by the program's path.
 TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
     if (!platform::FindProgram("7z") || !Make("7z a -bd -psecret -mhe=on ../locked.7z d") ||
         !Make("7z a -bd ../whole.7z d"))
@@ -178,6 +178,8 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
             EXPECT_FALSE(prompt.starts_with(head + "0)")) << prompt;
             EXPECT_NE(prompt.find("):\r"), std::string::npos) << prompt;
             EXPECT_NE(prompt.find(c.said), std::string::npos) << prompt;
+            // What 7z says of the file names it by the program's path, never the host's.
+            EXPECT_EQ(prompt.find((dir.path() / c.file).string()), std::string::npos) << prompt;
         }
     }
 }
