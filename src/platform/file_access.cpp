@@ -378,19 +378,21 @@ bool CopyHostLink(const std::string& from, const std::string& to) {
 bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
                    bool durable, MoveSet::Copies& copies) {
     const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
+    // A host path (AT_FDCWD) may be longer than the system takes in one call.
+    const LongPath where(name);
     if (const auto made = copies.find(file); made != copies.end()) {
         // The copy's data is on the medium already; the new name is written out with it.
-        if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, name.c_str(), 0) == 0) {
+        if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, where.c_str(), 0) == 0) {
             if (!durable) return true;
-            const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
             const bool synced = fd >= 0 && ::fsync(fd) == 0;
             if (fd >= 0) ::close(fd);
             if (synced) return true;
-            ::unlinkat(dirFd, name.c_str(), 0);
+            ::unlinkat(dirFd, where.c_str(), 0);
             return false;
         }
     }
-    if (!CopyOpenHostFileAt(in, st, dirFd, name.c_str(), durable)) return false;
+    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable)) return false;
     // The count is taken before any name went: one already moved leaves fewer behind.
     if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
     return true;
@@ -947,9 +949,10 @@ bool ReplaceThrough(int dirFd, const std::string& leaf, Make make) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        const uint64_t n = (static_cast<uint64_t>(::getpid()) << 20) ^ counter.fetch_add(1) ^ (reinterpret_cast<uintptr_t>(&temp) >> 4);
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".zarvik-%06llx", static_cast<unsigned long long>(n & 0xFFFFFF));
+        // The process and a count: names no two copies of this program take at once.
+        const uint64_t n = (static_cast<uint64_t>(::getpid()) << 24) + counter.fetch_add(1);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".zarvik-%llx", static_cast<unsigned long long>(n));
         temp = leaf + suffix;
         fd = ::openat(dirFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return false;
