@@ -1,7 +1,5 @@
 #include "dirwindows/trees.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -222,8 +220,7 @@ public:
             if (aborted_) return platform::WalkStep::NotBelow;
             std::erase_if(entries, [&](platform::WalkEntry& e) {
                 if (e.IsDirectory) return false;
-                struct stat st;
-                if (!e.Link || ::fstatat(folder.Fd, e.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return true;
+                if (!platform::LeadsToFolder(folder, e)) return true;
                 e.IsDirectory = true;  // a row, never entered
                 return false;
             });

@@ -99,6 +99,11 @@ struct Level {
 
 }  // namespace
 
+bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry) {
+    struct stat st;
+    return entry.Link && ::fstatat(folder.Fd, entry.Host.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool TreeWalk::Run(const WalkTop& top) {
     foldersOnly_ = top.FoldersOnly;
     std::string path(top.Path);
@@ -373,6 +378,14 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         }
         after = rest;
         ++shared;
+    }
+    // Where the folder the next one lies in is still open, the folders below it simply go;
+    // else the way climbs back to it, each folder found again by "..".
+    if (shared == 0 || levels_[shared - 1].Fd >= 0) {
+        for (size_t i = shared; i < levels_.size(); ++i) {
+            if (levels_[i].Fd >= 0) ::close(levels_[i].Fd);
+        }
+        levels_.resize(shared);
     }
     while (levels_.size() > shared) {
         if (!Up()) return -1;

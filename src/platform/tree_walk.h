@@ -56,6 +56,10 @@ struct WalkFolder {
     size_t Depth = 0;            // 0 for the top
 };
 
+// True when the entry of the folder is a symbolic link that leads to a folder (the link is
+// followed for this look alone; the walk never follows it).
+bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry);
+
 // What a visitor tells the walk after a folder was read.
 enum class WalkStep {
     Below,     // go on into its subfolders
