@@ -80,12 +80,14 @@ int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, p
 }
 
 void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors) {
+    // The selected rows share their folder: it is opened once.
+    platform::EntryBelow::Way way;
     for (size_t i = 0; i < entries.size(); ++i) {
         CopyListEntry& e = entries[i];
         const std::string_view anchor = anchors.Of(static_cast<int32_t>(i));
         if (!IsSet(e.TopLevel) || e.Size < 0 || e.Found != 0 || anchor.empty()) continue;
         int16_t state = 0;
-        const auto facts = FactsNow(anchor, e, state);
+        const auto facts = FactsNow(anchor, e, state, &way);
         // Gone or a folder already: the row's own look settles it when its turn comes.
         if (!facts) continue;
         switch (KindFound(*facts)) {
