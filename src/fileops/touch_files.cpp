@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
@@ -79,17 +80,31 @@ void InternalTouch(App& app) {
 }
 
 void TouchFiles(FormCopy& window) {
-    const platform::FileTime time = window.Operation().TouchTime;
+    FileOperation& op = window.Operation();
+    const platform::FileTime time = op.TouchTime;
     window.ResetProgress();
-    WalkRunningList(window, [&](int32_t /*index*/, CopyListEntry& entry) {
+    // What the walk listed below a selected folder is reached from the folder its row lies in,
+    // each folder from the one the last entry's way shares with it, never through a link.
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    platform::EntryBelow::Way way;
+    WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         // No date was typed: nothing may be given the start of the calendar.
         if (time == 0) {
             entry.State = kStateSkipped;
             return;
         }
-        // A link found below the directory is an entry of its own: what it names is not
-        // part of the walk.
-        if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+        const std::string_view anchor = anchors.Of(index);
+        if (anchor.empty()) {
+            // A link found below the directory is an entry of its own: what it names is not
+            // part of the walk.
+            if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+            return;
+        }
+        platform::EntryBelow below;
+        if (!below.Open(anchor, entry.Source, &way)) return;
+        // A directory keeps its times, and a link is an entry of its own.
+        const auto facts = below.Look();
+        if (facts && !facts->Directory && !facts->Link) below.SetTimes(time, time);
     });
 }
 
