@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "dirwindows/display_line.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
@@ -15,6 +16,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
 #include "shared/fileinfo.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -79,17 +81,31 @@ void InternalTouch(App& app) {
 }
 
 void TouchFiles(FormCopy& window) {
-    const platform::FileTime time = window.Operation().TouchTime;
+    FileOperation& op = window.Operation();
+    const platform::FileTime time = op.TouchTime;
     window.ResetProgress();
-    WalkRunningList(window, [&](int32_t /*index*/, CopyListEntry& entry) {
+    // What the walk listed below a selected folder is reached from the folder its row lies in,
+    // each folder from the one the last entry's way shares with it, never through a link.
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    platform::EntryBelow::Way way;
+    WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         // No date was typed: nothing may be given the start of the calendar.
         if (time == 0) {
             entry.State = kStateSkipped;
             return;
         }
-        // A link found below the directory is an entry of its own: what it names is not
-        // part of the walk.
-        if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+        const std::string_view anchor = anchors.Of(index);
+        if (anchor.empty()) {
+            // A link found below the directory is an entry of its own: what it names is not
+            // part of the walk.
+            if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+            return;
+        }
+        platform::EntryBelow below;
+        if (!below.Open(anchor, entry.Source, &way)) return;
+        // A directory keeps its times, and a link is an entry of its own.
+        const auto facts = below.Look();
+        if (facts && !facts->Directory && !facts->Link) below.SetTimes(time, time);
     });
 }
 
@@ -105,11 +121,29 @@ void InternalReadFiles(App& app) {
 
 void ReadFiles(FormCopy& window) {
     App& app = window.Application();
+    FileOperation& op = window.Operation();
     window.ResetProgress();
+    // A file the walk listed below a selected folder is opened in its folder, which is reached
+    // from the folder its row lies in through the folders the last file's way shares with it.
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    platform::FolderWay way;
+    platform::HeldDirectory folder;
+    const auto place = [&](int32_t index, const std::string& path) -> FileToOpen {
+        const std::string_view anchor = anchors.Of(index);
+        const size_t slash = path.rfind('\\');
+        if (anchor.empty() || slash == std::string::npos) return FileToOpen(path);
+        std::string_view directory = std::string_view(path).substr(0, slash);
+        if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
+        const bool held = folder.IsOpen() && folder.Path() == directory && folder.Base() == anchor;
+        if (!held && !folder.OpenBelow(anchor, directory, way)) return FileToOpen(path);
+        return FileToOpen(path, folder, std::string_view(path).substr(slash + 1));
+    };
     WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         // Directories, left-out entries and empty files have nothing to read.
         if (entry.Size <= 0) return;
-        std::unique_ptr<BlockFile> file = window.OpenFile(entry.Source, platform::File::Mode::Read);
+        // A link listed as one is read as the path reads it.
+        const FileToOpen where = entry.Found == kFoundLink ? FileToOpen(entry.Source) : place(index, entry.Source);
+        std::unique_ptr<BlockFile> file = window.OpenFile(where, platform::File::Mode::Read);
         if (file == nullptr) window.HandleRes(-1, index, kStateSourceNotOpened, app.SkipCurrent);
         if (file == nullptr || IsSet(app.SkipCurrent)) return;
         const int32_t result = ReadBlocksDLL(window, entry.Size, *file);

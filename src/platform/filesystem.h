@@ -248,6 +248,8 @@ public:
     std::optional<Facts> Look() const;
     // Gives the entry its owner's write permission again; a link is left as it is.
     bool MakeWritable();
+    // Gives the entry these access and write times; a link is left as it is (false).
+    bool SetTimes(FileTime access, FileTime write);
     // Opens a regular file for reading and writing; never a link or anything else.
     bool OpenForWriting(File& file);
     // Removes a file, a special file or a link (as a link); as on Windows never a directory

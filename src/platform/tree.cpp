@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_time.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
@@ -224,6 +225,13 @@ bool EntryBelow::MakeWritable() {
     if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
     return ::fchmodat(parent_, leaf_.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool EntryBelow::SetTimes(FileTime access, FileTime write) {
+    struct stat st;
+    if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return false;
+    const timespec times[2] = {FileTimeToTimespec(access), FileTimeToTimespec(write)};
+    return ::utimensat(parent_, leaf_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool EntryBelow::OpenForWriting(File& file) {

@@ -3,7 +3,10 @@
 // followed; and a tree that grows while it is walked ends the walk all the same, and the
 // progress window's Cancel stops it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "fileops/operation_results.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
+#include "fileops/touch_files.h"
+#include "platform/filesystem.h"
 #include "shared/clock.h"
 #include "operation_fixture.h"
 #include "support/hang_guard.h"
@@ -47,16 +53,34 @@ protected:
     // with its file.
     bool Whole(const std::string& relative) const { return FilesInChain(tree.path() / relative, "n", "f") == kDepth; }
     std::string Double(double d) const { return std::to_string(static_cast<int64_t>(d)); }
+    // The write time of the file at the bottom of a chain, as the program tells times.
+    static std::optional<platform::FileTime> DeepestFileTime(const fs::path& top) {
+        int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (size_t i = 0; i < kDepth && at >= 0; ++i) {
+            const int next = ::openat(at, "n", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(at);
+            at = next;
+        }
+        struct stat st;
+        const bool found = at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (at >= 0) ::close(at);
+        if (!found) return std::nullopt;
+        constexpr platform::FileTime kUnixEpoch = 116444736000000000ULL;
+        return kUnixEpoch + static_cast<platform::FileTime>(st.st_mtim.tv_sec) * 10000000ULL +
+               static_cast<platform::FileTime>(st.st_mtim.tv_nsec) / 100;
+    }
 };
 
 // A chain of 3,000 folders with a file in each, on every road: copied whole, moved whole,
-// deleted whole (each delete), and counted whole; nothing is named in the report.
+// deleted whole (each delete), counted whole, touched down to its deepest file and read
+// whole; nothing is named in the report.
 TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
     struct Road {
         const char* Name;
         void (*Command)(App&);
         bool Copies;   // the chain is at the target afterwards
         bool Removes;  // and gone from the source
+        const char* Date = "";  // the date a touch is given
     };
     const Road roads[] = {
         {"copy", &InternalCopy, true, false},
@@ -67,6 +91,8 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"secure delete", &InternalDeleteSecure, false, true},
         {"fast secure delete", &InternalDeleteSecureFast, false, true},
         {"size count", &ByteCount, false, false},
+        {"touch", &InternalTouch, false, false, "2020-01-02 03:04:05"},
+        {"read", &InternalReadFiles, false, false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
@@ -74,7 +100,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         ShowBoth();
         Select({"chain"});
         listed.clear();
-        requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};  // confirm, not empty
+        requester.Answers = {{kRequestOk, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
         {
             HangGuard guard;
             road.Command(app);
@@ -87,6 +113,12 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
             EXPECT_FALSE(fs::exists(tree.path() / "src/chain"));
         } else {
             EXPECT_TRUE(Whole("src/chain"));
+        }
+        if (*road.Date != 0) {
+            const auto touched = DeepestFileTime(tree.path() / "src/chain");
+            ASSERT_TRUE(touched.has_value());
+            EXPECT_EQ(*touched, platform::GetFileInfo("S:\\chain\\n\\f").value_or(platform::FindData{}).LastWriteTime);
+            EXPECT_NE(*touched, 0u);
         }
         if (road.Command == &ByteCount) {
             const SideState& left = app.Sides[kLeftSide];
