@@ -244,7 +244,7 @@ void InternalDeleteQuickSub(App& app, std::string_view pathView) {
     asks.Stop = [&app](const std::string& entry, bool directory) {
         if (directory) {
             app.Main->SetStatusText(entry);
-            if (app.Windows != nullptr) app.Windows->DoEvents();
+            if (app.Windows != nullptr) app.Windows->DoEventsWhileWorking();
         }
         return IsSet(app.UserAbort);
     };
