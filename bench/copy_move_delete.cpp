@@ -6,10 +6,10 @@
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
 // data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
 // copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
-// `rm -r`). A chain of
-// 3,000 folders has paths longer than the system's limit of 4,096 bytes: `rm -r` deletes it,
-// but `cp -a` and `mv` stop at that length with "File name too long", so those two rows set the
-// program's whole copy beside the tool's time until it stops (counters named so).
+// `rm -r`). A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
+// `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
+// those two rows set the program's whole copy beside the tool's time until it stops (counters
+// named so).
 //
 // This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
 // [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
