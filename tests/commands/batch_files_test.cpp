@@ -100,7 +100,9 @@ protected:
 // and one that cannot open (no display), after which the batch runs without a window, also
 // when that terminal starts it late after all.
 TEST_F(InTerminal, ABatchRunsOnceAndIsWaitedForHoweverItsTerminalTakesIt) {
-    const HangGuard guard(30);
+    // Four cases of batches and terminals: on a machine busy with other builds they took
+    // over 30 s together; the guard only ends a wait for what never comes.
+    const HangGuard guard(120);
     struct Case {
         const char* What;
         std::string Terminal;
