@@ -6,19 +6,23 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirwindows/dir_sizes.h"
+#include "fileops/attributes.h"
 #include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/shell_commands.h"
@@ -53,14 +57,33 @@ protected:
     // with its file.
     bool Whole(const std::string& relative) const { return FilesInChain(tree.path() / relative, "n", "f") == kDepth; }
     std::string Double(double d) const { return std::to_string(static_cast<int64_t>(d)); }
-    // The write time of the file at the bottom of a chain, as the program tells times.
-    static std::optional<platform::FileTime> DeepestFileTime(const fs::path& top) {
+    // The folder at the bottom of a chain, open (-1 where the chain breaks off).
+    static int DeepestFolder(const fs::path& top) {
         int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (size_t i = 0; i < kDepth && at >= 0; ++i) {
             const int next = ::openat(at, "n", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ::close(at);
             at = next;
         }
+        return at;
+    }
+    // The DOS bits stored on the deepest folder of a chain and on its file (0 where none).
+    static std::pair<uint32_t, uint32_t> DeepestDosBits(const fs::path& top) {
+        const auto bits = [](int fd) {
+            char text[32] = {};
+            const ssize_t n = fd < 0 ? -1 : ::fgetxattr(fd, "user.DOSATTRIB", text, sizeof text - 1);
+            return n > 0 ? static_cast<uint32_t>(std::strtoul(text, nullptr, 16)) : 0u;
+        };
+        const int at = DeepestFolder(top);
+        const int file = at < 0 ? -1 : ::openat(at, "f", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const std::pair<uint32_t, uint32_t> found{bits(at), bits(file)};
+        for (const int fd : {file, at})
+            if (fd >= 0) ::close(fd);
+        return found;
+    }
+    // The write time of the file at the bottom of a chain, as the program tells times.
+    static std::optional<platform::FileTime> DeepestFileTime(const fs::path& top) {
+        const int at = DeepestFolder(top);
         struct stat st;
         const bool found = at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (at >= 0) ::close(at);
@@ -81,7 +104,9 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         bool Copies;   // the chain is at the target afterwards
         bool Removes;  // and gone from the source
         const char* Date = "";  // the date a touch is given
+        int16_t First = kRequestOk;  // the first requester's answer (the attributes ask to recurse)
     };
+    void (*const attributes)(App&) = &InternalAttributes;
     const Road roads[] = {
         {"copy", &InternalCopy, true, false},
         {"copy with the system command", &InternalCopyWithSystemcommand, true, false},
@@ -93,6 +118,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"size count", &ByteCount, false, false},
         {"touch", &InternalTouch, false, false, "2020-01-02 03:04:05"},
         {"read", &InternalReadFiles, false, false},
+        {"attributes", attributes, false, false, "", kRequestYes},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
@@ -100,7 +126,9 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         ShowBoth();
         Select({"chain"});
         listed.clear();
-        requester.Answers = {{kRequestOk, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
+        requester.Answers = {{road.First, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
+        app.AttribModes = {kAttribKeep, kAttribSet, kAttribKeep, kAttribKeep};  // hidden, for the attributes
+        ws.OnModal("FormAttrib", [](ui::Form& f) { static_cast<FormAttrib&>(f).CommandAttribAll.UserClick(); });
         {
             HangGuard guard;
             road.Command(app);
@@ -119,6 +147,11 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
             ASSERT_TRUE(touched.has_value());
             EXPECT_EQ(*touched, platform::GetFileInfo("S:\\chain\\n\\f").value_or(platform::FindData{}).LastWriteTime);
             EXPECT_NE(*touched, 0u);
+        }
+        if (road.Command == attributes) {
+            const auto dos = DeepestDosBits(tree.path() / "src/chain");
+            EXPECT_TRUE(dos.first & platform::kAttrHidden) << "the deepest folder";
+            EXPECT_TRUE(dos.second & platform::kAttrHidden) << "its file";
         }
         if (road.Command == &ByteCount) {
             const SideState& left = app.Sides[kLeftSide];
