@@ -23,6 +23,7 @@
 
 #include "dirwindows/dir_sizes.h"
 #include "fileops/attributes.h"
+#include "fileops/compare_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/shell_commands.h"
@@ -105,6 +106,9 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         bool Removes;  // and gone from the source
         const char* Date = "";  // the date a touch is given
         int16_t First = kRequestOk;  // the first requester's answer (the attributes ask to recurse)
+        // The chain stands at the target too, its deepest file with other bytes: that file
+        // alone is named.
+        bool Twin = false;
     };
     void (*const attributes)(App&) = &InternalAttributes;
     const Road roads[] = {
@@ -119,10 +123,19 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"touch", &InternalTouch, false, false, "2020-01-02 03:04:05"},
         {"read", &InternalReadFiles, false, false},
         {"attributes", attributes, false, false, "", kRequestYes},
+        {"compare", &InternalCompare, false, false, "", kRequestOk, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
         MakeFolderChain(tree.path() / "src/chain", "n", kDepth, "f");
+        if (road.Twin) {
+            MakeFolderChain(tree.path() / "dst/chain", "n", kDepth, "f");
+            const int at = DeepestFolder(tree.path() / "dst/chain");
+            const int file = at < 0 ? -1 : ::openat(at, "f", O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            ASSERT_EQ(file < 0 ? -1 : ::write(file, "3001", 4), 4);  // the size of "3000"
+            ::close(file);
+            ::close(at);
+        }
         ShowBoth();
         Select({"chain"});
         listed.clear();
@@ -133,7 +146,16 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
             HangGuard guard;
             road.Command(app);
         }
-        EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        if (road.Twin) {
+            std::string deepest = "S:\\chain";
+            for (size_t i = 0; i < kDepth; ++i) deepest += "\\n";
+            deepest += "\\f";
+            const auto lines = Results();
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(lines[0].starts_with(deepest + " ")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
+        } else {
+            EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        }
         if (road.Copies) {
             EXPECT_TRUE(Whole("dst/chain"));
         }
