@@ -29,6 +29,7 @@
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
+#include "tools/file_checksums.h"
 #include "platform/filesystem.h"
 #include "shared/clock.h"
 #include "operation_fixture.h"
@@ -104,13 +105,14 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         void (*Command)(App&);
         bool Copies;   // the chain is at the target afterwards
         bool Removes;  // and gone from the source
-        const char* Date = "";  // the date a touch is given
+        const char* Date = "";  // the text typed into the first requester (a touch's date)
         int16_t First = kRequestOk;  // the first requester's answer (the attributes ask to recurse)
         // The chain stands at the target too, its deepest file with other bytes: that file
         // alone is named.
         bool Twin = false;
     };
     void (*const attributes)(App&) = &InternalAttributes;
+    void (*const crcSearch)(App&) = [](App& a) { BytesOccupiedAndCRCSearch(a, OccupiedMode::CRCSearch); };
     const Road roads[] = {
         {"copy", &InternalCopy, true, false},
         {"copy with the system command", &InternalCopyWithSystemcommand, true, false},
@@ -124,6 +126,8 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"read", &InternalReadFiles, false, false},
         {"attributes", attributes, false, false, "", kRequestYes},
         {"compare", &InternalCompare, false, false, "", kRequestOk, true},
+        // The checksum of the deepest file's text, "3000", searched for: that file alone is found.
+        {"checksum search", crcSearch, false, false, "1E2E6B9C", kRequestAll},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
@@ -146,13 +150,19 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
             HangGuard guard;
             road.Command(app);
         }
+        std::string deepest = "S:\\chain";
+        for (size_t i = 0; i < kDepth; ++i) deepest += "\\n";
+        deepest += "\\f";
         if (road.Twin) {
-            std::string deepest = "S:\\chain";
-            for (size_t i = 0; i < kDepth; ++i) deepest += "\\n";
-            deepest += "\\f";
             const auto lines = Results();
             ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
             EXPECT_TRUE(lines[0].starts_with(deepest + " ")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
+        } else if (road.Command == crcSearch) {
+            ASSERT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+            EXPECT_EQ(listed[0], "1E2E6B9C:");
+            // The list shows the end of the path that its width holds.
+            EXPECT_GT(listed[1].size(), 10u);
+            EXPECT_TRUE(deepest.ends_with(listed[1])) << listed[1];
         } else {
             EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
         }
@@ -164,7 +174,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         } else {
             EXPECT_TRUE(Whole("src/chain"));
         }
-        if (*road.Date != 0) {
+        if (road.Command == &InternalTouch) {
             const auto touched = DeepestFileTime(tree.path() / "src/chain");
             ASSERT_TRUE(touched.has_value());
             EXPECT_EQ(*touched, platform::GetFileInfo("S:\\chain\\n\\f").value_or(platform::FindData{}).LastWriteTime);
