@@ -25,6 +25,7 @@
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
 #include "fileops/delete_files.h"
+#include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
@@ -110,6 +111,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         // The chain stands at the target too, its deepest file with other bytes: that file
         // alone is named.
         bool Twin = false;
+        bool Grows = false;  // each file is grown to the size typed (Date)
     };
     void (*const attributes)(App&) = &InternalAttributes;
     void (*const crcSearch)(App&) = [](App& a) { BytesOccupiedAndCRCSearch(a, OccupiedMode::CRCSearch); };
@@ -128,6 +130,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"compare", &InternalCompare, false, false, "", kRequestOk, true},
         // The checksum of the deepest file's text, "3000", searched for: that file alone is found.
         {"checksum search", crcSearch, false, false, "1E2E6B9C", kRequestAll},
+        {"inflate", &InternalInflate, false, false, "8", kRequestOk, false, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
@@ -171,6 +174,13 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         }
         if (road.Removes) {
             EXPECT_FALSE(fs::exists(tree.path() / "src/chain"));
+        } else if (road.Grows) {
+            EXPECT_EQ(FolderChainDepth(tree.path() / "src/chain", "n"), kDepth);
+            const int at = DeepestFolder(tree.path() / "src/chain");
+            struct stat st {};
+            EXPECT_TRUE(at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0);
+            EXPECT_EQ(st.st_size, 8);
+            if (at >= 0) ::close(at);
         } else {
             EXPECT_TRUE(Whole("src/chain"));
         }
