@@ -2,13 +2,14 @@
 // doing the same work on the same data in the same run: one 1 GiB file (its source cached and
 // not), trees of 1,000 and 10,000 small files (times, modes and extended attributes carried,
 // as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
-// the disk, and a tree of 10,000 files deleted (the trees: 100 folders of 4 KiB files, and
-// for 10,000 files also nested folders of varied sizes as a user's data lies); and chains of
-// 1,000 and 3,000 folders, each holding a small file and the next, copied (against `cp -a`),
-// moved from a tmpfs to the disk (against `mv`) and deleted (against `rm -r`). A chain of
-// 3,000 folders has paths longer than the system's limit of 4,096 bytes: `rm -r` deletes it,
-// but `cp -a` and `mv` stop at that length with "File name too long", so those two rows set the
-// program's whole copy beside the tool's time until it stops (counters named so).
+// the disk, and a tree of 10,000 files deleted on the disk and on a tmpfs (the trees: 100
+// folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
+// data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
+// copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
+// `rm -r`). A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
+// `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
+// those two rows set the program's whole copy beside the tool's time until it stops (counters
+// named so).
 //
 // This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
 // [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
@@ -245,10 +246,11 @@ void BM_Move1000FilesFromTmpfsAgainstMv(benchmark::State& state) {
 }
 BENCHMARK(BM_Move1000FilesFromTmpfsAgainstMv)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The argument: 0 for 10,000 files of 4 KiB in 100 folders, 1 for 10,000 in nested folders of
-// varied sizes (MakeNestedTree).
+// The arguments: 0 for 10,000 files of 4 KiB in 100 folders, 1 for 10,000 in nested folders of
+// varied sizes (MakeNestedTree); and 0 for the disk, 1 for a tmpfs, where no disk waits and
+// the two programs' own work alone is timed.
 void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
-    Scratch s(kDisk, "delete");
+    Scratch s(state.range(1) == 1 ? kMemory : kDisk, "delete");
     const bool nested = state.range(0) == 1;
     RunPairs(state, {{bench::Self(), "--run", "delete", (s / "ours").string(), "tree"},
                      {"rm", "-r", (s / "rm/tree").string()},
@@ -263,7 +265,12 @@ void BM_Delete10000FilesAgainstRmR(benchmark::State& state) {
                          }
                      }});
 }
-BENCHMARK(BM_Delete10000FilesAgainstRmR)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete10000FilesAgainstRmR)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The argument: the chain's depth (below, see MakeChain).
 void BM_CopyChainAgainstCpA(benchmark::State& state) {

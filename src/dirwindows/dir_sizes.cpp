@@ -41,7 +41,7 @@ public:
 
     bool Stop(std::string_view path) override {
         app_.Main->SetStatusText(app_.Language.Text(kTextCounting) + " : " + std::string(path));
-        if (app_.Windows != nullptr) app_.Windows->DoEvents();
+        if (app_.Windows != nullptr) app_.Windows->DoEventsWhileWorking();
         return IsSet(app_.UserAbort);
     }
 

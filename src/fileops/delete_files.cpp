@@ -138,7 +138,7 @@ void StartDeleteOperation(App& app, std::string_view operation) {
         MessageBox(app, app.Language.Text(23), ui::mb::Critical, app.Language.Text(8));
         return;
     }
-    CollectSelectionForOperation(app);
+    CollectSelectionForOperation(app, ListTargets::None);
     CancelAllOnUserAbort(app);
     std::vector<CopyListEntry> list = TakeWorkList(app);
     if (!IsSet(app.CancelAll) && !archiveListing && app.Opt.DeleteNotEmptyDirs != 1 &&
@@ -244,7 +244,7 @@ void InternalDeleteQuickSub(App& app, std::string_view pathView) {
     asks.Stop = [&app](const std::string& entry, bool directory) {
         if (directory) {
             app.Main->SetStatusText(entry);
-            if (app.Windows != nullptr) app.Windows->DoEvents();
+            if (app.Windows != nullptr) app.Windows->DoEventsWhileWorking();
         }
         return IsSet(app.UserAbort);
     };

@@ -294,7 +294,7 @@ void FormCopy::ShowFileProgress(double position, double length) {
         LastTotalProgressTime = now;
         ShowTotalProgress(position);
     } else {
-        System().DoEvents();
+        System().DoEventsWhileWorking();
     }
 }
 
@@ -326,7 +326,7 @@ void FormCopy::ShowTotalProgress(double position) {
         (!finished || done - BytesAtLastRate > 1900000)) {
         RateDisplay(done);
     }
-    System().DoEvents();
+    System().DoEventsWhileWorking();
 }
 
 void FormCopy::RateDisplay(double done) {

@@ -154,7 +154,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     // the move of that row, which then stays where it was.
     platform::MoveSet moves([&app](const std::string& folder) {
         app.Main->SetStatusText(folder);
-        if (app.Windows != nullptr) app.Windows->DoEvents();
+        if (app.Windows != nullptr) app.Windows->DoEventsWhileWorking();
         return IsSet(app.UserAbort);
     });
     OperationOutcome outcome;

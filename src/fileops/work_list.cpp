@@ -50,15 +50,15 @@ void MarkUnlisted(App& app, const std::string& path, int16_t state) {
 }
 
 // What a count finds goes into the list.
-CountVisitor Collector(App& app, int16_t mode) {
-    return [&app, mode](const std::string& full, double size, int32_t row, const platform::SizeEntry* found,
+CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
+    return [&app, mode, targets](const std::string& full, double size, int32_t row, const platform::SizeEntry* found,
                         const platform::WalkMiss* missed) {
         if (missed != nullptr) {
             MarkUnlisted(app, full, MissedState(*missed));
             return;
         }
         const auto at = static_cast<size_t>(app.CopyListLast);
-        AddToCopyList(app, full, size, kFalse, row, mode);
+        AddToCopyList(app, full, size, kFalse, row, mode, targets);
         if (found != nullptr && !found->IsDirectory) {
             app.CopyList[at].Found = found->Link      ? kFoundLink
                                      : found->Special ? kFoundSpecial
@@ -107,11 +107,11 @@ std::vector<CopyListEntry> TakeWorkList(App& app) {
     return entries;
 }
 
-void CollectSelectionForOperation(App& app) {
+void CollectSelectionForOperation(App& app, ListTargets targets) {
     SetBusyPointer(app, true);
     StartCopyList(app);
     app.CollectIntoCopyList = kTrue;
-    AddSelectionToCopyList(app);
+    AddSelectionToCopyList(app, targets);
     --app.CopyListLast;
     SetBusyPointer(app, false);
 }
@@ -130,7 +130,7 @@ void CollectDirectoryForOperation(App& app, const std::string& path) {
     }
 }
 
-void AddSelectionToCopyList(App& app) {
+void AddSelectionToCopyList(App& app, ListTargets targets) {
     app.ClustersNeeded = {0, 0};
     SideState& s = Side(app, app.ActiveSide);
     const int32_t last = IsSet(s.SideEmpty) ? -1 : std::min<int32_t>(s.LastEntry, static_cast<int32_t>(s.DirEntries.size()) - 1);
@@ -143,20 +143,25 @@ void AddSelectionToCopyList(App& app) {
         const std::string path = JoinPath(s.CurrentPath, EntryName(app, i));
         // A link to a directory is a job of its own: what it points at is not the selection.
         const bool directory = IsSet(row.IsDir) && !platform::IsSymbolicLink(path);
-        AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType);
+        AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType,
+                      targets);
         if (!directory) continue;
         app.ListBasePath = ParentPath(row.Name);
         // The row shows the size the count found; the work list takes what it found.
-        const CountVisitor collect = Collector(app, s.DirType);
+        const CountVisitor collect = Collector(app, s.DirType, targets);
         zarvik::CalculateDirSizes(app, i, IsSet(app.CollectIntoCopyList) ? &collect : nullptr);
     }
     app.ListBasePath.clear();
 }
 
-void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode) {
+void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode,
+                   ListTargets targets) {
     const SideState& active = Side(app, app.ActiveSide);
     std::string_view part;
-    if (mode == kDirTypeExplorerTree) {
+    if (targets == ListTargets::None) {
+        // No target is worked out: a delete of a tree thousands of folders deep would hold a
+        // second path as long as each entry's own.
+    } else if (mode == kDirTypeExplorerTree) {
         if (!app.ListBasePath.empty() && app.ListBasePath.back() == '\\') app.ListBasePath.pop_back();
         const std::string& base = app.ListBasePath;
         part = !base.empty() && path.size() > base.size() + 1 ? std::string_view(path).substr(base.size() + 1) : FileNameIn(path);
@@ -169,7 +174,11 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     // Written in place: a tree of thousands of files passes here once for each.
     CopyListEntry& entry = app.CopyList[at];
     entry.Source = path;
-    JoinPathInto(entry.Target, Side(app, 1 - app.ActiveSide).CurrentPath, part);
+    if (targets == ListTargets::None) {
+        entry.Target.clear();
+    } else {
+        JoinPathInto(entry.Target, Side(app, 1 - app.ActiveSide).CurrentPath, part);
+    }
     entry.Size = size;
     entry.State = 0;
     entry.TopLevel = topLevel;
@@ -216,7 +225,7 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
 
 double CountDirectory(App& app, std::string_view path, int32_t row) {
     if (!IsSet(app.CollectIntoCopyList)) return CountDirectoryBytes(app, path, row);
-    const CountVisitor collect = Collector(app, Side(app, app.ActiveSide).DirType);
+    const CountVisitor collect = Collector(app, Side(app, app.ActiveSide).DirType, ListTargets::Made);
     return CountDirectoryBytes(app, path, row, &collect);
 }
 

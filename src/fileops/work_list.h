@@ -28,9 +28,12 @@ void CountClustersNeeded(App& app, std::span<const CopyListEntry> entries);
 std::vector<CopyListEntry> JobList(std::string source = {}, std::string target = {}, double count = 0,
                                    double offset = 0, std::string value = {});
 
+// Whether the entries of a list get their targets on the other side: a delete's need none.
+enum class ListTargets { Made, None };
+
 // Builds the list from the active side's selection; afterwards `CopyListLast` is the last
 // index (-1 for an empty list). Stops early, with what it has, once `UserAbort` is set.
-void CollectSelectionForOperation(App& app);
+void CollectSelectionForOperation(App& app, ListTargets targets = ListTargets::Made);
 
 // Entries 0..last of a list (none for a negative last).
 inline std::span<CopyListEntry> ListedEntries(std::vector<CopyListEntry>& list, int32_t last) {
@@ -47,11 +50,13 @@ void CollectDirectoryForOperation(App& app, const std::string& path);
 
 // Appends the selected rows of the active side, each directory followed by its contents;
 // `CopyListLast` stays the next free index. Clears the cluster counts first.
-void AddSelectionToCopyList(App& app);
+void AddSelectionToCopyList(App& app, ListTargets targets = ListTargets::Made);
 
 // Writes the entry at `CopyListLast` (its target worked out against the other side's path)
 // and keeps it when it passes the filter, counting its clusters; grows the list as needed.
-void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode);
+// Without targets (ListTargets::None) the entry's target stays empty.
+void AddToCopyList(App& app, const std::string& path, double size, int16_t topLevel, int32_t row, int16_t mode,
+                   ListTargets targets = ListTargets::Made);
 
 // The bytes of the files below path that pass the filter, recursively. While
 // `CollectIntoCopyList` is set, every directory and counted file is appended as it is found:

@@ -164,9 +164,16 @@ private:
                 return;
             }
             // Rows are redrawn far more often than their text changes: keep the laid-out text.
-            if (!staticReady_) {
+            // A text far longer than the row can show (a path thousands of folders deep on the
+            // status line) is laid out only as far as the row reaches, no character being
+            // narrower than a pixel but those that join another: laying out all of it took
+            // longer than the step of work it reported.
+            const qsizetype reach = r.width() + 64;
+            const bool cut = l.Alignment() == ui::Alignment::Left && text_.size() > reach;
+            if (!staticReady_ || (staticCut_ >= 0 && staticCut_ < reach)) {
                 staticText_.setTextFormat(Qt::PlainText);
-                staticText_.setText(text_);
+                staticText_.setText(cut ? text_.left(reach) : text_);
+                staticCut_ = cut ? reach : -1;
                 staticText_.prepare(QTransform(), font());
                 staticReady_ = true;
             }
@@ -296,6 +303,7 @@ private:
     QString text_;
     QStaticText staticText_;
     bool staticReady_ = false;
+    qsizetype staticCut_ = -1;  // the characters laid out of a text cut to the row's reach
     bool cells_ = false;  // the text is drawn column by column (see InCells)
     bool cellsKnown_ = false;  // cells_ holds for the text and font
     int textHeight_ = -1;
@@ -754,7 +762,17 @@ void FormBinding::ScheduleFlush() {
     if (flushScheduled_) return;
     flushScheduled_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { Flush(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            // Still scheduled, so that the changes made meanwhile wait for the same flush; a
+            // DoEvents before it flushes them at once.
+            if (paced_ > 0) {
+                QTimer::singleShot(kPaceMilliseconds, this, [this] { Flush(); });
+                return;
+            }
+            Flush();
+        },
+        Qt::QueuedConnection);
 }
 
 void FormBinding::Flush() {

@@ -53,6 +53,17 @@ public:
         Hold& operator=(const Hold&) = delete;
     };
     static bool Held() { return held_ > 0; }
+    // While one is alive, changes of the model reach the widgets at most once in kPace
+    // instead of at the next pass of the event loop: a long run of small steps that lets
+    // events run after each would otherwise draw every step.
+    class Paced {
+    public:
+        Paced() { ++paced_; }
+        ~Paced() { --paced_; }
+        Paced(const Paced&) = delete;
+        Paced& operator=(const Paced&) = delete;
+    };
+    static constexpr int kPaceMilliseconds = 20;
     // A model handler is on the stack: one that pumps events itself (a long copy) is still
     // running while those events are delivered.
     static bool HandlerRunning() { return running_ > 0; }
@@ -112,6 +123,7 @@ private:
     QPoint menuPressedAt_;
     std::unordered_map<QObject*, ui::Control*> watched_;
     static inline int held_ = 0;
+    static inline int paced_ = 0;
     static inline int running_ = 0;
 };
 

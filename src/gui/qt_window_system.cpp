@@ -209,6 +209,13 @@ void QtWindowSystem::Refresh(ui::Form& f) {
 void QtWindowSystem::RefreshControl(ui::Control& c) {
     FormBinding* b = BindingOf(c.Parent());
     if (b == nullptr) return;
+    // In a run of work that lets events run after each step, a control refreshed at every
+    // step (the status line naming each folder a count enters) is drawn at the run's pace:
+    // its change is queued and reaches the widget with the run's next drawing.
+    if (working_ && std::chrono::steady_clock::now() - lastWorkingDraw_ <
+                        std::chrono::milliseconds(FormBinding::kPaceMilliseconds)) {
+        return;
+    }
     b->Flush();
     QWidget* w = b->WidgetOf(c);
     if (w == nullptr) w = b->Window();
@@ -216,8 +223,25 @@ void QtWindowSystem::RefreshControl(ui::Control& c) {
 }
 
 void QtWindowSystem::DoEvents() {
+    working_ = false;
     RunDeferred();
     FlushAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtWindowSystem::DoEventsWhileWorking() {
+    // A delete of 10,000 files spent nine tenths of its time drawing the progress window
+    // after each file; fifty times a second is as often as anyone reads it. Input is taken
+    // at every call, so Cancel answers at once.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWorkingDraw_ >= std::chrono::milliseconds(FormBinding::kPaceMilliseconds)) {
+        lastWorkingDraw_ = now;
+        DoEvents();
+        working_ = true;
+        return;
+    }
+    RunDeferred();
+    FormBinding::Paced paced;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -5,6 +5,7 @@
 // changes costs one repaint) and turns Qt input into the model's events.
 //
 // A QApplication must exist before the first form is loaded.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +44,7 @@ public:
     void PopupMenu(ui::Form& f, ui::Menu& menu) override;
     void Refresh(ui::Form& f) override;
     void DoEvents() override;
+    void DoEventsWhileWorking() override;
     void KeepDrawn() override;
     int MsgBox(std::string_view prompt, int flags, std::string_view title) override;
     void Beep() override;
@@ -89,6 +91,8 @@ protected:
     void DeferredWaiting() override;
 
 private:
+    std::chrono::steady_clock::time_point lastWorkingDraw_{};
+    bool working_ = false;  // since DoEventsWhileWorking, until a plain DoEvents
     FormBinding* BindingOf(const ui::Form& f) const;
     void DropBinding(ui::Form& f);
     std::map<const ui::Form*, std::unique_ptr<FormBinding>> bindings_;

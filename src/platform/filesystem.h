@@ -276,6 +276,7 @@ private:
     mutable std::string leaf_;
     std::string program_;  // the entry's own name as the program writes it
     std::string parentHost_;
+    const std::string* wayHost_ = nullptr;  // the way's host path, while its folder is lent
 };
 
 // Never replaces another file; a change of case only is allowed. Across file systems (one

@@ -186,9 +186,11 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
         if (fd < 0) return false;
         parent_ = fd;
         borrowed_ = true;
-        parentHost_ = folders.Host();
+        // The way keeps its host path while its folder is lent: no copy for each entry.
+        wayHost_ = &folders.Host();
         return true;
     }
+    wayHost_ = nullptr;
     const int fd = OpenFolderBelow(base, directory, &parentHost_);
     if (fd < 0) return false;
     parent_ = fd;
@@ -197,7 +199,7 @@ bool EntryBelow::Open(std::string_view base, std::string_view path, Way* way) {
 
 bool EntryBelow::Respelled() const {
     if (parent_ < 0 || errno != ENOENT) return false;
-    auto other = SpellingIn(parent_, parentHost_, program_);
+    auto other = SpellingIn(parent_, borrowed_ && wayHost_ != nullptr ? *wayHost_ : parentHost_, program_);
     if (!other || *other == leaf_) {
         errno = ENOENT;
         return false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,6 +77,18 @@ int OpenAbove(int below, const DirectoryIdentity& expected) {
     if (IdentityOf(fd) == std::optional(expected)) return fd;
     ::close(fd);
     return -1;
+}
+
+// How many bytes two texts share from their start: mostly one of them begins with the whole
+// other (a way goes one folder down or up), which one comparison of memory settles.
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    if (std::memcmp(a.data(), b.data(), n) == 0) return n;
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
 }
 
 // The part of a path before its last separator, keeping a root's own ("C:\", "/").
@@ -367,17 +380,20 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         return part;
     };
-    // The folders the way shares with the last one stay; the rest are left, upwards.
-    size_t shared = 0;
-    std::string_view after = rest;
-    while (shared < levels_.size() && !rest.empty()) {
-        const std::string_view part = nextPart();
-        if (part != levels_[shared].Program) {
-            rest = after;
-            break;
-        }
-        after = rest;
-        ++shared;
+    // The folders the way shares with the last one stay; the rest are left, upwards. The
+    // shared part is found by one comparison with the last folder's path below the top, not
+    // component by component: a way 3,000 folders deep is reached thousands of times.
+    const std::string_view full = rest;
+    const size_t same = CommonPrefix(full, reached_);
+    size_t shared = levels_.size();
+    while (shared > 0) {
+        const size_t end = levels_[shared - 1].ProgramEnd;
+        if (end <= same && end <= reached_.size() && (end == full.size() || full[end] == '\\')) break;
+        --shared;
+    }
+    if (shared > 0) {
+        const size_t end = levels_[shared - 1].ProgramEnd;
+        rest = end == full.size() ? std::string_view() : full.substr(end + 1);
     }
     // Where the folder the next one lies in is still open, the folders below it simply go;
     // else the way climbs back to it, each folder found again by "..".
@@ -418,7 +434,10 @@ int FolderWay::Reach(std::string_view windowsFolder) {
             return -1;
         }
         Append(host_, name, '/');
-        levels_.push_back(Level{std::string(part), fd, *identity, host_.size()});
+        reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
+        if (!levels_.empty()) reached_ += '\\';
+        reached_ += part;
+        levels_.push_back(Level{reached_.size(), fd, *identity, host_.size()});
         if (levels_.size() > kHeldFolders) {
             Level& far = levels_[levels_.size() - 1 - kHeldFolders];
             if (far.Fd >= 0) ::close(far.Fd);

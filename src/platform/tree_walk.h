@@ -161,7 +161,7 @@ public:
 
 private:
     struct Level {
-        std::string Program;  // the name as the program wrote it
+        size_t ProgramEnd = 0;  // where its path below the top ends in reached_
         int Fd = -1;
         DirectoryIdentity Identity;
         size_t HostEnd = 0;  // where its host path ends in host_
@@ -171,6 +171,8 @@ private:
     std::string top_;
     std::string topHost_;
     std::string host_;
+    // The path below the top of the folder reached last, as the program wrote it.
+    std::string reached_;
     std::vector<Level> levels_;
 };
 

@@ -70,6 +70,11 @@ public:
 
     // -- the program's "let pending events run"
     virtual void DoEvents() = 0;
+    // The same from a long run of small steps (each entry of a copy or delete, each folder of
+    // a count): input is handled at every call, but the windows may be brought in step with
+    // what the steps changed only as often as a person can see it, since drawing each step
+    // can cost more than the step itself.
+    virtual void DoEventsWhileWorking() { DoEvents(); }
     // -- work left for the next pass of the event loop
     // Runs call once the input being delivered has been handled, before the window system
     // waits for more: at the end of the outermost user action on a control (User...) or timer

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 
 #include "gui/convert.h"
@@ -63,6 +64,34 @@ struct Binder : ::testing::Test {
     }
     QWidget* W(const ui::Control& c) { return ws.WidgetOf(c); }
 };
+
+// A long run of small steps lets events run after each: a click waiting there is taken at
+// every call (Cancel answers at once), while what the steps change reaches the widgets only
+// as often as a person can see it, and at once with the next plain DoEvents.
+TEST_F(Binder, WorkThatLetsEventsRunTakesInputAtOnceAndDrawsAtItsOwnPace) {
+    auto* name = qobject_cast<QLineEdit*>(W(form.TextName));
+    ASSERT_NE(name, nullptr);
+    const QString before = name->text();
+    int clicks = 0;
+    form.CommandAnswer[1].Click = [&] { ++clicks; };
+    QWidget* cancel = W(form.CommandAnswer[1]);
+    ws.DoEventsWhileWorking();
+    const auto drawn = std::chrono::steady_clock::now();
+    form.TextName.SetText("step 2");
+    const QPointF at(5, 5);
+    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    ws.DoEventsWhileWorking();
+    const bool soon = std::chrono::steady_clock::now() - drawn < std::chrono::milliseconds(20);
+    EXPECT_EQ(clicks, 1) << "the click waiting was taken";
+    if (soon) {
+        EXPECT_EQ(name->text(), before) << "a step right after the last drawing is not drawn";
+    }
+    ws.DoEvents();
+    EXPECT_EQ(name->text(), "step 2");
+}
 
 TEST_F(Binder, PropertyChangesReachTheWidgetsInPixels) {
     ASSERT_NE(W(form.LabelTitle), nullptr);

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform_fixture.h"
@@ -217,6 +219,27 @@ TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
     fs::remove(dir.path() / "top/n/n");
     fs::rename(dir.path() / "top/moved", dir.path() / "top/n/n");
     test::RemoveFolderChain(dir.path() / "top", "n");
+}
+
+// A way from one folder to the next keeps only the folders the two truly share: a sibling
+// whose name begins with the last folder's name, or is the beginning of it, is another folder.
+TEST_F(TreeWalkTest, AFolderWayTellsSiblingsWhoseNamesBeginAlike) {
+    for (const char* folder : {"top/a/ab/x", "top/a/abc", "top/a/a", "top/ab"}) fs::create_directories(dir.path() / folder);
+    for (const char* file : {"top/a/ab/x/in_x", "top/a/ab/in_ab", "top/a/abc/in_abc", "top/a/a/in_a", "top/ab/in_top_ab"}) {
+        std::ofstream(dir.path() / file) << "x";
+    }
+    const std::vector<std::pair<std::string, std::string>> steps{
+        {"top\\a\\abc", "in_abc"}, {"top\\a\\ab", "in_ab"},      {"top\\a\\ab\\x", "in_x"}, {"top\\a\\abc", "in_abc"},
+        {"top\\a\\a", "in_a"},     {"top\\a\\ab\\x", "in_x"}, {"top\\ab", "in_top_ab"},     {"top\\a\\ab", "in_ab"},
+        {"top\\a", "abc"},          {"top\\a\\abc", "in_abc"}};
+    FolderWay way;
+    ASSERT_TRUE(way.Start(T("top")));
+    for (const auto& [folder, holds] : steps) {
+        const int fd = way.Reach(T(folder));
+        ASSERT_GE(fd, 0) << folder << std::strerror(errno);
+        struct stat st;
+        EXPECT_EQ(::fstatat(fd, holds.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << folder << " should hold " << holds;
+    }
 }
 
 }  // namespace
