@@ -29,6 +29,25 @@ std::string_view Anchors::Of(int32_t entry) const {
     return at < 0 ? std::string_view{} : std::string_view(distinct_[static_cast<size_t>(at)]);
 }
 
+const platform::HeldDirectory* ListedFolders::Hold(int32_t index, std::string_view path) {
+    const std::string_view anchor = anchors_.Of(index);
+    const size_t slash = path.rfind('\\');
+    if (anchor.empty() || slash == std::string_view::npos) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string_view directory = path.substr(0, slash);
+    if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
+    const bool held = folder_.IsOpen() && folder_.Path() == directory && folder_.Base() == anchor;
+    if (!held && !folder_.OpenBelow(anchor, directory, way_)) return nullptr;
+    return &folder_;
+}
+
+std::string_view ListedFolders::NameOf(std::string_view path) {
+    const size_t slash = path.rfind('\\');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool KindAsListed(const CopyListEntry& entry, FoundKind now) {
     if (entry.Size == kDirectorySize) return now == FoundKind::Folder;
     switch (entry.Found) {

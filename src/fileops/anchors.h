@@ -11,6 +11,7 @@
 
 #include "fileops/fileops_state.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
 
 namespace zarvik {
 
@@ -28,6 +29,27 @@ public:
 private:
     std::vector<std::string> distinct_;
     std::vector<int32_t> of_;
+};
+
+// The folders a list's entries lie in, held one at a time: each reached from the entry's
+// anchor through the folders the last entry's way shares with it, never through a link, so
+// that a run through a tree's entries opens each folder once, from its parent.
+class ListedFolders {
+public:
+    explicit ListedFolders(std::span<const CopyListEntry> entries, Anchors::Side side = Anchors::Side::Source)
+        : anchors_(entries, side) {}
+    // True when the entry has an anchor; one without goes by its path.
+    bool Anchored(int32_t index) const { return !anchors_.Of(index).empty(); }
+    // The folder the anchored entry `index` (at `path`) lies in, held open until the next
+    // call; nullptr, with errno (WayNotTaken names it), where it cannot be reached so.
+    const platform::HeldDirectory* Hold(int32_t index, std::string_view path);
+    // The entry's name in the folder Hold gives.
+    static std::string_view NameOf(std::string_view path);
+
+private:
+    Anchors anchors_;
+    platform::FolderWay way_;
+    platform::HeldDirectory folder_;
 };
 
 // The kind of entry a walk finds now.

@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/anchors.h"
 #include "fileops/form_copy.h"
+#include "fileops/operation_results.h"
 #include "fileops/row_changes.h"
+#include "fileops/work_list.h"
+#include "platform/filesystem.h"
 #include "shared/fileinfo.h"
 #include "shared/form_placement.h"
 #include "shared/option_changes.h"
@@ -143,24 +148,52 @@ void SetAttributes(FormCopy& window) {
     FileOperation& op = window.Operation();
     window.ResetProgress();
     window.SkipDisabled = kTrue;
-    WalkRunningList(window, [&](int32_t /*index*/, CopyListEntry& entry) {
+    const auto wanted = [&](uint32_t shown) {
+        // The letters carry no directory bit: a directory's kind is not the dialog's.
+        return static_cast<uint32_t>(AttributeFlags(AttributeString(shown), op.AttribModes) & kAttributeBits);
+    };
+    // What the walk listed below a selected folder is reached from the folder its row lies in,
+    // each folder from the one the last entry's way shares with it, and changed through its
+    // folder's descriptor, never through a link.
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    platform::EntryBelow::Way way;
+    WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
+        const std::string_view anchor = anchors.Of(index);
         // A link found below the directory has no attributes of its own here, and what it
         // names is not part of the walk.
-        if (platform::IsSymbolicLink(entry.Source)) return;
+        if (entry.Found == kFoundLink || (anchor.empty() && platform::IsSymbolicLink(entry.Source))) return;
         bool notKept = false;
+        bool changedKind = false;
         ChangeWithRetries(window, [&] {
-            const std::optional<platform::FindData> found = platform::GetFileInfo(entry.Source);
-            if (!found) {
-                errno = ENOENT;
-                return false;
+            platform::AttributeChange result = platform::AttributeChange::Failed;
+            if (anchor.empty()) {
+                const std::optional<platform::FindData> found = platform::GetFileInfo(entry.Source);
+                if (!found) {
+                    errno = ENOENT;
+                    return false;
+                }
+                result = platform::ChangeFileAttributes(entry.Source, wanted(found->Attributes));
+            } else {
+                platform::EntryBelow below;
+                errno = 0;
+                if (below.Open(anchor, entry.Source, &way)) {
+                    result = below.ChangeAttributes(entry.Size == kDirectorySize, wanted);
+                }
+                // A folder on its way or the entry itself is of another kind now: named, not
+                // followed, and not asked about again.
+                const int error = errno;
+                if (result == platform::AttributeChange::Failed && (error == ELOOP || error == ENOTDIR || error == EISDIR)) {
+                    // A link where the list does not say what stood there is passed by, as
+                    // one listed as a link.
+                    changedKind = error != ELOOP || !KindAsListed(entry, FoundKind::Link);
+                    return true;
+                }
+                errno = error;
             }
-            // The letters carry no directory bit: a directory's kind is not the dialog's.
-            const auto bits =
-                static_cast<uint32_t>(AttributeFlags(AttributeString(found->Attributes), op.AttribModes) & kAttributeBits);
-            const platform::AttributeChange result = platform::ChangeFileAttributes(entry.Source, bits);
             notKept = result == platform::AttributeChange::DosBitsNotKept;
             return result != platform::AttributeChange::Failed;
         });
+        if (changedKind) entry.State = kStateChangedKind;
         if (notKept) TellNotKept(app, op.Answers, entry.Source);
     });
 }

@@ -369,7 +369,7 @@ std::optional<RunTimeError> Unchanged(std::span<uint8_t> /*buffer*/) { return st
 
 std::optional<RunTimeError> ReadBlock(BlockFile& file, std::span<uint8_t> buffer) { return Get(file, buffer); }
 
-std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const std::string& path,
+std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const FileToOpen& path,
                                          platform::File::Mode mode, int32_t state, bool companion) {
     App& app = window.Application();
     for (;;) {

@@ -150,7 +150,7 @@ std::optional<RunTimeError> ReadWriteBlocks(FormCopy& window, double length, Blo
 // Opens a file for the running list's entry at `index`: with the companion access a failure
 // becomes the entry's `state` and skips the entry; with plain access it goes to the error
 // handler, and the open is tried again where the user asked for it (nullptr: skipped).
-std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const std::string& path,
+std::unique_ptr<BlockFile> OpenEntryFile(FormCopy& window, int32_t index, const FileToOpen& path,
                                          platform::File::Mode mode, int32_t state, bool companion);
 
 // Fills the buffer from the file's position: nullopt, or the run-time error of a failed or

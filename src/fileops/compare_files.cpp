@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/entry_walk.h"
@@ -38,7 +39,10 @@ bool IsDirectory(const platform::FindData& found) { return (found.Attributes & p
 // One run of the comparing step over the running list.
 class CompareWalk : EntryWalk {
 public:
-    CompareWalk(FormCopy& window, bool companion) : EntryWalk(window, companion) {}
+    CompareWalk(FormCopy& window, bool companion)
+        : EntryWalk(window, companion),
+          sources_(ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast)),
+          targets_(ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast), Anchors::Side::Target) {}
 
     void Run() {
         // The first half of "CompareDelete" compares; the window stays open for the second.
@@ -55,13 +59,49 @@ public:
 
 private:
     bool Named(std::string_view name) const { return op_.CopyCommand == name; }
+    // A file to open in its held folder where it has one, else by its path.
+    static FileToOpen In(const platform::HeldDirectory* folder, const std::string& path) {
+        return folder != nullptr ? FileToOpen(path, *folder, ListedFolders::NameOf(path)) : FileToOpen(path);
+    }
+    // 0 while the entry in its folder is what the list saw or gone (said as gone), else
+    // kStateChangedKind: a file listed as one that is a link or a folder now is not followed.
+    static int16_t Changed(const platform::SourceFacts& facts, const CopyListEntry& e) {
+        if (!facts.Info) return 0;
+        const FoundKind now = facts.Link                ? FoundKind::Link
+                              : IsDirectory(*facts.Info) ? FoundKind::Folder
+                              : facts.Special            ? FoundKind::Special
+                                                         : FoundKind::File;
+        return KindAsListed(e, now) ? 0 : kStateChangedKind;
+    }
     bool Image() const { return Named("ISOCompare"); }
 
     void File(int32_t i) {
         CopyListEntry& e = Item(i);
+        source_ = nullptr;
+        target_ = nullptr;
         if (!Image()) {
+            // What the walk listed below a selected folder is looked at and read in its
+            // folder, reached from the folder its row lies in through the folders the last
+            // entry's way shares with it, never through a link; a link listed as one is read
+            // as the path reads it.
+            std::optional<platform::FindData> found;
+            if (e.Found != kFoundLink && sources_.Anchored(i)) {
+                source_ = sources_.Hold(i, e.Source);
+                const int error = errno;
+                const platform::SourceFacts facts =
+                    source_ != nullptr ? source_->Look(ListedFolders::NameOf(e.Source)) : platform::SourceFacts{};
+                const int16_t state = source_ == nullptr ? WayNotTaken(error) : Changed(facts, e);
+                if (state != 0) {
+                    e.State = state;
+                    app_.SkipCurrent = kTrue;
+                    return;
+                }
+                found = facts.Info;
+                // A link where the list does not say what stood there, as one listed as a link.
+                if (facts.Link) source_ = nullptr;
+            }
             // A source that is gone is said to be gone, not taken for an empty file.
-            const auto found = platform::GetFileInfo(e.Source);
+            if (source_ == nullptr) found = platform::GetFileInfo(e.Source);
             if (!found || IsDirectory(*found)) {
                 e.State = kStateSourceMissing;
                 app_.SkipCurrent = kTrue;
@@ -69,7 +109,20 @@ private:
             }
             e.Size = static_cast<double>(found->Size);
         }
-        const auto other = platform::GetFileInfo(e.Target);
+        // The other side's file in its folder, reached the same way; one not there as written
+        // (another case, a short name), a link, or one whose folder cannot be reached so is
+        // found by its path, as ever.
+        std::optional<platform::FindData> other;
+        if (!Image() && targets_.Anchored(i)) target_ = targets_.Hold(i, e.Target);
+        if (target_ != nullptr) {
+            const platform::SourceFacts facts = target_->Look(ListedFolders::NameOf(e.Target));
+            if (facts.Info && !facts.Link) {
+                other = facts.Info;
+            } else {
+                target_ = nullptr;
+            }
+        }
+        if (target_ == nullptr) other = platform::GetFileInfo(e.Target);
         if (!other || IsDirectory(*other)) {
             if (Image()) e.Source = e.Target;
             e.State = kStateNothingToCompareTo;
@@ -111,7 +164,7 @@ private:
     void Contents(int32_t i) {
         CopyListEntry& e = Item(i);
         std::unique_ptr<BlockFile> source =
-            OpenEntryFile(w_, i, Image() ? op_.CopyImagePath : e.Source, platform::File::Mode::Read,
+            OpenEntryFile(w_, i, Image() ? FileToOpen(op_.CopyImagePath) : In(source_, e.Source), platform::File::Mode::Read,
                           kStateSourceNotOpened, companion_);
         if (source != nullptr && Image() && !source->Seek(std::strtoll(e.Source.c_str(), nullptr, 10))) {
             w_.HandleRes(-1, i, kStateSourceNotPositioned, app_.SkipCurrent);
@@ -119,7 +172,7 @@ private:
         std::unique_ptr<BlockFile> destination;
         if (!Skipping()) {
             destination =
-                OpenEntryFile(w_, i, e.Target, platform::File::Mode::Read, kStateTargetNotOpened, companion_);
+                OpenEntryFile(w_, i, In(target_, e.Target), platform::File::Mode::Read, kStateTargetNotOpened, companion_);
         }
         if (Skipping()) return;
         if (Image() && IsSet(op_.CopyImageRaw)) {
@@ -138,6 +191,12 @@ private:
         }
         if (found.FirstDifference >= 0) Different(i, found.FirstDifference);
     }
+
+    ListedFolders sources_;
+    ListedFolders targets_;
+    // The folders of the entry compared now, where they are held.
+    const platform::HeldDirectory* source_ = nullptr;
+    const platform::HeldDirectory* target_ = nullptr;
 
     void Different(int32_t i, double offset) {
         CopyListEntry& e = Item(i);

@@ -1,15 +1,18 @@
 #include "fileops/compare_then.h"
 
+#include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "dirwindows/navigation.h"
+#include "fileops/anchors.h"
 #include "fileops/compare_files.h"
 #include "fileops/copy_files.h"
 #include "fileops/delete_files.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/start_operation.h"
+#include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
@@ -34,6 +37,16 @@ void Compare(FormCopy& window) {
 template <class Change>
 void ForEachEntry(FileOperation& op, Change change) {
     for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) change(op.RunningCopyList[static_cast<size_t>(i)]);
+}
+
+// The file an entry of the list names on the host, looked at in its folder reached below its
+// anchor (a link there, or one that cannot be looked at so: nullopt).
+std::optional<platform::SourceFacts::FileIdentity> IdentityInFolder(ListedFolders& folders, int32_t i, const std::string& path) {
+    const platform::HeldDirectory* folder = folders.Anchored(i) ? folders.Hold(i, path) : nullptr;
+    if (folder == nullptr) return std::nullopt;
+    const platform::SourceFacts facts = folder->Look(ListedFolders::NameOf(path));
+    if (!facts.Info || facts.Link) return std::nullopt;
+    return facts.Identity;
 }
 
 // The second step starts its own progress and its own rate.
@@ -88,11 +101,22 @@ void CompareAndDelete(FormCopy& window) {
     RestartClock(window);
     const int32_t compareErrors = op.ErrorCount;
     op.ErrorCount = 0;
-    ForEachEntry(op, [](CopyListEntry& e) {
+    // Each pair is looked at in its folders, reached from the folders the last pair's ways
+    // share with them; a link, or a name found only as a path finds it, by the paths.
+    ListedFolders sources(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    ListedFolders targets(ListedEntries(op.RunningCopyList, op.RunningCopyListLast), Anchors::Side::Target);
+    const auto oneFile = [&](int32_t i, const CopyListEntry& e) {
+        const auto source = IdentityInFolder(sources, i, e.Source);
+        const auto target = source ? IdentityInFolder(targets, i, e.Target) : std::nullopt;
+        if (source && target) return source->Device == target->Device && source->Inode == target->Inode;
+        return platform::SameFile(e.Source, e.Target);
+    };
+    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+        CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         // What differs or is missing stays. So does a file that compared equal only because
         // it is the very file the other side shows: deleting it would leave no copy at all.
-        if (e.State != 0 || platform::SameFile(e.Source, e.Target)) e.State = kStateSkipped;
-    });
+        if (e.State != 0 || oneFile(i, e)) e.State = kStateSkipped;
+    }
     op.CopyCommand = "Delete";
     DeleteFiles(window);
     op.CopyCommand = "CompareDelete";

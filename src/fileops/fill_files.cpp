@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "dirwindows/navigation.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/conflicts.h"
 #include "fileops/form_copy.h"
@@ -141,14 +143,47 @@ void InternalInflate(App& app) {
 
 void InflateFiles(FormCopy& window) {
     App& app = window.Application();
+    FileOperation& op = window.Operation();
     window.ResetProgress();
+    // A file the walk listed below a selected folder is reached from the folder its row lies
+    // in, each folder from the one the last file's way shares with it, and written through its
+    // folder's descriptor, never through a link.
+    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
+    platform::EntryBelow::Way way;
     WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         if (entry.Size == -2) return;
         window.LabelCopy[1].SetCaption(entry.Target);
         if (entry.Size == kDirectorySize) return;
-        entry.Size = FoundSize(entry.Source);
-        std::unique_ptr<BlockFile> file = window.OpenFile(entry.Source, Mode::ReadWrite);
+        std::unique_ptr<BlockFile> file;
+        const std::string_view anchor = IsSet(entry.TopLevel) ? std::string_view{} : anchors.Of(index);
+        if (anchor.empty()) {
+            entry.Size = FoundSize(entry.Source);
+            file = window.OpenFile(entry.Source, Mode::ReadWrite);
+        } else {
+            platform::EntryBelow below;
+            errno = 0;
+            if (!below.Open(anchor, entry.Source, &way)) {
+                entry.State = WayNotTaken(errno);
+                return;
+            }
+            const auto facts = below.Look();
+            const FoundKind now = !facts            ? FoundKind::File
+                                  : facts->Link      ? FoundKind::Link
+                                  : facts->Directory ? FoundKind::Folder
+                                  : facts->Regular   ? FoundKind::File
+                                                     : FoundKind::Special;
+            // A link found below the directory is an entry of its own: what it names is not
+            // part of the walk. Anything else that is not what the list saw is named.
+            if (entry.Found == kFoundLink) return;
+            if (!KindAsListed(entry, now)) {
+                entry.State = kStateChangedKind;
+                return;
+            }
+            entry.Size = facts ? static_cast<double>(facts->Size) : 0;
+            file = window.OpenFileBelow(below);
+        }
         if (file == nullptr) window.HandleRes(-1, index, kStateNotOpened, app.SkipCurrent);
+        if (file == nullptr) return;
         if (!IsSet(app.SkipCurrent) && !file->Seek(static_cast<int64_t>(entry.Size))) {
             window.HandleRes(-1, index, kStateNotPositioned, app.SkipCurrent);
         }

@@ -125,24 +125,20 @@ void ReadFiles(FormCopy& window) {
     window.ResetProgress();
     // A file the walk listed below a selected folder is opened in its folder, which is reached
     // from the folder its row lies in through the folders the last file's way shares with it.
-    const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
-    platform::FolderWay way;
-    platform::HeldDirectory folder;
-    const auto place = [&](int32_t index, const std::string& path) -> FileToOpen {
-        const std::string_view anchor = anchors.Of(index);
-        const size_t slash = path.rfind('\\');
-        if (anchor.empty() || slash == std::string::npos) return FileToOpen(path);
-        std::string_view directory = std::string_view(path).substr(0, slash);
-        if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\\")
-        const bool held = folder.IsOpen() && folder.Path() == directory && folder.Base() == anchor;
-        if (!held && !folder.OpenBelow(anchor, directory, way)) return FileToOpen(path);
-        return FileToOpen(path, folder, std::string_view(path).substr(slash + 1));
-    };
+    ListedFolders folders(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
     WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         // Directories, left-out entries and empty files have nothing to read.
         if (entry.Size <= 0) return;
         // A link listed as one is read as the path reads it.
-        const FileToOpen where = entry.Found == kFoundLink ? FileToOpen(entry.Source) : place(index, entry.Source);
+        const bool byPath = entry.Found == kFoundLink || !folders.Anchored(index);
+        const platform::HeldDirectory* folder = byPath ? nullptr : folders.Hold(index, entry.Source);
+        if (!byPath && folder == nullptr) {
+            // A folder on its way that is gone or of another kind now is named, not followed.
+            entry.State = WayNotTaken(errno);
+            return;
+        }
+        const FileToOpen where =
+            byPath ? FileToOpen(entry.Source) : FileToOpen(entry.Source, *folder, ListedFolders::NameOf(entry.Source));
         std::unique_ptr<BlockFile> file = window.OpenFile(where, platform::File::Mode::Read);
         if (file == nullptr) window.HandleRes(-1, index, kStateSourceNotOpened, app.SkipCurrent);
         if (file == nullptr || IsSet(app.SkipCurrent)) return;

@@ -220,28 +220,32 @@ AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attr
     }
     struct stat st;
     if (::stat(LongPath(*host).c_str(), &st) != 0) return AttributeChange::Failed;
+    return ChangeHostAttributes(LongPath(*host).c_str(), st, LeafOf(*host), attributes);
+}
+
+AttributeChange ChangeHostAttributes(const char* hostPath, const struct stat& st, std::string_view leaf, uint32_t attributes) {
     const mode_t mode = st.st_mode & 07777;
     const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                                        : (mode | S_IWUSR);
     // The extended attribute needs write permission: open it up for the moment.
-    if (!(mode & S_IWUSR) && ::chmod(LongPath(*host).c_str(), mode | S_IWUSR) != 0) return AttributeChange::Failed;
+    if (!(mode & S_IWUSR) && ::chmod(hostPath, mode | S_IWUSR) != 0) return AttributeChange::Failed;
     const uint32_t dos = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed);
     char text[16];
     const int len = std::snprintf(text, sizeof text, "0x%X", dos);
     AttributeChange result = AttributeChange::Done;
-    if (::setxattr(LongPath(*host).c_str(), kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
+    if (::setxattr(hostPath, kDosAttribName, text, static_cast<size_t>(len), 0) != 0) {
         if (errno == ENOTSUP || errno == EOPNOTSUPP) {
             // Nowhere to keep the bits: only what the name and mode say holds, read-only
             // among it.
             constexpr uint32_t kDosBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
-            const uint32_t shown = ComposeAttributes(S_ISDIR(st.st_mode), wanted, LeafOf(*host), std::nullopt);
+            const uint32_t shown = ComposeAttributes(S_ISDIR(st.st_mode), wanted, leaf, std::nullopt);
             if ((shown & kDosBits) != (attributes & kDosBits)) result = AttributeChange::DosBitsNotKept;
         } else {
             result = AttributeChange::Failed;
         }
     }
     if (wanted != mode || !(mode & S_IWUSR)) {
-        if (::chmod(LongPath(*host).c_str(), result == AttributeChange::Failed ? mode : wanted) != 0) {
+        if (::chmod(hostPath, result == AttributeChange::Failed ? mode : wanted) != 0) {
             result = AttributeChange::Failed;
         }
     }

@@ -250,6 +250,11 @@ public:
     bool MakeWritable();
     // Gives the entry these access and write times; a link is left as it is (false).
     bool SetTimes(FileTime access, FileTime write);
+    // Gives the entry the attributes `change` makes of those it shows (as GetFileAttributes
+    // tells them), read and changed on the entry opened once and never through a link, as
+    // ChangeFileAttributes changes them. Failed where it is not of the kind `directory` says
+    // (errno ELOOP for a link, EISDIR or ENOTDIR), or gone; `change` is not called then.
+    AttributeChange ChangeAttributes(bool directory, const std::function<uint32_t(uint32_t shown)>& change);
     // Opens a regular file for reading and writing; never a link or anything else.
     bool OpenForWriting(File& file);
     // Removes a file, a special file or a link (as a link); as on Windows never a directory

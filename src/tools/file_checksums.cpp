@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "dirwindows/dir_sizes.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/anchors.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "shared/companion/companion.h"
@@ -163,12 +164,27 @@ void SearchCrcs(App& app, const std::vector<std::string>& values, int64_t answer
     app.Main->ShowOutputList({});
     app.Main->HideOutputList();
     std::vector<std::string> lines;
+    // A file the walk listed below a selected folder is opened in its folder, reached from the
+    // folder its row lies in through the folders the last file's way shares with it, never
+    // through a link; one that cannot be reached so (a folder on its way changed kind) is
+    // unreadable. A link listed as one is read as the path reads it.
+    ListedFolders folders(ListedEntries(app.CopyList, app.CopyListLast));
+    const auto crcOf = [&](int32_t i, const CopyListEntry& item) -> std::optional<std::string> {
+        if (item.Found == kFoundLink || !folders.Anchored(i)) return CrcOfFile(item.Source);
+        const platform::HeldDirectory* folder = folders.Hold(i, item.Source);
+        platform::File file;
+        if (folder == nullptr || !file.OpenIn(*folder, ListedFolders::NameOf(item.Source), platform::File::Mode::Read))
+            return std::nullopt;
+        const std::optional<uint32_t> crc = companion::CalcCRC32(file);
+        if (!crc) return std::nullopt;
+        return CrcText(*crc);
+    };
     for (int32_t i = 0; i <= app.CopyListLast; ++i) {
         const CopyListEntry item = app.CopyList[static_cast<size_t>(i)];
         app.Main->SetStatusText(item.Source);
         LetEventsRun(app);
         if (item.Size != kDirectorySize) {
-            const std::optional<std::string> crc = CrcOfFile(item.Source);
+            const std::optional<std::string> crc = crcOf(i, item);
             if (!crc) {
                 lines.emplace_back(std::string(kUnreadableValue) + ":");
                 lines.push_back(LastChars(item.Source, app.ListWidthChars));

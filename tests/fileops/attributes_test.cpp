@@ -275,5 +275,43 @@ TEST_F(AttributesTest, TheOperationSkipsWhatItCannotChangeAndPassesLinksBy) {
     EXPECT_EQ(Bits(OnC("outside")), outsideBefore);
 }
 
+// Entries swapped since the walk listed them: a file now a link to a file outside, and a folder
+// now a link to a folder outside with a file listed below it. Each is named as changed, and
+// nothing outside is changed through them.
+TEST_F(AttributesTest, AnEntrySwappedForALinkSinceTheListIsNamedAndNotFollowed) {
+    tree.write("src/d/x", "x");
+    tree.write("outside/x", "o");
+    tree.write("outside/y", "o");
+    std::filesystem::create_symlink(tree.path() / "outside/x", tree.path() / "src/d/link");
+    std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "src/d/sub");
+    const uint32_t outsideBefore = Bits(OnC("outside/x"));
+    auto op = std::make_shared<FileOperation>();
+    op->CopyCommand = "Attrib";
+    op->AttribModes = {Keep, Set, Keep, Keep};
+    struct Listed {
+        const char* Path;
+        bool Folder;
+    };
+    for (const Listed& l : {Listed{"S:\\d", true}, Listed{"S:\\d\\x", false}, Listed{"S:\\d\\link", false},
+                            Listed{"S:\\d\\sub", true}, Listed{"S:\\d\\sub\\y", false}}) {
+        CopyListEntry e;
+        e.Source = l.Path;
+        e.Target = l.Path;
+        e.Size = l.Folder ? kDirectorySize : 1;
+        e.Found = l.Folder ? 0 : kFoundWritable;
+        op->RunningCopyList.push_back(e);
+    }
+    op->RunningCopyList[0].TopLevel = kTrue;
+    op->RunningCopyListLast = 4;
+    op->RunningCopyList.resize(9);
+    window.Show(op);
+    app.CopyRunning = kFalse;
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, kStateChangedKind, kStateChangedKind, kStateChangedKind}));
+    EXPECT_TRUE(requester.Types.empty());
+    EXPECT_TRUE(Bits("S:\\d\\x") & H);
+    for (const char* name : {"outside/x", "outside/y"}) EXPECT_EQ(Bits(OnC(name)), outsideBefore) << name;
+    EXPECT_FALSE(Bits(OnC("outside")) & H);
+}
+
 }  // namespace
 }  // namespace zarvik::test

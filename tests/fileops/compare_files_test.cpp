@@ -113,6 +113,34 @@ TEST_F(CompareTest, DirectoriesPassAndAMissingSourceIsSaid) {
     EXPECT_EQ(op->ErrorCount, 2);
 }
 
+// Entries swapped since the walk listed them, each compared with a file of the same bytes on
+// the other side: a file now a link to a file outside, and a folder now a link to a folder
+// outside with a file listed below it. Each is named as changed, and nothing outside is read
+// in its place; a link listed as one is compared as the path reads it.
+TEST_F(CompareTest, AnEntrySwappedForALinkSinceTheListIsNamedAndNotFollowed) {
+    tree.write("outside/x", "same");
+    tree.write("outside/y", "same");
+    for (const char* side : {"src", "dst"}) {
+        tree.write(std::string(side) + "/d/x", "same");
+        tree.write(std::string(side) + "/d/listed", "same");
+        tree.write(std::string(side) + "/d/sub/y", "same");
+    }
+    for (const char* name : {"link", "listed"}) {
+        std::filesystem::remove(tree.path() / "src/d" / name);
+        std::filesystem::create_symlink(tree.path() / "outside/x", tree.path() / "src/d" / name);
+    }
+    tree.write("dst/d/link", "same");
+    std::filesystem::remove_all(tree.path() / "src/d/sub");
+    std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "src/d/sub");
+    auto op = RunJobs("Compare", {{"d", "d", kDirectorySize, kTrue},
+                                  {"d\\x", "d\\x", 4, kFalse, kFoundWritable},
+                                  {"d\\link", "d\\link", 4, kFalse, kFoundLink},
+                                  {"d\\listed", "d\\listed", 4, kFalse, kFoundWritable},
+                                  {"d\\sub", "d\\sub", kDirectorySize, kFalse},
+                                  {"d\\sub\\y", "d\\sub\\y", 4, kFalse, kFoundWritable}});
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 0, kStateChangedKind, 0, kStateChangedKind}));
+}
+
 // A difference shows itself in the caption; the comparison of that pair ends there.
 TEST_F(CompareTest, TheCaptionTellsTheDifference) {
     app.Opt.DoNotUseDllToAccessFiles = 0;

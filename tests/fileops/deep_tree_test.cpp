@@ -6,24 +6,31 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirwindows/dir_sizes.h"
+#include "fileops/attributes.h"
+#include "fileops/compare_files.h"
 #include "fileops/delete_files.h"
+#include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
+#include "tools/file_checksums.h"
 #include "platform/filesystem.h"
 #include "shared/clock.h"
 #include "operation_fixture.h"
@@ -53,14 +60,33 @@ protected:
     // with its file.
     bool Whole(const std::string& relative) const { return FilesInChain(tree.path() / relative, "n", "f") == kDepth; }
     std::string Double(double d) const { return std::to_string(static_cast<int64_t>(d)); }
-    // The write time of the file at the bottom of a chain, as the program tells times.
-    static std::optional<platform::FileTime> DeepestFileTime(const fs::path& top) {
+    // The folder at the bottom of a chain, open (-1 where the chain breaks off).
+    static int DeepestFolder(const fs::path& top) {
         int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (size_t i = 0; i < kDepth && at >= 0; ++i) {
             const int next = ::openat(at, "n", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ::close(at);
             at = next;
         }
+        return at;
+    }
+    // The DOS bits stored on the deepest folder of a chain and on its file (0 where none).
+    static std::pair<uint32_t, uint32_t> DeepestDosBits(const fs::path& top) {
+        const auto bits = [](int fd) {
+            char text[32] = {};
+            const ssize_t n = fd < 0 ? -1 : ::fgetxattr(fd, "user.DOSATTRIB", text, sizeof text - 1);
+            return n > 0 ? static_cast<uint32_t>(std::strtoul(text, nullptr, 16)) : 0u;
+        };
+        const int at = DeepestFolder(top);
+        const int file = at < 0 ? -1 : ::openat(at, "f", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const std::pair<uint32_t, uint32_t> found{bits(at), bits(file)};
+        for (const int fd : {file, at})
+            if (fd >= 0) ::close(fd);
+        return found;
+    }
+    // The write time of the file at the bottom of a chain, as the program tells times.
+    static std::optional<platform::FileTime> DeepestFileTime(const fs::path& top) {
+        const int at = DeepestFolder(top);
         struct stat st;
         const bool found = at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (at >= 0) ::close(at);
@@ -80,8 +106,15 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         void (*Command)(App&);
         bool Copies;   // the chain is at the target afterwards
         bool Removes;  // and gone from the source
-        const char* Date = "";  // the date a touch is given
+        const char* Date = "";  // the text typed into the first requester (a touch's date)
+        int16_t First = kRequestOk;  // the first requester's answer (the attributes ask to recurse)
+        // The chain stands at the target too, its deepest file with other bytes: that file
+        // alone is named.
+        bool Twin = false;
+        bool Grows = false;  // each file is grown to the size typed (Date)
     };
+    void (*const attributes)(App&) = &InternalAttributes;
+    void (*const crcSearch)(App&) = [](App& a) { BytesOccupiedAndCRCSearch(a, OccupiedMode::CRCSearch); };
     const Road roads[] = {
         {"copy", &InternalCopy, true, false},
         {"copy with the system command", &InternalCopyWithSystemcommand, true, false},
@@ -93,32 +126,74 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         {"size count", &ByteCount, false, false},
         {"touch", &InternalTouch, false, false, "2020-01-02 03:04:05"},
         {"read", &InternalReadFiles, false, false},
+        {"attributes", attributes, false, false, "", kRequestYes},
+        {"compare", &InternalCompare, false, false, "", kRequestOk, true},
+        // The checksum of the deepest file's text, "3000", searched for: that file alone is found.
+        {"checksum search", crcSearch, false, false, "1E2E6B9C", kRequestAll},
+        {"inflate", &InternalInflate, false, false, "8", kRequestOk, false, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
         MakeFolderChain(tree.path() / "src/chain", "n", kDepth, "f");
+        if (road.Twin) {
+            MakeFolderChain(tree.path() / "dst/chain", "n", kDepth, "f");
+            const int at = DeepestFolder(tree.path() / "dst/chain");
+            const int file = at < 0 ? -1 : ::openat(at, "f", O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            ASSERT_EQ(file < 0 ? -1 : ::write(file, "3001", 4), 4);  // the size of "3000"
+            ::close(file);
+            ::close(at);
+        }
         ShowBoth();
         Select({"chain"});
         listed.clear();
-        requester.Answers = {{kRequestOk, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
+        requester.Answers = {{road.First, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
+        app.AttribModes = {kAttribKeep, kAttribSet, kAttribKeep, kAttribKeep};  // hidden, for the attributes
+        ws.OnModal("FormAttrib", [](ui::Form& f) { static_cast<FormAttrib&>(f).CommandAttribAll.UserClick(); });
         {
             HangGuard guard;
             road.Command(app);
         }
-        EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        std::string deepest = "S:\\chain";
+        for (size_t i = 0; i < kDepth; ++i) deepest += "\\n";
+        deepest += "\\f";
+        if (road.Twin) {
+            const auto lines = Results();
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(lines[0].starts_with(deepest + " ")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
+        } else if (road.Command == crcSearch) {
+            ASSERT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+            EXPECT_EQ(listed[0], "1E2E6B9C:");
+            // The list shows the end of the path that its width holds.
+            EXPECT_GT(listed[1].size(), 10u);
+            EXPECT_TRUE(deepest.ends_with(listed[1])) << listed[1];
+        } else {
+            EXPECT_TRUE(Results().empty()) << ::testing::PrintToString(listed);
+        }
         if (road.Copies) {
             EXPECT_TRUE(Whole("dst/chain"));
         }
         if (road.Removes) {
             EXPECT_FALSE(fs::exists(tree.path() / "src/chain"));
+        } else if (road.Grows) {
+            EXPECT_EQ(FolderChainDepth(tree.path() / "src/chain", "n"), kDepth);
+            const int at = DeepestFolder(tree.path() / "src/chain");
+            struct stat st {};
+            EXPECT_TRUE(at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0);
+            EXPECT_EQ(st.st_size, 8);
+            if (at >= 0) ::close(at);
         } else {
             EXPECT_TRUE(Whole("src/chain"));
         }
-        if (*road.Date != 0) {
+        if (road.Command == &InternalTouch) {
             const auto touched = DeepestFileTime(tree.path() / "src/chain");
             ASSERT_TRUE(touched.has_value());
             EXPECT_EQ(*touched, platform::GetFileInfo("S:\\chain\\n\\f").value_or(platform::FindData{}).LastWriteTime);
             EXPECT_NE(*touched, 0u);
+        }
+        if (road.Command == attributes) {
+            const auto dos = DeepestDosBits(tree.path() / "src/chain");
+            EXPECT_TRUE(dos.first & platform::kAttrHidden) << "the deepest folder";
+            EXPECT_TRUE(dos.second & platform::kAttrHidden) << "its file";
         }
         if (road.Command == &ByteCount) {
             const SideState& left = app.Sides[kLeftSide];

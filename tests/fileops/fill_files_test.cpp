@@ -47,11 +47,14 @@ protected:
                                           const std::string& value = "") {
         return RunEntries(name, {Entry(source, target, count), Entry("", value, offset)});
     }
-    // "INFLATE" over files below S: with the typed size.
+    // "INFLATE" over selected files of S: with the typed size.
     std::shared_ptr<FileOperation> Inflate(const std::vector<std::pair<std::string, double>>& files,
                                            const std::string& size) {
         std::vector<CopyListEntry> entries;
-        for (const auto& [file, bytes] : files) entries.push_back(Entry("S:\\" + file, size, bytes));
+        for (const auto& [file, bytes] : files) {
+            entries.push_back(Entry("S:\\" + file, size, bytes));
+            entries.back().TopLevel = kTrue;  // a selected row
+        }
         return RunEntries("Inflate", entries);
     }
     std::shared_ptr<FileOperation> Fill(const std::string& file, double offset, double count, const std::string& value) {
@@ -184,6 +187,32 @@ TEST_F(FillTest, InflateOnAFullDriveIsAFailure) {
     auto op = Inflate({{"a", 3}}, "1000");
     EXPECT_EQ(States(*op), std::vector<int16_t>{24});
     EXPECT_EQ(op->ErrorCount, 1);
+}
+
+// Files below a folder swapped since the walk listed them: a file now a link to a file
+// outside, and a folder now a link to a folder outside with a file listed below it. Each is
+// named as changed, and nothing outside grows; a file listed as it stands grows.
+TEST_F(FillTest, InflateNamesAnEntrySwappedForALinkAndWritesNothingOutside) {
+    tree.write("src/d/x", "x");
+    tree.write("src/d/link", "l");
+    tree.write("outside/l", "o");
+    tree.write("outside/y", "o");
+    std::filesystem::remove(tree.path() / "src/d/link");
+    std::filesystem::create_symlink(tree.path() / "outside/l", tree.path() / "src/d/link");
+    std::filesystem::create_directory_symlink(tree.path() / "outside", tree.path() / "src/d/sub");
+    std::vector<CopyListEntry> entries = {Entry("S:\\d", "10", kDirectorySize), Entry("S:\\d\\x", "10", 1),
+                                          Entry("S:\\d\\link", "10", 1), Entry("S:\\d\\sub", "10", kDirectorySize),
+                                          Entry("S:\\d\\sub\\y", "10", 1)};
+    entries[0].TopLevel = kTrue;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        entries[i].TopLevel = kFalse;
+        if (entries[i].Size > 0) entries[i].Found = kFoundWritable;
+    }
+    auto op = RunEntries("Inflate", entries);
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, kStateChangedKind, 0, kStateChangedKind}));
+    EXPECT_EQ(Read("src/d/x"), "x" + std::string(9, '\0'));
+    EXPECT_EQ(Read("outside/l"), "o");
+    EXPECT_EQ(Read("outside/y"), "o");
 }
 
 class InflateCommandTest : public FillTest {

@@ -351,6 +351,41 @@ TEST_F(CrcSearch, UnreadableFileIsListedNotCompared) {
     EXPECT_EQ(List(), (std::vector<std::string>{std::string(kUnreadableValue) + ":", "T:\\data\\miss.bin"}));
 }
 
+// A folder of the selection swapped for a link to a folder outside once the search has listed
+// it and begun to read its files: the file outside that holds a sought checksum under the
+// folder's file's name is never read in its place; without a swap the search reads below the
+// folder.
+TEST_F(CrcSearch, AFolderSwappedForALinkAfterTheListIsNotFollowed) {
+    dir.write("data/sub/deep.bin", "inside");
+    dir.write("data/sub/x.bin", BytesWithCrc("found", 0x1234ABCD));
+    dir.write("outside/deep.bin", BytesWithCrc("outside", 0xDEADBEEF));
+    dir.write("outside/x.bin", BytesWithCrc("outside", 0xDEADBEEF));
+    const fs::path sub = dir.path() / "data/sub";
+    bool swap = false;
+    ws.OnDoEvents([&] {
+        // The status names each file as its turn comes.
+        if (!swap || !app.Form.TextStatusbar.Text().starts_with("T:\\data\\sub\\") || fs::is_symlink(sub)) return;
+        fs::rename(sub, dir.path() / "aside");
+        fs::create_directory_symlink(dir.path() / "outside", sub);
+    });
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        swap = swapped;
+        ReadSides();
+        Select({"sub"});
+        const size_t shown = ws.MessageTexts().size();
+        ExecuteCommandWithArgument(app, kCRC32Search, "DEADBEEF,1234ABCD");
+        const std::vector<std::string> texts = ws.MessageTexts();
+        const std::vector<std::string> found(texts.begin() + static_cast<std::ptrdiff_t>(shown), texts.end());
+        EXPECT_EQ(fs::is_symlink(sub), swapped);
+        if (swapped) {
+            for (const std::string& text : found) EXPECT_FALSE(text.ends_with("(DEADBEEF)")) << text;
+        } else {
+            EXPECT_EQ(found, std::vector<std::string>{"CRC32 found in T:\\data\\sub\\x.bin\r(1234ABCD)"});
+        }
+    }
+}
+
 // ---- the listing check
 
 class ListingCheck : public FileChecksums {

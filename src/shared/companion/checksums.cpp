@@ -13,11 +13,10 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
-// Feeds the whole file to `consume` in large blocks; false when it cannot be read.
+// Feeds the open file from its position to its end to `consume` in large blocks; false when
+// it cannot be read.
 template <class Consume>
-bool ReadInBlocks(std::string_view windowsPath, Consume consume) {
-    platform::File f;
-    if (!f.Open(windowsPath, platform::File::Mode::Read)) return false;
+bool ReadInBlocks(platform::File& f, Consume consume) {
     const platform::IoBuffer buffer = platform::ReadRoom(f.Size(), kBlock);
     for (;;) {
         const int64_t n = f.Read(buffer.Data(), buffer.Size());
@@ -27,11 +26,24 @@ bool ReadInBlocks(std::string_view windowsPath, Consume consume) {
     }
 }
 
+// The same for the file at the path.
+template <class Consume>
+bool ReadInBlocks(std::string_view windowsPath, Consume consume) {
+    platform::File f;
+    return f.Open(windowsPath, platform::File::Mode::Read) && ReadInBlocks(f, consume);
+}
+
 }  // namespace
 
 std::optional<uint32_t> CalcCRC32(std::string_view windowsPath) {
+    platform::File f;
+    if (!f.Open(windowsPath, platform::File::Mode::Read)) return std::nullopt;
+    return CalcCRC32(f);
+}
+
+std::optional<uint32_t> CalcCRC32(platform::File& file) {
     uLong crc = crc32(0L, Z_NULL, 0);
-    const bool ok = ReadInBlocks(windowsPath, [&](const unsigned char* data, size_t size) {
+    const bool ok = ReadInBlocks(file, [&](const unsigned char* data, size_t size) {
         crc = crc32(crc, data, static_cast<uInt>(size));
         return true;
     });

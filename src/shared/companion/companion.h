@@ -16,6 +16,7 @@
 
 namespace zarvik::platform {
 struct MountEntry;
+class File;
 }
 
 namespace zarvik::companion {
@@ -141,6 +142,8 @@ void DeRGB(uint32_t colour, int32_t& red, int32_t& green, int32_t& blue);
 
 // CRC-32 (as zip writes it) of a file's contents; nullopt when it cannot be read.
 std::optional<uint32_t> CalcCRC32(std::string_view windowsPath);
+// The same for a file already open, read from its position on.
+std::optional<uint32_t> CalcCRC32(platform::File& file);
 // MD5 digest of a file's contents as 32 lower-case hexadecimal digits; nullopt when the
 // file cannot be read.
 std::optional<std::string> MD5(std::string_view windowsPath);
