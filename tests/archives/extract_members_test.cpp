@@ -23,6 +23,7 @@
 #include "archives/extract_members.h"
 #include "archives/readers/archive_listing_fixture.h"
 #include "commands/shell_script.h"
+#include "platform/environment.h"
 #include "dirwindows/listing_access.h"
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
@@ -715,12 +716,78 @@ TEST_F(MemberExtraction, MembersTheArchiverProgramLeftOutAreNamed) {
         EXPECT_EQ(report.find("\r  T:\\part.7z\\plain.txt"), std::string::npos) << report;
         EXPECT_NE(report.find("\r7z ended with exit status "), std::string::npos) << report;
         EXPECT_EQ(report.find("\r7z ended with exit status 0;"), std::string::npos) << report;
-        EXPECT_NE(report.find("no window showed its last lines:\r  "), std::string::npos) << report;
+        EXPECT_NE(report.find("Its last lines, which no window showed:\r  "), std::string::npos) << report;
         std::set<std::string> selected;
         const SideState& s = app.Sides[0];
         for (int32_t i = 0; i <= s.LastEntry; ++i)
             if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) selected.insert(s.DirEntries[static_cast<size_t>(i)].Name);
         EXPECT_EQ(selected, c.StillSelected);
+    }
+}
+
+// What the user is told when a 7z or ARJ is opened and extracted through its program, where
+// no terminal is installed: nothing of a batch, which the user did not run; the members left
+// out, each with the reason and its control characters written out; and the program's exit
+// status only where it is an error.
+TEST_F(MemberExtraction, TheWordsOfAnExtractionThroughAProgramAreTrue) {
+    const auto real7z = platform::FindProgram("7z");
+    if (!real7z || !platform::FindProgram("arj")) GTEST_SKIP() << "7z or arj is not installed";
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    // A 7z that lists as the real one and extracts nothing, content with that.
+    dir.write("bin/7z", "#!/bin/sh\n[ \"$1\" = l ] && exec '" + *real7z +
+                            "' \"$@\"\necho 'No files to process'\nexit 0\n");
+    fs::permissions(dir.path() / "bin" / "7z", fs::perms::owner_all);
+    const std::string path = (dir.path() / "bin").string() + ":" + platform::GetEnv("PATH").value_or("/usr/bin:/bin");
+    ASSERT_TRUE(Make("printf a > \"$(printf 'ctl\\003x.txt')\" && printf b > \"$(printf 'tab\\tx.txt')\" &&"
+                     " 7z a ../ctl.7z top.txt ctl* tab* && 7z a ../pack.7z top.txt && arj a -r ../pack.arj '*'"));
+    struct Row {
+        const char* Archive;
+        std::initializer_list<std::string_view> Rows;
+        bool Fake7z;                          // the 7z above extracts
+        std::vector<std::string> Said;        // in the boxes and the status line, in this order
+        std::vector<std::string> NotSaid;
+    };
+    const Row rows[] = {
+        {"pack.7z", {"top.txt"}, false, {}, {"No terminal program", "without a window"}},
+        {"pack.7z", {"top.txt"}, true,
+         {"There were errors when extracting files !\r7z wrote no file for these members:\r  T:\\pack.7z\\top.txt\r"
+          "Its last lines, which no window showed:\r  No files to process\r"},
+         {"exit status", "No terminal program"}},
+        // Debian's arj takes "d\*.*" as the files directly in d: those below are left out.
+        {"pack.arj", {"d"}, false,
+         {"arj wrote no file for these members:\r  T:\\pack.arj\\d\\sub\\"},
+         {"exit status", "No terminal program"}},
+        {"ctl.7z", {"top.txt", "ctl\x03x.txt", "tab\tx.txt"}, false,
+         {"2 member(s) whose names hold control characters left out:\r  T:\\ctl.7z\\ctl\\x03x.txt\r"
+          "  T:\\ctl.7z\\tab\\tx.txt"},
+         {"lead out of their folder", "\x03", "\t", "No terminal program"}},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.Archive) + (r.Fake7z ? " through a 7z that writes nothing" : ""));
+        std::optional<ScopedEnv> fake;
+        if (r.Fake7z) fake.emplace("PATH", path);
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        ForgetArchiverErrorAnswer(app);
+        status.clear();
+        const size_t before = windows.MessageTexts().size();
+        SetCurrentPath(app, 0, "T:\\");
+        Show(r.Archive);
+        Select(r.Rows);
+        ExtractSelectedFromArchive(app, "T:\\base", false);
+        std::string said;
+        for (size_t i = before; i < windows.MessageTexts().size(); ++i) said += windows.MessageTexts()[i] + "\n";
+        for (const std::string& line : status) said += line + "\n";
+        size_t from = 0;
+        for (const std::string& text : r.Said) {
+            const size_t at = said.find(text, from);
+            EXPECT_NE(at, std::string::npos) << text << "\nin:\n" << said;
+            if (at != std::string::npos) from = at + text.size();
+        }
+        for (const std::string& text : r.NotSaid) EXPECT_EQ(said.find(text), std::string::npos) << text << "\nin:\n" << said;
+        const bool chosen = std::find(r.Rows.begin(), r.Rows.end(), "top.txt") != r.Rows.end();
+        EXPECT_EQ(FilesBelow(dir.path() / "base").contains("top.txt"), chosen && !r.Fake7z);
     }
 }
 
