@@ -87,6 +87,7 @@ struct Member {
     int Mode = 0;        // 0: 0644 for a file
     bool Folder = false;
     int64_t Modified = 0;
+    std::string HardTo = {};  // a hard link to the member of that name when not empty
 };
 
 void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& members) {
@@ -100,7 +101,11 @@ void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& mem
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.Name.c_str());
         if (m.Modified != 0) archive_entry_set_mtime(e, static_cast<time_t>(m.Modified), 0);
-        if (!m.LinkTo.empty()) {
+        if (!m.HardTo.empty()) {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_hardlink(e, m.HardTo.c_str());
+        } else if (!m.LinkTo.empty()) {
             archive_entry_set_filetype(e, AE_IFLNK);
             archive_entry_set_symlink(e, m.LinkTo.c_str());
             archive_entry_set_perm(e, 0777);
@@ -113,7 +118,7 @@ void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& mem
             archive_entry_set_size(e, static_cast<la_int64_t>(m.Data.size()));
         }
         archive_write_header(a, e);
-        if (m.LinkTo.empty() && !m.Folder) archive_write_data(a, m.Data.data(), m.Data.size());
+        if (m.LinkTo.empty() && m.HardTo.empty() && !m.Folder) archive_write_data(a, m.Data.data(), m.Data.size());
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -178,6 +183,41 @@ TEST_F(HostileArchives, NothingIsWrittenOutsideTheFolder) {
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "l")));
         EXPECT_EQ(result, companion::kExtractWriteFailed);
     }
+}
+
+// A hard link is made only to a file the extraction itself wrote: one that names a file
+// outside (climbing, absolute) or a member the archive lacks is named as not written, the
+// file outside keeps its one name, and a climbing link name lands inside.
+TEST_F(HostileArchives, HardLinksNeverReachOutOfTheFolder) {
+    const fs::path outside = dir.path() / "box" / "outside";
+    dir.write("box/outside/secret.txt", "secret");
+    dir.write("box/into/outside/secret.txt", "the user's");
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "links.tar", false,
+                 {{"f.txt", "data", ""},
+                  {"../up/h.txt", "", "", 0, false, 0, "f.txt"},
+                  {"climb", "", "", 0, false, 0, "../outside/secret.txt"},
+                  {"absolute", "", "", 0, false, 0, (outside / "secret.txt").string()},
+                  {"missing", "", "", 0, false, 0, "not-there.txt"}});
+    companion::MemberExtraction request = AllOf("links.tar", companion::kArchiveCompressedTar);
+    const companion::ExtractionResult result = companion::ExtractMembers(request);
+    EXPECT_EQ(ReadHostFile(outside / "secret.txt"), "secret");
+    struct stat secret {}, f {}, h {}, kept {};
+    ASSERT_EQ(::stat((outside / "secret.txt").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_nlink, 1u);
+    ASSERT_EQ(::stat((into / "f.txt").c_str(), &f), 0);
+    ASSERT_EQ(::stat((into / "up" / "h.txt").c_str(), &h), 0);
+    EXPECT_EQ(h.st_ino, f.st_ino);
+    EXPECT_EQ(f.st_nlink, 2u);
+    // "climb" names the user's file that lay in the folder before: a copy of it, never a
+    // second name, which a file linked in from outside would share.
+    ASSERT_EQ(::stat((into / "outside" / "secret.txt").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(ReadHostFile(into / "climb"), "the user's");
+    EXPECT_FALSE(fs::exists(into / "absolute"));
+    EXPECT_FALSE(fs::exists(into / "missing"));
+    EXPECT_EQ(std::set<std::string>(result.Failed.begin(), result.Failed.end()),
+              (std::set<std::string>{"absolute", "missing"}));
 }
 
 // Names beyond ASCII come out as they are stored, from a TAR (pax names) and a ZIP (names
@@ -1133,6 +1173,32 @@ TEST_F(MemberExtraction, EveryChosenMemberComesOutOrIsNamed) {
         const std::string report = windows.MessageTexts().back();
         for (const std::string& named : c.Named)
             EXPECT_NE(report.find("\r  T:\\" + c.Archive + "\\" + named), std::string::npos) << report;
+    }
+}
+
+// A file and a second name of it, packed by tar, come out as one file with two names, as
+// `tar -x` and `bsdtar -x` make them: through this program's own TAR reader (plain and pax
+// headers) and through the archive library (a packed TAR).
+TEST_F(MemberExtraction, HardLinksComeOutAsLinksOnEveryRoad) {
+    if (!platform::FindProgram("tar") || !platform::FindProgram("gzip")) GTEST_SKIP() << "tar or gzip is not installed";
+    ASSERT_TRUE(Make("mkdir hl && printf same > hl/f.txt && ln hl/f.txt hl/h.txt && tar -cf ../hardlink.tar hl &&"
+                     " tar --format=pax -cf ../hardlink-pax.tar hl && tar -czf ../hardlink.tar.gz hl"));
+    for (const std::string archive : {"hardlink.tar", "hardlink-pax.tar", "hardlink.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        const size_t boxes = windows.MessageTexts().size();
+        SetCurrentPath(app, 0, "T:\\");
+        Show(archive);
+        Select({"hl"});
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(windows.MessageTexts().size(), boxes);
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"hl/f.txt", "same"}, {"hl/h.txt", "same"}}));
+        struct stat f {}, h {};
+        ASSERT_EQ(::stat((dir.path() / "base" / "hl" / "f.txt").c_str(), &f), 0);
+        ASSERT_EQ(::stat((dir.path() / "base" / "hl" / "h.txt").c_str(), &h), 0);
+        EXPECT_EQ(h.st_ino, f.st_ino);
+        EXPECT_EQ(f.st_nlink, 2u);
     }
 }
 
