@@ -185,9 +185,11 @@ TEST_F(HostileArchives, NothingIsWrittenOutsideTheFolder) {
     }
 }
 
-// A hard link is made only to a file the extraction itself wrote: one that names a file
-// outside (climbing, absolute) or a member the archive lacks is named as not written, the
-// file outside keeps its one name, and a climbing link name lands inside.
+// A hard link is made only to a file the extraction itself wrote, and its target is read as
+// any member's name: a climbing target names the place inside the folder (where a file the
+// user had there is copied, never given a second name), an absolute one or a member the
+// archive lacks is named as not written, the file outside keeps its one name, and a climbing
+// link name lands inside.
 TEST_F(HostileArchives, HardLinksNeverReachOutOfTheFolder) {
     const fs::path outside = dir.path() / "box" / "outside";
     dir.write("box/outside/secret.txt", "secret");
