@@ -260,8 +260,17 @@ void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end,
     const std::string errors = app.Language.Text(kTextExtractErrors);
     // Its first line: the program's own status follows with what it printed.
     std::string text = errors.substr(0, errors.find('\r'));
-    AppendNamedMembers(app, text, PlacesInArchive(app, members));
-    if (const std::string printed = PrintedWithoutWindow(end, program); !printed.empty()) text += "\r" + printed;
+    if (members.empty()) {
+        text += "\r" + PrintedWithoutWindow(end, program);
+    } else {
+        // Its exit status is told where it says something: a program that ended without an
+        // error has still left them out.
+        text += "\r" + std::string(program);
+        if (end.Failed()) text += " ended with exit status " + std::to_string(end.ExitStatus.value_or(-1)) + " and";
+        text += " wrote no file for these members:";
+        AppendNamedMembers(app, text, PlacesInArchive(app, members));
+        if (const std::string printed = LastLinesWithoutWindow(end); !printed.empty()) text += "\r" + printed;
+    }
     AskToGoOn(app, text);
 }
 
@@ -285,7 +294,8 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     std::vector<std::string> lines = ArchiverBatchLines(app, type, staging);
     lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
-    const BatchEnd end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch, 1);
+    const BatchEnd end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
+                                                                    kStyleNormalFocus, BatchFor::OwnWork);
     const ArchiveFormat& format = FormatOf(type);
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
@@ -335,13 +345,13 @@ void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>&
 
 void AppendNamedMembers(App& app, std::string& text, const std::vector<std::string>& members) {
     constexpr size_t kShownMembers = 10;
-    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + members[i];
+    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + VisibleControls(members[i]);
     if (members.size() <= kShownMembers) return;
     text += "\r  ... " + std::to_string(members.size() - kShownMembers) + " more: the output list names all " +
             std::to_string(members.size());
     std::vector<std::string> lines = app.Main->OutputListLines();
     lines.push_back(text.substr(0, text.find('\r')));
-    for (const std::string& member : members) lines.push_back("  " + member);
+    for (const std::string& member : members) lines.push_back("  " + VisibleControls(member));
     app.Main->ShowOutputList(lines, true);
 }
 
@@ -472,7 +482,8 @@ bool LeaveOutUnsafeRows(App& app) {
     const int a = app.ActiveSide;
     const SideState& s = app.Sides[static_cast<size_t>(a)];
     const std::string folder = FolderPrefix(app.ArchiveListings[static_cast<size_t>(a)]);
-    std::vector<std::string> left;
+    // Each by its reason: a name that climbs out, or one that holds a control character.
+    std::vector<std::string> leadingOut, holdingControls;
     int32_t kept = 0;
     for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
@@ -483,14 +494,23 @@ bool LeaveOutUnsafeRows(App& app) {
             continue;
         }
         SetEntrySelected(app, a, i, kFalse);
-        left.push_back(member);
+        const bool control = std::any_of(member.begin(), member.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        (control ? holdingControls : leadingOut).push_back(member);
     }
-    if (!left.empty()) {
-        MarkSelectionChanged(app);
-        std::string text = std::to_string(left.size()) + " member(s) whose names lead out of their folder left out:";
-        AppendNamedMembers(app, text, PlacesInArchive(app, left));
-        MessageBox(app, text);
-    }
+    if (leadingOut.empty() && holdingControls.empty()) return kept > 0;
+    MarkSelectionChanged(app);
+    std::string text;
+    const auto name = [&app, &text](const std::vector<std::string>& left, std::string_view why) {
+        if (left.empty()) return;
+        std::string part = std::to_string(left.size()) + " member(s) whose names " + std::string(why) + " left out:";
+        AppendNamedMembers(app, part, PlacesInArchive(app, left));
+        text += (text.empty() ? "" : "\r") + part;
+    };
+    name(leadingOut, "lead out of their folder");
+    name(holdingControls, "hold control characters");
+    MessageBox(app, text);
     return kept > 0;
 }
 

@@ -300,7 +300,8 @@ void FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& l
         // Adding across sides reads the archive back afterwards, and names what it lacks with
         // how the packer ended: one report, not the batch's own besides.
         LastAdd->End =
-            app_.ExternalCommands->RunBatchFileFollowed(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style);
+            app_.ExternalCommands->RunBatchFileFollowed(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style,
+                                                        BatchFor::User);
     else if (hasWork)
         app_.ExternalCommands->RunBatchFileWaiting(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style,
                                                     CheckWait.Value() == 1 || ArchiveAddMode);

@@ -264,7 +264,7 @@ std::optional<int> ExternalCommandsProvider::StartedShell(std::string_view name)
 }
 
 bool ExternalCommandsProvider::Run(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd,
-                                   BatchEnd& end, std::string_view who) {
+                                   BatchEnd& end, std::string_view who, BatchFor forWhom) {
     ReportFollowedEnds();
     const std::string marker = MarkerPath(app_, name);
     const bool awaitFile = !app_.WaitForFile.empty();
@@ -286,15 +286,14 @@ bool ExternalCommandsProvider::Run(std::string_view batchPath, std::string_view 
     // A batch that is not there (it could not be written whole) is not started.
     const bool startable = hostScript && platform::PathExists(batchPath) && platform::FindProgram(comspec);
     if (startable && !quiet) {
-        if (const auto terminal = platform::TerminalCommand()) {
-            if (const auto failure = StartInTerminal(*terminal, comspec, *hostScript, name, run)) {
-                quiet = true;
-                app_.Main->SetStatusText(*failure + ": the batch runs without a window");
-            }
-        } else {
+        std::optional<std::string> failure;
+        if (const auto terminal = platform::TerminalCommand())
+            failure = StartInTerminal(*terminal, comspec, *hostScript, name, run);
+        else
+            failure = "No terminal program is installed (x-terminal-emulator, or ZARVIK_TERMINAL)";
+        if (failure) {
             quiet = true;
-            app_.Main->SetStatusText("No terminal program is installed (x-terminal-emulator, or ZARVIK_TERMINAL): "
-                                     "the batch runs without a window");
+            if (forWhom == BatchFor::User) app_.Main->SetStatusText(*failure + ": the batch runs without a window");
         }
     }
     // Without a window nobody sees what the batch prints: it is kept for the report.
@@ -412,10 +411,10 @@ bool ExternalCommandsProvider::RunBatchFileWaiting(std::string_view batchPath, s
 }
 
 BatchEnd ExternalCommandsProvider::RunBatchFileFollowed(std::string_view batchPath, std::string_view name,
-                                                        int16_t style) {
+                                                        int16_t style, BatchFor forWhom) {
     app_.CommandWaits = kTrue;
     BatchEnd end;
-    end.Ran = Run(batchPath, name, style, true, end, kTheBatch);
+    end.Ran = Run(batchPath, name, style, true, end, kTheBatch, forWhom);
     return end;
 }
 

@@ -42,7 +42,8 @@ public:
     bool RunBatchFile(std::string_view batchPath, std::string_view name, int16_t style) override;
     bool RunBatchFileAndWait(std::string_view batchPath, std::string_view name, int16_t style) override;
     bool RunBatchFileWaiting(std::string_view batchPath, std::string_view name, int16_t style, bool wait) override;
-    BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style) override;
+    BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style,
+                                  BatchFor forWhom) override;
     void RunAndWait(std::string& command, int16_t style) override;
     int16_t RunProgram(std::string_view command, int16_t style) override;
     void RunCommandBatch(int16_t button, int16_t pause) override;
@@ -73,9 +74,10 @@ private:
     // Runs the batch as RunBatchFile does; `end` gets what is known of its end. A waited batch
     // without a window whose marker is its last line (`toTheEnd`) is waited for until its
     // shell has ended, unless the user stops waiting; a batch without a window that runs on
-    // is followed, and its failure reported as `who` once it has ended.
+    // is followed, and its failure reported as `who` once it has ended. Only of a batch the user
+    // runs does the status line say that it runs without a window.
     bool Run(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd, BatchEnd& end,
-             std::string_view who);
+             std::string_view who, BatchFor forWhom = BatchFor::User);
     // Runs the batch and tells the user when it failed without a window.
     bool RunAndReport(std::string_view batchPath, std::string_view name, int16_t style, bool toTheEnd,
                       std::string_view who);

@@ -158,7 +158,10 @@ double GetFreeSpaceAndOverhead(App& app, std::string_view path, int side, double
     const std::string root = GetRootOfPath(path);
     double cluster = 1;
     freeBytes = 0;
-    if (const auto space = platform::GetDiskFreeSpace(root)) {
+    // The file system that holds the folder, which need not be its drive root's.
+    auto space = platform::GetDiskFreeSpace(path);
+    if (!space) space = platform::GetDiskFreeSpace(root);
+    if (space) {
         if (space->ClusterSize != 0) cluster = space->ClusterSize;
         freeBytes = static_cast<double>(space->Free);
     }

@@ -6,6 +6,7 @@
 
 #include "archives/readers/registry.h"
 #include "dirwindows/display_line.h"
+#include "dirwindows/drive_info.h"
 #include "dirwindows/listing_access.h"
 #include "mainwindow/form_main.h"
 #include "platform/filesystem.h"
@@ -135,7 +136,7 @@ std::string BuildStatusText(App& app, int side) {
             if (path.substr(0, 2) == "\\\\")
                 text += "\\\\" + NetworkServer(path) + " ";
             else
-                text += path.substr(0, 1) + ": ";
+                text += GetRootOfPath(path).substr(0, 1) + ": ";
             const size_t typeIndex = static_cast<size_t>(std::clamp<int>(s.DriveType, 0, 7));
             text += GetDriveName(path) + " - " + s.FileSystemName + " (" + FormatStatusBytes(app, s.DriveTotalBytes) +
                     lang.Text(76) + FormatStatusBytes(app, s.FreeBytes) + " <" + app.DriveTypeNames[typeIndex] + ">" +

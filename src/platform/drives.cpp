@@ -242,7 +242,8 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath) {
     const auto host = ToHostPath(windowsPath);
     if (!host) return std::nullopt;
     struct statvfs vfs;
-    if (::statvfs(host->c_str(), &vfs) != 0) return std::nullopt;
+    struct stat st;
+    if (::statvfs(host->c_str(), &vfs) != 0 || ::stat(host->c_str(), &st) != 0) return std::nullopt;
     const uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     DiskSpace d;
     d.FreeToCaller = static_cast<uint64_t>(vfs.f_bavail) * unit;
@@ -251,6 +252,7 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath) {
     // room for a copy of the user's.
     d.Free = d.FreeToCaller;
     d.ClusterSize = static_cast<uint32_t>(unit);
+    d.Device = static_cast<uint64_t>(st.st_dev);
     return d;
 }
 

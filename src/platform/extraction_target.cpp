@@ -415,6 +415,28 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     }
 }
 
+bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to) {
+    std::string fromLeaf;
+    const int fromParent = OpenParent(from, false, fromLeaf);
+    if (fromParent < 0) return false;
+    // The place's folder is opened next, which may close the kept one: this one is held.
+    const Fd held(::fcntl(fromParent, F_DUPFD_CLOEXEC, 0));
+    struct stat file {};
+    if (held.get() < 0 || ::fstatat(held.get(), fromLeaf.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(file.st_mode))
+        return false;
+    std::string toLeaf;
+    const int toParent = OpenParent(to, true, toLeaf);
+    if (toParent < 0) return false;
+    const auto link = [&] { return ::linkat(held.get(), fromLeaf.c_str(), toParent, toLeaf.c_str(), 0) == 0; };
+    if (link()) return true;
+    if (errno != EEXIST) return false;
+    struct stat there {};
+    if (::fstatat(toParent, toLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(there.st_mode)) return false;
+    if (there.st_dev == file.st_dev && there.st_ino == file.st_ino) return true;
+    return ::unlinkat(toParent, toLeaf.c_str(), 0) == 0 && link();
+}
+
 bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carried) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);

@@ -66,6 +66,11 @@ public:
     bool MakeLink(std::string_view relative, std::string_view target);
     // A copy of a file written earlier below the folder (a hard-link member).
     bool CopyWithin(std::string_view from, std::string_view to);
+    // A second name for a file below the folder (a hard-link member), as `tar -x` makes it: a
+    // file or link at the place is replaced, a folder is not. Only a plain file is linked,
+    // never through or to a link; false where the file system makes no hard links, or the
+    // file has as many names as it can have.
+    bool LinkWithin(std::string_view from, std::string_view to);
     // Moves everything below the folder `relative` (made by an archiver) to the same places
     // below this folder: files and links replace what lies there, folders merge, and
     // `relative` is gone afterwards. Links are moved as links, never followed. Where

@@ -547,6 +547,7 @@ struct DiskSpace {
     uint64_t Total = 0;
     uint64_t Free = 0;
     uint32_t ClusterSize = 4096;
+    uint64_t Device = 0;  // the file system's device number, which tells file systems apart
 };
 std::optional<DiskSpace> GetDiskFreeSpace(std::string_view windowsPath);
 

@@ -53,4 +53,12 @@ std::string PrintedWithoutWindow(const BatchEnd& end, std::string_view who) {
     return text;
 }
 
+std::string LastLinesWithoutWindow(const BatchEnd& end) {
+    if (!end.Windowless) return {};
+    if (end.LastLines.empty()) return end.Failed() ? "It printed nothing." : "";
+    std::string text = "Its last lines, which no window showed:";
+    for (const std::string& line : end.LastLines) text += "\r  " + line;
+    return text;
+}
+
 }  // namespace zarvik

@@ -25,5 +25,9 @@ std::vector<std::string> LastPrintedLines(std::string_view bytes, bool fromStart
 // "<who> ended with exit status N; no window showed its last lines:" and those lines, each
 // on a line of its own and indented; "" for a batch that ran in a window.
 std::string PrintedWithoutWindow(const BatchEnd& end, std::string_view who);
+// The lines it printed last, each on a line of its own and indented, after "Its last lines,
+// which no window showed:"; "It printed nothing." where it failed silently; "" for a batch
+// that ran in a window or one that printed nothing and did not fail.
+std::string LastLinesWithoutWindow(const BatchEnd& end);
 
 }  // namespace zarvik

@@ -23,6 +23,7 @@
 #include "archives/extract_members.h"
 #include "archives/readers/archive_listing_fixture.h"
 #include "commands/shell_script.h"
+#include "platform/environment.h"
 #include "dirwindows/listing_access.h"
 #include "shared/companion/archive_extract.h"
 #include "shared/companion/archive_listing.h"
@@ -86,6 +87,7 @@ struct Member {
     int Mode = 0;        // 0: 0644 for a file
     bool Folder = false;
     int64_t Modified = 0;
+    std::string HardTo = {};  // a hard link to the member of that name when not empty
 };
 
 void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& members) {
@@ -99,7 +101,11 @@ void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& mem
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.Name.c_str());
         if (m.Modified != 0) archive_entry_set_mtime(e, static_cast<time_t>(m.Modified), 0);
-        if (!m.LinkTo.empty()) {
+        if (!m.HardTo.empty()) {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_hardlink(e, m.HardTo.c_str());
+        } else if (!m.LinkTo.empty()) {
             archive_entry_set_filetype(e, AE_IFLNK);
             archive_entry_set_symlink(e, m.LinkTo.c_str());
             archive_entry_set_perm(e, 0777);
@@ -112,7 +118,7 @@ void WriteArchive(const fs::path& file, bool zip, const std::vector<Member>& mem
             archive_entry_set_size(e, static_cast<la_int64_t>(m.Data.size()));
         }
         archive_write_header(a, e);
-        if (m.LinkTo.empty() && !m.Folder) archive_write_data(a, m.Data.data(), m.Data.size());
+        if (m.LinkTo.empty() && m.HardTo.empty() && !m.Folder) archive_write_data(a, m.Data.data(), m.Data.size());
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -177,6 +183,43 @@ TEST_F(HostileArchives, NothingIsWrittenOutsideTheFolder) {
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(into / "l")));
         EXPECT_EQ(result, companion::kExtractWriteFailed);
     }
+}
+
+// A hard link is made only to a file the extraction itself wrote, and its target is read as
+// any member's name: a climbing target names the place inside the folder (where a file the
+// user had there is copied, never given a second name), an absolute one or a member the
+// archive lacks is named as not written, the file outside keeps its one name, and a climbing
+// link name lands inside.
+TEST_F(HostileArchives, HardLinksNeverReachOutOfTheFolder) {
+    const fs::path outside = dir.path() / "box" / "outside";
+    dir.write("box/outside/secret.txt", "secret");
+    dir.write("box/into/outside/secret.txt", "the user's");
+    const fs::path into = dir.path() / "box" / "into";
+    WriteArchive(dir.path() / "links.tar", false,
+                 {{"f.txt", "data", ""},
+                  {"../up/h.txt", "", "", 0, false, 0, "f.txt"},
+                  {"climb", "", "", 0, false, 0, "../outside/secret.txt"},
+                  {"absolute", "", "", 0, false, 0, (outside / "secret.txt").string()},
+                  {"missing", "", "", 0, false, 0, "not-there.txt"}});
+    companion::MemberExtraction request = AllOf("links.tar", companion::kArchiveCompressedTar);
+    const companion::ExtractionResult result = companion::ExtractMembers(request);
+    EXPECT_EQ(ReadHostFile(outside / "secret.txt"), "secret");
+    struct stat secret {}, f {}, h {}, kept {};
+    ASSERT_EQ(::stat((outside / "secret.txt").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_nlink, 1u);
+    ASSERT_EQ(::stat((into / "f.txt").c_str(), &f), 0);
+    ASSERT_EQ(::stat((into / "up" / "h.txt").c_str(), &h), 0);
+    EXPECT_EQ(h.st_ino, f.st_ino);
+    EXPECT_EQ(f.st_nlink, 2u);
+    // "climb" names the user's file that lay in the folder before: a copy of it, never a
+    // second name, which a file linked in from outside would share.
+    ASSERT_EQ(::stat((into / "outside" / "secret.txt").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(ReadHostFile(into / "climb"), "the user's");
+    EXPECT_FALSE(fs::exists(into / "absolute"));
+    EXPECT_FALSE(fs::exists(into / "missing"));
+    EXPECT_EQ(std::set<std::string>(result.Failed.begin(), result.Failed.end()),
+              (std::set<std::string>{"absolute", "missing"}));
 }
 
 // Names beyond ASCII come out as they are stored, from a TAR (pax names) and a ZIP (names
@@ -715,12 +758,78 @@ TEST_F(MemberExtraction, MembersTheArchiverProgramLeftOutAreNamed) {
         EXPECT_EQ(report.find("\r  T:\\part.7z\\plain.txt"), std::string::npos) << report;
         EXPECT_NE(report.find("\r7z ended with exit status "), std::string::npos) << report;
         EXPECT_EQ(report.find("\r7z ended with exit status 0;"), std::string::npos) << report;
-        EXPECT_NE(report.find("no window showed its last lines:\r  "), std::string::npos) << report;
+        EXPECT_NE(report.find("Its last lines, which no window showed:\r  "), std::string::npos) << report;
         std::set<std::string> selected;
         const SideState& s = app.Sides[0];
         for (int32_t i = 0; i <= s.LastEntry; ++i)
             if (IsSet(s.DirEntries[static_cast<size_t>(i)].Selected)) selected.insert(s.DirEntries[static_cast<size_t>(i)].Name);
         EXPECT_EQ(selected, c.StillSelected);
+    }
+}
+
+// What the user is told when a 7z or ARJ is opened and extracted through its program, where
+// no terminal is installed: nothing of a batch, which the user did not run; the members left
+// out, each with the reason and its control characters written out; and the program's exit
+// status only where it is an error.
+TEST_F(MemberExtraction, TheWordsOfAnExtractionThroughAProgramAreTrue) {
+    const auto real7z = platform::FindProgram("7z");
+    if (!real7z || !platform::FindProgram("arj")) GTEST_SKIP() << "7z or arj is not installed";
+    const ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    // A 7z that lists as the real one and extracts nothing, content with that.
+    dir.write("bin/7z", "#!/bin/sh\n[ \"$1\" = l ] && exec '" + *real7z +
+                            "' \"$@\"\necho 'No files to process'\nexit 0\n");
+    fs::permissions(dir.path() / "bin" / "7z", fs::perms::owner_all);
+    const std::string path = (dir.path() / "bin").string() + ":" + platform::GetEnv("PATH").value_or("/usr/bin:/bin");
+    ASSERT_TRUE(Make("printf a > \"$(printf 'ctl\\003x.txt')\" && printf b > \"$(printf 'tab\\tx.txt')\" &&"
+                     " 7z a ../ctl.7z top.txt ctl* tab* && 7z a ../pack.7z top.txt && arj a -r ../pack.arj '*'"));
+    struct Row {
+        const char* Archive;
+        std::initializer_list<std::string_view> Rows;
+        bool Fake7z;                          // the 7z above extracts
+        std::vector<std::string> Said;        // in the boxes and the status line, in this order
+        std::vector<std::string> NotSaid;
+    };
+    const Row rows[] = {
+        {"pack.7z", {"top.txt"}, false, {}, {"No terminal program", "without a window"}},
+        {"pack.7z", {"top.txt"}, true,
+         {"There were errors when extracting files !\r7z wrote no file for these members:\r  T:\\pack.7z\\top.txt\r"
+          "Its last lines, which no window showed:\r  No files to process\r"},
+         {"exit status", "No terminal program"}},
+        // Debian's arj takes "d\*.*" as the files directly in d: those below are left out.
+        {"pack.arj", {"d"}, false,
+         {"arj wrote no file for these members:\r  T:\\pack.arj\\d\\sub\\"},
+         {"exit status", "No terminal program"}},
+        {"ctl.7z", {"top.txt", "ctl\x03x.txt", "tab\tx.txt"}, false,
+         {"2 member(s) whose names hold control characters left out:\r  T:\\ctl.7z\\ctl\\x03x.txt\r"
+          "  T:\\ctl.7z\\tab\\tx.txt"},
+         {"lead out of their folder", "\x03", "\t", "No terminal program"}},
+    };
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.Archive) + (r.Fake7z ? " through a 7z that writes nothing" : ""));
+        std::optional<ScopedEnv> fake;
+        if (r.Fake7z) fake.emplace("PATH", path);
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        ForgetArchiverErrorAnswer(app);
+        status.clear();
+        const size_t before = windows.MessageTexts().size();
+        SetCurrentPath(app, 0, "T:\\");
+        Show(r.Archive);
+        Select(r.Rows);
+        ExtractSelectedFromArchive(app, "T:\\base", false);
+        std::string said;
+        for (size_t i = before; i < windows.MessageTexts().size(); ++i) said += windows.MessageTexts()[i] + "\n";
+        for (const std::string& line : status) said += line + "\n";
+        size_t from = 0;
+        for (const std::string& text : r.Said) {
+            const size_t at = said.find(text, from);
+            EXPECT_NE(at, std::string::npos) << text << "\nin:\n" << said;
+            if (at != std::string::npos) from = at + text.size();
+        }
+        for (const std::string& text : r.NotSaid) EXPECT_EQ(said.find(text), std::string::npos) << text << "\nin:\n" << said;
+        const bool chosen = std::find(r.Rows.begin(), r.Rows.end(), "top.txt") != r.Rows.end();
+        EXPECT_EQ(FilesBelow(dir.path() / "base").contains("top.txt"), chosen && !r.Fake7z);
     }
 }
 
@@ -1066,6 +1175,32 @@ TEST_F(MemberExtraction, EveryChosenMemberComesOutOrIsNamed) {
         const std::string report = windows.MessageTexts().back();
         for (const std::string& named : c.Named)
             EXPECT_NE(report.find("\r  T:\\" + c.Archive + "\\" + named), std::string::npos) << report;
+    }
+}
+
+// A file and a second name of it, packed by tar, come out as one file with two names, as
+// `tar -x` and `bsdtar -x` make them: through this program's own TAR reader (plain and pax
+// headers) and through the archive library (a packed TAR).
+TEST_F(MemberExtraction, HardLinksComeOutAsLinksOnEveryRoad) {
+    if (!platform::FindProgram("tar") || !platform::FindProgram("gzip")) GTEST_SKIP() << "tar or gzip is not installed";
+    ASSERT_TRUE(Make("mkdir hl && printf same > hl/f.txt && ln hl/f.txt hl/h.txt && tar -cf ../hardlink.tar hl &&"
+                     " tar --format=pax -cf ../hardlink-pax.tar hl && tar -czf ../hardlink.tar.gz hl"));
+    for (const std::string archive : {"hardlink.tar", "hardlink-pax.tar", "hardlink.tar.gz"}) {
+        SCOPED_TRACE(archive);
+        fs::remove_all(dir.path() / "base");
+        dir.mkdir("base");
+        const size_t boxes = windows.MessageTexts().size();
+        SetCurrentPath(app, 0, "T:\\");
+        Show(archive);
+        Select({"hl"});
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+        EXPECT_EQ(windows.MessageTexts().size(), boxes);
+        EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"hl/f.txt", "same"}, {"hl/h.txt", "same"}}));
+        struct stat f {}, h {};
+        ASSERT_EQ(::stat((dir.path() / "base" / "hl" / "f.txt").c_str(), &f), 0);
+        ASSERT_EQ(::stat((dir.path() / "base" / "hl" / "h.txt").c_str(), &h), 0);
+        EXPECT_EQ(h.st_ino, f.st_ino);
+        EXPECT_EQ(f.st_nlink, 2u);
     }
 }
 

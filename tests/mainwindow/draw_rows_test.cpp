@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "dirwindows/drive_info.h"
 #include "dirwindows/drive_table.h"
 #include "mainwindow/draw_fixture.h"
 #include "mainwindow/listing_view.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
 #include "shared/strings.h"
+#include "support/temp_dir.h"
 
 namespace zarvik {
 namespace {
@@ -249,6 +257,37 @@ TEST_F(DrawFixture, DriveFiguresAreReadAtMostEveryThreeSecondsPerRoot) {
     UpdateDriveInfo(app, 0);
     EXPECT_EQ(counting->asked, 3);
     EXPECT_EQ(GetRootOfPath("\\\\srv\\share\\a\\b"), "\\\\srv\\share\\");
+}
+
+// The figures are those of the file system that holds the side's folder: a drive mapped to
+// "/" holds "/proc" on a file system of its own, and a folder typed without its drive (as
+// "/tmp" is typed into the path box) lies on the current folder's drive.
+TEST_F(DrawFixture, DriveFiguresAreThoseOfTheFileSystemThatHoldsTheFolder) {
+    const test::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    platform::SetDriveMap("R=/");
+    ASSERT_TRUE(platform::SetCurrentDirectory("R:\\"));
+    const auto total = [](const std::string& host) {
+        struct statvfs v {};
+        EXPECT_EQ(::statvfs(host.c_str(), &v), 0) << host;
+        return static_cast<double>(v.f_blocks) * static_cast<double>(v.f_frsize);
+    };
+    ASSERT_NE(total("/"), total("/proc"));  // else the case below would show nothing
+    std::string typed = dir.str();
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    const struct {
+        std::string Path, Host;
+    } cases[] = {{"R:\\", "/"}, {"R:\\proc", "/proc"}, {typed, dir.str()}, {"R:\\", "/"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        Fill(0, {{"x"}}, c.Path);
+        UpdateDriveInfo(app, 0);
+        EXPECT_EQ(app.Sides[0].DriveTotalBytes, total(c.Host));
+        EXPECT_EQ(app.Sides[0].DriveType, static_cast<int16_t>(platform::GetDriveType("R:\\")));
+        EXPECT_NE(BuildStatusText(app, 0).find(" - Drive R: "), std::string::npos) << BuildStatusText(app, 0);
+    }
+    platform::SetDriveMap("");
+    std::filesystem::current_path(before);
 }
 
 TEST_F(DrawFixture, ProportionalRowsAlignTheSizesAndFitTheRow) {

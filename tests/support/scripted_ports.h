@@ -687,7 +687,7 @@ public:
     bool RunBatchFile(std::string_view, std::string_view, int16_t) override { return true; }
     bool RunBatchFileAndWait(std::string_view, std::string_view, int16_t) override { return true; }
     bool RunBatchFileWaiting(std::string_view, std::string_view, int16_t, bool) override { return true; }
-    BatchEnd RunBatchFileFollowed(std::string_view, std::string_view, int16_t) override {
+    BatchEnd RunBatchFileFollowed(std::string_view, std::string_view, int16_t, BatchFor) override {
         BatchEnd end;
         end.Ran = true;
         return end;

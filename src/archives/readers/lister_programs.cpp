@@ -161,7 +161,7 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
         app.ExternalCommands->WriteTempBatchFile(
             batch, {line, "attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind")});
         end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
-                                                         kStyleNormalFocus);
+                                                         kStyleNormalFocus, BatchFor::OwnWork);
         if (app.Windows != nullptr) app.Windows->DoEvents();
     }
     int32_t count = 0;

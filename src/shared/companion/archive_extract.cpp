@@ -115,7 +115,7 @@ private:
 
 struct LaterLink {
     std::string Destination;
-    std::string Target;  // a symbolic link's target, or the member a hard link copies
+    std::string Target;  // a symbolic link's target, or the member a hard link is a name of
     bool Hard = false;
     std::optional<int64_t> Modified;
 };
@@ -152,7 +152,7 @@ std::optional<int64_t> ModifiedOf(struct archive_entry* entry) {
 // One member's header as the extraction reads it; the texts stay valid until the next one.
 struct Header {
     const char* Path = nullptr;      // UTF-8 where the reader knows the name's code
-    const char* HardLink = nullptr;  // the member a hard link copies
+    const char* HardLink = nullptr;  // the member a hard link is a second name of
     const char* SymLink = nullptr;
     unsigned Type = 0;  // AE_IFREG, AE_IFDIR, AE_IFLNK ...
     uint32_t Perm = 0;
@@ -235,8 +235,7 @@ public:
                 ++result_.Skipped;
                 continue;
             }
-            const bool made = link.Hard ? target_.CopyWithin(link.Target, link.Destination)
-                                        : target_.MakeLink(link.Destination, link.Target);
+            const bool made = link.Hard ? HardLink(link) : target_.MakeLink(link.Destination, link.Target);
             if (!made) {
                 Fail(kExtractWriteFailed, link.Destination);
                 continue;
@@ -296,8 +295,8 @@ private:
         }
         if (const char* hard = header.HardLink; hard != nullptr) {
             if (WroteEarlier(*destination) && !ReplaceEarlier(*destination)) return;
-            // The copy is made once every member is out, from what this run wrote; a member
-            // whose data lies with one not chosen has nothing to be copied from.
+            // The link is made once every member is out, to what this run wrote; a member
+            // whose data lies with one not chosen has nothing to be a name of.
             if (const auto from = chosen_.Destination(ListedPath(hard)))
                 Later({*destination, *from, true, std::nullopt});
             else
@@ -325,6 +324,15 @@ private:
             // Devices and pipes are not made: named, as members that did not come out.
             default: Fail(kExtractWriteFailed, *destination); return;
         }
+    }
+
+    // A hard link is a second name of the file this run wrote for the member it names, as
+    // `tar -x` makes it; a copy where the file system makes none, or where what lies there is
+    // not this run's (a file the user kept when asked): a name of it could reach a file
+    // outside the folder.
+    bool HardLink(const LaterLink& link) {
+        if (WroteEarlier(link.Target) && target_.LinkWithin(link.Target, link.Destination)) return true;
+        return target_.CopyWithin(link.Target, link.Destination);
     }
 
     void Later(LaterLink link) {

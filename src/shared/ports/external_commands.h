@@ -15,6 +15,11 @@ namespace zarvik {
 inline constexpr int16_t kStyleNormalFocus = 1;
 inline constexpr int16_t kStyleMinimizedNoFocus = 7;
 
+// Whose a batch is: the user's (a button, a command, the archive window), or one the program
+// writes for its own work (an archiver program that lists or extracts), of which the user
+// ran none and is told nothing about how it runs.
+enum class BatchFor : uint8_t { User, OwnWork };
+
 class ExternalCommandsPort : public Port {
 public:
     explicit ExternalCommandsPort(App& app) : Port("External commands"), app_(app) {}
@@ -37,7 +42,8 @@ public:
     // Runs a batch and waits for its end. What the batch did is told to nobody: the caller
     // names what it left undone, with its exit status and last lines where it ran without a
     // window. (The other runs tell the user themselves of a batch that failed without one.)
-    virtual BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style) = 0;
+    virtual BatchEnd RunBatchFileFollowed(std::string_view batchPath, std::string_view name, int16_t style,
+                                          BatchFor forWhom) = 0;
     // Starts a program and waits until it ends; the command is trimmed in place.
     virtual void RunAndWait(std::string& command, int16_t style) = 0;
     // Starts a program without waiting: -1 when it could not be started, else 0.
