@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
-#include "platform/host_names.h"
 #include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
