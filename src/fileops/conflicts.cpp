@@ -105,11 +105,18 @@ int16_t DirectoryOntoFile(App& app, FileOperation& context, std::string& target,
 }  // namespace
 
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
-                       bool skipSelf, FormCopy* window) {
+                       bool skipSelf, FormCopy* window, TargetLookup lookup) {
+    const bool asWritten = lookup == TargetLookup::AsWritten;
+    const auto look = [asWritten](std::string_view path) {
+        return asWritten ? platform::GetFileInfoAsWritten(path) : platform::GetFileInfo(path);
+    };
+    // As written, two spellings are two places: a target is the source itself only by its
+    // very path, or as the host finds one file under both.
+    const auto samePath = [asWritten](std::string_view a, std::string_view b) { return asWritten ? a == b : SamePath(a, b); };
     for (;;) {
-        const auto found = platform::GetFileInfo(target);
+        const auto found = look(target);
         if (!found) return 0;
-        if (!SamePath(target, source) && (found->Attributes & platform::kAttrDirectory) == 0) {
+        if (!samePath(target, source) && (found->Attributes & platform::kAttrDirectory) == 0) {
             if (IsRealDirectory(source)) {
                 return DirectoryOntoFile(app, context, target, window);
             }
@@ -129,7 +136,7 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
             const RequestReply reply = AskRequester(app, kRequestOverwrite, target);
             answer = reply.Result;
             if (answer == kRequestOk || answer == kRequestAll) {
-                changed = !SamePath(reply.Text, target);
+                changed = !samePath(reply.Text, target);
                 target = reply.Text;
             }
         }
@@ -141,9 +148,9 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
         if (changed) continue;
         if (answer != kRequestOk) return -1;
 
-        const auto existing = platform::GetFileInfo(target);
+        const auto existing = look(target);
         if (!existing) return 0;
-        const bool same = SamePath(target, source);
+        const bool same = samePath(target, source);
         if ((existing->Attributes & platform::kAttrDirectory) != 0 && (!same || skipSelf)) {
             MessageBox(app, app.Language.Text(500), ui::mb::OKOnly);
             return -1;

@@ -41,10 +41,14 @@ void ForgetCommandAnswers(App& app, bool keepDeleteConfirmation);
 // The next existing target is asked about again, also after "overwrite all" was answered.
 void ForgetOverwriteAll(App& app);
 
+// How an existing target is found. A path the user typed finds a name that is not there as
+// written without case; the target of a copy, move or extraction is only the entry of its own
+// name, and one that differs from it only in case is another file, which stays beside it.
+enum class TargetLookup { AsTyped, AsWritten };
 // Settles an existing target before something is written under its name: 0 go on (target may
 // have been renamed by the user), -1 skip this item.
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
-                       bool skipSelf, FormCopy* window = nullptr);
+                       bool skipSelf, FormCopy* window = nullptr, TargetLookup lookup = TargetLookup::AsTyped);
 // What a deletion needs to know of a file.
 struct KillFacts {
     bool Link = false;

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
-#include "platform/host_names.h"
 #include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
@@ -61,7 +59,7 @@ public:
         w_.ResetProgress();
         if (companion_) SetCacheRoot();
         if (!image_) LeaveOutCopiesIntoThemselves(app_, ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast));
-        FindCaseTwins();
+        FindSameTargets();
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             targetWasThere_ = true;
@@ -179,17 +177,17 @@ private:
         if (const auto same = sameTarget_.find(i); same != sameTarget_.end() && e.Size != kDirectorySize &&
                                                    Item(same->second).Source == e.Source && Item(same->second).State == 0)
             return;
-        asWritten_ = caseTwins_.contains(i);
         // Looked up once: finding that a name is missing reads its whole directory. In a
         // directory this copy made nothing stands but what the copy put there (which the
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        const bool asNew = e.Size != kDirectorySize && !image_ && !asWritten_ && InMadeDirectory(e.Target);
+        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
         if (e.Size != kDirectorySize && !asNew) target = TargetInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
-        // source, and a move would then delete the only copy.
+        // source, and a move would then delete the only copy. Two spellings of a path are one
+        // file only where the host finds one under both.
         if (e.Size != kDirectorySize && !image_ &&
-            (EqualsNoCase(e.Target, e.Source) || (target && platform::SameFile(e.Target, e.Source)))) {
+            (e.Target == e.Source || (target && platform::SameFile(e.Target, e.Source)))) {
             if (MessageBox(app_, Text(33), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
                 op_.CancelAll = kTrue;
             }
@@ -253,12 +251,10 @@ private:
         targetWasThere_ = false;
         const bool withParents = WithParents();
         platform::DirectoryStamp stamp;
-        // One of two names that differ only in case is made as written, its parents as ever:
-        // the other one's folder, which the path would find, is not this one.
-        const bool made = withParents && !asWritten_
-                              ? requesters::MakeSureDirectoryPathExists(path + "\\")
-                              : (!withParents || requesters::MakeSureDirectoryPathExists(path)) &&
-                                    platform::CreateDirectory(path, stamp, asWritten_);
+        // Made as written, its parents as ever: a folder whose name differs from it only in
+        // case, which the path would find, is not this one.
+        const bool made = (!withParents || requesters::MakeSureDirectoryPathExists(path)) &&
+                          platform::CreateDirectory(path, stamp, true);
         if (made) {
             // Made with its parents, it may have been there already.
             Made(i, withParents ? std::nullopt : std::optional(stamp));
@@ -294,27 +290,19 @@ private:
         if (stamp) made_.emplace(path, *stamp);
     }
 
-    // Sources whose names differ only in case (Dir and DIR, a.txt and A.TXT, or the members
-    // of an archive so named) are two entries, as on the host: each goes to its own target
-    // under its own name, which is looked up and made exactly as written, so that neither
-    // reaches or replaces the other's copy. Found before the walk: the first of two would
-    // otherwise find a target of the other spelling that was there before. A target given
-    // again as written is noted with the entry that had it first.
-    void FindCaseTwins() {
-        std::unordered_set<int32_t, TargetNoCase, TargetNoCase> seen{0, TargetNoCase{&op_}, TargetNoCase{&op_}};
+    // A target is looked up and made exactly as written: a name that differs from it only in
+    // case (Dir beside DIR, a.txt beside A.TXT, there before or copied by this walk) is another
+    // file, which stays, as cp leaves it. A target given again as written is noted with the
+    // entry that had it first.
+    void FindSameTargets() {
+        std::unordered_map<std::string_view, int32_t> seen;
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
-            const auto [other, fresh] = seen.insert(i);
-            if (fresh) continue;
-            if (Item(*other).Target == Item(i).Target) {
-                sameTarget_.emplace(i, *other);
-                continue;
-            }
-            caseTwins_.insert(*other);
-            caseTwins_.insert(i);
+            const auto [other, fresh] = seen.try_emplace(Item(i).Target, i);
+            if (!fresh) sameTarget_.emplace(i, other->second);
         }
     }
-    std::optional<platform::FindData> TargetInfo(const std::string& target) const {
-        return asWritten_ ? platform::GetFileInfoAsWritten(target) : platform::GetFileInfo(target);
+    static std::optional<platform::FindData> TargetInfo(const std::string& target) {
+        return platform::GetFileInfoAsWritten(target);
     }
 
     // The directory and everything below it stay where they are. The members of an image are
@@ -654,18 +642,16 @@ private:
             errno = 0;
             FileToOpen place = InTargetDirectory(i, e.Target);
             place.PermissionsOf = source_.get();
-            destination = w_.OpenFile(place, platform::File::Mode::CreateNew);
+            destination = w_.OpenFile(place, platform::File::Mode::CreateAsWritten);
             if (destination == nullptr && errno == EEXIST) {
                 targetWasThere_ = true;
-                if (const auto existing = platform::GetFileInfo(e.Target)) SettleExisting(i, source, *existing);
+                if (const auto existing = TargetInfo(e.Target)) SettleExisting(i, source, *existing);
                 if (Skipping()) return;
             }
         }
-        // A target settled by deleting it is made anew under its own name: a name that differs
-        // from it only in case (which the path would find now) is another file, not asked for.
-        const auto mode = appendFrom_                     ? platform::File::Mode::ReadWrite
-                          : targetWasThere_ || asWritten_ ? platform::File::Mode::CreateAsWritten
-                                                          : platform::File::Mode::CreateAlways;
+        // A target is made under its own name: a name that differs from it only in case (which
+        // the path would find) is another file, never written through.
+        const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAsWritten;
         if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
@@ -806,17 +792,6 @@ private:
     };
     std::unordered_map<std::string, platform::DirectoryStamp, PathHash, std::equal_to<>> made_;
     bool fresh_ = false;                                                  // the file's target lies in one of them
-    // The entries by their targets without case, as the host's lookup of a name folds it (a
-    // Cyrillic name finds its other case there too); a target is hashed and compared where it
-    // stands in the list, not copied upper-cased for each file.
-    struct TargetNoCase {
-        const FileOperation* op;
-        const std::string& Of(int32_t i) const { return op->RunningCopyList[static_cast<size_t>(i)].Target; }
-        size_t operator()(int32_t i) const { return platform::HashNameNoCase(Of(i)); }
-        bool operator()(int32_t a, int32_t b) const { return platform::NamesEqualNoCase(Of(a), Of(b)); }
-    };
-    std::unordered_set<int32_t> caseTwins_;  // the entries whose targets have another spelling in the list
-    bool asWritten_ = false;                 // the entry is one of them
     std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
     // The directories of the last source and of the last target made as new, held open for
     // the next files there.

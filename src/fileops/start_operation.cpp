@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "fileops/progress_window.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
-#include "platform/host_names.h"
 #include "platform/move_set.h"
 #include "shared/into_itself.h"
 #include "shared/network.h"
@@ -123,22 +121,6 @@ void ReportModelessEnd(App& app, const FileOperation& op) {
     app.CopyRunning = kFalse;
 }
 
-// The selected rows whose names another selected row has but for their case (Dir beside DIR):
-// each is moved under its own name beside the other, never onto it.
-std::vector<bool> SelectedCaseTwins(App& app) {
-    std::vector<bool> twins(static_cast<size_t>(std::max(LastRow(app) + 1, 0)));
-    std::unordered_map<std::string, std::pair<std::string, int32_t>> first;  // the name folded: as written, its row
-    for (int32_t i = 0; i <= LastRow(app); ++i) {
-        if (!IsSet(Row(app, i).Selected)) continue;
-        const std::string name = EntryName(app, i);
-        const auto [taken, fresh] = first.try_emplace(platform::UpperName(name), name, i);
-        if (fresh || taken->second.first == name) continue;
-        twins[static_cast<size_t>(i)] = true;
-        twins[static_cast<size_t>(taken->second.second)] = true;
-    }
-    return twins;
-}
-
 // Renames every selected row into the other directory (`askNames`: asking for each name).
 // Each row ends moved or listed with why it stayed (refused, failed, or left by a Cancel),
 // counted as the copy and delete of a move across drives count theirs.
@@ -166,9 +148,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
     std::vector<std::pair<int32_t, platform::MoveSet::Kind>> rows;
     for (int32_t i = 0; i <= LastRow(app); ++i)
         if (IsSet(Row(app, i).Selected)) rows.emplace_back(i, ChosenKind(app, i));
-    const std::vector<bool> twins = SelectedCaseTwins(app);
     for (const auto& [i, kind] : rows) {
-        const bool asWritten = twins[static_cast<size_t>(i)];
         const std::string name = EntryName(app, i);
         const bool directory = kind == platform::MoveSet::Kind::Directory;
         CopyListEntry& entry = outcome.Entries.emplace_back(CopyListEntry{.Source = JoinPath(activePath, name),
@@ -193,16 +173,18 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         // mounted elsewhere, the rename would fail and the move copy the tree into itself.
         if (directory && RefuseIntoItself(app, entry.Source, entry.Target)) continue;
         // An existing destination is asked about (a directory is never replaced); a row
-        // the user keeps stays where it is.
-        // A twin's destination is its own name: the other spelling there is no target of it.
-        if (!asWritten || platform::GetFileInfoAsWritten(entry.Target)) {
+        // the user keeps stays where it is. The destination is the row's own name: one that
+        // differs from it only in case is another entry, and the row goes beside it, as mv
+        // puts it.
+        if (platform::GetFileInfoAsWritten(entry.Target)) {
             FileOperation context = CommandContext(app);
-            const int16_t settled = CheckOverwrite(app, context, entry.Target, entry.Source, true);
+            const int16_t settled =
+                CheckOverwrite(app, context, entry.Target, entry.Source, true, nullptr, TargetLookup::AsWritten);
             KeepAnswers(app, context);
             cancelled = IsSet(context.CancelAll);
             if (settled != 0) continue;
         }
-        if (moves.Move(entry.Source, entry.Target, kind, asWritten)) {
+        if (moves.Move(entry.Source, entry.Target, kind, true)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;

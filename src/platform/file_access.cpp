@@ -1166,20 +1166,23 @@ void File::Close() {
 bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mode, const File* permissionsOf) {
     Close();
     const auto leaf = directory.HostLeaf(name);
+    // Made new under this very name: CreateAsWritten takes no heed of names that differ from
+    // it only in case, CreateNew takes them for this one.
+    const bool creating = mode == Mode::CreateNew || mode == Mode::CreateAsWritten;
     // In a directory that holds only the program's own names, none of which equals this one
     // without case, the name is free as it is.
-    const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
+    const bool own = leaf && creating && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
     if (!leaf && !directory.base_.empty()) {
         errno = ENOENT;
         return false;
     }
-    if (!leaf || (mode != Mode::Read && mode != Mode::CreateNew) ||
+    if (!leaf || (mode != Mode::Read && !creating) ||
         (mode == Mode::CreateNew && !own && !directory.NameIsFree(name))) {
         return Open(directory.PathOf(name), mode);
     }
-    if (mode == Mode::CreateNew) {
+    if (creating) {
         const bool permissionsKnown = permissionsOf != nullptr && permissionsOf->known_ && permissionsOf->known_->Stat;
         const mode_t permissions = permissionsKnown ? (permissionsOf->known_->Mode & 0777) | S_IWUSR : 0666;
         const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, permissions);

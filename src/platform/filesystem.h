@@ -442,8 +442,9 @@ public:
 
     // Modes other than Read refuse a read-only file.
     bool Open(std::string_view windowsPath, Mode mode, Links links = Links::Follow);
-    // Open for the file `name` in an open directory. Read (never through a link at the name)
-    // and CreateNew (only where no name equals it without case) go by the name alone; the
+    // Open for the file `name` in an open directory. Read (never through a link at the name),
+    // CreateNew (only where no name equals it without case) and CreateAsWritten (beside a name
+    // that differs from it only in case) go by the name alone; the
     // rest, and whatever the name alone cannot settle, go by the whole path as Open does;
     // in a directory opened below a base, Read goes by the name alone whatever it finds.
     // A file made new by name is open to no more users than `permissionsOf` from the start,

@@ -286,6 +286,63 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
     }
 }
 
+// A destination that holds a.txt and Dir takes A.TXT and DIR out of an archive beside them,
+// as tar and bsdtar write them: extracted straight into it or copied through the temporary
+// folder, by the program's own TAR reader, the archive library (ZIP, packed TAR), the 7z
+// program, out of a disc image and out of a disk. Nothing is asked, replaced or merged.
+TEST_F(CopyOutTest, MembersComeOutBesideNamesThatDifferFromThemOnlyInCase) {
+    const std::map<std::string, std::string> members = {{"A.TXT", "UPPER"}, {"DIR/x", "upper x"}};
+    for (const auto& [name, data] : members) dir.write("data/twins/" + name, data);
+    dir.write("data/twins.d64", test::OneProgramDisk("A.TXT", "UPPER"));
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const struct {
+        const char* Program;  // nullptr: made here
+        const char* Command;
+        const char* Archive;
+        bool Image = false;  // copied out of the image itself, never extracted first
+    } archives[] = {{"zip", "zip -qr ../twins.zip A.TXT DIR", "twins.zip"},
+                    {"tar", "tar cf ../twins.tar A.TXT DIR", "twins.tar"},
+                    {"tar", "tar czf ../twins.tar.gz A.TXT DIR", "twins.tar.gz"},
+                    {"7z", "7z a -bd ../twins.7z A.TXT DIR", "twins.7z"},
+                    {"genisoimage", "genisoimage -quiet -J -o ../twins.iso .", "twins.iso", true},
+                    {nullptr, "", "twins.d64"}};
+    for (const auto& a : archives) {
+        if (a.Program != nullptr && (!platform::FindProgram(a.Program) ||
+                                     !test::Shell("cd '" + dir.str() + "/data/twins' && " + a.Command + " >/dev/null 2>&1"))) {
+            std::cout << a.Program << " is not installed: " << a.Archive << " not tried\n";
+            continue;
+        }
+        const bool disk = a.Program == nullptr;
+        for (const int16_t direct : {0, 1}) {
+            if (a.Image && direct != 0) continue;
+            SCOPED_TRACE(testing::Message() << a.Archive << (direct != 0 ? ", straight into the destination" : ""));
+            app.Opt.DirectExtract = direct;
+            fs::remove_all(dir.path() / "dst");
+            dir.write("dst/a.txt", "lower");
+            dir.write("dst/Dir/y", "mixed y");
+            said.clear();
+            questions.clear();
+            view.OutputList.clear();
+            CopyOut(a.Archive, "", disk ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{"A.TXT", "DIR"});
+            std::map<std::string, std::string> written;
+            for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
+                if (node.Kind == 'f') written[name] = node.Data;
+            std::map<std::string, std::string> expected = {{"a.txt", "lower"}, {"Dir/y", "mixed y"}, {"A.TXT", "UPPER"}};
+            if (!disk) expected["DIR/x"] = "upper x";
+            EXPECT_EQ(written, expected);
+            EXPECT_TRUE(said.empty()) << said.front();
+            EXPECT_TRUE(questions.empty()) << questions.front();
+            EXPECT_LE(view.OutputList.size(), 1u) << view.OutputList.back();
+        }
+    }
+}
+
 // A member copied out through the temporary folder that cannot be written (a folder of its name
 // stands in the destination) is named in the operation's results by its place in the archive,
 // never by the temporary folder's path it was copied from.

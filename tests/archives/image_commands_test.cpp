@@ -293,8 +293,9 @@ TEST_F(ImageCommandTest, MembersLeftOutForALinkAreCountedInTheReport) {
     EXPECT_NE(Messages().back().find("(4 items !)"), std::string::npos) << Messages().back();
 }
 
-// Names are found whatever their case: links named as the members in another case are in
-// their way just the same, whether the question about them is answered yes or no.
+// Links named as the members but for their case are other entries: the members come out
+// beside them under their own names, nothing is asked whatever the answer would be, and
+// nothing is written through a link.
 TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
     for (const int answer : {ui::mb::No, ui::mb::Yes}) {
         SCOPED_TRACE(answer);
@@ -305,17 +306,19 @@ TEST_F(ImageCommandTest, ALinkNamedInAnotherCaseIsNotWrittenThrough) {
         std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "out" / "docs");
         std::filesystem::create_symlink(dir.path() / "elsewhere" / "victim", dir.path() / "out" / "a.txt");
         ws.AnswerMessageBoxes(answer);
+        const size_t boxes = ws.MessageBoxes().size();
         Show(1, "T:\\out");
         ShowImage(0, "disc.iso");
         Select({"A.TXT", "DOCS"});
         ExecuteCommand(app, kCopy, 0);
+        EXPECT_EQ(ws.MessageBoxes().size(), boxes);
         EXPECT_EQ(Host("elsewhere/victim"), "keep");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "elsewhere"),
                                 std::filesystem::directory_iterator()), 1);
-        // "Yes" puts the member in the link's place; "No" keeps the link and leaves it out.
-        EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "out" / "docs")),
-                  answer == ui::mb::No);
-        EXPECT_EQ(Host("out/DOCS/B.BIN"), answer == ui::mb::Yes ? Host("src/DOCS/B.BIN") : "");
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "out" / "docs")));
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "out" / "a.txt")));
+        EXPECT_EQ(Host("out/DOCS/B.BIN"), Host("src/DOCS/B.BIN"));
+        EXPECT_EQ(Host("out/A.TXT"), Host("src/A.TXT"));
     }
 }
 

@@ -316,42 +316,52 @@ TEST_F(CopyTest, FilesMadeInANewDirectoryKeepTheirSourcesAttributes) {
                                  std::filesystem::perm_options::add);
 }
 
-// A name that appears in a directory the copy made, equal to a later file's name without
-// case, is that file's target: the user is asked, and no second file is made beside it.
-TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAbout) {
-    tree.write("src/t/a", Pattern(5000));
-    tree.write("src/t/b", "the source");
-    Faults makesTwin;
-    makesTwin.OnRead = [&](int64_t) {
-        if (!Exists("dst/t/B")) tree.write("dst/t/B", "someone else's");
-    };
-    window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
-    requester.Answers = {{kRequestNo, ""}};
-    auto op = RunJobs("Copy", {{"t", "t", -1, kTrue}, {"t\\a", "t\\a", 0, kFalse}, {"t\\b", "t\\b", 0, kFalse}});
-    EXPECT_EQ(requester.Types, std::vector<int16_t>{3});
-    EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
-    EXPECT_EQ(Read("dst/t/B"), "someone else's");
-    EXPECT_FALSE(Exists("dst/t/b"));
-    EXPECT_NE(op->RunningCopyList[2].State, 0);
+// A name that appears in a directory the copy made under a later file's name is that file's
+// target: the user is asked, and no second file is made beside it. One that differs from it
+// only in case is another file: the copy is written beside it, and nothing is asked.
+TEST_F(CopyTest, ANameMadeMeanwhileInANewDirectoryIsAskedAboutOnlyAsWritten) {
+    for (const std::string made : {"b", "B"}) {
+        SCOPED_TRACE(made);
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.mkdir("dst");
+        tree.write("src/t/a", Pattern(5000));
+        tree.write("src/t/b", "the source");
+        Faults makesTwin;
+        makesTwin.OnRead = [&](int64_t) {
+            if (!Exists("dst/t/" + made)) tree.write("dst/t/" + made, "someone else's");
+        };
+        window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
+        requester.Answers = {{kRequestNo, ""}};
+        requester.Types.clear();
+        auto op = RunJobs("Copy", {{"t", "t", -1, kTrue}, {"t\\a", "t\\a", 0, kFalse}, {"t\\b", "t\\b", 0, kFalse}});
+        const bool same = made == "b";
+        EXPECT_EQ(requester.Types, same ? std::vector<int16_t>{3} : std::vector<int16_t>{});
+        EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
+        EXPECT_EQ(Read("dst/t/" + made), "someone else's");
+        EXPECT_EQ(Read("dst/t/b"), same ? "someone else's" : "the source");
+        EXPECT_EQ(op->RunningCopyList[2].State != 0, same);
+    }
 }
 
-// A folder that appears in a directory the copy made, under a later folder's name in
-// another case, is that folder's target, as a file in its place is: the contents go into the
-// folder, and the file is asked about as any file in a folder's way. Nothing is made beside it.
-TEST_F(CopyTest, AFolderMadeMeanwhileInANewDirectoryIsItsTarget) {
-    for (const bool folder : {true, false}) {
-        SCOPED_TRACE(folder);
+// A folder that appears in a directory the copy made, under a later folder's name, is that
+// folder's target, as a file in its place is: the contents go into the folder, and the file is
+// asked about as any file in a folder's way. One whose name differs only in case is another
+// entry: the folder is made beside it, and nothing is asked.
+TEST_F(CopyTest, AFolderMadeMeanwhileInANewDirectoryIsItsTargetOnlyAsWritten) {
+    const std::pair<bool, std::string> cases[] = {{true, "sub"}, {true, "SUB"}, {false, "sub"}, {false, "SUB"}};
+    for (const auto& [folder, made] : cases) {
+        SCOPED_TRACE(testing::Message() << folder << " " << made);
         std::filesystem::remove_all(tree.path() / "dst");
         tree.mkdir("dst");
         tree.write("src/t/a", Pattern(5000));
         tree.write("src/t/sub/c", "below");
         Faults makesTwin;
         makesTwin.OnRead = [&](int64_t) {
-            if (Exists("dst/t/SUB")) return;
+            if (Exists("dst/t/" + made)) return;
             if (folder) {
-                tree.mkdir("dst/t/SUB");
+                tree.mkdir("dst/t/" + made);
             } else {
-                tree.write("dst/t/SUB", "someone else's");
+                tree.write("dst/t/" + made, "someone else's");
             }
         };
         window.Form().OpenFile = FaultyOpener([&](std::string_view path) { return path == "S:\\t\\a" ? makesTwin : Faults{}; });
@@ -365,14 +375,18 @@ TEST_F(CopyTest, AFolderMadeMeanwhileInANewDirectoryIsItsTarget) {
                                    {"t\\sub", "t\\sub", -1, kFalse},
                                    {"t\\sub\\c", "t\\sub\\c", 0, kFalse}});
         EXPECT_EQ(Read("dst/t/a"), Pattern(5000));
-        EXPECT_EQ(std::filesystem::exists(tree.path() / "dst/t/sub"), false);
-        if (folder) {
+        if (made == "SUB") {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(Read("dst/t/SUB/c"), "below");
+            EXPECT_EQ(Read("dst/t/sub/c"), "below");
+            EXPECT_FALSE(Exists("dst/t/SUB/c"));
+            EXPECT_EQ(States(*op), std::vector<int16_t>(4, 0));
+        } else if (folder) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Read("dst/t/sub/c"), "below");
             EXPECT_EQ(States(*op), std::vector<int16_t>(4, 0));
         } else {
             EXPECT_EQ(boxes, std::vector<std::string>{app.Language.Text(34)});
-            EXPECT_EQ(Read("dst/t/SUB"), "someone else's");
+            EXPECT_EQ(Read("dst/t/sub"), "someone else's");
             EXPECT_EQ(States(*op), (std::vector<int16_t>{0, 0, 1, 1}));
         }
     }
@@ -432,22 +446,26 @@ TEST_F(CopyTest, AFileGivenTwiceIsAskedAboutOnlyWhereItWasThereBefore) {
     }
 }
 
-// The same file under another spelling or through another drive letter is never copied
-// onto itself; Yes to the question cancels the rest.
+// The same file under another spelling of its folder or through another drive letter is never
+// copied onto itself; Yes to the question cancels the rest. A name that differs from the
+// source's only in case is another file: the move writes it and takes the source away, as mv.
 TEST_F(CopyTest, AFileIsNeverCopiedOntoItself) {
     platform::SetDriveMap("C=/;S=" + tree.str() + "/src;D=" + tree.str() + "/src");
-    tree.write("src/a", "keep");
+    tree.write("src/sub/a", "keep");
     tree.write("src/b", "keep too");
+    tree.write("src/m", "moved");
     ws.AnswerMessageBoxes(ui::mb::No);
-    auto op = RunJobs("Move", {{"a", "A", 0, kTrue}, File("b")});
+    auto op = RunJobs("Move", {{"sub\\a", "SUB\\a", 0, kTrue}, File("b"), {"m", "M", 0, kTrue}});
     EXPECT_EQ(ws.MessageBoxes().size(), 2u);
-    EXPECT_EQ(Read("src/a"), "keep");
+    EXPECT_EQ(Read("src/sub/a"), "keep");
     EXPECT_EQ(Read("src/b"), "keep too");
-    EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1}));
+    EXPECT_EQ(Read("src/M"), "moved");
+    EXPECT_FALSE(Exists("src/m"));
+    EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1, 0}));
 
     ws.AnswerMessageBoxes(ui::mb::Yes);
     tree.write("src/c", "c");
-    op = RunJobs("Copy", {File("a"), {"c", "c2", 0, kTrue}});
+    op = RunJobs("Copy", {File("b"), {"c", "c2", 0, kTrue}});
     EXPECT_EQ(States(*op), (std::vector<int16_t>{1, 1}));
     EXPECT_FALSE(Exists("src/c2"));
 }
@@ -486,7 +504,7 @@ TEST_F(CopyTest, ACancelledCopySaysSoAndCountsWhatWasDone) {
     tree.write("src/c", std::string(300, 'c'));
     ws.AnswerMessageBoxes(ui::mb::Yes);  // copying b onto itself: yes, cancel the rest
     OperationOutcome outcome =
-        RunJobsForOutcome("Copy", {{"a", "a2", 1000, kTrue}, {"b", "B", 1, kTrue}, {"c", "c2", 300, kTrue}});
+        RunJobsForOutcome("Copy", {{"a", "a2", 1000, kTrue}, File("b"), {"c", "c2", 300, kTrue}});
     ASSERT_EQ(outcome.Entries.size(), 3u);
     EXPECT_EQ(outcome.Entries[0].State, 0);
     EXPECT_EQ(outcome.Entries[1].State, 1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "support/child_processes.h"
 #include "support/scoped_env.h"
 #include "fileops_fixture.h"
+#include "operation_fixture.h"
 
 namespace zarvik::test {
 namespace {
@@ -349,6 +351,22 @@ TEST_F(ShellCommandsTest, CopyWithSystemcommandCopiesOverTheTargets) {
     InternalCopyWithSystemcommand(app);
     EXPECT_EQ(ReadHostFile(tree.path() / "dst" / "d" / "sub" / "x"), "x");
     EXPECT_EQ(ReadHostFile(tree.path() / "dst" / "f"), "new");
+    EXPECT_TRUE(ws.MessageBoxes().empty());
+}
+
+// A destination that holds a.txt and Dir takes A.TXT and DIR beside them, as cp -r does:
+// neither is written over nor merged into.
+TEST_F(ShellCommandsTest, CopyWithSystemcommandWritesBesideNamesThatDifferOnlyInCase) {
+    tree.write("src/A.TXT", "UPPER");
+    tree.write("src/DIR/x", "upper x");
+    tree.write("dst/a.txt", "lower");
+    tree.write("dst/Dir/y", "mixed y");
+    ShowBoth();
+    Select({"A.TXT", "DIR"});
+    InternalCopyWithSystemcommand(app);
+    const std::map<std::string, std::string> expected = {
+        {"A.TXT", "UPPER"}, {"DIR", "/"}, {"DIR/x", "upper x"}, {"Dir", "/"}, {"Dir/y", "mixed y"}, {"a.txt", "lower"}};
+    EXPECT_EQ(Holding(tree.path() / "dst"), expected);
     EXPECT_TRUE(ws.MessageBoxes().empty());
 }
 

@@ -138,15 +138,15 @@ std::vector<std::string> ExtractFromD64(App& app) {
     std::unordered_set<std::string> chosen;
     for (int32_t row = 0; row <= lastRow; ++row)
         if (const DirEntry& r = s.DirEntries[static_cast<size_t>(row)]; r.Selected == kTrue) chosen.insert(r.Name);
-    // A disk may hold a name twice, and names that differ only in case find one file: a
-    // program whose place an earlier one of this run took is named, never written over it.
+    // A disk may hold a name twice: a program whose place an earlier one of this run took is
+    // named, never written over it. Names that differ only in case are two files.
     std::unordered_set<std::string> made;
     for (int32_t i = 0; i <= lastEntry; ++i) {
         const ArchiveEntry& e = table[static_cast<size_t>(i)];
         if (!chosen.contains(e.Name)) continue;
         std::string target = JoinPath(s.CurrentPath, e.Name);
-        if (!open || e.UnsafeName || !place.IsOpen() || made.contains(UpperCase(e.Name)) ||
-            (platform::PathExists(target) && app.FileOps->KillFile(target) <= 0)) {
+        if (!open || e.UnsafeName || !place.IsOpen() || made.contains(e.Name) ||
+            (place.KindOf(e.Name) != platform::ExtractionTarget::Kind::Missing && app.FileOps->KillFile(target) <= 0)) {
             notWritten.push_back(e.Name);
             continue;
         }
@@ -155,7 +155,7 @@ std::vector<std::string> ExtractFromD64(App& app) {
             notWritten.push_back(e.Name);
             continue;
         }
-        made.insert(UpperCase(e.Name));
+        made.insert(e.Name);
         bool written = true;
         WalkD64Chain(image, static_cast<int64_t>(Int64ToDouble(e.PackedLow, e.PackedHigh)), kMaxExtracted,
                      [&](std::span<const unsigned char> data) {
@@ -165,7 +165,7 @@ std::vector<std::string> ExtractFromD64(App& app) {
         // A file the disk could not take whole is no copy of the program.
         if (!written) {
             place.Remove(e.Name);
-            made.erase(UpperCase(e.Name));
+            made.erase(e.Name);
             notWritten.push_back(e.Name);
         }
     }
