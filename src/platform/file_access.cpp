@@ -185,6 +185,8 @@ bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* na
     if (out < 0) return false;
     bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
+    // The file keeps its mode, as mv keeps it, whatever the umask took from the new one.
+    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && durable && ::fsync(out) != 0) ok = false;
