@@ -44,7 +44,10 @@ TreeNode NodeOf(const fs::path& path, const struct stat& st, time_t madeFrom) {
         n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
     } else {
         n.Kind = 'f';
+        // A file its owner may not read is read as root would read it, its mode given back.
+        const bool closed = (st.st_mode & S_IRUSR) == 0 && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0;
         n.Data = st.st_size <= kLargestHeld ? ReadHostFile(path) : Digest(path, st.st_size);
+        if (closed) ::chmod(path.c_str(), st.st_mode & 07777);
     }
     return n;
 }
