@@ -114,28 +114,31 @@ public:
         // before the move: taking the contents out changes the folder's own time.
         if (made_.size() <= folder.Depth) made_.resize(folder.Depth + 1);
         made_[folder.Depth].reset();
-        struct stat own {};
-        const bool seen = ::fstat(folder.Fd, &own) == 0;
-        if (const auto opened = openedModes_.find(std::string(folder.Path)); opened != openedModes_.end()) {
-            own.st_mode = (own.st_mode & ~07777) | opened->second;
-            openedModes_.erase(opened);
-        }
-        if (const auto it = pending_.find(std::string(folder.Path)); it != pending_.end()) {
+        const std::string path(folder.Path);
+        const auto opened = openedModes_.find(path);
+        if (const auto it = pending_.find(path); it != pending_.end()) {
             pending_.erase(it);
-            if (seen) made_[folder.Depth] = own;
+            struct stat own {};
+            if (::fstat(folder.Fd, &own) == 0) {
+                if (opened != openedModes_.end()) own.st_mode = (own.st_mode & ~07777) | opened->second;
+                made_[folder.Depth] = own;
+            }
         }
-        // The archiver may have left a folder its owner may not write: its entries move out.
-        if (seen && (own.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU);
+        if (opened != openedModes_.end()) openedModes_.erase(opened);
         std::erase_if(entries, [&](WalkEntry& e) { return !Move(folder, toFd, e); });
         return WalkStep::Below;
     }
 
-    // A staged folder closed to its owner is opened to be emptied; the folder made for it
-    // gets the mode it had.
-    bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
-        const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str());
-        if (had) openedModes_[std::string(parent.Path) + "\\" + entry.Name] = *had;
-        return had.has_value();
+    // A staged folder the archiver left closed to its owner (he may not read, search or write
+    // it) is opened to him before it is read, so that all it holds is seen and moved out; the
+    // folder made for it gets the mode it had.
+    bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
+        struct stat st {};
+        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & S_IRWXU) != S_IRWXU)
+            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
+                openedModes_[std::string(parent.Path) + "\\" + entry.Name] = *had;
+        return true;
     }
 
     void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
