@@ -320,6 +320,15 @@ std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_
     return made;
 }
 
+bool GiveFolderTheUmasksMode(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
+    struct stat st;
+    if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
+    const auto mode = static_cast<mode_t>((0777 & ~CurrentUmask()) | (st.st_mode & S_ISGID));
+    return (st.st_mode & 07777) == mode || ::chmod(LongPath(*host).c_str(), mode) == 0;
+}
+
 bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
     if (!host || !MakeFolderToFill(AT_FDCWD, LongPath(*host).c_str())) return false;

@@ -188,6 +188,9 @@ uint32_t CurrentUmask();
 // errno where it could not be made. `umask`: the process's, where the caller read it already.
 std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_t mode = 0777,
                                          std::optional<uint32_t> umask = std::nullopt);
+// Gives a folder made to be filled that takes no mode from a source (a folder of a disc
+// image) the mode the umask gives a new folder, once it is full.
+bool GiveFolderTheUmasksMode(std::string_view windowsPath);
 bool RemoveDirectory(std::string_view windowsPath);
 // As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);
