@@ -79,8 +79,8 @@ public:
             madeEntries_.clear();
             return;
         }
-        // The directories get their sources' permissions last: a read-only one would
-        // have kept its contents out.
+        // The directories get their sources' permissions last (an image's, which has none,
+        // what the umask leaves): a read-only one would have kept its contents out.
         // Folders of extracted members keep the times the extraction gave them from the archive.
         const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
         // Each pair is reached from the folders of the pair before (deepest first): a tree of
@@ -90,6 +90,10 @@ public:
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
             const std::string& source = Item(*made).Source;
             const std::string& target = Item(*made).Target;
+            if (image_) {
+                platform::GiveFolderTheUmasksMode(target);
+                continue;
+            }
             const std::string_view from = anchors_.Of(*made);
             const std::string_view to = targetAnchors_.Of(*made);
             if (from.empty() || to.empty() || !platform::CopyFolderFacts(sources, from, source, targets, to, target, keepTimes)) {

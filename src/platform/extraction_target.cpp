@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +56,16 @@ std::vector<std::string> PartsOf(std::string_view relative) {
 
 bool Forbidden(const std::string& part) { return part == "." || part == ".."; }
 
+// A place as the target keeps it: its parts with one "/" between them.
+std::string PlacePath(std::string_view relative) {
+    std::string place;
+    for (const std::string& part : PartsOf(relative)) {
+        if (!place.empty()) place += '/';
+        place += part;
+    }
+    return place;
+}
+
 ExtractionTarget::Kind KindAt(int dirFd, const std::string& name) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ExtractionTarget::Kind::Missing;
@@ -86,7 +98,9 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
 // the one walk, the folder's side reached through a way that keeps the folders it shares.
 class StagedMove : public TreeVisitor {
 public:
-    StagedMove(int toFd, const ExtractionTarget::Carried& carried) : carried_(carried) { ok_ = targets_.Start(toFd, kTop); }
+    StagedMove(int toFd, const ExtractionTarget::Carried& carried, uint32_t umask) : carried_(carried), umask_(umask) {
+        ok_ = targets_.Start(toFd, kTop);
+    }
     static constexpr std::string_view kTop = "staged";
     bool Ok() const { return ok_; }
 
@@ -100,13 +114,31 @@ public:
         // before the move: taking the contents out changes the folder's own time.
         if (made_.size() <= folder.Depth) made_.resize(folder.Depth + 1);
         made_[folder.Depth].reset();
-        if (const auto it = pending_.find(std::string(folder.Path)); it != pending_.end()) {
+        const std::string path(folder.Path);
+        const auto opened = openedModes_.find(path);
+        if (const auto it = pending_.find(path); it != pending_.end()) {
             pending_.erase(it);
             struct stat own {};
-            if (::fstat(folder.Fd, &own) == 0) made_[folder.Depth] = own;
+            if (::fstat(folder.Fd, &own) == 0) {
+                if (opened != openedModes_.end()) own.st_mode = (own.st_mode & ~07777) | opened->second;
+                made_[folder.Depth] = own;
+            }
         }
+        if (opened != openedModes_.end()) openedModes_.erase(opened);
         std::erase_if(entries, [&](WalkEntry& e) { return !Move(folder, toFd, e); });
         return WalkStep::Below;
+    }
+
+    // A staged folder the archiver left closed to its owner (he may not read, search or write
+    // it) is opened to him before it is read, so that all it holds is seen and moved out; the
+    // folder made for it gets the mode it had.
+    bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
+        struct stat st {};
+        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & S_IRWXU) != S_IRWXU)
+            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
+                openedModes_[std::string(parent.Path) + "\\" + entry.Name] = *had;
+        return true;
     }
 
     void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
@@ -142,7 +174,7 @@ private:
         }
         // A moved folder keeps its contents: links inside it are checked where they lie.
         if (e.IsDirectory && there == ExtractionTarget::Kind::Missing) {
-            if (::mkdirat(toFd, name, 0700) != 0) {
+            if (!MakeFolderToFill(toFd, name, 0700, umask_)) {
                 ok_ = false;
                 return false;
             }
@@ -160,14 +192,16 @@ private:
     }
 
     const ExtractionTarget::Carried& carried_;
+    const uint32_t umask_;
     FolderWay targets_;
+    std::map<std::string, uint32_t> openedModes_;  // the staged folders opened to be entered: the modes they had
     std::vector<std::optional<struct stat>> made_;  // by depth: the source's facts of a folder made for it
     std::set<std::string> pending_;                 // the staged folders whose folders were made, not entered yet
     bool ok_ = true;
 };
 
-bool MoveContents(int parentFd, const std::string& staged, int toFd, const ExtractionTarget::Carried& carried) {
-    StagedMove move(toFd, carried);
+bool MoveContents(int parentFd, const std::string& staged, int toFd, const ExtractionTarget::Carried& carried, uint32_t umask) {
+    StagedMove move(toFd, carried, umask);
     TreeWalk walk(move);
     return move.Ok() && walk.RunAt(parentFd, staged, StagedMove::kTop) && move.Ok() && !walk.Ended();
 }
@@ -194,6 +228,7 @@ ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(Curr
 }
 
 ExtractionTarget::~ExtractionTarget() {
+    GiveFolderModes();
     ForgetFolder();
     if (fd_ >= 0) ::close(fd_);
 }
@@ -240,7 +275,8 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         // Missing, a link or a file: nothing goes through it. A folder is made only where
         // nothing lies, so most parts cost the one call that opens them.
         int next = ::openat(dir, p.c_str(), kOpenFolderAt);
-        if (next < 0 && errno == ENOENT && create && (::mkdirat(dir, p.c_str(), 0777) == 0 || errno == EEXIST))
+        if (next < 0 && errno == ENOENT && create &&
+            (MakeFolder(dir, p.c_str(), folder_ + p) || errno == EEXIST))
             next = ::openat(dir, p.c_str(), kOpenFolderAt);
         // What was opened up to here stays kept: it is the folder of the path so far.
         if (next < 0) return -1;
@@ -253,6 +289,29 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         folder_ += '/';
     }
     return chain_.back();
+}
+
+bool ExtractionTarget::MakeFolder(int dir, const char* name, std::string_view relative) const {
+    const auto made = MakeFolderToFill(dir, name, 0777, umask_);
+    // One the umask left its owner no way into is made open to him: it gets what the umask
+    // gives it once nothing more is made in it.
+    if (made && (*made & S_IRWXU) != S_IRWXU) finalModes_[std::string(relative)] = static_cast<mode_t>(*made);
+    return made.has_value();
+}
+
+void ExtractionTarget::GiveFolderModes() {
+    std::vector<std::pair<std::string, mode_t>> deepestFirst(finalModes_.begin(), finalModes_.end());
+    finalModes_.clear();
+    const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
+                     [&](const auto& x, const auto& y) { return depth(x.first) > depth(y.first); });
+    for (const auto& [relative, mode] : deepestFirst) {
+        std::string leaf;
+        const int parent = OpenParent(relative, false, leaf);
+        struct stat st {};
+        if (parent >= 0 && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            ::fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+    }
 }
 
 void ExtractionTarget::ForgetFolder() const {
@@ -296,7 +355,7 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     std::string leaf;
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return false;
-    return ::mkdirat(parent, leaf.c_str(), 0777) == 0 || KindAt(parent, leaf) == Kind::Directory;
+    return MakeFolder(parent, leaf.c_str(), PlacePath(relative)) || KindAt(parent, leaf) == Kind::Directory;
 }
 
 int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool replace) {
@@ -352,9 +411,13 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     if (::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const bool folder = S_ISDIR(st.st_mode);
     bool ok = folder || S_ISLNK(st.st_mode);
-    // A folder made here mostly has the archive's mode already (made with all bits, through
-    // the umask): the open and the change it would cost are a third of a folder's calls.
-    if (folder && (st.st_mode & 07777) != Permitted(mode)) {
+    if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
+        finalModes_[PlacePath(relative)] = Permitted(mode);
+    } else if (folder && (st.st_mode & 07777) != Permitted(mode)) {
+        // A folder made here mostly has the archive's mode already (made with all bits,
+        // through the umask): the open and the change it would cost are a third of a folder's
+        // calls.
+        finalModes_.erase(PlacePath(relative));
         Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
         ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
     }
@@ -441,8 +504,13 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
-    const bool ok = MoveContents(parent, leaf, fd_, carried);
+    const bool ok = MoveContents(parent, leaf, fd_, carried, umask_);
     RemoveTreeBelow(parent, leaf);
+    // What was made below it went with it.
+    const std::string gone = PlacePath(relative);
+    std::erase_if(finalModes_, [&](const auto& made) {
+        return made.first == gone || (made.first.starts_with(gone) && made.first[gone.size()] == '/');
+    });
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;

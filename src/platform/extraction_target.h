@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ class File;
 class ExtractionTarget {
 public:
     // The folder (program form) must exist; IsOpen() says whether it could be opened.
+    // Every folder the target makes is its owner's to fill, whatever the umask (see
+    // MakeFolderToFill); when the target goes, each has the mode the umask gives it, or the
+    // one SetFolderOrLink gave it.
     explicit ExtractionTarget(std::string_view windowsFolder);
     ~ExtractionTarget();
     ExtractionTarget(const ExtractionTarget&) = delete;
@@ -55,6 +59,9 @@ public:
     // Gives the folder or link at the place its modification time and, unless it is a link,
     // its mode through the umask; nothing below it is followed. Made after its contents, so
     // that a folder without write permission is still filled and its time stays as stored.
+    // A mode that takes from the owner the right to read, write or search the folder comes
+    // when the target is left, deepest first, so that every folder stays open to what is
+    // still given its own mode below it.
     bool SetFolderOrLink(std::string_view relative, uint32_t mode, std::optional<int64_t> modified);
     // Takes from the file or folder at the place (never a link) what the archive's mode
     // through the umask does not allow: for what an archiver program made, which may have
@@ -89,12 +96,18 @@ private:
     // and it forgets the kept ones.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
+    // Makes the folder `name` in `dir` to be filled; `relative` is its place, where it is
+    // given its mode when the target is left.
+    bool MakeFolder(int dir, const char* name, std::string_view relative) const;
+    void GiveFolderModes();
     // A member's mode as `tar` gives it: the archive's permission bits through the umask.
     mode_t Permitted(uint32_t mode) const;
     mutable std::string folder_;  // the kept folder's path, each part followed by "/"
     // A descriptor for each of its parts, the kept folder's last: -1 for one deeper than the
     // target keeps (the last is always open).
     mutable std::vector<int> chain_;
+    // The folders whose modes come when the target is left, by place ("/" between parts).
+    mutable std::map<std::string, mode_t> finalModes_;
     int fd_ = -1;
     uint32_t umask_ = 022;
 };

@@ -185,6 +185,8 @@ bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* na
     if (out < 0) return false;
     bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
+    // The file keeps its mode, as mv keeps it, whatever the umask took from the new one.
+    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && durable && ::fsync(out) != 0) ok = false;
@@ -305,16 +307,38 @@ bool IsDirectory(std::string_view windowsPath) {
     return host && ::stat(LongPath(*host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_t mode, std::optional<uint32_t> umask) {
+    if (::mkdirat(parentFd, name, static_cast<mode_t>(mode & 07777)) != 0) return std::nullopt;
+    const uint32_t masked = mode & 07777 & ~(umask ? *umask : 0u);
+    if (umask && (masked & S_IRWXU) == S_IRWXU) return masked;
+    // Read back where the umask is not known or took some of the owner's rights: the folder
+    // may also carry its parent's set-group-ID bit, which the change keeps.
+    struct stat st;
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return mode & 07777 & ~CurrentUmask();
+    const auto made = static_cast<uint32_t>(st.st_mode & 07777);
+    if ((made & S_IRWXU) != S_IRWXU) ::fchmodat(parentFd, name, static_cast<mode_t>(made | S_IRWXU), AT_SYMLINK_NOFOLLOW);
+    return made;
+}
+
+bool GiveFolderTheUmasksMode(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
+    struct stat st;
+    if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
+    const auto mode = static_cast<mode_t>((0777 & ~CurrentUmask()) | (st.st_mode & S_ISGID));
+    return (st.st_mode & 07777) == mode || ::chmod(LongPath(*host).c_str(), mode) == 0;
+}
+
 bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
-    if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
+    if (!host || !MakeFolderToFill(AT_FDCWD, LongPath(*host).c_str())) return false;
     NoteNewDirectory(*host);
     return true;
 }
 
 bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten) {
     const auto host = ToHostPathForChange(windowsPath, asWritten ? Leaf::AsWritten : Leaf::Follow);
-    if (!host || ::mkdir(LongPath(*host).c_str(), 0777) != 0) return false;
+    if (!host || !MakeFolderToFill(AT_FDCWD, LongPath(*host).c_str())) return false;
     // Its parent's kept names take it; of its own none are kept: whoever holds it as made
     // knows them.
     NoteCreated(*host);
@@ -497,7 +521,7 @@ private:
         const std::string_view name = folder.Host.substr(folder.Host.rfind('/') + 1);
         const std::string leaf(name);
         const int parent = made_.back().Fd;
-        if (::mkdirat(parent, leaf.c_str(), S_IRWXU) != 0) {
+        if (!MakeFolderToFill(parent, leaf.c_str(), S_IRWXU, umask_)) {
             Fail(errno);
             return false;
         }
@@ -576,6 +600,7 @@ private:
     int target_;
     std::string host_;  // the host path of the folder made last
     std::vector<Made> made_;
+    const uint32_t umask_ = CurrentUmask();
     int error_ = 0;
 };
 
@@ -758,7 +783,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     // through a link: one put in its place since is not copied.
     const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
     // Only a directory made here is removed again when the copy fails.
-    if (::mkdir(LongPath(dst).c_str(), S_IRWXU) != 0) return false;
+    if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     const int made = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = made >= 0 ? 0 : errno;
     if (made >= 0) {
@@ -1027,7 +1052,7 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
     const int fd = way.Reach(parent);
     if (fd < 0) return false;
     const std::string leaf = ProgramNameToHost(windowsDir.substr(slash + 1));
-    if (::mkdirat(fd, leaf.c_str(), 0777) == 0) {
+    if (MakeFolderToFill(fd, leaf.c_str())) {
         NoteCreatedIn(fd, way.Host(), leaf);
         return true;
     }
@@ -1068,7 +1093,7 @@ uint32_t HeldDirectory::Umask() const {
 std::optional<DirectoryStamp> HeldDirectory::MakeDirectory(std::string_view name) {
     const auto leaf = HostLeaf(name);
     if (!leaf || !Unchanged()) return std::nullopt;
-    if (::mkdirat(fd_, leaf->c_str(), 0777) != 0) {
+    if (!MakeFolderToFill(fd_, leaf->c_str(), 0777, Umask())) {
         made_.reset();
         return std::nullopt;
     }

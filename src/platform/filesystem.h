@@ -180,6 +180,17 @@ struct DirectoryStamp {
 bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool asWritten = false);
 // The process's file-creation mask, read without changing it.
 uint32_t CurrentUmask();
+// Makes the folder `name` in the open folder `parentFd` (AT_FDCWD: `name` is a host path)
+// with `mode` through the umask, and leaves it its owner's to read, write and search where
+// the umask took that away (umask 0777 makes a folder nobody may fill), as cp and tar make
+// the folders they fill: whoever fills it gives it its final mode when it leaves it. The
+// mode the umask gave it (the one it keeps where it is given no other), or nullopt with
+// errno where it could not be made. `umask`: the process's, where the caller read it already.
+std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_t mode = 0777,
+                                         std::optional<uint32_t> umask = std::nullopt);
+// Gives a folder made to be filled that takes no mode from a source (a folder of a disc
+// image) the mode the umask gives a new folder, once it is full.
+bool GiveFolderTheUmasksMode(std::string_view windowsPath);
 bool RemoveDirectory(std::string_view windowsPath);
 // As on Windows, a read-only file is not deleted (clear its attribute first).
 bool DeleteFile(std::string_view windowsPath);

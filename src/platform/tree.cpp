@@ -58,9 +58,7 @@ public:
 
     bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
         // A folder closed to its owner is opened up; the change is refused for a link.
-        struct stat st;
-        return ::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               ::fchmodat(parent.Fd, entry.Host.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0;
+        return OpenFolderToOwner(parent.Fd, entry.Host.c_str()).has_value();
     }
 
     void Left(const WalkFolder&, const WalkFolder& parent, const WalkEntry& entry) override {

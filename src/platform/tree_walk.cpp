@@ -117,6 +117,14 @@ bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry) {
     return entry.Link && ::fstatat(folder.Fd, entry.Host.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name) {
+    struct stat st;
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(st.st_mode & 07777);
+}
+
 bool TreeWalk::Run(const WalkTop& top) {
     foldersOnly_ = top.FoldersOnly;
     std::string path(top.Path);

@@ -14,6 +14,7 @@
 // "..", as coreutils' fts finds it, and taken only while it shows the device and inode it had.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,11 @@ struct WalkFolder {
 // True when the entry of the folder is a symbolic link that leads to a folder (the link is
 // followed for this look alone; the walk never follows it).
 bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry);
+
+// Gives the folder `name` of the open folder `parentFd` (a link there is refused) back to its
+// owner to read, write and search, its other bits kept, for a visitor's Refused: the mode it
+// had, or nullopt where it could not be changed.
+std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name);
 
 // What a visitor tells the walk after a folder was read.
 enum class WalkStep {

@@ -38,9 +38,9 @@ inline std::string TarHeader(const std::string& name, const std::string& sizeFie
 
 // A header as a POSIX writer makes it: TarHeader's fields, a mode and a time, the ustar magic
 // and the checksum over it all.
-inline std::string UstarHeader(const std::string& name, size_t size, char type = '0') {
+inline std::string UstarHeader(const std::string& name, size_t size, char type = '0', unsigned mode = 0644) {
     std::string h = TarHeader(name, OctalField(size), type);
-    h.replace(100, 7, "0000644");
+    h.replace(100, 7, OctalField(mode).substr(4));
     h.replace(136, 11, "14000000000");
     h.replace(257, 8, std::string("ustar\0" "00", 8));
     PutTarChecksum(h);

@@ -20,7 +20,9 @@
 #include "archives/image_bytes.h"
 #include "archives/open_listing.h"
 #include "fileops/operation_fixture.h"
+#include "support/extracted_tree.h"
 #include "support/faulty_file.h"
+#include "support/ordinary_user.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
@@ -93,6 +95,36 @@ TEST_F(ContainerExtractionTest, MembersComeOutByteForByte) {
         EXPECT_EQ(app.Sides[0].CurrentPath, "D:\\");
         EXPECT_EQ(Container("game.big"), Big4File(kMembers));
     }
+}
+
+// For an ordinary user, a container's folders are filled whatever the umask, and end with
+// what the umask leaves of all bits (a container gives its folders no mode of their own).
+TEST_F(ContainerExtractionTest, AnOrdinaryUserFillsEveryFolderUnderEveryUmask) {
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (const unsigned mask : kUmasks) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+            Unlock(tree.path() / "dst");
+            std::filesystem::remove_all(tree.path() / "dst");
+            tree.mkdir("dst");
+            Open("game.big", Big4File(kMembers));
+            Select({"ONE.TXT", "SUB"});
+            const mode_t before = ::umask(mask);
+            ExtractContainerEntries(app, false);
+            ::umask(before);
+            const Tree made = TreeBelow(tree.path() / "dst", 0);
+            for (const char* folder : {"SUB", "SUB/DEEP"}) {
+                ASSERT_TRUE(made.contains(folder)) << folder;
+                EXPECT_EQ(made.at(folder).Mode, 0777 & ~mask) << folder;
+            }
+            ASSERT_TRUE(made.contains("SUB/DEEP/THREE"));
+            EXPECT_EQ(made.at("SUB/DEEP/THREE").Data, "3");
+            EXPECT_EQ(made.at("SUB/TWO.DAT").Data, kTwo);
+            EXPECT_EQ(made.at("ONE.TXT").Data, kOne);
+        }
+        Unlock(tree.path());
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // A member written under another name than its row shows ("<" and ">" as "(" and ")") is

@@ -31,8 +31,10 @@
 #include "shared/language.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
+#include "support/extracted_tree.h"
 #include "support/fake_ports.h"
 #include "support/faulty_file.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "ui/headless.h"
@@ -204,6 +206,37 @@ TEST_F(ImageCommandTest, CopyOutOfAnImageGivesTheOriginalBytes) {
         EXPECT_EQ(Host("out/DOCS/DEEP/C.TXT"), "c");
         EXPECT_TRUE(std::filesystem::exists(dir.path() / "out/EMPTY.TXT"));
     }
+}
+
+// For an ordinary user, an image's folders are filled whatever the umask, and end with what
+// the umask leaves of all bits (the image gives its folders no mode of their own).
+TEST_F(ImageCommandTest, AnOrdinaryUserFillsEveryFolderOfTheImageUnderEveryUmask) {
+    const test::OrdinaryUserRun run = test::RunAsOrdinaryUser({dir.path()}, [&] {
+        for (const unsigned mask : test::kUmasks) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+            test::Unlock(dir.path() / "out");
+            std::filesystem::remove_all(dir.path() / "out");
+            dir.mkdir("out");
+            Show(1, "T:\\out");
+            ShowImage(0, "disc.iso");
+            Select({"A.TXT", "DOCS"});
+            const mode_t before = ::umask(mask);
+            ExecuteCommand(app, kCopy, 0);
+            ::umask(before);
+            const test::Tree made = test::TreeBelow(dir.path() / "out", 0);
+            for (const char* folder : {"DOCS", "DOCS/DEEP"}) {
+                ASSERT_TRUE(made.contains(folder)) << folder;
+                EXPECT_EQ(made.at(folder).Mode, 0777 & ~mask) << folder;
+            }
+            ASSERT_TRUE(made.contains("DOCS/DEEP/C.TXT"));
+            EXPECT_EQ(made.at("DOCS/DEEP/C.TXT").Data, "c");
+            EXPECT_EQ(made.at("DOCS/B.BIN").Data, Host("src/DOCS/B.BIN"));
+            EXPECT_EQ(made.at("A.TXT").Data, "alpha\n");
+        }
+        test::Unlock(dir.path());
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // A member copied out of an image keeps the date of its directory record, a folder too,

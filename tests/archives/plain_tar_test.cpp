@@ -18,6 +18,7 @@
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/tar_members.h"
 #include "support/extracted_tree.h"
+#include "support/ordinary_user.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -82,20 +83,26 @@ protected:
     Both ExtractBoth(const std::string& archive) {
         EXPECT_TRUE(Shell("cd '" + dir.str() + "' && gzip -cn '" + archive + "' > '" + archive + ".gz'"));
         Both both;
-        for (const bool packed : {false, true}) {
-            const std::string into = std::string("out-") + (packed ? "packed" : "plain");
-            Unlock(dir.path() / into);
-            fs::remove_all(dir.path() / into);
-            dir.mkdir(into);
-            companion::MemberExtraction r;
-            r.Archive = "T:\\" + archive + (packed ? ".gz" : "");
-            r.Code = companion::kArchiveCompressedTar;
-            r.Base = "T:\\" + into;
-            r.Items.push_back({0, "*.*", "T:\\" + into + "\\"});
-            (packed ? both.PackedResult : both.PlainResult) = companion::ExtractMembers(r);
-            (packed ? both.Packed : both.Plain) = TreeBelow(dir.path() / into, started_);
-        }
+        for (const bool packed : {false, true})
+            (packed ? both.Packed : both.Plain) = ExtractInto(archive, packed, packed ? both.PackedResult : both.PlainResult);
         return both;
+    }
+
+    // The archive as it is (read here) or packed (read by the library) into a folder of its own
+    // made anew, under the process's umask: the tree it made.
+    Tree ExtractInto(const std::string& archive, bool packed, companion::ExtractionResult& result) {
+        const std::string into = std::string("out-") + (packed ? "packed" : "plain");
+        Unlock(dir.path() / into);
+        fs::remove_all(dir.path() / into);
+        ::mkdir((dir.path() / into).c_str(), 0755);
+        ::chmod((dir.path() / into).c_str(), 0755);
+        companion::MemberExtraction r;
+        r.Archive = "T:\\" + archive + (packed ? ".gz" : "");
+        r.Code = companion::kArchiveCompressedTar;
+        r.Base = "T:\\" + into;
+        r.Items.push_back({0, "*.*", "T:\\" + into + "\\"});
+        result = companion::ExtractMembers(r);
+        return TreeBelow(dir.path() / into, started_);
     }
 
     void ExpectSame(const std::string& archive, const Both& both) {
@@ -184,6 +191,60 @@ TEST_F(PlainTar, AFileNamedWithASlashIsAFolder) {
     ExpectSame("old.tar", both);
     EXPECT_EQ(both.Plain.at("olddir").Kind, 'd');
     EXPECT_EQ(both.Plain.at("olddir/f.txt").Data, "abc");
+}
+
+// For an ordinary user, on both roads (read here, and by the library), every folder is filled
+// whatever mode the archive gives it and whatever the umask, and ends with that mode through
+// the umask; one the archive holds no member for ends with what the umask leaves of all bits.
+// bsdtar and tar make the same where they get through (under umask 0777 they write nothing
+// into the folders they make, nor does tar below a folder its owner may not search).
+TEST_F(PlainTar, AnOrdinaryUserFillsEveryFolderAsTarDoes) {
+    if (!platform::FindProgram("gzip")) GTEST_SKIP() << "gzip is not installed";
+    const OrdinaryUserRun run = RunAsOrdinaryUser({dir.path()}, [&] {
+        for (const unsigned mode : kClosedFolderModes) {
+            const std::string archive = "modes" + std::to_string(mode) + ".tar";
+            dir.write(archive, UstarHeader("d/", 0, '5', mode) + UstarHeader("d/e/", 0, '5', mode) + UstarHeader("d/f", 1) +
+                                   "f" + std::string(511, '\0') + UstarHeader("d/e/g", 1) + "g" + std::string(511, '\0') +
+                                   UstarHeader("i/j/h", 1) + "h" + std::string(511, '\0') + std::string(1024, '\0'));
+            ASSERT_TRUE(Shell("cd '" + dir.str() + "' && gzip -cn " + archive + " > " + archive + ".gz"));
+            for (const unsigned mask : kUmasks) {
+                for (const bool packed : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "folders " << std::oct << mode << ", umask " << mask << (packed ? ", packed" : ""));
+                    const mode_t before = ::umask(mask);
+                    companion::ExtractionResult result;
+                    const Tree made = ExtractInto(archive, packed, result);
+                    ::umask(before);
+                    EXPECT_EQ(result.Code, 0);
+                    EXPECT_EQ(result.Failed, std::vector<std::string>{});
+                    for (const auto& [folder, given] : {std::pair{"d", mode}, {"d/e", mode}, {"i", 0777u}, {"i/j", 0777u}}) {
+                        ASSERT_TRUE(made.contains(folder)) << folder;
+                        EXPECT_EQ(made.at(folder).Mode, given & ~mask) << folder;
+                    }
+                    for (const std::string file : {"d/f", "d/e/g", "i/j/h"}) {
+                        ASSERT_TRUE(made.contains(file)) << file;
+                        EXPECT_EQ(made.at(file).Data, file.substr(file.size() - 1)) << file;
+                        EXPECT_EQ(made.at(file).Mode, 0644 & ~mask) << file;
+                    }
+                    for (const std::string tool : {"bsdtar", "tar"}) {
+                        if (!platform::FindProgram(tool)) continue;
+                        const fs::path by = dir.path() / ("by-" + tool);
+                        Unlock(by);
+                        fs::remove_all(by);
+                        fs::create_directory(by);
+                        ::umask(mask);
+                        const bool through = Shell("cd '" + by.string() + "' && " + tool + " -xf ../" + archive + " 2>/dev/null");
+                        ::umask(before);
+                        if (through) {
+                            EXPECT_EQ(Differences(made, TreeBelow(by, started_), tool), "") << tool;
+                        }
+                    }
+                }
+            }
+        }
+        Unlock(dir.path());
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // A damaged header in the middle, and an archive cut inside a member's data: the members

@@ -20,6 +20,8 @@
 #include "shared/run_flags.h"
 #include "support/extracted_tree.h"
 #include "support/faulty_file.h"
+#include "support/ordinary_user.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -419,6 +421,51 @@ TEST_F(CopyTest, ACopyKeepsItsSourcesPermissionsUnderEveryUmask) {
         }
     }
     ::chmod((tree.path() / "src/t/m292").c_str(), 0644);
+}
+
+// For an ordinary user as for root, a copy fills every folder it makes whatever the umask and
+// whatever mode its source gives the folder, and leaves each with its source's mode, as
+// `cp -a` leaves it: a source folder its owner may not search keeps what it holds from
+// both, and the copy names what it could not read.
+TEST_F(CopyTest, AnOrdinaryUsersCopyFillsEveryFolderAsCpDoes) {
+    tree.write("src/t/f", "f");
+    tree.write("src/t/u/g", "g");
+    const std::vector<Job> jobs{{"t", "t", -1, kTrue}, {"t\\f", "t\\f", 0, kFalse}, {"t\\u", "t\\u", -1, kFalse},
+                                {"t\\u\\g", "t\\u\\g", 0, kFalse}};
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (const unsigned mode : kClosedFolderModes) {
+            for (const unsigned mask : kUmasks) {
+                SCOPED_TRACE(testing::Message() << "folders " << std::oct << mode << ", umask " << mask);
+                Unlock(tree.path());
+                std::filesystem::remove_all(tree.path() / "dst/t");
+                std::filesystem::remove_all(tree.path() / "by-cp");
+                tree.mkdir("by-cp");
+                ASSERT_EQ(::chmod((tree.path() / "src/t/u").c_str(), mode), 0);
+                ASSERT_EQ(::chmod((tree.path() / "src/t").c_str(), mode), 0);
+                const mode_t before = ::umask(mask);
+                const auto op = RunJobs("Copy", jobs);
+                Shell("cp -a '" + tree.str() + "/src/t' '" + tree.str() + "/by-cp/' 2>/dev/null");
+                ::umask(before);
+                const Tree copied = TreeBelow(tree.path() / "dst", 0);
+                EXPECT_EQ(Differences(copied, TreeBelow(tree.path() / "by-cp", 0), "cp -a"), "");
+                ASSERT_TRUE(copied.contains("t"));
+                EXPECT_EQ(copied.at("t").Mode, mode);
+                const std::vector<int16_t> states = States(*op);
+                if (mode & S_IXUSR) {
+                    EXPECT_EQ(states, std::vector<int16_t>(jobs.size(), 0));
+                    EXPECT_EQ(copied.at("t/u").Mode, mode);
+                    EXPECT_EQ(copied.at("t/u/g").Data, "g");
+                } else {
+                    // What it holds could not be read, and is named.
+                    EXPECT_EQ(states[0], 0);
+                    EXPECT_EQ(std::count(states.begin() + 1, states.end(), 0), 0) << testing::PrintToString(states);
+                }
+            }
+        }
+        Unlock(tree.path());
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // A file given more than once (the rows of an archive that holds a name twice) is copied

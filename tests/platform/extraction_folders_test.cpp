@@ -12,6 +12,8 @@
 
 #include "platform/extraction_target.h"
 #include "platform_fixture.h"
+#include "support/extracted_tree.h"
+#include "support/ordinary_user.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +112,44 @@ TEST_F(ExtractionFolders, AStagedTreeOfAnyDepthIsMovedUpWhole) {
     EXPECT_EQ(fs::status(dir.path() / ("out" + twenty)).permissions(), fs::perms(0750));
     EXPECT_FALSE(fs::exists(dir.path() / "out/stage"));
     test::RemoveFolderChain(dir.path() / "out", "n");
+}
+
+// For an ordinary user, what an archiver program left in its staging folder is moved up
+// whatever mode it gave the folders (one its owner may not write, search or read) and
+// whatever the umask: every file arrives, each folder made for a staged one ends with that
+// one's mode, and nothing stays staged.
+TEST_F(ExtractionFolders, AnOrdinaryUserMovesUpStagedFoldersOfEveryMode) {
+    const test::OrdinaryUserRun run = test::RunAsOrdinaryUser({dir.path()}, [&] {
+        for (const unsigned mode : test::kClosedFolderModes) {
+            for (const unsigned mask : test::kUmasks) {
+                SCOPED_TRACE(testing::Message() << "folders " << std::oct << mode << ", umask " << mask);
+                test::Unlock(dir.path() / "out");
+                fs::remove_all(dir.path() / "out");
+                dir.write("out/stage/d/f", "f");
+                dir.write("out/stage/d/e/g", "g");
+                ASSERT_EQ(::chmod((dir.path() / "out/stage/d/e").c_str(), mode), 0);
+                ASSERT_EQ(::chmod((dir.path() / "out/stage/d").c_str(), mode), 0);
+                const mode_t before = ::umask(mask);
+                bool moved = false;
+                {
+                    platform::ExtractionTarget target(T("out"));
+                    moved = target.MoveTreeUp("stage");
+                }
+                ::umask(before);
+                EXPECT_TRUE(moved);
+                const test::Tree out = test::TreeBelow(dir.path() / "out", 0);
+                EXPECT_FALSE(out.contains("stage"));
+                ASSERT_TRUE(out.contains("d/e/g"));
+                EXPECT_EQ(out.at("d").Mode, mode);
+                EXPECT_EQ(out.at("d/e").Mode, mode);
+                EXPECT_EQ(out.at("d/f").Data, "f");
+                EXPECT_EQ(out.at("d/e/g").Data, "g");
+            }
+        }
+        test::Unlock(dir.path() / "out");
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // What lies at a member's place: a file or a link is replaced (the link's target untouched),

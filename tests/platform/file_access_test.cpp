@@ -17,12 +17,20 @@
 #include "platform/mounts.h"
 #include "platform/move_set.h"
 #include "platform_fixture.h"
+#include "support/extracted_tree.h"
 #include "support/mount_namespace.h"
+#include "support/ordinary_user.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::platform {
 namespace {
 
 using test::MappedTempDir;
+using test::kClosedFolderModes;
+using test::kUmasks;
+using test::OrdinaryUserRun;
+using test::RunAsOrdinaryUser;
+using test::Tree;
 
 class FileTest : public MappedTempDir {};
 
@@ -202,6 +210,62 @@ TEST_F(FileTest, MoveAcrossFileSystemsCopiesThenRemoves) {
         }
         std::filesystem::remove(shm);
     }
+}
+
+// For an ordinary user, a folder moved to another file system has each folder made there
+// filled under every umask and left with its source's mode, and leaves behind what `mv`
+// leaves: a folder its owner may not write keeps what it holds, one he may not search
+// keeps it from being read.
+TEST_F(FileTest, AnOrdinaryUsersMoveAcrossFileSystemsLeavesWhatMvLeaves) {
+    struct stat a {}, b {};
+    ::stat(dir.str().c_str(), &a);
+    if (::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is no second file system";
+    const std::string shm = "/dev/shm/zarvik-modes-" + std::to_string(::getpid());
+    const OrdinaryUserRun run = RunAsOrdinaryUser({dir.path()}, [&] {
+        ASSERT_EQ(::mkdir(shm.c_str(), 0700), 0);
+        SetDriveMap("C=/;T=" + dir.str() + ";S=" + shm);
+        for (const unsigned mode : kClosedFolderModes) {
+            for (const unsigned mask : kUmasks) {
+                SCOPED_TRACE(testing::Message() << "folders " << std::oct << mode << ", umask " << mask);
+                for (const char* who : {"program", "mv"}) {
+                    for (const std::filesystem::path& top : {dir.path() / who, std::filesystem::path(shm) / who}) {
+                        test::Unlock(top);
+                        std::filesystem::remove_all(top);
+                        std::filesystem::create_directory(top);
+                    }
+                    dir.write(std::string(who) + "/t/f", "f");
+                    dir.write(std::string(who) + "/t/u/g", "g");
+                    ASSERT_EQ(::chmod((dir.path() / who / "t/u").c_str(), mode), 0);
+                    ASSERT_EQ(::chmod((dir.path() / who / "t").c_str(), mode), 0);
+                }
+                const mode_t before = ::umask(mask);
+                const bool moved = MoveFile(T("program\\t"), "S:\\program\\t");
+                const bool byMv = test::Shell("mv '" + dir.str() + "/mv/t' '" + shm + "/mv/' 2>/dev/null");
+                ::umask(before);
+                // A read-only folder's entries are deleted as the program deletes them (mv
+                // leaves them); a folder that could not be read stays where it was, as with
+                // mv, and no half copy of it is left (mv leaves the empty folder).
+                EXPECT_EQ(moved, (mode & S_IXUSR) != 0);
+                const Tree there = test::TreeBelow(std::filesystem::path(shm) / "program", 0);
+                const Tree left = test::TreeBelow(dir.path() / "program", 0);
+                if (moved) {
+                    EXPECT_EQ(test::Differences(there, test::TreeBelow(std::filesystem::path(shm) / "mv", 0), "mv"), "");
+                    EXPECT_EQ(left, Tree{});
+                    EXPECT_EQ(there.at("t").Mode, mode);
+                    EXPECT_EQ(there.at("t/u").Mode, mode);
+                    EXPECT_EQ(there.at("t/u/g").Data, "g");
+                } else {
+                    EXPECT_FALSE(byMv);
+                    EXPECT_EQ(there, Tree{});
+                    EXPECT_EQ(test::Differences(left, test::TreeBelow(dir.path() / "mv", 0), "mv"), "");
+                }
+            }
+        }
+        test::Unlock(shm);
+        std::filesystem::remove_all(shm);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {

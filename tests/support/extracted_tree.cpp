@@ -28,30 +28,54 @@ std::string Digest(const fs::path& file, off_t size) {
 
 }  // namespace
 
+namespace {
+
+TreeNode NodeOf(const fs::path& path, const struct stat& st, time_t madeFrom) {
+    TreeNode n;
+    n.Mode = st.st_mode & 07777;
+    n.Modified = st.st_mtime >= madeFrom ? 0 : st.st_mtime;
+    if (S_ISLNK(st.st_mode)) {
+        n.Kind = 'l';
+        n.Mode = 0;  // a link's own mode means nothing on Linux
+        n.Data = fs::read_symlink(path).string();
+    } else if (S_ISDIR(st.st_mode)) {
+        n.Kind = 'd';
+    } else if (!S_ISREG(st.st_mode)) {
+        n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
+    } else {
+        n.Kind = 'f';
+        // A file its owner may not read is read as root would read it, its mode given back.
+        const bool closed = (st.st_mode & S_IRUSR) == 0 && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0;
+        n.Data = st.st_size <= kLargestHeld ? ReadHostFile(path) : Digest(path, st.st_size);
+        if (closed) ::chmod(path.c_str(), st.st_mode & 07777);
+    }
+    return n;
+}
+
+// The entries below `folder` into `out`. A folder whose mode keeps its owner out (0644, 0000)
+// is opened to him while it is read and given its mode back (which leaves its time as it
+// was), so that an ordinary user reads what root would.
+void ReadBelow(const fs::path& root, const fs::path& folder, time_t madeFrom, Tree& out) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path path = it->path();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        // Lexically: a link must not be named by the path it points to.
+        out[path.lexically_relative(root).string()] = NodeOf(path, st, madeFrom);
+        if (!S_ISDIR(st.st_mode)) continue;
+        const bool closed = (st.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR);
+        if (closed && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IXUSR) != 0) continue;
+        ReadBelow(root, path, madeFrom, out);
+        if (closed) ::chmod(path.c_str(), st.st_mode & 07777);
+    }
+}
+
+}  // namespace
+
 Tree TreeBelow(const fs::path& root, time_t madeFrom) {
     Tree out;
-    if (!fs::exists(root)) return out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0) continue;
-        TreeNode n;
-        n.Mode = st.st_mode & 07777;
-        n.Modified = st.st_mtime >= madeFrom ? 0 : st.st_mtime;
-        if (S_ISLNK(st.st_mode)) {
-            n.Kind = 'l';
-            n.Mode = 0;  // a link's own mode means nothing on Linux
-            n.Data = fs::read_symlink(it->path()).string();
-        } else if (S_ISDIR(st.st_mode)) {
-            n.Kind = 'd';
-        } else if (!S_ISREG(st.st_mode)) {
-            n.Kind = 's';  // a device or pipe bsdtar makes and the program does not: never read
-        } else {
-            n.Kind = 'f';
-            n.Data = st.st_size <= kLargestHeld ? ReadHostFile(it->path()) : Digest(it->path(), st.st_size);
-        }
-        // Lexically: a link must not be named by the path it points to.
-        out[it->path().lexically_relative(root).string()] = n;
-    }
+    if (fs::exists(root)) ReadBelow(root, root, madeFrom, out);
     return out;
 }
 
