@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
   libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr libpng-dev
-  fonts-dejavu-core fonts-liberation2 xvfb xauth libxtst-dev
+  fonts-dejavu-core fonts-liberation2 xvfb xauth libxtst-dev openbox
   zip unzip p7zip-full arj lhasa gcab cabextract genisoimage xorriso libarchive-tools
   unadf jlha-utils bzip2 xz-utils zstd
   imagemagick icoutils binutils-mingw-w64-x86-64

@@ -158,6 +158,8 @@ void DeleteFiles(FormCopy& window) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
     window.ResetProgress();
+    window.WalksBackwards = true;
+    window.BarsCountEntries = true;
     window.SkipDisabled = kTrue;
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Switches.Filter;

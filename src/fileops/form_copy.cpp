@@ -273,6 +273,8 @@ void FormCopy::ResetProgress() {
     }
     for (int i : {4, 5, 1}) LabelCopy[i].SetCaption(" ");
     CopyBytesDone = 0;
+    WalksBackwards = false;
+    BarsCountEntries = false;
     IgnoreFurtherErrors = kFalse;
     OperationCancelled = kFalse;
     IgnoreReadErrors = 0;
@@ -298,15 +300,26 @@ void FormCopy::ShowFileProgress(double position, double length) {
     }
 }
 
+int32_t FormCopy::EntriesReached() const {
+    return WalksBackwards ? op_->RunningCopyListLast - CopyIndex + 1 : CopyIndex + 1;
+}
+
 void FormCopy::ShowTotalProgress(double position) {
     const bool finished = position <= -5;
     if (finished) {
-        CopyBytesDone += op_->RunningCopyList[static_cast<size_t>(CopyIndex)].Size;
+        // A folder's size (-1) or a left-out entry's (-2) marks what it is; it holds no bytes.
+        CopyBytesDone += std::max(op_->RunningCopyList[static_cast<size_t>(CopyIndex)].Size, 0.0);
         position = 0;
     }
     if (op_->CopyTotalBytes <= 0) op_->CopyTotalBytes = 1;
     const double done = CopyBytesDone + position;
-    CopyPercent = std::min(std::floor(100 * done / op_->CopyTotalBytes), 100.0);
+    double share = done / op_->CopyTotalBytes;
+    if (BarsCountEntries) {
+        const int32_t entriesDone = EntriesReached() - (finished ? 0 : 1);
+        share = std::min(share, static_cast<double>(entriesDone) / (op_->RunningCopyListLast + 1));
+        if (finished && bars_[0].Value() != 100) SetBar(0, 100);
+    }
+    CopyPercent = std::min(std::floor(100 * share), 100.0);
     if (static_cast<int>(CopyPercent) != bars_[1].Value()) SetBar(1, static_cast<int>(CopyPercent));
     if (op_->CopyTotalBytes != totalSizeTextOf_) {
         totalSizeTextOf_ = op_->CopyTotalBytes;
@@ -315,7 +328,7 @@ void FormCopy::ShowTotalProgress(double position) {
     progressText_.assign(FormatSizeUnit(done)).append(totalSizeText_);
     LabelCopy[5].SetCaption(progressText_);
     char number[16];
-    progressText_.assign(number, std::to_chars(number, number + sizeof number, CopyIndex + 1).ptr);
+    progressText_.assign(number, std::to_chars(number, number + sizeof number, EntriesReached()).ptr);
     progressText_.append(" /").append(CopyCountText);
     if (op_->ErrorCount > 0) {
         progressText_.append("  (").append(number, std::to_chars(number, number + sizeof number, op_->ErrorCount).ptr);

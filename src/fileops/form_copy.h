@@ -93,6 +93,14 @@ public:
     void RedrawFileBar() { bars_[0].FullRedraw(); }
 
     int32_t CopyIndex = 0;
+    // Set by a routine that walks the list from its end (a delete takes a folder's contents
+    // before the folder): the count shows the entries done, not the index.
+    bool WalksBackwards = false;
+    // Set by a delete, whose work lies in its entries more than in their bytes: the overall
+    // bar shows the lesser of the bytes' and the entries' share done, so that neither a tree
+    // of empty folders nor one big file runs it ahead of the work, and the current file's bar
+    // is full once the file is done.
+    bool BarsCountEntries = false;
     double CopyBytesDone = 0;
     double CopyPercent = 0;
     std::string CopyCountText;
@@ -133,6 +141,8 @@ private:
     // Bound to PictureCopyBar(0) (the current file) and (1) (the whole operation).
     std::array<CProgressBar, 2> bars_;
     void SetBar(int index, int percent);
+    // How many entries the walk has reached, the current one included.
+    int32_t EntriesReached() const;
     // " / " and the operation's whole size as the overall progress shows it after each file,
     // and the size it was made for.
     std::string totalSizeText_;

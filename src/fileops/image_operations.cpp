@@ -343,6 +343,7 @@ void ClearFilesInISO(FormCopy& window) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
     window.ResetProgress();
+    window.WalksBackwards = true;
     const std::vector<uint8_t> zeros(static_cast<size_t>(kClearPiece), 0);
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         window.CopyIndex = i;

@@ -474,6 +474,9 @@ bool TakesNoFocus(ControlKind kind) {
 // ---------------------------------------------------------------- life cycle
 
 FormBinding::FormBinding(QtWindowSystem& ws, ui::Form& form) : ws_(ws), form_(form) {
+    paceTimer_.setSingleShot(true);
+    paceTimer_.setInterval(kPaceMilliseconds);
+    connect(&paceTimer_, &QTimer::timeout, this, [this] { Flush(); });
     auto* fw = new FormWidget(*this, ws);
     window_ = fw;
     form_.SetPeerData(window_);
@@ -764,10 +767,15 @@ void FormBinding::ScheduleFlush() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // A DoEvents flushed them meanwhile: the flush that comes for later changes is
+            // theirs.
+            if (!flushScheduled_) return;
             // Still scheduled, so that the changes made meanwhile wait for the same flush; a
-            // DoEvents before it flushes them at once.
+            // DoEvents before it flushes them at once. One timer: a flush by DoEvents while
+            // it ran must not leave it to start another beside the next one, or the flushes
+            // would multiply over a long run until every step drew the window.
             if (paced_ > 0) {
-                QTimer::singleShot(kPaceMilliseconds, this, [this] { Flush(); });
+                if (!paceTimer_.isActive()) paceTimer_.start();
                 return;
             }
             Flush();
@@ -777,6 +785,7 @@ void FormBinding::ScheduleFlush() {
 
 void FormBinding::Flush() {
     flushScheduled_ = false;
+    paceTimer_.stop();
     if (detached_) {
         queue_.clear();
         return;

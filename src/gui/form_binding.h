@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <unordered_map>
@@ -102,6 +103,8 @@ private:
     QWidget* window_ = nullptr;
     std::vector<ui::Control*> queue_;
     bool flushScheduled_ = false;
+    // The paced flush: at most one waits, however often the changes are flushed meanwhile.
+    QTimer paceTimer_;
     bool syncing_ = false;
     bool detached_ = false;
     // Above zero while a control's widget is hidden for good: the focus that Qt moves away

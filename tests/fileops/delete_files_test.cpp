@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <functional>
 #include <memory>
@@ -22,6 +23,17 @@
 
 namespace zarvik::test {
 namespace {
+
+// The text with each run of blanks made one, and none at its ends.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += ch;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
 
 // Deleting through the commands, with the real progress window.
 class DeleteTest : public OperationTest {
@@ -89,6 +101,59 @@ TEST_F(DeleteTest, ATreeGoesDeepestFirst) {
     EXPECT_FALSE(Exists("src/t/s"));
     EXPECT_EQ(StateOf("S:\\t\\k\\ro"), kStateReadOnlySkipped);
     EXPECT_EQ(StateOf("S:\\t\\s\\u\\c"), 0);
+}
+
+// The progress window of a delete, which walks its list from the end: the count says how many
+// entries are done, up to the whole; the bytes never go below zero (a folder's size marks
+// it as a folder); the overall bar moves from 0 to 100 % with the entries, also when all the
+// bytes lie in the first file deleted; the file's bar is full once its file is gone. Read at
+// the start, the middle and the end, on a flat folder and on a chain of folders with one
+// file at its bottom.
+TEST_F(DeleteTest, TheProgressCountsWhatIsDoneUpToTheWhole) {
+    struct Case {
+        std::string Name;
+        std::function<void()> Make;
+        // The count, the bytes, the file's bar and the whole's, after the first entry, the
+        // middle one and the last.
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"flat",
+         [this] {
+             for (int i = 0; i < 39; ++i) tree.write("src/flat/f" + std::to_string(i), std::string(100, 'x'));
+         },
+         {"1 /40 | 100 / 3,900 | 100% | 2%", "20 /40 | 2,000 / 3,900 | 100% | 50%",
+          "40 /40 | 3,900 / 3,900 | 100% | 100%"}},
+        {"chain",
+         [this] { std::ofstream(MakeFolderChain(tree.path() / "src/chain", "d", 59) / "f") << "1234567"; },
+         {"1 /61 | 7 / 7 | 100% | 1%", "31 /61 | 7 / 7 | 100% | 50%", "61 /61 | 7 / 7 | 100% | 100%"}},
+    };
+    CopyFormWindow& progress = UseProgressWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        std::vector<std::string> counts, seen;
+        ws.OnDoEvents([&] {
+            FormCopy& f = progress.Form();
+            if (!f.Visible()) return;
+            counts.push_back(f.LabelCopy[6].Caption());
+            // The blanks that the number texts begin with do not matter here.
+            seen.push_back(Squeezed(f.LabelCopy[6].Caption() + " | " + f.LabelCopy[5].Caption() + " | " +
+                                    f.Label1[0].Caption() + " | " + f.Label1[1].Caption()));
+        });
+        app.Answers.DeleteConfirmed = kTrue;
+        app.Opt.DeleteNotEmptyDirs = 1;
+        DeleteSelected(&InternalDelete, {c.Name});
+        ws.OnDoEvents(nullptr);
+        EXPECT_FALSE(Exists("src/" + c.Name));
+        ASSERT_GE(seen.size(), 3u);
+        // One report for each entry, counted from one upwards.
+        const size_t whole = counts.size();
+        std::vector<std::string> upwards;
+        for (size_t i = 1; i <= whole; ++i) upwards.push_back(std::to_string(i) + " /" + std::to_string(whole));
+        EXPECT_EQ(counts, upwards);
+        EXPECT_EQ((std::vector<std::string>{seen.front(), seen[(whole - 1) / 2], seen.back()}), c.Expected);
+    }
 }
 
 // No keeps a non-empty directory with its contents and the next one is asked again; None

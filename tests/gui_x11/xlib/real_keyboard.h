@@ -1,7 +1,7 @@
 #pragma once
 // Keys pressed and let go through the X server's test extension, as a person's keyboard
 // does: the server sends them to the window that has the focus, with the state of the keys
-// held. Xlib's headers stay in this folder's one file: their macros (KeyPress, None, Bool)
+// held. Xlib's headers stay in this folder's files: their macros (KeyPress, None, Bool)
 // would take names of Qt's.
 #include <string>
 
