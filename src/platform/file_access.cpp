@@ -181,11 +181,13 @@ bool CopyHostData(int in, int out, const struct stat& st) {
 // medium when this returns; otherwise the caller makes it so (a tree is written out at once
 // when it is whole, not a wait for the disk per file).
 bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable) {
-    const int out = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    // The owner's to write until it is whole, as mv makes it: an extended attribute needs the
+    // write right, which a read-only file's mode would refuse to all but root. Then the
+    // source's mode, whatever the umask.
+    const int out = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) return false;
     bool ok = CopyHostData(in, out, st);
     if (ok) ok = CopyUserAttributes(in, out);
-    // The file keeps its mode, as mv keeps it, whatever the umask took from the new one.
     if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);

@@ -363,10 +363,11 @@ TEST(ExtractionFolder, DeletionChangesNothingBehindALink) {
     const fs::path host = *platform::ToHostPath(folder);
     tmp.write(fs::path(host).filename().string() + "/own/readonly.txt", "x");
     fs::permissions(host / "own" / "readonly.txt", fs::perms(0444));
-    fs::permissions(host / "own", fs::perms(0555));
     fs::create_symlink(locked, host / "filelink");
     fs::create_symlink(locked, host / "own" / "deeplink");
     fs::create_directory_symlink(tmp.path() / "outside" / "dir", host / "dirlink");
+    // Its write right goes last: only root may add a link to a folder without it.
+    fs::permissions(host / "own", fs::perms(0555));
 
     EXPECT_TRUE(DeleteExtractionFolder(folder));
     EXPECT_FALSE(fs::exists(fs::symlink_status(host)));

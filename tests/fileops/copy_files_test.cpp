@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -20,6 +21,7 @@
 #include "shared/run_flags.h"
 #include "support/extracted_tree.h"
 #include "support/faulty_file.h"
+#include "support/mount_namespace.h"
 #include "support/ordinary_user.h"
 #include "support/scoped_env.h"
 
@@ -657,27 +659,27 @@ TEST_F(CopyTest, NoFaultLosesAByte) {
 }
 
 // A destination file system that fills up in the middle of the file: the move keeps its
-// source whole and leaves nothing half written behind.
+// source whole and leaves nothing half written behind. The small file system is mounted in a
+// mount namespace of the test's own, which an ordinary user may have too.
 TEST_F(CopyTest, AFullFileSystemLosesNothing) {
     const std::filesystem::path small = tree.path() / "dst/small";
     std::filesystem::create_directories(small);
-    const std::string mount = "mount -t tmpfs -o size=128k tmpfs '" + small.string() + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
-    struct Unmount {
-        std::string Path;
-        ~Unmount() { std::system(("umount '" + Path + "'").c_str()); }
-    } unmount{small.string()};
     const std::string content = Pattern(1 << 20);
-    for (int plain : {0, 1}) {
-        SCOPED_TRACE(plain);
-        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
-        tree.write("src/big", content);
-        requester.Answers.clear();
-        auto op = RunJobs("Move", {{"big", "small\\big", 0, kTrue}});
-        EXPECT_NE(op->RunningCopyList[0].State, 0);
-        EXPECT_EQ(Read("src/big"), content);
-        EXPECT_FALSE(Exists("dst/small/big"));
-    }
+    const auto status = InOwnMountNamespace([&] {
+        ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=128k"), 0) << std::strerror(errno);
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(plain);
+            app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+            tree.write("src/big", content);
+            requester.Answers.clear();
+            auto op = RunJobs("Move", {{"big", "small\\big", 0, kTrue}});
+            EXPECT_NE(op->RunningCopyList[0].State, 0);
+            EXPECT_EQ(Read("src/big"), content);
+            EXPECT_FALSE(Exists("dst/small/big"));
+        }
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(*status, 0);
 }
 
 // A move deletes the sources copied cleanly, keeps the others with the copy's reason, and

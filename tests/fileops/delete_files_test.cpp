@@ -327,9 +327,13 @@ TEST_F(DeleteTest, YesToTheRetryQuestionDeletesTheFileAgain) {
             const std::string flag = on ? "+i" : "-i";
             return std::system(("chattr " + flag + " '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
         }
-        std::filesystem::permissions(dir, on ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
-                                             : std::filesystem::perms::owner_all);
-        return true;
+        // The unlock after a retry that deleted the directory finds nothing to unlock.
+        std::error_code gone;
+        std::filesystem::permissions(dir,
+                                     on ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                                        : std::filesystem::perms::owner_all,
+                                     gone);
+        return !gone;
     };
     for (const int16_t answer : {kRequestYes, kRequestOk}) {
         SCOPED_TRACE(answer);

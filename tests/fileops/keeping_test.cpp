@@ -339,6 +339,20 @@ TEST_F(Keeping, CopyMoveAndDeleteKeepWhatTheFileHadOrSaySo) {
              EXPECT_EQ(Xattr(Dst("plain"), "user.DOSATTRIB"), std::nullopt);
              EXPECT_EQ(platform::GetFileAttributes("D:\\hidden").value_or(0) & platform::kAttrHidden, platform::kAttrHidden);
          }},
+        {"a read-only file keeps its user attributes too",
+         {Command::Copy, Command::Move},
+         nullptr,
+         [&] {
+             write("ro", "ro", 0644);
+             if (::setxattr(Src("ro").c_str(), "user.note", "kept", 4, 0) != 0) skip = "no user attributes here";
+             tight("ro", 0444);
+         },
+         {"ro"},
+         [&](Command) {
+             EXPECT_EQ(Xattr(Dst("ro"), "user.note"), "kept");
+             EXPECT_EQ(ModeOf(Dst("ro")), 0444u);
+             EXPECT_EQ(Read("dst/ro"), "ro");
+         }},
         {"holes stay holes",
          {Command::Copy, Command::Move},
          nullptr,

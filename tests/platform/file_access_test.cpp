@@ -284,8 +284,9 @@ TEST_F(FileTest, MoveAcrossFileSystemsKeepsExtendedAttributes) {
     ::unlink(shm.c_str());
     SetDriveMap("C=/;T=" + dir.str() + ";S=/dev/shm");
     const auto file = dir.write("marked.txt", "data");
-    ASSERT_TRUE(SetFileAttributes(T("marked.txt"), kAttrHidden | kAttrSystem | kAttrReadOnly));
+    // Before it is read-only: only root may set an attribute on a file it may not write.
     ASSERT_EQ(::setxattr(file.c_str(), "user.comment", "kept", 4, 0), 0);
+    ASSERT_TRUE(SetFileAttributes(T("marked.txt"), kAttrHidden | kAttrSystem | kAttrReadOnly));
 
     ASSERT_TRUE(MoveFile(T("marked.txt"), "S:\\" + name));
     EXPECT_EQ(GetFileAttributes("S:\\" + name).value_or(0), kAttrHidden | kAttrSystem | kAttrReadOnly);
