@@ -162,6 +162,10 @@ void DeleteFiles(FormCopy& window) {
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Switches.Filter;
     const bool deleting = Deleting(op);
+    // The removal of a move (or of what a comparison found alike) takes only what was copied
+    // or compared: each entry while it is the one the list holds, looked at from its folder's
+    // descriptor now. Another put in its place stays where it is, and is named.
+    const bool onlyAsListed = !deleting;
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
@@ -173,7 +177,10 @@ void DeleteFiles(FormCopy& window) {
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
             window.LabelCopy[0].SetCaption(e.Source);
-            if (e.Size == kDirectorySize) {
+            // Gone, or its way gone, the removal finds out and says so as ever.
+            if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
+                e.State = kStateChangedSinceCopied;
+            } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
                 // while anything is left.

@@ -32,6 +32,8 @@ enum class WalkMissReason {
     ChangedKind,  // listed as a folder, and a link or a file now: not followed
     WayChanged,   // a folder let go on a deep way was not the one found again: the walk ended
     NotActed,     // a visitor could not do what it does to the entry (Error tells why)
+    NotCopied,    // a move's removal found another entry than the one it copied: left in place
+    Kept,         // a visitor kept the entry as it was asked to (a read-only file the user keeps)
 };
 
 // An entry a walk did not enter or a visitor could not act on: its path and why.
@@ -59,6 +61,10 @@ struct WalkFolder {
 // True when the entry of the folder is a symbolic link that leads to a folder (the link is
 // followed for this look alone; the walk never follows it).
 bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry);
+
+// Fills in the device and inode of an entry the walk took by its kind alone (a folder), looked
+// at from its folder's descriptor and never through a link; false where it is gone.
+bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry);
 
 // What a visitor tells the walk after a folder was read.
 enum class WalkStep {
