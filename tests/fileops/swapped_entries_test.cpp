@@ -314,5 +314,125 @@ TEST_F(SwappedEntriesTest, AMoveAcrossFileSystemsNeverFollowsAnEntrySwappedAtAny
     EXPECT_EQ(*status, 0);
 }
 
+// "*!Move" of a folder "d" (a file "a" and a folder "sub" of 8 files and a folder) on each road of a move to
+// another place: two drive letters on one file system, to a drive on another file system, and
+// one drive letter over two file systems (a tmpfs mounted in a mount namespace of the test's
+// own). At each event the move lets run, "sub" is renamed away and another folder of 8 other
+// files of the same names takes its place, as a sync tool or a second window would do it. No file is lost: each
+// of "sub"'s is in the target or where it was renamed to, "d/a" in the target or the source,
+// and each of the other folder's files is at its place or moved whole to the target. Where
+// any of those stays in the source, the report names it (or the folder it is in).
+TEST_F(SwappedEntriesTest, AMoveRemovesOnlyWhatItCopiedWhenAListedFolderIsReplacedAtAnyEvent) {
+    const fs::path t = tree.path() / "t";
+    // The copy and delete of a move run in the program's progress window.
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    UseProgressWindow();
+    std::vector<std::string> lines;
+    view->On.ShowOutputList = [&](const std::vector<std::string>& shown) { lines = shown; };
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        fs::create_directories(t / "tmpfs");
+        fs::create_directories(t / "same");
+        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+        struct Road {
+            const char* Name;
+            std::string Drives;
+            const char* From;  // the source folder, as the program writes it
+            const char* To;
+            fs::path Target;
+        };
+        const Road roads[] = {
+            {"two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(), "S:\\",
+             "T:\\", t / "same"},
+            {"to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\", "T:\\",
+             t / "tmpfs"},
+            {"one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs", t / "tmpfs"},
+        };
+        const auto write = [](const fs::path& path, const std::string& bytes) {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << bytes;
+        };
+        std::map<std::string, std::string> listed;  // the tree as the move was started on it
+        for (int i = 1; i <= 8; ++i) listed["d/sub/f" + std::to_string(i)] = "listed " + std::to_string(i);
+        listed["d/a"] = "a";
+        // A folder in "sub": a copy that walks the tree lets events run once "sub"'s files are copied.
+        listed["d/sub/in/x"] = "x";
+        std::map<std::string, std::string> other;  // the folder that takes "sub"'s place
+        for (int i = 1; i <= 8; ++i) other["d/sub/f" + std::to_string(i)] = "other " + std::to_string(i);
+        EventCounter events;
+        view->On.SetStatusText = [&](std::string_view) { events(); };
+        ws.OnDoEvents([&] { events(); });
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.Name);
+            platform::SetDriveMap(road.Drives);
+            bool swapped = false;
+            const auto run = [&](int swapAt) {
+                for (const fs::path& p : {t / "src", t / "aside", road.Target / "d"}) fs::remove_all(p);
+                fs::create_directories(t / "aside");
+                for (const auto& [name, bytes] : listed) write(t / "src" / name, bytes);
+                swapped = false;
+                events = EventCounter{0, swapAt, [&] {
+                                          if (!fs::exists(t / "src/d/sub")) return;
+                                          fs::rename(t / "src/d/sub", t / "aside/sub");
+                                          for (const auto& [name, bytes] : other) write(t / "src" / name, bytes);
+                                          swapped = true;
+                                      }};
+                ShowBoth(road.From, road.To);
+                Select({"d"});
+                lines.clear();
+                requester.Answers.assign(8, {kRequestOk, ""});
+                InternalMove(app);
+            };
+            run(0);
+            const int count = events.Count;
+            ASSERT_GE(count, 2);
+            EXPECT_FALSE(fs::exists(t / "src/d"));
+            std::map<std::string, std::string> moved;
+            for (const auto& [name, held] : Holding(road.Target / "d")) moved["d/" + name] = held;
+            for (const auto& [name, bytes] : listed) EXPECT_EQ(moved[name], bytes) << name;
+            int swaps = 0;
+            for (int at = 1; at <= count; ++at) {
+                run(at);
+                SCOPED_TRACE("at event " + std::to_string(at) + " of " + std::to_string(count));
+                // The last events come when "sub" is moved already.
+                swaps += swapped ? 1 : 0;
+                std::string report;
+                for (const std::string& line : lines) report += line + "\n";
+                const auto source = Holding(t / "src");
+                const auto aside = Holding(t / "aside");
+                std::map<std::string, std::string> target;
+                for (const auto& [name, held] : Holding(road.Target / "d")) target["d/" + name] = held;
+                const auto at_ = [](const std::map<std::string, std::string>& held, const std::string& name) {
+                    const auto found = held.find(name);
+                    return found == held.end() ? std::string() : found->second;
+                };
+                for (const auto& [name, bytes] : listed) {
+                    const std::string renamed = name.starts_with("d/sub/") ? "sub/" + name.substr(6) : "";
+                    const bool kept = at_(target, name) == bytes || at_(source, name) == bytes ||
+                                      (!renamed.empty() && at_(aside, renamed) == bytes);
+                    EXPECT_TRUE(kept) << name << " is lost; the report:\n" << report;
+                }
+                bool stayed = false;
+                for (const auto& [name, bytes] : swapped ? other : std::map<std::string, std::string>{}) {
+                    const bool inSource = at_(source, name) == bytes;
+                    EXPECT_TRUE(inSource || at_(target, name) == bytes) << name << " is lost; the report:\n" << report;
+                    stayed = stayed || inSource;
+                }
+                if (stayed) {
+                    const std::string folder = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + "d\\sub";
+                    const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                        return line.starts_with(folder) && line.size() > folder.size() &&
+                               (line[folder.size()] == '\\' || line[folder.size()] == ':' || line[folder.size()] == ' ');
+                    });
+                    EXPECT_TRUE(named) << "the folder put in sub's place stays unnamed; the report:\n" << report;
+                }
+            }
+            EXPECT_GT(2 * swaps, count) << "most events come while \"sub\" is there to be replaced";
+        }
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
+}
+
 }  // namespace
 }  // namespace zarvik::test
