@@ -17,6 +17,8 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
+#include "shared/clock.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -230,17 +232,31 @@ void InternalDeleteQuick(App& app) {
     const int32_t answer = ConfirmDelete(app);
     if (answer != kRequestOk && answer != kRequestAll) return;
     SetBusyPointer(app, true);
+    const double started = app.Clock->Seconds();
     const std::string path = Active(app).CurrentPath;
+    OperationOutcome outcome;
+    int32_t deleted = 0;
     for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (IsSet(Active(app).DirEntries[static_cast<size_t>(i)].Selected)) {
-            InternalDeleteQuickSub(app, JoinPath(path, Active(app).DirEntries[static_cast<size_t>(i)].Name));
+            const size_t before = outcome.Entries.size();
+            InternalDeleteQuickSub(app, JoinPath(path, Active(app).DirEntries[static_cast<size_t>(i)].Name), &outcome.Entries);
+            if (outcome.Entries.size() == before) ++deleted;
+            for (size_t k = before; k < outcome.Entries.size(); ++k) outcome.Entries[k].WindowIndex = i;
         }
     }
     SetBusyPointer(app, false);
+    // What could not be removed is named, as the delete names it.
+    if (!outcome.Entries.empty()) {
+        outcome.ErrorCount = static_cast<int32_t>(outcome.Entries.size());
+        outcome.Cancelled = IsSet(app.UserAbort);
+        const std::string line = StatisticsLine(0, deleted, app.Clock->Seconds() - started, -1, 0);
+        outcome.Statistics = outcome.Cancelled ? std::string(kCancelledLine) + line : line;
+        ShowOperationErrors(app, outcome);
+    }
     ReReadCurrentWindow(app);
 }
 
-void InternalDeleteQuickSub(App& app, std::string_view pathView) {
+void InternalDeleteQuickSub(App& app, std::string_view pathView, std::vector<CopyListEntry>* stayed) {
     const std::string path(pathView);
     app.Main->SetStatusText(path);
     if (app.Windows != nullptr) app.Windows->DoEvents();
@@ -256,7 +272,20 @@ void InternalDeleteQuickSub(App& app, std::string_view pathView) {
         return IsSet(app.UserAbort);
     };
     asks.MayDeleteReadOnly = [&app](const std::string& file) { return MayDeleteReadOnly(app, file); };
-    platform::DeleteTree(path, asks);
+    const size_t before = stayed != nullptr ? stayed->size() : 0;
+    if (stayed != nullptr) {
+        asks.Stayed = [&](const platform::WalkMiss& miss) {
+            const int16_t state = miss.Why == platform::WalkMissReason::Kept       ? kStateReadOnlySkipped
+                                  : miss.Why == platform::WalkMissReason::NotActed ? kStateSkipped
+                                                                                   : MissedState(miss);
+            stayed->push_back(CopyListEntry{.Source = miss.Path, .Target = {}, .Size = 0, .State = state, .Spare = {},
+                                            .TopLevel = miss.Path == path ? kTrue : kFalse});
+        };
+    }
+    const bool gone = platform::DeleteTree(path, asks);
+    // A stop the user asked for leaves the rest as it is, unnamed, as a cancelled delete does.
+    if (gone || stayed == nullptr || IsSet(app.UserAbort) || stayed->size() != before) return;
+    stayed->push_back(CopyListEntry{.Source = path, .Target = {}, .Size = 0, .State = kStateSkipped, .Spare = {}, .TopLevel = kTrue});
 }
 
 }  // namespace zarvik

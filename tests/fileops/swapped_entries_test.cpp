@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,18 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "fileops/delete_files.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "support/hang_guard.h"
 #include "support/mount_namespace.h"
+#include "tools/form_search.h"
 
 namespace zarvik::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Swap { FolderToLink, FolderToPipe, FileToFolder, FileToLink };
+enum class Swap { FolderToLink, FolderToPipe, FileToFolder, FileToLink, FolderToFolder, FileToFile };
 
 struct SwapCase {
     const char* Entry;  // below the source folder, "/" between names
@@ -48,6 +51,8 @@ const char* KindName(Swap kind) {
         case Swap::FolderToPipe: return "folder to a named pipe";
         case Swap::FileToFolder: return "file to a folder";
         case Swap::FileToLink: return "file to a link";
+        case Swap::FolderToFolder: return "folder to another folder";
+        case Swap::FileToFile: return "file to another file";
     }
     return "";
 }
@@ -86,6 +91,12 @@ public:
             // What stands in the tree when it is walked is the tree's: its bytes are no secret.
             case Swap::FileToFolder: Write(at / "inner", "inner"); break;
             case Swap::FileToLink: fs::create_symlink(outside_ / fs::path(c.Entry).filename(), at); break;
+            // Another entry of the same kind and names, as a sync tool puts one in place.
+            case Swap::FolderToFolder:
+                for (const auto& e : fs::directory_iterator(aside_ / "entry")) Write(at / e.path().filename(), "other");
+                fs::create_directories(at);
+                break;
+            case Swap::FileToFile: Write(at, "other"); break;
         }
     }
     // What stands in the entry's place, as Holding tells it; empty when nothing does.
@@ -312,6 +323,127 @@ TEST_F(SwappedEntriesTest, AMoveAcrossFileSystemsNeverFollowsAnEntrySwappedAtAny
     });
     if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
     EXPECT_EQ(*status, 0);
+}
+
+// The roads that act on what a walk listed where it stands, each with every swap at each of its
+// events: "*!Touch", the search for text in the files, and the quick delete, which walks the
+// tree itself. Nothing outside is read, touched or removed; the touch touches each file of the
+// list or names it (or a folder on its way); the search finds nothing, since only the outside
+// holds the text; and what the quick delete leaves in the tree is named.
+TEST_F(SwappedEntriesTest, TouchTheSearchAndTheQuickDeleteNameWhatWasSwappedAtAnyEvent) {
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    UseProgressWindow();
+    const SwappedTree swapped(tree.path() / "src", tree.path() / "outside", tree.path() / "aside");
+    // Every line shown: a touch of three rows reports each folder's run on its own.
+    std::vector<std::string> lines;
+    view->On.ShowOutputList = [&](const std::vector<std::string>& shown) { lines.insert(lines.end(), shown.begin(), shown.end()); };
+    ws.OnModal("FormSearch", [](ui::Form& f) {
+        auto& w = static_cast<FormSearch&>(f);
+        w.TextSearch[1].SetText(kOutsideBytes);
+        w.CommandSearchAscii.UserClick();
+    });
+    EventCounter events;
+    view->On.SetStatusText = [&](std::string_view) { events(); };
+    ws.OnDoEvents([&] { events(); });
+    constexpr const char* kDate = "2020-01-02 03:04:05";
+    // The write time a touch gives, in seconds since 1970, read back from a touched file.
+    const auto writeTime = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtim.tv_sec) : -1;
+    };
+    // True when a line names the entry (relative, "/" between names) or a folder above it.
+    const auto named = [&](const std::string& relative) {
+        for (fs::path p = relative; !p.empty(); p = p.parent_path()) {
+            std::string path = "S:\\" + p.string();
+            std::replace(path.begin(), path.end(), '/', '\\');
+            for (const std::string& line : lines)
+                if (line.starts_with(path) && line.size() > path.size() && (line[path.size()] == ':' || line[path.size()] == ' '))
+                    return true;
+        }
+        return false;
+    };
+    struct Road {
+        const char* Name;
+        void (*Command)(App&);
+    };
+    const Road roads[] = {{"touch", &InternalTouch}, {"search", &InternalSearch}, {"quick delete", &InternalDeleteQuick}};
+    std::vector<SwapCase> cases(std::begin(kSwaps), std::end(kSwaps));
+    cases.push_back({"d/sub", Swap::FolderToFolder});
+    cases.push_back({"d/sub/b", Swap::FileToFile});
+    size_t runsBefore = 0;
+    size_t runsAtSwap = 0;  // the runs shown when the swap came: a later one listed what it put there
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.Name);
+        const auto run = [&](int swapAt, const SwapCase* c) {
+            swapped.Make();
+            // The outside's files are old: a touch through a link would give them the date.
+            for (const auto& e : fs::recursive_directory_iterator(swapped.Outside())) {
+                const timeval old[2] = {{1000, 0}, {1000, 0}};
+                ::lutimes(e.path().c_str(), old);
+            }
+            ShowBoth();
+            Select({"c", "d", "f"});
+            lines.clear();
+            // The date for every row (or the confirmation of the delete), the folders' contents too.
+            requester.Answers = {{kRequestAll, kDate}, {kRequestYes, ""}, {kRequestOk, ""}, {kRequestOk, ""}};
+            runsBefore = keptRuns->Runs.size();
+            runsAtSwap = SIZE_MAX;
+            events = EventCounter{0, swapAt, [&, c] {
+                                      runsAtSwap = keptRuns->Runs.size();
+                                      swapped.Do(*c);
+                                  }};
+            road.Command(app);
+        };
+        run(0, nullptr);
+        const int count = events.Count;
+        ASSERT_GE(count, 3);
+        const auto before = Holding(tree.path() / "src");
+        const auto outside = Holding(swapped.Outside());
+        const int64_t touched = writeTime(tree.path() / "src/d/sub/b");
+        if (road.Command == &InternalTouch) {
+            EXPECT_EQ(writeTime(tree.path() / "src/c/sub/x"), touched);
+            EXPECT_EQ(writeTime(tree.path() / "src/f"), touched);
+        }
+        for (const SwapCase& c : cases) {
+            for (int at = 1; at <= count; ++at) {
+                run(at, &c);
+                SCOPED_TRACE(std::string(c.Entry) + ", " + KindName(c.Kind) + ", at event " + std::to_string(at));
+                std::string report;
+                for (const std::string& line : lines) report += line + "\n";
+                for (const auto& e : fs::recursive_directory_iterator(swapped.Outside()))
+                    EXPECT_EQ(writeTime(e.path()), 1000) << e.path() << " touched through a link";
+                // A selected row that is a link is read as its path reads it, as grep reads a
+                // link it is given; below a selected folder nothing is read through a link.
+                const bool selectedLink = c.Kind == Swap::FileToLink && std::string(c.Entry) == "f";
+                if (!selectedLink) {
+                    EXPECT_EQ(report.find("($"), std::string::npos) << "a hit outside the tree; the report:\n" << report;
+                }
+                if (road.Command == &InternalDeleteQuick) {
+                    // What stands in the tree now (the swapped entry's place included) is gone or named.
+                    for (const auto& [name, held] : Holding(tree.path() / "src"))
+                        EXPECT_TRUE(named(name)) << name << " stays unnamed; the report:\n" << report;
+                }
+                swapped.Undo(c);
+                EXPECT_EQ(Holding(swapped.Outside()), outside);
+                if (road.Command != &InternalTouch) continue;
+                // Each file of the lists the touch made: touched, or named. What a swap put in
+                // the tree before a list was made was touched where it stood, and is gone again.
+                for (size_t r = runsBefore; r < keptRuns->Runs.size(); ++r) {
+                    const FileOperation& op = *keptRuns->Runs[r];
+                    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+                        const CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+                        std::string name = e.Source.substr(3);
+                        std::replace(name.begin(), name.end(), '\\', '/');
+                        // A folder keeps its times, and a link listed as one is an entry of its own.
+                        if (e.Size < 0 || e.Found == kFoundLink) continue;
+                        if (r >= runsAtSwap && (name + "/").starts_with(std::string(c.Entry) + "/")) continue;
+                        const bool done = writeTime(tree.path() / "src" / name) == touched;
+                        EXPECT_TRUE(done || named(name)) << name << " neither touched nor named; the report:\n" << report;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // "*!Move" of a folder "d" (a file "a" and a folder "sub" of 8 files and a folder) on each road of a move to
