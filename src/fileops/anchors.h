@@ -75,8 +75,8 @@ bool AsListed(const CopyListEntry& entry, const EntryNow& now);
 
 // The entry looked at again from its anchor (none: 0): 0 while it is what the list saw, else
 // the state that names it: kStateSourceMissing where it is gone, kStateChangedKind where it
-// is not the entry listed (AsListed) or a folder on its way is of another kind now, kStateSourceNotOpened where the way cannot
-// be taken (no permission).
+// is not the entry listed (AsListed) or a folder on its way is of another kind now,
+// kStateSourceNotOpened where the way cannot be taken (no permission).
 // With a way, the entries' folders are reached from the folders the last one's way shares.
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way = nullptr);
 
