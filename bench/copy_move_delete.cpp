@@ -6,7 +6,8 @@
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
 // data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
 // copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
-// `rm -r`). A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
+// `rm -r`), and that move of chains 1,000, 3,000 and 10,000 deep against the program's own copy
+// and delete of them. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
 // `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
 // those two rows set the program's whole copy beside the tool's time until it stops (counters
 // named so).
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,31 +293,62 @@ void BM_CopyChainAgainstCpA(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyChainAgainstCpA)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The chain moved from a tmpfs to the disk: its folders are copied and the source removed.
-void BM_MoveChainAcrossFileSystemsAgainstMv(benchmark::State& state) {
-    Scratch memory(kMemory, "chain_move");
-    Scratch disk(kDisk, "chain_move");
+// The chain of the argument's depth moved by the program from a tmpfs to the disk (side
+// "ours") against `tool`, which does its work on side `other`: given the tmpfs's and the disk's
+// folders of that side, it takes their "chain" from the one to the other.
+void MoveChainFromTmpfs(benchmark::State& state, const char* scratch, const char* other,
+                        const std::function<std::vector<std::string>(const fs::path&, const fs::path&)>& tool,
+                        bool toolStopsAtPathLimit) {
+    Scratch memory(kMemory, scratch);
+    Scratch disk(kDisk, scratch);
     const auto depth = static_cast<int>(state.range(0));
     fs::create_directories(disk / "ours");
-    fs::create_directories(disk / "mv");
+    fs::create_directories(disk / other);
     const auto clear = [&] {
-        for (const char* side : {"ours", "mv"}) RemoveDeep(disk / side / "chain");
+        for (const char* side : {"ours", other}) RemoveDeep(disk / side / "chain");
     };
     RunPairs(state, {{bench::Self(), "--run", "move", (memory / "ours").string(), "chain", (disk / "ours").string()},
-                     {"mv", (memory / "mv/chain").string(), (disk / "mv/chain").string()},
+                     tool(memory / other, disk / other),
                      [&] {
                          clear();
-                         for (const char* side : {"ours", "mv"}) {
+                         for (const char* side : {"ours", other}) {
                              // A tool that stopped short left its source: it is made anew.
                              RemoveDeep(memory / side / "chain");
                              MakeChain(memory / side / "chain", depth);
                          }
                      },
-                     PastPathLimit(memory / "mv/chain", depth) || PastPathLimit(disk / "mv/chain", depth)});
+                     toolStopsAtPathLimit && (PastPathLimit(memory / other / "chain", depth) ||
+                                              PastPathLimit(disk / other / "chain", depth))});
     clear();
-    for (const char* side : {"ours", "mv"}) RemoveDeep(memory / side / "chain");
+    for (const char* side : {"ours", other}) RemoveDeep(memory / side / "chain");
+}
+
+// The chain moved from a tmpfs to the disk: its folders are copied and the source removed.
+void BM_MoveChainAcrossFileSystemsAgainstMv(benchmark::State& state) {
+    MoveChainFromTmpfs(state, "chain_move", "mv", [](const fs::path& from, const fs::path& to) {
+        return std::vector<std::string>{"mv", (from / "chain").string(), (to / "chain").string()};
+    }, true);
 }
 BENCHMARK(BM_MoveChainAcrossFileSystemsAgainstMv)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same move set beside the program's own copy of the chain to the disk followed by its own
+// delete of the source, two processes in a row: a move across file systems is one copy and one
+// delete, and is to cost no more than they do apart (the "tool" figures are theirs together).
+void BM_MoveChainAcrossFileSystemsAgainstCopyThenDelete(benchmark::State& state) {
+    MoveChainFromTmpfs(state, "chain_move_parts", "parts", [](const fs::path& from, const fs::path& to) {
+        const std::string self = bench::Quoted(bench::Self());
+        return std::vector<std::string>{"sh", "-c",
+                                        self + " --run copy " + bench::Quoted(from) + " chain " + bench::Quoted(to) + " && " +
+                                            self + " --run delete " + bench::Quoted(from) + " chain"};
+    }, false);
+}
+BENCHMARK(BM_MoveChainAcrossFileSystemsAgainstCopyThenDelete)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteChainAgainstRmR(benchmark::State& state) {
     Scratch s(kDisk, "chain_delete");

@@ -47,9 +47,12 @@ public:
 
     platform::WalkStep Entered(const platform::WalkFolder& folder, std::vector<platform::WalkEntry>& entries) override {
         const std::string path(folder.Path);
-        for (const platform::WalkEntry& e : entries) {
+        for (platform::WalkEntry& e : entries) {
             if (e.IsDirectory) {
                 if (collect_ != nullptr) {
+                    // A folder of a work list is known by its device and inode too, so that
+                    // one put in its place is not taken for it.
+                    platform::LookAtIdentity(folder, e);
                     JoinPathInto(entryPath_, path, e.Name);
                     (*collect_)(entryPath_, -1, row_, &e, nullptr);
                 }

@@ -48,15 +48,39 @@ std::string_view ListedFolders::NameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool KindAsListed(const CopyListEntry& entry, FoundKind now) {
-    if (entry.Size == kDirectorySize) return now == FoundKind::Folder;
-    switch (entry.Found) {
-        case kFoundWritable:
-        case kFoundReadOnly: return now == FoundKind::File;
-        case kFoundLink: return now == FoundKind::Link;
-        case kFoundSpecial: return now == FoundKind::Special;
-        default: return now != FoundKind::Folder;
+EntryNow NowOf(const platform::EntryBelow::Facts& facts) {
+    const FoundKind kind = facts.Link        ? FoundKind::Link
+                           : facts.Directory ? FoundKind::Folder
+                           : facts.Regular   ? FoundKind::File
+                                             : FoundKind::Special;
+    return {kind, facts.Device, facts.Inode};
+}
+
+EntryNow NowOf(const platform::SourceFacts& facts) {
+    const bool folder = facts.Info && (facts.Info->Attributes & platform::kAttrDirectory) != 0;
+    const FoundKind kind = facts.Link      ? FoundKind::Link
+                           : folder        ? FoundKind::Folder
+                           : facts.Special ? FoundKind::Special
+                                           : FoundKind::File;
+    return {kind, facts.Identity.Device, facts.Identity.Inode};
+}
+
+bool AsListed(const CopyListEntry& entry, const EntryNow& now) {
+    bool kind = false;
+    if (entry.Size == kDirectorySize) {
+        kind = now.Kind == FoundKind::Folder;
+    } else {
+        switch (entry.Found) {
+            case kFoundWritable:
+            case kFoundReadOnly: kind = now.Kind == FoundKind::File; break;
+            case kFoundLink: kind = now.Kind == FoundKind::Link; break;
+            case kFoundSpecial: kind = now.Kind == FoundKind::Special; break;
+            default: kind = now.Kind != FoundKind::Folder; break;
+        }
     }
+    if (!kind) return false;
+    if (entry.Inode == 0 || now.Inode == 0) return true;
+    return entry.Device == now.Device && entry.Inode == now.Inode;
 }
 
 int16_t WayNotTaken(int error) {
@@ -81,13 +105,6 @@ std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, con
     return facts;
 }
 
-FoundKind KindFound(const platform::EntryBelow::Facts& facts) {
-    return facts.Link        ? FoundKind::Link
-           : facts.Directory ? FoundKind::Folder
-           : facts.Regular   ? FoundKind::File
-                             : FoundKind::Special;
-}
-
 }  // namespace
 
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way) {
@@ -95,7 +112,7 @@ int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, p
     int16_t state = 0;
     const auto facts = FactsNow(anchor, entry, state, way);
     if (!facts) return state;
-    return KindAsListed(entry, KindFound(*facts)) ? 0 : kStateChangedKind;
+    return AsListed(entry, NowOf(*facts)) ? 0 : kStateChangedKind;
 }
 
 void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors) {
@@ -109,7 +126,7 @@ void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors)
         const auto facts = FactsNow(anchor, e, state, &way);
         // Gone or a folder already: the row's own look settles it when its turn comes.
         if (!facts) continue;
-        switch (KindFound(*facts)) {
+        switch (NowOf(*facts).Kind) {
             case FoundKind::File: e.Found = facts->ReadOnly ? kFoundReadOnly : kFoundWritable; break;
             case FoundKind::Link: e.Found = kFoundLink; break;
             case FoundKind::Special: e.Found = kFoundSpecial; break;

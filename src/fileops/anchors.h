@@ -55,15 +55,28 @@ private:
 // The kind of entry a walk finds now.
 enum class FoundKind { Folder, File, Link, Special };
 
-// True when an entry of the list is still the kind the walk that listed it saw: a folder for
-// a folder entry; for any other the file, link or special file the walk found, or, where the
-// list does not say, anything but a folder.
-bool KindAsListed(const CopyListEntry& entry, FoundKind now);
+// What stands at a listed entry's place now, as a look from its folder's descriptor finds it:
+// its kind, and its device and inode (0 where the look does not tell them).
+struct EntryNow {
+    FoundKind Kind = FoundKind::File;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+EntryNow NowOf(const platform::EntryBelow::Facts& facts);
+// Of facts that found something (Info given).
+EntryNow NowOf(const platform::SourceFacts& facts);
+
+// The one test of every road that acts on what a walk listed: true while the entry reached now
+// is the entry the list holds. It is the kind the walk saw (a folder for a folder entry; for
+// any other the file, link or special file the walk found, or, where the list does not say,
+// anything but a folder), and, where both the list and the look tell them, it has the device
+// and inode it had then: a folder or file put in its place since is another entry.
+bool AsListed(const CopyListEntry& entry, const EntryNow& now);
 
 // The entry looked at again from its anchor (none: 0): 0 while it is what the list saw, else
 // the state that names it: kStateSourceMissing where it is gone, kStateChangedKind where it
-// or a folder on its way is of another kind now, kStateSourceNotOpened where the way cannot
-// be taken (no permission).
+// is not the entry listed (AsListed) or a folder on its way is of another kind now,
+// kStateSourceNotOpened where the way cannot be taken (no permission).
 // With a way, the entries' folders are reached from the folders the last one's way shares.
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way = nullptr);
 

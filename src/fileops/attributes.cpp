@@ -185,7 +185,7 @@ void SetAttributes(FormCopy& window) {
                 if (result == platform::AttributeChange::Failed && (error == ELOOP || error == ENOTDIR || error == EISDIR)) {
                     // A link where the list does not say what stood there is passed by, as
                     // one listed as a link.
-                    changedKind = error != ELOOP || !KindAsListed(entry, FoundKind::Link);
+                    changedKind = error != ELOOP || !AsListed(entry, {.Kind = FoundKind::Link});
                     return true;
                 }
                 errno = error;

@@ -67,11 +67,7 @@ private:
     // kStateChangedKind: a file listed as one that is a link or a folder now is not followed.
     static int16_t Changed(const platform::SourceFacts& facts, const CopyListEntry& e) {
         if (!facts.Info) return 0;
-        const FoundKind now = facts.Link                ? FoundKind::Link
-                              : IsDirectory(*facts.Info) ? FoundKind::Folder
-                              : facts.Special            ? FoundKind::Special
-                                                         : FoundKind::File;
-        return KindAsListed(e, now) ? 0 : kStateChangedKind;
+        return AsListed(e, NowOf(facts)) ? 0 : kStateChangedKind;
     }
     bool Image() const { return Named("ISOCompare"); }
 

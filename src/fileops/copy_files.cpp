@@ -352,11 +352,7 @@ private:
             e.State = kStateSourceMissing;
             return;
         }
-        const FoundKind kind = facts.Link                                           ? FoundKind::Link
-                               : (found->Attributes & platform::kAttrDirectory) != 0 ? FoundKind::Folder
-                               : facts.Special                                      ? FoundKind::Special
-                                                                                    : FoundKind::File;
-        if (!KindAsListed(e, kind)) {
+        if (!AsListed(e, NowOf(facts))) {
             source_.reset();
             Skip();
             e.State = kStateChangedKind;

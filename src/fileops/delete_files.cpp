@@ -17,6 +17,8 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/tree_walk.h"
+#include "shared/clock.h"
 #include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
@@ -164,6 +166,10 @@ void DeleteFiles(FormCopy& window) {
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Switches.Filter;
     const bool deleting = Deleting(op);
+    // The removal of a move (or of what a comparison found alike) takes only what was copied
+    // or compared: each entry while it is the one the list holds, looked at from its folder's
+    // descriptor now. Another put in its place stays where it is, and is named.
+    const bool onlyAsListed = !deleting;
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
@@ -175,7 +181,10 @@ void DeleteFiles(FormCopy& window) {
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
             window.LabelCopy[0].SetCaption(e.Source);
-            if (e.Size == kDirectorySize) {
+            // Gone, or its way gone, the removal finds out and says so as ever.
+            if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
+                e.State = kStateChangedSinceCopied;
+            } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
                 // while anything is left.
@@ -225,17 +234,31 @@ void InternalDeleteQuick(App& app) {
     const int32_t answer = ConfirmDelete(app);
     if (answer != kRequestOk && answer != kRequestAll) return;
     SetBusyPointer(app, true);
+    const double started = app.Clock->Seconds();
     const std::string path = Active(app).CurrentPath;
+    OperationOutcome outcome;
+    int32_t deleted = 0;
     for (int32_t i = 0; i <= LastRow(app); ++i) {
         if (IsSet(Active(app).DirEntries[static_cast<size_t>(i)].Selected)) {
-            InternalDeleteQuickSub(app, JoinPath(path, Active(app).DirEntries[static_cast<size_t>(i)].Name));
+            const size_t before = outcome.Entries.size();
+            InternalDeleteQuickSub(app, JoinPath(path, Active(app).DirEntries[static_cast<size_t>(i)].Name), &outcome.Entries);
+            if (outcome.Entries.size() == before) ++deleted;
+            for (size_t k = before; k < outcome.Entries.size(); ++k) outcome.Entries[k].WindowIndex = i;
         }
     }
     SetBusyPointer(app, false);
+    // What could not be removed is named, as the delete names it.
+    if (!outcome.Entries.empty()) {
+        outcome.ErrorCount = static_cast<int32_t>(outcome.Entries.size());
+        outcome.Cancelled = IsSet(app.UserAbort);
+        const std::string line = StatisticsLine(0, deleted, app.Clock->Seconds() - started, -1, 0);
+        outcome.Statistics = outcome.Cancelled ? std::string(kCancelledLine) + line : line;
+        ShowOperationErrors(app, outcome);
+    }
     ReReadCurrentWindow(app);
 }
 
-void InternalDeleteQuickSub(App& app, std::string_view pathView) {
+void InternalDeleteQuickSub(App& app, std::string_view pathView, std::vector<CopyListEntry>* stayed) {
     const std::string path(pathView);
     app.Main->SetStatusText(path);
     if (app.Windows != nullptr) app.Windows->DoEvents();
@@ -251,7 +274,20 @@ void InternalDeleteQuickSub(App& app, std::string_view pathView) {
         return IsSet(app.UserAbort);
     };
     asks.MayDeleteReadOnly = [&app](const std::string& file) { return MayDeleteReadOnly(app, file); };
-    platform::DeleteTree(path, asks);
+    const size_t before = stayed != nullptr ? stayed->size() : 0;
+    if (stayed != nullptr) {
+        asks.Stayed = [&](const platform::WalkMiss& miss) {
+            const int16_t state = miss.Why == platform::WalkMissReason::Kept       ? kStateReadOnlySkipped
+                                  : miss.Why == platform::WalkMissReason::NotActed ? kStateSkipped
+                                                                                   : MissedState(miss);
+            stayed->push_back(CopyListEntry{.Source = miss.Path, .Target = {}, .Size = 0, .State = state, .Spare = {},
+                                            .TopLevel = miss.Path == path ? kTrue : kFalse});
+        };
+    }
+    const bool gone = platform::DeleteTree(path, asks);
+    // A stop the user asked for leaves the rest as it is, unnamed, as a cancelled delete does.
+    if (gone || stayed == nullptr || IsSet(app.UserAbort) || stayed->size() != before) return;
+    stayed->push_back(CopyListEntry{.Source = path, .Target = {}, .Size = 0, .State = kStateSkipped, .Spare = {}, .TopLevel = kTrue});
 }
 
 }  // namespace zarvik

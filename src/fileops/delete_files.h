@@ -2,6 +2,9 @@
 // Deleting: the confirmation, the question about directories that are not empty, the delete
 // operations of the progress window, and the quick delete without a work list.
 #include <string_view>
+#include <vector>
+
+#include "fileops/fileops_state.h"
 
 namespace zarvik {
 
@@ -19,7 +22,8 @@ void InternalDelete(App& app);            // "*!Delete"
 void InternalDeleteSecure(App& app);      // "*!!!DeleteSecure": zeros over every file first
 void InternalDeleteSecureFast(App& app);  // "*!!DeleteSecureFast": zeros over the first block
 void InternalDeleteQuick(App& app);       // "*!!DeleteQuick": no work list, no window
-// Deletes a file or a directory with everything below it; a link goes as a link.
-void InternalDeleteQuickSub(App& app, std::string_view path);
+// Deletes a file or a directory with everything below it; a link goes as a link. What stays
+// is added to `stayed` where given, each with the state that says why.
+void InternalDeleteQuickSub(App& app, std::string_view path, std::vector<CopyListEntry>* stayed = nullptr);
 
 }  // namespace zarvik

@@ -167,15 +167,10 @@ void InflateFiles(FormCopy& window) {
                 return;
             }
             const auto facts = below.Look();
-            const FoundKind now = !facts            ? FoundKind::File
-                                  : facts->Link      ? FoundKind::Link
-                                  : facts->Directory ? FoundKind::Folder
-                                  : facts->Regular   ? FoundKind::File
-                                                     : FoundKind::Special;
             // A link found below the directory is an entry of its own: what it names is not
             // part of the walk. Anything else that is not what the list saw is named.
             if (entry.Found == kFoundLink) return;
-            if (!KindAsListed(entry, now)) {
+            if (facts && !AsListed(entry, NowOf(*facts))) {
                 entry.State = kStateChangedKind;
                 return;
             }

@@ -42,8 +42,9 @@ constexpr CodeText kCodeTexts[] = {
     {24, 0, ": Could not write to destination file ", true},
     {25, 0, ": Could not read from destination file ", true},
     {kStateReadBackDiffers, 0, ": reads back other than it was written: ", true},
-    {kStateChangedKind, 0, ": Changed since it was listed (a link or another kind now), not followed", false},
+    {kStateChangedKind, 0, ": Changed since it was listed (another entry, a link or another kind now), not followed", false},
     {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
+    {kStateChangedSinceCopied, 0, ": Changed since it was copied, left in place", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };
@@ -71,6 +72,7 @@ int16_t MissedState(const platform::WalkMiss& missed) {
     switch (missed.Why) {
         case platform::WalkMissReason::Loop: return kStateLoop;
         case platform::WalkMissReason::ChangedKind: return kStateChangedKind;
+        case platform::WalkMissReason::NotCopied: return kStateChangedSinceCopied;
         default: return kStateSourceNotOpened;
     }
 }

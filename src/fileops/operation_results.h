@@ -29,6 +29,9 @@ inline constexpr int16_t kStateChangedKind = 27;
 // A folder the walk was already in further up (a bind mount leads back up): a loop, not
 // entered.
 inline constexpr int16_t kStateLoop = 29;
+// A move's source (or a compared one) that is not the entry that was copied any more (another
+// one was put in its place): it is left where it stands, not removed.
+inline constexpr int16_t kStateChangedSinceCopied = 30;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

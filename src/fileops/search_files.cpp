@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "dirwindows/listing_access.h"
+#include "fileops/anchors.h"
 #include "fileops/block_transfer.h"
 #include "fileops/compare_files.h"
 #include "fileops/conflicts.h"
@@ -17,6 +18,7 @@
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
 #include "fileops/pattern_scan.h"
+#include "fileops/work_list.h"
 #include "platform/filesystem.h"
 #include "platform/io_buffer.h"
 #include "shared/requester_api.h"
@@ -113,10 +115,49 @@ private:
     void File(int32_t i) {
         CopyListEntry& e = Item(i);
         index_ = i;
-        file_ = OpenEntryFile(w_, i, e.Source, platform::File::Mode::Read, kStateSkipped, companion_);
+        // A link found below a selected folder is an entry of its own, not followed, as grep -r
+        // passes it; a selected one is read as its path reads it.
+        if (e.Found == kFoundLink && !IsSet(e.TopLevel)) return;
+        // What the walk listed is read in its folder, reached from the folder its row lies in
+        // through the folders the last entry's way shares with it, never through a link, and
+        // only while it is the file the walk listed.
+        platform::SourceFacts facts;
+        FileToOpen where(e.Source);
+        if (e.Found != kFoundLink && folders_.Anchored(i)) {
+            const platform::HeldDirectory* folder = folders_.Hold(i, e.Source);
+            if (folder == nullptr) {
+                e.State = WayNotTaken(errno);
+                return;
+            }
+            where = FileToOpen(e.Source, *folder, ListedFolders::NameOf(e.Source));
+            facts = folder->Look(where.Name);
+            if (!facts.Info) {
+                e.State = kStateSourceMissing;
+                return;
+            }
+            if (!AsListed(e, NowOf(facts))) {
+                e.State = kStateChangedKind;
+                return;
+            }
+            // A link or a device, pipe or socket found where the list did not say what stood
+            // there holds no text of the tree's own.
+            if (facts.Link || facts.Special) {
+                if (!IsSet(e.TopLevel)) return;
+                where = FileToOpen(e.Source);
+            } else {
+                where.Looked = &facts;
+            }
+        }
+        file_ = OpenEntryFile(w_, i, where, platform::File::Mode::Read, kStateSkipped, companion_);
         if (file_ == nullptr) return;
+        // What was opened is what was looked at: another file put there meanwhile is not read.
+        if (where.Looked != nullptr && facts.Info && !AsListed(e, NowOf(facts))) {
+            file_.reset();
+            e.State = kStateChangedKind;
+            return;
+        }
         // The file as it is now: bytes behind a shorter end would be taken for its own.
-        const auto found = platform::GetFileInfo(e.Source);
+        const auto found = where.Directory != nullptr && facts.Info ? facts.Info : platform::GetFileInfo(e.Source);
         length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
         w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
         runs_.Start(length_);
@@ -190,6 +231,7 @@ private:
     int64_t length_ = 0;
     std::unique_ptr<BlockFile> file_;
     RunsOfBlocks runs_;
+    ListedFolders folders_{ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast)};
 };
 
 }  // namespace

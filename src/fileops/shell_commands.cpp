@@ -193,11 +193,8 @@ int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, c
     platform::SourceFacts facts;
     if (!folder.OpenRegular(name, file, facts)) facts = folder.Look(name);
     if (!facts.Info) return kStateSourceMissing;
-    const FoundKind kind = facts.Link                                               ? FoundKind::Link
-                           : (facts.Info->Attributes & platform::kAttrDirectory) != 0 ? FoundKind::Folder
-                           : facts.Special                                           ? FoundKind::Special
-                                                                                     : FoundKind::File;
-    if (!KindAsListed(entry, kind)) return kStateChangedKind;
+    const FoundKind kind = NowOf(facts).Kind;
+    if (!AsListed(entry, NowOf(facts))) return kStateChangedKind;
     // A device, a pipe or a socket holds no bytes to copy.
     failed = true;
     errno = EINVAL;

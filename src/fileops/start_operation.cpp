@@ -188,6 +188,20 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;
+            // What took the place of an entry the copy took stays in the source: named. (The
+            // row's entry moves in memory as entries are added.)
+            const std::string source = entry.Source;
+            const std::string target = entry.Target;
+            for (const platform::WalkMiss& left : moves.LeftInPlace()) {
+                const std::string_view below = std::string_view(left.Path).substr(std::min(left.Path.size(), source.size()));
+                outcome.Entries.push_back(CopyListEntry{.Source = left.Path,
+                                                        .Target = target + std::string(below),
+                                                        .Size = 0,
+                                                        .State = MissedState(left),
+                                                        .Spare = {},
+                                                        .TopLevel = kFalse,
+                                                        .WindowIndex = i});
+            }
             continue;
         }
         const int error = errno;

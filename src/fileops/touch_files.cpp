@@ -18,6 +18,7 @@
 #include "platform/filesystem.h"
 #include "platform/tree_walk.h"
 #include "shared/fileinfo.h"
+#include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/window_services.h"
@@ -58,9 +59,17 @@ RowAnswer AskTouchDate(App& app, platform::FileTime& time) {
 }
 
 // Every time the host lets a program set: the last access and the last write. A directory
-// keeps its times, as one that cannot be opened for writing does.
+// keeps its times, as one that cannot be opened for writing does, and a link is an entry of
+// its own: what it names is not touched. Reached from the folder it lies in, never through a
+// link there (a file swapped for a link meanwhile leads nowhere else).
 void Touch(const std::string& path, platform::FileTime time) {
-    if (platform::IsDirectory(path)) return;
+    platform::EntryBelow entry;
+    if (entry.Open(ParentPath(path), path)) {
+        const auto facts = entry.Look();
+        if (facts && !facts->Directory && !facts->Link) entry.SetTimes(time, time);
+        return;
+    }
+    if (platform::IsDirectory(path) || platform::IsSymbolicLink(path)) return;
     platform::SetFileTimes(path, time, time, time);
 }
 
@@ -94,6 +103,8 @@ void TouchFiles(FormCopy& window) {
             entry.State = kStateSkipped;
             return;
         }
+        // A folder the list could not look into keeps the state that says so.
+        if (entry.Size == kLeftOutSize) return;
         const std::string_view anchor = anchors.Of(index);
         if (anchor.empty()) {
             // A link found below the directory is an entry of its own: what it names is not
@@ -101,11 +112,25 @@ void TouchFiles(FormCopy& window) {
             if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
             return;
         }
-        platform::EntryBelow below;
-        if (!below.Open(anchor, entry.Source, &way)) return;
+        // What is no longer the entry the walk listed (gone, another kind, another entry put
+        // in its place, or its way changed) is named and not touched.
+        if (const int16_t stands = ListedEntryStands(anchor, entry, &way)) {
+            entry.State = stands;
+            return;
+        }
         // A directory keeps its times, and a link is an entry of its own.
+        if (entry.Size == kDirectorySize || entry.Found == kFoundLink) return;
+        platform::EntryBelow below;
+        if (!below.Open(anchor, entry.Source, &way)) {
+            entry.State = WayNotTaken(errno);
+            return;
+        }
         const auto facts = below.Look();
-        if (facts && !facts->Directory && !facts->Link) below.SetTimes(time, time);
+        if (!facts) {
+            entry.State = kStateSourceMissing;
+        } else if (!facts->Directory && !facts->Link && !below.SetTimes(time, time)) {
+            entry.State = kStateSkipped;
+        }
     });
 }
 

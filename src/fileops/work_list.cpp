@@ -59,6 +59,10 @@ CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
         }
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, full, size, kFalse, row, mode, targets);
+        if (found != nullptr) {
+            app.CopyList[at].Device = found->Device;
+            app.CopyList[at].Inode = found->Inode;
+        }
         if (found != nullptr && !found->IsDirectory) {
             app.CopyList[at].Found = found->Link      ? kFoundLink
                                      : found->Special ? kFoundSpecial
@@ -143,8 +147,16 @@ void AddSelectionToCopyList(App& app, ListTargets targets) {
         const std::string path = JoinPath(s.CurrentPath, EntryName(app, i));
         // A link to a directory is a job of its own: what it points at is not the selection.
         const bool directory = IsSet(row.IsDir) && !platform::IsSymbolicLink(path);
+        // The row's entry is known by what stands at its name before its folder is walked: one
+        // put in its place afterwards is not taken for it.
+        const auto identity = platform::EntryIdentityOf(path);
+        const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType,
                       targets);
+        if (identity && at < app.CopyList.size()) {
+            app.CopyList[at].Device = identity->Device;
+            app.CopyList[at].Inode = identity->Inode;
+        }
         if (!directory) continue;
         app.ListBasePath = ParentPath(row.Name);
         // The row shows the size the count found; the work list takes what it found.
@@ -185,6 +197,8 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     entry.WindowIndex = row;
     entry.Found = 0;
     entry.MemberTime = 0;
+    entry.Device = 0;
+    entry.Inode = 0;
     if (FilterOn(app) && size != kDirectorySize && !MatchesFilter(app, path, app.Opt.FilterPattern)) return;
 
     ++app.CopyListLast;

@@ -623,6 +623,8 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
         // The link as itself, as the listing shows it.
         SourceFacts facts;
         facts.Link = true;
+        // Known by its device and inode as any entry; no names are counted for a link.
+        facts.Identity = {st.Device, st.Inode, 0};
         FindData& info = facts.Info.emplace();
         info.Name = HostNameToProgram(*leaf);
         FillFindData(st, std::nullopt, info);

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_attributes.h"
@@ -457,6 +459,8 @@ public:
 
     // errno of the failure, 0 while none.
     int Error() const { return error_; }
+    // The device and inode of every entry copied (the top's too): only these go afterwards.
+    bool Copied(const DirectoryIdentity& entry) const { return copied_.contains({entry.Device, entry.Inode}); }
 
     bool Stop(std::string_view path) override {
         if (error_ != 0) return true;
@@ -483,6 +487,7 @@ public:
         } else if (!MakeBelow(folder)) {
             return WalkStep::End;
         }
+        copied_.insert({folder.Identity.Device, folder.Identity.Inode});
         for (const WalkEntry& entry : entries) {
             if (!entry.IsDirectory && !CopyEntry(folder, entry)) return WalkStep::End;
         }
@@ -574,11 +579,13 @@ private:
         bool copied = false;
         if (entry.Link) {
             copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
+            if (copied) copied_.insert({entry.Device, entry.Inode});
         } else if (!entry.Special) {
             struct stat st;
             const int in = OpenRegularAt(folder.Fd, name, st);
             if (in >= 0) {
                 copied = CopyMovedFile(in, st, into.Fd, host_, entry.Host, false, walk_.Made);
+                if (copied) copied_.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
                 ::close(in);
             }
         } else {
@@ -603,6 +610,7 @@ private:
     std::string host_;  // the host path of the folder made last
     std::vector<Made> made_;
     const uint32_t umask_ = CurrentUmask();
+    std::set<std::pair<uint64_t, uint64_t>> copied_;
     int error_ = 0;
 };
 
@@ -631,6 +639,13 @@ bool IsSymbolicLink(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     struct stat st;
     return host && ::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
+    struct stat st;
+    if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
+    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 bool CopySymbolicLink(std::string_view from, std::string_view to) {
@@ -788,8 +803,8 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     const int made = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = made >= 0 ? 0 : errno;
+    MovedTreeCopy copy(walk, listed, made, dst);
     if (made >= 0) {
-        MovedTreeCopy copy(walk, listed, made, dst);
         TreeWalk tree(copy);
         if (!tree.Run(WalkTop{from, true, true})) {
             error = errno;
@@ -817,7 +832,22 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = error;
         return false;
     }
-    return DeleteTree(from);
+    // The source goes only as it was copied: each entry while it is one the copy took (its
+    // device and inode, looked at from its folder's descriptor). Another put in its place
+    // since stays, with everything in it, and is named; the move is done all the same.
+    TreeDeletion removal;
+    removal.Ours = [&copy](const DirectoryIdentity& entry) { return copy.Copied(entry); };
+    int failed = 0;
+    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
+        if (stayed.Why == WalkMissReason::NotCopied) {
+            walk.LeftInPlace.push_back(stayed);
+        } else {
+            failed = stayed.Error != 0 ? stayed.Error : EIO;
+        }
+    };
+    if (DeleteTree(from, removal) || (failed == 0 && !walk.LeftInPlace.empty())) return true;
+    errno = failed != 0 ? failed : ENOTEMPTY;
+    return false;
 }
 
 // True when the entry's mode is of the kind it was listed as.
@@ -842,6 +872,7 @@ bool Renamed(bool done) {
 bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten) {
     walk.NotEntered.reset();
     walk.ChangedKind = false;
+    walk.LeftInPlace.clear();
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, asWritten ? Leaf::AsWritten : Leaf::Itself);
     if (!src || !dst) return false;

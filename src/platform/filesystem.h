@@ -95,6 +95,10 @@ struct SizeEntry {
     bool Link = false;
     bool ReadOnly = false;  // no write permission for its owner; never a link
     bool Special = false;   // a device, a pipe or a socket
+    // The entry's device and inode where the walk looked at it (0 for a folder it only read
+    // the kind of): what it is known by when it is reached again.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
@@ -199,6 +203,7 @@ bool DeleteFile(std::string_view windowsPath);
 // nothing is read, changed or deleted through one, even when a directory is swapped for
 // a link while the deletion runs. False when anything stays.
 bool DeleteTree(std::string_view windowsDir);
+struct WalkMiss;
 // What a deletion of a tree asks on its way; an empty question is not asked.
 struct TreeDeletion {
     // Before each entry below the top (`directory` for a directory, about to be entered):
@@ -206,6 +211,13 @@ struct TreeDeletion {
     std::function<bool(const std::string& windowsPath, bool directory)> Stop;
     // A read-only file below the top: true when it may go.
     std::function<bool(const std::string& windowsPath)> MayDeleteReadOnly;
+    // Where given, an entry goes only while this says its device and inode, looked at from its
+    // folder's descriptor, are those of one that may go (what a move copied): any other
+    // stays, with everything in it, and is told to Stayed as NotCopied.
+    std::function<bool(const DirectoryIdentity& entry)> Ours;
+    // Each entry that stays, and why: one kept as asked (Kept), one not copied (NotCopied), a
+    // folder the walk did not enter, or one whose removal failed (NotActed, with errno).
+    std::function<void(const WalkMiss& stayed)> Stayed;
 };
 // DeleteTree, stopping and asking as told; the top itself (a file, a link or a directory)
 // goes without a question.
@@ -255,6 +267,8 @@ public:
         bool ReadOnly = false;  // a file or directory without its owner's write permission
         uint64_t Size = 0;
         uint64_t Names = 1;  // the file's names on the host (hard links)
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
     };
     std::optional<Facts> Look() const;
     // Gives the entry its owner's write permission again; a link is left as it is.
@@ -296,6 +310,9 @@ private:
 bool MoveFile(std::string_view from, std::string_view to);
 // True when the path's last component is a symbolic link (listings follow it to a folder).
 bool IsSymbolicLink(std::string_view windowsPath);
+// The device and inode of the entry at the path, a link as itself; nullopt where nothing is
+// there (or its name is not found as a change finds it).
+std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath);
 // Makes a symbolic link at `to` (which must not exist) that reads as the link at `from`: a
 // link is copied as a link, and what it names is not read.
 bool CopySymbolicLink(std::string_view from, std::string_view to);
@@ -314,8 +331,9 @@ struct SourceFacts {
     // Info's attributes leave out the stored DOS bits, which were not read: the open file
     // tells them (File::Attributes) once its permissions were taken for a copy.
     bool DosUnread = false;
-    // The file on the host and how many names it has (0 for a link, which is not looked
-    // through): names of one file are found again by it.
+    // The file on the host and how many names it has (no names are counted for a link, which
+    // is not looked through, and a link looked at by a path has no identity here): names of
+    // one file are found again by it.
     struct FileIdentity {
         uint64_t Device = 0;
         uint64_t Inode = 0;

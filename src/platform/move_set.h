@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/tree_walk.h"
 
@@ -43,6 +44,11 @@ public:
     // parent, a loop, one that could not be opened); nullopt otherwise.
     const std::optional<WalkMiss>& NotEntered() const { return walk_.NotEntered; }
 
+    // After a Move across file systems: the entries of the source that were not the ones it
+    // copied when their removal came (put in their place meanwhile), each left where it stands
+    // with everything in it (WalkMissReason::NotCopied). The move itself is done.
+    const std::vector<WalkMiss>& LeftInPlace() const { return walk_.LeftInPlace; }
+
     // The file (device, inode) to the host path of the copy made of it.
     using Copies = std::map<std::pair<uint64_t, uint64_t>, std::string>;
 
@@ -52,6 +58,7 @@ public:
         std::function<bool(const std::string&)> Stop;
         std::optional<WalkMiss> NotEntered;
         bool ChangedKind = false;
+        std::vector<WalkMiss> LeftInPlace;
     };
 
 private:

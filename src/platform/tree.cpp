@@ -19,7 +19,8 @@ namespace {
 
 // Deletes what the walk meets: files, links and special files as names in their folder, each
 // folder once it is left, a folder that took a link's place as the link. Nothing is reached
-// through a link, since every step works on a folder's descriptor and one name in it.
+// through a link, since every step works on a folder's descriptor and one name in it. With
+// `Ours`, only the entries it owns go; what else stands in the tree stays, with everything in it.
 class TreeRemoval : public TreeVisitor {
 public:
     TreeRemoval(const TreeDeletion& asks, std::string_view top) : asks_(asks), top_(top) {}
@@ -33,6 +34,10 @@ public:
     }
 
     WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        if (!Ours(folder.Identity)) {
+            Stay(std::string(folder.Path), WalkMissReason::NotCopied, 0);
+            return WalkStep::NotBelow;
+        }
         // A read-only folder keeps its entries unless its owner may write to it again.
         if (struct stat own; ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
             ok_ = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0 && ok_;
@@ -47,11 +52,15 @@ public:
                 stopped_ = true;
                 return WalkStep::End;
             }
-            if (!e.Link && !e.Special && e.ReadOnly && asks_.MayDeleteReadOnly && !asks_.MayDeleteReadOnly(path)) {
-                ok_ = false;
+            if (!Ours({e.Device, e.Inode})) {
+                Stay(path, WalkMissReason::NotCopied, 0);
                 continue;
             }
-            if (::unlinkat(folder.Fd, e.Host.c_str(), 0) != 0 && errno != ENOENT) ok_ = false;
+            if (!e.Link && !e.Special && e.ReadOnly && asks_.MayDeleteReadOnly && !asks_.MayDeleteReadOnly(path)) {
+                Stay(path, WalkMissReason::Kept, EACCES);
+                continue;
+            }
+            if (::unlinkat(folder.Fd, e.Host.c_str(), 0) != 0 && errno != ENOENT) Stay(path, WalkMissReason::NotActed, errno);
         }
         return WalkStep::Below;
     }
@@ -61,21 +70,38 @@ public:
         return OpenFolderToOwner(parent.Fd, entry.Host.c_str()).has_value();
     }
 
-    void Left(const WalkFolder&, const WalkFolder& parent, const WalkEntry& entry) override {
-        if (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok_ = false;
+    void Left(const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) override {
+        // A folder that is not one to remove was named when it was entered.
+        if (!Ours(folder.Identity)) return;
+        if (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            // One that holds what stays is no failure of its own where the walk named that.
+            if (errno == ENOTEMPTY && !ok_) return;
+            Stay(std::string(folder.Path), WalkMissReason::NotActed, errno);
+        }
     }
 
     void Missed(const WalkMiss& miss, const WalkFolder& parent, const WalkEntry& entry) override {
         // Swapped for a link or a file since the folder was read: that name goes, not what
-        // it names.
-        if (miss.Why == WalkMissReason::ChangedKind &&
-            (::unlinkat(parent.Fd, entry.Host.c_str(), 0) == 0 || errno == ENOENT)) {
-            return;
+        // it names (where it may go at all).
+        if (miss.Why == WalkMissReason::ChangedKind) {
+            struct stat st;
+            if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            if (!Ours({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)})) {
+                Stay(miss.Path, WalkMissReason::NotCopied, 0);
+                return;
+            }
+            if (::unlinkat(parent.Fd, entry.Host.c_str(), 0) == 0 || errno == ENOENT) return;
         }
-        ok_ = false;
+        Stay(miss.Path, miss.Why, miss.Error);
     }
 
 private:
+    bool Ours(const DirectoryIdentity& identity) const { return !asks_.Ours || asks_.Ours(identity); }
+    void Stay(std::string path, WalkMissReason why, int error) {
+        ok_ = false;
+        if (asks_.Stayed) asks_.Stayed(WalkMiss{std::move(path), why, error});
+    }
+
     const TreeDeletion& asks_;
     std::string top_;
     bool ok_ = true;
@@ -100,6 +126,9 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     struct stat st;
     if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         ok = errno == ENOENT;
+    } else if (asks.Ours && !asks.Ours({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)})) {
+        ok = false;
+        if (asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotCopied, 0});
     } else if (!S_ISDIR(st.st_mode)) {
         // A file, a link (to whatever it points at) or a special file goes as a name.
         ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
@@ -117,6 +146,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
             ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
         } else {
             ok = errno == ENOENT;
+            if (!ok && asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotOpened, errno});
         }
     }
     ::close(parentFd);
@@ -217,6 +247,8 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     facts.ReadOnly = !facts.Link && !(st.st_mode & S_IWUSR);
     facts.Size = facts.Regular ? static_cast<uint64_t>(st.st_size) : 0;
     facts.Names = static_cast<uint64_t>(st.st_nlink);
+    facts.Device = static_cast<uint64_t>(st.st_dev);
+    facts.Inode = static_cast<uint64_t>(st.st_ino);
     return facts;
 }
 

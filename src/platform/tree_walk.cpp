@@ -57,6 +57,8 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
     entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
     if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
+    entry.Device = static_cast<uint64_t>(st.st_dev);
+    entry.Inode = static_cast<uint64_t>(st.st_ino);
     return true;
 }
 
@@ -123,6 +125,15 @@ std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name) {
         ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return static_cast<uint32_t>(st.st_mode & 07777);
+}
+
+bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry) {
+    if (entry.Inode != 0) return true;
+    struct stat st;
+    if (::fstatat(folder.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    entry.Device = static_cast<uint64_t>(st.st_dev);
+    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    return true;
 }
 
 bool TreeWalk::Run(const WalkTop& top) {

@@ -33,6 +33,8 @@ enum class WalkMissReason {
     ChangedKind,  // listed as a folder, and a link or a file now: not followed
     WayChanged,   // a folder let go on a deep way was not the one found again: the walk ended
     NotActed,     // a visitor could not do what it does to the entry (Error tells why)
+    NotCopied,    // a move's removal found another entry than the one it copied: left in place
+    Kept,         // a visitor kept the entry as it was asked to (a read-only file the user keeps)
 };
 
 // An entry a walk did not enter or a visitor could not act on: its path and why.
@@ -65,6 +67,10 @@ bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry);
 // owner to read, write and search, its other bits kept, for a visitor's Refused: the mode it
 // had, or nullopt where it could not be changed.
 std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name);
+
+// Fills in the device and inode of an entry the walk took by its kind alone (a folder), looked
+// at from its folder's descriptor and never through a link; false where it is gone.
+bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry);
 
 // What a visitor tells the walk after a folder was read.
 enum class WalkStep {

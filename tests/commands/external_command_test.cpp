@@ -506,7 +506,7 @@ TEST_F(ExternalCommand, RecursiveDirectoriesNameAFolderSwappedForALink) {
     ASSERT_TRUE(swapped);
     EXPECT_EQ(Commands(), std::vector<std::string>{"echo " + L("sel\\a.txt")});
     EXPECT_EQ(Host.Messages, std::vector<std::string>{"Left out:\r" + L("sel\\sub\\b.txt") +
-                                                      ": Changed since it was listed (a link or another kind now), "
+                                                      ": Changed since it was listed (another entry, a link or another kind now), "
                                                       "not followed"});
 }
 

@@ -162,7 +162,8 @@ TEST_F(SearchTest, TheFileIsSearchedToItsPresentEnd) {
     EXPECT_EQ(op->RunningCopyList[1].Target, Hits({100}));
 }
 
-// A file that cannot be opened or read to its end is not passed as one without the pattern.
+// A file that cannot be read to its end is not passed as one without the pattern, and one that
+// is gone is said to be gone.
 TEST_F(SearchTest, FilesThatCannotBeSearched) {
     Pattern("q");
     tree.write("src/a", std::string(100000, 'x'));
@@ -173,7 +174,7 @@ TEST_F(SearchTest, FilesThatCannotBeSearched) {
         requester.Answers = {{kRequestOk, ""}};
         app.StandardRequester = &requester;  // the error question
         auto op = Search({File("a"), File("missing")});
-        EXPECT_EQ(States(*op), (std::vector<int16_t>{static_cast<int16_t>(plain != 0 ? kStateSkipped : 23), kStateSkipped}));
+        EXPECT_EQ(States(*op), (std::vector<int16_t>{static_cast<int16_t>(plain != 0 ? kStateSkipped : 23), kStateSourceMissing}));
         window.Form().OpenFile = OpenPlatformFile;
     }
 }

@@ -392,7 +392,7 @@ TEST_F(ShellCommandsTest, CopyWithSystemcommandNamesAFolderSwappedForALink) {
     EXPECT_FALSE(fs::exists(tree.path() / "dst" / "d" / "sub" / "x"));
     ASSERT_EQ(ws.MessageBoxes().size(), 1U);
     EXPECT_EQ(ws.MessageBoxes()[0].Prompt,
-              "Error: S:\\d\\sub\\x: Changed since it was listed (a link or another kind now), not followed\r");
+              "Error: S:\\d\\sub\\x: Changed since it was listed (another entry, a link or another kind now), not followed\r");
 }
 
 // The properties name the entry, its kind and its size.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,18 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "fileops/delete_files.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "support/hang_guard.h"
 #include "support/mount_namespace.h"
+#include "tools/form_search.h"
 
 namespace zarvik::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Swap { FolderToLink, FolderToPipe, FileToFolder, FileToLink };
+enum class Swap { FolderToLink, FolderToPipe, FileToFolder, FileToLink, FolderToFolder, FileToFile };
 
 struct SwapCase {
     const char* Entry;  // below the source folder, "/" between names
@@ -48,6 +51,8 @@ const char* KindName(Swap kind) {
         case Swap::FolderToPipe: return "folder to a named pipe";
         case Swap::FileToFolder: return "file to a folder";
         case Swap::FileToLink: return "file to a link";
+        case Swap::FolderToFolder: return "folder to another folder";
+        case Swap::FileToFile: return "file to another file";
     }
     return "";
 }
@@ -86,6 +91,12 @@ public:
             // What stands in the tree when it is walked is the tree's: its bytes are no secret.
             case Swap::FileToFolder: Write(at / "inner", "inner"); break;
             case Swap::FileToLink: fs::create_symlink(outside_ / fs::path(c.Entry).filename(), at); break;
+            // Another entry of the same kind and names, as a sync tool puts one in place.
+            case Swap::FolderToFolder:
+                for (const auto& e : fs::directory_iterator(aside_ / "entry")) Write(at / e.path().filename(), "other");
+                fs::create_directories(at);
+                break;
+            case Swap::FileToFile: Write(at, "other"); break;
         }
     }
     // What stands in the entry's place, as Holding tells it; empty when nothing does.
@@ -308,6 +319,247 @@ TEST_F(SwappedEntriesTest, AMoveAcrossFileSystemsNeverFollowsAnEntrySwappedAtAny
                     EXPECT_TRUE(kept) << name << " is lost";
                 }
             }
+        }
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
+}
+
+// The roads that act on what a walk listed where it stands, each with every swap at each of its
+// events: "*!Touch", the search for text in the files, and the quick delete, which walks the
+// tree itself. Nothing outside is read, touched or removed; the touch touches each file of the
+// list or names it (or a folder on its way); the search finds nothing, since only the outside
+// holds the text; and what the quick delete leaves in the tree is named.
+TEST_F(SwappedEntriesTest, TouchTheSearchAndTheQuickDeleteNameWhatWasSwappedAtAnyEvent) {
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    UseProgressWindow();
+    const SwappedTree swapped(tree.path() / "src", tree.path() / "outside", tree.path() / "aside");
+    // Every line shown: a touch of three rows reports each folder's run on its own.
+    std::vector<std::string> lines;
+    view->On.ShowOutputList = [&](const std::vector<std::string>& shown) { lines.insert(lines.end(), shown.begin(), shown.end()); };
+    ws.OnModal("FormSearch", [](ui::Form& f) {
+        auto& w = static_cast<FormSearch&>(f);
+        w.TextSearch[1].SetText(kOutsideBytes);
+        w.CommandSearchAscii.UserClick();
+    });
+    EventCounter events;
+    view->On.SetStatusText = [&](std::string_view) { events(); };
+    ws.OnDoEvents([&] { events(); });
+    constexpr const char* kDate = "2020-01-02 03:04:05";
+    // The write time a touch gives, in seconds since 1970, read back from a touched file.
+    const auto writeTime = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtim.tv_sec) : -1;
+    };
+    // True when a line names the entry (relative, "/" between names) or a folder above it.
+    const auto named = [&](const std::string& relative) {
+        for (fs::path p = relative; !p.empty(); p = p.parent_path()) {
+            std::string path = "S:\\" + p.string();
+            std::replace(path.begin(), path.end(), '/', '\\');
+            for (const std::string& line : lines)
+                if (line.starts_with(path) && line.size() > path.size() && (line[path.size()] == ':' || line[path.size()] == ' '))
+                    return true;
+        }
+        return false;
+    };
+    struct Road {
+        const char* Name;
+        void (*Command)(App&);
+    };
+    const Road roads[] = {{"touch", &InternalTouch}, {"search", &InternalSearch}, {"quick delete", &InternalDeleteQuick}};
+    std::vector<SwapCase> cases(std::begin(kSwaps), std::end(kSwaps));
+    cases.push_back({"d/sub", Swap::FolderToFolder});
+    cases.push_back({"d/sub/b", Swap::FileToFile});
+    size_t runsBefore = 0;
+    size_t runsAtSwap = 0;  // the runs shown when the swap came: a later one listed what it put there
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.Name);
+        const auto run = [&](int swapAt, const SwapCase* c) {
+            swapped.Make();
+            // The outside's files are old: a touch through a link would give them the date.
+            for (const auto& e : fs::recursive_directory_iterator(swapped.Outside())) {
+                const timeval old[2] = {{1000, 0}, {1000, 0}};
+                ::lutimes(e.path().c_str(), old);
+            }
+            ShowBoth();
+            Select({"c", "d", "f"});
+            lines.clear();
+            // The date for every row (or the confirmation of the delete), the folders' contents too.
+            requester.Answers = {{kRequestAll, kDate}, {kRequestYes, ""}, {kRequestOk, ""}, {kRequestOk, ""}};
+            runsBefore = keptRuns->Runs.size();
+            runsAtSwap = SIZE_MAX;
+            events = EventCounter{0, swapAt, [&, c] {
+                                      runsAtSwap = keptRuns->Runs.size();
+                                      swapped.Do(*c);
+                                  }};
+            road.Command(app);
+        };
+        run(0, nullptr);
+        const int count = events.Count;
+        ASSERT_GE(count, 3);
+        const auto before = Holding(tree.path() / "src");
+        const auto outside = Holding(swapped.Outside());
+        const int64_t touched = writeTime(tree.path() / "src/d/sub/b");
+        if (road.Command == &InternalTouch) {
+            EXPECT_EQ(writeTime(tree.path() / "src/c/sub/x"), touched);
+            EXPECT_EQ(writeTime(tree.path() / "src/f"), touched);
+        }
+        for (const SwapCase& c : cases) {
+            for (int at = 1; at <= count; ++at) {
+                run(at, &c);
+                SCOPED_TRACE(std::string(c.Entry) + ", " + KindName(c.Kind) + ", at event " + std::to_string(at));
+                std::string report;
+                for (const std::string& line : lines) report += line + "\n";
+                for (const auto& e : fs::recursive_directory_iterator(swapped.Outside()))
+                    EXPECT_EQ(writeTime(e.path()), 1000) << e.path() << " touched through a link";
+                // A selected row that is a link is read as its path reads it, as grep reads a
+                // link it is given; below a selected folder nothing is read through a link.
+                const bool selectedLink = c.Kind == Swap::FileToLink && std::string(c.Entry) == "f";
+                if (!selectedLink) {
+                    EXPECT_EQ(report.find("($"), std::string::npos) << "a hit outside the tree; the report:\n" << report;
+                }
+                if (road.Command == &InternalDeleteQuick) {
+                    // What stands in the tree now (the swapped entry's place included) is gone or named.
+                    for (const auto& [name, held] : Holding(tree.path() / "src"))
+                        EXPECT_TRUE(named(name)) << name << " stays unnamed; the report:\n" << report;
+                }
+                swapped.Undo(c);
+                EXPECT_EQ(Holding(swapped.Outside()), outside);
+                if (road.Command != &InternalTouch) continue;
+                // Each file of the lists the touch made: touched, or named. What a swap put in
+                // the tree before a list was made was touched where it stood, and is gone again.
+                for (size_t r = runsBefore; r < keptRuns->Runs.size(); ++r) {
+                    const FileOperation& op = *keptRuns->Runs[r];
+                    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+                        const CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+                        std::string name = e.Source.substr(3);
+                        std::replace(name.begin(), name.end(), '\\', '/');
+                        // A folder keeps its times, and a link listed as one is an entry of its own.
+                        if (e.Size < 0 || e.Found == kFoundLink) continue;
+                        if (r >= runsAtSwap && (name + "/").starts_with(std::string(c.Entry) + "/")) continue;
+                        const bool done = writeTime(tree.path() / "src" / name) == touched;
+                        EXPECT_TRUE(done || named(name)) << name << " neither touched nor named; the report:\n" << report;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// "*!Move" of a folder "d" (a file "a" and a folder "sub" of 8 files and a folder) on each road of a move to
+// another place: two drive letters on one file system, to a drive on another file system, and
+// one drive letter over two file systems (a tmpfs mounted in a mount namespace of the test's
+// own). At each event the move lets run, "sub" is renamed away and another folder of 8 other
+// files of the same names takes its place, as a sync tool or a second window would do it. No file is lost: each
+// of "sub"'s is in the target or where it was renamed to, "d/a" in the target or the source,
+// and each of the other folder's files is at its place or moved whole to the target. Where
+// any of those stays in the source, the report names it (or the folder it is in).
+TEST_F(SwappedEntriesTest, AMoveRemovesOnlyWhatItCopiedWhenAListedFolderIsReplacedAtAnyEvent) {
+    const fs::path t = tree.path() / "t";
+    // The copy and delete of a move run in the program's progress window.
+    ws.OnModal("FormCopy", [](ui::Form&) {});
+    UseProgressWindow();
+    std::vector<std::string> lines;
+    view->On.ShowOutputList = [&](const std::vector<std::string>& shown) { lines = shown; };
+    const auto status = InOwnMountNamespace([&] {
+        HangGuard guard;
+        fs::create_directories(t / "tmpfs");
+        fs::create_directories(t / "same");
+        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+        struct Road {
+            const char* Name;
+            std::string Drives;
+            const char* From;  // the source folder, as the program writes it
+            const char* To;
+            fs::path Target;
+        };
+        const Road roads[] = {
+            {"two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(), "S:\\",
+             "T:\\", t / "same"},
+            {"to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\", "T:\\",
+             t / "tmpfs"},
+            {"one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs", t / "tmpfs"},
+        };
+        const auto write = [](const fs::path& path, const std::string& bytes) {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << bytes;
+        };
+        std::map<std::string, std::string> listed;  // the tree as the move was started on it
+        for (int i = 1; i <= 8; ++i) listed["d/sub/f" + std::to_string(i)] = "listed " + std::to_string(i);
+        listed["d/a"] = "a";
+        // A folder in "sub": a copy that walks the tree lets events run once "sub"'s files are copied.
+        listed["d/sub/in/x"] = "x";
+        std::map<std::string, std::string> other;  // the folder that takes "sub"'s place
+        for (int i = 1; i <= 8; ++i) other["d/sub/f" + std::to_string(i)] = "other " + std::to_string(i);
+        EventCounter events;
+        view->On.SetStatusText = [&](std::string_view) { events(); };
+        ws.OnDoEvents([&] { events(); });
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.Name);
+            platform::SetDriveMap(road.Drives);
+            bool swapped = false;
+            const auto run = [&](int swapAt) {
+                for (const fs::path& p : {t / "src", t / "aside", road.Target / "d"}) fs::remove_all(p);
+                fs::create_directories(t / "aside");
+                for (const auto& [name, bytes] : listed) write(t / "src" / name, bytes);
+                swapped = false;
+                events = EventCounter{0, swapAt, [&] {
+                                          if (!fs::exists(t / "src/d/sub")) return;
+                                          fs::rename(t / "src/d/sub", t / "aside/sub");
+                                          for (const auto& [name, bytes] : other) write(t / "src" / name, bytes);
+                                          swapped = true;
+                                      }};
+                ShowBoth(road.From, road.To);
+                Select({"d"});
+                lines.clear();
+                requester.Answers.assign(8, {kRequestOk, ""});
+                InternalMove(app);
+            };
+            run(0);
+            const int count = events.Count;
+            ASSERT_GE(count, 2);
+            EXPECT_FALSE(fs::exists(t / "src/d"));
+            std::map<std::string, std::string> moved;
+            for (const auto& [name, held] : Holding(road.Target / "d")) moved["d/" + name] = held;
+            for (const auto& [name, bytes] : listed) EXPECT_EQ(moved[name], bytes) << name;
+            int swaps = 0;
+            for (int at = 1; at <= count; ++at) {
+                run(at);
+                SCOPED_TRACE("at event " + std::to_string(at) + " of " + std::to_string(count));
+                // The last events come when "sub" is moved already.
+                swaps += swapped ? 1 : 0;
+                std::string report;
+                for (const std::string& line : lines) report += line + "\n";
+                const auto source = Holding(t / "src");
+                const auto aside = Holding(t / "aside");
+                std::map<std::string, std::string> target;
+                for (const auto& [name, held] : Holding(road.Target / "d")) target["d/" + name] = held;
+                const auto at_ = [](const std::map<std::string, std::string>& held, const std::string& name) {
+                    const auto found = held.find(name);
+                    return found == held.end() ? std::string() : found->second;
+                };
+                for (const auto& [name, bytes] : listed) {
+                    const std::string renamed = name.starts_with("d/sub/") ? "sub/" + name.substr(6) : "";
+                    const bool kept = at_(target, name) == bytes || at_(source, name) == bytes ||
+                                      (!renamed.empty() && at_(aside, renamed) == bytes);
+                    EXPECT_TRUE(kept) << name << " is lost; the report:\n" << report;
+                }
+                bool stayed = false;
+                for (const auto& [name, bytes] : swapped ? other : std::map<std::string, std::string>{}) {
+                    const bool inSource = at_(source, name) == bytes;
+                    EXPECT_TRUE(inSource || at_(target, name) == bytes) << name << " is lost; the report:\n" << report;
+                    stayed = stayed || inSource;
+                }
+                if (stayed) {
+                    const std::string folder = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + "d\\sub";
+                    const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                        return line.starts_with(folder) && line.size() > folder.size() &&
+                               (line[folder.size()] == '\\' || line[folder.size()] == ':' || line[folder.size()] == ' ');
+                    });
+                    EXPECT_TRUE(named) << "the folder put in sub's place stays unnamed; the report:\n" << report;
+                }
+            }
+            EXPECT_GT(2 * swaps, count) << "most events come while \"sub\" is there to be replaced";
         }
     });
     if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
