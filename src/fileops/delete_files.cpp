@@ -172,7 +172,7 @@ void DeleteFiles(FormCopy& window) {
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source);
+            window.LabelCopy[0].SetCaption(e.Source.Path());
             if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
@@ -180,7 +180,8 @@ void DeleteFiles(FormCopy& window) {
                 if (!filtered && !RemoveDirectory(e.Source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
-                const int16_t killed = KillFile(app, op, e.Source, &window, below, &way, found ? &*found : nullptr);
+                std::string source = e.Source;
+                const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;

@@ -113,10 +113,10 @@ private:
     void File(int32_t i) {
         CopyListEntry& e = Item(i);
         index_ = i;
-        file_ = OpenEntryFile(w_, i, e.Source, platform::File::Mode::Read, kStateSkipped, companion_);
+        file_ = OpenEntryFile(w_, i, e.Source.Path(), platform::File::Mode::Read, kStateSkipped, companion_);
         if (file_ == nullptr) return;
         // The file as it is now: bytes behind a shorter end would be taken for its own.
-        const auto found = platform::GetFileInfo(e.Source);
+        const auto found = platform::GetFileInfo(e.Source.Path());
         length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
         w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
         runs_.Start(length_);

@@ -191,18 +191,20 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         }
         // A folder renamed into itself has nowhere to go; where a folder of its tree is
         // mounted elsewhere, the rename would fail and the move copy the tree into itself.
-        if (directory && RefuseIntoItself(app, entry.Source, entry.Target)) continue;
+        if (directory && RefuseIntoItself(app, entry.Source.Path(), entry.Target.Path())) continue;
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is.
         // A twin's destination is its own name: the other spelling there is no target of it.
-        if (!asWritten || platform::GetFileInfoAsWritten(entry.Target)) {
+        if (!asWritten || platform::GetFileInfoAsWritten(entry.Target.Path())) {
             FileOperation context = CommandContext(app);
-            const int16_t settled = CheckOverwrite(app, context, entry.Target, entry.Source, true);
+            std::string target = entry.Target;
+            const int16_t settled = CheckOverwrite(app, context, target, entry.Source.Path(), true);
+            entry.Target = target;
             KeepAnswers(app, context);
             cancelled = IsSet(context.CancelAll);
             if (settled != 0) continue;
         }
-        if (moves.Move(entry.Source, entry.Target, kind, asWritten)) {
+        if (moves.Move(entry.Source.Path(), entry.Target.Path(), kind, asWritten)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;
