@@ -7,10 +7,17 @@ namespace zarvik {
 
 namespace {
 
-// Calls `part` for each part of a folder's whole path, the last first.
+// Calls `part` for each part of a folder's whole path, the last first, up to a folder that
+// keeps its whole path, which comes as the first part.
 template <class Part>
 void EachPartFromTheEnd(const ListedFolder* folder, Part part) {
-    for (; folder != nullptr; folder = folder->Parent.get()) part(folder->Part.view(), folder->Length);
+    for (; folder != nullptr; folder = folder->Parent.get()) {
+        if (!folder->Whole.empty()) {
+            part(folder->Whole.view(), folder->Length);
+            return;
+        }
+        part(folder->Part.view(), folder->Length);
+    }
 }
 
 }  // namespace
@@ -85,7 +92,9 @@ ListedPath ListedPaths::Take(std::string_view path) {
         made->Parent = held_.empty() ? nullptr : held_.back();
         made->Part = folder.substr(path_.size(), end - path_.size());
         made->Length = end;
+        made->Depth = held_.empty() ? 0 : held_.back()->Depth + 1;
         path_.append(folder.substr(path_.size(), end - path_.size()));
+        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1) made->Whole = path_;
         held_.push_back(std::move(made));
     }
     return ListedPath(held_.back(), path.substr(slash + 1));

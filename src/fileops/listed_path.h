@@ -21,6 +21,12 @@ struct ListedFolder {
     std::shared_ptr<const ListedFolder> Parent;
     CompactText Part;
     size_t Length = 0;  // of its whole path
+    size_t Depth = 0;   // folders above it
+    // Every kWholeEvery-th folder down keeps its whole path too, so that a path is made from
+    // at most that many parts: a deep chain's paths, made for each entry part by part, took a
+    // fifth of a delete's time. The paths so kept add up to 1/kWholeEvery of the square.
+    static constexpr size_t kWholeEvery = 128;
+    CompactText Whole;
 };
 
 class ListedPath {

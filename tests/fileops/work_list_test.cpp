@@ -228,6 +228,18 @@ TEST(ListedPaths, EachPathReadsBackWholeAndAFolderIsKeptOnce) {
     EXPECT_EQ(listed[3].Folder()->Parent, listed[1].Folder()) << "sub lies in a";
     EXPECT_NE(listed[14].Folder(), listed[3].Folder()) << "another drive, another folder";
     EXPECT_EQ(listed[3].Folder()->Part, "sub\\");
+    // Deeper than the folders that keep their whole paths: made from the nearest such one.
+    std::string deep = "S:\\top";
+    ListedPath deepest;
+    for (size_t i = 0; i < 3 * ListedFolder::kWholeEvery; ++i) {
+        deep += "\\p" + std::to_string(i);
+        deepest = taken.Take(deep);
+    }
+    EXPECT_EQ(deepest.Path(), deep);
+    EXPECT_TRUE(deepest == deep);
+    EXPECT_FALSE(deepest == "S:\\tOp" + deep.substr(6));
+    EXPECT_EQ(deepest.rfind('\\'), deep.rfind('\\'));
+    EXPECT_EQ(deepest.size(), deep.size());
     // A text that grows (a result) becomes a whole path of its own.
     ListedPath grown = listed[3];
     grown += ", 12";
@@ -251,12 +263,13 @@ TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
         for (const ListedPath* path : {&e.Source, &e.Target}) {
             kept += path->Text().size();
             for (const ListedFolder* f = path->Folder().get(); f != nullptr && folders.insert(f).second; f = f->Parent.get())
-                kept += f->Part.size();
+                kept += f->Part.size() + f->Whole.size();
         }
     }
     // Each of the 6,001 entries a short name on each side, each of the 3,000 folders a part
-    // ("n\\") on each side; the whole paths would come to some 18 million bytes.
-    EXPECT_LT(kept, 20 * kListedChain) << folders.size() << " folders";
+    // ("n\\") on each side, and a whole path every ListedFolder::kWholeEvery folders (some
+    // 70,000 bytes a side); the whole paths of the entries would come to some 18 million.
+    EXPECT_LT(kept, 200'000u) << folders.size() << " folders";
     const std::string deepest = app.CopyList[static_cast<size_t>(app.CopyListLast)].Source;
     EXPECT_EQ(deepest.size(), std::string("S:\\chain").size() + 2 * kListedChain + 2);
     EXPECT_TRUE(deepest.ends_with("\\n\\f") || deepest.ends_with("\\n\\n"));
