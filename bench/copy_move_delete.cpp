@@ -6,8 +6,9 @@
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
 // data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
 // copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
-// `rm -r`), and that move of chains 1,000, 3,000 and 10,000 deep against the program's own copy
-// and delete of them. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
+// `rm -r`), that move of chains 1,000, 3,000 and 10,000 deep against the program's own copy
+// and delete of them, and the peak memory of copying and deleting the chain of 3,000 against
+// one folder of as many entries. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
 // `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
 // those two rows set the program's whole copy beside the tool's time until it stops (counters
 // named so).
@@ -363,6 +364,75 @@ void BM_DeleteChainAgainstRmR(benchmark::State& state) {
     for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
 }
 BENCHMARK(BM_DeleteChainAgainstRmR)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A folder holding `count` folders and `count` files of 100 bytes: as many entries as a chain
+// `count` deep, side by side.
+void MakeFlatFolder(const fs::path& top, int count) {
+    fs::create_directories(top);
+    const std::string bytes(100, 'x');
+    for (int i = 0; i < count; ++i) {
+        fs::create_directory(top / ("d" + std::to_string(i)));
+        std::ofstream(top / ("f" + std::to_string(i)), std::ios::binary) << bytes;
+    }
+}
+
+// The peak resident memory of the copy (argument 0) and the delete (1) of a chain 3,000 folders
+// deep, each against the same command on one folder of 6,000 entries (3,000 folders and 3,000
+// files), whole processes in turn: a work list keeps each folder once, so that the chain costs
+// what the flat folder costs (the goal: at most 1.5 times its peak). The delete's rows set
+// `rm -r` of the chain beside them.
+void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
+    constexpr int kDepth = 3000;
+    const bool copy = state.range(0) == 0;
+    Scratch s(kDisk, "chain_peak");
+    fs::create_directories(s / "ours");
+    if (copy) {
+        MakeChain(s / "src/chain", kDepth);
+        MakeFlatFolder(s / "src/flat", kDepth);
+    }
+    std::vector<double> chainMiB, flatMiB, ratios, toolMiB;
+    bool flatFirst = false;
+    for (auto _ : state) {
+        bench::ProcessUse chain, flat;
+        for (int k = 0; k < 2; ++k) {
+            const bool isFlat = (k == 0) == flatFirst;
+            const std::string name = isFlat ? "flat" : "chain";
+            bench::ProcessUse& use = isFlat ? flat : chain;
+            if (copy) {
+                RemoveDeep(s / "ours" / name);
+                use = bench::RunProcessForPeak({bench::Self(), "--run", "copy", (s / "src").string(), name, (s / "ours").string()});
+            } else {
+                RemoveDeep(s / "del" / name);
+                if (isFlat) {
+                    MakeFlatFolder(s / "del/flat", kDepth);
+                } else {
+                    MakeChain(s / "del/chain", kDepth);
+                }
+                use = bench::RunProcessForPeak({bench::Self(), "--run", "delete", (s / "del").string(), name});
+            }
+        }
+        flatFirst = !flatFirst;
+        if (!chain.Succeeded || !flat.Succeeded) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        state.SetIterationTime(chain.WallSeconds);
+        chainMiB.push_back(static_cast<double>(chain.PeakKib) / 1024);
+        flatMiB.push_back(static_cast<double>(flat.PeakKib) / 1024);
+        ratios.push_back(static_cast<double>(chain.PeakKib) / static_cast<double>(std::max(flat.PeakKib, 1L)));
+        if (!copy) {
+            RemoveDeep(s / "rm/chain");
+            MakeChain(s / "rm/chain", kDepth);
+            toolMiB.push_back(static_cast<double>(bench::RunProcessForPeak({"rm", "-r", (s / "rm/chain").string()}).PeakKib) / 1024);
+        }
+    }
+    state.counters["chain_peak_MiB"] = bench::Median(chainMiB);
+    state.counters["flat_peak_MiB"] = bench::Median(flatMiB);
+    state.counters["peak_ratio"] = bench::Median(ratios);
+    if (!toolMiB.empty()) state.counters["rm_r_chain_peak_MiB"] = bench::Median(toolMiB);
+    for (const char* side : {"src", "ours", "del", "rm"}) RemoveDeep(s / side);
+}
+BENCHMARK(BM_PeakMemoryOfChainAgainstFlatFolder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

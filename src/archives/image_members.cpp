@@ -46,7 +46,7 @@ void LeaveOutBlockedMembers(App& app, const std::string& destination, std::vecto
     const std::string root = destination.ends_with('\\') ? destination : destination + "\\";
     size_t left = 0;
     for (CopyListEntry& e : list) {
-        if (e.Target.size() <= root.size() || !EqualsNoCase(std::string_view(e.Target).substr(0, root.size()), root)) continue;
+        if (e.Target.size() <= root.size() || !EqualsNoCase(std::string_view(e.Target.Path()).substr(0, root.size()), root)) continue;
         std::string relative = e.Target.substr(root.size());
         std::replace(relative.begin(), relative.end(), '\\', '/');
         if (!place.Blocked(relative)) continue;

@@ -96,7 +96,7 @@ std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, con
                                                     platform::EntryBelow::Way* way = nullptr) {
     platform::EntryBelow below;
     errno = 0;
-    if (!below.Open(anchor, entry.Source, way)) {
+    if (!below.Open(anchor, entry.Source.Path(), way)) {
         state = WayNotTaken(errno);
         return std::nullopt;
     }

@@ -161,22 +161,22 @@ void SetAttributes(FormCopy& window) {
         const std::string_view anchor = anchors.Of(index);
         // A link found below the directory has no attributes of its own here, and what it
         // names is not part of the walk.
-        if (entry.Found == kFoundLink || (anchor.empty() && platform::IsSymbolicLink(entry.Source))) return;
+        if (entry.Found == kFoundLink || (anchor.empty() && platform::IsSymbolicLink(entry.Source.Path()))) return;
         bool notKept = false;
         bool changedKind = false;
         ChangeWithRetries(window, [&] {
             platform::AttributeChange result = platform::AttributeChange::Failed;
             if (anchor.empty()) {
-                const std::optional<platform::FindData> found = platform::GetFileInfo(entry.Source);
+                const std::optional<platform::FindData> found = platform::GetFileInfo(entry.Source.Path());
                 if (!found) {
                     errno = ENOENT;
                     return false;
                 }
-                result = platform::ChangeFileAttributes(entry.Source, wanted(found->Attributes));
+                result = platform::ChangeFileAttributes(entry.Source.Path(), wanted(found->Attributes));
             } else {
                 platform::EntryBelow below;
                 errno = 0;
-                if (below.Open(anchor, entry.Source, &way)) {
+                if (below.Open(anchor, entry.Source.Path(), &way)) {
                     result = below.ChangeAttributes(entry.Size == kDirectorySize, wanted);
                 }
                 // A folder on its way or the entry itself is of another kind now: named, not

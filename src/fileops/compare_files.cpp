@@ -50,7 +50,7 @@ public:
         w_.ResetProgress();
         if (IsSet(app_.CommandHasArgument) && Item(0).State == kStateTwoFiles) Item(0).State = 0;
         Walk([this](int32_t i) {
-            w_.LabelCopy[1].SetCaption(Item(i).Target);
+            w_.LabelCopy[1].SetCaption(Item(i).Target.Path());
             if (Item(i).Size == kDirectorySize) return false;
             File(i);
             return true;
@@ -82,10 +82,10 @@ private:
             // as the path reads it.
             std::optional<platform::FindData> found;
             if (e.Found != kFoundLink && sources_.Anchored(i)) {
-                source_ = sources_.Hold(i, e.Source);
+                source_ = sources_.Hold(i, e.Source.Path());
                 const int error = errno;
                 const platform::SourceFacts facts =
-                    source_ != nullptr ? source_->Look(ListedFolders::NameOf(e.Source)) : platform::SourceFacts{};
+                    source_ != nullptr ? source_->Look(ListedFolders::NameOf(e.Source.Path())) : platform::SourceFacts{};
                 const int16_t state = source_ == nullptr ? WayNotTaken(error) : Changed(facts, e);
                 if (state != 0) {
                     e.State = state;
@@ -97,7 +97,7 @@ private:
                 if (facts.Link) source_ = nullptr;
             }
             // A source that is gone is said to be gone, not taken for an empty file.
-            if (source_ == nullptr) found = platform::GetFileInfo(e.Source);
+            if (source_ == nullptr) found = platform::GetFileInfo(e.Source.Path());
             if (!found || IsDirectory(*found)) {
                 e.State = kStateSourceMissing;
                 app_.SkipCurrent = kTrue;
@@ -109,16 +109,16 @@ private:
         // (another case, a short name), a link, or one whose folder cannot be reached so is
         // found by its path, as ever.
         std::optional<platform::FindData> other;
-        if (!Image() && targets_.Anchored(i)) target_ = targets_.Hold(i, e.Target);
+        if (!Image() && targets_.Anchored(i)) target_ = targets_.Hold(i, e.Target.Path());
         if (target_ != nullptr) {
-            const platform::SourceFacts facts = target_->Look(ListedFolders::NameOf(e.Target));
+            const platform::SourceFacts facts = target_->Look(ListedFolders::NameOf(e.Target.Path()));
             if (facts.Info && !facts.Link) {
                 other = facts.Info;
             } else {
                 target_ = nullptr;
             }
         }
-        if (target_ == nullptr) other = platform::GetFileInfo(e.Target);
+        if (target_ == nullptr) other = platform::GetFileInfo(e.Target.Path());
         if (!other || IsDirectory(*other)) {
             if (Image()) e.Source = e.Target;
             e.State = kStateNothingToCompareTo;
@@ -149,8 +149,8 @@ private:
     // It stays within 150,000,000 bytes or the option's own size.
     int BlockSize(const CopyListEntry& e) const {
         int64_t block = app_.Opt.Chunk > 0 ? app_.Opt.Chunk : kDefaultBlock;
-        if (companion_ && e.Source.size() > 2 && e.Target.size() > 2 && e.Source.compare(0, 2, e.Target, 0, 2) == 0 &&
-            e.Target[1] == ':' && block <= kSameDriveLimit) {
+        if (companion_ && e.Source.size() > 2 && e.Target.size() > 2 && e.Source.Path().compare(0, 2, e.Target.Path(), 0, 2) == 0 &&
+            e.Target.Path()[1] == ':' && block <= kSameDriveLimit) {
             block *= kSameDriveFactor;
             if (static_cast<double>(block) > e.Size) block = static_cast<int64_t>(e.Size) + 10;
         }
@@ -162,7 +162,7 @@ private:
         std::unique_ptr<BlockFile> source =
             OpenEntryFile(w_, i, Image() ? FileToOpen(op_.CopyImagePath) : In(source_, e.Source), platform::File::Mode::Read,
                           kStateSourceNotOpened, companion_);
-        if (source != nullptr && Image() && !source->Seek(std::strtoll(e.Source.c_str(), nullptr, 10))) {
+        if (source != nullptr && Image() && !source->Seek(std::strtoll(e.Source.Path().c_str(), nullptr, 10))) {
             w_.HandleRes(-1, i, kStateSourceNotPositioned, app_.SkipCurrent);
         }
         std::unique_ptr<BlockFile> destination;
@@ -201,8 +201,8 @@ private:
         if (!Named("CompareCopy")) e.Target = DifferenceOffsetText(offset);
         const std::string& caption = w_.Caption();
         const size_t blank = caption.find(' ');
-        w_.SetCaption(caption.substr(0, blank == std::string::npos ? caption.size() : blank + 1) + " - " + e.Source +
-                      e.Target);
+        w_.SetCaption(caption.substr(0, blank == std::string::npos ? caption.size() : blank + 1) + " - " + e.Source.Path() +
+                      e.Target.Path());
         app_.SkipCurrent = kTrue;
     }
 

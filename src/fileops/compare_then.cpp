@@ -109,7 +109,7 @@ void CompareAndDelete(FormCopy& window) {
         const auto source = IdentityInFolder(sources, i, e.Source);
         const auto target = source ? IdentityInFolder(targets, i, e.Target) : std::nullopt;
         if (source && target) return source->Device == target->Device && source->Inode == target->Inode;
-        return platform::SameFile(e.Source, e.Target);
+        return platform::SameFile(e.Source.Path(), e.Target.Path());
     };
     for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];

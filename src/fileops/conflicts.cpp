@@ -302,7 +302,7 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
 
     if (error.Number == 57 && window.IgnoreReadErrors == 0) {
         const int32_t answer =
-            AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Source)).Result;
+            AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Source.Path())).Result;
         if (answer == kRequestAll) window.IgnoreReadErrors = 1;
         if (answer == kRequestCancel) op.CancelAll = kTrue;
         app.SkipCurrent = kTrue;
@@ -320,7 +320,7 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
         case 68:
         case 76: {
             const int32_t answer =
-                AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Target)).Result;
+                AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Target.Path())).Result;
             if (answer == kRequestAll) window.IgnoreFurtherErrors = kTrue;
             if (answer == kRequestCancel) op.CancelAll = kTrue;
             app.SkipCurrent = kTrue;

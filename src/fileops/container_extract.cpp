@@ -33,7 +33,7 @@ std::string PlaceBelow(std::string_view base, std::string_view target) {
 // question waited skips it too: nothing is removed through a link. There the member is made
 // under its own name, so only what lies at that very place is in its way: a name that
 // differs from it only in case is another file.
-bool MakeWayForDestination(FormCopy& window, std::string& target, const platform::ExtractionTarget* place,
+bool MakeWayForDestination(FormCopy& window, std::string target, const platform::ExtractionTarget* place,
                            std::string_view relative) {
     App& app = window.Application();
     const bool there = place != nullptr ? place->KindOf(relative) != platform::ExtractionTarget::Kind::Missing
@@ -51,8 +51,8 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
     CopyListEntry& entry = op.RunningCopyList[0];
     const auto offset = static_cast<int64_t>(op.RunningCopyList[1].Size);
     window.ResetProgress();
-    window.LabelCopy[1].SetCaption(entry.Target);
-    window.LabelCopy[0].SetCaption(entry.Source);
+    window.LabelCopy[1].SetCaption(entry.Target.Path());
+    window.LabelCopy[0].SetCaption(entry.Source.Path());
     app.SkipCurrent = kFalse;
     // A member of an archive is written below its base and nowhere else: a folder on its way
     // that has become a link (meanwhile, or made by an earlier member) leaves it out.
@@ -60,9 +60,9 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
     std::string relative;
     if (!clear && !op.ExtractionBase.empty()) {
         place.emplace(op.ExtractionBase);
-        relative = PlaceBelow(op.ExtractionBase, entry.Target);
+        relative = PlaceBelow(op.ExtractionBase, entry.Target.Path());
     }
-    if (!clear && !MakeWayForDestination(window, entry.Target, place ? &*place : nullptr, relative))
+    if (!clear && !MakeWayForDestination(window, entry.Target.Path(), place ? &*place : nullptr, relative))
         app.SkipCurrent = kTrue;
     if (place && !IsSet(app.SkipCurrent) && (!place->IsOpen() || place->Blocked(relative))) {
         window.HandleRes(-1, 0, kStateTargetNotOpened, app.SkipCurrent);
@@ -71,10 +71,10 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
 
     if (!IsSet(app.SkipCurrent)) {
         // Extracting only reads the container; only clearing writes into it.
-        auto container = OpenEntryFile(window, 0, entry.Source,
+        auto container = OpenEntryFile(window, 0, entry.Source.Path(),
                                        clear ? platform::File::Mode::ReadWrite : platform::File::Mode::Read,
                                        kStateSourceNotOpened, companion);
-        const auto info = platform::GetFileInfo(entry.Source);
+        const auto info = platform::GetFileInfo(entry.Source.Path());
         const int64_t containerLength = info ? static_cast<int64_t>(info->Size) : 0;
         auto length = static_cast<int64_t>(entry.Size);
         // A member that runs past the container's end is cut there.
@@ -89,7 +89,7 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
                 app.SkipCurrent = kTrue;
             }
         } else if (container != nullptr && !clear) {
-            destination = OpenEntryFile(window, 0, entry.Target, platform::File::Mode::CreateAlways,
+            destination = OpenEntryFile(window, 0, entry.Target.Path(), platform::File::Mode::CreateAlways,
                                         kStateTargetNotOpened, companion);
         }
         if (container != nullptr && !IsSet(app.SkipCurrent)) {
@@ -115,7 +115,7 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
             if (place)
                 place->Remove(relative);
             else
-                platform::DeleteFile(entry.Target);
+                platform::DeleteFile(entry.Target.Path());
         }
     }
     if (IsSet(app.SkipCurrent) && entry.State == 0) entry.State = kStateSkipped;

@@ -119,7 +119,7 @@ public:
     void TakeBackWhatStayed() {
         std::vector<int32_t> stayed;
         for (const int32_t i : madeEntries_) {
-            if ((Item(i).State & kStateCodeMask) == kStateSkipped && platform::PathExists(Item(i).Source))
+            if ((Item(i).State & kStateCodeMask) == kStateSkipped && platform::PathExists(Item(i).Source.Path()))
                 stayed.push_back(i);
         }
         TakeBack(stayed);
@@ -153,7 +153,7 @@ private:
         const SideState& active = app_.Sides[static_cast<size_t>(app_.ActiveSide)];
         const SideState& other = app_.Sides[static_cast<size_t>(1 - app_.ActiveSide)];
         if (other.DriveType != kDriveRemovable || first.Target.size() <= 2 || first.Source.size() <= 2 ||
-            first.Target[1] != ':')
+            first.Target.Path()[1] != ':')
             return;
         if (first.Target.substr(0, 2) != first.Source.substr(0, 2) || active.DriveType == kDriveRemovable) {
             cacheRoot_ = first.Target.substr(0, 1) + ":\\";
@@ -173,8 +173,8 @@ private:
             return;
         }
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source);
-        w_.LabelCopy[1].SetCaption(e.Target);
+        w_.LabelCopy[0].SetCaption(e.Source.Path());
+        w_.LabelCopy[1].SetCaption(e.Target.Path());
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.
@@ -185,13 +185,13 @@ private:
         // directory this copy made nothing stands but what the copy put there (which the
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
+        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target.Path());
         if (e.Size != kDirectorySize && !asNew) target = TargetInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy. Two spellings of a path are one
         // file only where the host finds one under both.
         if (e.Size != kDirectorySize && !image_ &&
-            (e.Target == e.Source || (target && platform::SameFile(e.Target, e.Source)))) {
+            (e.Target == e.Source || (target && platform::SameFile(e.Target.Path(), e.Source.Path())))) {
             if (MessageBox(app_, Text(33), ui::mb::YesNo | ui::mb::Critical, Text(8)) == ui::mb::Yes) {
                 op_.CancelAll = kTrue;
             }
@@ -230,13 +230,14 @@ private:
         }
         // A link standing at the place is not the folder: its contents would land wherever it
         // points (cp refuses the same). It is a file in the way, asked about as one.
-        if ((existing->Attributes & platform::kAttrDirectory) != 0 && !platform::IsSymbolicLink(e.Target)) return;
+        if ((existing->Attributes & platform::kAttrDirectory) != 0 && !platform::IsSymbolicLink(e.Target.Path())) return;
         const int answer = MessageBox(app_, Text(34), ui::mb::YesNoCancel | ui::mb::Critical, Text(8));
         if (answer == ui::mb::Cancel) {
             op_.CancelAll = kTrue;
             return;
         }
-        if (answer == ui::mb::Yes && KillFile(app_, op_, e.Target, &w_) == kKillDeleted) {
+        std::string target = e.Target;
+        if (answer == ui::mb::Yes && KillFile(app_, op_, target, &w_) == kKillDeleted) {
             // The file is gone: the directory takes its place, so that its contents have one.
             MakeDirectory(i);
             return;
@@ -291,7 +292,7 @@ private:
         const std::string& path = Item(i).Target;
         madeDirectories_.push_back(i);
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
-        if (stamp) made_.emplace(path, *stamp);
+        if (stamp) made_.emplace(std::hash<std::string_view>{}(path), MadeDirectory{i, *stamp});
     }
 
     // A target is looked up and made exactly as written: a name that differs from it only in
@@ -299,10 +300,21 @@ private:
     // file, which stays, as cp leaves it. A target given again as written is noted with the
     // entry that had it first.
     void FindSameTargets() {
-        std::unordered_map<std::string_view, int32_t> seen;
+        // By the hash of each whole path, compared where the list keeps it: a map of whole
+        // paths would add up to the square of a chain's depth.
+        std::unordered_multimap<size_t, int32_t> seen;
+        std::string path;
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
-            const auto [other, fresh] = seen.try_emplace(Item(i).Target, i);
-            if (!fresh) sameTarget_.emplace(i, other->second);
+            Item(i).Target.PathInto(path);
+            const size_t hash = std::hash<std::string_view>{}(path);
+            const auto [from, to] = seen.equal_range(hash);
+            const auto first =
+                std::find_if(from, to, [&](const auto& at) { return Item(at.second).Target == Item(i).Target; });
+            if (first != to) {
+                sameTarget_.emplace(i, first->second);
+            } else {
+                seen.emplace(hash, i);
+            }
         }
     }
     static std::optional<platform::FindData> TargetInfo(const std::string& target) {
@@ -312,7 +324,7 @@ private:
     // The directory and everything below it stay where they are. The members of an image are
     // named by their offsets there: what lies below the folder is told by the targets.
     void LeaveOut(int32_t i) {
-        const auto path = [this](const CopyListEntry& e) -> const std::string& { return image_ ? e.Target : e.Source; };
+        const auto path = [this](const CopyListEntry& e) { return image_ ? e.Target.Path() : e.Source.Path(); };
         const std::string dir = path(Item(i));
         const std::string below = dir + "\\";
         for (int32_t k = i; k <= op_.RunningCopyListLast; ++k) {
@@ -344,7 +356,7 @@ private:
         }
         platform::SourceFacts facts;
         if (e.Found == kFoundWritable || e.Found == kFoundReadOnly) source_ = OpenListed(place, facts);
-        if (source_ == nullptr) facts = place.Directory != nullptr ? place.Directory->Look(place.Name) : platform::LookAtSource(e.Source);
+        if (source_ == nullptr) facts = place.Directory != nullptr ? place.Directory->Look(place.Name) : platform::LookAtSource(e.Source.Path());
         sourceDosUnread_ = facts.DosUnread;
         const std::optional<platform::FindData>& found = facts.Info;
         if (!found) {
@@ -401,7 +413,7 @@ private:
         CopyListEntry& e = Item(i);
         if (target) SettleExisting(i, found, *target);
         target.reset();  // settled: gone, or kept by a skip
-        return Skipping() || platform::CreateHardLink(copy, e.Target);
+        return Skipping() || platform::CreateHardLink(copy, e.Target.Path());
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -415,7 +427,7 @@ private:
         }
         source_ = Open(i, op_.CopyImagePath, platform::File::Mode::Read, kStateSourceNotOpened);
         if (!Skipping()) {
-            const int64_t offset = std::strtoll(e.Source.c_str(), nullptr, 10);
+            const int64_t offset = std::strtoll(e.Source.Path().c_str(), nullptr, 10);
             if (offset < 0) {
                 MessageBox(app_, kEarlierSession);
                 Skip();
@@ -440,8 +452,8 @@ private:
             SettleExisting(i, self, *target);
             e.Size = own;
         }
-        const bool copied = Skipping() || (place.Directory != nullptr ? place.Directory->CopyLink(place.Name, e.Target)
-                                                                      : platform::CopySymbolicLink(e.Source, e.Target));
+        const bool copied = Skipping() || (place.Directory != nullptr ? place.Directory->CopyLink(place.Name, e.Target.Path())
+                                                                      : platform::CopySymbolicLink(e.Source.Path(), e.Target.Path()));
         if (!copied) {
             Skip();
             e.State = kStateTargetNotOpened;
@@ -506,7 +518,8 @@ private:
 
     void ReplaceTarget(int32_t i) {
         CopyListEntry& e = Item(i);
-        const int16_t killed = KillFile(app_, op_, e.Target, &w_);
+        std::string target = e.Target;
+        const int16_t killed = KillFile(app_, op_, target, &w_);
         if (killed == kKillKeptReadOnly && !Skipping()) {
             Skip();
             e.State = kStateReadOnlySkipped;
@@ -518,7 +531,7 @@ private:
     int32_t AskFileExists(int32_t i, const platform::FindData& source, const platform::FindData& existing) {
         const CopyListEntry& e = Item(i);
         if (image_) {
-            const std::string text = "\r" + e.Target + "\r" + Details(existing) + VersionNote(VersionOf(e.Target)) +
+            const std::string text = "\r" + e.Target.Path() + "\r" + Details(existing) + VersionNote(VersionOf(e.Target.Path())) +
                                      "\r" + Text(199) + "\r" + Text(kTextFileFromImage);
             return AskRequester(app_, kRequestFileExists, text).Result;
         }
@@ -526,7 +539,7 @@ private:
         const std::string sourceVersion = VersionOf(e.Source);
         const std::string targetDetails = Details(existing);
         const std::string sourceDetails = Details(source);
-        std::string text = "\r" + e.Target + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
+        std::string text = "\r" + e.Target.Path() + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
                            SourceAsShown(op_, e.Source) + "\r" + sourceDetails + VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
@@ -549,7 +562,7 @@ private:
     // No to "File exists": a shorter target may get the missing tail of the source.
     void OfferAppend(int32_t i) {
         CopyListEntry& e = Item(i);
-        const auto existing = platform::GetFileInfo(e.Target);
+        const auto existing = platform::GetFileInfo(e.Target.Path());
         const double have = existing ? static_cast<double>(existing->Size) : 0;
         // An encoded file is cut into blocks from its start: a tail encoded on its own
         // would not decode. An image member's tail lies at its offset, not at the length
@@ -562,7 +575,7 @@ private:
         e.Size -= have;
         appendFrom_ = static_cast<int64_t>(have);
         if (!source_->Seek(*appendFrom_)) w_.HandleRes(-1, i, 21, app_.SkipCurrent);
-        platform::SetFileAttributes(e.Target, platform::kAttrArchive);
+        platform::SetFileAttributes(e.Target.Path(), platform::kAttrArchive);
     }
 
     // The regular file at its place in its held directory, and `facts` what the open file
@@ -580,7 +593,9 @@ private:
     // link since the list was made leads nowhere else. No directory (`wayError_` tells why)
     // where the way is no longer there as listed. An entry below no anchor goes by its path.
     FileToOpen InSourceDirectory(int32_t i) {
-        const std::string& path = Item(i).Source;
+        // The place names the path it is given: it is kept while the place is used.
+        Item(i).Source.PathInto(sourcePath_);
+        const std::string& path = sourcePath_;
         const std::string_view anchor = anchors_.Of(i);
         if (anchor.empty()) return InDirectory(sourceDir_, path, false);
         std::string_view directory = DirectoryOf(path);
@@ -612,7 +627,7 @@ private:
 
     bool InMadeDirectory(std::string_view target) const {
         const std::string_view directory = DirectoryOf(target);
-        return !directory.empty() && made_.contains(directory);
+        return !directory.empty() && MadeStamp(directory) != nullptr;
     }
 
     // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
@@ -628,7 +643,7 @@ private:
                               ? FileToOpen(path, targetDir_, std::string_view(path).substr(path.rfind('\\') + 1))
                               : InDirectory(targetDir_, path, true);
         if (opening && file.Directory != nullptr) {
-            if (const auto made = made_.find(directory); made != made_.end()) targetDir_.TakeAsMade(made->second);
+            if (const platform::DirectoryStamp* made = MadeStamp(directory)) targetDir_.TakeAsMade(*made);
         }
         return file;
     }
@@ -640,7 +655,8 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            FileToOpen place = InTargetDirectory(i, e.Target);
+            const std::string target = e.Target;
+            FileToOpen place = InTargetDirectory(i, target);
             place.PermissionsOf = source_.get();
             destination = w_.OpenFile(place, platform::File::Mode::CreateAsWritten);
             if (destination == nullptr && errno == EEXIST) {
@@ -652,13 +668,13 @@ private:
         // A target is made under its own name: a name that differs from it only in case (which
         // the path would find) is another file, never written through.
         const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAsWritten;
-        if (destination == nullptr) destination = Open(i, e.Target, mode, kStateTargetNotOpened);
+        if (destination == nullptr) destination = Open(i, e.Target.Path(), mode, kStateTargetNotOpened);
         if (companion_) w_.OpenDestinationPath = e.Target;
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
         // is open for writing stays so, also when the source is read-only).
-        if (!appendFrom_ && !destination->TakePermissionsOf(*source_)) platform::CopyPermissions(e.Source, e.Target);
+        if (!appendFrom_ && !destination->TakePermissionsOf(*source_)) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;
@@ -688,7 +704,7 @@ private:
         if (!Skipping() && !appendFrom_ && !image_) CarryOver(e, source, destination.get());
         // A member of an image keeps the date its record gives it, not the image file's.
         if (!Skipping() && image_ && e.MemberTime != 0 && !destination->SetTimes(e.MemberTime, e.MemberTime))
-            platform::SetFileTimes(e.Target, std::nullopt, e.MemberTime, e.MemberTime);
+            platform::SetFileTimes(e.Target.Path(), std::nullopt, e.MemberTime, e.MemberTime);
         destination.reset();
 
         if (Skipping()) {
@@ -720,8 +736,8 @@ private:
     void Defective(CopyListEntry& e, bool salvaged) {
         const bool keep = salvaged || app_.Opt.KeepDefectiveFiles == 1;
         if (!keep) {
-            platform::SetFileAttributes(e.Target, 0);
-            platform::DeleteFile(e.Target);
+            platform::SetFileAttributes(e.Target.Path(), 0);
+            platform::DeleteFile(e.Target.Path());
         }
         if (companion_) {
             e.State = static_cast<int16_t>(e.State | (keep ? kStateDefectiveKeptBit : kStateDefectiveDeletedBit));
@@ -739,13 +755,13 @@ private:
         if (app_.Opt.SetAFlag == 1) attributes |= platform::kAttrArchive;
         attributes &= 0x3F;
         if (open == nullptr || !open->SetTimes(source.LastAccessTime, source.LastWriteTime)) {
-            platform::SetFileTimes(e.Target, source.CreationTime, source.LastAccessTime, source.LastWriteTime);
+            platform::SetFileTimes(e.Target.Path(), source.CreationTime, source.LastAccessTime, source.LastWriteTime);
         }
-        if (open == nullptr) platform::CopyPermissions(e.Source, e.Target);
+        if (open == nullptr) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         std::optional<uint32_t> shown;
-        if (open != nullptr) shown = open->Attributes(std::string_view(e.Target).substr(e.Target.rfind('\\') + 1));
-        if (!shown) shown = platform::GetFileAttributes(e.Target);
-        if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target, attributes);
+        if (open != nullptr) shown = open->Attributes(std::string_view(e.Target.Path()).substr(e.Target.Path().rfind('\\') + 1));
+        if (!shown) shown = platform::GetFileAttributes(e.Target.Path());
+        if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target.Path(), attributes);
     }
 
     // The source's attributes with its stored DOS bits: the open source knows them once its
@@ -754,7 +770,7 @@ private:
         if (!sourceDosUnread_) return source.Attributes;
         std::optional<uint32_t> known;
         if (source_ != nullptr) known = source_->Attributes(source.Name);
-        if (!known) known = platform::GetFileAttributes(e.Source);
+        if (!known) known = platform::GetFileAttributes(e.Source.Path());
         return known.value_or(source.Attributes);
     }
 
@@ -784,19 +800,28 @@ private:
     std::optional<int64_t> appendFrom_;
     std::vector<int32_t> madeDirectories_;  // the entries of the directories made
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
-    // The copies of those made new and empty, each with the stamp it had then, found by a path
-    // without a copy of it.
-    struct PathHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    // The copies of those made new and empty, each with the stamp it had then, found by the
+    // hash of its path and compared with the target where the list keeps it: a whole path
+    // apiece would add up to the square of a chain's depth.
+    struct MadeDirectory {
+        int32_t Entry = 0;
+        platform::DirectoryStamp Stamp;
     };
-    std::unordered_map<std::string, platform::DirectoryStamp, PathHash, std::equal_to<>> made_;
+    std::unordered_multimap<size_t, MadeDirectory> made_;
+    const platform::DirectoryStamp* MadeStamp(std::string_view directory) const {
+        const auto [from, to] = made_.equal_range(std::hash<std::string_view>{}(directory));
+        for (auto at = from; at != to; ++at) {
+            if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Is(directory)) return &at->second.Stamp;
+        }
+        return nullptr;
+    }
     bool fresh_ = false;                                                  // the file's target lies in one of them
     std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
     // The directories of the last source and of the last target made as new, held open for
     // the next files there.
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
+    std::string sourcePath_;  // the whole path of the source InSourceDirectory placed last
     // The ways down to them, and to the folders whose kind is looked at again.
     platform::FolderWay sourceWay_;
     platform::FolderWay targetWay_;

@@ -180,7 +180,7 @@ void DeleteFiles(FormCopy& window) {
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source);
+            window.LabelCopy[0].SetCaption(e.Source.Path());
             // Gone, or its way gone, the removal finds out and says so as ever.
             if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
@@ -191,7 +191,8 @@ void DeleteFiles(FormCopy& window) {
                 if (!filtered && !RemoveDirectory(e.Source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
-                const int16_t killed = KillFile(app, op, e.Source, &window, below, &way, found ? &*found : nullptr);
+                std::string source = e.Source;
+                const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;

@@ -26,7 +26,7 @@ protected:
                 e.State = kStateSkipped;
             } else {
                 app_.SkipCurrent = kFalse;
-                w_.LabelCopy[0].SetCaption(e.Source);
+                w_.LabelCopy[0].SetCaption(e.Source.Path());
                 const bool counted = look(i);
                 if (Skipping() && e.State == 0) e.State = kStateSkipped;
                 // The progress lets events run: a Cancel clicked there comes when the entry

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileops/listed_path.h"
 #include "shared/flag.h"
 
 namespace zarvik {
@@ -19,8 +20,10 @@ struct EmptySpare {};
 
 // One job of a file operation.
 struct CopyListEntry {
-    std::string Source;       // full path the job reads (some operations: another operand)
-    std::string Target;       // full path of the destination, or a result text
+    // Full path the job reads (some operations: another operand); an entry found below a
+    // selected folder keeps its folder once for all the entries in it.
+    ListedPath Source;
+    ListedPath Target;        // full path of the destination, or a result text
     double Size = 0;          // bytes; -1 a directory; -2 left out; or an operation's parameter
     int16_t State = 0;        // 0 open or done; low byte the result code, 0x80 and 0x100 remarks
     // A text every entry keeps empty and no operation reads or writes: it takes no room in
@@ -155,6 +158,9 @@ struct FileOpsState {
     int32_t CopyListCursor = 0;  // the entry the external-command interpreter works on
     Flag CollectIntoCopyList = kFalse;  // counting a directory also fills the work list
     std::string ListBasePath;           // explorer tree: the parent of the directory being collected, targets are named from it
+    // The folders of the paths the list takes as they come, each kept once.
+    ListedPaths CopyListSources;
+    ListedPaths CopyListTargets;
     std::array<double, 2> ClustersNeeded{};  // clusters the jobs take on each side's drive
     // Answers remembered for the rest of one command; cleared when a command starts.
     CommandAnswers Answers;

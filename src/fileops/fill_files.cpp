@@ -66,11 +66,11 @@ void FillFileRange(FormCopy& window) {
     const CopyListEntry& parameters = op.RunningCopyList[1];
     const double offset = parameters.Size;
     window.CopyIndex = 0;
-    window.LabelCopy[1].SetCaption(parameters.Target);
-    window.LabelCopy[0].SetCaption(job.Source);
+    window.LabelCopy[1].SetCaption(parameters.Target.Path());
+    window.LabelCopy[0].SetCaption(job.Source.Path());
     app.SkipCurrent = kFalse;
     // A value that is no byte is refused before the file is touched.
-    const double value = std::nearbyint(NumberValue(parameters.Target));
+    const double value = std::nearbyint(NumberValue(parameters.Target.Path()));
     if (value < 0 || value > 255) {
         HandleFileError(window, RunTimeError{6, "Overflow (the fill value must be 0 to 255)"});
         app.SkipCurrent = kTrue;
@@ -79,7 +79,7 @@ void FillFileRange(FormCopy& window) {
     std::unique_ptr<BlockFile> file;
     if (!IsSet(app.SkipCurrent)) {
         // A file that is not there is not made: there is nothing in it to fill.
-        file = window.OpenFile(job.Source, Mode::ReadWrite);
+        file = window.OpenFile(job.Source.Path(), Mode::ReadWrite);
         if (file == nullptr) window.HandleRes(-1, 0, kStateNotOpened, app.SkipCurrent);
     }
     if (!IsSet(app.SkipCurrent)) {
@@ -103,8 +103,8 @@ void InsertFileData(FormCopy& window) {
     CopyListEntry& job = op.RunningCopyList[0];
     const double offset = op.RunningCopyList[1].Size;
     window.CopyIndex = 0;
-    window.LabelCopy[0].SetCaption(job.Source);
-    window.LabelCopy[1].SetCaption(job.Target);
+    window.LabelCopy[0].SetCaption(job.Source.Path());
+    window.LabelCopy[1].SetCaption(job.Target.Path());
     app.SkipCurrent = kFalse;
     std::unique_ptr<BlockFile> source = OpenOrAsk(window, job.Source, Mode::Read);
     std::unique_ptr<BlockFile> target;
@@ -152,17 +152,17 @@ void InflateFiles(FormCopy& window) {
     platform::EntryBelow::Way way;
     WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         if (entry.Size == -2) return;
-        window.LabelCopy[1].SetCaption(entry.Target);
+        window.LabelCopy[1].SetCaption(entry.Target.Path());
         if (entry.Size == kDirectorySize) return;
         std::unique_ptr<BlockFile> file;
         const std::string_view anchor = IsSet(entry.TopLevel) ? std::string_view{} : anchors.Of(index);
         if (anchor.empty()) {
             entry.Size = FoundSize(entry.Source);
-            file = window.OpenFile(entry.Source, Mode::ReadWrite);
+            file = window.OpenFile(entry.Source.Path(), Mode::ReadWrite);
         } else {
             platform::EntryBelow below;
             errno = 0;
-            if (!below.Open(anchor, entry.Source, &way)) {
+            if (!below.Open(anchor, entry.Source.Path(), &way)) {
                 entry.State = WayNotTaken(errno);
                 return;
             }
@@ -183,7 +183,7 @@ void InflateFiles(FormCopy& window) {
             window.HandleRes(-1, index, kStateNotPositioned, app.SkipCurrent);
         }
         // A text that is no number is 0: no file is that small.
-        const double wanted = std::floor(NumberValue(entry.Target));
+        const double wanted = std::floor(NumberValue(entry.Target.Path()));
         if (IsSet(app.SkipCurrent) || wanted <= entry.Size) return;
         // A drive that fills up leaves the file short of its size: that is a failure.
         const int32_t result = FillBlocksDLL(window, wanted - entry.Size, *file);

@@ -76,7 +76,7 @@ public:
         w_.CopyIndex = 0;
         CopyListEntry& e = Item(op_, 0);
         std::string target = e.Target;
-        if (CheckOverwrite(app_, op_, target, e.Source, true, &w_) == -1) {
+        if (CheckOverwrite(app_, op_, target, e.Source.Path(), true, &w_) == -1) {
             MessageBox(app_, app_.Language.Text(kTextDestinationExists));
             e.State = kStateSkipped;
             ++op_.ErrorCount;
@@ -84,12 +84,12 @@ public:
         }
         e.Target = target;
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source);
-        w_.LabelCopy[1].SetCaption(e.Target);
-        std::unique_ptr<BlockFile> source = OpenEntryFile(w_, 0, e.Source, Mode::Read, kStateSourceNotOpened, false);
+        w_.LabelCopy[0].SetCaption(e.Source.Path());
+        w_.LabelCopy[1].SetCaption(e.Target.Path());
+        std::unique_ptr<BlockFile> source = OpenEntryFile(w_, 0, e.Source.Path(), Mode::Read, kStateSourceNotOpened, false);
         std::unique_ptr<BlockFile> destination;
         if (source != nullptr) {
-            destination = OpenEntryFile(w_, 0, e.Target, Mode::CreateAlways, kStateTargetNotOpened, false);
+            destination = OpenEntryFile(w_, 0, e.Target.Path(), Mode::CreateAlways, kStateTargetNotOpened, false);
         }
         if (source != nullptr && destination != nullptr) {
             if (const auto error = body(*source, *destination, FileLength(e.Source))) {
@@ -106,7 +106,7 @@ public:
         if (IsSet(app_.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         if (e.State == 0) return;
         ++op_.ErrorCount;
-        if (written) platform::DeleteFile(e.Target);
+        if (written) platform::DeleteFile(e.Target.Path());
     }
 
     FormCopy& w_;
@@ -201,19 +201,20 @@ void ConvertCDXA(FormCopy& window) {
     window.ResetProgress();
     window.CopyIndex = 0;
     CopyListEntry& e = Item(op, 0);
-    window.LabelCopy[1].SetCaption(e.Target);
-    window.LabelCopy[0].SetCaption(e.Source);
+    window.LabelCopy[1].SetCaption(e.Target.Path());
+    window.LabelCopy[0].SetCaption(e.Source.Path());
     app.SkipCurrent = kFalse;
-    if (platform::GetFileInfo(e.Target)) {
-        if (MessageBox(app, e.Target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK ||
-            KillFile(app, op, e.Target, &window) != kKillDeleted) {
+    if (platform::GetFileInfo(e.Target.Path())) {
+        std::string target = e.Target;
+        if (MessageBox(app, target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK ||
+            KillFile(app, op, target, &window) != kKillDeleted) {
             app.SkipCurrent = kTrue;
         }
     }
     std::unique_ptr<BlockFile> destination;
     if (!IsSet(app.SkipCurrent)) {
-        std::unique_ptr<BlockFile> source = OpenEntryFile(window, 0, e.Source, Mode::Read, kStateSourceNotOpened, false);
-        if (source != nullptr) destination = OpenEntryFile(window, 0, e.Target, Mode::CreateAlways, kStateTargetNotOpened, false);
+        std::unique_ptr<BlockFile> source = OpenEntryFile(window, 0, e.Source.Path(), Mode::Read, kStateSourceNotOpened, false);
+        if (source != nullptr) destination = OpenEntryFile(window, 0, e.Target.Path(), Mode::CreateAlways, kStateTargetNotOpened, false);
         if (destination != nullptr) {
             const int32_t sectorSize = op.CopyImageSectorSize > 2048 ? op.CopyImageSectorSize : 2352;
             int32_t status = kShortRead;
@@ -354,11 +355,11 @@ void ClearFilesInISO(FormCopy& window) {
             continue;
         }
         app.SkipCurrent = kFalse;
-        window.LabelCopy[0].SetCaption(e.Target);
+        window.LabelCopy[0].SetCaption(e.Target.Path());
         if (e.Size != kDirectorySize) {
             std::unique_ptr<BlockFile> disc =
                 OpenEntryFile(window, i, op.CopyImagePath, Mode::ReadWrite, kStateTargetNotOpened, true);
-            const int64_t offset = static_cast<int64_t>(NumberValue(e.Source));
+            const int64_t offset = static_cast<int64_t>(NumberValue(e.Source.Path()));
             if (disc != nullptr && offset < 0) {
                 MessageBox(app, kEarlierSession);
                 app.SkipCurrent = kTrue;

@@ -140,7 +140,7 @@ void ShowOperationErrors(App& app, OperationOutcome& outcome) {
         if (entry.TopLevel == 0) {
             // The selected directory that holds a failed entry is not finished either.
             for (CopyListEntry& top : entries) {
-                if (IsSet(top.TopLevel) && Holds(top.Source, entry.Source)) top.State = kStateSkipped;
+                if (IsSet(top.TopLevel) && Holds(top.Source.Path(), entry.Source.Path())) top.State = kStateSkipped;
             }
         }
         outcome.Failed = true;

@@ -98,7 +98,7 @@ void WalkRunningList(FormCopy& window, const std::function<void(int32_t index, C
             e.State = kStateSkipped;
         } else {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source);
+            window.LabelCopy[0].SetCaption(e.Source.Path());
             work(i, e);
             if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
             // The progress lets events run: a Cancel clicked there comes when the entry is

@@ -121,15 +121,17 @@ private:
         // What the walk listed is read in its folder, reached from the folder its row lies in
         // through the folders the last entry's way shares with it, never through a link, and
         // only while it is the file the walk listed.
+        // The whole path, kept while the views below point into it.
+        const std::string source = e.Source.Path();
         platform::SourceFacts facts;
-        FileToOpen where(e.Source);
+        FileToOpen where(source);
         if (e.Found != kFoundLink && folders_.Anchored(i)) {
-            const platform::HeldDirectory* folder = folders_.Hold(i, e.Source);
+            const platform::HeldDirectory* folder = folders_.Hold(i, source);
             if (folder == nullptr) {
                 e.State = WayNotTaken(errno);
                 return;
             }
-            where = FileToOpen(e.Source, *folder, ListedFolders::NameOf(e.Source));
+            where = FileToOpen(source, *folder, ListedFolders::NameOf(source));
             facts = folder->Look(where.Name);
             if (!facts.Info) {
                 e.State = kStateSourceMissing;
@@ -143,7 +145,7 @@ private:
             // there holds no text of the tree's own.
             if (facts.Link || facts.Special) {
                 if (!IsSet(e.TopLevel)) return;
-                where = FileToOpen(e.Source);
+                where = FileToOpen(source);
             } else {
                 where.Looked = &facts;
             }
@@ -157,7 +159,7 @@ private:
             return;
         }
         // The file as it is now: bytes behind a shorter end would be taken for its own.
-        const auto found = where.Directory != nullptr && facts.Info ? facts.Info : platform::GetFileInfo(e.Source);
+        const auto found = where.Directory != nullptr && facts.Info ? facts.Info : platform::GetFileInfo(source);
         length_ = found ? static_cast<int64_t>(found->Size) : static_cast<int64_t>(e.Size);
         w_.CopyFileSizeText = " / " + FormatSizeUnit(static_cast<double>(length_));
         runs_.Start(length_);

@@ -145,7 +145,7 @@ std::function<void()> ChooserAfterOpener(App& app, const std::string& host, cons
 void LeaveOutBelow(std::span<CopyListEntry> entries, int32_t i) {
     const std::string& folder = entries[static_cast<size_t>(i)].Source;
     for (size_t k = static_cast<size_t>(i) + 1; k < entries.size(); ++k) {
-        if (!platform::EntryBelow::IsBelow(folder, entries[k].Source)) continue;
+        if (!platform::EntryBelow::IsBelow(folder, entries[k].Source.Path())) continue;
         entries[k].Size = kLeftOutSize;
         entries[k].State = kStateSkipped;
     }
@@ -177,7 +177,8 @@ std::string_view FolderOf(std::string_view path, std::string_view anchor) {
 // kind than the list saw (a file now a link, a folder or a pipe), which is never followed.
 int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, const CopyListEntry& entry,
                        CopyPlaces& places, bool& failed) {
-    const std::string_view directory = FolderOf(entry.Source, anchor);
+    const std::string source = entry.Source;
+    const std::string_view directory = FolderOf(source, anchor);
     platform::HeldDirectory& folder = places.Source;
     if (!folder.IsOpen() || folder.Path() != directory || folder.Base() != anchor) {
         errno = 0;
@@ -188,7 +189,7 @@ int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, c
             return WayNotTaken(errno);
         }
     }
-    const std::string_view name = std::string_view(entry.Source).substr(entry.Source.rfind('\\') + 1);
+    const std::string_view name = std::string_view(source).substr(source.rfind('\\') + 1);
     platform::File file;
     platform::SourceFacts facts;
     if (!folder.OpenRegular(name, file, facts)) facts = folder.Look(name);
@@ -199,12 +200,13 @@ int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, c
     failed = true;
     errno = EINVAL;
     if (kind == FoundKind::Special) return 0;
-    const std::string_view into = FolderOf(entry.Target, targetAnchor);
+    const std::string targetPath = entry.Target;
+    const std::string_view into = FolderOf(targetPath, targetAnchor);
     platform::HeldDirectory& target = places.Target;
     if ((!target.IsOpen() || target.Path() != into) &&
         !(!targetAnchor.empty() && target.OpenThrough(targetAnchor, into, places.TargetWay)) && !target.Open(into, true))
         return 0;
-    const std::string_view targetName = std::string_view(entry.Target).substr(entry.Target.rfind('\\') + 1);
+    const std::string_view targetName = std::string_view(targetPath).substr(targetPath.rfind('\\') + 1);
     if (kind == FoundKind::Link) {
         failed = !folder.CopyLinkReplacing(name, target, targetName);
     } else {
@@ -348,18 +350,18 @@ void InternalCopyWithSystemcommand(App& app) {
             entry.State = ListedEntryStands(anchors.Of(i), entry, &places.Listed);
             if (entry.State == 0) {
                 const std::string_view top = targetAnchors.Of(i);
-                if (top.empty() || !platform::MakeDirectoryThrough(places.MadeWay, top, entry.Target))
-                    requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target, ""));
+                if (top.empty() || !platform::MakeDirectoryThrough(places.MadeWay, top, entry.Target.Path()))
+                    requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target.Path(), ""));
                 continue;
             }
             LeaveOutBelow(listed, i);
         } else {
-            app.Main->SetStatusText("Copying " + entry.Source + " to " + entry.Target);
+            app.Main->SetStatusText("Copying " + entry.Source.Path() + " to " + entry.Target.Path());
             if (app.Windows != nullptr) app.Windows->DoEvents();
             entry.State = CopyListedFile(anchors.Of(i), targetAnchors.Of(i), entry, places, failed);
             if (entry.State == 0 && !failed) continue;
         }
-        if (MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source) + "\r",
+        if (MessageBox(app, "Error: " + (entry.State != 0 ? ResultLine(app, entry) : entry.Source.Path()) + "\r",
                        ui::mb::OKCancel) == ui::mb::Cancel)
             SetUserAbort(app, kTrue);
     }

@@ -80,10 +80,10 @@ public:
             const std::string name = EntryName(app_, index);
             Entry().Source = JoinPath(op_.CopySourcePath, name);
             // The file as it is now: a listing read before it grew would leave its end out.
-            const auto found = platform::GetFileInfo(Entry().Source);
+            const auto found = platform::GetFileInfo(Entry().Source.Path());
             const double length = found ? static_cast<double>(found->Size)
                                         : Active(app_).DirEntries[static_cast<size_t>(index)].Size;
-            source_ = OpenEntryFile(w_, 0, Entry().Source, platform::File::Mode::Read, kStateSourceNotOpened,
+            source_ = OpenEntryFile(w_, 0, Entry().Source.Path(), platform::File::Mode::Read, kStateSourceNotOpened,
                                     companion_);
             // Without the source there is nothing to cut.
             if (source_ == nullptr) w_.OperationCancelled = kTrue;
@@ -215,10 +215,10 @@ private:
     void Entry(int32_t i) {
         CopyListEntry& e = Item(i);
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source);
+        w_.LabelCopy[0].SetCaption(e.Source.Path());
         w_.LabelCopy[1].SetCaption(target_);
         const bool directory = e.Size == kDirectorySize;
-        const bool itself = !directory && (EqualsNoCase(e.Source, target_) || platform::SameFile(e.Source, target_));
+        const bool itself = !directory && (EqualsNoCase(e.Source.Path(), target_) || platform::SameFile(e.Source.Path(), target_));
         if (itself) {
             MessageBox(app_, Text(36), ui::mb::Critical, Text(8));
             op_.CancelAll = kTrue;
@@ -236,13 +236,13 @@ private:
 
     void File(int32_t i) {
         CopyListEntry& e = Item(i);
-        const auto found = platform::GetFileInfo(e.Source);
+        const auto found = platform::GetFileInfo(e.Source.Path());
         if (!found || IsFolder(*found)) {
             e.State = kStateSourceMissing;
             app_.SkipCurrent = kTrue;
         } else {
             e.Size = static_cast<double>(found->Size);
-            source_ = OpenEntryFile(w_, i, e.Source, platform::File::Mode::Read, kStateSourceNotOpened, companion_);
+            source_ = OpenEntryFile(w_, i, e.Source.Path(), platform::File::Mode::Read, kStateSourceNotOpened, companion_);
             if (source_ == nullptr) app_.SkipCurrent = kTrue;
         }
         if (!Skipping()) PrepareTarget(i);

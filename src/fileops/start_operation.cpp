@@ -171,20 +171,22 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         }
         // A folder renamed into itself has nowhere to go; where a folder of its tree is
         // mounted elsewhere, the rename would fail and the move copy the tree into itself.
-        if (directory && RefuseIntoItself(app, entry.Source, entry.Target)) continue;
+        if (directory && RefuseIntoItself(app, entry.Source.Path(), entry.Target.Path())) continue;
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is. The destination is the row's own name: one that
         // differs from it only in case is another entry, and the row goes beside it, as mv
         // puts it.
-        if (platform::GetFileInfoAsWritten(entry.Target)) {
+        if (platform::GetFileInfoAsWritten(entry.Target.Path())) {
             FileOperation context = CommandContext(app);
+            std::string target = entry.Target;
             const int16_t settled =
-                CheckOverwrite(app, context, entry.Target, entry.Source, true, nullptr, TargetLookup::AsWritten);
+                CheckOverwrite(app, context, target, entry.Source.Path(), true, nullptr, TargetLookup::AsWritten);
+            entry.Target = target;
             KeepAnswers(app, context);
             cancelled = IsSet(context.CancelAll);
             if (settled != 0) continue;
         }
-        if (moves.Move(entry.Source, entry.Target, kind, true)) {
+        if (moves.Move(entry.Source.Path(), entry.Target.Path(), kind, true)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;

@@ -109,7 +109,7 @@ void TouchFiles(FormCopy& window) {
         if (anchor.empty()) {
             // A link found below the directory is an entry of its own: what it names is not
             // part of the walk.
-            if (!platform::IsSymbolicLink(entry.Source)) Touch(entry.Source, time);
+            if (!platform::IsSymbolicLink(entry.Source.Path())) Touch(entry.Source.Path(), time);
             return;
         }
         // What is no longer the entry the walk listed (gone, another kind, another entry put
@@ -121,7 +121,7 @@ void TouchFiles(FormCopy& window) {
         // A directory keeps its times, and a link is an entry of its own.
         if (entry.Size == kDirectorySize || entry.Found == kFoundLink) return;
         platform::EntryBelow below;
-        if (!below.Open(anchor, entry.Source, &way)) {
+        if (!below.Open(anchor, entry.Source.Path(), &way)) {
             entry.State = WayNotTaken(errno);
             return;
         }
@@ -156,14 +156,15 @@ void ReadFiles(FormCopy& window) {
         if (entry.Size <= 0) return;
         // A link listed as one is read as the path reads it.
         const bool byPath = entry.Found == kFoundLink || !folders.Anchored(index);
-        const platform::HeldDirectory* folder = byPath ? nullptr : folders.Hold(index, entry.Source);
+        const std::string source = entry.Source;
+        const platform::HeldDirectory* folder = byPath ? nullptr : folders.Hold(index, source);
         if (!byPath && folder == nullptr) {
             // A folder on its way that is gone or of another kind now is named, not followed.
             entry.State = WayNotTaken(errno);
             return;
         }
         const FileToOpen where =
-            byPath ? FileToOpen(entry.Source) : FileToOpen(entry.Source, *folder, ListedFolders::NameOf(entry.Source));
+            byPath ? FileToOpen(source) : FileToOpen(source, *folder, ListedFolders::NameOf(source));
         std::unique_ptr<BlockFile> file = window.OpenFile(where, platform::File::Mode::Read);
         if (file == nullptr) window.HandleRes(-1, index, kStateSourceNotOpened, app.SkipCurrent);
         if (file == nullptr || IsSet(app.SkipCurrent)) return;

@@ -75,6 +75,8 @@ CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
 }  // namespace
 
 void StartCopyList(App& app) {
+    app.CopyListSources.Clear();
+    app.CopyListTargets.Clear();
     app.CopyListCapacity = kStartCapacity;
     app.CopyList.assign(static_cast<size_t>(kStartCapacity) + 1, CopyListEntry{});
     app.CopyListLast = 0;
@@ -185,11 +187,13 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     if (at >= app.CopyList.size()) app.CopyList.resize(at + 2);
     // Written in place: a tree of thousands of files passes here once for each.
     CopyListEntry& entry = app.CopyList[at];
-    entry.Source = path;
+    entry.Source = app.CopyListSources.Take(path);
     if (targets == ListTargets::None) {
         entry.Target.clear();
     } else {
-        JoinPathInto(entry.Target, Side(app, 1 - app.ActiveSide).CurrentPath, part);
+        std::string target;
+        JoinPathInto(target, Side(app, 1 - app.ActiveSide).CurrentPath, part);
+        entry.Target = app.CopyListTargets.Take(target);
     }
     entry.Size = size;
     entry.State = 0;
@@ -248,11 +252,11 @@ void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries) {
     std::string checked;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CopyListEntry& folder = entries[i];
-        if (folder.Size != kDirectorySize || platform::EntryBelow::IsBelow(checked, folder.Source)) continue;
+        if (folder.Size != kDirectorySize || platform::EntryBelow::IsBelow(checked, folder.Source.Path())) continue;
         checked = folder.Source;
-        if (!RefuseIntoItself(app, folder.Source, folder.Target)) continue;
+        if (!RefuseIntoItself(app, folder.Source.Path(), folder.Target.Path())) continue;
         for (CopyListEntry& e : entries.subspan(i)) {
-            if (e.Source != checked && !platform::EntryBelow::IsBelow(checked, e.Source)) continue;
+            if (e.Source.Path() != checked && !platform::EntryBelow::IsBelow(checked, e.Source.Path())) continue;
             e.Size = kLeftOutSize;
             e.State = kStateSkipped;
         }

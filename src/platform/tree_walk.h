@@ -23,8 +23,12 @@
 
 namespace zarvik::platform {
 
-// The most folders a walk or a way keeps open at once below its top.
-inline constexpr size_t kHeldFolders = 48;
+// The most folders a walk or a way keeps open at once below its top: as few as coreutils' fts
+// keeps, since an operation holds several walks and ways at once (its sources, its targets,
+// the folders it makes) and each must stay within the descriptors a low limit of open files
+// allows (`ulimit -n 64`). A folder further up is found again by ".." for one open and one
+// look at its identity, so a walk back up costs as much as the walk down.
+inline constexpr size_t kHeldFolders = 4;
 
 // Why a walk left an entry.
 enum class WalkMissReason {

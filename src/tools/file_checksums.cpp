@@ -170,10 +170,10 @@ void SearchCrcs(App& app, const std::vector<std::string>& values, int64_t answer
     // unreadable. A link listed as one is read as the path reads it.
     ListedFolders folders(ListedEntries(app.CopyList, app.CopyListLast));
     const auto crcOf = [&](int32_t i, const CopyListEntry& item) -> std::optional<std::string> {
-        if (item.Found == kFoundLink || !folders.Anchored(i)) return CrcOfFile(item.Source);
-        const platform::HeldDirectory* folder = folders.Hold(i, item.Source);
+        if (item.Found == kFoundLink || !folders.Anchored(i)) return CrcOfFile(item.Source.Path());
+        const platform::HeldDirectory* folder = folders.Hold(i, item.Source.Path());
         platform::File file;
-        if (folder == nullptr || !file.OpenIn(*folder, ListedFolders::NameOf(item.Source), platform::File::Mode::Read))
+        if (folder == nullptr || !file.OpenIn(*folder, ListedFolders::NameOf(item.Source.Path()), platform::File::Mode::Read))
             return std::nullopt;
         const std::optional<uint32_t> crc = companion::CalcCRC32(file);
         if (!crc) return std::nullopt;
@@ -181,21 +181,21 @@ void SearchCrcs(App& app, const std::vector<std::string>& values, int64_t answer
     };
     for (int32_t i = 0; i <= app.CopyListLast; ++i) {
         const CopyListEntry item = app.CopyList[static_cast<size_t>(i)];
-        app.Main->SetStatusText(item.Source);
+        app.Main->SetStatusText(item.Source.Path());
         LetEventsRun(app);
         if (item.Size != kDirectorySize) {
             const std::optional<std::string> crc = crcOf(i, item);
             if (!crc) {
                 lines.emplace_back(std::string(kUnreadableValue) + ":");
-                lines.push_back(LastChars(item.Source, app.ListWidthChars));
+                lines.push_back(LastChars(item.Source.Path(), app.ListWidthChars));
             } else {
                 const auto hit = std::find(values.rbegin(), values.rend(), *crc);
                 if (hit != values.rend() && answer == kRequestOk) {
-                    const std::string text = app.Language.Text(kTextCrcFound) + item.Source + "\r(" + *hit + ")";
+                    const std::string text = app.Language.Text(kTextCrcFound) + item.Source.Path() + "\r(" + *hit + ")";
                     if (MessageBox(app, text, ui::mb::OKCancel) == ui::mb::Cancel) break;
                 } else if (hit != values.rend()) {
                     lines.push_back(*hit + ":");
-                    lines.push_back(LastChars(item.Source, app.ListWidthChars));
+                    lines.push_back(LastChars(item.Source.Path(), app.ListWidthChars));
                 }
             }
         }
@@ -229,7 +229,7 @@ void BytesOccupiedAndCRCSearch(App& app, OccupiedMode mode) {
     double compressed = 0;
     if (mode == OccupiedMode::CompressedSize)
         for (int32_t i = 0; i <= app.CopyListLast; ++i)
-            compressed += CompressedSize(*app.Companion, app.CopyList[static_cast<size_t>(i)].Source);
+            compressed += CompressedSize(*app.Companion, app.CopyList[static_cast<size_t>(i)].Source.Path());
     if (mode == OccupiedMode::CRCSearch) {
         SearchCrcs(app, values, answer);
         SetBusyPointer(app, false);

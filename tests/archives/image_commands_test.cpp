@@ -156,7 +156,7 @@ TEST_F(ImageCommandTest, TheSelectionBecomesAWorkListOfOffsets) {
     std::vector<std::pair<std::string, double>> list;
     for (const CopyListEntry& e : *members) {
         list.emplace_back(e.Target, e.Size);
-        EXPECT_GT(NumberValue(e.Source), 0) << e.Target;
+        EXPECT_GT(NumberValue(e.Source.Path()), 0) << e.Target;
     }
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<std::pair<std::string, double>>{{"T:\\out\\A.TXT", 6},

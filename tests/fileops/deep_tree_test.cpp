@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "dirwindows/dir_sizes.h"
 #include "fileops/attributes.h"
 #include "fileops/compare_files.h"
+#include "fileops/compare_then.h"
 #include "fileops/delete_files.h"
 #include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
@@ -46,6 +48,41 @@ namespace fs = std::filesystem;
 constexpr size_t kDepth = 3000;
 // The bytes of the chain's files: each holds its depth as text.
 constexpr double kChainBytes = 9 * 1 + 90 * 2 + 900 * 3 + 2001 * 4;
+// The most descriptors a road holds open at once, beyond what was open before it, however deep
+// the tree: an operation holds several walks and ways (sources, targets, the folders it makes),
+// each a few folders.
+constexpr size_t kMostHeldByARoad = 30;
+
+// The descriptors this process has open; the most there can be where they cannot be counted
+// (the limit of open files is reached), so that a check of them fails.
+size_t OpenDescriptors() {
+    std::error_code error;
+    size_t n = 0;
+    for (fs::directory_iterator at("/proc/self/fd", error), end; !error && at != end; at.increment(error)) ++n;
+    return error ? SIZE_MAX : n - 1;  // the listing's own left out
+}
+
+// The limit of open files lowered while it lives, as `ulimit -n` lowers it for a shell, and put
+// back after.
+class FewOpenFiles {
+public:
+    explicit FewOpenFiles(rlim_t most) {
+        set_ = ::getrlimit(RLIMIT_NOFILE, &before_) == 0;
+        rlimit few = before_;
+        few.rlim_cur = std::min(most, before_.rlim_max);
+        set_ = set_ && ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+    }
+    ~FewOpenFiles() {
+        if (set_) ::setrlimit(RLIMIT_NOFILE, &before_);
+    }
+    FewOpenFiles(const FewOpenFiles&) = delete;
+    FewOpenFiles& operator=(const FewOpenFiles&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    rlimit before_{};
+    bool set_ = false;
+};
 
 class DeepTreeTest : public CommandTest {
 protected:
@@ -99,8 +136,11 @@ protected:
 
 // A chain of 3,000 folders with a file in each, on every road: copied whole, moved whole,
 // deleted whole (each delete), counted whole, touched down to its deepest file and read
-// whole; nothing is named in the report.
-TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
+// whole; nothing is named in the report. All under a limit of 64 open files, as cp -a and
+// rm -r do such a chain under `ulimit -n 64`: the walks and the ways that act on what they
+// listed hold a few descriptors each, whatever the depth, which every step of every road
+// (each lets events run) counts.
+TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoadWithFewOpenFiles) {
     struct Road {
         const char* Name;
         void (*Command)(App&);
@@ -112,6 +152,7 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         // alone is named.
         bool Twin = false;
         bool Grows = false;  // each file is grown to the size typed (Date)
+        bool DeletesEqual = false;  // each file equal to its twin is deleted, the folders stay
     };
     void (*const attributes)(App&) = &InternalAttributes;
     void (*const crcSearch)(App&) = [](App& a) { BytesOccupiedAndCRCSearch(a, OccupiedMode::CRCSearch); };
@@ -131,6 +172,9 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         // The checksum of the deepest file's text, "3000", searched for: that file alone is found.
         {"checksum search", crcSearch, false, false, "1E2E6B9C", kRequestAll},
         {"inflate", &InternalInflate, false, false, "8", kRequestOk, false, true},
+        // Every file but the deepest, which differs, is deleted; the folders stay. Last: its
+        // question is answered Yes from here on.
+        {"compare and delete", &InternalCompareDelete, false, false, "", kRequestOk, true, false, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.Name);
@@ -149,14 +193,23 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
         requester.Answers = {{road.First, road.Date}, {kRequestYes, ""}};  // confirm (or date), not empty
         app.AttribModes = {kAttribKeep, kAttribSet, kAttribKeep, kAttribKeep};  // hidden, for the attributes
         ws.OnModal("FormAttrib", [](ui::Form& f) { static_cast<FormAttrib&>(f).CommandAttribAll.UserClick(); });
+        if (road.DeletesEqual) ws.AnswerMessageBoxes(ui::mb::Yes);
+        size_t most = 0;
+        ws.OnDoEvents([&most] { most = std::max(most, OpenDescriptors()); });
+        const size_t before = OpenDescriptors();
         {
             HangGuard guard;
+            const FewOpenFiles few(64);
+            ASSERT_TRUE(few.Set()) << std::strerror(errno);
             road.Command(app);
         }
+        ws.OnDoEvents(nullptr);
+        EXPECT_GT(most, 0u) << "no step let events run";
+        EXPECT_LE(most, before + kMostHeldByARoad) << "descriptors open at once, " << before << " before";
         std::string deepest = "S:\\chain";
         for (size_t i = 0; i < kDepth; ++i) deepest += "\\n";
         deepest += "\\f";
-        if (road.Twin) {
+        if (road.Twin && !road.DeletesEqual) {
             const auto lines = Results();
             ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
             EXPECT_TRUE(lines[0].starts_with(deepest + " ")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
@@ -180,6 +233,13 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoad) {
             struct stat st {};
             EXPECT_TRUE(at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0);
             EXPECT_EQ(st.st_size, 8);
+            if (at >= 0) ::close(at);
+        } else if (road.DeletesEqual) {
+            EXPECT_EQ(FolderChainDepth(tree.path() / "src/chain", "n"), kDepth);
+            EXPECT_FALSE(fs::exists(tree.path() / "src/chain/n/f"));
+            const int at = DeepestFolder(tree.path() / "src/chain");
+            struct stat st {};
+            EXPECT_TRUE(at >= 0 && ::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0) << "the file that differs stays";
             if (at >= 0) ::close(at);
         } else {
             EXPECT_TRUE(Whole("src/chain"));

@@ -7,12 +7,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
+#include "fileops/listed_path.h"
 #include "fileops/work_list.h"
 #include "fileops_fixture.h"
 #include "platform/filesystem.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::test {
 namespace {
@@ -195,6 +198,82 @@ TEST_F(WorkList, NextFileSkipsDirectories) {
             EXPECT_EQ(app.CopyListCursor, c.result);
         }
     }
+}
+
+// Paths taken in a walk's order (down, across, back up, to another top) read back whole,
+// and each folder is kept once for the paths that lie in it while they come one after another.
+TEST(ListedPaths, EachPathReadsBackWholeAndAFolderIsKeptOnce) {
+    const char* const paths[] = {
+        "S:\\a",        "S:\\a\\f1",       "S:\\a\\sub",         "S:\\a\\sub\\g1", "S:\\a\\sub\\g2",
+        "S:\\a\\subway", "S:\\a\\sub2\\x", "S:\\a\\f2",          "S:\\z.txt",      "C:\\",
+        "C:\\b",        "\\\\server\\share\\f", "noseparator", "",                "D:\\a\\sub\\g1",
+    };
+    ListedPaths taken;
+    std::vector<ListedPath> listed;
+    for (const char* path : paths) listed.push_back(taken.Take(path));
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string whole = paths[i];
+        SCOPED_TRACE(whole);
+        EXPECT_EQ(listed[i].Path(), whole);
+        EXPECT_EQ(listed[i].size(), whole.size());
+        EXPECT_TRUE(listed[i] == whole);
+        EXPECT_FALSE(listed[i] == whole + "x");
+        EXPECT_EQ(listed[i].rfind('\\'), whole.rfind('\\'));
+        EXPECT_TRUE(listed[i].starts_with(whole.substr(0, 3)));
+        EXPECT_TRUE(listed[i].ends_with(whole.substr(whole.size() - std::min<size_t>(whole.size(), 4))));
+        EXPECT_EQ(listed[i] == ListedPath(whole), true);
+    }
+    EXPECT_EQ(listed[3].Folder(), listed[4].Folder()) << "g1 and g2 share their folder";
+    EXPECT_EQ(listed[1].Folder(), listed[2].Folder());
+    EXPECT_EQ(listed[3].Folder()->Parent, listed[1].Folder()) << "sub lies in a";
+    EXPECT_NE(listed[14].Folder(), listed[3].Folder()) << "another drive, another folder";
+    EXPECT_EQ(listed[3].Folder()->Part, "sub\\");
+    // Deeper than the folders that keep their whole paths: made from the nearest such one.
+    std::string deep = "S:\\top";
+    ListedPath deepest;
+    for (size_t i = 0; i < 3 * ListedFolder::kWholeEvery; ++i) {
+        deep += "\\p" + std::to_string(i);
+        deepest = taken.Take(deep);
+    }
+    EXPECT_EQ(deepest.Path(), deep);
+    EXPECT_TRUE(deepest == deep);
+    EXPECT_FALSE(deepest == "S:\\tOp" + deep.substr(6));
+    EXPECT_EQ(deepest.rfind('\\'), deep.rfind('\\'));
+    EXPECT_EQ(deepest.size(), deep.size());
+    // A text that grows (a result) becomes a whole path of its own.
+    ListedPath grown = listed[3];
+    grown += ", 12";
+    EXPECT_EQ(grown.Path(), "S:\\a\\sub\\g1, 12");
+    EXPECT_EQ(listed[3].Path(), "S:\\a\\sub\\g1");
+}
+
+// A work list of a chain 3,000 folders deep keeps what a flat folder of as many entries keeps:
+// its folders' parts and its entries' names, never a whole path for each, on either side.
+TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
+    constexpr size_t kListedChain = 3000;
+    MakeFolderChain(tree.path() / "src/chain", "n", kListedChain, "f");
+    ShowBoth();
+    Select({"chain"});
+    CollectSelectionForOperation(app);
+    ASSERT_EQ(app.CopyListLast + 1, static_cast<int32_t>(2 * kListedChain + 1));
+    size_t kept = 0;
+    std::unordered_set<const ListedFolder*> folders;
+    for (int32_t i = 0; i <= app.CopyListLast; ++i) {
+        const CopyListEntry& e = app.CopyList[static_cast<size_t>(i)];
+        for (const ListedPath* path : {&e.Source, &e.Target}) {
+            kept += path->Text().size();
+            for (const ListedFolder* f = path->Folder().get(); f != nullptr && folders.insert(f).second; f = f->Parent.get())
+                kept += f->Part.size() + f->Whole.size();
+        }
+    }
+    // Each of the 6,001 entries a short name on each side, each of the 3,000 folders a part
+    // ("n\\") on each side, and a whole path every ListedFolder::kWholeEvery folders (some
+    // 70,000 bytes a side); the whole paths of the entries would come to some 18 million.
+    EXPECT_LT(kept, 200'000u) << folders.size() << " folders";
+    const std::string deepest = app.CopyList[static_cast<size_t>(app.CopyListLast)].Source;
+    EXPECT_EQ(deepest.size(), std::string("S:\\chain").size() + 2 * kListedChain + 2);
+    EXPECT_TRUE(deepest.ends_with("\\n\\f") || deepest.ends_with("\\n\\n"));
+    RemoveFolderChain(tree.path() / "src/chain", "n");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct Recorder : TreeVisitor {
 class TreeWalkTest : public MappedTempDir {};
 
 // A chain 3,000 folders deep, a file in each: walked whole, each folder entered and left once
-// in walk order, with a few dozen descriptors open at most; a visitor that removes each file
+// in walk order, with a few descriptors open at most; a visitor that removes each file
 // and each folder as it is left (its parent open again, found by ".." where it was let go)
 // leaves nothing of the chain.
 TEST_F(TreeWalkTest, AChainOfThreeThousandFoldersIsWalkedWholeWithFewDescriptors) {
@@ -177,7 +177,7 @@ TEST_F(TreeWalkTest, FoldersNotEnteredAreNamedWithWhy) {
 
 // The way down to the folders of a list: going from the deepest folder of a 3,000-deep chain
 // up to the top one folder at a time (as a delete goes through its list) opens each once, keeps
-// a few dozen descriptors, and a folder let go that was swapped meanwhile is not taken.
+// a few descriptors, and a folder let go that was swapped meanwhile is not taken.
 TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
     test::MakeFolderChain(dir.path() / "top", "n", kDeepChain, "f");
     const size_t before = OpenDescriptors();
