@@ -62,13 +62,27 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     return true;
 }
 
-// Every entry of the open folder, "." and ".." left out. False when it cannot be read.
+// Every entry of the open folder, "." and ".." left out. False, with errno, when it cannot be
+// read, or when an entry of it cannot be looked at (a folder its owner may read but not
+// search): its entries would otherwise be passed over without a word, a copy of it made empty
+// and called done.
 bool ReadEntries(int fd, bool foldersOnly, std::vector<WalkEntry>& out) {
     out.clear();
-    return EachNameIn(fd, [&](const char* name, unsigned char type) {
+    int unseen = 0;
+    const bool read = EachNameIn(fd, [&](const char* name, unsigned char type) {
         WalkEntry entry;
-        if (Take(fd, name, type, foldersOnly, entry)) out.push_back(std::move(entry));
+        if (Take(fd, name, type, foldersOnly, entry)) {
+            out.push_back(std::move(entry));
+        } else if (errno != ENOENT && unseen == 0) {
+            unseen = errno;
+        }
     });
+    if (read && unseen != 0) {
+        out.clear();
+        errno = unseen;
+        return false;
+    }
+    return read;
 }
 
 // The folder above the open folder `below`, found by "..": its descriptor while it is still
@@ -289,7 +303,13 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         const bool loop = identity && std::any_of(levels.begin(), levels.end(),
                                                   [&](const Level& l) { return l.Identity == *identity; });
         Level below;
-        if (!identity || loop || !ReadEntries(fd, foldersOnly_, below.Entries)) {
+        bool read = identity && !loop && ReadEntries(fd, foldersOnly_, below.Entries);
+        // A folder that opens but whose entries cannot be looked at is its owner's to open up
+        // where the visitor does so for a folder that does not open.
+        if (!read && identity && !loop && errno == EACCES && visitor_.Refused(folderAt(at), entry, EACCES)) {
+            read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadEntries(fd, foldersOnly_, below.Entries);
+        }
+        if (!read) {
             const int error = loop ? ELOOP : errno;
             ::close(fd);
             miss(loop ? WalkMissReason::Loop : WalkMissReason::NotOpened, error, folderAt(at), entry);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "platform_fixture.h"
 #include "support/mount_namespace.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
 namespace zarvik::platform {
@@ -173,6 +175,43 @@ TEST_F(TreeWalkTest, FoldersNotEnteredAreNamedWithWhy) {
     EXPECT_FALSE(refused.Run({.Path = T("top\\link"), .RefuseLink = true}));
     EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << std::strerror(errno);
     EXPECT_TRUE(none.In.empty());
+}
+
+// A folder its owner may read but not search lists names that cannot be looked at: the walk
+// names the folder with why instead of passing over what it holds, and a visitor that opens
+// such a folder to its owner (as a delete does) walks it whole.
+TEST_F(TreeWalkTest, AFolderWhoseEntriesCannotBeLookedAtIsNamedNotPassedOver) {
+    dir.write("top/closed/f", "x");
+    dir.write("top/open/g", "y");
+    struct Opener : Recorder {
+        bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
+            return OpenFolderToOwner(parent.Fd, entry.Host.c_str()).has_value();
+        }
+    };
+    const auto run = test::RunAsOrdinaryUser({dir.path()}, [&] {
+        for (const unsigned mode : {0644u, 0444u}) {
+            SCOPED_TRACE(testing::Message() << "folder mode " << std::oct << mode);
+            ASSERT_EQ(::chmod((dir.path() / "top/closed").c_str(), mode), 0);
+            Recorder seen;
+            TreeWalk walk(seen);
+            ASSERT_TRUE(walk.Run({.Path = T("top")}));
+            ASSERT_EQ(walk.Missed().size(), 1u);
+            EXPECT_EQ(walk.Missed()[0].Path, T("top\\closed"));
+            EXPECT_EQ(walk.Missed()[0].Why, WalkMissReason::NotOpened);
+            EXPECT_EQ(walk.Missed()[0].Error, EACCES);
+            EXPECT_EQ(seen.Files, std::vector<std::string>({T("top\\open\\g")}));
+
+            Opener opener;
+            TreeWalk whole(opener);
+            ASSERT_TRUE(whole.Run({.Path = T("top")}));
+            EXPECT_TRUE(whole.Missed().empty());
+            std::sort(opener.Files.begin(), opener.Files.end());
+            EXPECT_EQ(opener.Files, std::vector<std::string>({T("top\\closed\\f"), T("top\\open\\g")}));
+        }
+        ::chmod((dir.path() / "top/closed").c_str(), 0755);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // The way down to the folders of a list: going from the deepest folder of a 3,000-deep chain
