@@ -316,7 +316,10 @@ void FormCopy::ShowTotalProgress(double position) {
     double share = done / op_->CopyTotalBytes;
     if (BarsCountEntries) {
         const int32_t entriesDone = EntriesReached() - (finished ? 0 : 1);
-        share = std::min(share, static_cast<double>(entriesDone) / (op_->RunningCopyListLast + 1));
+        const double entries = static_cast<double>(entriesDone) / (op_->RunningCopyListLast + 1);
+        // A tree of empty files and folders has no bytes to count (the whole is one made up so
+        // that nothing divides by zero): there the entries alone move the bar.
+        share = op_->CopyTotalBytes <= 1 ? entries : std::min(share, entries);
         if (finished && bars_[0].Value() != 100) SetBar(0, 100);
     }
     CopyPercent = std::min(std::floor(100 * share), 100.0);

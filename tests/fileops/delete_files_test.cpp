@@ -127,6 +127,11 @@ TEST_F(DeleteTest, TheProgressCountsWhatIsDoneUpToTheWhole) {
         {"chain",
          [this] { std::ofstream(MakeFolderChain(tree.path() / "src/chain", "d", 59) / "f") << "1234567"; },
          {"1 /61 | 7 / 7 | 100% | 1%", "31 /61 | 7 / 7 | 100% | 50%", "61 /61 | 7 / 7 | 100% | 100%"}},
+        {"empty",
+         [this] {
+             for (int i = 0; i < 39; ++i) tree.write("src/empty/f" + std::to_string(i), "");
+         },
+         {"1 /40 | 0 / 1 | 100% | 2%", "20 /40 | 0 / 1 | 100% | 50%", "40 /40 | 0 / 1 | 100% | 100%"}},
     };
     CopyFormWindow& progress = UseProgressWindow();
     for (const Case& c : cases) {
