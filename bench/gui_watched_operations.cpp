@@ -300,6 +300,8 @@ int main(int argc, char** argv) {
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "../tests/gui_x11/xlib/window_names.h"
+
 namespace {
 // A window may go between the listing and the reading of its name; the reader goes on, as
 // xdotool does.
@@ -321,17 +323,7 @@ void zarvik::NameReaderThread::Run() {
                 XWindowAttributes attributes;
                 // Visible windows only, as `--onlyvisible` looks.
                 if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
-                char* name = nullptr;
-                if (XFetchName(d, children[i], &name) != 0 && name != nullptr) XFree(name);
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(d, children[i], netWmName, 0, 1024, False, utf8, &type, &format, &items, &after,
-                                       &data) == Success &&
-                    data != nullptr) {
-                    XFree(data);
-                }
+                test::ReadWindowNames(d, children[i], netWmName, utf8);
             }
             if (children != nullptr) XFree(children);
             ++readings_;

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include "gui_x11/xlib/window_names.h"
+
 namespace zarvik::test {
 
 namespace {
@@ -34,19 +36,7 @@ void NameReader::ReadNames() {
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return;
-    for (unsigned int i = 0; i < count; ++i) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) != 0 && name != nullptr) XFree(name);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], netWmName_, 0, 1024, False, utf8_, &type, &format, &items, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            XFree(data);
-        }
-    }
+    for (unsigned int i = 0; i < count; ++i) ReadWindowNames(d, children[i], netWmName_, utf8_);
     if (children != nullptr) XFree(children);
     TakeEvents();
 }
