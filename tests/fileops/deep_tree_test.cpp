@@ -29,10 +29,12 @@
 #include "fileops/delete_files.h"
 #include "fileops/fill_files.h"
 #include "fileops/operation_results.h"
+#include "fileops/search_files.h"
 #include "fileops/shell_commands.h"
 #include "fileops/start_operation.h"
 #include "fileops/touch_files.h"
 #include "tools/file_checksums.h"
+#include "tools/form_search.h"
 #include "platform/filesystem.h"
 #include "shared/clock.h"
 #include "operation_fixture.h"
@@ -171,6 +173,8 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoadWithFewOpenFil
         {"compare", &InternalCompare, false, false, "", kRequestOk, true},
         // The checksum of the deepest file's text, "3000", searched for: that file alone is found.
         {"checksum search", crcSearch, false, false, "1E2E6B9C", kRequestAll},
+        // The deepest file's text searched for: that file alone holds it.
+        {"content search", &InternalSearch, false, false},
         {"inflate", &InternalInflate, false, false, "8", kRequestOk, false, true},
         // Every file but the deepest, which differs, is deleted; the folders stay. Last: its
         // question is answered Yes from here on.
@@ -194,6 +198,11 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoadWithFewOpenFil
         app.AttribModes = {kAttribKeep, kAttribSet, kAttribKeep, kAttribKeep};  // hidden, for the attributes
         ws.OnModal("FormAttrib", [](ui::Form& f) { static_cast<FormAttrib&>(f).CommandAttribAll.UserClick(); });
         if (road.DeletesEqual) ws.AnswerMessageBoxes(ui::mb::Yes);
+        ws.OnModal("FormSearch", [](ui::Form& f) {
+            auto& w = static_cast<FormSearch&>(f);
+            w.TextSearch[1].SetText("3000");
+            w.CommandSearchAscii.UserClick();
+        });
         size_t most = 0;
         ws.OnDoEvents([&most] { most = std::max(most, OpenDescriptors()); });
         const size_t before = OpenDescriptors();
@@ -213,6 +222,10 @@ TEST_F(DeepTreeTest, AChainThreeThousandDeepIsDoneWholeOnEveryRoadWithFewOpenFil
             const auto lines = Results();
             ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
             EXPECT_TRUE(lines[0].starts_with(deepest + " ")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
+        } else if (road.Command == &InternalSearch) {
+            const auto lines = Results();
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(lines[0].starts_with(deepest + " : Bytes found at:")) << lines[0].substr(lines[0].size() - std::min<size_t>(lines[0].size(), 80));
         } else if (road.Command == crcSearch) {
             ASSERT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
             EXPECT_EQ(listed[0], "1E2E6B9C:");
