@@ -27,6 +27,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
 
@@ -91,7 +92,7 @@ void AskToGoOn(App& app, std::string text) {
 }
 
 int ReplaceAnswer(App& app, const std::string& destination) {
-    SetRequestText(app, destination);
+    SetRequestText(app, ui::ControlPictures(destination));
     ShowRequester(app, kRequestOverwrite);
     switch (app.RequestResult) {
         case kRequestAll: return companion::kReplaceAll;
@@ -345,13 +346,13 @@ void ReportArchiverError(App& app, int32_t code, const std::vector<std::string>&
 
 void AppendNamedMembers(App& app, std::string& text, const std::vector<std::string>& members) {
     constexpr size_t kShownMembers = 10;
-    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + VisibleControls(members[i]);
+    for (size_t i = 0; i < members.size() && i < kShownMembers; ++i) text += "\r  " + ui::ControlPictures(members[i]);
     if (members.size() <= kShownMembers) return;
     text += "\r  ... " + std::to_string(members.size() - kShownMembers) + " more: the output list names all " +
             std::to_string(members.size());
     std::vector<std::string> lines = app.Main->OutputListLines();
     lines.push_back(text.substr(0, text.find('\r')));
-    for (const std::string& member : members) lines.push_back("  " + VisibleControls(member));
+    for (const std::string& member : members) lines.push_back("  " + ui::ControlPictures(member));
     app.Main->ShowOutputList(lines, true);
 }
 
@@ -477,13 +478,13 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
 }
 
 // Rows whose names would lead out of a folder (".." and the like) lose their selection: no
-// command may work on them as paths. False when no selected row is left.
+// command may work on them as paths. A name that holds a control character, a newline or a
+// blank at either end is a name like any other here. False when no selected row is left.
 bool LeaveOutUnsafeRows(App& app) {
     const int a = app.ActiveSide;
     const SideState& s = app.Sides[static_cast<size_t>(a)];
     const std::string folder = FolderPrefix(app.ArchiveListings[static_cast<size_t>(a)]);
-    // Each by its reason: a name that climbs out, or one that holds a control character.
-    std::vector<std::string> leadingOut, holdingControls;
+    std::vector<std::string> leadingOut;
     int32_t kept = 0;
     for (int32_t i = 0; i <= s.LastEntry && static_cast<size_t>(i) < s.DirEntries.size(); ++i) {
         const DirEntry& e = s.DirEntries[static_cast<size_t>(i)];
@@ -494,22 +495,12 @@ bool LeaveOutUnsafeRows(App& app) {
             continue;
         }
         SetEntrySelected(app, a, i, kFalse);
-        const bool control = std::any_of(member.begin(), member.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-        (control ? holdingControls : leadingOut).push_back(member);
+        leadingOut.push_back(member);
     }
-    if (leadingOut.empty() && holdingControls.empty()) return kept > 0;
+    if (leadingOut.empty()) return kept > 0;
     MarkSelectionChanged(app);
-    std::string text;
-    const auto name = [&app, &text](const std::vector<std::string>& left, std::string_view why) {
-        if (left.empty()) return;
-        std::string part = std::to_string(left.size()) + " member(s) whose names " + std::string(why) + " left out:";
-        AppendNamedMembers(app, part, PlacesInArchive(app, left));
-        text += (text.empty() ? "" : "\r") + part;
-    };
-    name(leadingOut, "lead out of their folder");
-    name(holdingControls, "hold control characters");
+    std::string text = std::to_string(leadingOut.size()) + " member(s) whose names lead out of their folder left out:";
+    AppendNamedMembers(app, text, PlacesInArchive(app, leadingOut));
     MessageBox(app, text);
     return kept > 0;
 }

@@ -101,9 +101,6 @@ std::string ArchiveTypeOfFile(App& app, std::string_view fileName) {
 
 bool IsUnsafeMemberName(std::string_view name) {
     if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
-    bool control = false;
-    for (const char c : name) control |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    if (control) return true;
     // A ".." part: looked for only where two dots stand together, which few names hold.
     for (size_t at = name.find(".."); at != std::string_view::npos; at = name.find("..", at + 1)) {
         const bool opens = at == 0 || name[at - 1] == '/' || name[at - 1] == '\\';

@@ -36,7 +36,8 @@ void ReportUnreadableArchive(App& app, std::string_view file, std::string_view w
 void AddArchiveEntry(App& app, int32_t& counter, std::string name, double packed, double size, std::string info,
                      int nameLength, int16_t isDir);
 
-// The member name climbs out of a folder (".."), is absolute or holds control characters.
+// The member name climbs out of a folder (".."), names a drive or is absolute. A control
+// character is none of these: the host holds such a name.
 bool IsUnsafeMemberName(std::string_view name);
 
 // "Files read : " and the count in the status line, then the pending window events.

@@ -30,6 +30,7 @@
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
 
@@ -539,8 +540,10 @@ private:
         const std::string sourceVersion = VersionOf(e.Source);
         const std::string targetDetails = Details(existing);
         const std::string sourceDetails = Details(source);
-        std::string text = "\r" + e.Target.Path() + "\r" + targetDetails + VersionNote(targetVersion) + "\r" + Text(199) +
-                           SourceAsShown(op_, e.Source) + "\r" + sourceDetails + VersionNote(sourceVersion);
+        // The names as every box shows them: a control character in one would break its line.
+        std::string text = "\r" + ui::ControlPictures(e.Target.Path()) + "\r" + targetDetails + VersionNote(targetVersion) +
+                           "\r" + Text(199) + ui::ControlPictures(SourceAsShown(op_, e.Source)) + "\r" + sourceDetails +
+                           VersionNote(sourceVersion);
         if (targetDetails == sourceDetails) text += Text(200);
         if (targetVersion > sourceVersion) text += "\r" + Text(515);
         return AskRequester(app_, kRequestFileExists, text).Result;

@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -150,7 +151,8 @@ void ShowOperationErrors(App& app, OperationOutcome& outcome) {
         const std::string shown = SourceAsShown(outcome.ExtractedMembersFolder, outcome.ExtractedMembersShownAs, entry.Source);
         if (shown != entry.Source) line = shown + line.substr(entry.Source.size());
         entry.State = static_cast<int16_t>(entry.State & kStateCodeMask);
-        for (std::string& piece : BreakResultLine(line, app.ListWidthChars)) lines.push_back(std::move(piece));
+        for (std::string& piece : BreakResultLine(ui::ControlPictures(std::move(line)), app.ListWidthChars))
+            lines.push_back(std::move(piece));
     }
     SetBusyPointer(app, false);
     app.Main->ShowOutputList(lines);

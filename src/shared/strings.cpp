@@ -23,32 +23,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-std::string VisibleControls(std::string_view text) {
-    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-    if (std::none_of(text.begin(), text.end(), control)) return std::string(text);
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char c : text) {
-        if (!control(c)) {
-            out += c;
-            continue;
-        }
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
-                out += "\\x";
-                out += kDigits[byte >> 4];
-                out += kDigits[byte & 0xF];
-            }
-        }
-    }
-    return out;
-}
-
 std::string RemoveSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -16,10 +16,6 @@ std::string StripNull(std::string_view text);
 std::string RemoveSpaces(std::string_view text);
 // The text without its leading and trailing blanks.
 std::string_view TrimBlanks(std::string_view text);
-// A name as a box shows it: each control character written out, as "\t", "\n", "\r" or
-// "\x03", so that a name holding one is read as it is (a tab or a line feed raw would pass
-// for blanks or break the line).
-std::string VisibleControls(std::string_view text);
 
 // Upper case as the program compares names "in any case": ASCII letters and the Latin
 // letters of the Windows ANSI code page (UTF-8 inside); every other character unchanged.

@@ -133,14 +133,27 @@ int DisplayColumns(std::string_view s) {
 
 std::string ControlPictures(std::string text) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-    if (std::none_of(text.begin(), text.end(), control)) return text;
+    // U+2400 to U+243F are E2 90 80 to E2 90 BF in UTF-8.
+    const auto picture = [&text](size_t at) {
+        return text.compare(at, 2, "\xE2\x90") == 0 && at + 2 < text.size() &&
+               (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80;
+    };
+    bool plain = true;
+    for (size_t i = 0; i < text.size() && plain; ++i) plain = !control(text[i]) && !picture(i);
+    if (plain) return text;
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (control(c))
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (control(c)) {
             out += EncodeUtf8(c == 0x7F ? 0x2421 : 0x2400 + static_cast<unsigned char>(c));
-        else
+        } else if (picture(i)) {
+            out += EncodeUtf8(static_cast<int>(kLiteralPictureMark));
+            out.append(text, i, 3);
+            i += 2;
+        } else {
             out += c;
+        }
     }
     return out;
 }

@@ -21,9 +21,17 @@ int DisplayColumns(std::string_view s);
 // take none stay with the character before them).
 size_t ByteOffsetOfColumn(std::string_view s, int columns);
 
-// A name here may hold a line break or a tab, at which a one-line label would break its line
-// or jump to a tab stop, losing the rest of the line. Each control character becomes its
-// picture (U+2400 and on, U+2421 for DEL), one column wide as the character it stands for.
+// A name as every box, list and row shows it. A name here may hold a line break or a tab, at
+// which a one-line label would break its line or jump to a tab stop, and a byte written out
+// as "\x03" would read as a folder "\" and a name "x03". Each control character becomes its
+// picture (U+2400 and on, U+2421 for DEL), one column wide as the character it stands for; a
+// character of the pictures' block (U+2400 to U+243F) that the name itself holds follows a
+// mark, U+2426, itself of the block: "a\x03" shows as "a␃", "a␃" as "a␦␃". No
+// shown name can be read as another name, and none holds a separator the name does not.
+// The only function that makes a name visible so.
 std::string ControlPictures(std::string text);
+
+// The mark before a character of the control pictures' block that a name holds as itself.
+inline constexpr char32_t kLiteralPictureMark = 0x2426;
 
 }  // namespace zarvik::ui

@@ -286,6 +286,94 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
     }
 }
 
+// Names that hold a control character, a blank at either end or a newline are names this host
+// holds: each member comes out under its own name, at the top and two folders down, straight
+// into the destination or copied through the temporary folder, as bsdtar (TAR, ZIP) or 7z (7z,
+// the Joliet names of a disc image) writes it. `c\x03.txt` and `c#.txt` are two files with
+// their own bytes, and nothing is asked or reported, as nothing is changed or left out.
+TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
+    // plain.txt shows where the road puts a folder's members (7z straight into the destination
+    // keeps the folders above them).
+    const std::vector<std::string> names = {"c\x03in.txt", "c\x03.txt", "c#.txt", " lead.txt", "trail.txt ", "n\nl.txt",
+                                            "t\tab.txt", "plain.txt"};
+    for (const std::string folder : {"", "d1/d2/"})
+        for (const std::string& name : names) dir.write("data/names/" + folder + name, folder + name + " bytes");
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const struct {
+        const char* Program;
+        const char* Command;    // run in the members' folder, makes the archive
+        const char* Archive;
+        const char* Reference;  // writes the archive's members in the current folder
+        bool Image = false;     // copied out of the image itself, its folders shown one at a time
+    } archives[] = {{"zip", "zip -qr ../names.zip .", "names.zip", "bsdtar -xf"},
+                    {"tar", "tar cf ../names.tar .", "names.tar", "bsdtar -xf"},
+                    {"tar", "tar czf ../names.tar.gz .", "names.tar.gz", "bsdtar -xf"},
+                    {"7z", "7z a -bd ../names.7z .", "names.7z", "7z x -bd"},
+                    {"genisoimage", "genisoimage -quiet -J -o ../names.iso .", "names.iso", "7z x -bd", true}};
+    for (const auto& a : archives) {
+        const std::string reader = std::string(a.Reference).substr(0, std::string(a.Reference).find(' '));
+        if (!platform::FindProgram(a.Program) || !platform::FindProgram(reader) ||
+            !test::Shell("cd '" + dir.str() + "/data/names' && " + a.Command + " >/dev/null 2>&1")) {
+            std::cout << a.Program << " or " << reader << " is not installed: " << a.Archive << " not tried\n";
+            continue;
+        }
+        fs::remove_all(dir.path() / "reference");
+        dir.mkdir("reference");
+        ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/reference' && " + a.Reference + " '" + dir.str() + "/data/" +
+                                a.Archive + "' >/dev/null 2>&1"));
+        std::map<std::string, std::string> reference;
+        for (const auto& [name, node] : test::TreeBelow(dir.path() / "reference", 0))
+            if (node.Kind == 'f') reference[name] = node.Data;
+        // The reference holds every member, the pair as two files.
+        ASSERT_EQ(reference.size(), 2 * names.size()) << a.Archive;
+        for (const std::string folder : {"", "d1/d2"}) {
+            if (a.Image && !folder.empty()) continue;
+            for (const int16_t direct : {0, 1}) {
+                if (a.Image && direct != 0) continue;
+                SCOPED_TRACE(testing::Message() << a.Archive << " at \"" << folder << "\""
+                                                << (direct != 0 ? ", straight into the destination" : ", copied"));
+                app.Opt.DirectExtract = direct;
+                fs::remove_all(dir.path() / "dst");
+                dir.mkdir("dst");
+                said.clear();
+                questions.clear();
+                view.OutputList.clear();
+                test::ReadBothSides(app, "T:\\data", "T:\\dst");
+                std::string file = a.Archive;
+                app.Archives->ReadArchive(file);
+                SetArchiveFile(app, 0, "T:\\data\\" + std::string(a.Archive));
+                SetArchivePath(app, 0, folder);
+                app.Archives->DisplayArchiveInWindow(folder);
+                std::vector<std::string> rows;
+                for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
+                    if (const std::string& row = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name; row != "..")
+                        rows.push_back(row);
+                // One row per member of the folder: no folder twice, no name trimmed.
+                EXPECT_EQ(rows.size(), folder.empty() ? names.size() + 1 : names.size()) << testing::PrintToString(rows);
+                CopyOut(a.Archive, folder, rows);
+                std::map<std::string, std::string> written;
+                for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
+                    if (node.Kind == 'f') written[name] = node.Data;
+                const std::string below = folder.empty() || written.contains("plain.txt") ? "" : folder + "/";
+                std::map<std::string, std::string> expected;
+                for (const auto& [name, data] : reference)
+                    if (folder.empty() || name.starts_with(folder + "/"))
+                        expected[below + (folder.empty() ? name : name.substr(folder.size() + 1))] = data;
+                EXPECT_EQ(written, expected);
+                EXPECT_TRUE(said.empty()) << said.front();
+                EXPECT_TRUE(questions.empty()) << questions.front();
+                EXPECT_LE(view.OutputList.size(), 1u) << view.OutputList.back();
+            }
+        }
+    }
+}
+
 // A destination that holds a.txt and Dir takes A.TXT and DIR out of an archive beside them,
 // as tar and bsdtar write them: extracted straight into it or copied through the temporary
 // folder, by the program's own TAR reader, the archive library (ZIP, packed TAR), the 7z

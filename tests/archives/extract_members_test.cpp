@@ -59,7 +59,9 @@ TEST(SafeMemberPath, NamesLoseWhatWouldLeaveTheFolder) {
         {"c:y", "y"},
         {"\\\\server\\share\\dir\\f", "dir/f"},
         {"./a/./b", "a/b"},
-        {"tab\there\x01", "tab#here#"},
+        // A control character, a newline and blanks at either end are names the host holds.
+        {"tab\there\x01", "tab\there\x01"},
+        {"d/ lead\n/trail ", "d/ lead\n/trail "},
         {"..", ""},
         {"/", ""},
         // Names with a "./" in front, as `tar -cf x.tar .` writes them, and names one step
@@ -73,7 +75,7 @@ TEST(SafeMemberPath, NamesLoseWhatWouldLeaveTheFolder) {
         {"a//b/", "a/b"},
         {"a/./b", "a/b"},
         {"./a\\b", "a/b"},
-        {"./a\x7f", "a#"},
+        {"./a\x7f", "a\x7f"},
         {"gr\xc3\xbc\xc3\x9f/what?.txt", "gr\xc3\xbc\xc3\x9f/what?.txt"},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(companion::SafeMemberPath(name), safe) << name;
@@ -769,7 +771,7 @@ TEST_F(MemberExtraction, MembersTheArchiverProgramLeftOutAreNamed) {
 
 // What the user is told when a 7z or ARJ is opened and extracted through its program, where
 // no terminal is installed: nothing of a batch, which the user did not run; the members left
-// out, each with the reason and its control characters written out; and the program's exit
+// out, each with the reason and its control characters shown as pictures; and the program's exit
 // status only where it is an error.
 TEST_F(MemberExtraction, TheWordsOfAnExtractionThroughAProgramAreTrue) {
     const auto real7z = platform::FindProgram("7z");
@@ -799,10 +801,12 @@ TEST_F(MemberExtraction, TheWordsOfAnExtractionThroughAProgramAreTrue) {
         {"pack.arj", {"d"}, false,
          {"arj wrote no file for these members:\r  T:\\pack.arj\\d\\sub\\"},
          {"exit status", "No terminal program"}},
-        {"ctl.7z", {"top.txt", "ctl\x03x.txt", "tab\tx.txt"}, false,
-         {"2 member(s) whose names hold control characters left out:\r  T:\\ctl.7z\\ctl\\x03x.txt\r"
-          "  T:\\ctl.7z\\tab\\tx.txt"},
-         {"lead out of their folder", "\x03", "\t", "No terminal program"}},
+        // Names with control characters come out as any other; where one did not, the box
+        // shows its bytes as pictures, which no separator or other name reads like.
+        {"ctl.7z", {"top.txt", "ctl\x03x.txt", "tab\tx.txt"}, false, {}, {"left out", "wrote no file", "No terminal program"}},
+        {"ctl.7z", {"ctl\x03x.txt", "tab\tx.txt"}, true,
+         {"7z wrote no file for these members:\r  T:\\ctl.7z\\ctl\u2403x.txt\r  T:\\ctl.7z\\tab\u2409x.txt\r"},
+         {"left out", "\x03", "\t", "\\x03"}},
     };
     windows.AnswerMessageBoxes(ui::mb::Yes);
     for (const Row& r : rows) {
@@ -828,8 +832,10 @@ TEST_F(MemberExtraction, TheWordsOfAnExtractionThroughAProgramAreTrue) {
             if (at != std::string::npos) from = at + text.size();
         }
         for (const std::string& text : r.NotSaid) EXPECT_EQ(said.find(text), std::string::npos) << text << "\nin:\n" << said;
-        const bool chosen = std::find(r.Rows.begin(), r.Rows.end(), "top.txt") != r.Rows.end();
-        EXPECT_EQ(FilesBelow(dir.path() / "base").contains("top.txt"), chosen && !r.Fake7z);
+        for (std::string_view row : r.Rows) {
+            if (row == "d") continue;
+            EXPECT_EQ(FilesBelow(dir.path() / "base").contains(std::string(row)), !r.Fake7z) << row;
+        }
     }
 }
 

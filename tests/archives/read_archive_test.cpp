@@ -174,11 +174,12 @@ TEST_F(ReadArchiveTest, ALaterListingLeavesNothingOfTheEarlierOne) {
     EXPECT_FALSE(Entry(0).UnsafeName);
 }
 
-// Names that climb out, are absolute or hold control characters are listed and flagged.
+// Names that climb out or are absolute are listed and flagged; a control character makes no
+// name unsafe, as the host holds it.
 TEST_F(ReadArchiveTest, UnsafeNamesAreFlagged) {
     const std::pair<std::string, bool> cases[] = {
-        {"../up", true},    {"/etc/x", true},       {"a\x01" "b", true}, {"a/..b/ok", false}, {"a\\..\\b", true},
-        {"dir/..", true},   {"a/.../b", false},     {"x..", false},       {"..", true},        {"a\x7f", true},
+        {"../up", true},    {"/etc/x", true},       {"a\x01" "b", false}, {"a/..b/ok", false}, {"a\\..\\b", true},
+        {"dir/..", true},   {"a/.../b", false},     {"x..", false},       {"..", true},        {"a\x7f", false},
         {"c:x", true},      {"a/b..c/..d", false},
     };
     std::string bytes;

@@ -176,7 +176,9 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
         if (end.Failed()) said += "\r" + ListerFailure(p->ToolName, kCouldNotList, {}, errors, end);
         MessageBox(app, said);
     } else {
-        count = AddListedMembers(app, ParseListerFile(*text, *p));
+        std::vector<ListedMember> members = ParseListerFile(*text, *p);
+        if (p->StoredNames != nullptr) TakeStoredNames(members, p->StoredNames(archive));
+        count = AddListedMembers(app, std::move(members));
         // A lister that stopped early (a locked or damaged archive) says why in its last line
         // and on its error output.
         if (count == 0 && !IsSet(app.UserAbort)) {
@@ -199,6 +201,39 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     }
     SetBusyPointer(app, false);
     FinishListerReading(app, count);
+}
+
+namespace {
+
+// The stored name as a lister prints it: what is left of it between blanks, a control
+// character standing for the one character the lister puts in its place, "\\" read as "/".
+bool PrintedAs(std::string_view listed, std::string_view stored) {
+    listed = TrimBlanks(listed);
+    stored = TrimBlanks(stored);
+    if (listed.size() != stored.size()) return false;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const auto c = static_cast<unsigned char>(stored[i]);
+        if (listed[i] != stored[i] && c >= 0x20 && c != 0x7F && !(listed[i] == '/' && c == '\\')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored) {
+    if (stored.size() != members.size()) return;
+    const auto withoutSlash = [](std::string_view name) {
+        while (name.ends_with('/')) name.remove_suffix(1);
+        return name;
+    };
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!PrintedAs(withoutSlash(members[i].Name), withoutSlash(stored[i]))) return;
+    for (size_t i = 0; i < members.size(); ++i) {
+        ListedMember& m = members[i];
+        const bool folder = m.Name.ends_with('/');
+        m.Name = ArchiveNameText(withoutSlash(stored[i])) + (folder ? "/" : "");
+        m.NameLength = static_cast<int>(std::min<size_t>(m.Name.size(), 255));
+    }
 }
 
 void ShowListerStatus(App& app, const std::string& text) {

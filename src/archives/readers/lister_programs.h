@@ -40,7 +40,18 @@ struct ListerProfile {
     char NameEnd = '\0';            // the name is cut before the first such character (what follows is a comment)
     bool TrimsName = false;         // blanks around the name are not part of it
     int FolderMarkColumn = 0;       // a "D" (either case) in this column, on a longer line, marks a folder
+    // The members' names as the archive stores them, in the order the list file gives them,
+    // folders ending in "/" (the archive a program path); nothing where they cannot be read.
+    // A lister that prints a name changed (trimmed, a newline as "_") has its names taken from
+    // here wherever each listed name is one of these as the lister prints it.
+    std::vector<std::string> (*StoredNames)(std::string_view archive) = nullptr;
 };
+
+// The listed members' names replaced by the stored ones, where the two lists hold the same
+// members in the same order: each listed name the stored one as a lister prints it (blanks
+// at either end left out, a control character as any one character). Otherwise the listing
+// stays as it is.
+void TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored);
 
 // The profile of a profile number (the formats' profiles: 1, 3, 4, 5, 6); nullptr for any other.
 const ListerProfile* FindListerProfile(int profile);

@@ -41,10 +41,8 @@ std::string ArchiveNameText(std::string_view bytes) {
 }
 
 std::string SafeImageName(std::string utf8) {
-    for (char& c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '\\' || c == '/' || c == ':') c = '_';
-    }
+    for (char& c : utf8)
+        if (c == '\\' || c == '/' || c == ':') c = '_';
     if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = std::string(std::max<size_t>(utf8.size(), 1), '_');
     return utf8;
 }

@@ -56,8 +56,8 @@ inline uint32_t Little32(const unsigned char* p) {
 inline uint16_t Little16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // One name of a disk or disc image, where "/" separates nothing, made safe to become part of
-// a path: "\", "/", ":" and control characters become "_", and a name that is empty, "." or
-// ".." becomes as many underscores (at least one).
+// a path: "\", "/" and ":" become "_", and a name that is empty, "." or ".." becomes as many
+// underscores (at least one). A control character stays, as in any name the host holds.
 std::string SafeImageName(std::string utf8);
 
 // The stored bytes of such a name as UTF-8 (Windows-1252 when they are not UTF-8), made safe.

@@ -488,8 +488,8 @@ std::vector<std::string> VolumesFrom(const std::string& first) {
     return volumes;
 }
 
-// A name `SafeMemberPath` leaves as it is: no "\", control character or drive, and no part
-// empty, "." or "..". Most names are such.
+// A name `SafeMemberPath` leaves as it is: no "\" or drive, and no part empty, "." or "..".
+// Most names are such.
 bool IsPlainPath(std::string_view name) {
     if (name.empty() || (name.size() >= 2 && name[1] == ':')) return false;
     size_t partStart = 0;
@@ -499,7 +499,7 @@ bool IsPlainPath(std::string_view name) {
             const std::string_view part = name.substr(partStart, i - partStart);
             if (part.empty() || part == "." || part == "..") return false;
             partStart = i + 1;
-        } else if (c == '\\' || c < 0x20 || c == 0x7f) {
+        } else if (c == '\\') {
             return false;
         }
     }
@@ -532,8 +532,6 @@ std::string SafeMemberPath(std::string_view name) {
             --skipParts;
             continue;
         }
-        for (char& c : part)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '#';
         if (!out.empty()) out += '/';
         out += part;
     }

@@ -32,8 +32,9 @@ inline constexpr int32_t kExtractWriteFailed = 5;  // a member could not be writ
 inline constexpr int32_t kExtractNotFound = 11;    // a chosen member was not found in the archive (unzip's code)
 
 // A member name as a relative path, "/" between its parts: "." and ".." parts, leading
-// separators, a drive letter and a UNC server and share are dropped, "\" separates folders,
-// control characters become "#". Empty when nothing is left.
+// separators, a drive letter and a UNC server and share are dropped, "\" separates folders.
+// Every other byte stays: a control character, a blank at either end or a newline is a name
+// this host holds, as tar writes it. Empty when nothing is left.
 std::string SafeMemberPath(std::string_view name);
 
 struct MemberExtraction {

@@ -58,7 +58,8 @@ namespace {
 
 // Whether the archive library lists a companion code's archives.
 bool LibraryLists(int16_t code) {
-    return code == kArchiveZip || code == kArchiveRar || code == kArchiveLha || code == kArchiveCompressedTar;
+    return code == kArchiveZip || code == kArchiveRar || code == kArchiveLha || code == kArchiveCompressedTar ||
+           code == kArchive7z;
 }
 
 // The library's reader for a code it lists; a TAR comes through whichever compressor packed it,
@@ -69,6 +70,7 @@ bool SupportFormat(const platform::ArchiveFunctions& la, struct archive* a, int1
         case kArchiveRar:
             return la.archive_read_support_format_rar(a) == ARCHIVE_OK && la.archive_read_support_format_rar5(a) == ARCHIVE_OK;
         case kArchiveLha: return la.archive_read_support_format_lha(a) == ARCHIVE_OK;
+        case kArchive7z: return la.archive_read_support_format_7zip(a) == ARCHIVE_OK;
         case kArchiveCompressedTar:
             return la.archive_read_support_format_tar(a) == ARCHIVE_OK && la.archive_read_support_filter_all(a) >= ARCHIVE_WARN;
         default: return false;

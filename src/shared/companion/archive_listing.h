@@ -71,6 +71,7 @@ public:
     int16_t readNextCompressedTarEntry(ArchiveEntry& entry, std::string& name) {
         return ReadNextEntry(kArchiveCompressedTar, entry, name);
     }
+    int16_t readNext7zEntry(ArchiveEntry& entry, std::string& name) { return ReadNextEntry(kArchive7z, entry, name); }
     void closeArchive();
     // How many members are still to come, as far as the open archive tells; 0 when it does not.
     uint64_t MemberCount() const;

@@ -31,7 +31,7 @@ struct ArchiveEntry {
     int32_t PackedHigh = 0;
     int32_t Reserved = 0;
     int32_t ImageOffsetHigh = 0;
-    // The name climbs out of a folder (".."), is absolute or holds control characters: shown
+    // The name climbs out of a folder (".."), names a drive or is absolute: shown
     // as it stands, but never a path to write to as it stands.
     bool UnsafeName = false;
 };

@@ -85,7 +85,8 @@ TEST(D64Reader, ListsTheDirectoryChainAndMeasuresEachChain) {
     EXPECT_EQ(m[8].EntryPos, D64SectorOffset(18, 4) + 5);
 }
 
-// Names that would make a path are mapped before they become one; a blank name is "_", and
+// Names that would make a path are mapped before they become one (a control character makes
+// none and stays, as in any name the host holds); a blank name is "_", and
 // scratched it is "_" too (the mark, with nothing after it); the empty slots of a sector
 // that is not the last are scratched entries like any other.
 TEST(D64Reader, NamesThatWouldMakePaths) {
@@ -101,7 +102,7 @@ TEST(D64Reader, NamesThatWouldMakePaths) {
     d.Entry(18, 1, 4, 0x82, 17, 5, "A:B\\C");
     d.Entry(18, 1, 5, 0x82, 17, 5, std::string("T\x0D" "X", 3));
     EXPECT_EQ(Names(ListD64Bytes(d.bytes)),
-              (std::vector<std::string>{"_", "_", "__", "_..", "A_B_C", "T_X", "_", "_"}));
+              (std::vector<std::string>{"_", "_", "__", "_..", "A_B_C", "T\rX", "_", "_"}));
 }
 
 // The first BAM bytes 0 (or a track past 45) send the reader to 18/1; a link track above

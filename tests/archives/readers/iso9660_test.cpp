@@ -331,7 +331,7 @@ std::vector<ListedMember> ListDirectory(const std::string& image, int64_t offset
 
 // The records as the reader takes them: "." gives the length (5000 bytes: three sectors),
 // ".." the parent; the version, NUL bytes and characters that would make a path are
-// dealt with; the info is the record's position and `EntryPos` its identifier's.
+// dealt with (a control character makes none and stays); the info is the record's position and `EntryPos` its identifier's.
 TEST(IsoDirectory, RecordsAsTheReaderTakesThem) {
     const std::string first = Record(std::string(1, '\0'), 18, 5000, 2) + Record(std::string(1, '\1'), 30, 2048, 2) +
                               Record("README.TXT;1", 40, 10) + Record("EMPTY.;1", 41, 0) +
@@ -339,7 +339,7 @@ TEST(IsoDirectory, RecordsAsTheReaderTakesThem) {
                               Record("a/b\\c:d\x01", 43, 1) + Record("..", 44, 1);
     const std::string third = Record("THIRD.DAT;1", 45, 99);
     const auto m = ListDirectory(HandMadeImage({{18, first}, {19, std::string(2048, '\0')}, {20, third}}), 18 * 2048);
-    ASSERT_EQ(test::Names(m), (std::vector<std::string>{"README.TXT", "EMPTY.", "HIDDEN/", "AB", "a_b_c_d_", "__",
+    ASSERT_EQ(test::Names(m), (std::vector<std::string>{"README.TXT", "EMPTY.", "HIDDEN/", "AB", "a_b_c_d\x01", "__",
                                                         "THIRD.DAT"}));
     EXPECT_EQ(m[0].Size, 10);
     EXPECT_EQ(m[0].Packed, 40 * 2048);
