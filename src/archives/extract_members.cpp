@@ -166,6 +166,21 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
     return count;
 }
 
+// Each file written under another name than its stored one is named with the name it got:
+// below `root` in the user's folder, or by its place in the archive where the command goes on
+// to copy it.
+void ReportRenamed(App& app, const std::vector<companion::ExtractionResult::Renamed>& renamed, const std::string& root) {
+    if (renamed.empty()) return;
+    const std::string& archive = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile;
+    std::vector<std::string> lines;
+    for (const companion::ExtractionResult::Renamed& r : renamed)
+        lines.push_back(archive + "\\" + SlashToBackslash(r.Stored) + " contained special chars ! Name will be " + root +
+                        SlashToBackslash(r.Written));
+    std::string text = std::to_string(renamed.size()) + " member(s) written under another name:";
+    AppendNamedMembers(app, text, lines);
+    MessageBox(app, text);
+}
+
 // False when no library call extracts the type.
 bool ExtractByLibrary(App& app, const std::string& type, const std::string& base, bool direct) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
@@ -214,6 +229,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     if (destinationPrefix.empty())
         for (std::string& member : result.Failed) member.insert(0, folder);
     ReportArchiverError(app, result.Code, result.Failed);
+    ReportRenamed(app, result.RenamedFiles, direct ? JoinPath(base, "") : JoinPath(v.ArchiveFile, ""));
     return true;
 }
 

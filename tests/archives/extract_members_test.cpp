@@ -299,6 +299,50 @@ TEST_F(HostileArchives, ANameGivenTwiceTakesThePlaceOnlyAsAnswered) {
     }
 }
 
+// A name the extraction must change to write it inside the folder is told with the name it
+// got, and never reaches a file another member of the run wrote or writes later, asked or not:
+// the member under its own name keeps the place, the changed one is named as not written.
+// `c\x03.txt` beside `c#.txt` are two names, both written.
+TEST_F(HostileArchives, AChangedNameNeverTakesAnotherMembersPlace) {
+    const fs::path into = dir.path() / "box" / "into";
+    const std::vector<Member> members = {
+        {"x/abs.txt", "own x", ""},        {"/x/abs.txt", "changed x", ""}, {"d/../c.txt", "changed d", ""},  
+        {"d/c.txt", "own d", ""},          {"../solo.txt", "solo", ""},     {"c\x03.txt", "control", ""},
+        {"c#.txt", "hash", ""},
+    };
+    for (const bool zip : {false, true}) {
+        for (const bool asking : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (zip ? "zip" : "tar") << (asking ? ", asking" : ""));
+            fs::remove_all(into);
+            fs::create_directories(into);
+            const std::string name = zip ? "changed.zip" : "changed.tar";
+            WriteArchive(dir.path() / name, zip, members);
+            companion::MemberExtraction r =
+                AllOf(name, zip ? static_cast<int16_t>(companion::kArchiveZip) : companion::kArchiveCompressedTar);
+            std::vector<std::string> asked;
+            if (asking)
+                r.Replace = [&asked](const std::string& shown) {
+                    asked.push_back(shown);
+                    return companion::kReplaceYes;
+                };
+            const companion::ExtractionResult result = companion::ExtractMembers(r);
+            EXPECT_EQ(FilesBelow(into), (std::map<std::string, std::string>{{"x/abs.txt", "own x"},
+                                                                            {"d/c.txt", "own d"},
+                                                                            {"solo.txt", "solo"},
+                                                                            {"c\x03.txt", "control"},
+                                                                            {"c#.txt", "hash"}}));
+            EXPECT_EQ(std::set<std::string>(result.Failed.begin(), result.Failed.end()),
+                      (std::set<std::string>{"/x/abs.txt", "d/../c.txt"}));
+            ASSERT_EQ(result.RenamedFiles.size(), 1u);
+            EXPECT_EQ(result.RenamedFiles[0].Stored, "../solo.txt");
+            EXPECT_EQ(result.RenamedFiles[0].Written, "solo.txt");
+            EXPECT_EQ(result.Code, companion::kExtractWriteFailed);
+            EXPECT_TRUE(asked.empty()) << asked.front();
+            EXPECT_EQ(result.Written + result.Skipped + result.Failed.size(), members.size());
+        }
+    }
+}
+
 // Two names that read alike, one stored in the Windows code page and one in UTF-8, meet in one
 // file: the second member replaces the first only as answered, and where nobody can be asked
 // it is named; the first member's bytes are never lost in silence. The same for a file that
@@ -605,6 +649,20 @@ TEST_F(MemberExtraction, RowsThatLeadOutOfTheirFolderAreLeftOut) {
     const std::string before = app.Sides[0].CurrentPath;
     EXPECT_FALSE(ExtractSelectedFromArchive(app, "T:\\base", false));
     EXPECT_EQ(app.Sides[0].CurrentPath, before);
+}
+
+// Members of a chosen folder whose names lead out of it are written inside it, each under
+// the name it got, and one box tells both names, by their places in the archive.
+TEST_F(MemberExtraction, NamesChangedBelowAFolderAreTold) {
+    WriteArchive(dir.path() / "renamed.tar", false, {{"d/a.txt", "a", ""}, {"d/../../up.txt", "up", ""}});
+    Show("renamed.tar");
+    Select({"d"});
+    windows.AnswerMessageBoxes(ui::mb::Yes);
+    EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
+    EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"d/a.txt", "a"}, {"d/up.txt", "up"}}));
+    ASSERT_EQ(windows.MessageTexts().size(), 1u);
+    EXPECT_EQ(windows.MessageTexts()[0], "1 member(s) written under another name:\r  T:\\renamed.tar\\d\\..\\..\\up.txt"
+                                         " contained special chars ! Name will be T:\\renamed.tar\\d\\up.txt");
 }
 
 TEST_F(MemberExtraction, ArjMembersComeOutThroughDebiansArj) {

@@ -320,7 +320,10 @@ private:
                 else
                     Fail(kExtractWriteFailed, *destination);
                 return;
-            case AE_IFREG: File(source, header, *destination); return;
+            case AE_IFREG:
+                File(source, header, *destination,
+                     header.Path != nullptr && NameMustChange(header.Path) ? header.Path : std::string());
+                return;
             // Devices and pipes are not made: named, as members that did not come out.
             default: Fail(kExtractWriteFailed, *destination); return;
         }
@@ -365,13 +368,20 @@ private:
         }
     }
 
-    void File(MemberSource& source, const Header& header, const std::string& destination) {
+    // `renamedFrom`: the stored name, where the file is written under another one.
+    void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom) {
         // What lies at the place matters only where something does: most members are new.
         int fd = target_.CreateFile(destination, header.Perm, false);
         if (fd < 0 && errno == EEXIST) {
             if (WroteEarlier(destination)) {
-                // An earlier member of this run lies there: its bytes are never replaced unasked.
-                if (!ReplaceEarlier(destination)) return;
+                // A changed name never reaches a file another member wrote, and a member
+                // written under its own name takes the place a changed name took unasked:
+                // that one is named.
+                if (!renamedFrom.empty()) {
+                    Fail(kExtractWriteFailed, ForwardSlashesOf(renamedFrom));
+                    return;
+                }
+                if (!TakeBackRenamed(destination) && !ReplaceEarlier(destination)) return;
             } else if (!overwrite_ && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
                 ++result_.Skipped;
                 return;
@@ -391,6 +401,7 @@ private:
         const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes);
         if (whole && finished) {
             ++result_.Written;
+            if (!renamedFrom.empty()) result_.RenamedFiles.push_back({ForwardSlashesOf(renamedFrom), destination});
             return;
         }
         // No damaged, short or half file stays under the member's name.
@@ -398,6 +409,24 @@ private:
         // A library that cannot go on says so at the next header.
         Fail(end == -2 || source.CrcError() ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
              destination);
+    }
+
+    // A file a changed name wrote at the place, given up to the member whose own name it is:
+    // named as not written. False when no changed name wrote there.
+    bool TakeBackRenamed(const std::string& destination) {
+        auto& renamed = result_.RenamedFiles;
+        const auto found = std::find_if(renamed.begin(), renamed.end(),
+                                        [&destination](const ExtractionResult::Renamed& r) { return r.Written == destination; });
+        if (found == renamed.end()) return false;
+        Fail(kExtractWriteFailed, found->Stored);
+        --result_.Written;
+        renamed.erase(found);
+        return true;
+    }
+
+    static std::string ForwardSlashesOf(std::string name) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        return name;
     }
 
     // The files this run made are looked up only where something stands in the way, through
@@ -507,6 +536,19 @@ bool IsPlainPath(std::string_view name) {
 }
 
 }  // namespace
+
+bool NameMustChange(std::string_view stored) {
+    while (stored.starts_with("./")) stored.remove_prefix(2);
+    if (IsPlainPath(stored)) return false;
+    if (stored.starts_with('/') || stored.starts_with('\\') || (stored.size() >= 2 && stored[1] == ':')) return true;
+    for (size_t start = 0; start <= stored.size();) {
+        size_t stop = stored.find_first_of("/\\", start);
+        if (stop == std::string_view::npos) stop = stored.size();
+        if (stored.substr(start, stop - start) == "..") return true;
+        start = stop + 1;
+    }
+    return false;
+}
 
 std::string SafeMemberPath(std::string_view name) {
     // The "./" in front of every member of `tar -cf x.tar .` is dropped as any "." part is.

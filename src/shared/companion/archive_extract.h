@@ -72,7 +72,21 @@ struct ExtractionResult {
     // before a file is replaced. Every other chosen member is named in Failed.
     size_t Written = 0;
     size_t Skipped = 0;
+    // The files written under another name than the one stored (a name that led out of the
+    // folder, named a drive or began at the root): the stored name ("/" between folders) and
+    // the place below the base it was written at. Such a file never takes the place of one
+    // another member of the run wrote or writes later: that member is named in Failed.
+    struct Renamed {
+        std::string Stored;
+        std::string Written;
+    };
+    std::vector<Renamed> RenamedFiles = {};
 };
+
+// The stored name is one `SafeMemberPath` must change to write it below the folder: a ".."
+// part, a drive, a UNC server and share or the root in front. A "." part, a doubled "/" and
+// "\" between folders change no name: tar reads them so too.
+bool NameMustChange(std::string_view stored);
 
 // Links are made last, folders get their modes and times after their contents, and no member
 // is written through a link or outside the base.
