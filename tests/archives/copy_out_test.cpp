@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,11 +74,30 @@ protected:
         ExecuteCommand(app, kCopyCode, 0);
     }
 
+    // The archiver programs run without a window, and every box's text is kept, answered Yes.
+    void KeepBoxesWithoutTerminal() {
+        noTerminal_.emplace("ZARVIK_TERMINAL", "");
+        app.Opt.DOSDelay = 20;
+        ws.OnMessageBox([this](const ui::MessageBoxRequest& r) {
+            said.push_back(r.Prompt);
+            return ui::mb::Yes;
+        });
+    }
+    // The regular files below the folder, by relative path, with their bytes.
+    static std::map<std::string, std::string> FilesIn(const fs::path& root) {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, node] : test::TreeBelow(root, 0))
+            if (node.Kind == 'f') files[name] = node.Data;
+        return files;
+    }
+
     test::TempDir dir;
     ui::HeadlessWindowSystem ws;
     test::TestApp app{ws};
     test::FakeMainView& view = test::Install<test::FakeMainView>(app, app.Main);
     std::vector<std::string> questions;
+    std::vector<std::string> said;
+    std::optional<test::ScopedEnv> noTerminal_;
 };
 
 // Whether the members come out through the archiver program (7z) or the library (ZIP), the
@@ -172,8 +192,7 @@ TEST_F(CopyOutTest, MembersWhoseNamesMeetAreAskedAboutOrNamed) {
 // takes the member whose name differs only in case (README.TXT) for one left out (Readme.txt).
 TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
-    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
-    app.Opt.DOSDelay = 20;
+    KeepBoxesWithoutTerminal();
     dir.write("data/src/plain.txt", "plain");
     dir.write("data/src/README.TXT", "upper");
     dir.write("data/src/Readme.txt", "mixed");
@@ -181,11 +200,6 @@ TEST_F(CopyOutTest, MembersTheArchiverLeftOutAreNamedByTheirPlacesInTheArchive) 
     dir.write("data/src/file2", "two");
     ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/src' && 7z a -bd ../pack.7z plain.txt README.TXT >/dev/null 2>&1 && "
                             "7z a -bd -psecret ../pack.7z dir1 file2 Readme.txt >/dev/null 2>&1"));
-    std::vector<std::string> said;
-    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        said.push_back(r.Prompt);
-        return ui::mb::Yes;
-    });
     CopyOut("pack.7z", "", {"plain.txt", "dir1", "file2", "README.TXT", "Readme.txt"});
     EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/plain.txt"), "plain");
     EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/README.TXT"), "upper");
@@ -215,13 +229,7 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
     const std::map<std::string, std::string> members = {
         {"Dir/a.txt", "a"}, {"DIR/b.txt", "b"}, {"Readme.txt", "mixed"}, {"README.TXT", "upper"}};
     for (const auto& [name, data] : members) dir.write("data/case/" + name, data);
-    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
-    app.Opt.DOSDelay = 20;
-    std::vector<std::string> said;
-    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        said.push_back(r.Prompt);
-        return ui::mb::Yes;
-    });
+    KeepBoxesWithoutTerminal();
     const struct {
         const char* Program;
         const char* Command;
@@ -270,9 +278,7 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
             questions.clear();
             view.OutputList.clear();
             CopyOut(archive, "", run.Rows);
-            std::map<std::string, std::string> written;
-            for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
-                if (node.Kind == 'f') written[name] = node.Data;
+            const std::map<std::string, std::string> written = FilesIn(dir.path() / "dst");
             std::map<std::string, std::string> chosen;
             for (const auto& [name, data] : members)
                 if (std::find(run.Rows.begin(), run.Rows.end(), name.substr(0, name.find('/'))) != run.Rows.end())
@@ -298,13 +304,7 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
                                             "t\tab.txt", "plain.txt"};
     for (const std::string folder : {"", "d1/d2/"})
         for (const std::string& name : names) dir.write("data/names/" + folder + name, folder + name + " bytes");
-    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
-    app.Opt.DOSDelay = 20;
-    std::vector<std::string> said;
-    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        said.push_back(r.Prompt);
-        return ui::mb::Yes;
-    });
+    KeepBoxesWithoutTerminal();
     const struct {
         const char* Program;
         const char* Command;    // run in the members' folder, makes the archive
@@ -327,9 +327,7 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
         dir.mkdir("reference");
         ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/reference' && " + a.Reference + " '" + dir.str() + "/data/" +
                                 a.Archive + "' >/dev/null 2>&1"));
-        std::map<std::string, std::string> reference;
-        for (const auto& [name, node] : test::TreeBelow(dir.path() / "reference", 0))
-            if (node.Kind == 'f') reference[name] = node.Data;
+        const std::map<std::string, std::string> reference = FilesIn(dir.path() / "reference");
         // The reference holds every member, the pair as two files.
         ASSERT_EQ(reference.size(), 2 * names.size()) << a.Archive;
         for (const std::string folder : {"", "d1/d2"}) {
@@ -357,9 +355,7 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
                 // One row per member of the folder: no folder twice, no name trimmed.
                 EXPECT_EQ(rows.size(), folder.empty() ? names.size() + 1 : names.size()) << testing::PrintToString(rows);
                 CopyOut(a.Archive, folder, rows);
-                std::map<std::string, std::string> written;
-                for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
-                    if (node.Kind == 'f') written[name] = node.Data;
+                const std::map<std::string, std::string> written = FilesIn(dir.path() / "dst");
                 const std::string below = folder.empty() || written.contains("plain.txt") ? "" : folder + "/";
                 std::map<std::string, std::string> expected;
                 for (const auto& [name, data] : reference)
@@ -382,13 +378,7 @@ TEST_F(CopyOutTest, MembersComeOutBesideNamesThatDifferFromThemOnlyInCase) {
     const std::map<std::string, std::string> members = {{"A.TXT", "UPPER"}, {"DIR/x", "upper x"}};
     for (const auto& [name, data] : members) dir.write("data/twins/" + name, data);
     dir.write("data/twins.d64", test::OneProgramDisk("A.TXT", "UPPER"));
-    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
-    app.Opt.DOSDelay = 20;
-    std::vector<std::string> said;
-    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-        said.push_back(r.Prompt);
-        return ui::mb::Yes;
-    });
+    KeepBoxesWithoutTerminal();
     const struct {
         const char* Program;  // nullptr: made here
         const char* Command;
@@ -418,9 +408,7 @@ TEST_F(CopyOutTest, MembersComeOutBesideNamesThatDifferFromThemOnlyInCase) {
             questions.clear();
             view.OutputList.clear();
             CopyOut(a.Archive, "", disk ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{"A.TXT", "DIR"});
-            std::map<std::string, std::string> written;
-            for (const auto& [name, node] : test::TreeBelow(dir.path() / "dst", 0))
-                if (node.Kind == 'f') written[name] = node.Data;
+            const std::map<std::string, std::string> written = FilesIn(dir.path() / "dst");
             std::map<std::string, std::string> expected = {{"a.txt", "lower"}, {"Dir/y", "mixed y"}, {"A.TXT", "UPPER"}};
             if (!disk) expected["DIR/x"] = "upper x";
             EXPECT_EQ(written, expected);
@@ -438,7 +426,6 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     dir.write("data/pack.tar", test::UstarArchive({{"docs/Readme.txt", "mixed"}, {"docs/other.txt", "other"}}));
     dir.mkdir("dst/Readme.txt");
     app.Opt.DirectExtract = 0;
-    std::vector<std::string> said;
     // "A directory of the target's name exists ... cancel?" No; the results are looked at.
     ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
         said.push_back(r.Prompt);
