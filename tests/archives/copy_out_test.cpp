@@ -296,7 +296,8 @@ TEST_F(CopyOutTest, MembersWhoseNamesDifferOnlyInCaseComeOutEachAsItself) {
 // holds: each member comes out under its own name, at the top and two folders down, straight
 // into the destination or copied through the temporary folder, as bsdtar (TAR, ZIP) or 7z (7z,
 // the Joliet names of a disc image) writes it. `c\x03.txt` and `c#.txt` are two files with
-// their own bytes, and nothing is asked or reported, as nothing is changed or left out.
+// their own bytes, a folder `sp ` is one folder, and nothing is asked or reported, as nothing
+// is changed or left out.
 TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
     // plain.txt shows where the road puts a folder's members (7z straight into the destination
     // keeps the folders above them).
@@ -304,6 +305,8 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
                                             "t\tab.txt", "plain.txt"};
     for (const std::string folder : {"", "d1/d2/"})
         for (const std::string& name : names) dir.write("data/names/" + folder + name, folder + name + " bytes");
+    // A folder whose name ends in a blank is one folder, its member below it.
+    dir.write("data/names/sp /in.txt", "in sp");
     KeepBoxesWithoutTerminal();
     const struct {
         const char* Program;
@@ -329,7 +332,7 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
                                 a.Archive + "' >/dev/null 2>&1"));
         const std::map<std::string, std::string> reference = FilesIn(dir.path() / "reference");
         // The reference holds every member, the pair as two files.
-        ASSERT_EQ(reference.size(), 2 * names.size()) << a.Archive;
+        ASSERT_EQ(reference.size(), 2 * names.size() + 1) << a.Archive;
         for (const std::string folder : {"", "d1/d2"}) {
             if (a.Image && !folder.empty()) continue;
             for (const int16_t direct : {0, 1}) {
@@ -353,7 +356,7 @@ TEST_F(CopyOutTest, MembersComeOutUnderTheNamesTheyAreStoredWith) {
                     if (const std::string& row = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name; row != "..")
                         rows.push_back(row);
                 // One row per member of the folder: no folder twice, no name trimmed.
-                EXPECT_EQ(rows.size(), folder.empty() ? names.size() + 1 : names.size()) << testing::PrintToString(rows);
+                EXPECT_EQ(rows.size(), folder.empty() ? names.size() + 2 : names.size()) << testing::PrintToString(rows);
                 CopyOut(a.Archive, folder, rows);
                 const std::map<std::string, std::string> written = FilesIn(dir.path() / "dst");
                 const std::string below = folder.empty() || written.contains("plain.txt") ? "" : folder + "/";
