@@ -127,6 +127,20 @@ TEST_F(CopyOutTest, FileExistsNamesTheMemberInItsArchive) {
     }
 }
 
+// The question about a file in the way shows a control character of the names as its
+// picture: no "\\x03" that would read as a folder, no raw byte that breaks the line.
+TEST_F(CopyOutTest, FileExistsShowsControlCharactersAsPictures) {
+    dir.write("data/ctl.tar", test::UstarArchive({{"d/c\x03in.txt", "member"}}));
+    dir.write("dst/c\x03in.txt", "older");
+    app.Opt.DirectExtract = 0;
+    CopyOut("ctl.tar", "d", {"c\x03in.txt"});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("\rT:\\dst\\c\u2403in.txt\r"), std::string::npos) << questions[0];
+    EXPECT_NE(questions[0].find("T:\\data\\ctl.tar\\d\\c\u2403in.txt\r"), std::string::npos) << questions[0];
+    EXPECT_EQ(questions[0].find('\x03'), std::string::npos) << questions[0];
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "dst/c\x03in.txt"), "member");
+}
+
 // A disk's program whose name two links of the destination have, but for their case, comes
 // out under its own name, in place of its own link, whether copied through the temporary
 // directory or extracted straight into the destination: the other link and what both point
