@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::string_view kSevenZipRule = "-------------------";
 
-// 7-Zip's listing trims nothing but prints a newline as "_", and its columns end where the
-// line does: the names come from the archive itself, through the library.
+// 7-Zip's listing prints a newline of a name as "_", and a blank at either end of a name is
+// read there as the columns' padding: the names come from the archive itself, through the
+// library, and the listing gives the rest.
 std::vector<std::string> SevenZipStoredNames(std::string_view archive) {
     std::vector<std::string> names;
     companion::ArchiveLister library;
