@@ -1,0 +1,18 @@
+#pragma once
+// The top-level windows of an X server as another client sees them: their names, and the end
+// of the client that owns one (as a window manager's "kill" ends it).
+#include <string>
+#include <vector>
+
+namespace zarvik::test {
+
+// Whether a client can connect to the X server that `display` names.
+bool ServerAnswers(const std::string& display);
+// The names (WM_NAME) of the shown windows that are children of the root window of the X server
+// that `display` names; empty when it cannot be reached.
+std::vector<std::string> ShownWindowNames(const std::string& display);
+// Ends the connection of the client that owns the shown window of that name: true when there
+// was one.
+bool KillClientOfWindow(const std::string& display, const std::string& name);
+
+}  // namespace zarvik::test
