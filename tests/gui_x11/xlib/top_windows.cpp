@@ -48,6 +48,20 @@ std::vector<std::string> ShownWindowNames(const std::string& display) {
     return names;
 }
 
+bool FocusWindow(const std::string& display, const std::string& name) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    const bool found = VisitShownWindows(d, [&](Window w, const std::string& shown) {
+        if (!name.empty() && shown != name) return false;
+        XRaiseWindow(d, w);
+        XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        return true;
+    });
+    XSync(d, False);
+    XCloseDisplay(d);
+    return found;
+}
+
 bool KillClientOfWindow(const std::string& display, const std::string& name) {
     Display* d = XOpenDisplay(display.c_str());
     if (d == nullptr) return false;

@@ -11,6 +11,9 @@ bool ServerAnswers(const std::string& display);
 // The names (WM_NAME) of the shown windows that are children of the root window of the X server
 // that `display` names; empty when it cannot be reached.
 std::vector<std::string> ShownWindowNames(const std::string& display);
+// Gives the keyboard's focus to the shown window of that name (an empty name: to the first
+// shown window), as a person's click on it does: true when there is one.
+bool FocusWindow(const std::string& display, const std::string& name);
 // Ends the connection of the client that owns the shown window of that name: true when there
 // was one.
 bool KillClientOfWindow(const std::string& display, const std::string& name);
