@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ alignas(16) char g_handlerStack[64 * 1024];
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-size_t Append(char* to, size_t at, size_t room, const char* text) {
+size_t AppendText(char* to, size_t at, size_t room, const char* text) {
     while (text != nullptr && *text != '\0' && at + 1 < room) to[at++] = *text++;
     to[at] = '\0';
     return at;
@@ -51,13 +52,18 @@ void WriteError(const char* text, size_t size) {
     }
 }
 
+pid_t g_box = -1;
+
 // The box: a new run of the program file that shows the text, in a session of its own so that
-// the end of this program's process group does not take it.
-pid_t ShowBox(const char* text) {
+// the end of this program's process group does not take it. While one is up, a program that
+// goes on shows no other (a handler failing again and again would fill the screen); an end
+// shows its own all the same.
+pid_t ShowBox(const char* text, bool ends) {
     if (g_boxes == 0 || g_exe[0] == '\0' || ::getpid() != g_mainPid) return -1;
-    size_t at = Append(g_boxVariable, 0, sizeof g_boxVariable, kLastWordsBoxVariable);
-    at = Append(g_boxVariable, at, sizeof g_boxVariable, "=");
-    Append(g_boxVariable, at, sizeof g_boxVariable, text);
+    if (g_box > 0 && ::waitpid(g_box, nullptr, WNOHANG) == 0 && !ends) return -1;
+    size_t at = AppendText(g_boxVariable, 0, sizeof g_boxVariable, kLastWordsBoxVariable);
+    at = AppendText(g_boxVariable, at, sizeof g_boxVariable, "=");
+    AppendText(g_boxVariable, at, sizeof g_boxVariable, text);
     const size_t nameSize = std::strlen(kLastWordsBoxVariable);
     size_t n = 0;
     for (char** e = environ; e != nullptr && *e != nullptr && n < kMostVariables; ++e)
@@ -77,24 +83,25 @@ pid_t ShowBox(const char* text) {
         ::execve(g_exe, argv, g_boxEnvironment);
         ::_exit(127);
     }
+    if (pid > 0) g_box = pid;
     return pid;
 }
 
 // The line and the box, from the text in g_text.
-pid_t Say() {
+pid_t Say(bool ends) {
     char line[sizeof g_text + 16];
-    size_t at = Append(line, 0, sizeof line, "zarvik: ");
-    at = Append(line, at, sizeof line, g_text);
-    at = Append(line, at, sizeof line, "\n");
+    size_t at = AppendText(line, 0, sizeof line, "zarvik: ");
+    at = AppendText(line, at, sizeof line, g_text);
+    at = AppendText(line, at, sizeof line, "\n");
     WriteError(line, at);
-    return ShowBox(g_text);
+    return ShowBox(g_text, ends);
 }
 
 size_t AddLastMessage(size_t at) {
     if (g_lastMessage[0] == '\0') return at;
-    at = Append(g_text, at, sizeof g_text, " (the last word of a library: ");
-    at = Append(g_text, at, sizeof g_text, g_lastMessage);
-    return Append(g_text, at, sizeof g_text, ")");
+    at = AppendText(g_text, at, sizeof g_text, " (the last word of a library: ");
+    at = AppendText(g_text, at, sizeof g_text, g_lastMessage);
+    return AppendText(g_text, at, sizeof g_text, ")");
 }
 
 const char* SignalName(int sig) {
@@ -113,9 +120,9 @@ const char* SignalName(int sig) {
 extern "C" void OnFatalSignal(int sig) {
     if (g_said == 0 && ::getpid() == g_mainPid) {
         g_said = 1;
-        const size_t at = Append(g_text, 0, sizeof g_text, "ends on a fatal signal: ");
-        AddLastMessage(Append(g_text, at, sizeof g_text, SignalName(sig)));
-        Say();
+        const size_t at = AppendText(g_text, 0, sizeof g_text, "ends on a fatal signal: ");
+        AddLastMessage(AppendText(g_text, at, sizeof g_text, SignalName(sig)));
+        Say(true);
     }
     // The signal's own effect (the end, the core dump) follows, as without the handler.
     ::signal(sig, SIG_DFL);
@@ -134,8 +141,8 @@ extern "C" void OnBrokenPipe(int) {}
 void OnExit() {
     if (g_asked != 0 || g_said != 0 || ::getpid() != g_mainPid) return;
     g_said = 1;
-    AddLastMessage(Append(g_text, 0, sizeof g_text, "ends, though nobody asked it to: a library called exit()"));
-    Say();
+    AddLastMessage(AppendText(g_text, 0, sizeof g_text, "ends, though nobody asked it to: a library called exit()"));
+    Say(true);
 }
 
 [[noreturn]] void OnTerminate() {
@@ -152,8 +159,8 @@ void OnExit() {
         } else {
             what = "ends: std::terminate was called with no exception";
         }
-        AddLastMessage(Append(g_text, 0, sizeof g_text, what.c_str()));
-        Say();
+        AddLastMessage(AppendText(g_text, 0, sizeof g_text, what.c_str()));
+        Say(true);
     }
     std::abort();
 }
@@ -201,7 +208,7 @@ pid_t SayWhy(std::string_view text) {
     const size_t size = std::min(text.size(), sizeof g_text - 1);
     std::memcpy(g_text, text.data(), size);
     g_text[size] = '\0';
-    return Say();
+    return Say(false);
 }
 
 void SayWhyItEnds(std::string_view text) {

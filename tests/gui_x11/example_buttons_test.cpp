@@ -36,6 +36,20 @@ namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(ZARVIK_SOURCE_DIR).parent_path() / "docs" / "screenshot" / "Zarvik.cfg";
 
+// An editor has the file open and waits for a key: a process whose arguments end with the file
+// is in a read of its terminal. Keys that came earlier would meet the terminal still in its
+// line mode, which takes Ctrl+O for itself.
+bool EditorWaitsForKeys(const fs::path& file) {
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string command = test::ReadHostFile(e.path() / "cmdline");
+        if (command.size() <= file.string().size() ||
+            command.compare(command.size() - file.string().size() - 1, std::string::npos, file.string() + '\0') != 0)
+            continue;
+        if (test::ReadHostFile(e.path() / "syscall").starts_with("0 0x0 ")) return true;
+    }
+    return false;
+}
+
 void Type(test::RealKeyboard& keys, const std::vector<std::string>& keyNames) {
     for (const std::string& k : keyNames) {
         keys.Press(k);
@@ -231,7 +245,8 @@ TEST_F(ExampleButtons, EditOpensTheFileInTheTerminalsEditor) {
         EXPECT_TRUE(messages.empty()) << messages.front();
         // The terminal's window is the only one on the X server (the program's are headless);
         // its name is the terminal's own choice.
-        ASSERT_TRUE(test::WaitUntil([&] { return test::FocusWindow(display, ""); }));
+        ASSERT_TRUE(test::WaitUntil([&] { return EditorWaitsForKeys(Home("left/" + c.File)); }));
+        ASSERT_TRUE(test::FocusWindow(display, ""));
         EXPECT_EQ(test::ReadHostFile(Home("left/" + c.File)), c.Before);
         Type(keys, {"e", "d", "i", "t", "e", "d"});
         if (!c.Before.empty()) Type(keys, {"space"});

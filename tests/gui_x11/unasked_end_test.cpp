@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExampleSettings = fs::path(ZARVIK_SOURCE_DIR).parent_path() / "docs" / "screenshot" / "Zarvik.cfg";
+const fs::path kTheExample = fs::path(ZARVIK_SOURCE_DIR).parent_path() / "docs" / "screenshot" / "Zarvik.cfg";
 
 bool MainWindowShown(const std::string& display) {
     const std::vector<std::string> names = test::ShownWindowNames(display);
@@ -45,7 +45,7 @@ protected:
     }
     // The program with the example settings on the display; its window is up when it returns.
     void Start(const std::string& display) {
-        program.emplace(std::vector<std::string>{ZARVIK_PROGRAM_FILE, kExampleSettings.string()}, dir.path(),
+        program.emplace(std::vector<std::string>{ZARVIK_PROGRAM_FILE, kTheExample.string()}, dir.path(),
                         dir.path() / "program.txt",
                         std::vector<std::pair<std::string, std::optional<std::string>>>{
                             {"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", dir.str() + "/home"}});

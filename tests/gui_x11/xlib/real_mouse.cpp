@@ -4,21 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "gui_x11/xlib/real_keyboard.h"
+
 namespace zarvik::test {
 
 namespace {
 Display* Pointer(void* display) { return static_cast<Display*>(display); }
 }  // namespace
 
-RealMouse::RealMouse() {
-    Display* d = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (d != nullptr && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
-        XCloseDisplay(d);
-        d = nullptr;
-    }
-    display_ = d;
-}
+RealMouse::RealMouse() : display_(ConnectWithTestExtension()) {}
 
 RealMouse::~RealMouse() {
     if (display_ != nullptr) XCloseDisplay(Pointer(display_));
