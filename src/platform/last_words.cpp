@@ -79,6 +79,9 @@ pid_t ShowBox(const char* text, bool ends) {
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
         }
+        // Nothing of the program's stays open in the box: a pipe's end held there would keep its
+        // reader waiting as long as the box is up.
+        ::close_range(3, ~0U, 0);
         ::setsid();
         ::execve(g_exe, argv, g_boxEnvironment);
         ::_exit(127);
