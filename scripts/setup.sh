@@ -12,7 +12,7 @@ PACKAGES=(
   zip unzip p7zip-full arj lhasa gcab cabextract genisoimage xorriso libarchive-tools
   unadf jlha-utils bzip2 xz-utils zstd
   imagemagick icoutils binutils-mingw-w64-x86-64
-  dos2unix ffmpeg xdg-utils
+  dos2unix ffmpeg xdg-utils xterm nano
 )
 
 missing=()

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include "gui/qt_application.h"
 #include "gui/qt_window_system.h"
 #include "mainwindow/form_main.h"
@@ -5,9 +8,12 @@
 #include "app/wiring.h"
 #include "fileops/start_operation.h"
 #include "platform/environment.h"
+#include "platform/last_words.h"
 
 int main(int argc, char** argv) {
     using namespace zarvik;
+    if (std::getenv(platform::kLastWordsBoxVariable) != nullptr) return gui::ShowLastWordsBox(argc, argv);
+    platform::InstallLastWords();
     platform::SettleTimeZone();
     gui::QtApplication qt(argc, argv);
     gui::QtWindowSystem windows;
@@ -17,8 +23,20 @@ int main(int argc, char** argv) {
     FormMain form(windows, app);
     ConnectProviders(app, form);
     // The system's end quits without the question; an operation still running is cancelled.
-    qt.OnSystemEnd([&form] { form.UnloadForm(ui::UnloadMode::AppWindows); }, [&app] { CancelRunningOperation(app); });
+    qt.OnSystemEnd(
+        [&form] {
+            platform::SayWhyItEnds("ends: the desktop session ends, or the system asked it to end (a signal)");
+            form.UnloadForm(ui::UnloadMode::AppWindows);
+        },
+        [&app] { CancelRunningOperation(app); });
     form.Show();
-    if (form.Ended) return 0;
-    return qt.Run();
+    int code = 0;
+    if (!form.Ended) {
+        code = qt.Run();
+        // Only the program's own end leaves the event loop; anything else says so.
+        if (!form.Ended)
+            platform::SayWhy("ends, though nobody asked it to: its event loop ended (code " + std::to_string(code) + ")");
+    }
+    platform::EndsAsAsked();
+    return code;
 }

@@ -30,13 +30,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "gui/convert.h"
 #include "gui/qt_window_system.h"
+#include "platform/last_words.h"
 #include "ui/text_util.h"
 
 namespace zarvik::gui {
@@ -535,9 +536,9 @@ void FormBinding::Guard(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarvik: an event handler failed: %s\n", e.what());
+        platform::SayWhy(std::string("an event handler failed; the program goes on: ") + e.what());
     } catch (...) {
-        std::fprintf(stderr, "zarvik: an event handler failed\n");
+        platform::SayWhy("an event handler failed; the program goes on");
     }
 }
 

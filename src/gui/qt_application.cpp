@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
+#include <exception>
+#include <string>
 
 #include "gui/form_binding.h"
 #include "platform/end_signals.h"
+#include "platform/last_words.h"
 
 namespace zarvik::gui {
 
@@ -47,9 +52,54 @@ void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const st
     end();
 }
 
+// An exception that leaves the handling of an event is caught here, said, and the program goes
+// on: let through, it would end the program through std::terminate.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            platform::SayWhy(std::string("an error in the handling of an event was caught; the program goes on: ") +
+                             e.what());
+        } catch (...) {
+            platform::SayWhy("an error in the handling of an event was caught; the program goes on");
+        }
+        return false;
+    }
+};
+
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt's own messages go where they went; the last warning is kept, since a library that ends
+// the program (the X11 plugin when its connection breaks) says why in one.
+void KeepQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) platform::NoteLibraryMessage(text.toStdString());
+    if (g_qtMessages != nullptr) g_qtMessages(type, context, text);
+}
+
+}  // namespace
+
+void KeepRunningWithoutWindows() {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setQuitLockEnabled(false);
+}
+
+int ShowLastWordsBox(int argc, char** argv) {
+    const char* words = std::getenv(platform::kLastWordsBoxVariable);
+    const QString text = QString::fromUtf8(words != nullptr ? words : "");
+    ::unsetenv(platform::kLastWordsBoxVariable);
+    QApplication app(argc, argv);
+    QMessageBox::critical(nullptr, "Zarvik", text);
+    return 0;
+}
+
 struct QtApplication::Impl {
     Impl(int& argc, char** argv) : app(argc, argv) {}
-    QApplication app;
+    GuardedApplication app;
     // A signal only writes a byte; the event loop reads it and acts on the UI thread.
     platform::EndSignals endSignals;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -72,8 +122,10 @@ struct QtApplication::Impl {
 
 QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     QApplication& app = impl_->app;
-    // The program ends through its quit handling, not when its last window closes.
-    app.setQuitOnLastWindowClosed(false);
+    KeepRunningWithoutWindows();
+    g_qtMessages = qInstallMessageHandler(KeepQtMessage);
+    const QString platformName = QGuiApplication::platformName();
+    platform::SetBoxesShown(platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland")));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) { impl_->SystemEnd(); });
     if (const int fd = impl_->endSignals.Descriptor(); fd >= 0) {
         impl_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -85,7 +137,10 @@ QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Im
 }
 
 // The notifier goes before the descriptor it watches.
-QtApplication::~QtApplication() { impl_->notifier.reset(); }
+QtApplication::~QtApplication() {
+    impl_->notifier.reset();
+    qInstallMessageHandler(g_qtMessages);
+}
 
 std::string QtApplication::CommandLine() const {
     QStringList args = QCoreApplication::arguments();

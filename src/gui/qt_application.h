@@ -17,6 +17,15 @@ namespace zarvik::gui {
 void EndOutsideModalLoops(const std::function<bool()>& mainLoopRunning, const std::function<void()>& end,
                           int tries = 400, const std::function<void()>& stopWork = {});
 
+// The program ends through its quit handling, not when its last window closes (a dialog or a
+// viewer closing while the main window is in the tray), nor when the last of Qt's quit locks
+// goes while no window is shown. Qt's defaults would end it there without a word.
+void KeepRunningWithoutWindows();
+
+// The run of the program file that shows the box of a program that ended (the text in the
+// environment variable kLastWordsBoxVariable): it shows it and ends.
+int ShowLastWordsBox(int argc, char** argv);
+
 class QtApplication {
 public:
     QtApplication(int& argc, char** argv);

@@ -8,6 +8,7 @@
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/last_words.h"
 #include "platform/program_file.h"
 #include "platform/process.h"
 #include "shared/option_changes.h"
@@ -98,6 +99,8 @@ void CopyMainExe(App& app) {
     }
     if (!platform::StartDetached({"/bin/sh", *hostScript})) return;
 
+    platform::SayWhyItEnds("ends to replace its program file: " + *hostScript + " puts the one in " + job.NewDir +
+                           " in its place and starts it");
     QuitWithoutAsking(app.Opt);
     if (app.MainWindow != nullptr) app.MainWindow->UnloadForm(ui::UnloadMode::FormControlMenu);
 }

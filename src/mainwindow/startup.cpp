@@ -19,6 +19,7 @@
 #include "mainwindow/main_layout.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
+#include "platform/last_words.h"
 #include "app/app.h"
 #include "shared/debuglog.h"
 #include "shared/form_placement.h"
@@ -158,6 +159,7 @@ void StartUp(App& app, FormMain& form) {
     const int16_t companionVersion = app.Companion->DLLVersion();
     if (companionVersion < kRequiredCompanionVersion) {
         MessageBox(app, "Zarvik.dll Version >= 80 required !\r\nVersion installed is" + NumberText(companionVersion));
+        platform::SayWhyItEnds("ends: the companion library is older than version 80");
         QuitWithoutAsking(o);
         int cancel = 0;
         QueryUnloadMain(app, form, cancel, ui::UnloadMode::FormControlMenu);

@@ -44,6 +44,7 @@ const fs::path kRepository = fs::path(ZARVIK_SOURCE_DIR).parent_path();
 // its package and make sure scripts/setup.sh installs it.
 const std::map<std::string, std::string> kPackageOf = {
     {"zip", "zip"}, {"unzip", "unzip"}, {"7z", "p7zip-full"}, {"xdg-open", "xdg-utils"},
+    {"x-terminal-emulator", "xterm"},
     {"tar", "essential"}, {"echo", "essential"}, {"cd", "essential"},
 };
 

@@ -3,12 +3,15 @@
 // that handler has returned.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QEventLoopLocker>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include "gui/form_binding.h"
 #include "gui/qt_application.h"
@@ -73,6 +76,27 @@ TEST(SystemEnd, AsksAHandlerThatDeliversEventsItselfToStopAndComesAfterItHasRetu
     EXPECT_TRUE(stopAsked);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(endedAfterIt);
+}
+
+// With no window of the program shown (the main window in the tray), a dialog that closes, or
+// the last of Qt's quit locks that goes, leaves the program running: Qt's defaults would end its
+// event loop there, without a word.
+TEST(SystemEnd, NeitherTheLastWindowClosingNorAQuitLockGoingEndsTheProgram) {
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    const bool quitLock = QCoreApplication::isQuitLockEnabled();
+    KeepRunningWithoutWindows();
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    QTimer::singleShot(0, [] {
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        QTimer::singleShot(20, dialog, &QDialog::close);
+    });
+    QTimer::singleShot(80, [] { QEventLoopLocker released; });
+    QTimer::singleShot(400, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7);
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    QCoreApplication::setQuitLockEnabled(quitLock);
 }
 
 }  // namespace

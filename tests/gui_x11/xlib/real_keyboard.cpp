@@ -9,15 +9,17 @@ namespace {
 Display* Connection(void* display) { return static_cast<Display*>(display); }
 }  // namespace
 
-RealKeyboard::RealKeyboard() {
+void* ConnectWithTestExtension() {
     Display* d = XOpenDisplay(nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     if (d != nullptr && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
         XCloseDisplay(d);
         d = nullptr;
     }
-    display_ = d;
+    return d;
 }
+
+RealKeyboard::RealKeyboard() : display_(ConnectWithTestExtension()) {}
 
 RealKeyboard::~RealKeyboard() {
     if (display_ != nullptr) XCloseDisplay(Connection(display_));

@@ -7,6 +7,10 @@
 
 namespace zarvik::test {
 
+// A connection to the X server that DISPLAY names, when it has the test extension (an Xlib
+// Display); null otherwise.
+void* ConnectWithTestExtension();
+
 class RealKeyboard {
 public:
     // Connects to the X server that DISPLAY names.

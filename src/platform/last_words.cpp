@@ -1,0 +1,227 @@
+#include "platform/last_words.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+extern char** environ;
+
+namespace zarvik::platform {
+
+namespace {
+
+// What the handlers use is made before they run: a handler of a fatal signal may only call
+// what is safe in one, so it copies into these buffers and forks without the fork handlers.
+pid_t g_mainPid = -1;
+volatile sig_atomic_t g_asked = 0;
+volatile sig_atomic_t g_said = 0;
+volatile sig_atomic_t g_boxes = 0;
+char g_exe[PATH_MAX] = {};
+char g_lastMessage[600] = {};
+char g_text[1600] = {};
+char g_boxVariable[1800] = {};
+constexpr size_t kMostVariables = 1000;
+char* g_boxEnvironment[kMostVariables + 2] = {};
+// A stack of its own for the handler of a fatal signal: a stack overflow leaves none.
+alignas(16) char g_handlerStack[64 * 1024];
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+size_t AppendText(char* to, size_t at, size_t room, const char* text) {
+    while (text != nullptr && *text != '\0' && at + 1 < room) to[at++] = *text++;
+    to[at] = '\0';
+    return at;
+}
+
+void WriteError(const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+pid_t g_box = -1;
+
+// The box: a new run of the program file that shows the text, in a session of its own so that
+// the end of this program's process group does not take it. While one is up, a program that
+// goes on shows no other (a handler failing again and again would fill the screen); an end
+// shows its own all the same.
+pid_t ShowBox(const char* text, bool ends) {
+    if (g_boxes == 0 || g_exe[0] == '\0' || ::getpid() != g_mainPid) return -1;
+    if (g_box > 0 && ::waitpid(g_box, nullptr, WNOHANG) == 0 && !ends) return -1;
+    size_t at = AppendText(g_boxVariable, 0, sizeof g_boxVariable, kLastWordsBoxVariable);
+    at = AppendText(g_boxVariable, at, sizeof g_boxVariable, "=");
+    AppendText(g_boxVariable, at, sizeof g_boxVariable, text);
+    const size_t nameSize = std::strlen(kLastWordsBoxVariable);
+    size_t n = 0;
+    for (char** e = environ; e != nullptr && *e != nullptr && n < kMostVariables; ++e)
+        if (std::strncmp(*e, kLastWordsBoxVariable, nameSize) != 0 || (*e)[nameSize] != '=') g_boxEnvironment[n++] = *e;
+    g_boxEnvironment[n++] = g_boxVariable;
+    g_boxEnvironment[n] = nullptr;
+    char* argv[] = {g_exe, nullptr};
+    const pid_t pid = ::_Fork();
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_RDWR);
+        if (quiet >= 0) {
+            ::dup2(quiet, STDIN_FILENO);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+        }
+        // Nothing of the program's stays open in the box: a pipe's end held there would keep its
+        // reader waiting as long as the box is up.
+        ::close_range(3, ~0U, 0);
+        ::setsid();
+        ::execve(g_exe, argv, g_boxEnvironment);
+        ::_exit(127);
+    }
+    if (pid > 0) g_box = pid;
+    return pid;
+}
+
+// The line and the box, from the text in g_text.
+pid_t Say(bool ends) {
+    char line[sizeof g_text + 16];
+    size_t at = AppendText(line, 0, sizeof line, "zarvik: ");
+    at = AppendText(line, at, sizeof line, g_text);
+    at = AppendText(line, at, sizeof line, "\n");
+    WriteError(line, at);
+    return ShowBox(g_text, ends);
+}
+
+size_t AddLastMessage(size_t at) {
+    if (g_lastMessage[0] == '\0') return at;
+    at = AppendText(g_text, at, sizeof g_text, " (the last word of a library: ");
+    at = AppendText(g_text, at, sizeof g_text, g_lastMessage);
+    return AppendText(g_text, at, sizeof g_text, ")");
+}
+
+const char* SignalName(int sig) {
+    switch (sig) {
+        case SIGSEGV: return "SIGSEGV, an access to memory it does not own";
+        case SIGBUS: return "SIGBUS, an access to memory that is not there (a file cut short under a mapping)";
+        case SIGFPE: return "SIGFPE, an arithmetic fault";
+        case SIGILL: return "SIGILL, an illegal instruction";
+        case SIGABRT: return "SIGABRT, an abort";
+        case SIGTRAP: return "SIGTRAP, a trap";
+        case SIGSYS: return "SIGSYS, a system call refused";
+        default: return "a fatal signal";
+    }
+}
+
+extern "C" void OnFatalSignal(int sig) {
+    if (g_said == 0 && ::getpid() == g_mainPid) {
+        g_said = 1;
+        const size_t at = AppendText(g_text, 0, sizeof g_text, "ends on a fatal signal: ");
+        AddLastMessage(AppendText(g_text, at, sizeof g_text, SignalName(sig)));
+        Say(true);
+    }
+    // The signal's own effect (the end, the core dump) follows, as without the handler.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// A write to a pipe or socket whose reader is gone fails with EPIPE, which its caller reports,
+// where the default SIGPIPE ended the program without a word. A caught signal becomes the
+// default again in a program this one starts, as it would not when ignored.
+extern "C" void OnBrokenPipe(int) {}
+
+void OnExit() {
+    if (g_asked != 0 || g_said != 0 || ::getpid() != g_mainPid) return;
+    g_said = 1;
+    AddLastMessage(AppendText(g_text, 0, sizeof g_text, "ends, though nobody asked it to: a library called exit()"));
+    Say(true);
+}
+
+[[noreturn]] void OnTerminate() {
+    if (g_said == 0 && ::getpid() == g_mainPid) {
+        g_said = 1;
+        std::string what = "ends: an exception nothing caught";
+        if (const std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::exception& e) {
+                what += std::string(": ") + e.what();
+            } catch (...) {
+            }
+        } else {
+            what = "ends: std::terminate was called with no exception";
+        }
+        AddLastMessage(AppendText(g_text, 0, sizeof g_text, what.c_str()));
+        Say(true);
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void InstallLastWords() {
+    g_mainPid = ::getpid();
+    g_asked = 0;
+    g_said = 0;
+    const ssize_t n = ::readlink("/proc/self/exe", g_exe, sizeof g_exe - 1);
+    g_exe[n > 0 ? static_cast<size_t>(n) : 0] = '\0';
+
+    stack_t stack{};
+    stack.ss_sp = g_handlerStack;
+    stack.ss_size = sizeof g_handlerStack;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction fatal {};
+    fatal.sa_handler = OnFatalSignal;
+    sigemptyset(&fatal.sa_mask);
+    fatal.sa_flags = SA_ONSTACK;
+    for (const int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
+    struct sigaction pipe {};
+    pipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &pipe, nullptr);
+
+    std::set_terminate(OnTerminate);
+    static bool registered = false;
+    if (!registered) registered = std::atexit(OnExit) == 0;
+}
+
+void EndsAsAsked() { g_asked = 1; }
+
+void SetBoxesShown(bool shown) { g_boxes = shown ? 1 : 0; }
+
+void NoteLibraryMessage(std::string_view text) {
+    const size_t size = std::min(text.size(), sizeof g_lastMessage - 1);
+    std::memcpy(g_lastMessage, text.data(), size);
+    g_lastMessage[size] = '\0';
+}
+
+pid_t SayWhy(std::string_view text) {
+    const size_t size = std::min(text.size(), sizeof g_text - 1);
+    std::memcpy(g_text, text.data(), size);
+    g_text[size] = '\0';
+    return Say(false);
+}
+
+void SayWhyItEnds(std::string_view text) {
+    g_asked = 1;
+    const size_t size = std::min(text.size(), sizeof g_text - 1);
+    std::memcpy(g_text, text.data(), size);
+    g_text[size] = '\0';
+    WriteError("zarvik: ", 8);
+    WriteError(g_text, size);
+    WriteError("\n", 1);
+}
+
+}  // namespace zarvik::platform
