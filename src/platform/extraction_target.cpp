@@ -293,9 +293,9 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
 
 bool ExtractionTarget::MakeFolder(int dir, const char* name, std::string_view relative) const {
     const auto made = MakeFolderToFill(dir, name, 0777, umask_);
-    // One the umask left its owner no way into is made open to him: it gets what the umask
-    // gives it once nothing more is made in it.
-    if (made && (*made & S_IRWXU) != S_IRWXU) finalModes_[std::string(relative)] = static_cast<mode_t>(*made);
+    // Made its owner's alone while it is filled: it gets what the umask gives it (or what its
+    // member gives it, SetFolderOrLink) once nothing more is made in it.
+    if (made) finalModes_[std::string(relative)] = static_cast<mode_t>(*made);
     return made.has_value();
 }
 
@@ -309,8 +309,9 @@ void ExtractionTarget::GiveFolderModes() {
         std::string leaf;
         const int parent = OpenParent(relative, false, leaf);
         struct stat st {};
+        // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
         if (parent >= 0 && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            ::fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+            ::fchmodat(parent, leaf.c_str(), mode | (st.st_mode & S_ISGID), AT_SYMLINK_NOFOLLOW);
     }
 }
 
@@ -413,13 +414,12 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     bool ok = folder || S_ISLNK(st.st_mode);
     if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
         finalModes_[PlacePath(relative)] = Permitted(mode);
-    } else if (folder && (st.st_mode & 07777) != Permitted(mode)) {
-        // A folder made here mostly has the archive's mode already (made with all bits,
-        // through the umask): the open and the change it would cost are a third of a folder's
-        // calls.
+    } else if (folder) {
         finalModes_.erase(PlacePath(relative));
-        Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
-        ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
+        if ((st.st_mode & 07777) != Permitted(mode)) {
+            Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
+            ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
+        }
     }
     if (ok && modified) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};

@@ -20,9 +20,9 @@ class File;
 class ExtractionTarget {
 public:
     // The folder (program form) must exist; IsOpen() says whether it could be opened.
-    // Every folder the target makes is its owner's to fill, whatever the umask (see
-    // MakeFolderToFill); when the target goes, each has the mode the umask gives it, or the
-    // one SetFolderOrLink gave it.
+    // Every folder the target makes is its owner's alone while it is filled, whatever the
+    // umask (see MakeFolderToFill); when the target goes, each has the mode the umask gives
+    // it, or the one SetFolderOrLink gave it.
     explicit ExtractionTarget(std::string_view windowsFolder);
     ~ExtractionTarget();
     ExtractionTarget(const ExtractionTarget&) = delete;
