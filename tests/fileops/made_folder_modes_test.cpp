@@ -21,6 +21,7 @@
 #include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "support/hang_guard.h"
+#include "support/scoped_env.h"
 
 namespace zarvik::test {
 namespace {
@@ -48,18 +49,6 @@ mode_t FolderModeOf(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
-
-// Sets the process's umask for a scope.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(before_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t before_;
-};
 
 class MadeFolderModesTest : public CommandTest {
 protected:
