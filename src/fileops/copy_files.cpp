@@ -80,27 +80,44 @@ public:
             madeEntries_.clear();
             return;
         }
-        // The directories get their sources' permissions last (an image's, which has none,
-        // what the umask leaves): a read-only one would have kept its contents out.
-        // Folders of extracted members keep the times the extraction gave them from the archive.
+        // The directories were made their owner's alone, and get their sources' permissions
+        // last, as the list read them (an image's, which has none, what the umask leaves): a
+        // read-only one would have kept its contents out, a wider one would have shown them
+        // half copied. Folders of extracted members keep the times the extraction gave them
+        // from the archive.
         const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
         // Each pair is reached from the folders of the pair before (deepest first): a tree of
         // any depth costs a few calls per folder.
         platform::FolderWay sources;
         platform::FolderWay targets;
+        const uint32_t umasksMode = 0777 & ~platform::CurrentUmask();
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
-            const std::string& source = Item(*made).Source;
-            const std::string& target = Item(*made).Target;
+            CopyListEntry& e = Item(made->Entry);
+            const std::string source = e.Source;
+            const std::string target = e.Target;
+            // An entry without an anchor is reached from its own path.
+            std::string_view to = targetAnchors_.Of(made->Entry);
+            if (to.empty()) to = target;
+            const platform::MadeFolder copy{to, target, made->Identity};
+            bool given = false;
             if (image_) {
-                platform::GiveFolderTheUmasksMode(target);
-                continue;
+                given = platform::GiveMadeFolderItsMode(targets, copy, umasksMode);
+            } else {
+                std::string_view from = anchors_.Of(made->Entry);
+                if (from.empty()) from = source;
+                const uint32_t mode = (e.Mode & kModeListed) != 0 ? e.Mode & 07777u : 0u;
+                given = platform::CopyFolderFacts(sources, {from, source, {e.Device, e.Inode}, mode, keepTimes}, targets, copy);
+                // A source its owner may not open (mode 0) keeps its facts for a look by its
+                // path, given to the folder made while its path still leads to it.
+                if (!given && errno != ESTALE && platform::EntryIdentityOf(target) == std::optional(made->Identity)) {
+                    platform::CopyPermissions(source, target);
+                    given = mode == 0 || platform::GiveMadeFolderItsMode(targets, copy, mode);
+                }
             }
-            const std::string_view from = anchors_.Of(*made);
-            const std::string_view to = targetAnchors_.Of(*made);
-            if (from.empty() || to.empty() || !platform::CopyFolderFacts(sources, from, source, targets, to, target, keepTimes)) {
-                platform::CopyPermissions(source, target);
-                const auto found = keepTimes ? platform::GetFileInfo(source) : std::nullopt;
-                if (found) platform::SetFileTimes(target, std::nullopt, found->LastAccessTime, found->LastWriteTime);
+            // Another folder put in the place of one made is left as it stands, and named.
+            if (!given && errno == ESTALE && e.State == 0) {
+                e.State = kStateTargetReplaced;
+                ++op_.ErrorCount;
             }
         }
         // An image's folders take their recorded times once nothing more is written into them.
@@ -187,6 +204,9 @@ private:
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
         const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target.Path());
+        // A file in a folder made with its parents goes by its path: the folder must be the
+        // one made.
+        if (e.Size != kDirectorySize && !asNew && !MadeFolderStands(i)) return;
         if (e.Size != kDirectorySize && !asNew) target = TargetInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy. Two spellings of a path are one
@@ -222,7 +242,7 @@ private:
             Item(i).State = changed;
             return;
         }
-        if (MakeInMadeDirectory(i)) return;
+        if (MakeInMadeDirectory(i) || (!image_ && !MadeFolderStands(i))) return;
         CopyListEntry& e = Item(i);
         const auto existing = TargetInfo(e.Target);
         if (!existing) {
@@ -263,7 +283,7 @@ private:
                           platform::CreateDirectory(path, stamp, true);
         if (made) {
             // Made with its parents, it may have been there already.
-            Made(i, withParents ? std::nullopt : std::optional(stamp));
+            Made(i, stamp, !withParents);
             return;
         }
         // Nothing below it could be written: it is reported once, its contents left out.
@@ -279,21 +299,27 @@ private:
     bool MakeInMadeDirectory(int32_t i) {
         const std::string& path = Item(i).Target;
         if (image_ || WithParents() || !InMadeDirectory(path)) return false;
+        targetReplaced_ = false;
         const FileToOpen place = InTargetDirectory(i, path);
+        if (targetReplaced_) {
+            TargetReplaced(i);
+            return true;
+        }
         if (place.Directory == nullptr) return false;
         const auto made = targetDir_.MakeDirectory(place.Name);
         if (!made) return false;
         targetWasThere_ = false;
-        Made(i, made);
+        Made(i, *made, true);
         return true;
     }
 
-    // The entry's directory was made; `stamp` as it was made new, when it was.
-    void Made(int32_t i, const std::optional<platform::DirectoryStamp>& stamp) {
+    // The entry's directory was made, `stamp` as it was made; `asNew` where nothing stood
+    // in it before (not made with its parents).
+    void Made(int32_t i, const platform::DirectoryStamp& stamp, bool asNew) {
         const std::string& path = Item(i).Target;
-        madeDirectories_.push_back(i);
+        madeDirectories_.push_back({i, {stamp.Device, stamp.Inode}});
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
-        if (stamp) made_.emplace(std::hash<std::string_view>{}(path), MadeDirectory{i, *stamp});
+        made_.emplace(std::hash<std::string_view>{}(path), MadeDirectory{i, stamp, asNew});
     }
 
     // A target is looked up and made exactly as written: a name that differs from it only in
@@ -372,7 +398,8 @@ private:
             return;
         }
         if (facts.Link) {
-            Link(i, *found, target, place);
+            if (MadeFolderStands(i)) Link(i, *found, target, place);
+            ended_ = true;
             return;
         }
         // A device, a pipe or a socket has no data to copy: it is listed as not copied.
@@ -388,6 +415,11 @@ private:
         const bool named = facts.Identity.Names > 1;
         if (named) {
             const auto copied = copiedNames_.find(identity);
+            if (copied != copiedNames_.end() && !MadeFolderStands(i)) {
+                source_.reset();
+                ended_ = true;
+                return;
+            }
             if (copied != copiedNames_.end() && LinkToCopy(i, copied->second, *found, target)) {
                 source_.reset();
                 ended_ = true;
@@ -646,6 +678,13 @@ private:
                               ? FileToOpen(path, targetDir_, std::string_view(path).substr(path.rfind('\\') + 1))
                               : InDirectory(targetDir_, path, true);
         if (opening && file.Directory != nullptr) {
+            // A folder this copy made is the one made, or nothing: another put in its place
+            // (by its name, or in place of one above it) is not written into.
+            if (const MadeDirectory* made = MadeAt(directory); made != nullptr && !targetDir_.Is({made->Stamp.Device, made->Stamp.Inode})) {
+                targetDir_.Close();
+                targetReplaced_ = true;
+                return FileToOpen(path);
+            }
             if (const platform::DirectoryStamp* made = MadeStamp(directory)) targetDir_.TakeAsMade(*made);
         }
         return file;
@@ -659,9 +698,15 @@ private:
             // unasked, but settled as any existing target is.
             errno = 0;
             const std::string target = e.Target;
+            targetReplaced_ = false;
             FileToOpen place = InTargetDirectory(i, target);
+            if (targetReplaced_) {
+                TargetReplaced(i);
+                return;
+            }
             place.PermissionsOf = source_.get();
             destination = w_.OpenFile(place, platform::File::Mode::CreateAsWritten);
+            if (destination == nullptr && !image_ && !MadeFolderStands(i)) return;
             if (destination == nullptr && errno == EEXIST) {
                 targetWasThere_ = true;
                 if (const auto existing = TargetInfo(e.Target)) SettleExisting(i, source, *existing);
@@ -801,24 +846,53 @@ private:
     std::string cacheRoot_;
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> appendFrom_;
-    std::vector<int32_t> madeDirectories_;  // the entries of the directories made
+    // The entries of the directories made, each with the device and inode it was made with:
+    // it is reached again by them, as a source is, and one put in its place is never written
+    // into.
+    struct MadeEntry {
+        int32_t Entry = 0;
+        platform::DirectoryIdentity Identity;
+    };
+    std::vector<MadeEntry> madeDirectories_;
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
-    // The copies of those made new and empty, each with the stamp it had then, found by the
-    // hash of its path and compared with the target where the list keeps it: a whole path
-    // apiece would add up to the square of a chain's depth.
+    // The same, each with the stamp it had when made, found by the hash of its path and
+    // compared with the target where the list keeps it: a whole path apiece would add up to
+    // the square of a chain's depth.
     struct MadeDirectory {
         int32_t Entry = 0;
         platform::DirectoryStamp Stamp;
+        bool AsNew = false;  // made new and empty
     };
     std::unordered_multimap<size_t, MadeDirectory> made_;
-    const platform::DirectoryStamp* MadeStamp(std::string_view directory) const {
+    const MadeDirectory* MadeAt(std::string_view directory) const {
         const auto [from, to] = made_.equal_range(std::hash<std::string_view>{}(directory));
         for (auto at = from; at != to; ++at) {
-            if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Is(directory)) return &at->second.Stamp;
+            if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Is(directory)) return &at->second;
         }
         return nullptr;
     }
+    const platform::DirectoryStamp* MadeStamp(std::string_view directory) const {
+        const MadeDirectory* made = MadeAt(directory);
+        return made != nullptr && made->AsNew ? &made->Stamp : nullptr;
+    }
+    // False where the entry's target lies in a folder this copy made and its path leads to
+    // another folder now: the entry is named, and nothing is written there by its path.
+    bool MadeFolderStands(int32_t i) {
+        const std::string target = Item(i).Target;
+        const MadeDirectory* made = MadeAt(DirectoryOf(target));
+        if (made == nullptr) return true;
+        const auto now = platform::EntryIdentityOf(DirectoryOf(target));
+        if (now && now->Device == made->Stamp.Device && now->Inode == made->Stamp.Inode) return true;
+        TargetReplaced(i);
+        return false;
+    }
+    void TargetReplaced(int32_t i) {
+        if (Item(i).Size == kDirectorySize) LeaveOut(i);
+        Skip();
+        Item(i).State = kStateTargetReplaced;
+    }
     bool fresh_ = false;                                                  // the file's target lies in one of them
+    bool targetReplaced_ = false;  // InTargetDirectory found a folder made here replaced
     std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
     // The directories of the last source and of the last target made as new, held open for
     // the next files there.

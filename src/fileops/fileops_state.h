@@ -32,6 +32,9 @@ struct CopyListEntry {
     int16_t TopLevel = 0;     // -1 made from a selected row, 0 found below one
     int32_t WindowIndex = -1; // the listing row the entry comes from; -1 none
     int16_t Found = 0;        // what the walk that listed it found (kFound...); 0 not known
+    // A folder's permission bits as the walk listed it, with kModeListed; 0 not known. A copy
+    // gives the folder it made this mode, whatever stands at the source's place at its end.
+    uint16_t Mode = 0;
     // The time a member of an image keeps (a FILETIME): its source is no file of its own
     // to take it from. 0 none.
     uint64_t MemberTime = 0;
@@ -52,6 +55,9 @@ inline constexpr int16_t kFoundWritable = 1;
 inline constexpr int16_t kFoundReadOnly = 2;
 inline constexpr int16_t kFoundLink = 3;
 inline constexpr int16_t kFoundSpecial = 4;
+
+// `Mode` of an entry whose permission bits the walk read.
+inline constexpr uint16_t kModeListed = 0x8000;
 
 // `Size` of a directory entry.
 inline constexpr double kDirectorySize = -1;

@@ -46,6 +46,7 @@ constexpr CodeText kCodeTexts[] = {
     {kStateChangedKind, 0, ": Changed since it was listed (another entry, a link or another kind now), not followed", false},
     {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
     {kStateChangedSinceCopied, 0, ": Changed since it was copied, left in place", false},
+    {kStateTargetReplaced, 0, ": Its target folder was replaced while the copy ran, nothing written into it", false},
     {98, 58, "", false},
     {99, 59, "", true},
 };

@@ -32,6 +32,9 @@ inline constexpr int16_t kStateLoop = 29;
 // A move's source (or a compared one) that is not the entry that was copied any more (another
 // one was put in its place): it is left where it stands, not removed.
 inline constexpr int16_t kStateChangedSinceCopied = 30;
+// A folder this copy made for the entry's target is another one now (one was put in its
+// place): nothing is written into it, and the folder is given no mode.
+inline constexpr int16_t kStateTargetReplaced = 31;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

@@ -8,6 +8,9 @@
 #include <span>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "dirwindows/display_line.h"
@@ -161,6 +164,21 @@ struct CopyPlaces {
     platform::FolderWay MadeWay;  // to the folders the targets are made in
     platform::HeldDirectory Source;
     platform::HeldDirectory Target;
+    // The folders the copy made (entry, device and inode), in the order made, and the same
+    // by the hash of their paths: each is reached again by its identity, as a source is, and
+    // another put in its place is never written into.
+    std::vector<std::pair<int32_t, platform::DirectoryIdentity>> Made;
+    std::unordered_multimap<size_t, size_t> MadeByPath;
+    std::span<const CopyListEntry> Entries;
+    // The identity of the made folder at `path`; nullptr for one the copy did not make.
+    const platform::DirectoryIdentity* MadeAt(std::string_view path) const {
+        const auto [from, to] = MadeByPath.equal_range(std::hash<std::string_view>{}(path));
+        for (auto at = from; at != to; ++at) {
+            const auto& [entry, identity] = Made[at->second];
+            if (Entries[static_cast<size_t>(entry)].Target.Is(path)) return &identity;
+        }
+        return nullptr;
+    }
 };
 
 std::string_view FolderOf(std::string_view path, std::string_view anchor) {
@@ -206,6 +224,11 @@ int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, c
     if ((!target.IsOpen() || target.Path() != into) &&
         !(!targetAnchor.empty() && target.OpenThrough(targetAnchor, into, places.TargetWay)) && !target.Open(into, true))
         return 0;
+    if (const platform::DirectoryIdentity* made = places.MadeAt(into); made != nullptr && !target.Is(*made)) {
+        target.Close();
+        failed = false;
+        return kStateTargetReplaced;
+    }
     const std::string_view targetName = std::string_view(targetPath).substr(targetPath.rfind('\\') + 1);
     if (kind == FoundKind::Link) {
         failed = !folder.CopyLinkReplacing(name, target, targetName);
@@ -216,6 +239,25 @@ int16_t CopyListedFile(std::string_view anchor, std::string_view targetAnchor, c
                  !file.CopyReplacing(target, targetName);
     }
     return 0;
+}
+
+// The folders the copy made were its owner's alone while they were filled: each, deepest
+// first, gets its source's mode as the list read it through the umask, as cp gives a folder it
+// makes (the umask's where the list read none). One put in the place of a folder made is left
+// as it stands, and named.
+void GiveMadeFoldersTheirModes(App& app, std::span<CopyListEntry> listed, const Anchors& targetAnchors, CopyPlaces& places) {
+    const uint32_t umask = platform::CurrentUmask();
+    platform::FolderWay way;
+    for (auto made = places.Made.rbegin(); made != places.Made.rend(); ++made) {
+        CopyListEntry& entry = listed[static_cast<size_t>(made->first)];
+        const std::string target = entry.Target;
+        const uint32_t mode = ((entry.Mode & kModeListed) != 0 ? entry.Mode & 07777u : 0777u) & ~umask;
+        if (platform::GiveMadeFolderItsMode(way, {targetAnchors.Of(made->first), target, made->second}, mode) || errno != ESTALE ||
+            IsSet(app.UserAbort))
+            continue;
+        entry.State = kStateTargetReplaced;
+        if (MessageBox(app, "Error: " + ResultLine(app, entry) + "\r", ui::mb::OKCancel) == ui::mb::Cancel) SetUserAbort(app, kTrue);
+    }
 }
 
 }  // namespace
@@ -337,6 +379,7 @@ void InternalCopyWithSystemcommand(App& app) {
     const Anchors targetAnchors(listed, Anchors::Side::Target);
     NoteSelectedKinds(listed, anchors);
     CopyPlaces places;
+    places.Entries = listed;
     for (int32_t i = 0; i <= app.CopyListLast && !IsSet(app.UserAbort); ++i) {
         CopyListEntry& entry = app.CopyList[static_cast<size_t>(i)];
         bool failed = false;
@@ -349,10 +392,24 @@ void InternalCopyWithSystemcommand(App& app) {
             // entries are left out with it.
             entry.State = ListedEntryStands(anchors.Of(i), entry, &places.Listed);
             if (entry.State == 0) {
+                const std::string target = entry.Target;
                 const std::string_view top = targetAnchors.Of(i);
-                if (top.empty() || !platform::MakeDirectoryThrough(places.MadeWay, top, entry.Target.Path()))
-                    requesters::MakeSureDirectoryPathExists(JoinPath(entry.Target.Path(), ""));
-                continue;
+                // Made in a folder made before: in that one, or nowhere.
+                const platform::DirectoryIdentity* parent = places.MadeAt(FolderOf(target, top));
+                platform::DirectoryIdentity made;
+                errno = 0;
+                if (!top.empty() && platform::MakeDirectoryThrough(places.MadeWay, top, target, &made, parent)) {
+                    if (made.Inode != 0) {
+                        places.MadeByPath.emplace(std::hash<std::string_view>{}(target), places.Made.size());
+                        places.Made.emplace_back(i, made);
+                    }
+                    continue;
+                }
+                if (parent == nullptr) {
+                    requesters::MakeSureDirectoryPathExists(JoinPath(target, ""));
+                    continue;
+                }
+                entry.State = kStateTargetReplaced;
             }
             LeaveOutBelow(listed, i);
         } else {
@@ -365,6 +422,7 @@ void InternalCopyWithSystemcommand(App& app) {
                        ui::mb::OKCancel) == ui::mb::Cancel)
             SetUserAbort(app, kTrue);
     }
+    GiveMadeFoldersTheirModes(app, listed, targetAnchors, places);
     SetBusyPointer(app, false);
     ReReadCurrentWindow(app);
     ReReadOtherWindow(app);

@@ -62,6 +62,7 @@ CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
         if (found != nullptr) {
             app.CopyList[at].Device = found->Device;
             app.CopyList[at].Inode = found->Inode;
+            if (found->Mode != 0) app.CopyList[at].Mode = static_cast<uint16_t>(kModeListed | (found->Mode & 07777));
         }
         if (found != nullptr && !found->IsDirectory) {
             app.CopyList[at].Found = found->Link      ? kFoundLink
@@ -151,13 +152,15 @@ void AddSelectionToCopyList(App& app, ListTargets targets) {
         const bool directory = IsSet(row.IsDir) && !platform::IsSymbolicLink(path);
         // The row's entry is known by what stands at its name before its folder is walked: one
         // put in its place afterwards is not taken for it.
-        const auto identity = platform::EntryIdentityOf(path);
+        uint32_t mode = 0;
+        const auto identity = platform::EntryIdentityOf(path, &mode);
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType,
                       targets);
         if (identity && at < app.CopyList.size()) {
             app.CopyList[at].Device = identity->Device;
             app.CopyList[at].Inode = identity->Inode;
+            app.CopyList[at].Mode = static_cast<uint16_t>(kModeListed | (mode & 07777));
         }
         if (!directory) continue;
         app.ListBasePath = ParentPath(row.Name);
@@ -203,6 +206,7 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     entry.MemberTime = 0;
     entry.Device = 0;
     entry.Inode = 0;
+    entry.Mode = 0;
     if (FilterOn(app) && size != kDirectorySize && !MatchesFilter(app, path, app.Opt.FilterPattern)) return;
 
     ++app.CopyListLast;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
 #include "platform/tree_walk.h"
@@ -56,14 +57,9 @@ std::vector<std::string> PartsOf(std::string_view relative) {
 
 bool Forbidden(const std::string& part) { return part == "." || part == ".."; }
 
-// A place as the target keeps it: its parts with one "/" between them.
-std::string PlacePath(std::string_view relative) {
-    std::string place;
-    for (const std::string& part : PartsOf(relative)) {
-        if (!place.empty()) place += '/';
-        place += part;
-    }
-    return place;
+// The key of the place `name` in the place `parent` among the places a target knows.
+size_t PlaceKey(uint32_t parent, std::string_view name) {
+    return std::hash<std::string_view>{}(name) ^ (static_cast<size_t>(parent) * 0x9E3779B97F4A7C15ull);
 }
 
 ExtractionTarget::Kind KindAt(int dirFd, const std::string& name) {
@@ -224,6 +220,7 @@ uint32_t CurrentUmask() {
 }
 
 ExtractionTarget::ExtractionTarget(std::string_view windowsFolder) : umask_(CurrentUmask()) {
+    nodes_.emplace_back();
     if (const auto host = ToHostPath(windowsFolder)) fd_ = ::open(LongPath(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -242,6 +239,7 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         if (name.find('/') == std::string_view::npos) {
             if (name == "." || name == "..") return -1;
             leaf.assign(name);
+            parentNode_ = chainNodes_.back();
             return chain_.back();
         }
     }
@@ -251,6 +249,7 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         if (Forbidden(p)) return -1;
     leaf = std::move(parts.back());
     parts.pop_back();
+    parentNode_ = 0;
     if (parts.empty()) return fd_;
     // The folders the path shares with the kept one are open already: a member in a sibling,
     // a parent or a new subfolder of the last member's folder opens only what differs.
@@ -266,17 +265,18 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         chain_.pop_back();
     }
     while (!chain_.empty() && chain_.back() < 0) chain_.pop_back();
+    chainNodes_.resize(chain_.size());
     at = 0;
     for (size_t i = 0; i < chain_.size(); ++i) at += parts[i].size() + 1;
     folder_.resize(at);
     for (size_t i = chain_.size(); i < parts.size(); ++i) {
         const std::string& p = parts[i];
         const int dir = chain_.empty() ? fd_ : chain_.back();
+        const uint32_t above = chainNodes_.empty() ? 0 : chainNodes_.back();
         // Missing, a link or a file: nothing goes through it. A folder is made only where
         // nothing lies, so most parts cost the one call that opens them.
         int next = ::openat(dir, p.c_str(), kOpenFolderAt);
-        if (next < 0 && errno == ENOENT && create &&
-            (MakeFolder(dir, p.c_str(), folder_ + p) || errno == EEXIST))
+        if (next < 0 && errno == ENOENT && create && (MakeFolder(dir, p.c_str(), above) || errno == EEXIST))
             next = ::openat(dir, p.c_str(), kOpenFolderAt);
         // What was opened up to here stays kept: it is the folder of the path so far.
         if (next < 0) return -1;
@@ -285,39 +285,100 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
             chain_.back() = -1;
         }
         chain_.push_back(next);
+        chainNodes_.push_back(PlaceIn(above, p, true));
         folder_ += p;
         folder_ += '/';
     }
+    parentNode_ = chainNodes_.back();
     return chain_.back();
 }
 
-bool ExtractionTarget::MakeFolder(int dir, const char* name, std::string_view relative) const {
+uint32_t ExtractionTarget::PlaceIn(uint32_t parent, std::string_view name, bool create) const {
+    const size_t key = PlaceKey(parent, name);
+    const auto [from, to] = placesByName_.equal_range(key);
+    for (auto at = from; at != to; ++at) {
+        const Place& place = nodes_[at->second];
+        if (place.Parent == parent && place.Name == name) return at->second;
+    }
+    if (!create) return 0;
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    Place place;
+    place.Parent = parent;
+    place.Next = nodes_[parent].FirstChild;
+    place.Name = name;
+    nodes_.push_back(std::move(place));
+    nodes_[parent].FirstChild = index;
+    placesByName_.emplace(key, index);
+    return index;
+}
+
+bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent) const {
     const auto made = MakeFolderToFill(dir, name, 0777, umask_);
-    // One the umask left its owner no way into is made open to him: it gets what the umask
-    // gives it once nothing more is made in it.
-    if (made && (*made & S_IRWXU) != S_IRWXU) finalModes_[std::string(relative)] = static_cast<mode_t>(*made);
-    return made.has_value();
+    if (!made) return false;
+    // Made its owner's alone while it is filled: it gets what the umask gives it (or what its
+    // member gives it, SetFolderOrLink) once nothing more is made in it, while it is the
+    // folder made.
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    Place& place = nodes_[PlaceIn(parent, name, true)];
+    place.Made = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    place.Mode = static_cast<mode_t>(*made);
+    place.Pending = true;
+    return true;
 }
 
 void ExtractionTarget::GiveFolderModes() {
-    std::vector<std::pair<std::string, mode_t>> deepestFirst(finalModes_.begin(), finalModes_.end());
-    finalModes_.clear();
-    const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
-    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
-                     [&](const auto& x, const auto& y) { return depth(x.first) > depth(y.first); });
-    for (const auto& [relative, mode] : deepestFirst) {
-        std::string leaf;
-        const int parent = OpenParent(relative, false, leaf);
+    if (fd_ < 0 || nodes_.size() <= 1) return;
+    // The descriptors the members' folders kept are not needed any more.
+    ForgetFolder();
+    // Each folder after all below it (so that each stays open to what is still given its mode
+    // below it), reached by a way that holds a few folders and finds the ones it let go again
+    // by "..": a chain of any depth costs a few calls per folder and few descriptors.
+    FolderWay way;
+    if (!way.Start(fd_, "T:")) return;
+    std::string path = "T:";
+    struct Step {
+        uint32_t Node;
+        size_t PathEnd;  // where the path of its parent ends
+        bool Below;      // what lies below it was given its modes already
+    };
+    std::vector<Step> steps;
+    for (uint32_t child = nodes_[0].FirstChild; child != 0; child = nodes_[child].Next) steps.push_back({child, path.size(), false});
+    while (!steps.empty()) {
+        Step& step = steps.back();
+        path.resize(step.PathEnd);
+        path += '\\';
+        HostNameToProgram(nodes_[step.Node].Name, path);
+        if (!step.Below) {
+            step.Below = true;
+            const size_t end = path.size();
+            for (uint32_t child = nodes_[step.Node].FirstChild; child != 0; child = nodes_[child].Next)
+                steps.push_back({child, end, false});
+            continue;
+        }
+        const Place& place = nodes_[step.Node];
+        steps.pop_back();
+        if (!place.Pending) continue;
+        const int fd = way.Reach(path);
         struct stat st {};
-        if (parent >= 0 && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            ::fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+        // One put in the place of the folder made is left as it stands.
+        if (fd < 0 || ::fstat(fd, &st) != 0 ||
+            DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != place.Made)
+            continue;
+        // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
+        const auto mode = static_cast<mode_t>(place.Mode | (st.st_mode & S_ISGID));
+        if ((st.st_mode & 07777) != mode) ::fchmod(fd, mode);
     }
+    nodes_.resize(1);
+    nodes_[0].FirstChild = 0;
+    placesByName_.clear();
 }
 
 void ExtractionTarget::ForgetFolder() const {
     for (const int fd : chain_)
         if (fd >= 0) ::close(fd);
     chain_.clear();
+    chainNodes_.clear();
     folder_.clear();
 }
 
@@ -355,7 +416,7 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     std::string leaf;
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return false;
-    return MakeFolder(parent, leaf.c_str(), PlacePath(relative)) || KindAt(parent, leaf) == Kind::Directory;
+    return MakeFolder(parent, leaf.c_str(), parentNode_) || KindAt(parent, leaf) == Kind::Directory;
 }
 
 int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool replace) {
@@ -412,14 +473,16 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     const bool folder = S_ISDIR(st.st_mode);
     bool ok = folder || S_ISLNK(st.st_mode);
     if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
-        finalModes_[PlacePath(relative)] = Permitted(mode);
-    } else if (folder && (st.st_mode & 07777) != Permitted(mode)) {
-        // A folder made here mostly has the archive's mode already (made with all bits,
-        // through the umask): the open and the change it would cost are a third of a folder's
-        // calls.
-        finalModes_.erase(PlacePath(relative));
-        Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
-        ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
+        Place& place = nodes_[PlaceIn(parentNode_, leaf, true)];
+        place.Made = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        place.Mode = Permitted(mode);
+        place.Pending = true;
+    } else if (folder) {
+        if (const uint32_t place = PlaceIn(parentNode_, leaf, false); place != 0) nodes_[place].Pending = false;
+        if ((st.st_mode & 07777) != Permitted(mode)) {
+            Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
+            ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;
+        }
     }
     if (ok && modified) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
@@ -504,13 +567,21 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     if (parent < 0) return false;
+    // What was made below it goes with it: its place is nobody's child any more, and a
+    // folder made at its path afterwards is a new place.
+    if (const uint32_t gone = PlaceIn(parentNode_, leaf, false); gone != 0) {
+        uint32_t* link = &nodes_[parentNode_].FirstChild;
+        while (*link != gone) link = &nodes_[*link].Next;
+        *link = nodes_[gone].Next;
+        const auto [from, to] = placesByName_.equal_range(PlaceKey(parentNode_, leaf));
+        for (auto at = from; at != to; ++at) {
+            if (at->second != gone) continue;
+            placesByName_.erase(at);
+            break;
+        }
+    }
     const bool ok = MoveContents(parent, leaf, fd_, carried, umask_);
     RemoveTreeBelow(parent, leaf);
-    // What was made below it went with it.
-    const std::string gone = PlacePath(relative);
-    std::erase_if(finalModes_, [&](const auto& made) {
-        return made.first == gone || (made.first.starts_with(gone) && made.first[gone.size()] == '/');
-    });
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/filesystem.h"
 
 namespace zarvik::platform {
 
@@ -20,9 +22,9 @@ class File;
 class ExtractionTarget {
 public:
     // The folder (program form) must exist; IsOpen() says whether it could be opened.
-    // Every folder the target makes is its owner's to fill, whatever the umask (see
-    // MakeFolderToFill); when the target goes, each has the mode the umask gives it, or the
-    // one SetFolderOrLink gave it.
+    // Every folder the target makes is its owner's alone while it is filled, whatever the
+    // umask (see MakeFolderToFill); when the target goes, each has the mode the umask gives
+    // it, or the one SetFolderOrLink gave it.
     explicit ExtractionTarget(std::string_view windowsFolder);
     ~ExtractionTarget();
     ExtractionTarget(const ExtractionTarget&) = delete;
@@ -89,25 +91,41 @@ public:
 
 private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a
-    // part is missing (and not made), a link or no folder. `leaf` gets the last part. The
-    // target keeps it and the folders above it (callers never close them): the members of
-    // one folder come one after another, and the next one finds its folder open without a
-    // call, or opens only the parts that differ. Only MoveTreeUp moves or removes folders,
-    // and it forgets the kept ones.
+    // part is missing (and not made), a link or no folder. `leaf` gets the last part, and
+    // parentNode_ the folder's place in the tree of places (nodes_). The target keeps it and
+    // the folders above it (callers never close them): the members of one folder come one
+    // after another, and the next one finds its folder open without a call, or opens only the
+    // parts that differ. Only MoveTreeUp moves or removes folders, and it forgets the kept ones.
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
-    // Makes the folder `name` in `dir` to be filled; `relative` is its place, where it is
+    // Makes the folder `name` in `dir` (the folder of the place `parent`) to be filled; it is
     // given its mode when the target is left.
-    bool MakeFolder(int dir, const char* name, std::string_view relative) const;
+    bool MakeFolder(int dir, const char* name, uint32_t parent) const;
     void GiveFolderModes();
     // A member's mode as `tar` gives it: the archive's permission bits through the umask.
     mode_t Permitted(uint32_t mode) const;
     mutable std::string folder_;  // the kept folder's path, each part followed by "/"
     // A descriptor for each of its parts, the kept folder's last: -1 for one deeper than the
-    // target keeps (the last is always open).
+    // target keeps (the last is always open); and the place of each.
     mutable std::vector<int> chain_;
-    // The folders whose modes come when the target is left, by place ("/" between parts).
-    mutable std::map<std::string, mode_t> finalModes_;
+    mutable std::vector<uint32_t> chainNodes_;
+    // The folders below the target that were opened or made, as a tree of places: each knows
+    // its own name and its parent's place, never its whole path, so that a chain thousands of
+    // folders deep costs as much as its names. Node 0 is the target's folder.
+    struct Place {
+        uint32_t Parent = 0;
+        uint32_t FirstChild = 0;  // 0: none (node 0 is nobody's child)
+        uint32_t Next = 0;        // its parent's next child
+        std::string Name;
+        DirectoryIdentity Made;   // the folder it was made or given a mode as
+        mode_t Mode = 0;
+        bool Pending = false;     // its mode comes when the target is left
+    };
+    // The place `name` in the place `parent`: made with `create`, else 0 where there is none.
+    uint32_t PlaceIn(uint32_t parent, std::string_view name, bool create) const;
+    mutable std::vector<Place> nodes_;
+    mutable std::unordered_multimap<size_t, uint32_t> placesByName_;  // by parent and name
+    mutable uint32_t parentNode_ = 0;
     int fd_ = -1;
     uint32_t umask_ = 022;
 };

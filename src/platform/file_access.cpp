@@ -312,16 +312,17 @@ bool IsDirectory(std::string_view windowsPath) {
 }
 
 std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_t mode, std::optional<uint32_t> umask) {
-    if (::mkdirat(parentFd, name, static_cast<mode_t>(mode & 07777)) != 0) return std::nullopt;
-    const uint32_t masked = mode & 07777 & ~(umask ? *umask : 0u);
-    if (umask && (masked & S_IRWXU) == S_IRWXU) return masked;
-    // Read back where the umask is not known or took some of the owner's rights: the folder
-    // may also carry its parent's set-group-ID bit, which the change keeps.
-    struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return mode & 07777 & ~CurrentUmask();
-    const auto made = static_cast<uint32_t>(st.st_mode & 07777);
-    if ((made & S_IRWXU) != S_IRWXU) ::fchmodat(parentFd, name, static_cast<mode_t>(made | S_IRWXU), AT_SYMLINK_NOFOLLOW);
-    return made;
+    if (::mkdirat(parentFd, name, S_IRWXU) != 0) return std::nullopt;
+    const uint32_t mask = umask ? *umask : CurrentUmask();
+    // A umask that takes some of the owner's rights (0777 makes a folder nobody may fill)
+    // leaves the folder to be opened to him.
+    if ((mask & S_IRWXU) != 0) {
+        struct stat st;
+        if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & S_IRWXU) != S_IRWXU)
+            ::fchmodat(parentFd, name, static_cast<mode_t>((st.st_mode & 07777) | S_IRWXU), AT_SYMLINK_NOFOLLOW);
+    }
+    return mode & 07777 & ~mask;
 }
 
 bool GiveFolderTheUmasksMode(std::string_view windowsPath) {
@@ -335,7 +336,13 @@ bool GiveFolderTheUmasksMode(std::string_view windowsPath) {
 
 bool CreateDirectory(std::string_view windowsPath) {
     const auto host = ToHostPathForChange(windowsPath);
-    if (!host || !MakeFolderToFill(AT_FDCWD, LongPath(*host).c_str())) return false;
+    if (!host) return false;
+    // A folder made to stand, not filled by the program: it has the umask's mode at once.
+    const auto mode = MakeFolderToFill(AT_FDCWD, LongPath(*host).c_str());
+    if (!mode) return false;
+    struct stat st;
+    if (::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        ::chmod(LongPath(*host).c_str(), static_cast<mode_t>(*mode | (st.st_mode & S_ISGID)));
     NoteNewDirectory(*host);
     return true;
 }
@@ -616,23 +623,56 @@ private:
 
 }  // namespace
 
-bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
-                     std::string_view toTop, std::string_view to, bool times) {
-    if ((fromWay.Top() != fromTop && !fromWay.Start(fromTop)) || (toWay.Top() != toTop && !toWay.Start(toTop))) return false;
-    const int in = fromWay.Reach(from);
-    if (in < 0) return false;
+namespace {
+
+// The made folder `to` reached through its way, while it is the one made: its descriptor (the
+// way's own until its next call), or -1 with errno.
+int ReachMade(FolderWay& toWay, const MadeFolder& to) {
+    if (toWay.Top() != to.Top && !toWay.Start(to.Top)) return -1;
+    const int out = toWay.Reach(to.Path);
+    if (out < 0) return -1;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::fstat(out, &st) != 0 || DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != to.Made) {
+        errno = ESTALE;
+        return -1;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& toWay, const MadeFolder& to) {
     // The source's facts are read before the target is reached: both ways may hold a folder of
-    // the other, but a descriptor stays its folder's until the next call.
-    const int out = toWay.Reach(to);
+    // the other, but a descriptor stays its folder's until the next call. Its extended
+    // attributes and times come from it only while it is the folder listed.
+    int in = -1;
+    struct stat st {};
+    const bool identified = from.Listed.Inode != 0;
+    if ((fromWay.Top() == from.Top || fromWay.Start(from.Top)) && (in = fromWay.Reach(from.Path)) >= 0 &&
+        (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode) ||
+         (identified && DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != from.Listed)))
+        in = -1;
+    const int out = ReachMade(toWay, to);
     if (out < 0) return false;
     // The attributes need write permission on the target, so they go before its mode.
-    const bool ok = CopyUserAttributes(in, out);
-    // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
-    if (::fchmod(out, st.st_mode & 01777) != 0 || !ok) return false;
+    const bool ok = in >= 0 && CopyUserAttributes(in, out);
     const timespec stamps[2] = {st.st_atim, st.st_mtim};
-    return !times || ::futimens(out, stamps) == 0;
+    if (in >= 0 && from.Times) ::futimens(out, stamps);
+    // A source whose mode was not listed gives the one it shows while it is the folder
+    // listed (where that is known); without one the copy stays its owner's alone.
+    if (from.Mode == 0 && in < 0) return false;
+    const auto mode = static_cast<uint32_t>(from.Mode != 0 ? from.Mode : st.st_mode);
+    // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
+    return ::fchmod(out, static_cast<mode_t>(mode & 01777)) == 0 && ok;
+}
+
+bool GiveMadeFolderItsMode(FolderWay& toWay, const MadeFolder& to, uint32_t mode) {
+    const int out = ReachMade(toWay, to);
+    struct stat st;
+    if (out < 0 || ::fstat(out, &st) != 0) return false;
+    // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
+    const auto wanted = static_cast<mode_t>((mode & 01777) | (st.st_mode & S_ISGID));
+    return (st.st_mode & 07777) == wanted || ::fchmod(out, wanted) == 0;
 }
 
 bool IsSymbolicLink(std::string_view windowsPath) {
@@ -641,10 +681,11 @@ bool IsSymbolicLink(std::string_view windowsPath) {
     return host && ::lstat(LongPath(*host).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath) {
+std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath, uint32_t* mode) {
     const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
     struct stat st;
     if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
+    if (mode != nullptr) *mode = static_cast<uint32_t>(st.st_mode);
     return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
@@ -977,6 +1018,12 @@ bool HeldDirectory::OpenThrough(std::string_view top, std::string_view windowsDi
     return true;
 }
 
+bool HeldDirectory::Is(const DirectoryIdentity& identity) const {
+    struct stat st;
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 &&
+           DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == identity;
+}
+
 void HeldDirectory::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -1076,17 +1123,27 @@ bool File::CopyReplacing(const HeldDirectory& into, std::string_view name) const
     });
 }
 
-bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir) {
+bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir, DirectoryIdentity* made,
+                          const DirectoryIdentity* parent) {
     if (way.Top() != top && !way.Start(top)) return false;
     const size_t slash = windowsDir.rfind('\\');
     if (slash == std::string_view::npos || windowsDir.size() <= top.size()) return false;
-    std::string_view parent = windowsDir.substr(0, slash);
-    if (parent.size() < top.size()) parent = top;  // the top is a root ("C:\\")
-    const int fd = way.Reach(parent);
+    std::string_view parentPath = windowsDir.substr(0, slash);
+    if (parentPath.size() < top.size()) parentPath = top;  // the top is a root ("C:\\")
+    const int fd = way.Reach(parentPath);
     if (fd < 0) return false;
+    struct stat held;
+    if (parent != nullptr && (::fstat(fd, &held) != 0 || DirectoryIdentity{static_cast<uint64_t>(held.st_dev),
+                                                                             static_cast<uint64_t>(held.st_ino)} != *parent)) {
+        errno = ESTALE;
+        return false;
+    }
     const std::string leaf = ProgramNameToHost(windowsDir.substr(slash + 1));
     if (MakeFolderToFill(fd, leaf.c_str())) {
         NoteCreatedIn(fd, way.Host(), leaf);
+        struct stat st;
+        if (made != nullptr && ::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            *made = DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         return true;
     }
     struct stat st;

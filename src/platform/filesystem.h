@@ -99,6 +99,9 @@ struct SizeEntry {
     // the kind of): what it is known by when it is reached again.
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    // Its kind and permission bits (st_mode) where the walk looked at it, 0 where it did not:
+    // a copy gives a folder it made the mode its source had when it was listed.
+    uint32_t Mode = 0;
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 struct DirectoryIdentity {
@@ -185,11 +188,12 @@ bool CreateDirectory(std::string_view windowsPath, DirectoryStamp& made, bool as
 // The process's file-creation mask, read without changing it.
 uint32_t CurrentUmask();
 // Makes the folder `name` in the open folder `parentFd` (AT_FDCWD: `name` is a host path)
-// with `mode` through the umask, and leaves it its owner's to read, write and search where
-// the umask took that away (umask 0777 makes a folder nobody may fill), as cp and tar make
-// the folders they fill: whoever fills it gives it its final mode when it leaves it. The
-// mode the umask gave it (the one it keeps where it is given no other), or nullopt with
-// errno where it could not be made. `umask`: the process's, where the caller read it already.
+// its owner's alone (0700, whatever the umask), as cp -a makes the folders it fills: while it
+// is filled, and after a kill, it is open to nobody its source or archive keeps out. Whoever
+// fills it gives it its final mode when it leaves it. The mode `mode` through the umask (the
+// one a folder made so would have, which it is to get where it takes none from a source), or
+// nullopt with errno where it could not be made. `umask`: the process's, where the caller
+// read it already.
 std::optional<uint32_t> MakeFolderToFill(int parentFd, const char* name, uint32_t mode = 0777,
                                          std::optional<uint32_t> umask = std::nullopt);
 // Gives a folder made to be filled that takes no mode from a source (a folder of a disc
@@ -312,7 +316,8 @@ bool MoveFile(std::string_view from, std::string_view to);
 bool IsSymbolicLink(std::string_view windowsPath);
 // The device and inode of the entry at the path, a link as itself; nullopt where nothing is
 // there (or its name is not found as a change finds it).
-std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath);
+// `mode`, where given, takes its kind and permission bits (st_mode) from the same look.
+std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath, uint32_t* mode = nullptr);
 // Makes a symbolic link at `to` (which must not exist) that reads as the link at `from`: a
 // link is copied as a link, and what it names is not read.
 bool CopySymbolicLink(std::string_view from, std::string_view to);
@@ -373,6 +378,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // The program path it was opened by.
     const std::string& Path() const { return path_; }
+    // True while it is open and is the folder `identity` (one this program made, say).
+    bool Is(const DirectoryIdentity& identity) const;
     // LookAtSource for the entry `name` in this directory, DosUnread; an entry that is not
     // there as written, or a link, is looked at by its whole path as LookAtSource does
     // (opened below a base: a link as itself, and nothing is what is not there as written).
@@ -438,13 +445,39 @@ bool TreeHoldsAny(WalkedDirectory top, const std::vector<DirectoryIdentity>& wan
 // parent reached through `way` (started at `top`, or started there now) from the folders it
 // shares with the way's last folder, never through a link. False where the parent cannot be
 // reached so or the folder cannot be made.
-bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir);
-// CopyPermissions and, with `times`, the access and write times of the folder `from` (at or
-// below `fromTop`) given to the folder `to` (at or below `toTop`), each reached through its way
-// from the folders it shares with the way's last folder and never through a link. False,
-// with nothing changed, where either cannot be reached so.
-bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
-                     std::string_view toTop, std::string_view to, bool times);
+// A folder made new is its owner's alone until it is given its mode (GiveMadeFolderItsMode);
+// `made` takes its device and inode then, and is left as it was where one stood there already.
+// With `parent`, the folder it is made in must be that one (a folder made earlier): another put
+// in its place gets nothing (false, errno ESTALE).
+bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view windowsDir,
+                          DirectoryIdentity* made = nullptr, const DirectoryIdentity* parent = nullptr);
+// A folder this program made and filled, given its final mode once it is full: `to` (at or
+// below `toTop`) reached through its way from the folders it shares with the way's last folder,
+// never through a link, and changed only while it is the folder `made` (the device and inode
+// it was made with); one put in its place is left as it stands (false, errno ESTALE).
+struct MadeFolder {
+    std::string_view Top;
+    std::string_view Path;
+    DirectoryIdentity Made;
+};
+// Its source, as it was listed: its mode then is the one the copy takes (never a new look,
+// which could find a link, a pipe or another folder put in its place since); its extended
+// attributes and, with `Times`, its access and write times are taken from it only while the
+// folder reached is still the one listed (`Listed`).
+struct ListedSource {
+    std::string_view Top;
+    std::string_view Path;
+    DirectoryIdentity Listed;
+    uint32_t Mode = 0;
+    bool Times = false;
+};
+// True when the made folder shows the source's listed mode (set-user and set-group bits are
+// not carried: the copy belongs to whoever made it) and the facts it could take; false where
+// the made folder cannot be reached or is another one now.
+bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& toWay, const MadeFolder& to);
+// Gives the made folder `to` the mode `mode` (its set-group bit as mkdir left it), reached and
+// checked as CopyFolderFacts reaches it: a folder that takes no mode from a source.
+bool GiveMadeFolderItsMode(FolderWay& toWay, const MadeFolder& to, uint32_t mode);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);

@@ -59,6 +59,7 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
     entry.Device = static_cast<uint64_t>(st.st_dev);
     entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
 
@@ -147,6 +148,7 @@ bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry) {
     if (::fstatat(folder.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     entry.Device = static_cast<uint64_t>(st.st_dev);
     entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
 

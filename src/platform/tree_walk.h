@@ -72,7 +72,7 @@ bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry);
 // had, or nullopt where it could not be changed.
 std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name);
 
-// Fills in the device and inode of an entry the walk took by its kind alone (a folder), looked
+// Fills in the device, inode and mode of an entry the walk took by its kind alone (a folder), looked
 // at from its folder's descriptor and never through a link; false where it is gone.
 bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry);
 

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +24,13 @@
 #include "support/extracted_tree.h"
 #include "support/faulty_file.h"
 #include "support/ordinary_user.h"
+#include "support/scoped_env.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zarvik::test {
@@ -125,6 +129,66 @@ TEST_F(ContainerExtractionTest, AnOrdinaryUserFillsEveryFolderUnderEveryUmask) {
     });
     if (!run.Status) GTEST_SKIP() << run.Why;
     EXPECT_EQ(*run.Status, 0);
+}
+
+// At every event of a container's extraction, and after a kill at each, the folders it makes
+// are their owner's alone (a container gives them no mode, so none is kept out); once it is
+// done they have what the umask leaves.
+TEST_F(ContainerExtractionTest, AFolderBeingFilledIsItsOwnersAloneUntilTheEnd) {
+    // Kept by the hook, which outlives the test's own variables.
+    struct Hook {
+        int Events = 0;
+        std::function<void(int)> At;
+    };
+    const auto hook = std::make_shared<Hook>();
+    ws.OnDoEvents([hook] {
+        ++hook->Events;
+        if (hook->At) hook->At(hook->Events);
+    });
+    int& events = hook->Events;
+    std::function<void(int)>& at = hook->At;
+    for (const mode_t mask : {022, 000}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        const ScopedUmask umask(mask);
+        const auto fresh = [&] {
+            std::filesystem::remove_all(tree.path() / "dst");
+            tree.mkdir("dst");
+            Open("game.big", Big4File(kMembers));
+            Select({"ONE.TXT", "SUB"});
+            events = 0;
+        };
+        fresh();
+        std::string open;
+        at = [&](int) { open += FoldersWiderThan(tree.path() / "dst", 0700); };
+        ExtractContainerEntries(app, false);
+        at = nullptr;
+        const int count = events;
+        EXPECT_GE(count, 2);
+        EXPECT_EQ(open, "");
+        for (const char* folder : {"dst/SUB", "dst/SUB/DEEP"}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((tree.path() / folder).c_str(), &st), 0) << folder;
+            EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask) << folder;
+        }
+        EXPECT_EQ(Read("dst/SUB/DEEP/THREE"), "3");
+        for (int kill = 1; kill <= count; ++kill) {
+            fresh();
+            at = [kill](int n) {
+                if (n == kill) ::raise(SIGKILL);
+            };
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ExtractContainerEntries(app, false);
+                ::_exit(0);
+            }
+            at = nullptr;
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status)) << "killed at event " << kill;
+            EXPECT_EQ(FoldersWiderThan(tree.path() / "dst", 0700), "") << "killed at event " << kill;
+        }
+    }
 }
 
 // A member written under another name than its row shows ("<" and ">" as "(" and ")") is

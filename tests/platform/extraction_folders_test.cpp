@@ -1,14 +1,20 @@
 // Members written below an extraction folder land in the folder their path names, whatever
 // came before them: members of several folders in turn, folders moved away by an archiver's
 // output being moved up, and whatever lies at a member's place already.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/extraction_target.h"
 #include "platform_fixture.h"
@@ -150,6 +156,117 @@ TEST_F(ExtractionFolders, AnOrdinaryUserMovesUpStagedFoldersOfEveryMode) {
     });
     if (!run.Status) GTEST_SKIP() << run.Why;
     EXPECT_EQ(*run.Status, 0);
+}
+
+// The folders an extraction fills, for each mode its folder members have and each umask,
+// looked at after every step the target takes (as a library extraction takes them: folders
+// made on the way to the files, then the folders' modes deepest first) and after a kill at
+// each step: never open to a user the member's mode keeps out, since each is its owner's
+// alone until the target is left; then each has the member's mode through the umask.
+TEST_F(ExtractionFolders, AFolderBeingFilledIsNeverWiderThanItsMemberAndEndsWithItsMode) {
+    const char* const folders[] = {"d", "d/sub", "d/sub/deeper"};
+    const fs::path out = dir.path() / "out";
+    for (const mode_t mode : {0700, 0500, 0755}) {
+        for (const mode_t mask : {022, 000}) {
+            SCOPED_TRACE(testing::Message() << "members " << std::oct << mode << ", umask " << mask);
+            const test::ScopedUmask umask(mask);
+            const std::vector<std::function<void(platform::ExtractionTarget&)>> steps = {
+                [](platform::ExtractionTarget& t) { EXPECT_TRUE(t.MakeDirectory("d")); },
+                [](platform::ExtractionTarget& t) { EXPECT_TRUE(Write(t, "d/a", "a")); },
+                [](platform::ExtractionTarget& t) { EXPECT_TRUE(Write(t, "d/sub/b", "b")); },
+                [](platform::ExtractionTarget& t) { EXPECT_TRUE(Write(t, "d/sub/deeper/e", "e")); },
+                [](platform::ExtractionTarget& t) { EXPECT_TRUE(Write(t, "d/z", "z")); },
+                [&](platform::ExtractionTarget& t) { EXPECT_TRUE(t.SetFolderOrLink("d/sub/deeper", mode, 1000000000)); },
+                [&](platform::ExtractionTarget& t) { EXPECT_TRUE(t.SetFolderOrLink("d/sub", mode, 1000000000)); },
+                [&](platform::ExtractionTarget& t) { EXPECT_TRUE(t.SetFolderOrLink("d", mode, 1000000000)); },
+            };
+            const auto fresh = [&] {
+                test::Unlock(out);
+                fs::remove_all(out);
+                fs::create_directory(out);
+            };
+            fresh();
+            std::string wider;
+            {
+                platform::ExtractionTarget target(T("out"));
+                for (const auto& step : steps) {
+                    step(target);
+                    wider += test::FoldersWiderThan(out, mode);
+                }
+            }
+            EXPECT_EQ(wider, "");
+            for (const char* folder : folders) {
+                struct stat st {};
+                ASSERT_EQ(::lstat((out / folder).c_str(), &st), 0) << folder;
+                EXPECT_EQ(st.st_mode & 07777, mode & ~mask) << folder;
+            }
+            EXPECT_EQ(ReadHostFile(out / "d/sub/deeper/e"), "e");
+            // Killed after each step, the target never left.
+            for (size_t kill = 1; kill <= steps.size(); ++kill) {
+                fresh();
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    platform::ExtractionTarget target(T("out"));
+                    for (size_t i = 0; i < kill; ++i) steps[i](target);
+                    ::raise(SIGKILL);
+                    ::_exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFSIGNALED(status)) << "killed after step " << kill;
+                EXPECT_EQ(test::FoldersWiderThan(out, mode), "") << "killed after step " << kill;
+            }
+            test::Unlock(out);
+        }
+    }
+}
+
+// A member 3,000 folders deep and one halfway down: every folder made for them has what the
+// umask leaves once the target is left, reached with 64 open files; a folder made and then
+// put aside for another one at its place gives that one nothing.
+TEST_F(ExtractionFolders, MadeFoldersOfAnyDepthTakeTheirModesAndOneReplacedGetsNothing) {
+    constexpr size_t kDepth = 3000;
+    const test::ScopedUmask umask(022);
+    std::string deep;
+    for (size_t i = 0; i < kDepth; ++i) deep += "n/";
+    dir.mkdir("out");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 64);
+    {
+        platform::ExtractionTarget target(T("out"));
+        ASSERT_TRUE(Write(target, "r/x", "x"));
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        EXPECT_TRUE(Write(target, deep + "f", "3000"));
+        EXPECT_TRUE(Write(target, deep.substr(0, kDepth) + "f", "1500"));
+        fs::rename(dir.path() / "out/r", dir.path() / "aside");
+        fs::create_directory(dir.path() / "out/r");
+        ::chmod((dir.path() / "out/r").c_str(), 0751);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(fs::status(dir.path() / "out/r").permissions(), fs::perms(0751));
+    EXPECT_EQ(fs::status(dir.path() / "aside").permissions(), fs::perms(0700));
+    // Down the chain from each folder's descriptor: its path is longer than a path may be.
+    size_t depth = 0;
+    size_t given = 0;
+    std::string found;
+    int at = ::open((dir.path() / "out").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (at >= 0) {
+        struct stat st {};
+        if (::fstatat(at, "f", &st, AT_SYMLINK_NOFOLLOW) == 0) found += std::to_string(depth) + " ";
+        const int next = ::openat(at, "n", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        if (at < 0) break;
+        ++depth;
+        if (::fstat(at, &st) == 0 && (st.st_mode & 07777) == 0755) ++given;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(given, kDepth);
+    EXPECT_EQ(found, "1500 3000 ");
+    test::RemoveFolderChain(dir.path() / "out", "n");
 }
 
 // What lies at a member's place: a file or a link is replaced (the link's target untouched),

@@ -114,4 +114,16 @@ std::multiset<std::string> Contents(const Tree& t) {
     return out;
 }
 
+std::string FoldersWiderThan(const fs::path& root, unsigned mode) {
+    std::string wider;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077 & ~mode) != 0)
+            wider += it->path().string() + " " + std::to_string(st.st_mode & 07777) + "\n";
+    }
+    return wider;
+}
+
 }  // namespace zarvik::test

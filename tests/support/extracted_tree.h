@@ -27,6 +27,10 @@ Tree TreeBelow(const std::filesystem::path& root, time_t madeFrom);
 
 std::string Describe(const TreeNode& n);
 
+// The folders below `root` open to a user (group or others) that `mode` keeps out, each with
+// its mode on a line; empty where none is.
+std::string FoldersWiderThan(const std::filesystem::path& root, unsigned mode);
+
 // Every folder below is made writable and searchable again, so that the tree can go.
 void Unlock(const std::filesystem::path& root);
 

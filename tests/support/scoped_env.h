@@ -1,5 +1,8 @@
 #pragma once
-// An environment variable set for the length of a test, and a host file read whole.
+// An environment variable or the umask set for the length of a test, and a host file read
+// whole.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,18 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Sets the process's umask and puts the one it had back.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(before_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t before_;
 };
 
 // The bytes of a host file; empty when it cannot be read.
