@@ -240,7 +240,9 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
         name = "ZRVS" + std::to_string(n);
         const std::string folder = JoinPath(base, name);
         if (platform::PathExists(folder)) continue;
-        if (platform::CreateDirectory(folder)) return folder;
+        // Its owner's alone while the archiver fills it: it is removed, never given a mode.
+        platform::DirectoryStamp made;
+        if (platform::CreateDirectory(folder, made)) return folder;
     }
     return {};
 }

@@ -405,7 +405,9 @@ void InternalCopyWithSystemcommand(App& app) {
                     }
                     continue;
                 }
-                if (parent == nullptr) {
+                // Only a folder made before and found replaced is named so; any other failure
+                // (a full disk) is named by the files below it, each on its own.
+                if (parent == nullptr || errno != ESTALE) {
                     requesters::MakeSureDirectoryPathExists(JoinPath(target, ""));
                     continue;
                 }

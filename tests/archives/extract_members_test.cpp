@@ -997,7 +997,8 @@ TEST_F(MemberExtraction, OnlyWhatWasChosenComesFromAnArchiverProgram) {
     const std::map<std::string, std::string> folder = {
         {"d/a.txt", "hello\n"}, {"d/sub/b.bin", "bin\n"}, {"d/sub/deep.txt", "deep\n"}};
     const Case cases[] = {
-        {"7z \"$@\" >/dev/null && echo note > NOTES.TXT && echo extra > d/extra.txt && mkdir -p d/own && echo x > d/own/x",
+        {"stat -c %a . > ../../staged.mode && 7z \"$@\" >/dev/null && echo note > NOTES.TXT && echo extra > d/extra.txt && "
+         "mkdir -p d/own && echo x > d/own/x",
          {"d"}, folder, ""},
         {"7z \"$@\" >/dev/null && echo top > top.txt && echo 'warning: something odd' && exit 2", {"d"}, folder,
          "ended with exit status 2; no window showed its last lines:\r  warning: something odd\r"},
@@ -1029,6 +1030,8 @@ TEST_F(MemberExtraction, OnlyWhatWasChosenComesFromAnArchiverProgram) {
             EXPECT_EQ(report.find("T:\\pack.7z"), std::string::npos) << report;
         }
     }
+    // The folder the program fills was open to its owner alone while it did.
+    EXPECT_EQ(test::ReadHostFile(dir.path() / "staged.mode"), "700\n");
 }
 
 // A file of a type that no reader lists (a ".tbz", a Unix ".ar") is not entered where invalid
