@@ -453,13 +453,23 @@ bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view targ
     return ::symlinkat(std::string(target).c_str(), parent, leaf.c_str()) == 0;
 }
 
-bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
+std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote) {
     std::string leaf;
     const int parent = OpenParent(from, false, leaf);
     if (parent < 0) return false;
     Fd in(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (wrote && *wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+        errno = ESTALE;
+        return false;
+    }
     const int out = CreateFile(to, static_cast<uint32_t>(st.st_mode));
     if (out < 0) return false;
     std::vector<char> buffer(1 << 16);
@@ -478,25 +488,35 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     }
 }
 
-bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to) {
+bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to, const FileIdentity& wrote) {
     std::string fromLeaf;
     const int fromParent = OpenParent(from, false, fromLeaf);
     if (fromParent < 0) return false;
-    // The place's folder is opened next, which may close the kept one: this one is held.
-    const Fd held(::fcntl(fromParent, F_DUPFD_CLOEXEC, 0));
-    struct stat file {};
-    if (held.get() < 0 || ::fstatat(held.get(), fromLeaf.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(file.st_mode))
+    // The file itself is held, not its name: what is linked is the file looked at here,
+    // whatever is put at its name afterwards.
+    const Fd file(::openat(fromParent, fromLeaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+        errno = ESTALE;
         return false;
+    }
     std::string toLeaf;
     const int toParent = OpenParent(to, true, toLeaf);
     if (toParent < 0) return false;
-    const auto link = [&] { return ::linkat(held.get(), fromLeaf.c_str(), toParent, toLeaf.c_str(), 0) == 0; };
+    // A name for an open file: by its descriptor where the system allows it (root, or a
+    // kernel that lets the opener do it), else through its entry in /proc.
+    const std::string byProc = "/proc/self/fd/" + std::to_string(file.get());
+    const auto link = [&] {
+        if (::linkat(file.get(), "", toParent, toLeaf.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        return ::linkat(AT_FDCWD, byProc.c_str(), toParent, toLeaf.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
     if (link()) return true;
     if (errno != EEXIST) return false;
     struct stat there {};
     if (::fstatat(toParent, toLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(there.st_mode)) return false;
-    if (there.st_dev == file.st_dev && there.st_ino == file.st_ino) return true;
+    if (there.st_dev == st.st_dev && there.st_ino == st.st_ino) return true;
     return ::unlinkat(toParent, toLeaf.c_str(), 0) == 0 && link();
 }
 

@@ -71,13 +71,26 @@ public:
     void Remove(std::string_view relative);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
     bool MakeLink(std::string_view relative, std::string_view target);
-    // A copy of a file written earlier below the folder (a hard-link member).
-    bool CopyWithin(std::string_view from, std::string_view to);
+    // A file as the target wrote it: its device and inode.
+    struct FileIdentity {
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The identity of a file CreateFile gave, while it is open; nullopt where it cannot be had.
+    static std::optional<FileIdentity> IdentityOf(int fd);
+    // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
+    // given, only while the file at `from` is still that one: false with errno ESTALE when
+    // another file took its place.
+    bool CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote = std::nullopt);
     // A second name for a file below the folder (a hard-link member), as `tar -x` makes it: a
     // file or link at the place is replaced, a folder is not. Only a plain file is linked,
-    // never through or to a link; false where the file system makes no hard links, or the
-    // file has as many names as it can have.
-    bool LinkWithin(std::string_view from, std::string_view to);
+    // never through or to a link, and only the file of `wrote` (the one the extraction wrote
+    // there): the file is opened and looked at once, and that very file is linked, so that
+    // another put in its place meanwhile (a second name of a file outside the folder) gets no
+    // name here; false with errno ESTALE then. False otherwise where the file system makes no
+    // hard links, or the file has as many names as it can have.
+    bool LinkWithin(std::string_view from, std::string_view to, const FileIdentity& wrote);
     // Moves everything below the folder `relative` (made by an archiver) to the same places
     // below this folder: files and links replace what lies there, folders merge, and
     // `relative` is gone afterwards. Links are moved as links, never followed. Where

@@ -222,6 +222,49 @@ TEST_F(HostileArchives, HardLinksNeverReachOutOfTheFolder) {
               (std::set<std::string>{"absolute", "missing"}));
 }
 
+// A hard link's target swapped, between its write and the link, for a second name of a file
+// outside the folder (at the question about a later member, the event the extraction waits
+// at) is not linked to, nor copied: the outside file keeps its two names and its bytes stay
+// outside, and the link is named. Unswapped, the link is made as ever.
+TEST_F(HostileArchives, AHardLinkReachesOnlyTheFileTheExtractionWrote) {
+    const fs::path into = dir.path() / "box" / "into";
+    const fs::path secret = dir.path() / "box" / "outside" / "secret.txt";
+    dir.write("box/outside/secret.txt", "secret");
+    WriteArchive(dir.path() / "swap.tar", false,
+                 {{"t.txt", "mine", ""}, {"dup.txt", "one", ""}, {"dup.txt", "two", ""}, {"h.txt", "", "", 0, false, 0, "t.txt"}});
+    std::vector<std::string> archives = {"swap.tar"};
+    if (platform::FindProgram("gzip") && Shell("cd '" + dir.str() + "' && gzip -c swap.tar > swap.tar.gz"))
+        archives.push_back("swap.tar.gz");
+    for (const std::string& archive : archives) {
+        for (const bool swap : {true, false}) {
+            SCOPED_TRACE(archive + (swap ? ", swapped" : ""));
+            fs::remove_all(into);
+            fs::create_directories(into);
+            companion::MemberExtraction r = AllOf(archive, companion::kArchiveCompressedTar);
+            r.Replace = [&](const std::string&) {
+                if (swap) {
+                    fs::remove(into / "t.txt");
+                    fs::create_hard_link(secret, into / "t.txt");
+                }
+                return companion::kReplaceYes;
+            };
+            const companion::ExtractionResult result = companion::ExtractMembers(r);
+            EXPECT_EQ(fs::hard_link_count(secret), swap ? 2u : 1u);
+            EXPECT_EQ(ReadHostFile(into / "dup.txt"), "two");
+            if (swap) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(into / "h.txt")));
+                EXPECT_EQ(result.Failed, std::vector<std::string>{"h.txt"});
+                EXPECT_EQ(result.Code, companion::kExtractWriteFailed);
+            } else {
+                EXPECT_TRUE(fs::equivalent(into / "h.txt", into / "t.txt"));
+                EXPECT_EQ(ReadHostFile(into / "h.txt"), "mine");
+                EXPECT_EQ(result.Failed, std::vector<std::string>{});
+            }
+            fs::remove(into / "t.txt");
+        }
+    }
+}
+
 // Names beyond ASCII come out as they are stored, from a TAR (pax names) and a ZIP (names
 // flagged as UTF-8), beside plain names and one holding "?", which the library also puts for
 // a character it cannot convert.
