@@ -198,9 +198,11 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.HeaderPlaces = std::move(names.HeaderPlaces);
     }
     request.DataChecked = format.LibraryChecksData;
+    request.OwnerReadsBack = !direct;
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
     companion::ExtractionResult result = companion::ExtractMembers(request);
+    for (const auto& [copy, mode] : result.OpenedModes) app.ExtractedMemberModes.insert_or_assign(copy, mode);
     // Every chosen member comes out or is named: those the extraction did not reach, or
     // found under another name, are looked for below the base.
     if (result.Written + result.Skipped + result.Failed.size() < ChosenMembers(app, folder, nullptr)) {
@@ -534,6 +536,8 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) 
         return false;
     }
     if (!LeaveOutUnsafeRows(app)) return false;
+    // The modes of an earlier command's extracted copies, which are gone or kept as they are.
+    app.ExtractedMemberModes.clear();
     SetCurrentPath(app, a, base);
     // "Cancel" to an error report: the command does not go on with what came out.
     const bool extracted = ExtractByType(app, base, direct) && !IsSet(app.UserAbort);

@@ -96,7 +96,8 @@ public:
             }
             const std::string_view from = anchors_.Of(*made);
             const std::string_view to = targetAnchors_.Of(*made);
-            if (from.empty() || to.empty() || !platform::CopyFolderFacts(sources, from, source, targets, to, target, keepTimes)) {
+            if (from.empty() || to.empty() ||
+                !platform::CopyFolderFacts(sources, from, source, targets, to, target, keepTimes, MemberMode(Item(*made)))) {
                 platform::CopyPermissions(source, target);
                 const auto found = keepTimes ? platform::GetFileInfo(source) : std::nullopt;
                 if (found) platform::SetFileTimes(target, std::nullopt, found->LastAccessTime, found->LastWriteTime);
@@ -126,6 +127,14 @@ public:
     }
 
 private:
+    // The mode an extracted member is to have where its extracted copy, kept open to its
+    // owner to be read back, has another; nullopt for every other source.
+    std::optional<uint32_t> MemberMode(const CopyListEntry& e) const {
+        if (op_.ExtractedMembersModes.empty() || e.Inode == 0) return std::nullopt;
+        const auto it = op_.ExtractedMembersModes.find({e.Device, e.Inode});
+        return it != op_.ExtractedMembersModes.end() ? std::optional<uint32_t>(it->second) : std::nullopt;
+    }
+
     // Removes the targets of the entries, the last first, so that a directory is empty when
     // its turn comes. A directory that holds anything else stays. A link goes as a link:
     // the attributes cleared for a read-only copy would be those of what it names.
@@ -674,7 +683,8 @@ private:
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
         // is open for writing stays so, also when the source is read-only).
-        if (!appendFrom_ && !destination->TakePermissionsOf(*source_)) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
+        if (!appendFrom_ && !destination->TakePermissionsOf(*source_, MemberMode(e)))
+            platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;

@@ -299,6 +299,11 @@ bool ExtractionTarget::MakeFolder(int dir, const char* name, std::string_view re
     return made.has_value();
 }
 
+std::map<ExtractionTarget::FileIdentity, uint32_t> ExtractionTarget::LeaveFolders() {
+    GiveFolderModes();
+    return std::move(openedModes_);
+}
+
 void ExtractionTarget::GiveFolderModes() {
     std::vector<std::pair<std::string, mode_t>> deepestFirst(finalModes_.begin(), finalModes_.end());
     finalModes_.clear();
@@ -309,7 +314,11 @@ void ExtractionTarget::GiveFolderModes() {
         std::string leaf;
         const int parent = OpenParent(relative, false, leaf);
         struct stat st {};
-        if (parent >= 0 && ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+        // A folder made to be filled is its owner's already: kept so, it is read back whole.
+        if (keepOpen_)
+            openedModes_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = mode;
+        else
             ::fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW);
     }
 }
@@ -363,7 +372,14 @@ int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool 
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return -1;
     const mode_t permitted = Permitted(mode);
-    const auto create = [&] { return ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permitted); };
+    const bool opened = keepOpen_ && (permitted & S_IRUSR) == 0;
+    const auto create = [&] {
+        const int fd = ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permitted);
+        // The umask would take the owner's read right again: it is given after the make.
+        if (fd >= 0 && opened && ::fchmod(fd, permitted | S_IRUSR) == 0)
+            if (const auto made = IdentityOf(fd)) openedModes_[*made] = permitted;
+        return fd;
+    };
     // Where nothing lies yet, as for most members, the one call makes the file.
     if (const int fd = create(); fd >= 0 || errno != EEXIST || !replace) return fd;
     if (KindAt(parent, leaf) == Kind::Directory) return -1;

@@ -75,8 +75,16 @@ public:
     struct FileIdentity {
         uint64_t Device = 0;
         uint64_t Inode = 0;
-        bool operator==(const FileIdentity&) const = default;
+        auto operator<=>(const FileIdentity&) const = default;
     };
+    // For a tree the program reads back itself (members extracted for a command that copies
+    // them on): every file the target writes stays its owner's to read and every folder his
+    // to read, write and search, whatever the archive's mode and the umask take from him;
+    // the mode each would have had is kept, by its identity, for LeaveFolders.
+    void KeepOpenToOwner() { keepOpen_ = true; }
+    // Gives the folders made their final modes now, as leaving the target does (with
+    // KeepOpenToOwner: keeps them instead), and returns what KeepOpenToOwner kept.
+    std::map<FileIdentity, uint32_t> LeaveFolders();
     // The identity of a file CreateFile gave, while it is open; nullopt where it cannot be had.
     static std::optional<FileIdentity> IdentityOf(int fd);
     // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
@@ -123,6 +131,8 @@ private:
     mutable std::map<std::string, mode_t> finalModes_;
     int fd_ = -1;
     uint32_t umask_ = 022;
+    bool keepOpen_ = false;
+    std::map<FileIdentity, uint32_t> openedModes_;
 };
 
 }  // namespace zarvik::platform

@@ -617,7 +617,7 @@ private:
 }  // namespace
 
 bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
-                     std::string_view toTop, std::string_view to, bool times) {
+                     std::string_view toTop, std::string_view to, bool times, std::optional<uint32_t> mode) {
     if ((fromWay.Top() != fromTop && !fromWay.Start(fromTop)) || (toWay.Top() != toTop && !toWay.Start(toTop))) return false;
     const int in = fromWay.Reach(from);
     if (in < 0) return false;
@@ -630,7 +630,7 @@ bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_v
     // The attributes need write permission on the target, so they go before its mode.
     const bool ok = CopyUserAttributes(in, out);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
-    if (::fchmod(out, st.st_mode & 01777) != 0 || !ok) return false;
+    if (::fchmod(out, mode ? *mode & 0777 : st.st_mode & 01777) != 0 || !ok) return false;
     const timespec stamps[2] = {st.st_atim, st.st_mtim};
     return !times || ::futimens(out, stamps) == 0;
 }
@@ -1392,7 +1392,7 @@ int64_t File::DataFrom(int64_t at) const {
     return errno == ENXIO ? std::max(at, Size()) : at;
 }
 
-bool File::TakePermissionsOf(const File& source) {
+bool File::TakePermissionsOf(const File& source, std::optional<uint32_t> given) {
     struct stat st;
     if (fd_ < 0 || source.fd_ < 0) return false;
     if (source.known_ && source.known_->Stat) {
@@ -1404,7 +1404,7 @@ bool File::TakePermissionsOf(const File& source) {
     DosCarried dos;
     const bool ok = CopyUserAttributes(source.fd_, fd_, &dos);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
-    const mode_t mode = st.st_mode & 01777;
+    const mode_t mode = given ? static_cast<mode_t>(*given & 0777) : st.st_mode & 01777;
     const bool madeSo = known_ && known_->MadeNew && known_->MadeMode == mode;
     if ((!madeSo && ::fchmod(fd_, mode) != 0) || !ok) return false;
     // The stored DOS bits met on the way: the attributes the files show need no more calls.

@@ -443,8 +443,9 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
 // below `fromTop`) given to the folder `to` (at or below `toTop`), each reached through its way
 // from the folders it shares with the way's last folder and never through a link. False,
 // with nothing changed, where either cannot be reached so.
+// `mode`, where given, are the permission bits the folder takes instead of the source's.
 bool CopyFolderFacts(FolderWay& fromWay, std::string_view fromTop, std::string_view from, FolderWay& toWay,
-                     std::string_view toTop, std::string_view to, bool times);
+                     std::string_view toTop, std::string_view to, bool times, std::optional<uint32_t> mode = std::nullopt);
 // True when both paths exist and name one file on the host (links followed): two spellings,
 // two drive letters over one directory, or a hard link.
 bool SameFile(std::string_view a, std::string_view b);
@@ -505,7 +506,9 @@ public:
     // What CopyPermissions, SetFileTimes and GetFileAttributes do by path, on the open
     // files: a copy that has its source and target open walks neither path again. The
     // attributes are those the file shows under `name` (a leading "." makes it hidden).
-    bool TakePermissionsOf(const File& source);
+    // `mode`, where given, are the permission bits taken instead of the source's (a member
+    // whose extracted copy was left open to its owner to be read).
+    bool TakePermissionsOf(const File& source, std::optional<uint32_t> mode = std::nullopt);
     // The file is to be read from here to its end, as a copy reads it: the system reads
     // further ahead.
     void ReadsThrough() const;

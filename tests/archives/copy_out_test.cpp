@@ -2,11 +2,16 @@
 // the left to the folder on the right), onto files that are there already: the question names
 // the member by its archive, and a disk's program is written under its own name, never
 // through a link of the destination.
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "shared/language.h"
 #include "support/extracted_tree.h"
 #include "support/fake_ports.h"
+#include "support/ordinary_user.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -363,6 +369,93 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     for (const std::string& line : view.OutputList) listed += line + "\n";
     EXPECT_NE(listed.find("\nT:\\data\\pack.tar\\docs\\Readme.txt"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
+}
+
+// A TAR or ZIP of folders of the mode given, a file in each, made by libarchive: a tool would
+// have to read such folders from the disk, which an ordinary user may not.
+void WriteFoldersOfModes(const fs::path& file, bool zip, const std::vector<unsigned>& modes) {
+    struct archive* a = archive_write_new();
+    if (zip)
+        archive_write_set_format_zip(a);
+    else
+        archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    const auto add = [a](const std::string& name, unsigned type, unsigned mode, const std::string& data) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, type);
+        archive_entry_set_perm(e, mode);
+        archive_entry_set_mtime(e, 1600000000, 0);
+        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    };
+    for (const unsigned mode : modes) {
+        std::ostringstream folder;
+        folder << 'd' << std::oct << mode;
+        add(folder.str() + "/", AE_IFDIR, mode, "");
+        add(folder.str() + "/f.txt", AE_IFREG, 0644, folder.str());
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// An ordinary user's Copy out of a TAR or ZIP whose folders keep their owner from writing,
+// searching or reading them writes what the extraction straight into the destination writes,
+// under every umask: every file, each folder with the member's mode through the umask, and
+// nothing named. The copy reads the members back from the folder they were extracted to,
+// which is the program's own while it reads them.
+TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
+    const std::vector<unsigned> modes = {0555, 0444, 0000};
+    const std::vector<std::string> rows = {"d0", "d444", "d555"};
+    WriteFoldersOfModes(dir.path() / "data/modes.tar", false, modes);
+    WriteFoldersOfModes(dir.path() / "data/modes.zip", true, modes);
+    std::vector<std::string> said;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        said.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const time_t start = std::time(nullptr) - 1;
+    const test::OrdinaryUserRun run = test::RunAsOrdinaryUser({dir.path()}, [&] {
+        for (const char* archive : {"modes.tar", "modes.zip"}) {
+            for (const unsigned mask : test::kUmasks) {
+                SCOPED_TRACE(testing::Message() << archive << ", umask " << std::oct << mask);
+                for (const char* folder : {"dst", "extracted"}) {
+                    test::Unlock(dir.path() / folder);
+                    fs::remove_all(dir.path() / folder);
+                }
+                // The extraction straight into the destination, then the copy through the
+                // temporary folder, each under the umask.
+                const auto underMask = [&](int16_t direct) {
+                    dir.mkdir("dst");
+                    said.clear();
+                    view.OutputList.clear();
+                    app.Opt.DirectExtract = direct;
+                    const mode_t before = ::umask(mask);
+                    CopyOut(archive, "", rows);
+                    ::umask(before);
+                };
+                underMask(1);
+                fs::rename(dir.path() / "dst", dir.path() / "extracted");
+                underMask(0);
+                const test::Tree extracted = test::TreeBelow(dir.path() / "extracted", start);
+                const test::Tree copied = test::TreeBelow(dir.path() / "dst", start);
+                for (const unsigned mode : modes) {
+                    std::ostringstream name;
+                    name << 'd' << std::oct << mode;
+                    ASSERT_TRUE(extracted.contains(name.str() + "/f.txt")) << name.str();
+                    EXPECT_EQ(extracted.at(name.str()).Mode, mode & ~mask);
+                }
+                EXPECT_EQ(test::Differences(copied, extracted, "the extraction"), "");
+                EXPECT_TRUE(said.empty()) << said.front();
+                for (const std::string& line : view.OutputList) EXPECT_EQ(line.find("f.txt"), std::string::npos) << line;
+            }
+        }
+        for (const char* folder : {"dst", "extracted", "temp"}) test::Unlock(dir.path() / folder);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 }  // namespace

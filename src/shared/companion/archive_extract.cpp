@@ -668,18 +668,23 @@ private:
 ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
-    if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}};
+    if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}, 0, 0, {}};
     // Without the library the archive cannot be opened, as a damaged one cannot.
-    if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
+    if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}, 0, 0, {}};
     const Utf8Names names;
+    if (request.OwnerReadsBack) target.KeepOpenToOwner();
+    const auto left = [&target](ExtractionResult result) {
+        for (const auto& [made, mode] : target.LeaveFolders()) result.OpenedModes[{made.Device, made.Inode}] = mode;
+        return result;
+    };
     if (request.Code == kArchiveCompressedTar) {
         TarOrLibraryMembers source(request, *host);
-        return Extractor(request, target).Run(source);
+        return left(Extractor(request, target).Run(source));
     }
     struct archive* a = OpenForReading(request, *host);
-    if (a == nullptr) return {kExtractOpenFailed, {}};
+    if (a == nullptr) return {kExtractOpenFailed, {}, 0, 0, {}};
     LibraryMembers source(a);
-    return Extractor(request, target).Run(source);
+    return left(Extractor(request, target).Run(source));
 }
 
 void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {
