@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -371,31 +372,46 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
 }
 
-// A TAR or ZIP of folders of the mode given, a file in each, made by libarchive: a tool would
-// have to read such folders from the disk, which an ordinary user may not.
-void WriteFoldersOfModes(const fs::path& file, bool zip, const std::vector<unsigned>& modes) {
-    struct archive* a = archive_write_new();
-    if (zip)
-        archive_write_set_format_zip(a);
-    else
-        archive_write_set_format_pax_restricted(a);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    const auto add = [a](const std::string& name, unsigned type, unsigned mode, const std::string& data) {
-        struct archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, type);
-        archive_entry_set_perm(e, mode);
-        archive_entry_set_mtime(e, 1600000000, 0);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    };
+// The folders of the modes given, a file in each, as members: a tool would have to read such
+// folders from the disk, which an ordinary user may not. A TAR is made byte by byte, a ZIP by
+// libarchive.
+struct FolderOfMode {
+    std::string Name;
+    unsigned Mode;
+};
+std::vector<FolderOfMode> FoldersOfModes(const std::vector<unsigned>& modes) {
+    std::vector<FolderOfMode> folders;
     for (const unsigned mode : modes) {
-        std::ostringstream folder;
-        folder << 'd' << std::oct << mode;
-        add(folder.str() + "/", AE_IFDIR, mode, "");
-        add(folder.str() + "/f.txt", AE_IFREG, 0644, folder.str());
+        std::ostringstream name;
+        name << 'd' << std::oct << mode;
+        folders.push_back({name.str(), mode});
+    }
+    return folders;
+}
+
+void WriteFoldersOfModes(const fs::path& file, bool zip, const std::vector<unsigned>& modes) {
+    if (!zip) {
+        std::string tar;
+        for (const FolderOfMode& f : FoldersOfModes(modes))
+            tar += test::UstarHeader(f.Name + "/", 0, '5', f.Mode) + test::UstarArchive({{f.Name + "/f.txt", f.Name}}).substr(0, 1024);
+        std::ofstream(file, std::ios::binary) << tar + test::TarEnd();
+        return;
+    }
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    for (const FolderOfMode& f : FoldersOfModes(modes)) {
+        for (const bool folder : {true, false}) {
+            struct archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, (f.Name + (folder ? "/" : "/f.txt")).c_str());
+            archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(e, folder ? f.Mode : 0644);
+            archive_entry_set_mtime(e, 1600000000, 0);
+            archive_entry_set_size(e, folder ? 0 : static_cast<la_int64_t>(f.Name.size()));
+            archive_write_header(a, e);
+            if (!folder) archive_write_data(a, f.Name.data(), f.Name.size());
+            archive_entry_free(e);
+        }
     }
     archive_write_close(a);
     archive_write_free(a);
