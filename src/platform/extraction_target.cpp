@@ -200,6 +200,33 @@ private:
     bool ok_ = true;
 };
 
+// Opens what lies below a folder to its owner, remembering the modes it took from him.
+class OwnerOpening : public TreeVisitor {
+public:
+    std::map<ExtractionTarget::FileIdentity, uint32_t> Opened;
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        for (const WalkEntry& e : entries) {
+            struct stat st {};
+            if (e.Link || e.IsDirectory || ::fstatat(folder.Fd, e.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) != 0)
+                continue;
+            if (::fchmodat(folder.Fd, e.Host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) == 0)
+                Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = st.st_mode & 07777;
+        }
+        return WalkStep::Below;
+    }
+    // Before it is entered, as the staged move opens a folder.
+    bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
+        struct stat st {};
+        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & S_IRWXU) != S_IRWXU)
+            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
+                Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = *had;
+        return true;
+    }
+};
+
 bool MoveContents(int parentFd, const std::string& staged, int toFd, const ExtractionTarget::Carried& carried, uint32_t umask) {
     StagedMove move(toFd, carried, umask);
     TreeWalk walk(move);
@@ -550,6 +577,13 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;
+}
+
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder) {
+    OwnerOpening opening;
+    TreeWalk walk(opening);
+    walk.Run({.Path = windowsFolder, .RefuseLink = true});
+    return std::move(opening.Opened);
 }
 
 }  // namespace zarvik::platform

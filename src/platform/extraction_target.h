@@ -135,4 +135,10 @@ private:
     std::map<FileIdentity, uint32_t> openedModes_;
 };
 
+// What KeepOpenToOwner keeps, for a tree another writer made (an archiver program's, moved
+// into the folder): every file below the folder (program form) its owner may not read is
+// opened to him to read, every folder to read, write and search, and the modes they had are
+// returned by their identities. Links are never followed.
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder);
+
 }  // namespace zarvik::platform

@@ -419,24 +419,61 @@ void WriteFoldersOfModes(const fs::path& file, bool zip, const std::vector<unsig
 
 // An ordinary user's Copy out of a TAR or ZIP whose folders keep their owner from writing,
 // searching or reading them writes what the extraction straight into the destination writes,
-// under every umask: every file, each folder with the member's mode through the umask, and
-// nothing named. The copy reads the members back from the folder they were extracted to,
-// which is the program's own while it reads them.
+// under every umask, through the library and through the archiver program: every file, each
+// folder with the member's mode through the umask, and nothing named. The copy reads the
+// members back from the folder they were extracted to, which is the program's own while it
+// reads them.
 TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
     const std::vector<unsigned> modes = {0555, 0444, 0000};
     const std::vector<std::string> rows = {"d0", "d444", "d555"};
     WriteFoldersOfModes(dir.path() / "data/modes.tar", false, modes);
     WriteFoldersOfModes(dir.path() / "data/modes.zip", true, modes);
+    // 7z packs what it reads from the disk, which only root may read whole.
+    const bool sevenZip = ::geteuid() == 0 && platform::FindProgram("7z");
+    if (sevenZip) {
+        for (const unsigned mode : modes) {
+            const FolderOfMode f = FoldersOfModes({mode}).front();
+            dir.write("data/tree/" + f.Name + "/f.txt", f.Name);
+            ::chmod((dir.path() / "data/tree" / f.Name).c_str(), mode);
+        }
+        ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/tree' && 7z a -bd ../modes.7z d0 d444 d555 >/dev/null 2>&1"));
+        test::Unlock(dir.path() / "data/tree");
+    } else {
+        std::cout << "not root, or no 7z: a 7z of folders closed to their owner not tried\n";
+    }
     std::vector<std::string> said;
     ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
         said.push_back(r.Prompt);
         return ui::mb::Yes;
     });
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
     const time_t start = std::time(nullptr) - 1;
+    const std::string libraries = app.ArchiverDllState;
+    // Debian's unzip for ZIP where the library is taken away.
+    dir.write("cfg/archivers.txt", "ZIP;unzip;zip; -o ; -r;name\n");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
     const test::OrdinaryUserRun run = test::RunAsOrdinaryUser({dir.path()}, [&] {
-        for (const char* archive : {"modes.tar", "modes.zip"}) {
+        const struct {
+            const char* Archive;
+            bool ByProgram;  // the ZIP library taken away
+            bool ModesKept;  // the extraction gives each folder the member's mode through the umask
+        } roads[] = {{"modes.tar", false, true}, {"modes.zip", false, true}, {"modes.zip", true, false}, {"modes.7z", true, true}};
+        for (const auto& road : roads) {
+            const char* archive = road.Archive;
+            if (std::string_view(archive) == "modes.7z" && !sevenZip) continue;
+            if (road.ByProgram && !platform::FindProgram("unzip")) {
+                std::cout << "unzip is not installed: the program road not tried\n";
+                continue;
+            }
+            app.ArchiverDllState = libraries;
+            if (road.ByProgram) app.ArchiverDllState[1] = 'A';
             for (const unsigned mask : test::kUmasks) {
-                SCOPED_TRACE(testing::Message() << archive << ", umask " << std::oct << mask);
+                // The folder an archiver program writes into is made under the umask: under
+                // 0777 its owner may not write there, and neither road has a member.
+                if (road.ByProgram && mask == 0777) continue;
+                SCOPED_TRACE(testing::Message() << archive << (road.ByProgram ? " by its program" : "") << ", umask "
+                                                << std::oct << mask);
                 for (const char* folder : {"dst", "extracted"}) {
                     test::Unlock(dir.path() / folder);
                     fs::remove_all(dir.path() / folder);
@@ -461,7 +498,11 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
                     std::ostringstream name;
                     name << 'd' << std::oct << mode;
                     ASSERT_TRUE(extracted.contains(name.str() + "/f.txt")) << name.str();
-                    EXPECT_EQ(extracted.at(name.str()).Mode, mode & ~mask);
+                    // unzip leaves a folder 0755 whatever the archive says: only the copy is held
+                    // against it there.
+                    if (road.ModesKept) {
+                        EXPECT_EQ(extracted.at(name.str()).Mode, mode & ~mask);
+                    }
                 }
                 EXPECT_EQ(test::Differences(copied, extracted, "the extraction"), "");
                 EXPECT_TRUE(said.empty()) << said.front();
