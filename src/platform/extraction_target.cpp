@@ -92,6 +92,16 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
     return false;
 }
 
+// Opens the folder `entry` of `parent` to its owner where he may not read, write or search
+// it: its facts as they were, or nullopt where it needed no opening or could not be opened.
+std::optional<struct stat> OpenClosedFolder(const WalkFolder& parent, const WalkEntry& entry) {
+    struct stat st {};
+    if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        (st.st_mode & S_IRWXU) == S_IRWXU || !OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
+        return std::nullopt;
+    return st;
+}
+
 // Moves what a staging folder holds into the folder: each entry goes by a rename, a folder
 // that is there already takes the staged folder's contents, and one that is not is made and
 // filled (so that links inside it are checked where they lie). The staged tree is walked by
@@ -133,11 +143,8 @@ public:
     // it) is opened to him before it is read, so that all it holds is seen and moved out; the
     // folder made for it gets the mode it had.
     bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
-        struct stat st {};
-        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-            (st.st_mode & S_IRWXU) != S_IRWXU)
-            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
-                openedModes_[std::string(parent.Path) + "\\" + entry.Name] = *had;
+        if (const auto had = OpenClosedFolder(parent, entry))
+            openedModes_[std::string(parent.Path) + "\\" + entry.Name] = had->st_mode & 07777;
         return true;
     }
 
@@ -218,11 +225,8 @@ public:
     }
     // Before it is entered, as the staged move opens a folder.
     bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
-        struct stat st {};
-        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-            (st.st_mode & S_IRWXU) != S_IRWXU)
-            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
-                Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = *had;
+        if (const auto had = OpenClosedFolder(parent, entry))
+            Opened[{static_cast<uint64_t>(had->st_dev), static_cast<uint64_t>(had->st_ino)}] = had->st_mode & 07777;
         return true;
     }
 };
