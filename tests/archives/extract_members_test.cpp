@@ -732,7 +732,9 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
 }
 
 // Debian's 7z makes every folder 0755: the folders and files it extracts are held to the
-// archive's modes through the umask, never wider, as the library road gives them.
+// archive's modes through the umask, never wider, as the library road gives them. Extracted
+// for a command to read back, one that keeps its owner out is open to him alone, its mode
+// kept for the copy.
 TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
     const std::pair<std::string, fs::perms> modes[] = {
@@ -751,8 +753,12 @@ TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     ::umask(before);
     EXPECT_TRUE(extracted);
     for (const auto& [name, mode] : modes) {
-        const fs::perms expected = name == "wide" ? fs::perms(0755) : mode;
-        EXPECT_EQ(fs::status(dir.path() / "base" / name).permissions(), expected) << name;
+        const auto expected = static_cast<uint32_t>(name == "wide" ? fs::perms(0755) : mode);
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir.path() / "base" / name).c_str(), &st), 0) << name;
+        const auto kept = app.ExtractedMemberModes.find({st.st_dev, st.st_ino});
+        EXPECT_EQ(kept != app.ExtractedMemberModes.end() ? kept->second : st.st_mode & 07777, expected) << name;
+        EXPECT_EQ(st.st_mode & 077, expected & 077) << name;
     }
     for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
