@@ -2,7 +2,9 @@
 // The archive and image listings of both sides and the stacks of nested archives. Plain data.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/companion/archive_record.h"
@@ -50,6 +52,10 @@ struct ArchivesState {
     std::array<std::vector<ArchiveNestingLevel>, 2> NestedArchives;
     // "No" to an extraction error report: no further report until the next command.
     Flag IgnoreArchiverErrors = kFalse;
+    // The members the last command extracted into a folder of the program's own stay open to
+    // their owner there, so that the command reads them back whole: the modes they are to
+    // have where it copies them, by the device and inode of each extracted copy.
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMemberModes;
 };
 
 }  // namespace zarvik

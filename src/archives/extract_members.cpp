@@ -214,9 +214,11 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
         request.HeaderPlaces = std::move(names.HeaderPlaces);
     }
     request.DataChecked = format.LibraryChecksData;
+    request.OwnerReadsBack = !direct;
     app.Main->SetStatusText(std::string(call.Status));
     if (app.Windows != nullptr) app.Windows->DoEvents();
     companion::ExtractionResult result = companion::ExtractMembers(request);
+    for (const auto& [copy, mode] : result.OpenedModes) app.ExtractedMemberModes.insert_or_assign(copy, mode);
     // Every chosen member comes out or is named: those the extraction did not reach, or
     // found under another name, are looked for below the base.
     if (result.Written + result.Skipped + result.Failed.size() < ChosenMembers(app, folder, nullptr)) {
@@ -293,8 +295,10 @@ void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end,
     AskToGoOn(app, text);
 }
 
-// False when the batch could not be made or run.
-bool ExtractByProgram(App& app, const std::string& type, const std::string& base) {
+// False when the batch could not be made or run. Not `direct`: the members are read back from
+// base by the command, and what the program wrote there is opened to its owner as the
+// library road leaves it.
+bool ExtractByProgram(App& app, const std::string& type, const std::string& base, bool direct) {
     // Without a program the line would begin with the archive's own name, which the shell
     // would then run.
     if (ArchiverProgram(app, type, true).empty()) {
@@ -336,6 +340,9 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         listed.Items = SelectedItems(app, folder, JoinPath(base, folder));
         companion::NarrowToArchiveModes(listed);
     }
+    if (!direct)
+        for (const auto& [copy, mode] : platform::OpenTreeToOwner(base))
+            app.ExtractedMemberModes.insert_or_assign({copy.Device, copy.Inode}, mode);
     ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten);
     return end.Ran;
 }
@@ -486,7 +493,7 @@ bool ExtractByType(App& app, const std::string& base, bool direct) {
     // A format the library alone extracts has no letter of its own.
     const bool onlyLibrary = FormatOf(type).Library.Letter < 0 && FormatOf(type).Road == ExtractionRoad::Library;
     const bool extracted = library || onlyLibrary ? ExtractByLibrary(app, type, base, direct)
-                                                  : ExtractByProgram(app, type, base);
+                                                  : ExtractByProgram(app, type, base, direct);
     std::string folder = FolderPrefix(v);
     if (!folder.empty()) folder.pop_back();
     SetCurrentPath(app, app.ActiveSide, folder.empty() ? base : JoinPath(base, folder));
@@ -543,6 +550,8 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) 
         return false;
     }
     if (!LeaveOutUnsafeRows(app)) return false;
+    // The modes of an earlier command's extracted copies, which are gone or kept as they are.
+    app.ExtractedMemberModes.clear();
     SetCurrentPath(app, a, base);
     // "Cancel" to an error report: the command does not go on with what came out.
     const bool extracted = ExtractByType(app, base, direct) && !IsSet(app.UserAbort);

@@ -55,6 +55,17 @@ std::string NameLimit(std::u32string_view oldName, const StoredNameRule& rule) {
     return std::to_string(rule.Longest != 0 ? rule.Longest : oldName.size()) + " characters";
 }
 
+// In a listing whose members are named with their folders, a name typed without a folder
+// names the member in the folder it lies in: the box shows the member's path, and a user who
+// types a name of his own there does not mean to move the member to the archive's top. A
+// path typed ("\\" or "/" in it) is taken as it is.
+std::string WithFolderOf(std::string_view oldName, const std::string& typed) {
+    const size_t folderEnd = oldName.find_last_of('\\');
+    if (folderEnd == std::string_view::npos || typed.empty() || typed.find_first_of("\\/") != std::string::npos)
+        return typed;
+    return std::string(oldName.substr(0, folderEnd + 1)) + typed;
+}
+
 void ReportWriteError(App& app) { MessageBox(app, "An error occured\r\nFile/Disk write-protected ?"); }
 
 // Writes the bytes at the name's position; ARJ headers get their CRC renewed after it. A
@@ -160,13 +171,13 @@ void RenameInsideArchive(App& app) {
             break;
         }
         const std::u32string oldText = CodePoints(oldName);
-        const std::u32string typed = CodePoints(app.RequestText);
+        const std::u32string typed = CodePoints(format.ListsShownFolder ? WithFolderOf(oldName, app.RequestText) : app.RequestText);
         std::u32string newText = FittedName(oldText, typed, rule);
         // What the field cannot hold of the typed name is said before anything is written.
         const std::string cut = newText.compare(0, typed.size(), typed) == 0
                                     ? std::string()
                                     : "The name holds at most " + NameLimit(oldText, rule) + " here: " +
-                                          app.RequestText + " was cut";
+                                          Utf8(typed) + " was cut";
         if (newText == oldText) {
             if (!cut.empty()) MessageBox(app, cut + " to its old name\r\n" + oldName + " was not renamed");
             continue;

@@ -24,7 +24,10 @@ std::string MakeExtractionFolder(std::string_view tempDir) {
     for (int n = 1; n <= kMaxFolderTries; ++n) {
         const std::string folder = JoinPath(tempDir, std::string(kFolderPrefix) + std::to_string(n));
         if (platform::PathExists(folder)) continue;
-        if (platform::CreateDirectory(folder)) return folder;
+        // The program's own, read back by it: its owner's alone whatever the umask, which
+        // could close it to him (0777) or open it to everyone.
+        platform::DirectoryStamp made;
+        if (platform::CreateDirectory(folder, made)) return folder;
     }
     return {};
 }

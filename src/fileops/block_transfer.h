@@ -39,8 +39,11 @@ public:
     virtual bool SetLength(int64_t /*length*/) { return false; }
     // A copy's permissions, times and shown attributes, carried on the open files as the
     // platform's file carries them; false or nullopt where this file cannot (the copy then
-    // goes by path).
-    virtual bool TakePermissionsOf(const BlockFile& /*source*/) { return false; }
+    // goes by path). `mode`, where given, are the permission bits the copy takes instead of
+    // the source's.
+    virtual bool TakePermissionsOf(const BlockFile& /*source*/, std::optional<uint32_t> /*mode*/ = std::nullopt) {
+        return false;
+    }
     // The file is to be read through from here, as a copy reads its source.
     virtual void ReadsThrough() {}
     virtual bool SetTimes(platform::FileTime /*access*/, platform::FileTime /*write*/) { return false; }
@@ -77,9 +80,9 @@ public:
     bool HasHoles() const override { return file_.HasHoles(); }
     int64_t DataFrom(int64_t at) const override { return file_.DataFrom(at); }
     bool SetLength(int64_t length) override { return file_.Truncate(length); }
-    bool TakePermissionsOf(const BlockFile& source) override {
+    bool TakePermissionsOf(const BlockFile& source, std::optional<uint32_t> mode = std::nullopt) override {
         const auto* platformSource = dynamic_cast<const PlatformBlockFile*>(&source);
-        return platformSource != nullptr && file_.TakePermissionsOf(platformSource->file_);
+        return platformSource != nullptr && file_.TakePermissionsOf(platformSource->file_, mode);
     }
     void ReadsThrough() override { file_.ReadsThrough(); }
     bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }

@@ -105,13 +105,16 @@ public:
             } else {
                 std::string_view from = anchors_.Of(made->Entry);
                 if (from.empty()) from = source;
-                const uint32_t mode = (e.Mode & kModeListed) != 0 ? e.Mode & 07777u : 0u;
+                // A member extracted to be copied on takes the archive's mode, not the one
+                // it was left open to its owner with.
+                std::optional<uint32_t> mode = MemberMode(e);
+                if (!mode && (e.Mode & kModeListed) != 0) mode = e.Mode & 07777u;
                 given = platform::CopyFolderFacts(sources, {from, source, {e.Device, e.Inode}, mode, keepTimes}, targets, copy);
                 // A source its owner may not open (mode 0) keeps its facts for a look by its
                 // path, given to the folder made while its path still leads to it.
                 if (!given && errno != ESTALE && platform::EntryIdentityOf(target) == std::optional(made->Identity)) {
                     platform::CopyPermissions(source, target);
-                    given = mode == 0 || platform::GiveMadeFolderItsMode(targets, copy, mode);
+                    given = !mode || platform::GiveMadeFolderItsMode(targets, copy, *mode);
                 }
             }
             // Another folder put in the place of one made is left as it stands, and named.
@@ -144,6 +147,14 @@ public:
     }
 
 private:
+    // The mode an extracted member is to have where its extracted copy, kept open to its
+    // owner to be read back, has another; nullopt for every other source.
+    std::optional<uint32_t> MemberMode(const CopyListEntry& e) const {
+        if (op_.ExtractedMembersModes.empty() || e.Inode == 0) return std::nullopt;
+        const auto it = op_.ExtractedMembersModes.find({e.Device, e.Inode});
+        return it != op_.ExtractedMembersModes.end() ? std::optional<uint32_t>(it->second) : std::nullopt;
+    }
+
     // Removes the targets of the entries, the last first, so that a directory is empty when
     // its turn comes. A directory that holds anything else stays. A link goes as a link:
     // the attributes cleared for a read-only copy would be those of what it names.
@@ -722,7 +733,8 @@ private:
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
         // is open for writing stays so, also when the source is read-only).
-        if (!appendFrom_ && !destination->TakePermissionsOf(*source_)) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
+        if (!appendFrom_ && !destination->TakePermissionsOf(*source_, MemberMode(e)))
+            platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         if (appendFrom_ && !destination->Seek(*appendFrom_)) w_.HandleRes(-1, i, 22, app_.SkipCurrent);
 
         int32_t result = 0;

@@ -3,8 +3,10 @@
 // selection, and the operation that runs over a copy of it. Plain data.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileops/listed_path.h"
@@ -124,6 +126,10 @@ struct FileOperation {
     // names each by the archive's folder shown (`ExtractedMembersShownAs`) and its place below.
     std::string ExtractedMembersFolder{};
     std::string ExtractedMembersShownAs{};
+    // The modes the extracted members are to have where they are copied to, where they are not
+    // those of their extracted copies (kept open to their owner to be read back): by the device
+    // and inode of each copy.
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMembersModes{};
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     CommandAnswers Answers{};

@@ -375,6 +375,7 @@ void PrepareOperation(const App& app, FileOperation& op) {
         op.ExtractedMembersShownAs = image.ArchivePath.empty()
                                          ? image.ArchiveFile
                                          : JoinPath(image.ArchiveFile, SlashToBackslash(image.ArchivePath));
+        op.ExtractedMembersModes = app.ExtractedMemberModes;
     }
     op.CopyDestPath = Side(app, Other(app)).CurrentPath;
     op.CopyTotalBytes = a.SelectedBytes;

@@ -88,6 +88,16 @@ bool PointsOutside(int dirFd, const std::string& name, size_t depth) {
     return false;
 }
 
+// Opens the folder `entry` of `parent` to its owner where he may not read, write or search
+// it: its facts as they were, or nullopt where it needed no opening or could not be opened.
+std::optional<struct stat> OpenClosedFolder(const WalkFolder& parent, const WalkEntry& entry) {
+    struct stat st {};
+    if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        (st.st_mode & S_IRWXU) == S_IRWXU || !OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
+        return std::nullopt;
+    return st;
+}
+
 // Moves what a staging folder holds into the folder: each entry goes by a rename, a folder
 // that is there already takes the staged folder's contents, and one that is not is made and
 // filled (so that links inside it are checked where they lie). The staged tree is walked by
@@ -129,11 +139,8 @@ public:
     // it) is opened to him before it is read, so that all it holds is seen and moved out; the
     // folder made for it gets the mode it had.
     bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
-        struct stat st {};
-        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-            (st.st_mode & S_IRWXU) != S_IRWXU)
-            if (const auto had = OpenFolderToOwner(parent.Fd, entry.Host.c_str()))
-                openedModes_[std::string(parent.Path) + "\\" + entry.Name] = *had;
+        if (const auto had = OpenClosedFolder(parent, entry))
+            openedModes_[std::string(parent.Path) + "\\" + entry.Name] = had->st_mode & 07777;
         return true;
     }
 
@@ -194,6 +201,30 @@ private:
     std::vector<std::optional<struct stat>> made_;  // by depth: the source's facts of a folder made for it
     std::set<std::string> pending_;                 // the staged folders whose folders were made, not entered yet
     bool ok_ = true;
+};
+
+// Opens what lies below a folder to its owner, remembering the modes it took from him.
+class OwnerOpening : public TreeVisitor {
+public:
+    std::map<ExtractionTarget::FileIdentity, uint32_t> Opened;
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        for (const WalkEntry& e : entries) {
+            struct stat st {};
+            if (e.Link || e.IsDirectory || ::fstatat(folder.Fd, e.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) != 0)
+                continue;
+            if (::fchmodat(folder.Fd, e.Host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) == 0)
+                Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = st.st_mode & 07777;
+        }
+        return WalkStep::Below;
+    }
+    // Before it is entered, as the staged move opens a folder.
+    bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
+        if (const auto had = OpenClosedFolder(parent, entry))
+            Opened[{static_cast<uint64_t>(had->st_dev), static_cast<uint64_t>(had->st_ino)}] = had->st_mode & 07777;
+        return true;
+    }
 };
 
 bool MoveContents(int parentFd, const std::string& staged, int toFd, const ExtractionTarget::Carried& carried, uint32_t umask) {
@@ -327,6 +358,11 @@ bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent) co
     return true;
 }
 
+std::map<ExtractionTarget::FileIdentity, uint32_t> ExtractionTarget::LeaveFolders() {
+    GiveFolderModes();
+    return std::move(openedModes_);
+}
+
 void ExtractionTarget::GiveFolderModes() {
     if (fd_ < 0 || nodes_.size() <= 1) return;
     // The descriptors the members' folders kept are not needed any more.
@@ -365,6 +401,11 @@ void ExtractionTarget::GiveFolderModes() {
         if (fd < 0 || ::fstat(fd, &st) != 0 ||
             DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != place.Made)
             continue;
+        // A folder made to be filled is its owner's already: kept so, it is read back whole.
+        if (keepOpen_) {
+            openedModes_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = place.Mode;
+            continue;
+        }
         // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
         const auto mode = static_cast<mode_t>(place.Mode | (st.st_mode & S_ISGID));
         if ((st.st_mode & 07777) != mode) ::fchmod(fd, mode);
@@ -424,7 +465,14 @@ int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool 
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return -1;
     const mode_t permitted = Permitted(mode);
-    const auto create = [&] { return ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permitted); };
+    const bool opened = keepOpen_ && (permitted & S_IRUSR) == 0;
+    const auto create = [&] {
+        const int fd = ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permitted);
+        // The umask would take the owner's read right again: it is given after the make.
+        if (fd >= 0 && opened && ::fchmod(fd, permitted | S_IRUSR) == 0)
+            if (const auto made = IdentityOf(fd)) openedModes_[*made] = permitted;
+        return fd;
+    };
     // Where nothing lies yet, as for most members, the one call makes the file.
     if (const int fd = create(); fd >= 0 || errno != EEXIST || !replace) return fd;
     if (KindAt(parent, leaf) == Kind::Directory) return -1;
@@ -516,13 +564,23 @@ bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view targ
     return ::symlinkat(std::string(target).c_str(), parent, leaf.c_str()) == 0;
 }
 
-bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
+std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote) {
     std::string leaf;
     const int parent = OpenParent(from, false, leaf);
     if (parent < 0) return false;
     Fd in(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (wrote && *wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+        errno = ESTALE;
+        return false;
+    }
     const int out = CreateFile(to, static_cast<uint32_t>(st.st_mode));
     if (out < 0) return false;
     std::vector<char> buffer(1 << 16);
@@ -541,25 +599,35 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to) {
     }
 }
 
-bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to) {
+bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to, const FileIdentity& wrote) {
     std::string fromLeaf;
     const int fromParent = OpenParent(from, false, fromLeaf);
     if (fromParent < 0) return false;
-    // The place's folder is opened next, which may close the kept one: this one is held.
-    const Fd held(::fcntl(fromParent, F_DUPFD_CLOEXEC, 0));
-    struct stat file {};
-    if (held.get() < 0 || ::fstatat(held.get(), fromLeaf.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(file.st_mode))
+    // The file itself is held, not its name: what is linked is the file looked at here,
+    // whatever is put at its name afterwards.
+    const Fd file(::openat(fromParent, fromLeaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+        errno = ESTALE;
         return false;
+    }
     std::string toLeaf;
     const int toParent = OpenParent(to, true, toLeaf);
     if (toParent < 0) return false;
-    const auto link = [&] { return ::linkat(held.get(), fromLeaf.c_str(), toParent, toLeaf.c_str(), 0) == 0; };
+    // A name for an open file: by its descriptor where the system allows it (root, or a
+    // kernel that lets the opener do it), else through its entry in /proc.
+    const std::string byProc = "/proc/self/fd/" + std::to_string(file.get());
+    const auto link = [&] {
+        if (::linkat(file.get(), "", toParent, toLeaf.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        return ::linkat(AT_FDCWD, byProc.c_str(), toParent, toLeaf.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
     if (link()) return true;
     if (errno != EEXIST) return false;
     struct stat there {};
     if (::fstatat(toParent, toLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(there.st_mode)) return false;
-    if (there.st_dev == file.st_dev && there.st_ino == file.st_ino) return true;
+    if (there.st_dev == st.st_dev && there.st_ino == st.st_ino) return true;
     return ::unlinkat(toParent, toLeaf.c_str(), 0) == 0 && link();
 }
 
@@ -585,6 +653,13 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     // The folders below have moved: a path names another folder now, or none.
     ForgetFolder();
     return ok;
+}
+
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder) {
+    OwnerOpening opening;
+    TreeWalk walk(opening);
+    walk.Run({.Path = windowsFolder, .RefuseLink = true});
+    return std::move(opening.Opened);
 }
 
 }  // namespace zarvik::platform

@@ -73,13 +73,34 @@ public:
     void Remove(std::string_view relative);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
     bool MakeLink(std::string_view relative, std::string_view target);
-    // A copy of a file written earlier below the folder (a hard-link member).
-    bool CopyWithin(std::string_view from, std::string_view to);
+    // A file as the target wrote it: its device and inode.
+    struct FileIdentity {
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        auto operator<=>(const FileIdentity&) const = default;
+    };
+    // For a tree the program reads back itself (members extracted for a command that copies
+    // them on): every file the target writes stays its owner's to read and every folder his
+    // to read, write and search, whatever the archive's mode and the umask take from him;
+    // the mode each would have had is kept, by its identity, for LeaveFolders.
+    void KeepOpenToOwner() { keepOpen_ = true; }
+    // Gives the folders made their final modes now, as leaving the target does (with
+    // KeepOpenToOwner: keeps them instead), and returns what KeepOpenToOwner kept.
+    std::map<FileIdentity, uint32_t> LeaveFolders();
+    // The identity of a file CreateFile gave, while it is open; nullopt where it cannot be had.
+    static std::optional<FileIdentity> IdentityOf(int fd);
+    // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
+    // given, only while the file at `from` is still that one: false with errno ESTALE when
+    // another file took its place.
+    bool CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote = std::nullopt);
     // A second name for a file below the folder (a hard-link member), as `tar -x` makes it: a
     // file or link at the place is replaced, a folder is not. Only a plain file is linked,
-    // never through or to a link; false where the file system makes no hard links, or the
-    // file has as many names as it can have.
-    bool LinkWithin(std::string_view from, std::string_view to);
+    // never through or to a link, and only the file of `wrote` (the one the extraction wrote
+    // there): the file is opened and looked at once, and that very file is linked, so that
+    // another put in its place meanwhile (a second name of a file outside the folder) gets no
+    // name here; false with errno ESTALE then. False otherwise where the file system makes no
+    // hard links, or the file has as many names as it can have.
+    bool LinkWithin(std::string_view from, std::string_view to, const FileIdentity& wrote);
     // Moves everything below the folder `relative` (made by an archiver) to the same places
     // below this folder: files and links replace what lies there, folders merge, and
     // `relative` is gone afterwards. Links are moved as links, never followed. Where
@@ -128,6 +149,14 @@ private:
     mutable uint32_t parentNode_ = 0;
     int fd_ = -1;
     uint32_t umask_ = 022;
+    bool keepOpen_ = false;
+    std::map<FileIdentity, uint32_t> openedModes_;
 };
+
+// What KeepOpenToOwner keeps, for a tree another writer made (an archiver program's, moved
+// into the folder): every file below the folder (program form) its owner may not read is
+// opened to him to read, every folder to read, write and search, and the modes they had are
+// returned by their identities. Links are never followed.
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder);
 
 }  // namespace zarvik::platform

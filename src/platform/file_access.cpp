@@ -660,8 +660,8 @@ bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& to
     if (in >= 0 && from.Times) ::futimens(out, stamps);
     // A source whose mode was not listed gives the one it shows while it is the folder
     // listed (where that is known); without one the copy stays its owner's alone.
-    if (from.Mode == 0 && in < 0) return false;
-    const auto mode = static_cast<uint32_t>(from.Mode != 0 ? from.Mode : st.st_mode);
+    if (!from.Mode && in < 0) return false;
+    const auto mode = static_cast<uint32_t>(from.Mode ? *from.Mode : st.st_mode);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
     return ::fchmod(out, static_cast<mode_t>(mode & 01777)) == 0 && ok;
 }
@@ -1449,7 +1449,7 @@ int64_t File::DataFrom(int64_t at) const {
     return errno == ENXIO ? std::max(at, Size()) : at;
 }
 
-bool File::TakePermissionsOf(const File& source) {
+bool File::TakePermissionsOf(const File& source, std::optional<uint32_t> given) {
     struct stat st;
     if (fd_ < 0 || source.fd_ < 0) return false;
     if (source.known_ && source.known_->Stat) {
@@ -1461,7 +1461,7 @@ bool File::TakePermissionsOf(const File& source) {
     DosCarried dos;
     const bool ok = CopyUserAttributes(source.fd_, fd_, &dos);
     // Set-user and set-group bits are not carried: the copy belongs to whoever made it.
-    const mode_t mode = st.st_mode & 01777;
+    const mode_t mode = given ? static_cast<mode_t>(*given & 0777) : st.st_mode & 01777;
     const bool madeSo = known_ && known_->MadeNew && known_->MadeMode == mode;
     if ((!madeSo && ::fchmod(fd_, mode) != 0) || !ok) return false;
     // The stored DOS bits met on the way: the attributes the files show need no more calls.

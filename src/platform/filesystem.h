@@ -468,7 +468,7 @@ struct ListedSource {
     std::string_view Top;
     std::string_view Path;
     DirectoryIdentity Listed;
-    uint32_t Mode = 0;
+    std::optional<uint32_t> Mode;  // none where the list read none
     bool Times = false;
 };
 // True when the made folder shows the source's listed mode (set-user and set-group bits are
@@ -538,7 +538,9 @@ public:
     // What CopyPermissions, SetFileTimes and GetFileAttributes do by path, on the open
     // files: a copy that has its source and target open walks neither path again. The
     // attributes are those the file shows under `name` (a leading "." makes it hidden).
-    bool TakePermissionsOf(const File& source);
+    // `mode`, where given, are the permission bits taken instead of the source's (a member
+    // whose extracted copy was left open to its owner to be read).
+    bool TakePermissionsOf(const File& source, std::optional<uint32_t> mode = std::nullopt);
     // The file is to be read from here to its end, as a copy reads it: the system reads
     // further ahead.
     void ReadsThrough() const;

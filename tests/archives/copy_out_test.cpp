@@ -2,12 +2,18 @@
 // the left to the folder on the right), onto files that are there already: the question names
 // the member by its archive, and a disk's program is written under its own name, never
 // through a link of the destination.
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@
 #include "shared/language.h"
 #include "support/extracted_tree.h"
 #include "support/fake_ports.h"
+#include "support/ordinary_user.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -455,6 +462,149 @@ TEST_F(CopyOutTest, AMemberTheCopyCouldNotWriteIsNamedByItsPlaceInTheArchive) {
     for (const std::string& line : view.OutputList) listed += line + "\n";
     EXPECT_NE(listed.find("\nT:\\data\\pack.tar\\docs\\Readme.txt"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("T:\\temp"), std::string::npos) << listed;
+}
+
+// The folders of the modes given, a file in each, as members: a tool would have to read such
+// folders from the disk, which an ordinary user may not. A TAR is made byte by byte, a ZIP by
+// libarchive.
+struct FolderOfMode {
+    std::string Name;
+    unsigned Mode;
+};
+std::vector<FolderOfMode> FoldersOfModes(const std::vector<unsigned>& modes) {
+    std::vector<FolderOfMode> folders;
+    for (const unsigned mode : modes) {
+        std::ostringstream name;
+        name << 'd' << std::oct << mode;
+        folders.push_back({name.str(), mode});
+    }
+    return folders;
+}
+
+void WriteFoldersOfModes(const fs::path& file, bool zip, const std::vector<unsigned>& modes) {
+    if (!zip) {
+        std::string tar;
+        for (const FolderOfMode& f : FoldersOfModes(modes))
+            tar += test::UstarHeader(f.Name + "/", 0, '5', f.Mode) + test::UstarArchive({{f.Name + "/f.txt", f.Name}}).substr(0, 1024);
+        std::ofstream(file, std::ios::binary) << tar + test::TarEnd();
+        return;
+    }
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    for (const FolderOfMode& f : FoldersOfModes(modes)) {
+        for (const bool folder : {true, false}) {
+            struct archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, (f.Name + (folder ? "/" : "/f.txt")).c_str());
+            archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(e, folder ? f.Mode : 0644);
+            archive_entry_set_mtime(e, 1600000000, 0);
+            archive_entry_set_size(e, folder ? 0 : static_cast<la_int64_t>(f.Name.size()));
+            archive_write_header(a, e);
+            if (!folder) archive_write_data(a, f.Name.data(), f.Name.size());
+            archive_entry_free(e);
+        }
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// An ordinary user's Copy out of a TAR or ZIP whose folders keep their owner from writing,
+// searching or reading them writes what the extraction straight into the destination writes,
+// under every umask, through the library and through the archiver program: every file, each
+// folder with the member's mode through the umask, and nothing named. The copy reads the
+// members back from the folder they were extracted to, which is the program's own while it
+// reads them.
+TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
+    const std::vector<unsigned> modes = {0555, 0444, 0000};
+    const std::vector<std::string> rows = {"d0", "d444", "d555"};
+    WriteFoldersOfModes(dir.path() / "data/modes.tar", false, modes);
+    WriteFoldersOfModes(dir.path() / "data/modes.zip", true, modes);
+    // 7z packs what it reads from the disk, which only root may read whole.
+    const bool sevenZip = ::geteuid() == 0 && platform::FindProgram("7z");
+    if (sevenZip) {
+        for (const unsigned mode : modes) {
+            const FolderOfMode f = FoldersOfModes({mode}).front();
+            dir.write("data/tree/" + f.Name + "/f.txt", f.Name);
+            ::chmod((dir.path() / "data/tree" / f.Name).c_str(), mode);
+        }
+        ASSERT_TRUE(test::Shell("cd '" + dir.str() + "/data/tree' && 7z a -bd ../modes.7z d0 d444 d555 >/dev/null 2>&1"));
+        test::Unlock(dir.path() / "data/tree");
+    } else {
+        std::cout << "not root, or no 7z: a 7z of folders closed to their owner not tried\n";
+    }
+    std::vector<std::string> boxes;
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.Prompt);
+        return ui::mb::Yes;
+    });
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    app.Opt.DOSDelay = 20;
+    const time_t start = std::time(nullptr) - 1;
+    const std::string libraries = app.ArchiverDllState;
+    // Debian's unzip for ZIP where the library is taken away.
+    dir.write("cfg/archivers.txt", "ZIP;unzip;zip; -o ; -r;name\n");
+    app.Opt.ConfigFile = "T:\\cfg\\zarvik.cfg";
+    const test::OrdinaryUserRun run = test::RunAsOrdinaryUser({dir.path()}, [&] {
+        const struct {
+            const char* Archive;
+            bool ByProgram;  // the ZIP library taken away
+            bool ModesKept;  // the extraction gives each folder the member's mode through the umask
+        } roads[] = {{"modes.tar", false, true}, {"modes.zip", false, true}, {"modes.zip", true, false}, {"modes.7z", true, true}};
+        for (const auto& road : roads) {
+            const char* archive = road.Archive;
+            if (std::string_view(archive) == "modes.7z" && !sevenZip) continue;
+            if (road.ByProgram && !platform::FindProgram("unzip")) {
+                std::cout << "unzip is not installed: the program road not tried\n";
+                continue;
+            }
+            app.ArchiverDllState = libraries;
+            if (road.ByProgram) app.ArchiverDllState[1] = 'A';
+            for (const unsigned mask : test::kUmasks) {
+                // The folder an archiver program writes into is made under the umask: under
+                // 0777 its owner may not write there, and neither road has a member.
+                if (road.ByProgram && mask == 0777) continue;
+                SCOPED_TRACE(testing::Message() << archive << (road.ByProgram ? " by its program" : "") << ", umask "
+                                                << std::oct << mask);
+                for (const char* folder : {"dst", "extracted"}) {
+                    test::Unlock(dir.path() / folder);
+                    fs::remove_all(dir.path() / folder);
+                }
+                // The extraction straight into the destination, then the copy through the
+                // temporary folder, each under the umask.
+                const auto underMask = [&](int16_t direct) {
+                    dir.mkdir("dst");
+                    boxes.clear();
+                    view.OutputList.clear();
+                    app.Opt.DirectExtract = direct;
+                    const mode_t before = ::umask(mask);
+                    CopyOut(archive, "", rows);
+                    ::umask(before);
+                };
+                underMask(1);
+                fs::rename(dir.path() / "dst", dir.path() / "extracted");
+                underMask(0);
+                const test::Tree extracted = test::TreeBelow(dir.path() / "extracted", start);
+                const test::Tree copied = test::TreeBelow(dir.path() / "dst", start);
+                for (const unsigned mode : modes) {
+                    std::ostringstream name;
+                    name << 'd' << std::oct << mode;
+                    ASSERT_TRUE(extracted.contains(name.str() + "/f.txt")) << name.str();
+                    // unzip leaves a folder 0755 whatever the archive says: only the copy is held
+                    // against it there.
+                    if (road.ModesKept) {
+                        EXPECT_EQ(extracted.at(name.str()).Mode, mode & ~mask);
+                    }
+                }
+                EXPECT_EQ(test::Differences(copied, extracted, "the extraction"), "");
+                EXPECT_TRUE(boxes.empty()) << boxes.front();
+                for (const std::string& line : view.OutputList) EXPECT_EQ(line.find("f.txt"), std::string::npos) << line;
+            }
+        }
+        for (const char* folder : {"dst", "extracted", "temp"}) test::Unlock(dir.path() / folder);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 }  // namespace

@@ -224,6 +224,49 @@ TEST_F(HostileArchives, HardLinksNeverReachOutOfTheFolder) {
               (std::set<std::string>{"absolute", "missing"}));
 }
 
+// A hard link's target swapped, between its write and the link, for a second name of a file
+// outside the folder (at the question about a later member, the event the extraction waits
+// at) is not linked to, nor copied: the outside file keeps its two names and its bytes stay
+// outside, and the link is named. Unswapped, the link is made as ever.
+TEST_F(HostileArchives, AHardLinkReachesOnlyTheFileTheExtractionWrote) {
+    const fs::path into = dir.path() / "box" / "into";
+    const fs::path secret = dir.path() / "box" / "outside" / "secret.txt";
+    dir.write("box/outside/secret.txt", "secret");
+    WriteArchive(dir.path() / "swap.tar", false,
+                 {{"t.txt", "mine", ""}, {"dup.txt", "one", ""}, {"dup.txt", "two", ""}, {"h.txt", "", "", 0, false, 0, "t.txt"}});
+    std::vector<std::string> archives = {"swap.tar"};
+    if (platform::FindProgram("gzip") && Shell("cd '" + dir.str() + "' && gzip -c swap.tar > swap.tar.gz"))
+        archives.push_back("swap.tar.gz");
+    for (const std::string& archive : archives) {
+        for (const bool swap : {true, false}) {
+            SCOPED_TRACE(archive + (swap ? ", swapped" : ""));
+            fs::remove_all(into);
+            fs::create_directories(into);
+            companion::MemberExtraction r = AllOf(archive, companion::kArchiveCompressedTar);
+            r.Replace = [&](const std::string&) {
+                if (swap) {
+                    fs::remove(into / "t.txt");
+                    fs::create_hard_link(secret, into / "t.txt");
+                }
+                return companion::kReplaceYes;
+            };
+            const companion::ExtractionResult result = companion::ExtractMembers(r);
+            EXPECT_EQ(fs::hard_link_count(secret), swap ? 2u : 1u);
+            EXPECT_EQ(ReadHostFile(into / "dup.txt"), "two");
+            if (swap) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(into / "h.txt")));
+                EXPECT_EQ(result.Failed, std::vector<std::string>{"h.txt"});
+                EXPECT_EQ(result.Code, companion::kExtractWriteFailed);
+            } else {
+                EXPECT_TRUE(fs::equivalent(into / "h.txt", into / "t.txt"));
+                EXPECT_EQ(ReadHostFile(into / "h.txt"), "mine");
+                EXPECT_EQ(result.Failed, std::vector<std::string>{});
+            }
+            fs::remove(into / "t.txt");
+        }
+    }
+}
+
 // Names beyond ASCII come out as they are stored, from a TAR (pax names) and a ZIP (names
 // flagged as UTF-8), beside plain names and one holding "?", which the library also puts for
 // a character it cannot convert.
@@ -749,7 +792,9 @@ TEST_F(MemberExtraction, SevenZipRowsBringThemselvesOnly) {
 }
 
 // Debian's 7z makes every folder 0755: the folders and files it extracts are held to the
-// archive's modes through the umask, never wider, as the library road gives them.
+// archive's modes through the umask, never wider, as the library road gives them. Extracted
+// for a command to read back, one that keeps its owner out is open to him alone, its mode
+// kept for the copy.
 TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
     const std::pair<std::string, fs::perms> modes[] = {
@@ -768,8 +813,12 @@ TEST_F(MemberExtraction, SevenZipMembersKeepTheArchivesModesThroughTheUmask) {
     ::umask(before);
     EXPECT_TRUE(extracted);
     for (const auto& [name, mode] : modes) {
-        const fs::perms expected = name == "wide" ? fs::perms(0755) : mode;
-        EXPECT_EQ(fs::status(dir.path() / "base" / name).permissions(), expected) << name;
+        const auto expected = static_cast<uint32_t>(name == "wide" ? fs::perms(0755) : mode);
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir.path() / "base" / name).c_str(), &st), 0) << name;
+        const auto kept = app.ExtractedMemberModes.find({st.st_dev, st.st_ino});
+        EXPECT_EQ(kept != app.ExtractedMemberModes.end() ? kept->second : st.st_mode & 07777, expected) << name;
+        EXPECT_EQ(st.st_mode & 077, expected & 077) << name;
     }
     for (const char* folder : {"src/ro", "base/ro"}) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }

@@ -18,6 +18,7 @@
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
 #include "platform/process.h"
+#include "shared/paths.h"
 #include "shared/requester_api.h"
 
 namespace zarvik::test {
@@ -263,6 +264,44 @@ TEST_F(RenameInsideTest, TarNamesAreMeasuredInBytes) {
         EXPECT_EQ(*listing, "first.txt\n" + c.Stored + "\nrc=0\n");
         ASSERT_TRUE(Shell("cd '" + folder + "' && mkdir out && LC_ALL=C tar -xf ../" + archive + " -C out"));
         EXPECT_EQ(ReadHostFile(std::filesystem::path(folder) / "out" / c.Stored), "member " + std::to_string(i));
+    }
+}
+
+// A member two folders down renamed to a name without a folder stays in its folder, as tar
+// then lists and extracts it; a path typed is the member's new path, and a member at the top
+// stays there.
+TEST_F(RenameInsideTest, ANameTypedWithoutAFolderKeepsTheMembersFolder) {
+    if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
+    const std::string ae = "\xC3\xA4", oe = "\xC3\xB6";
+    struct Case {
+        const char* Folder;
+        std::string Row, Typed, Stored;
+    };
+    const std::vector<Case> cases = {
+        {"a/d", ae + oe + ".txt", "ab.txt", "a/d/ab.txt"},
+        {"a/d", ae + oe + ".txt", "a\\x\\ab.txt", "a/x/ab.txt"},
+        {"a/d", ae + oe + ".txt", "a/d/xy.txt", "a/d/xy.txt"},
+        {"", "top.txt", "pot.txt", "pot.txt"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(i) + " " + c.Typed);
+        const std::string k = "k" + std::to_string(i), archive = "t" + std::to_string(i) + ".tar";
+        const std::string member = std::string(c.Folder) + (*c.Folder != '\0' ? "/" : "") + c.Row;
+        tree.write("src/" + k + "/" + member, "member " + std::to_string(i));
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + k + "' && tar -cf ../" + archive + " '" + member + "'"));
+        Open(archive, c.Folder);
+        Select({c.Row});
+        requester.Answers = {{kRequestOk, c.Typed}};
+        RenameInsideArchive(app);
+        EXPECT_EQ(requester.Asked.back(), SlashToBackslash(member));
+        EXPECT_EQ(Listed().back(), c.Stored);
+        const auto listing = platform::RunAndCapture(
+            {"sh", "-c", "LC_ALL=C tar --quoting-style=literal -tf '" + tree.str() + "/src/" + archive + "' 2>&1; echo rc=$?"});
+        ASSERT_TRUE(listing);
+        EXPECT_EQ(*listing, c.Stored + "\nrc=0\n");
+        ASSERT_TRUE(Shell("cd '" + tree.str() + "/src/" + k + "' && mkdir out && tar -xf ../" + archive + " -C out"));
+        EXPECT_EQ(ReadHostFile(tree.path() / "src" / k / "out" / c.Stored), "member " + std::to_string(i));
     }
 }
 

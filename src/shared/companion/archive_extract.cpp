@@ -332,10 +332,15 @@ private:
     // A hard link is a second name of the file this run wrote for the member it names, as
     // `tar -x` makes it; a copy where the file system makes none, or where what lies there is
     // not this run's (a file the user kept when asked): a name of it could reach a file
-    // outside the folder.
+    // outside the folder. The file this run wrote is known by its identity: another put at
+    // its name since it was written (a second name of a file outside) is neither linked nor
+    // copied, and the link is named.
     bool HardLink(const LaterLink& link) {
-        if (WroteEarlier(link.Target) && target_.LinkWithin(link.Target, link.Destination)) return true;
-        return target_.CopyWithin(link.Target, link.Destination);
+        const Identity* wrote = WrittenIdentity(link.Target);
+        if (wrote == nullptr) return target_.CopyWithin(link.Target, link.Destination);
+        if (!*wrote) return false;
+        if (target_.LinkWithin(link.Target, link.Destination, **wrote)) return true;
+        return errno != ESTALE && target_.CopyWithin(link.Target, link.Destination, *wrote);
     }
 
     void Later(LaterLink link) {
@@ -392,7 +397,7 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        Wrote(destination);
+        Wrote(destination, platform::ExtractionTarget::IdentityOf(fd));
         const Written written = WriteData(source, fd);
         const int64_t end = written.End;
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
@@ -431,17 +436,32 @@ private:
 
     // The files this run made are looked up only where something stands in the way, through
     // an index made then: a set filled for every member cost a tenth of an extraction of small
-    // members.
-    void Wrote(const std::string& destination) {
-        written_.push_back(destination);
-        if (indexed_) writtenIndex_.insert(written_.back());
+    // members. The index keeps each place's last file, as a later member of the name replaced
+    // the earlier one.
+    using Identity = std::optional<platform::ExtractionTarget::FileIdentity>;
+    struct WrittenFile {
+        std::string Place;
+        Identity Made;  // the device and inode it was written with
+    };
+    void Wrote(const std::string& destination, Identity made) {
+        written_.push_back({destination, made});
+        if (indexed_) writtenIndex_.insert_or_assign(written_.back().Place, made);
+    }
+    void Index() {
+        if (indexed_) return;
+        for (const WrittenFile& file : written_) writtenIndex_.insert_or_assign(file.Place, file.Made);
+        indexed_ = true;
     }
     bool WroteEarlier(const std::string& destination) {
-        if (!indexed_) {
-            writtenIndex_.insert(written_.begin(), written_.end());
-            indexed_ = true;
-        }
+        Index();
         return writtenIndex_.contains(destination);
+    }
+    // The identity of the file this run wrote at the place (empty where it could not be had:
+    // nothing there is known to be that file); nullptr where it wrote none there.
+    const Identity* WrittenIdentity(const std::string& destination) {
+        Index();
+        const auto it = writtenIndex_.find(destination);
+        return it != writtenIndex_.end() ? &it->second : nullptr;
     }
 
     // Info-ZIP's question before a file is replaced; true to replace it.
@@ -484,8 +504,8 @@ private:
     bool byPlace_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
-    std::deque<std::string> written_;                        // the files this run made
-    std::unordered_set<std::string_view> writtenIndex_;      // the same, once one is looked for
+    std::deque<WrittenFile> written_;                        // the files this run made
+    std::unordered_map<std::string_view, Identity> writtenIndex_;  // the same, once one is looked for
     bool indexed_ = false;
     std::vector<LaterFolder> folders_;
     ExtractionResult result_;
@@ -688,18 +708,23 @@ private:
 ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
-    if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}};
+    if (!host || !target.IsOpen()) return {kExtractOpenFailed, {}, 0, 0, {}};
     // Without the library the archive cannot be opened, as a damaged one cannot.
-    if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}};
+    if (!platform::SystemArchiveLibrary().Loaded()) return {kExtractOpenFailed, {}, 0, 0, {}};
     const Utf8Names names;
+    if (request.OwnerReadsBack) target.KeepOpenToOwner();
+    const auto left = [&target](ExtractionResult result) {
+        for (const auto& [made, mode] : target.LeaveFolders()) result.OpenedModes[{made.Device, made.Inode}] = mode;
+        return result;
+    };
     if (request.Code == kArchiveCompressedTar) {
         TarOrLibraryMembers source(request, *host);
-        return Extractor(request, target).Run(source);
+        return left(Extractor(request, target).Run(source));
     }
     struct archive* a = OpenForReading(request, *host);
-    if (a == nullptr) return {kExtractOpenFailed, {}};
+    if (a == nullptr) return {kExtractOpenFailed, {}, 0, 0, {}};
     LibraryMembers source(a);
-    return Extractor(request, target).Run(source);
+    return left(Extractor(request, target).Run(source));
 }
 
 void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {

@@ -5,9 +5,11 @@
 // outside the extraction folder, whatever the names in the archive say or the links it holds.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zarvik::companion {
@@ -60,7 +62,14 @@ struct MemberExtraction {
     // writers leave a ZIP64 size 4 GiB too large). Else a member shorter than its size field
     // is reported short.
     bool DataChecked = false;
+    // The members are extracted for the program to read back (a command copies them on from
+    // its own folder): what it writes stays its owner's to read, and its folders his to
+    // search, whatever their modes; the modes they are to have come back in OpenedModes.
+    bool OwnerReadsBack = false;
 };
+
+// A file or folder by its device and inode.
+using EntryIdentity = std::pair<uint64_t, uint64_t>;
 
 struct ExtractionResult {
     int32_t Code = 0;  // 0, the CRC code of the type, or one of the codes above
@@ -81,6 +90,9 @@ struct ExtractionResult {
         std::string Written;
     };
     std::vector<Renamed> RenamedFiles = {};
+    // With OwnerReadsBack: the mode each file or folder left open to its owner is to have
+    // where it is copied to.
+    std::map<EntryIdentity, uint32_t> OpenedModes = {};
 };
 
 // The stored name is one `SafeMemberPath` must change to write it below the folder: a ".."
