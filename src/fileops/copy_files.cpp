@@ -370,6 +370,8 @@ private:
             e.State = kStateChangedKind;
             return;
         }
+        // The entry as it was before a byte of it was read: all a move's removal may take.
+        op_.Take(i, facts.Taken);
         if (facts.Link) {
             Link(i, *found, target, place);
             return;
@@ -854,7 +856,7 @@ void MoveFiles(FormCopy& window) {
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
-    DeleteFiles(window);
+    RemoveTaken(window);
     if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
     if (IsSet(op.CancelAll)) copy.TakeBackWhatStayed();
 }

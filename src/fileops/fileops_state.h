@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileops/listed_path.h"
+#include "platform/taken_entry.h"
 #include "shared/flag.h"
 
 namespace zarvik {
@@ -118,6 +119,20 @@ struct FileOperation {
     // names each by the archive's folder shown (`ExtractedMembersShownAs`) and its place below.
     std::string ExtractedMembersFolder{};
     std::string ExtractedMembersShownAs{};
+    // What each entry was when the operation copied or compared it, by the entry's index: the
+    // removal that follows takes it only while it still is (platform::RemovalGuard). Kept
+    // beside the list, so that only an operation that takes what it removes pays for it.
+    std::vector<platform::TakenEntry> Taken{};
+    void Take(int32_t entry, const platform::TakenEntry& taken) {
+        if (entry < 0 || !taken.Known()) return;
+        if (Taken.size() <= static_cast<size_t>(entry)) Taken.resize(RunningCopyList.size());
+        if (static_cast<size_t>(entry) < Taken.size()) Taken[static_cast<size_t>(entry)] = taken;
+    }
+    // Null where the entry was not taken.
+    const platform::TakenEntry* TakenAt(int32_t entry) const {
+        if (entry < 0 || static_cast<size_t>(entry) >= Taken.size() || !Taken[static_cast<size_t>(entry)].Known()) return nullptr;
+        return &Taken[static_cast<size_t>(entry)];
+    }
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     CommandAnswers Answers{};

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "platform/long_path.h"
 #include "platform/tree_walk.h"
 #include "platform/move_set.h"
+#include "platform/taken_entry.h"
 
 namespace zarvik::platform {
 
@@ -459,8 +460,12 @@ public:
 
     // errno of the failure, 0 while none.
     int Error() const { return error_; }
-    // The device and inode of every entry copied (the top's too): only these go afterwards.
-    bool Copied(const DirectoryIdentity& entry) const { return copied_.contains({entry.Device, entry.Inode}); }
+    // What each entry copied (the top too) was when its copy began, by its device and inode:
+    // only these go afterwards, each while it is as it was then; nullptr for any other.
+    const TakenEntry* Taken(const DirectoryIdentity& entry) const {
+        const auto found = copied_.find({entry.Device, entry.Inode});
+        return found != copied_.end() ? &found->second : nullptr;
+    }
 
     bool Stop(std::string_view path) override {
         if (error_ != 0) return true;
@@ -487,7 +492,8 @@ public:
         } else if (!MakeBelow(folder)) {
             return WalkStep::End;
         }
-        copied_.insert({folder.Identity.Device, folder.Identity.Inode});
+        copied_.emplace(std::pair{folder.Identity.Device, folder.Identity.Inode},
+                        TakenEntry{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode});
         for (const WalkEntry& entry : entries) {
             if (!entry.IsDirectory && !CopyEntry(folder, entry)) return WalkStep::End;
         }
@@ -578,14 +584,24 @@ private:
         const char* name = entry.Host.c_str();
         bool copied = false;
         if (entry.Link) {
-            copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
-            if (copied) copied_.insert({entry.Device, entry.Inode});
+            // The link as it was before its text is read: one put in its place meanwhile
+            // is not the one taken.
+            struct stat st;
+            if (::fstatat(folder.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(st.st_mode)) {
+                    copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
+                } else {
+                    errno = EINVAL;
+                }
+            }
+            if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
         } else if (!entry.Special) {
             struct stat st;
             const int in = OpenRegularAt(folder.Fd, name, st);
             if (in >= 0) {
+                // The file as the open source showed it before a byte was read.
                 copied = CopyMovedFile(in, st, into.Fd, host_, entry.Host, false, walk_.Made);
-                if (copied) copied_.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+                if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
                 ::close(in);
             }
         } else {
@@ -610,7 +626,7 @@ private:
     std::string host_;  // the host path of the folder made last
     std::vector<Made> made_;
     const uint32_t umask_ = CurrentUmask();
-    std::set<std::pair<uint64_t, uint64_t>> copied_;
+    std::map<std::pair<uint64_t, uint64_t>, TakenEntry> copied_;
     int error_ = 0;
 };
 
@@ -760,33 +776,57 @@ bool ChangedKind(MoveSet::Walk& walk, int error) {
     return false;
 }
 
+// The source of a move across file systems goes only as it was copied: each entry while it is
+// one the copy took, as it was when its copy began (`taken`, by its device and inode, looked at
+// from its folder's descriptor). Another put in its place since, or one changed since, stays
+// with everything in it and is named; the move itself is done all the same.
+bool RemoveWhatWasCopied(std::string_view from, std::function<const TakenEntry*(const DirectoryIdentity&)> taken,
+                         MoveSet::Walk& walk) {
+    TreeDeletion removal;
+    removal.Taken = std::move(taken);
+    int failed = 0;
+    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
+        if (stayed.Why == WalkMissReason::NotCopied) {
+            walk.LeftInPlace.push_back(stayed);
+        } else {
+            failed = stayed.Error != 0 ? stayed.Error : EIO;
+        }
+    };
+    if (DeleteTree(from, removal) || (failed == 0 && !walk.LeftInPlace.empty())) return true;
+    errno = failed != 0 ? failed : ENOTEMPTY;
+    return false;
+}
+
 // Across file systems a rename cannot work: the entry is copied, and the source removed only
-// once the copy is whole, and only while its path still leads to what was copied: an entry
-// swapped for a link or anything else meanwhile stays, and the copy goes again. A copy that
-// fails leaves the source as it was and no target.
+// once the copy is whole, and only as it was copied (RemoveWhatWasCopied). A copy that fails
+// leaves the source as it was and no target.
 bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src, const std::string& dst,
                            const struct stat& found, MoveSet::Walk& walk) {
     const mode_t mode = found.st_mode;
-    struct stat st = found;
-    if (S_ISREG(mode)) {
-        const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
-        if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
-        const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
-        ::close(in);
-        if (!copied) return false;
-    } else if (S_ISLNK(mode)) {
-        if (!CopyHostLink(src, dst)) return errno == EINVAL ? ChangedKind(walk, errno) : false;
-    }
     if (S_ISREG(mode) || S_ISLNK(mode)) {
-        const bool same = PathLeadsTo(src, st);
-        if (!same || ::unlink(LongPath(src).c_str()) != 0) {
-            const int error = errno;
-            ::unlink(LongPath(dst).c_str());
-            if (!same) return ChangedKind(walk, ENOENT);
-            errno = error;
-            return false;
+        // A link as it was looked at before its text was read; a file as the open source
+        // showed it before a byte was read.
+        struct stat st = found;
+        if (S_ISREG(mode)) {
+            const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
+            if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
+            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
+            ::close(in);
+            if (!copied) return false;
+        } else if (!CopyHostLink(src, dst)) {
+            return errno == EINVAL ? ChangedKind(walk, errno) : false;
         }
-        return true;
+        const TakenEntry copied = TakenFromStat(st);
+        if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
+                return entry.Device == copied.Device && entry.Inode == copied.Inode ? &copied : nullptr;
+            }, walk)) {
+            return true;
+        }
+        // The source could not be removed: no second copy of it is left.
+        const int error = errno;
+        ::unlink(LongPath(dst).c_str());
+        errno = error;
+        return false;
     }
     if (!S_ISDIR(mode)) return false;
     // A target below the directory, where another file system is mounted, gives no error
@@ -832,22 +872,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = error;
         return false;
     }
-    // The source goes only as it was copied: each entry while it is one the copy took (its
-    // device and inode, looked at from its folder's descriptor). Another put in its place
-    // since stays, with everything in it, and is named; the move is done all the same.
-    TreeDeletion removal;
-    removal.Ours = [&copy](const DirectoryIdentity& entry) { return copy.Copied(entry); };
-    int failed = 0;
-    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
-        if (stayed.Why == WalkMissReason::NotCopied) {
-            walk.LeftInPlace.push_back(stayed);
-        } else {
-            failed = stayed.Error != 0 ? stayed.Error : EIO;
-        }
-    };
-    if (DeleteTree(from, removal) || (failed == 0 && !walk.LeftInPlace.empty())) return true;
-    errno = failed != 0 ? failed : ENOTEMPTY;
-    return false;
+    return RemoveWhatWasCopied(from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk);
 }
 
 // True when the entry's mode is of the kind it was listed as.
