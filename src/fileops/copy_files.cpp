@@ -125,6 +125,17 @@ public:
         TakeBack(stayed);
     }
 
+    // The folders held open for the copy are let go: a folder held open stays in the system's
+    // cache of names with everything below it that is held too, and the removal of each
+    // folder above it would walk all of that again.
+    void LetGoOfFolders() {
+        sourceDir_.Close();
+        targetDir_.Close();
+        sourceWay_.Close();
+        targetWay_.Close();
+        listedWay_.Close();
+    }
+
 private:
     // Removes the targets of the entries, the last first, so that a directory is empty when
     // its turn comes. A directory that holds anything else stays. A link goes as a link:
@@ -852,6 +863,7 @@ void MoveFiles(FormCopy& window) {
     FileOperation& op = window.Operation();
     CopyWalk copy(window, app.Opt.DoNotUseDllToAccessFiles == 0, true);
     copy.Run();
+    copy.LetGoOfFolders();
     window.CopyStartTime = app.Clock->Seconds();
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;

@@ -252,6 +252,8 @@ public:
         ~Way();
         Way(const Way&) = delete;
         Way& operator=(const Way&) = delete;
+        // The folders it holds open are let go.
+        void Close();
 
     private:
         friend class EntryBelow;

@@ -24,6 +24,7 @@ EntryBelow::~EntryBelow() {
 
 EntryBelow::Way::Way() = default;
 EntryBelow::Way::~Way() = default;
+void EntryBelow::Way::Close() { folders_.reset(); }
 
 bool EntryBelow::IsBelow(std::string_view base, std::string_view path) {
     if (base.empty() || !path.starts_with(base)) return false;
