@@ -52,30 +52,19 @@ bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& 
     return true;
 }
 
-std::optional<DirectoryIdentity> IdentityOfOpen(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
 // A move's copy of a tree across file systems, a visitor of the one walk: each folder read
 // from its parent's descriptor as the walk reaches it, never through a link, at any depth,
-// and made at the target in the folder made for its parent, which is held open while the walk
-// is below it (the deepest kHeldFolders: one further up is let go and found again by ".." from
-// the one below it, and taken only while it is the folder that was made). A file is copied
-// from the descriptor it was opened by, a link as a link, so the copy holds exactly the tree
-// as each folder was when the walk read it. A special file (device, pipe, socket), a folder
-// the walk did not enter, an entry that is not what the walk read a moment ago, or a stop
-// asked for fails the whole copy; the top is to be the folder the move found at its path.
+// and made at the target in the folder made for its parent, reached through the one way down
+// (FolderWay: the deepest folders held, one further up found again by ".." from the one below
+// it, and taken only while it is the folder that was made). A file is copied from the
+// descriptor it was opened by, a link as a link, so the copy holds exactly the tree as each
+// folder was when the walk read it. A special file (device, pipe, socket), a folder the walk
+// did not enter, an entry that is not what the walk read a moment ago, or a stop asked for
+// fails the whole copy; the top is to be the folder the move found at its path.
 class MovedTreeCopy final : public TreeVisitor {
 public:
-    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, int target, std::string targetHost)
-        : walk_(walk), listed_(listed), target_(target), host_(std::move(targetHost)) {}
-    ~MovedTreeCopy() override {
-        for (const Made& m : made_) {
-            if (m.Fd >= 0 && m.Fd != target_) ::close(m.Fd);
-        }
-    }
+    // `to`: the folder made for the top, as the program writes it, where the way starts.
+    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, std::string_view to) : walk_(walk), listed_(listed), to_(to) {}
     MovedTreeCopy(const MovedTreeCopy&) = delete;
     MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
 
@@ -91,7 +80,7 @@ public:
     bool Stop(std::string_view path) override {
         if (error_ != 0) return true;
         // The top's own comes before anything is copied.
-        if (made_.empty()) return false;
+        if (!started_) return false;
         if (walk_.Stop && walk_.Stop(std::string(path))) {
             Fail(ECANCELED);
             return true;
@@ -103,34 +92,40 @@ public:
         if (error_ != 0) return WalkStep::End;
         if (folder.Depth == 0) {
             // A folder put in the place of the one the move found there is none of the move's.
-            const auto made = IdentityOfOpen(target_);
-            if (folder.Identity != listed_ || !made) {
-                walk_.ChangedKind = folder.Identity != listed_;
+            if (folder.Identity != listed_) {
+                walk_.ChangedKind = true;
                 Fail(ENOTDIR);
                 return WalkStep::End;
             }
-            made_.push_back({target_, *made, host_.size()});
+            from_ = folder.Path;
+            started_ = true;
+            if (!way_.Start(to_)) {
+                Fail(errno);
+                return WalkStep::End;
+            }
         } else if (!MakeBelow(folder)) {
             return WalkStep::End;
         }
         copied_.emplace(std::pair{folder.Identity.Device, folder.Identity.Inode},
                         TakenEntry{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode});
+        const int into = Reach(folder.Path);
+        if (into < 0) return WalkStep::End;
         for (const WalkEntry& entry : entries) {
-            if (!entry.IsDirectory && !CopyEntry(folder, entry)) return WalkStep::End;
+            if (!entry.IsDirectory && !CopyEntry(folder, entry, into)) return WalkStep::End;
         }
         return WalkStep::Below;
     }
 
     void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
-        if (error_ != 0 || made_.empty()) return;
+        if (error_ != 0 || !started_) return;
         // The folder takes its source's permissions and times once everything is in it.
+        const int made = Reach(folder.Path);
         struct stat st;
-        if (::fstat(folder.Fd, &st) == 0) {
-            ::fchmod(made_.back().Fd, st.st_mode & 07777);
+        if (made >= 0 && ::fstat(folder.Fd, &st) == 0) {
+            ::fchmod(made, st.st_mode & 07777);
             const timespec times[2] = {st.st_atim, st.st_mtim};
-            ::futimens(made_.back().Fd, times);
+            ::futimens(made, times);
         }
-        Pop();
     }
 
     void Missed(const WalkMiss& miss, const WalkFolder&, const WalkEntry&) override {
@@ -140,77 +135,45 @@ public:
     }
 
 private:
-    struct Made {
-        int Fd = -1;
-        DirectoryIdentity Identity;
-        size_t HostEnd = 0;  // where its host path ends in host_
-    };
-
     void Fail(int error) {
         if (error_ == 0) error_ = error;
     }
 
+    // The target of the source folder `path`, reached through the way; -1, failed, where it
+    // is not the folder made for it.
+    int Reach(std::string_view path) {
+        target_.assign(to_);
+        target_.append(path.substr(from_.size()));
+        const int fd = way_.Reach(target_);
+        if (fd < 0) Fail(errno != 0 ? errno : ESTALE);
+        return fd;
+    }
+
     // The folder made at the target for the one just entered, in the one made for its parent.
     bool MakeBelow(const WalkFolder& folder) {
-        const std::string_view name = folder.Host.substr(folder.Host.rfind('/') + 1);
-        const std::string leaf(name);
-        const int parent = made_.back().Fd;
+        const size_t cut = folder.Path.rfind('\\');
+        const int parent = Reach(folder.Path.substr(0, cut));
+        if (parent < 0) return false;
+        const std::string leaf(folder.Host.substr(folder.Host.rfind('/') + 1));
         if (!MakeFolderToFill(parent, leaf.c_str(), S_IRWXU, umask_)) {
             Fail(errno);
             return false;
         }
-        const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const auto identity = fd >= 0 ? IdentityOfOpen(fd) : std::nullopt;
-        if (!identity) {
-            Fail(errno);
-            if (fd >= 0) ::close(fd);
-            return false;
-        }
-        host_.resize(made_.back().HostEnd);
-        host_ += '/';
-        host_ += leaf;
-        made_.push_back({fd, *identity, host_.size()});
-        // Deep down, the folder made that many levels up is let go; the top stays open.
-        if (made_.size() > kHeldFolders + 1) {
-            Made& far = made_[made_.size() - 1 - kHeldFolders];
-            if (far.Fd >= 0 && far.Fd != target_) ::close(far.Fd);
-            far.Fd = -1;
-        }
         return true;
     }
 
-    // The folder made last is done: the one above it is open again before it goes.
-    void Pop() {
-        Made& last = made_.back();
-        if (made_.size() >= 2) {
-            Made& above = made_[made_.size() - 2];
-            if (above.Fd < 0) {
-                const int fd = ::openat(last.Fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (fd >= 0 && IdentityOfOpen(fd) == std::optional(above.Identity)) {
-                    above.Fd = fd;
-                } else {
-                    if (fd >= 0) ::close(fd);
-                    Fail(ESTALE);
-                }
-            }
-        }
-        if (last.Fd != target_) ::close(last.Fd);
-        made_.pop_back();
-        if (!made_.empty()) host_.resize(made_.back().HostEnd);
-    }
-
-    // A file or link of the folder copied into the folder made for it.
-    bool CopyEntry(const WalkFolder& folder, const WalkEntry& entry) {
-        const Made& into = made_.back();
+    // A file or link of the folder copied into the folder made for it (`into`).
+    bool CopyEntry(const WalkFolder& folder, const WalkEntry& entry, int into) {
         const char* name = entry.Host.c_str();
         bool copied = false;
+        errno = 0;
         if (entry.Link) {
             // The link as it was before its text is read: one put in its place meanwhile
             // is not the one taken.
             struct stat st;
             if (::fstatat(folder.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISLNK(st.st_mode)) {
-                    copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
+                    copied = CopyHostLinkInto(folder.Fd, name, into, name);
                 } else {
                     errno = EINVAL;
                 }
@@ -221,7 +184,7 @@ private:
             const int in = OpenRegularAt(folder.Fd, name, st);
             if (in >= 0) {
                 // The file as the open source showed it before a byte was read.
-                copied = CopyMovedFile(in, st, into.Fd, host_, entry.Host, false, walk_.Made);
+                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made);
                 if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
                 ::close(in);
             }
@@ -243,9 +206,11 @@ private:
 
     MoveSet::Walk& walk_;
     DirectoryIdentity listed_;
-    int target_;
-    std::string host_;  // the host path of the folder made last
-    std::vector<Made> made_;
+    std::string to_;
+    std::string from_;    // the top as the walk names it
+    std::string target_;  // the target last reached, as the program writes it
+    FolderWay way_;       // down through the folders made
+    bool started_ = false;
     const uint32_t umask_ = CurrentUmask();
     std::map<std::pair<uint64_t, uint64_t>, TakenEntry> copied_;
     int error_ = 0;
@@ -330,10 +295,9 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
     // Only a directory made here is removed again when the copy fails.
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
-    const int made = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = made >= 0 ? 0 : errno;
-    MovedTreeCopy copy(walk, listed, made, dst);
-    if (made >= 0) {
+    int error = 0;
+    MovedTreeCopy copy(walk, listed, to);
+    {
         TreeWalk tree(copy);
         if (!tree.Run(WalkTop{from, true, true})) {
             error = errno;
@@ -341,7 +305,6 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         } else {
             error = copy.Error();
         }
-        ::close(made);
     }
     // The copy is on the medium before anything of the source goes: one write-out of the
     // target's file system for the whole tree.
