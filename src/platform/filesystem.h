@@ -277,9 +277,6 @@ public:
         uint64_t Inode = 0;
     };
     std::optional<Facts> Look() const;
-    // What the entry is now, as a removal's guard compares it (a link as itself); nullopt
-    // where nothing is there.
-    std::optional<TakenEntry> Taken() const;
     // Removes the file, link or special file while it is as `taken` (RemovalGuard::Unlink),
     // giving it its owner's write permission first where `makeWritable` says so.
     RemovalGuard::Verdict UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool makeWritable, bool& failed);

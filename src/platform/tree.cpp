@@ -104,13 +104,6 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     return facts;
 }
 
-std::optional<TakenEntry> EntryBelow::Taken() const {
-    struct stat st;
-    const auto stat = [&] { return parent_ >= 0 && ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; };
-    if (!stat() && !(Respelled() && stat())) return std::nullopt;
-    return TakenFromStat(st);
-}
-
 RemovalGuard::Verdict EntryBelow::UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool makeWritable, bool& failed) {
     failed = false;
     if (parent_ < 0) return RemovalGuard::Verdict::Gone;

@@ -93,16 +93,6 @@ std::string Do(Change change, const fs::path& file) {
     return FileText(file);
 }
 
-// Counts the events a command lets run and changes the file at the one numbered `at`.
-struct ChangeAt {
-    int Count = 0;
-    int At = 0;
-    std::function<void()> Then;
-    void operator()() {
-        if (++Count == At && Then) Then();
-    }
-};
-
 // A road: how the drives are mapped, what is selected where, and the command.
 struct Road {
     const char* Name;
@@ -144,7 +134,7 @@ TEST_F(TakenEntriesTest, ARemovalTakesOnlyWhatWasTakenAsItWasAtAnyEvent) {
         };
         const std::map<std::string, std::string> files{
             {"d/a", "a-bytes"}, {"d/f", "f-bytes of the file that changes"}, {"d/z", "z-bytes"}, {"d/sub/x", "x-bytes"}};
-        ChangeAt events;
+        EventCounter events;
         bool questionAsked = false;  // the question after the search for missing files came
         view->On.SetStatusText = [&](std::string_view) { events(); };
         ws.OnDoEvents([&] { events(); });
@@ -173,7 +163,7 @@ TEST_F(TakenEntriesTest, ARemovalTakesOnlyWhatWasTakenAsItWasAtAnyEvent) {
                 listed.clear();
                 questionAsked = false;
                 requester.Answers.assign(8, {kRequestOk, ""});
-                events = ChangeAt{0, at, [&, change] {
+                events = EventCounter{0, at, [&, change] {
                                       asked = questionAsked;
                                       if (fs::exists(road.Source / "d/f")) changedTo = Do(change, road.Source / "d/f");
                                   }};
