@@ -6,15 +6,16 @@
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
 // data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
 // copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
-// `rm -r`), that move of chains 1,000, 3,000 and 10,000 deep against the program's own copy
-// and delete of them, and the peak memory of copying and deleting the chain of 3,000 against
+// `rm -r`), that move of chains 1,000, 3,000 and 10,000 deep, and their move to another drive
+// letter both ways between a tmpfs and the disk, against the program's own copy and delete of
+// them, and the peak memory of copying and deleting the chain of 3,000 against
 // one folder of as many entries. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
 // `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
 // those two rows set the program's whole copy beside the tool's time until it stops (counters
 // named so).
 //
-// This program is both sides' runner: `bench_copy_move_delete --run copy|move|delete LEFT NAME
-// [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
+// This program is both sides' runner: `bench_copy_move_delete --run copy|move|move-to-drive|delete
+// LEFT NAME [RIGHT]` starts the program's providers headless, reads the directory LEFT into the left
 // side and RIGHT into the right one, selects NAME and runs the command on it, as a user at the
 // window does; the benchmarks run it as a process, so the work list, the walk and every stat
 // are timed with the copy. Each pair runs ours and the tool's in turn (the order alternates),
@@ -43,6 +44,7 @@
 
 #include "fileops/delete_files.h"
 #include "fileops/start_operation.h"
+#include "platform/filesystem.h"
 #include "operation_bench.h"
 
 namespace {
@@ -59,6 +61,8 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
     bench::HeadlessProgram program;
     App& app = program.Application();
     app.Opt.DeleteNotEmptyDirs = 1;  // the question of a full directory is the user's, not timed
+    // "move-to-drive": RIGHT is a drive of its own (M:), so the move is a copy and a removal.
+    if (command == "move-to-drive") platform::SetDriveMap("C=/;M=" + right);
     if (!program.Read(kRightSide, right.empty() ? left : right) || !program.Read(kLeftSide, left)) return 2;
     const int32_t row = program.Row(name);
     if (row < 0) return 2;
@@ -67,7 +71,7 @@ int RunCommand(const std::string& command, const std::string& left, const std::s
     app.Sides[kLeftSide].DirEntries[static_cast<size_t>(row)].Selected = kTrue;
     if (command == "copy") {
         InternalCopy(app);
-    } else if (command == "move") {
+    } else if (command == "move" || command == "move-to-drive") {
         InternalMove(app);
     } else if (command == "delete") {
         app.Answers.DeleteConfirmed = kTrue;  // as after "All" to the confirmation
@@ -347,6 +351,48 @@ BENCHMARK(BM_MoveChainAcrossFileSystemsAgainstCopyThenDelete)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The chain of the first argument's depth moved to another drive letter, from a tmpfs to the
+// disk (second argument 0) or from the disk to a tmpfs (1): the program copies it and removes
+// the source as it was copied. Beside it the program's own copy of the chain followed by its own
+// delete of the source, two processes in a row: the move is to cost no more than they do apart
+// (the "tool" figures are theirs together).
+void BM_MoveChainToAnotherDriveAgainstCopyThenDelete(benchmark::State& state) {
+    Scratch memory(kMemory, "chain_move_drive");
+    Scratch disk(kDisk, "chain_move_drive");
+    const auto depth = static_cast<int>(state.range(0));
+    const bool toMemory = state.range(1) == 1;
+    const Scratch& from = toMemory ? disk : memory;
+    const Scratch& to = toMemory ? memory : disk;
+    for (const char* side : {"ours", "parts"}) fs::create_directories(to / side);
+    const auto clear = [&] {
+        for (const char* side : {"ours", "parts"}) RemoveDeep(to / side / "chain");
+    };
+    const std::string self = bench::Quoted(bench::Self());
+    RunPairs(state, {{bench::Self(), "--run", "move-to-drive", (from / "ours").string(), "chain", (to / "ours").string()},
+                     {"sh", "-c",
+                      self + " --run copy " + bench::Quoted(from / "parts") + " chain " + bench::Quoted(to / "parts") + " && " +
+                          self + " --run delete " + bench::Quoted(from / "parts") + " chain"},
+                     [&] {
+                         clear();
+                         for (const char* side : {"ours", "parts"}) {
+                             RemoveDeep(from / side / "chain");
+                             MakeChain(from / side / "chain", depth);
+                         }
+                     }});
+    clear();
+    for (const char* side : {"ours", "parts"}) RemoveDeep(from / side / "chain");
+}
+BENCHMARK(BM_MoveChainToAnotherDriveAgainstCopyThenDelete)
+    ->Args({1000, 0})
+    ->Args({3000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({3000, 1})
+    ->Args({10000, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -93,11 +93,16 @@ private:
                     return;
                 }
                 found = facts.Info;
+                // What is compared now is all a removal after the comparison may take.
+                op_.Take(i, facts.Taken);
                 // A link where the list does not say what stood there, as one listed as a link.
                 if (facts.Link) source_ = nullptr;
             }
             // A source that is gone is said to be gone, not taken for an empty file.
-            if (source_ == nullptr) found = platform::GetFileInfo(e.Source.Path());
+            if (source_ == nullptr) {
+                if (op_.TakenAt(i) == nullptr) op_.Take(i, platform::LookAtSource(e.Source.Path()).Taken);
+                found = platform::GetFileInfo(e.Source.Path());
+            }
             if (!found || IsDirectory(*found)) {
                 e.State = kStateSourceMissing;
                 app_.SkipCurrent = kTrue;

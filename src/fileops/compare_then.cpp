@@ -118,7 +118,7 @@ void CompareAndDelete(FormCopy& window) {
         if (e.State != 0 || oneFile(i, e)) e.State = kStateSkipped;
     }
     op.CopyCommand = "Delete";
-    DeleteFiles(window);
+    RemoveTaken(window);
     op.CopyCommand = "CompareDelete";
     if (op.ErrorCount == 0) op.ErrorCount = compareErrors;
 }
@@ -183,14 +183,16 @@ void DeleteMissingFiles(FormCopy& window) {
     });
     RestartClock(window);
     op.CopyCommand = "Delete";
-    DeleteFiles(window);
+    RemoveTaken(window);
     op.CopyCommand = "FindMissingDelete";
     // A file left alone is no result, whatever the comparing said of it (another size, say);
     // the count then matches the rows the results offer lists: the deleted files and failures.
     op.ErrorCount = 0;
+    // One that was another entry than the listed one when its turn came was not compared at
+    // all: it stays, named.
     ForEachEntry(op, [&op](CopyListEntry& e) {
         if (e.Size == kLeftOut) {
-            e.State = 0;
+            if (e.State != kStateChangedKind) e.State = 0;
         } else if (e.State == 0) {
             e.State = kStateDeleted;
         }

@@ -236,7 +236,8 @@ std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* ent
 }  // namespace
 
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below,
-                 platform::EntryBelow::Way* way, const KillFacts* found) {
+                 platform::EntryBelow::Way* way, const KillFacts* found, const platform::TakenEntry* taken,
+                 platform::RemovalGuard* guard) {
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
         platform::EntryBelow anchored;
@@ -261,6 +262,31 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
                 // Only Yes and All give the file up; any other answer keeps it.
                 if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
             }
+        }
+        if (taken != nullptr && guard != nullptr) {
+            // The look, the change of its permission and the unlink come together, so that
+            // nothing put in its place or changed meanwhile goes.
+            errno = 0;
+            bool failed = false;
+            platform::RemovalGuard::Verdict verdict = platform::RemovalGuard::Verdict::Gone;
+            if (entry != nullptr) {
+                verdict = entry->UnlinkAsTaken(*taken, *guard, facts->InTheWay && !facts->Link, failed);
+            } else if (const platform::TakenEntry now = platform::LookAtSource(path).Taken; now.Known()) {
+                verdict = platform::RemovalGuard::Verdict::Changed;
+                if (guard->Stands(now, *taken)) {
+                    if (facts->InTheWay && !facts->Link) platform::SetFileAttributes(path, platform::kAttrArchive);
+                    failed = !platform::DeleteFile(path);
+                    if (!failed) verdict = platform::RemovalGuard::Verdict::Stands;
+                }
+            }
+            if (verdict == platform::RemovalGuard::Verdict::Stands) return kKillDeleted;
+            if (verdict == platform::RemovalGuard::Verdict::Gone) return kKillNotFound;
+            if (!failed) return kKillChanged;
+            found = nullptr;
+            const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
+            FileCallFailed(app, window, path, error);
+            if (window == nullptr || !IsSet(window->RetryRequested)) return kKillFailed;
+            continue;
         }
         // What was just looked at need not be looked at again before the unlink.
         bool mayGo = facts->Link || !facts->ReadOnly;

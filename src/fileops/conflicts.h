@@ -61,6 +61,7 @@ inline constexpr int16_t kKillDeleted = 1;
 inline constexpr int16_t kKillKeptReadOnly = 0;
 inline constexpr int16_t kKillNotFound = 999;
 inline constexpr int16_t kKillFailed = -1;  // the file is still there; the error was handled
+inline constexpr int16_t kKillChanged = 2;  // not the file taken, or changed since: left in place
 // Deletes one file, asking about a read-only one; in the secure-delete operations it is
 // overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
 // with kKillDeleted. With `below`, the file is reached from that directory without passing
@@ -68,9 +69,12 @@ inline constexpr int16_t kKillFailed = -1;  // the file is still there; the erro
 // nothing to delete there. A way, when given, keeps the directory reached open for the
 // next file of the run that lies in it. What the walk that listed the file found of it,
 // when given with `below`, is taken instead of looking at the file again.
+// With `taken`, the file goes only while it is as an operation took it (copied or compared it),
+// through `guard`, which the operation's removals share; anything else stays (kKillChanged).
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window = nullptr,
                  std::string_view below = {}, platform::EntryBelow::Way* way = nullptr,
-                 const KillFacts* found = nullptr);
+                 const KillFacts* found = nullptr, const platform::TakenEntry* taken = nullptr,
+                 platform::RemovalGuard* guard = nullptr);
 
 // The error handler of the progress window's routines: asks, and leaves its decision in
 // `SkipCurrent`, the operation's `CancelAll` and the window's `RetryRequested`.

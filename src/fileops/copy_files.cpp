@@ -146,6 +146,17 @@ public:
         TakeBack(stayed);
     }
 
+    // The folders held open for the copy are let go: a folder held open stays in the system's
+    // cache of names with everything below it that is held too, and the removal of each
+    // folder above it would walk all of that again.
+    void LetGoOfFolders() {
+        sourceDir_.Close();
+        targetDir_.Close();
+        sourceWay_.Close();
+        targetWay_.Close();
+        listedWay_.Close();
+    }
+
 private:
     // The mode an extracted member is to have where its extracted copy, kept open to its
     // owner to be read back, has another; nullopt for every other source.
@@ -408,6 +419,8 @@ private:
             e.State = kStateChangedKind;
             return;
         }
+        // The entry as it was before a byte of it was read: all a move's removal may take.
+        op_.Take(i, facts.Taken);
         if (facts.Link) {
             if (MadeFolderStands(i)) Link(i, *found, target, place);
             ended_ = true;
@@ -939,11 +952,12 @@ void MoveFiles(FormCopy& window) {
     FileOperation& op = window.Operation();
     CopyWalk copy(window, app.Opt.DoNotUseDllToAccessFiles == 0, true);
     copy.Run();
+    copy.LetGoOfFolders();
     window.CopyStartTime = app.Clock->Seconds();
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
-    DeleteFiles(window);
+    RemoveTaken(window);
     if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
     if (IsSet(op.CancelAll)) copy.TakeBackWhatStayed();
 }

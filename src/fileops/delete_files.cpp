@@ -92,10 +92,6 @@ void TellKeptByOtherNames(App& app, const std::vector<std::string>& files) {
     MessageBox(app, text, ui::mb::Exclamation);
 }
 
-bool Deleting(const FileOperation& op) {
-    return op.CopyCommand == "Delete" || op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
-}
-
 // The read-only question of the quick delete: true when the file may go.
 bool MayDeleteReadOnly(App& app, const std::string& path) {
     if (IsSet(app.Answers.DeleteAllReadOnly)) return true;
@@ -156,7 +152,14 @@ void StartDeleteOperation(App& app, std::string_view operation) {
     ReBuildSource(app, outcome.Entries, true);
 }
 
-void DeleteFiles(FormCopy& window) {
+namespace {
+
+// The delete operations' walk over the list (`asTaken` false), and the removal of what an
+// operation copied or compared (`asTaken`): that takes each entry only while it is the one
+// taken, as it was taken (a file by its device, inode, size and times; a folder by its device
+// and inode), looked at from its folder's descriptor now. Another put in its place, or one
+// changed since, stays where it is, and is named.
+void RemoveListed(FormCopy& window, bool asTaken) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
     window.ResetProgress();
@@ -165,11 +168,8 @@ void DeleteFiles(FormCopy& window) {
     window.SkipDisabled = kTrue;
     if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
     const bool filtered = app.Switches.Filter;
-    const bool deleting = Deleting(op);
-    // The removal of a move (or of what a comparison found alike) takes only what was copied
-    // or compared: each entry while it is the one the list holds, looked at from its folder's
-    // descriptor now. Another put in its place stays where it is, and is named.
-    const bool onlyAsListed = !deleting;
+    const bool deleting = !asTaken;
+    platform::RemovalGuard guard;
     // Zeros go over the file as long as it is now, not as the walk found it.
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
@@ -178,11 +178,21 @@ void DeleteFiles(FormCopy& window) {
         const std::string_view below = anchors.Of(i);
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+        // A folder the list could not read (closed to its owner: `mkdir -m0`) goes where it is
+        // empty, as rm -rf removes it: an empty folder's removal asks nothing of its own mode.
+        if (deleting && !filtered && e.Size == kLeftOutSize && e.State == kStateSourceNotOpened &&
+            !IsSet(window.OperationCancelled) && RemoveDirectory(e.Source, below, way)) {
+            e.State = 0;
+            continue;
+        }
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
             window.LabelCopy[0].SetCaption(e.Source.Path());
-            // Gone, or its way gone, the removal finds out and says so as ever.
-            if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
+            // A file taken as it was is looked at by the guard as it goes; anything else is
+            // looked at here. Gone, or its way gone, the removal finds out and says so as ever.
+            const platform::TakenEntry* taken = asTaken && e.Size != kDirectorySize ? op.TakenAt(i) : nullptr;
+            const bool guarded = taken != nullptr;
+            if (asTaken && !guarded && ListedEntryStands(below, e, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
             } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
@@ -192,8 +202,10 @@ void DeleteFiles(FormCopy& window) {
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
                 std::string source = e.Source;
-                const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr);
+                const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr,
+                                                taken, &guard);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
+                if (killed == kKillChanged) e.State = kStateChangedSinceCopied;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
                 // A Cancel clicked while zeros go over the file stops them, and the file still
@@ -215,6 +227,12 @@ void DeleteFiles(FormCopy& window) {
     if (window.Visible()) window.Hide();
     TellKeptByOtherNames(app, op.KeptByOtherNames);
 }
+
+}  // namespace
+
+void DeleteFiles(FormCopy& window) { RemoveListed(window, false); }
+
+void RemoveTaken(FormCopy& window) { RemoveListed(window, true); }
 
 void InternalDelete(App& app) {
     StartDeleteOperation(app, "Delete");

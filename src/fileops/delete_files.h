@@ -14,9 +14,14 @@ class FormCopy;
 // Confirms, collects the work list, asks about non-empty directories and runs the operation
 // ("Delete", "SecureDeleteI" or "SecureDeleteII").
 void StartDeleteOperation(App& app, std::string_view operation);
-// The progress window's routine of the delete operations (and of the second half of "MOVE"):
-// walks the list backwards, so that a directory's contents go before the directory.
+// The progress window's routine of the delete operations: walks the list backwards, so that
+// a directory's contents go before the directory.
 void DeleteFiles(FormCopy& window);
+// The same walk as the removal of what an operation took: the sources a move copied (its
+// second half), the files a comparison found alike or missing on the other side. Each entry
+// goes only while it is the one taken, as it was taken (CopyListEntry::Taken); any other is
+// left in place and named.
+void RemoveTaken(FormCopy& window);
 
 void InternalDelete(App& app);            // "*!Delete"
 void InternalDeleteSecure(App& app);      // "*!!!DeleteSecure": zeros over every file first

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileops/listed_path.h"
+#include "platform/taken_entry.h"
 #include "shared/flag.h"
 
 namespace zarvik {
@@ -130,6 +131,20 @@ struct FileOperation {
     // those of their extracted copies (kept open to their owner to be read back): by the device
     // and inode of each copy.
     std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMembersModes{};
+    // What each entry was when the operation copied or compared it, by the entry's index: the
+    // removal that follows takes it only while it still is (platform::RemovalGuard). Kept
+    // beside the list, so that only an operation that takes what it removes pays for it.
+    std::vector<platform::TakenEntry> Taken{};
+    void Take(int32_t entry, const platform::TakenEntry& taken) {
+        if (entry < 0 || !taken.Known()) return;
+        if (Taken.size() <= static_cast<size_t>(entry)) Taken.resize(RunningCopyList.size());
+        if (static_cast<size_t>(entry) < Taken.size()) Taken[static_cast<size_t>(entry)] = taken;
+    }
+    // Null where the entry was not taken.
+    const platform::TakenEntry* TakenAt(int32_t entry) const {
+        if (entry < 0 || static_cast<size_t>(entry) >= Taken.size() || !Taken[static_cast<size_t>(entry)].Known()) return nullptr;
+        return &Taken[static_cast<size_t>(entry)];
+    }
     // Answers remembered for the rest of the operation, and its counters.
     Flag CancelAll = kFalse;
     CommandAnswers Answers{};

@@ -194,6 +194,13 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             // row's entry moves in memory as entries are added.)
             const std::string source = entry.Source;
             const std::string target = entry.Target;
+            // The row itself changed since its copy: its copy stays beside it, and it is named.
+            if (const auto& left = moves.LeftInPlace(); left.size() == 1 && left.front().Path == source) {
+                entry.State = MissedState(left.front());
+                --moved;
+                if (entry.Size > 0) bytes -= entry.Size;
+                continue;
+            }
             for (const platform::WalkMiss& left : moves.LeftInPlace()) {
                 const std::string_view below = std::string_view(left.Path).substr(std::min(left.Path.size(), source.size()));
                 outcome.Entries.push_back(CopyListEntry{.Source = left.Path,

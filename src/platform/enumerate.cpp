@@ -36,7 +36,14 @@ struct HostStat {
     uint64_t Device = 0, Inode = 0;
     uint32_t Links = 0;
     int64_t Blocks = 0;  // 512-byte blocks taken
+    // The modification and change times to the nanosecond, as a removal's guard compares them.
+    int64_t ModifiedNs = 0, ChangedNs = 0;
 };
+
+// The entry as an operation takes it (taken_entry.h).
+TakenEntry TakenOf(const HostStat& st) {
+    return TakenEntry{st.Device, st.Inode, st.Size, st.ModifiedNs, st.ChangedNs};
+}
 
 // One stat of a name inside a directory; statx gives the birth time where the file
 // system keeps one, else the last-write time stands in for it.
@@ -44,7 +51,7 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct statx stx;
     if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK |
-                    STATX_BLOCKS,
+                    STATX_BLOCKS | STATX_CTIME,
                 &stx) == 0) {
         out.Mode = stx.stx_mode;
         out.Device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
@@ -54,6 +61,8 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
         out.Blocks = static_cast<int64_t>(stx.stx_blocks);
         out.Access = UnixToFileTime(stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec);
         out.Write = UnixToFileTime(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+        out.ModifiedNs = int64_t{stx.stx_mtime.tv_sec} * 1'000'000'000 + stx.stx_mtime.tv_nsec;
+        out.ChangedNs = int64_t{stx.stx_ctime.tv_sec} * 1'000'000'000 + stx.stx_ctime.tv_nsec;
         out.Birth = (stx.stx_mask & STATX_BTIME) ? UnixToFileTime(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec)
                                                  : out.Write;
         return true;
@@ -70,6 +79,9 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     out.Access = UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.Write = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     out.Birth = out.Write;
+    const TakenEntry taken = TakenFromStat(st);
+    out.ModifiedNs = taken.ModifiedNs;
+    out.ChangedNs = taken.ChangedNs;
     return true;
 }
 
@@ -579,6 +591,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
             facts.Info = HostFileInfo(*host, false);
             return facts;
         }
+        facts.Taken = TakenOf(st);
         FindData& info = facts.Info.emplace();
         info.Name = HostNameToProgram(LastHostComponent(*host));
         FillFindData(st, std::nullopt, info);
@@ -587,6 +600,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     // Not a link: what it is itself is what a stat through it would find.
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
     facts.Identity = {st.Device, st.Inode, st.Links};
+    facts.Taken = TakenOf(st);
     FindData& info = facts.Info.emplace();
     if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
     FillFindData(st, ReadDosAttribute(LongPath(*host).c_str()), info);
@@ -600,6 +614,7 @@ SourceFacts FactsOf(const std::string& leaf, const HostStat& st) {
     SourceFacts facts;
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
     facts.Identity = {st.Device, st.Inode, st.Links};
+    facts.Taken = TakenOf(st);
     facts.DosUnread = true;
     FindData& info = facts.Info.emplace();
     info.Name = HostNameToProgram(leaf);
@@ -625,6 +640,7 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
         facts.Link = true;
         // Known by its device and inode as any entry; no names are counted for a link.
         facts.Identity = {st.Device, st.Inode, 0};
+        facts.Taken = TakenOf(st);
         FindData& info = facts.Info.emplace();
         info.Name = HostNameToProgram(*leaf);
         FillFindData(st, std::nullopt, info);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,12 +19,14 @@
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
+#include "platform/host_copy.h"
 #include "platform/host_names.h"
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 #include "platform/long_path.h"
 #include "platform/tree_walk.h"
 #include "platform/move_set.h"
+#include "platform/taken_entry.h"
 
 namespace zarvik::platform {
 
@@ -177,6 +179,8 @@ bool CopyHostData(int in, int out, const struct stat& st) {
     return ::ftruncate(out, size) == 0;
 }
 
+}  // namespace
+
 // Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
 // `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user
 // extended attributes; on failure nothing is left at the target. A durable copy is on the
@@ -215,8 +219,6 @@ int OpenRegularAt(int dirFd, const char* name, struct stat& st) {
     }
     return in;
 }
-
-}  // namespace
 
 AttributeChange ChangeFileAttributes(std::string_view windowsPath, uint32_t attributes) {
     const auto host = ToHostPathForChange(windowsPath);
@@ -382,8 +384,6 @@ bool DeleteFile(std::string_view windowsPath) {
     return ::unlink(LongPath(*host).c_str()) == 0;
 }
 
-namespace {
-
 // Copies the symbolic link `name` of the directory `dirFd` as a link to `toName` in the
 // directory `toFd` (AT_FDCWD: a host path): what it names is not read.
 bool CopyHostLinkInto(int dirFd, const char* name, int toFd, const char* toName) {
@@ -409,219 +409,6 @@ bool CopyHostLinkAt(int dirFd, const char* name, const std::string& to) {
 bool CopyHostLink(const std::string& from, const std::string& to) {
     return CopyHostLinkAt(AT_FDCWD, LongPath(from).c_str(), to);
 }
-
-// Copies the regular file open as `in` for a move to `name` in the directory `dirFd`
-// (AT_FDCWD: a host path), whose host path is `dirHost` (see CopyOpenHostFileAt). A further
-// name of a file the move has copied already becomes a further name of that copy instead, as
-// mv keeps them.
-bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
-                   bool durable, MoveSet::Copies& copies) {
-    const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
-    // A host path (AT_FDCWD) may be longer than the system takes in one call.
-    const LongPath where(name);
-    if (const auto made = copies.find(file); made != copies.end()) {
-        // The copy's data is on the medium already; the new name is written out with it.
-        if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, where.c_str(), 0) == 0) {
-            if (!durable) return true;
-            const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool synced = fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0) ::close(fd);
-            if (synced) return true;
-            ::unlinkat(dirFd, where.c_str(), 0);
-            return false;
-        }
-    }
-    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable)) return false;
-    // The count is taken before any name went: one already moved leaves fewer behind.
-    if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
-    return true;
-}
-
-std::optional<DirectoryIdentity> IdentityOfOpen(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
-// A move's copy of a tree across file systems, a visitor of the one walk: each folder read
-// from its parent's descriptor as the walk reaches it, never through a link, at any depth,
-// and made at the target in the folder made for its parent, which is held open while the walk
-// is below it (the deepest kHeldFolders: one further up is let go and found again by ".." from
-// the one below it, and taken only while it is the folder that was made). A file is copied
-// from the descriptor it was opened by, a link as a link, so the copy holds exactly the tree
-// as each folder was when the walk read it. A special file (device, pipe, socket), a folder
-// the walk did not enter, an entry that is not what the walk read a moment ago, or a stop
-// asked for fails the whole copy; the top is to be the folder the move found at its path.
-class MovedTreeCopy final : public TreeVisitor {
-public:
-    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, int target, std::string targetHost)
-        : walk_(walk), listed_(listed), target_(target), host_(std::move(targetHost)) {}
-    ~MovedTreeCopy() override {
-        for (const Made& m : made_) {
-            if (m.Fd >= 0 && m.Fd != target_) ::close(m.Fd);
-        }
-    }
-    MovedTreeCopy(const MovedTreeCopy&) = delete;
-    MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
-
-    // errno of the failure, 0 while none.
-    int Error() const { return error_; }
-    // The device and inode of every entry copied (the top's too): only these go afterwards.
-    bool Copied(const DirectoryIdentity& entry) const { return copied_.contains({entry.Device, entry.Inode}); }
-
-    bool Stop(std::string_view path) override {
-        if (error_ != 0) return true;
-        // The top's own comes before anything is copied.
-        if (made_.empty()) return false;
-        if (walk_.Stop && walk_.Stop(std::string(path))) {
-            Fail(ECANCELED);
-            return true;
-        }
-        return false;
-    }
-
-    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
-        if (error_ != 0) return WalkStep::End;
-        if (folder.Depth == 0) {
-            // A folder put in the place of the one the move found there is none of the move's.
-            const auto made = IdentityOfOpen(target_);
-            if (folder.Identity != listed_ || !made) {
-                walk_.ChangedKind = folder.Identity != listed_;
-                Fail(ENOTDIR);
-                return WalkStep::End;
-            }
-            made_.push_back({target_, *made, host_.size()});
-        } else if (!MakeBelow(folder)) {
-            return WalkStep::End;
-        }
-        copied_.insert({folder.Identity.Device, folder.Identity.Inode});
-        for (const WalkEntry& entry : entries) {
-            if (!entry.IsDirectory && !CopyEntry(folder, entry)) return WalkStep::End;
-        }
-        return WalkStep::Below;
-    }
-
-    void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
-        if (error_ != 0 || made_.empty()) return;
-        // The folder takes its source's permissions and times once everything is in it.
-        struct stat st;
-        if (::fstat(folder.Fd, &st) == 0) {
-            ::fchmod(made_.back().Fd, st.st_mode & 07777);
-            const timespec times[2] = {st.st_atim, st.st_mtim};
-            ::futimens(made_.back().Fd, times);
-        }
-        Pop();
-    }
-
-    void Missed(const WalkMiss& miss, const WalkFolder&, const WalkEntry&) override {
-        if (error_ != 0) return;
-        walk_.NotEntered = miss;
-        Fail(miss.Error != 0 ? miss.Error : EIO);
-    }
-
-private:
-    struct Made {
-        int Fd = -1;
-        DirectoryIdentity Identity;
-        size_t HostEnd = 0;  // where its host path ends in host_
-    };
-
-    void Fail(int error) {
-        if (error_ == 0) error_ = error;
-    }
-
-    // The folder made at the target for the one just entered, in the one made for its parent.
-    bool MakeBelow(const WalkFolder& folder) {
-        const std::string_view name = folder.Host.substr(folder.Host.rfind('/') + 1);
-        const std::string leaf(name);
-        const int parent = made_.back().Fd;
-        if (!MakeFolderToFill(parent, leaf.c_str(), S_IRWXU, umask_)) {
-            Fail(errno);
-            return false;
-        }
-        const int fd = ::openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const auto identity = fd >= 0 ? IdentityOfOpen(fd) : std::nullopt;
-        if (!identity) {
-            Fail(errno);
-            if (fd >= 0) ::close(fd);
-            return false;
-        }
-        host_.resize(made_.back().HostEnd);
-        host_ += '/';
-        host_ += leaf;
-        made_.push_back({fd, *identity, host_.size()});
-        // Deep down, the folder made that many levels up is let go; the top stays open.
-        if (made_.size() > kHeldFolders + 1) {
-            Made& far = made_[made_.size() - 1 - kHeldFolders];
-            if (far.Fd >= 0 && far.Fd != target_) ::close(far.Fd);
-            far.Fd = -1;
-        }
-        return true;
-    }
-
-    // The folder made last is done: the one above it is open again before it goes.
-    void Pop() {
-        Made& last = made_.back();
-        if (made_.size() >= 2) {
-            Made& above = made_[made_.size() - 2];
-            if (above.Fd < 0) {
-                const int fd = ::openat(last.Fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (fd >= 0 && IdentityOfOpen(fd) == std::optional(above.Identity)) {
-                    above.Fd = fd;
-                } else {
-                    if (fd >= 0) ::close(fd);
-                    Fail(ESTALE);
-                }
-            }
-        }
-        if (last.Fd != target_) ::close(last.Fd);
-        made_.pop_back();
-        if (!made_.empty()) host_.resize(made_.back().HostEnd);
-    }
-
-    // A file or link of the folder copied into the folder made for it.
-    bool CopyEntry(const WalkFolder& folder, const WalkEntry& entry) {
-        const Made& into = made_.back();
-        const char* name = entry.Host.c_str();
-        bool copied = false;
-        if (entry.Link) {
-            copied = CopyHostLinkInto(folder.Fd, name, into.Fd, name);
-            if (copied) copied_.insert({entry.Device, entry.Inode});
-        } else if (!entry.Special) {
-            struct stat st;
-            const int in = OpenRegularAt(folder.Fd, name, st);
-            if (in >= 0) {
-                copied = CopyMovedFile(in, st, into.Fd, host_, entry.Host, false, walk_.Made);
-                if (copied) copied_.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
-                ::close(in);
-            }
-        } else {
-            errno = EINVAL;
-        }
-        if (!copied) {
-            const int error = errno != 0 ? errno : EIO;
-            // Not what the walk read a moment ago, or something the copy does not make: named.
-            std::string path(folder.Path);
-            path += '\\';
-            path += entry.Name;
-            const bool changed = !entry.Special && (error == ELOOP || error == EINVAL);
-            walk_.NotEntered = WalkMiss{std::move(path), changed ? WalkMissReason::ChangedKind : WalkMissReason::NotActed, error};
-            Fail(error);
-        }
-        return copied;
-    }
-
-    MoveSet::Walk& walk_;
-    DirectoryIdentity listed_;
-    int target_;
-    std::string host_;  // the host path of the folder made last
-    std::vector<Made> made_;
-    const uint32_t umask_ = CurrentUmask();
-    std::set<std::pair<uint64_t, uint64_t>> copied_;
-    int error_ = 0;
-};
-
-}  // namespace
 
 namespace {
 
@@ -783,176 +570,6 @@ bool IsWithin(std::string_view dir, std::string_view path) {
     // file system of the path's folders mounted more than once can show one of them in the
     // tree too: the tree is searched only then, not for every folder copied.
     return !above.empty() && MountedOtherThanOnce(above) && TreeHoldsAny(std::move(top), above);
-}
-
-namespace {
-
-// The entry at `host` is still the one `st` describes (device and inode), not a link or
-// anything else put in its place since.
-bool PathLeadsTo(const std::string& host, const struct stat& st) {
-    struct stat now;
-    return ::lstat(LongPath(host).c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
-}
-
-// The entry has become another kind than it was (a folder a link now): it is not moved.
-bool ChangedKind(MoveSet::Walk& walk, int error) {
-    walk.ChangedKind = true;
-    errno = error;
-    return false;
-}
-
-// Across file systems a rename cannot work: the entry is copied, and the source removed only
-// once the copy is whole, and only while its path still leads to what was copied: an entry
-// swapped for a link or anything else meanwhile stays, and the copy goes again. A copy that
-// fails leaves the source as it was and no target.
-bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src, const std::string& dst,
-                           const struct stat& found, MoveSet::Walk& walk) {
-    const mode_t mode = found.st_mode;
-    struct stat st = found;
-    if (S_ISREG(mode)) {
-        const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
-        if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
-        const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
-        ::close(in);
-        if (!copied) return false;
-    } else if (S_ISLNK(mode)) {
-        if (!CopyHostLink(src, dst)) return errno == EINVAL ? ChangedKind(walk, errno) : false;
-    }
-    if (S_ISREG(mode) || S_ISLNK(mode)) {
-        const bool same = PathLeadsTo(src, st);
-        if (!same || ::unlink(LongPath(src).c_str()) != 0) {
-            const int error = errno;
-            ::unlink(LongPath(dst).c_str());
-            if (!same) return ChangedKind(walk, ENOENT);
-            errno = error;
-            return false;
-        }
-        return true;
-    }
-    if (!S_ISDIR(mode)) return false;
-    // A target below the directory, where another file system is mounted, gives no error
-    // of its own: the copy would copy its own copy again and again. It is refused as the
-    // rename refuses it within one file system.
-    if (IsWithin(from, to)) {
-        errno = EINVAL;
-        return false;
-    }
-    // The folder the look found at the path, walked from its parent's descriptor and never
-    // through a link: one put in its place since is not copied.
-    const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
-    // Only a directory made here is removed again when the copy fails.
-    if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
-    const int made = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = made >= 0 ? 0 : errno;
-    MovedTreeCopy copy(walk, listed, made, dst);
-    if (made >= 0) {
-        TreeWalk tree(copy);
-        if (!tree.Run(WalkTop{from, true, true})) {
-            error = errno;
-            if (error == ELOOP || error == ENOTDIR) walk.ChangedKind = true;
-        } else {
-            error = copy.Error();
-        }
-        ::close(made);
-    }
-    // The copy is on the medium before anything of the source goes: one write-out of the
-    // target's file system for the whole tree.
-    if (error == 0) {
-        const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::syncfs(fd) != 0) error = errno != 0 ? errno : EIO;
-        if (fd >= 0) ::close(fd);
-    }
-    // The folder was swapped for a link or anything else while it was copied: what stands in
-    // its place now is no part of the move, and the folder itself is elsewhere.
-    if (error == 0 && !PathLeadsTo(src, found)) {
-        walk.ChangedKind = true;
-        error = ENOTDIR;
-    }
-    if (error != 0) {
-        DeleteTree(to);
-        errno = error;
-        return false;
-    }
-    // The source goes only as it was copied: each entry while it is one the copy took (its
-    // device and inode, looked at from its folder's descriptor). Another put in its place
-    // since stays, with everything in it, and is named; the move is done all the same.
-    TreeDeletion removal;
-    removal.Ours = [&copy](const DirectoryIdentity& entry) { return copy.Copied(entry); };
-    int failed = 0;
-    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
-        if (stayed.Why == WalkMissReason::NotCopied) {
-            walk.LeftInPlace.push_back(stayed);
-        } else {
-            failed = stayed.Error != 0 ? stayed.Error : EIO;
-        }
-    };
-    if (DeleteTree(from, removal) || (failed == 0 && !walk.LeftInPlace.empty())) return true;
-    errno = failed != 0 ? failed : ENOTEMPTY;
-    return false;
-}
-
-// True when the entry's mode is of the kind it was listed as.
-bool OfKind(MoveSet::Kind listed, mode_t mode) {
-    switch (listed) {
-        case MoveSet::Kind::Any: return true;
-        case MoveSet::Kind::Directory: return S_ISDIR(mode);
-        case MoveSet::Kind::File: return S_ISREG(mode);
-        case MoveSet::Kind::Link: return S_ISLNK(mode);
-        case MoveSet::Kind::Special: return !S_ISDIR(mode) && !S_ISREG(mode) && !S_ISLNK(mode);
-    }
-    return true;
-}
-
-// A directory held for long paths may have been renamed with what was moved.
-bool Renamed(bool done) {
-    if (done) ForgetLongPathDirectories();
-    return done;
-}
-
-// MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
-bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten) {
-    walk.NotEntered.reset();
-    walk.ChangedKind = false;
-    walk.LeftInPlace.clear();
-    const auto src = ToHostPathForChange(from, Leaf::Itself);
-    auto dst = ToHostPathForChange(to, asWritten ? Leaf::AsWritten : Leaf::Itself);
-    if (!src || !dst) return false;
-    struct stat s1, s2;
-    if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
-    if (!OfKind(listed, s1.st_mode)) return ChangedKind(walk, S_ISDIR(s1.st_mode) ? EISDIR : S_ISLNK(s1.st_mode) ? ELOOP : ENOTDIR);
-    if (::lstat(LongPath(*dst).c_str(), &s2) == 0) {
-        // Only a change of case may land on an existing name: the target then finds the
-        // source itself.
-        if (*dst != *src) {
-            errno = EEXIST;
-            return false;
-        }
-        dst = ToHostPathForChange(to, Leaf::AsWritten);
-        if (!dst) return false;
-        return Renamed(::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0);
-    }
-    if (::renameat2(AT_FDCWD, LongPath(*src).c_str(), AT_FDCWD, LongPath(*dst).c_str(), RENAME_NOREPLACE) == 0) {
-        return Renamed(true);
-    }
-    if (errno == EINVAL || errno == ENOSYS) {
-        if (::lstat(LongPath(*dst).c_str(), &s2) == 0) return false;
-        if (::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0) return Renamed(true);
-    }
-    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1, walk);
-    return false;
-}
-
-}  // namespace
-
-bool MoveFile(std::string_view from, std::string_view to) {
-    MoveSet moves;
-    return moves.Move(from, to);
-}
-
-MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
-
-bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed, bool asWritten) {
-    return MoveEntry(from, to, walk_, listed, asWritten);
 }
 
 std::optional<uint64_t> AllocatedSize(std::string_view windowsPath) {

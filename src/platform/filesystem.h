@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/taken_entry.h"
+
 namespace zarvik::platform {
 
 // Attribute bits of the Windows file system.
@@ -215,10 +217,12 @@ struct TreeDeletion {
     std::function<bool(const std::string& windowsPath, bool directory)> Stop;
     // A read-only file below the top: true when it may go.
     std::function<bool(const std::string& windowsPath)> MayDeleteReadOnly;
-    // Where given, an entry goes only while this says its device and inode, looked at from its
-    // folder's descriptor, are those of one that may go (what a move copied): any other
-    // stays, with everything in it, and is told to Stayed as NotCopied.
-    std::function<bool(const DirectoryIdentity& entry)> Ours;
+    // Where given, only what an operation took goes (what a move copied): this gives what the
+    // entry of that device and inode (looked at from its folder's descriptor) was when it was
+    // taken, or nullptr for one not taken. An entry goes only while it is as it was taken
+    // (RemovalGuard, taken_entry.h); any other stays, with everything in it, and is told to
+    // Stayed as NotCopied.
+    std::function<const TakenEntry*(const DirectoryIdentity& entry)> Taken;
     // Each entry that stays, and why: one kept as asked (Kept), one not copied (NotCopied), a
     // folder the walk did not enter, or one whose removal failed (NotActed, with errno).
     std::function<void(const WalkMiss& stayed)> Stayed;
@@ -252,6 +256,8 @@ public:
         ~Way();
         Way(const Way&) = delete;
         Way& operator=(const Way&) = delete;
+        // The folders it holds open are let go.
+        void Close();
 
     private:
         friend class EntryBelow;
@@ -275,6 +281,9 @@ public:
         uint64_t Inode = 0;
     };
     std::optional<Facts> Look() const;
+    // Removes the file, link or special file while it is as `taken` (RemovalGuard::Unlink),
+    // giving it its owner's write permission first where `makeWritable` says so.
+    RemovalGuard::Verdict UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool makeWritable, bool& failed);
     // Gives the entry its owner's write permission again; a link is left as it is.
     bool MakeWritable();
     // Gives the entry these access and write times; a link is left as it is (false).
@@ -344,6 +353,8 @@ struct SourceFacts {
         uint64_t Inode = 0;
         uint32_t Names = 0;
     } Identity;
+    // The entry as an operation takes it (a link as itself); not Known() where nothing is there.
+    TakenEntry Taken;
 };
 SourceFacts LookAtSource(std::string_view windowsPath);
 

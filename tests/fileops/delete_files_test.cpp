@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fileops/conflicts.h"
@@ -20,6 +21,7 @@
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
 #include "support/faulty_file.h"
+#include "support/ordinary_user.h"
 
 namespace zarvik::test {
 namespace {
@@ -101,6 +103,39 @@ TEST_F(DeleteTest, ATreeGoesDeepestFirst) {
     EXPECT_FALSE(Exists("src/t/s"));
     EXPECT_EQ(StateOf("S:\\t\\k\\ro"), kStateReadOnlySkipped);
     EXPECT_EQ(StateOf("S:\\t\\s\\u\\c"), 0);
+}
+
+// As an ordinary user, the delete removes an empty folder closed to its owner (`mkdir -m0`)
+// and one its owner may not read (`mkdir -p -m a-r a/unreadable`), as `rm -rf` removes both
+// (coreutils' tests/rm/empty-inacc.sh): the removal of an empty folder asks nothing of its own
+// mode. The delete of a list and the quick delete, the folder selected or found below one.
+TEST_F(DeleteTest, AnOrdinaryUsersDeleteRemovesEmptyInaccessibleFoldersAsRmDoes) {
+    namespace fs = std::filesystem;
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (void (*command)(App&) : {&InternalDelete, &InternalDeleteQuick}) {
+            SCOPED_TRACE(command == &InternalDelete ? "the delete" : "the quick delete");
+            ASSERT_EQ(::mkdir((tree.path() / "src/inacc").c_str(), 0), 0);
+            tree.mkdir("src/a");
+            ASSERT_EQ(::mkdir((tree.path() / "src/a/unreadable").c_str(), 0333), 0);
+            tree.mkdir("by-rm");
+            ASSERT_EQ(::mkdir((tree.path() / "by-rm/inacc").c_str(), 0), 0);
+            tree.mkdir("by-rm/a");
+            ASSERT_EQ(::mkdir((tree.path() / "by-rm/a/unreadable").c_str(), 0333), 0);
+            ASSERT_EQ(std::system(("rm -rf '" + tree.str() + "/by-rm/inacc' '" + tree.str() + "/by-rm/a'").c_str()), 0);
+            ASSERT_FALSE(fs::exists(tree.path() / "by-rm/a"));
+            requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}};  // confirm, not empty
+            DeleteSelected(command, {"inacc", "a"});
+            EXPECT_FALSE(fs::exists(fs::symlink_status(tree.path() / "src/inacc")));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(tree.path() / "src/a")));
+            std::error_code ec;
+            fs::remove_all(tree.path() / "by-rm", ec);
+            for (const char* left : {"src/inacc", "src/a/unreadable"}) ::chmod((tree.path() / left).c_str(), 0700);
+            fs::remove_all(tree.path() / "src/inacc", ec);
+            fs::remove_all(tree.path() / "src/a", ec);
+        }
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // The progress window of a delete, which walks its list from the end: the count says how many

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -51,6 +52,17 @@ inline std::map<std::string, std::string> Holding(const std::filesystem::path& t
     }
     return held;
 }
+
+// Counts the events a command lets run, from its hooks, and runs `At` at the one numbered
+// `SwapAt` (from 1; 0 never).
+struct EventCounter {
+    int Count = 0;
+    int SwapAt = 0;
+    std::function<void()> At;
+    void operator()() {
+        if (++Count == SwapAt && At) At();
+    }
+};
 
 class OperationTest : public ProgressTest {
 protected:

@@ -126,17 +126,6 @@ private:
     fs::path source_, outside_, aside_;
 };
 
-// Counts the events a command lets run, from both hooks, and runs `at` at the one numbered
-// `swapAt` (from 1; 0 never).
-struct EventCounter {
-    int Count = 0;
-    int SwapAt = 0;
-    std::function<void()> At;
-    void operator()() {
-        if (++Count == SwapAt && At) At();
-    }
-};
-
 // No byte from outside and nothing but what the tree held or what stood in it: each entry of
 // the copy holds what the source held there, or, below a folder that was walked, what was
 // swapped in (`swappedIn`, a link copied as a link, a folder's file); `where` names the copy.

@@ -1,0 +1,26 @@
+#pragma once
+// The copies of single host entries that the file access and the move across file systems
+// share (platform sources only): a regular file from its open descriptor, a link as a link.
+#include <string>
+
+struct stat;
+
+namespace zarvik::platform {
+
+// Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
+// `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user
+// extended attributes; on failure nothing is left at the target. A durable copy is on the
+// medium when this returns; otherwise the caller makes it so (a tree is written out at once
+// when it is whole, not a wait for the disk per file).
+bool CopyOpenHostFileAt(int in, const struct ::stat& st, int dirFd, const char* name, bool durable);
+// The regular file `name` of the directory `dirFd` (AT_FDCWD: a path), opened for reading
+// and never through a link; -1 when it is anything else now.
+int OpenRegularAt(int dirFd, const char* name, struct ::stat& st);
+// Copies the symbolic link `name` of the directory `dirFd` as a link to `toName` in the
+// directory `toFd` (AT_FDCWD: a host path): what it names is not read.
+bool CopyHostLinkInto(int dirFd, const char* name, int toFd, const char* toName);
+// The same to a host path `to`, and from a host path `from`.
+bool CopyHostLinkAt(int dirFd, const char* name, const std::string& to);
+bool CopyHostLink(const std::string& from, const std::string& to);
+
+}  // namespace zarvik::platform

@@ -1,0 +1,394 @@
+// The move of an entry to another place: a rename where one file system holds both places,
+// and across file systems a copy of the entry (a tree by the one walk) and the removal of what
+// was copied, as it was copied.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/filesystem.h"
+#include "platform/host_copy.h"
+#include "platform/long_path.h"
+#include "platform/move_set.h"
+#include "platform/platform_state.h"
+#include "platform/taken_entry.h"
+#include "platform/tree_walk.h"
+
+namespace zarvik::platform {
+
+namespace {
+
+// Copies the regular file open as `in` for a move to `name` in the directory `dirFd`
+// (AT_FDCWD: a host path), whose host path is `dirHost` (see CopyOpenHostFileAt). A further
+// name of a file the move has copied already becomes a further name of that copy instead, as
+// mv keeps them.
+bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
+                   bool durable, MoveSet::Copies& copies) {
+    const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
+    // A host path (AT_FDCWD) may be longer than the system takes in one call.
+    const LongPath where(name);
+    if (const auto made = copies.find(file); made != copies.end()) {
+        // The copy's data is on the medium already; the new name is written out with it.
+        if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, where.c_str(), 0) == 0) {
+            if (!durable) return true;
+            const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0) ::close(fd);
+            if (synced) return true;
+            ::unlinkat(dirFd, where.c_str(), 0);
+            return false;
+        }
+    }
+    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable)) return false;
+    // The count is taken before any name went: one already moved leaves fewer behind.
+    if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
+    return true;
+}
+
+// A move's copy of a tree across file systems, a visitor of the one walk: each folder read
+// from its parent's descriptor as the walk reaches it, never through a link, at any depth,
+// and made at the target in the folder made for its parent, reached through the one way down
+// (FolderWay: the deepest folders held, one further up found again by ".." from the one below
+// it, and taken only while it is the folder that was made). A file is copied from the
+// descriptor it was opened by, a link as a link, so the copy holds exactly the tree as each
+// folder was when the walk read it. A special file (device, pipe, socket), a folder the walk
+// did not enter, an entry that is not what the walk read a moment ago, or a stop asked for
+// fails the whole copy; the top is to be the folder the move found at its path.
+class MovedTreeCopy final : public TreeVisitor {
+public:
+    // `to`: the folder made for the top, as the program writes it, where the way starts.
+    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, std::string_view to) : walk_(walk), listed_(listed), to_(to) {}
+    MovedTreeCopy(const MovedTreeCopy&) = delete;
+    MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
+
+    // errno of the failure, 0 while none.
+    int Error() const { return error_; }
+    // What each entry copied (the top too) was when its copy began, by its device and inode:
+    // only these go afterwards, each while it is as it was then; nullptr for any other.
+    const TakenEntry* Taken(const DirectoryIdentity& entry) const {
+        const auto found = copied_.find({entry.Device, entry.Inode});
+        return found != copied_.end() ? &found->second : nullptr;
+    }
+
+    bool Stop(std::string_view path) override {
+        if (error_ != 0) return true;
+        // The top's own comes before anything is copied.
+        if (!started_) return false;
+        if (walk_.Stop && walk_.Stop(std::string(path))) {
+            Fail(ECANCELED);
+            return true;
+        }
+        return false;
+    }
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        if (error_ != 0) return WalkStep::End;
+        if (folder.Depth == 0) {
+            // A folder put in the place of the one the move found there is none of the move's.
+            if (folder.Identity != listed_) {
+                walk_.ChangedKind = true;
+                Fail(ENOTDIR);
+                return WalkStep::End;
+            }
+            from_ = folder.Path;
+            started_ = true;
+            if (!way_.Start(to_)) {
+                Fail(errno);
+                return WalkStep::End;
+            }
+        } else if (!MakeBelow(folder)) {
+            return WalkStep::End;
+        }
+        copied_.emplace(std::pair{folder.Identity.Device, folder.Identity.Inode},
+                        TakenEntry{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode});
+        const int into = Reach(folder.Path);
+        if (into < 0) return WalkStep::End;
+        for (const WalkEntry& entry : entries) {
+            if (!entry.IsDirectory && !CopyEntry(folder, entry, into)) return WalkStep::End;
+        }
+        return WalkStep::Below;
+    }
+
+    void Left(const WalkFolder& folder, const WalkFolder&, const WalkEntry&) override {
+        if (error_ != 0 || !started_) return;
+        // The folder takes its source's permissions and times once everything is in it.
+        const int made = Reach(folder.Path);
+        struct stat st;
+        if (made >= 0 && ::fstat(folder.Fd, &st) == 0) {
+            ::fchmod(made, st.st_mode & 07777);
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(made, times);
+        }
+    }
+
+    void Missed(const WalkMiss& miss, const WalkFolder&, const WalkEntry&) override {
+        if (error_ != 0) return;
+        walk_.NotEntered = miss;
+        Fail(miss.Error != 0 ? miss.Error : EIO);
+    }
+
+private:
+    void Fail(int error) {
+        if (error_ == 0) error_ = error;
+    }
+
+    // The target of the source folder `path`, reached through the way; -1, failed, where it
+    // is not the folder made for it.
+    int Reach(std::string_view path) {
+        target_.assign(to_);
+        target_.append(path.substr(from_.size()));
+        const int fd = way_.Reach(target_);
+        if (fd < 0) Fail(errno != 0 ? errno : ESTALE);
+        return fd;
+    }
+
+    // The folder made at the target for the one just entered, in the one made for its parent.
+    bool MakeBelow(const WalkFolder& folder) {
+        const size_t cut = folder.Path.rfind('\\');
+        const int parent = Reach(folder.Path.substr(0, cut));
+        if (parent < 0) return false;
+        const std::string leaf(folder.Host.substr(folder.Host.rfind('/') + 1));
+        if (!MakeFolderToFill(parent, leaf.c_str(), S_IRWXU, umask_)) {
+            Fail(errno);
+            return false;
+        }
+        return true;
+    }
+
+    // A file or link of the folder copied into the folder made for it (`into`).
+    bool CopyEntry(const WalkFolder& folder, const WalkEntry& entry, int into) {
+        const char* name = entry.Host.c_str();
+        bool copied = false;
+        errno = 0;
+        if (entry.Link) {
+            // The link as it was before its text is read: one put in its place meanwhile
+            // is not the one taken.
+            struct stat st;
+            if (::fstatat(folder.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(st.st_mode)) {
+                    copied = CopyHostLinkInto(folder.Fd, name, into, name);
+                } else {
+                    errno = EINVAL;
+                }
+            }
+            if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
+        } else if (!entry.Special) {
+            struct stat st;
+            const int in = OpenRegularAt(folder.Fd, name, st);
+            if (in >= 0) {
+                // The file as the open source showed it before a byte was read.
+                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made);
+                if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
+                ::close(in);
+            }
+        } else {
+            errno = EINVAL;
+        }
+        if (!copied) {
+            const int error = errno != 0 ? errno : EIO;
+            // Not what the walk read a moment ago, or something the copy does not make: named.
+            std::string path(folder.Path);
+            path += '\\';
+            path += entry.Name;
+            const bool changed = !entry.Special && (error == ELOOP || error == EINVAL);
+            walk_.NotEntered = WalkMiss{std::move(path), changed ? WalkMissReason::ChangedKind : WalkMissReason::NotActed, error};
+            Fail(error);
+        }
+        return copied;
+    }
+
+    MoveSet::Walk& walk_;
+    DirectoryIdentity listed_;
+    std::string to_;
+    std::string from_;    // the top as the walk names it
+    std::string target_;  // the target last reached, as the program writes it
+    FolderWay way_;       // down through the folders made
+    bool started_ = false;
+    const uint32_t umask_ = CurrentUmask();
+    std::map<std::pair<uint64_t, uint64_t>, TakenEntry> copied_;
+    int error_ = 0;
+};
+
+// The entry at `host` is still the one `st` describes (device and inode), not a link or
+// anything else put in its place since.
+bool PathLeadsTo(const std::string& host, const struct stat& st) {
+    struct stat now;
+    return ::lstat(LongPath(host).c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// The entry has become another kind than it was (a folder a link now): it is not moved.
+bool ChangedKind(MoveSet::Walk& walk, int error) {
+    walk.ChangedKind = true;
+    errno = error;
+    return false;
+}
+
+// The source of a move across file systems goes only as it was copied: each entry while it is
+// one the copy took, as it was when its copy began (`taken`, by its device and inode, looked at
+// from its folder's descriptor). Another put in its place since, or one changed since, stays
+// with everything in it and is named; the move itself is done all the same.
+bool RemoveWhatWasCopied(std::string_view from, std::function<const TakenEntry*(const DirectoryIdentity&)> taken,
+                         MoveSet::Walk& walk) {
+    TreeDeletion removal;
+    removal.Taken = std::move(taken);
+    int failed = 0;
+    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
+        if (stayed.Why == WalkMissReason::NotCopied) {
+            walk.LeftInPlace.push_back(stayed);
+        } else {
+            failed = stayed.Error != 0 ? stayed.Error : EIO;
+        }
+    };
+    if (DeleteTree(from, removal) || (failed == 0 && !walk.LeftInPlace.empty())) return true;
+    errno = failed != 0 ? failed : ENOTEMPTY;
+    return false;
+}
+
+// Across file systems a rename cannot work: the entry is copied, and the source removed only
+// once the copy is whole, and only as it was copied (RemoveWhatWasCopied). A copy that fails
+// leaves the source as it was and no target.
+bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std::string& src, const std::string& dst,
+                           const struct stat& found, MoveSet::Walk& walk) {
+    const mode_t mode = found.st_mode;
+    if (S_ISREG(mode) || S_ISLNK(mode)) {
+        // A link as it was looked at before its text was read; a file as the open source
+        // showed it before a byte was read.
+        struct stat st = found;
+        if (S_ISREG(mode)) {
+            const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
+            if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
+            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
+            ::close(in);
+            if (!copied) return false;
+        } else if (!CopyHostLink(src, dst)) {
+            return errno == EINVAL ? ChangedKind(walk, errno) : false;
+        }
+        const TakenEntry copied = TakenFromStat(st);
+        if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
+                return entry.Device == copied.Device && entry.Inode == copied.Inode ? &copied : nullptr;
+            }, walk)) {
+            return true;
+        }
+        // The source could not be removed: no second copy of it is left.
+        const int error = errno;
+        ::unlink(LongPath(dst).c_str());
+        errno = error;
+        return false;
+    }
+    if (!S_ISDIR(mode)) return false;
+    // A target below the directory, where another file system is mounted, gives no error
+    // of its own: the copy would copy its own copy again and again. It is refused as the
+    // rename refuses it within one file system.
+    if (IsWithin(from, to)) {
+        errno = EINVAL;
+        return false;
+    }
+    // The folder the look found at the path, walked from its parent's descriptor and never
+    // through a link: one put in its place since is not copied.
+    const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
+    // Only a directory made here is removed again when the copy fails.
+    if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
+    int error = 0;
+    MovedTreeCopy copy(walk, listed, to);
+    {
+        TreeWalk tree(copy);
+        if (!tree.Run(WalkTop{from, true, true})) {
+            error = errno;
+            if (error == ELOOP || error == ENOTDIR) walk.ChangedKind = true;
+        } else {
+            error = copy.Error();
+        }
+    }
+    // The copy is on the medium before anything of the source goes: one write-out of the
+    // target's file system for the whole tree.
+    if (error == 0) {
+        const int fd = ::open(LongPath(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) error = errno != 0 ? errno : EIO;
+        if (fd >= 0) ::close(fd);
+    }
+    // The folder was swapped for a link or anything else while it was copied: what stands in
+    // its place now is no part of the move, and the folder itself is elsewhere.
+    if (error == 0 && !PathLeadsTo(src, found)) {
+        walk.ChangedKind = true;
+        error = ENOTDIR;
+    }
+    if (error != 0) {
+        DeleteTree(to);
+        errno = error;
+        return false;
+    }
+    return RemoveWhatWasCopied(from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk);
+}
+
+// True when the entry's mode is of the kind it was listed as.
+bool OfKind(MoveSet::Kind listed, mode_t mode) {
+    switch (listed) {
+        case MoveSet::Kind::Any: return true;
+        case MoveSet::Kind::Directory: return S_ISDIR(mode);
+        case MoveSet::Kind::File: return S_ISREG(mode);
+        case MoveSet::Kind::Link: return S_ISLNK(mode);
+        case MoveSet::Kind::Special: return !S_ISDIR(mode) && !S_ISREG(mode) && !S_ISLNK(mode);
+    }
+    return true;
+}
+
+// A directory held for long paths may have been renamed with what was moved.
+bool Renamed(bool done) {
+    if (done) ForgetLongPathDirectories();
+    return done;
+}
+
+// MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten) {
+    walk.NotEntered.reset();
+    walk.ChangedKind = false;
+    walk.LeftInPlace.clear();
+    const auto src = ToHostPathForChange(from, Leaf::Itself);
+    auto dst = ToHostPathForChange(to, asWritten ? Leaf::AsWritten : Leaf::Itself);
+    if (!src || !dst) return false;
+    struct stat s1, s2;
+    if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
+    if (!OfKind(listed, s1.st_mode)) return ChangedKind(walk, S_ISDIR(s1.st_mode) ? EISDIR : S_ISLNK(s1.st_mode) ? ELOOP : ENOTDIR);
+    if (::lstat(LongPath(*dst).c_str(), &s2) == 0) {
+        // Only a change of case may land on an existing name: the target then finds the
+        // source itself.
+        if (*dst != *src) {
+            errno = EEXIST;
+            return false;
+        }
+        dst = ToHostPathForChange(to, Leaf::AsWritten);
+        if (!dst) return false;
+        return Renamed(::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0);
+    }
+    if (::renameat2(AT_FDCWD, LongPath(*src).c_str(), AT_FDCWD, LongPath(*dst).c_str(), RENAME_NOREPLACE) == 0) {
+        return Renamed(true);
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::lstat(LongPath(*dst).c_str(), &s2) == 0) return false;
+        if (::rename(LongPath(*src).c_str(), LongPath(*dst).c_str()) == 0) return Renamed(true);
+    }
+    if (errno == EXDEV) return MoveAcrossFileSystems(from, to, *src, *dst, s1, walk);
+    return false;
+}
+
+}  // namespace
+
+bool MoveFile(std::string_view from, std::string_view to) {
+    MoveSet moves;
+    return moves.Move(from, to);
+}
+
+MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
+
+bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed, bool asWritten) {
+    return MoveEntry(from, to, walk_, listed, asWritten);
+}
+
+}  // namespace zarvik::platform

@@ -1,0 +1,274 @@
+// The removal of a tree by the one walk, and the one guard of every removal of what an
+// operation took (taken_entry.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/long_path.h"
+#include "platform/platform_state.h"
+#include "platform/taken_entry.h"
+#include "platform/tree_walk.h"
+
+namespace zarvik::platform {
+
+// ---- RemovalGuard --------------------------------------------------------------------
+
+namespace {
+
+// What the entry `name` of the open folder is now, as itself (a link as a link).
+std::optional<TakenEntry> TakenNow(int dirFd, const char* name) {
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return TakenFromStat(st);
+}
+
+}  // namespace
+
+TakenEntry TakenFromStat(const struct stat& st) {
+    TakenEntry taken;
+    taken.Device = static_cast<uint64_t>(st.st_dev);
+    taken.Inode = static_cast<uint64_t>(st.st_ino);
+    taken.Size = static_cast<uint64_t>(st.st_size);
+    taken.ModifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    taken.ChangedNs = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return taken;
+}
+
+std::optional<TakenEntry> TakenFromOpen(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return TakenFromStat(st);
+}
+
+bool RemovalGuard::Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const {
+    if (now.Device != taken.Device || now.Inode != taken.Inode) return false;
+    if (folder) return true;
+    if (now.Size != taken.Size || now.ModifiedNs != taken.ModifiedNs) return false;
+    if (now.ChangedNs == taken.ChangedNs) return true;
+    const auto own = ownChange_.find({now.Device, now.Inode});
+    return own != ownChange_.end() && own->second == now.ChangedNs;
+}
+
+RemovalGuard::Verdict RemovalGuard::Look(int dirFd, const char* name, const TakenEntry& taken, bool folder) const {
+    const auto now = TakenNow(dirFd, name);
+    if (!now) return Verdict::Gone;
+    return Matches(*now, taken, folder) ? Verdict::Stands : Verdict::Changed;
+}
+
+RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const TakenEntry& taken, bool makeWritable,
+                                           bool& failed) {
+    failed = false;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Verdict::Gone;
+    if (S_ISDIR(st.st_mode) || !Matches(TakenFromStat(st), taken, false)) return Verdict::Changed;
+    // A further name of the file stays: the change time it shows once this name is gone is
+    // the removal's own, read through the file itself (held by a descriptor that reads nothing).
+    const int held = st.st_nlink > 1 ? ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (makeWritable && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        ::fchmodat(dirFd, name, (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+    }
+    const bool gone = ::unlinkat(dirFd, name, 0) == 0;
+    const int error = errno;
+    if (held >= 0) {
+        struct stat after;
+        if (gone && ::fstat(held, &after) == 0) ownChange_[{taken.Device, taken.Inode}] = TakenFromStat(after).ChangedNs;
+        ::close(held);
+    }
+    if (gone) return Verdict::Stands;
+    errno = error;
+    if (error == ENOENT) return Verdict::Gone;
+    failed = true;
+    return Verdict::Changed;
+}
+
+// ---- The removal of a tree ----------------------------------------------------------
+
+namespace {
+
+// Deletes what the walk meets: files, links and special files as names in their folder, each
+// folder once it is left, a folder that took a link's place as the link. Nothing is reached
+// through a link, since every step works on a folder's descriptor and one name in it. With
+// `Taken`, only the entries an operation took go, each while it is as it was taken (RemovalGuard);
+// what else stands in the tree stays, with everything in it.
+class TreeRemoval : public TreeVisitor {
+public:
+    TreeRemoval(const TreeDeletion& asks, std::string_view top) : asks_(asks), top_(top) {}
+    bool Ok() const { return ok_ && !stopped_; }
+
+    bool Stop(std::string_view path) override {
+        // The top itself goes without a question.
+        if (path == top_ || !asks_.Stop) return false;
+        stopped_ = asks_.Stop(std::string(path), true);
+        return stopped_;
+    }
+
+    WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        if (!FolderTaken(folder.Identity)) {
+            Stay(std::string(folder.Path), WalkMissReason::NotCopied, 0);
+            return WalkStep::NotBelow;
+        }
+        // A read-only folder keeps its entries unless its owner may write to it again.
+        if (struct stat own; ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
+            ok_ = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0 && ok_;
+        }
+        std::string path;
+        for (const WalkEntry& e : entries) {
+            if (e.IsDirectory) continue;
+            path.assign(folder.Path);
+            path += '\\';
+            path += e.Name;
+            if (asks_.Stop && asks_.Stop(path, false)) {
+                stopped_ = true;
+                return WalkStep::End;
+            }
+            const TakenEntry* taken = asks_.Taken ? asks_.Taken({e.Device, e.Inode}) : nullptr;
+            if (asks_.Taken && taken == nullptr) {
+                Stay(path, WalkMissReason::NotCopied, 0);
+                continue;
+            }
+            if (!e.Link && !e.Special && e.ReadOnly && asks_.MayDeleteReadOnly && !asks_.MayDeleteReadOnly(path)) {
+                Stay(path, WalkMissReason::Kept, EACCES);
+                continue;
+            }
+            Unlink(folder.Fd, e.Host.c_str(), taken, path);
+        }
+        return WalkStep::Below;
+    }
+
+    bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
+        // A folder closed to its owner is opened up; the change is refused for a link.
+        return OpenFolderToOwner(parent.Fd, entry.Host.c_str()).has_value();
+    }
+
+    void Left(const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) override {
+        // A folder that is not one to remove was named when it was entered.
+        if (!FolderTaken(folder.Identity)) return;
+        if (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            // One that holds what stays is no failure of its own where the walk named that.
+            if (errno == ENOTEMPTY && !ok_) return;
+            Stay(std::string(folder.Path), WalkMissReason::NotActed, errno);
+        }
+    }
+
+    void Missed(const WalkMiss& miss, const WalkFolder& parent, const WalkEntry& entry) override {
+        // Swapped for a link or a file since the folder was read: that name goes, not what
+        // it names (where it may go at all).
+        if (miss.Why == WalkMissReason::ChangedKind) {
+            struct stat st;
+            if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            const TakenEntry* taken =
+                asks_.Taken ? asks_.Taken({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) : nullptr;
+            if (asks_.Taken && taken == nullptr) {
+                Stay(miss.Path, WalkMissReason::NotCopied, 0);
+                return;
+            }
+            Unlink(parent.Fd, entry.Host.c_str(), taken, miss.Path);
+            return;
+        }
+        Stay(miss.Path, miss.Why, miss.Error);
+    }
+
+private:
+    bool FolderTaken(const DirectoryIdentity& identity) const { return !asks_.Taken || asks_.Taken(identity) != nullptr; }
+    // The name goes: where the operation took it, only while it is as it was taken.
+    void Unlink(int dirFd, const char* name, const TakenEntry* taken, const std::string& path) {
+        if (taken == nullptr) {
+            if (::unlinkat(dirFd, name, 0) != 0 && errno != ENOENT) Stay(path, WalkMissReason::NotActed, errno);
+            return;
+        }
+        bool failed = false;
+        if (guard_.Unlink(dirFd, name, *taken, false, failed) != RemovalGuard::Verdict::Changed) return;
+        Stay(path, failed ? WalkMissReason::NotActed : WalkMissReason::NotCopied, failed ? errno : 0);
+    }
+    void Stay(std::string path, WalkMissReason why, int error) {
+        ok_ = false;
+        if (asks_.Stayed) asks_.Stayed(WalkMiss{std::move(path), why, error});
+    }
+
+    const TreeDeletion& asks_;
+    RemovalGuard guard_;
+    std::string top_;
+    bool ok_ = true;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
+    if (IsRootPath(windowsPath)) return false;
+    const auto host = ToHostPathForChange(windowsPath, Leaf::Itself);
+    if (!host) return false;
+    const size_t slash = host->rfind('/');
+    if (slash == std::string::npos || slash + 1 == host->size()) return false;
+    const std::string parent = slash == 0 ? "/" : host->substr(0, slash);
+    const std::string leaf = host->substr(slash + 1);
+    const int parentFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    std::string top(windowsPath);
+    while (top.size() > 1 && top.back() == '\\') top.pop_back();
+    bool ok = true;
+    struct stat st;
+    if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        ok = errno == ENOENT;
+    } else if (const TakenEntry* taken =
+                   asks.Taken ? asks.Taken({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) : nullptr;
+               asks.Taken && taken == nullptr) {
+        ok = false;
+        if (asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotCopied, 0});
+    } else if (!S_ISDIR(st.st_mode)) {
+        // A file, a link (to whatever it points at) or a special file goes as a name; one an
+        // operation took, only while it is as it was taken.
+        bool failed = false;
+        RemovalGuard guard;
+        if (taken == nullptr) {
+            ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
+        } else if (guard.Unlink(parentFd, leaf.c_str(), *taken, false, failed) == RemovalGuard::Verdict::Changed) {
+            ok = false;
+            const WalkMissReason why = failed ? WalkMissReason::NotActed : WalkMissReason::NotCopied;
+            if (asks.Stayed) asks.Stayed(WalkMiss{top, why, failed ? errno : 0});
+        }
+    } else {
+        // A folder closed to its owner is opened up first; the change is refused for a link.
+        if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+            ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+        }
+        TreeRemoval removal(asks, top);
+        TreeWalk walk(removal);
+        if (walk.Run({.Path = top, .RefuseLink = true, .ForChange = true})) {
+            ok = removal.Ok() && !walk.Ended();
+        } else if ((errno == ELOOP || errno == ENOTDIR) && !asks.Taken) {
+            // Swapped for a link or a file since the look: that name goes, not what it names.
+            ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
+        } else if (errno == ELOOP || errno == ENOTDIR) {
+            // What took the folder's place since is none of what was taken.
+            ok = false;
+            if (asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotCopied, 0});
+        } else {
+            ok = errno == ENOENT;
+            if (!ok && asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotOpened, errno});
+        }
+    }
+    ::close(parentFd);
+    return ok && ::lstat(LongPath(*host).c_str(), &st) != 0;
+}
+
+bool DeleteTree(std::string_view windowsDir) { return DeleteTree(windowsDir, TreeDeletion{}); }
+
+bool RemoveTreeBelow(int parentFd, const std::string& name) {
+    struct stat st;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
+    const TreeDeletion none;
+    TreeRemoval removal(none, {});
+    TreeWalk walk(removal);
+    return walk.RunAt(parentFd, name, {}) && removal.Ok() && !walk.Ended();
+}
+
+}  // namespace zarvik::platform

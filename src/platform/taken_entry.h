@@ -1,0 +1,60 @@
+#pragma once
+// The one guard of every removal of what an operation took (the source a move copied, the file
+// a comparison found alike or missing on the other side): an entry goes only while it is still
+// the one taken, as it was taken. A file is known by its device and inode, its size, and its
+// modification and change times: a file deleted and written anew under a number the system
+// freed a moment ago (an editor's save, a sync tool) shows another change time, and bytes
+// written or added since show another size or modification time. A folder is known by its
+// device and inode alone, since removing what it holds changes its times.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+
+struct stat;
+
+namespace zarvik::platform {
+
+// What an entry was when an operation took it; Known() false where it was not looked at.
+struct TakenEntry {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    int64_t ChangedNs = 0;
+    bool Known() const { return Inode != 0; }
+    bool operator==(const TakenEntry&) const = default;
+};
+
+// The removals of one operation, each through an open folder and never through a link.
+class RemovalGuard {
+public:
+    // What stands at a name now, against what was taken there.
+    enum class Verdict {
+        Stands,   // the entry taken, as it was taken
+        Changed,  // another entry, or this one changed since: it stays
+        Gone,     // nothing there (errno ENOENT), or it could not be looked at (errno)
+    };
+    // The entry `name` of the open folder `dirFd`, looked at as itself (a link as a link);
+    // `folder` compares device and inode alone.
+    Verdict Look(int dirFd, const char* name, const TakenEntry& taken, bool folder) const;
+    // Removes the file, link or special file `name` of the open folder while it stands as
+    // taken, giving its owner write permission first where `makeWritable` says so. Stands once
+    // it is gone; Changed where it stays as it was; Gone where nothing was there; and Stands
+    // is not given, errno set, where the removal itself failed (`failed` true).
+    Verdict Unlink(int dirFd, const char* name, const TakenEntry& taken, bool makeWritable, bool& failed);
+    // True while `now` (a file, a link or a special file) is the entry taken, as it was taken.
+    bool Stands(const TakenEntry& now, const TakenEntry& taken) const { return Matches(now, taken, false); }
+
+private:
+    // A file of several names changes its change time as the removal takes one of its names:
+    // the time it shows after that, by device and inode, stands for the one taken.
+    std::map<std::pair<uint64_t, uint64_t>, int64_t> ownChange_;
+    bool Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const;
+};
+
+// What the entry a stat describes is now (platform sources), and the open file's.
+TakenEntry TakenFromStat(const struct ::stat& st);
+std::optional<TakenEntry> TakenFromOpen(int fd);
+
+}  // namespace zarvik::platform
