@@ -13,9 +13,10 @@ namespace zarvik {
 
 Anchors::Anchors(std::span<const CopyListEntry> entries, Side side) : of_(entries.size(), -1) {
     std::string anchor;
+    WholePaths whole;
     for (size_t i = 0; i < of_.size(); ++i) {
         const CopyListEntry& e = entries[i];
-        const std::string& path = side == Side::Source ? e.Source : e.Target;
+        const std::string& path = whole.Of(side == Side::Source ? e.Source : e.Target);
         if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(path);
         if (!platform::EntryBelow::IsBelow(anchor, path)) continue;
         if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);

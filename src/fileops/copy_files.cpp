@@ -85,11 +85,13 @@ public:
         const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
         // Each pair is reached from the folders of the pair before (deepest first): a tree of
         // any depth costs a few calls per folder.
-        platform::FolderWay sources;
-        platform::FolderWay targets;
+        // The ways the copy took serve again: each more would hold as many levels as the
+        // tree is deep.
+        platform::FolderWay& sources = sourceWay_;
+        platform::FolderWay& targets = targetWay_;
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
-            const std::string& source = Item(*made).Source;
-            const std::string& target = Item(*made).Target;
+            const std::string& source = sourcePaths_.Of(Item(*made).Source);
+            const std::string& target = targetPaths_.Of(Item(*made).Target);
             if (image_) {
                 platform::GiveFolderTheUmasksMode(target);
                 continue;
@@ -173,8 +175,8 @@ private:
             return;
         }
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source.Path());
-        w_.LabelCopy[1].SetCaption(e.Target.Path());
+        w_.LabelCopy[0].SetCaption(shownSources_.Of(e.Source));
+        w_.LabelCopy[1].SetCaption(shownTargets_.Of(e.Target));
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.
@@ -185,7 +187,7 @@ private:
         // directory this copy made nothing stands but what the copy put there (which the
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target.Path());
+        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
         if (e.Size != kDirectorySize && !asNew) target = TargetInfo(e.Target);
         // The same file under two names counts as itself too: copying it would truncate the
         // source, and a move would then delete the only copy. Two spellings of a path are one
@@ -276,8 +278,8 @@ private:
     // False where it is made as any other: the parent changed by someone else, or the making
     // failed, which the path then tells.
     bool MakeInMadeDirectory(int32_t i) {
-        const std::string& path = Item(i).Target;
-        if (image_ || WithParents() || !InMadeDirectory(path)) return false;
+        if (image_ || WithParents() || !InMadeDirectory(Item(i).Target)) return false;
+        const std::string& path = targetPaths_.Of(Item(i).Target);
         const FileToOpen place = InTargetDirectory(i, path);
         if (place.Directory == nullptr) return false;
         const auto made = targetDir_.MakeDirectory(place.Name);
@@ -289,10 +291,10 @@ private:
 
     // The entry's directory was made; `stamp` as it was made new, when it was.
     void Made(int32_t i, const std::optional<platform::DirectoryStamp>& stamp) {
-        const std::string& path = Item(i).Target;
         madeDirectories_.push_back(i);
-        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
-        if (stamp) made_.emplace(std::hash<std::string_view>{}(path), MadeDirectory{i, *stamp});
+        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(Item(i).Target.Path(), Item(i).MemberTime);
+        // Known by the hash of its path as a folder of the list writes it, with the separator.
+        if (stamp) made_.emplace(ListedPathHash("\\", Item(i).Target.Hash()), MadeDirectory{i, *stamp});
     }
 
     // A target is looked up and made exactly as written: a name that differs from it only in
@@ -300,13 +302,12 @@ private:
     // file, which stays, as cp leaves it. A target given again as written is noted with the
     // entry that had it first.
     void FindSameTargets() {
-        // By the hash of each whole path, compared where the list keeps it: a map of whole
-        // paths would add up to the square of a chain's depth.
-        std::unordered_multimap<size_t, int32_t> seen;
-        std::string path;
+        // By the hash of each whole path, made from its folder's and its name and compared
+        // where the list keeps it: a map of whole paths would add up to the square of a
+        // chain's depth, and so would hashing each.
+        std::unordered_multimap<uint64_t, int32_t> seen;
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
-            Item(i).Target.PathInto(path);
-            const size_t hash = std::hash<std::string_view>{}(path);
+            const uint64_t hash = Item(i).Target.Hash();
             const auto [from, to] = seen.equal_range(hash);
             const auto first =
                 std::find_if(from, to, [&](const auto& at) { return Item(at.second).Target == Item(i).Target; });
@@ -594,8 +595,7 @@ private:
     // where the way is no longer there as listed. An entry below no anchor goes by its path.
     FileToOpen InSourceDirectory(int32_t i) {
         // The place names the path it is given: it is kept while the place is used.
-        Item(i).Source.PathInto(sourcePath_);
-        const std::string& path = sourcePath_;
+        const std::string& path = sourcePaths_.Of(Item(i).Source);
         const std::string_view anchor = anchors_.Of(i);
         if (anchor.empty()) return InDirectory(sourceDir_, path, false);
         std::string_view directory = DirectoryOf(path);
@@ -625,10 +625,7 @@ private:
         return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
     }
 
-    bool InMadeDirectory(std::string_view target) const {
-        const std::string_view directory = DirectoryOf(target);
-        return !directory.empty() && MadeStamp(directory) != nullptr;
-    }
+    bool InMadeDirectory(const ListedPath& target) const { return MadeStampAbove(target) != nullptr; }
 
     // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
     // TakeAsMade) from the stamp it left when made, so that what is made in it needs no look
@@ -643,7 +640,7 @@ private:
                               ? FileToOpen(path, targetDir_, std::string_view(path).substr(path.rfind('\\') + 1))
                               : InDirectory(targetDir_, path, true);
         if (opening && file.Directory != nullptr) {
-            if (const platform::DirectoryStamp* made = MadeStamp(directory)) targetDir_.TakeAsMade(*made);
+            if (const platform::DirectoryStamp* made = MadeStampAbove(Item(i).Target)) targetDir_.TakeAsMade(*made);
         }
         return file;
     }
@@ -655,7 +652,7 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            const std::string target = e.Target;
+            const std::string& target = targetPaths_.Of(e.Target);
             FileToOpen place = InTargetDirectory(i, target);
             place.PermissionsOf = source_.get();
             destination = w_.OpenFile(place, platform::File::Mode::CreateAsWritten);
@@ -759,7 +756,7 @@ private:
         }
         if (open == nullptr) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         std::optional<uint32_t> shown;
-        if (open != nullptr) shown = open->Attributes(std::string_view(e.Target.Path()).substr(e.Target.Path().rfind('\\') + 1));
+        if (open != nullptr) shown = open->Attributes(NameOf(e.Target));
         if (!shown) shown = platform::GetFileAttributes(e.Target.Path());
         if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target.Path(), attributes);
     }
@@ -809,11 +806,31 @@ private:
     };
     std::unordered_multimap<size_t, MadeDirectory> made_;
     const platform::DirectoryStamp* MadeStamp(std::string_view directory) const {
-        const auto [from, to] = made_.equal_range(std::hash<std::string_view>{}(directory));
+        const auto [from, to] = made_.equal_range(ListedPathHash("\\", ListedPathHash(directory)));
         for (auto at = from; at != to; ++at) {
             if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Is(directory)) return &at->second.Stamp;
         }
         return nullptr;
+    }
+    // Of the folder a target lies in: where the list keeps it by its folder, by that folder's
+    // hash and its parts, so that a tree's entries are looked up for their names alone.
+    const platform::DirectoryStamp* MadeStampAbove(const ListedPath& target) const {
+        const ListedFolder* folder = target.Folder().get();
+        if (folder == nullptr) {
+            const std::string_view directory = DirectoryOf(target.Text());
+            return directory.empty() ? nullptr : MadeStamp(directory);
+        }
+        const auto [from, to] = made_.equal_range(folder->Hash);
+        for (auto at = from; at != to; ++at) {
+            if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Names(*folder)) return &at->second.Stamp;
+        }
+        return nullptr;
+    }
+    // The entry's name: the last part of its path.
+    static std::string_view NameOf(const ListedPath& path) {
+        if (path.Folder() != nullptr) return path.Text();
+        const std::string_view whole = path.Text();
+        return whole.substr(whole.rfind('\\') + 1);
     }
     bool fresh_ = false;                                                  // the file's target lies in one of them
     std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
@@ -821,7 +838,10 @@ private:
     // the next files there.
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
-    std::string sourcePath_;  // the whole path of the source InSourceDirectory placed last
+    WholePaths sourcePaths_;  // the whole path of the source InSourceDirectory placed last
+    WholePaths targetPaths_;  // of the target the last file or folder was made at
+    WholePaths shownSources_;
+    WholePaths shownTargets_;
     // The ways down to them, and to the folders whose kind is looked at again.
     platform::FolderWay sourceWay_;
     platform::FolderWay targetWay_;

@@ -174,13 +174,17 @@ void DeleteFiles(FormCopy& window) {
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
     platform::EntryBelow::Way way;
+    // Each entry's path is made from the last one's (the list read backwards walks up a tree).
+    WholePaths paths;
+    std::string source;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         const std::string_view below = anchors.Of(i);
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source.Path());
+            source = paths.Of(e.Source);
+            window.LabelCopy[0].SetCaption(source);
             // Gone, or its way gone, the removal finds out and says so as ever.
             if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
@@ -188,10 +192,9 @@ void DeleteFiles(FormCopy& window) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
                 // while anything is left.
-                if (!filtered && !RemoveDirectory(e.Source, below, way)) app.SkipCurrent = kTrue;
+                if (!filtered && !RemoveDirectory(source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
-                std::string source = e.Source;
                 const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;

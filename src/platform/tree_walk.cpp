@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,12 @@ struct Level {
     size_t HostEnd = 0;
 };
 
+struct IdentityHash {
+    size_t operator()(const DirectoryIdentity& id) const noexcept {
+        return std::hash<uint64_t>{}(id.Inode) ^ (std::hash<uint64_t>{}(id.Device) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 }  // namespace
 
 bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry) {
@@ -219,6 +226,9 @@ bool TreeWalk::RunAt(int parentFd, std::string_view hostName, std::string_view p
 
 bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
     std::vector<Level> levels;
+    // The identities of the folders on the way down, for the loop test: looked up, not
+    // compared with each of thousands of levels of a chain.
+    std::unordered_set<DirectoryIdentity, IdentityHash> onTheWay;
     const std::string parentPath(ParentOf(path, '\\'));
     const std::string parentHost(ParentOf(host, '/'));
     const auto folderAt = [&](size_t i) {
@@ -247,6 +257,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         top.Identity = *identity;
         top.PathEnd = path.size();
         top.HostEnd = host.size();
+        onTheWay.insert(top.Identity);
         levels.push_back(std::move(top));
     }
     const WalkStep first = visitor_.Entered(folderAt(0), levels[0].Entries);
@@ -274,6 +285,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             }
             visitor_.Left(folderAt(at), above, level.Entry);
             ::close(level.Fd);
+            onTheWay.erase(level.Identity);
             levels.pop_back();
             continue;
         }
@@ -300,8 +312,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             continue;
         }
         const auto identity = IdentityOf(fd);
-        const bool loop = identity && std::any_of(levels.begin(), levels.end(),
-                                                  [&](const Level& l) { return l.Identity == *identity; });
+        const bool loop = identity && onTheWay.contains(*identity);
         Level below;
         bool read = identity && !loop && ReadEntries(fd, foldersOnly_, below.Entries);
         // A folder that opens but whose entries cannot be looked at is its owner's to open up
@@ -320,6 +331,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         below.Identity = *identity;
         below.PathEnd = path.size();
         below.HostEnd = host.size();
+        onTheWay.insert(below.Identity);
         levels.push_back(std::move(below));
         // Deep down, the folder that many levels up is let go; it is found again on the way
         // back. The top stays open.
