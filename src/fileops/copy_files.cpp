@@ -218,7 +218,7 @@ private:
     void Directory(int32_t i) {
         // A folder that is no longer one where the list saw it (a link now) is named and not
         // followed, and nothing below it is read.
-        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), &listedWay_)) {
+        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), shownSources_.Of(Item(i).Source), &listedWay_)) {
             LeaveOut(i);
             Item(i).State = changed;
             return;

@@ -186,7 +186,7 @@ void DeleteFiles(FormCopy& window) {
             source = paths.Of(e.Source);
             window.LabelCopy[0].SetCaption(source);
             // Gone, or its way gone, the removal finds out and says so as ever.
-            if (onlyAsListed && ListedEntryStands(below, e, &way) == kStateChangedKind) {
+            if (onlyAsListed && ListedEntryStands(below, e, source, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
             } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that

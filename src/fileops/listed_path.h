@@ -25,9 +25,9 @@ struct ListedFolder {
     uint32_t Length = 0;  // of its whole path
     uint32_t Depth = 0;   // folders above it
     // Every kWholeEvery-th folder down keeps its whole path too, so that a path is made from
-    // at most that many parts: a deep chain's paths, made for each entry part by part, took a
-    // fifth of a delete's time. The paths so kept add up to 1/kWholeEvery of the square.
-    static constexpr size_t kWholeEvery = 128;
+    // at most that many parts where it is made anew (WholePaths makes most from the last one).
+    // The paths so kept add up to 1/kWholeEvery of the square of the depth.
+    static constexpr size_t kWholeEvery = 512;
     std::unique_ptr<const std::string> Whole;
     // The hash of its whole path (ListedPathHash), carried on from its parent's over its part,
     // so that an entry's is its folder's carried on over its name.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -225,7 +226,9 @@ bool TreeWalk::RunAt(int parentFd, std::string_view hostName, std::string_view p
 }
 
 bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
-    std::vector<Level> levels;
+    // A deque: a chain thousands of folders deep grows it without moving every level (a vector
+    // held twice its levels while it grew, and room for as many more).
+    std::deque<Level> levels;
     // The identities of the folders on the way down, for the loop test: looked up, not
     // compared with each of thousands of levels of a chain.
     std::unordered_set<DirectoryIdentity, IdentityHash> onTheWay;
@@ -327,6 +330,13 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             continue;
         }
         below.Entry = std::move(entry);
+        // Past its last subfolder, what the folder listed is not needed again: a chain keeps
+        // the level of each folder on its way, not the entries each listed.
+        while (level.Next < level.Entries.size() && !level.Entries[level.Next].IsDirectory) ++level.Next;
+        if (level.Next == level.Entries.size()) {
+            level.Entries = std::vector<WalkEntry>();
+            level.Next = 0;
+        }
         below.Fd = fd;
         below.Identity = *identity;
         below.PathEnd = path.size();
@@ -488,7 +498,7 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
         if (!levels_.empty()) reached_ += '\\';
         reached_ += part;
-        levels_.push_back(Level{reached_.size(), fd, *identity, host_.size()});
+        levels_.push_back(Level{static_cast<uint32_t>(reached_.size()), fd, *identity, static_cast<uint32_t>(host_.size())});
         if (levels_.size() > kHeldFolders) {
             Level& far = levels_[levels_.size() - 1 - kHeldFolders];
             if (far.Fd >= 0) ::close(far.Fd);
