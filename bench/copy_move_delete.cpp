@@ -225,10 +225,12 @@ void MakeLevels(const fs::path& top, int count) {
 // The arguments: the number of files, and 0 for folders of 100 files of 4 KiB side by side,
 // 1 for nested folders of varied sizes (MakeNestedTree), 2 for 100 files in each of 100
 // folders one inside the other (MakeLevels).
-// The levels' row against the build before the work list kept its paths by folder, whose
-// entries each held their whole paths (the same row, whole processes, ten interleaved pairs,
-// on this kind of machine): that build 0.66 s and 1.03 times `cp -r`, user 0.11 s; since paths
-// are kept by folder and made from the last entry's, 0.67 s and 1.01 times, user 0.12 s.
+// The levels' copy against the build before the work list kept its paths by folder, whose
+// entries each held their whole paths (the runner's copy of the levels as whole processes, ten
+// interleaved pairs, each run with the removal of the copy before it, medians on a loaded
+// machine): that build 0.89 s, 0.67 s CPU (0.156 s user); since paths are kept by folder and
+// each made from the last entry's, 0.76 s, 0.61 s CPU (0.150 s user): 0.87 times its wall time
+// and 0.92 times its CPU time. Before the paths were made so, 1.23 times that build's time.
 void BM_CopyTreeAgainstCpR(benchmark::State& state) {
     Scratch s(kDisk, "tree");
     fs::create_directories(s / "ours");
