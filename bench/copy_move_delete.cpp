@@ -387,7 +387,13 @@ void BM_DeleteChainAgainstRmR(benchmark::State& state) {
                      }});
     for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
 }
-BENCHMARK(BM_DeleteChainAgainstRmR)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteChainAgainstRmR)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // A folder holding `count` folders and `count` files of 100 bytes: as many entries as a chain
 // `count` deep, side by side.

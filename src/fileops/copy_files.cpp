@@ -218,7 +218,9 @@ private:
     void Directory(int32_t i) {
         // A folder that is no longer one where the list saw it (a link now) is named and not
         // followed, and nothing below it is read.
-        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), shownSources_.Of(Item(i).Source), &listedWay_)) {
+        const int16_t changed =
+            image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), shownSources_.Of(Item(i).Source), &listedWay_);
+        if (changed != 0) {
             LeaveOut(i);
             Item(i).State = changed;
             return;
@@ -822,7 +824,8 @@ private:
         }
         const auto [from, to] = made_.equal_range(folder->Hash);
         for (auto at = from; at != to; ++at) {
-            if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Names(*folder)) return &at->second.Stamp;
+            const ListedPath& made = op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target;
+            if (made.Names(*folder)) return &at->second.Stamp;
         }
         return nullptr;
     }

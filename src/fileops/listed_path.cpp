@@ -113,7 +113,8 @@ ListedPath ListedPaths::Take(std::string_view path) {
         made->Depth = held_.empty() ? 0 : held_.back()->Depth + 1;
         made->Hash = ListedPathHash(made->Part.view(), held_.empty() ? kPathHashStart : held_.back()->Hash);
         path_.append(folder.substr(path_.size(), end - path_.size()));
-        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1) made->Whole = std::make_unique<const std::string>(path_);
+        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1)
+            made->Whole = std::make_unique<const std::string>(path_);
         held_.push_back(std::move(made));
     }
     return ListedPath(held_.back(), path.substr(slash + 1));

@@ -253,7 +253,8 @@ void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries) {
     WholePaths sources;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CopyListEntry& folder = entries[i];
-        if (folder.Size != kDirectorySize || platform::EntryBelow::IsBelow(checked, sources.Of(folder.Source))) continue;
+        if (folder.Size != kDirectorySize) continue;
+        if (platform::EntryBelow::IsBelow(checked, sources.Of(folder.Source))) continue;
         checked = folder.Source;
         if (!RefuseIntoItself(app, folder.Source.Path(), folder.Target.Path())) continue;
         for (CopyListEntry& e : entries.subspan(i)) {

@@ -498,7 +498,8 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
         if (!levels_.empty()) reached_ += '\\';
         reached_ += part;
-        levels_.push_back(Level{static_cast<uint32_t>(reached_.size()), fd, *identity, static_cast<uint32_t>(host_.size())});
+        levels_.push_back(
+            Level{static_cast<uint32_t>(reached_.size()), fd, *identity, static_cast<uint32_t>(host_.size())});
         if (levels_.size() > kHeldFolders) {
             Level& far = levels_[levels_.size() - 1 - kHeldFolders];
             if (far.Fd >= 0) ::close(far.Fd);
