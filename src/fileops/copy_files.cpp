@@ -668,7 +668,7 @@ private:
         // the path would find) is another file, never written through.
         const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAsWritten;
         if (destination == nullptr) destination = Open(i, e.Target.Path(), mode, kStateTargetNotOpened);
-        if (companion_) w_.OpenDestinationPath = e.Target;
+        if (companion_) w_.OpenDestinationPath = targetPaths_.Of(e.Target);
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
