@@ -4,12 +4,13 @@
 // as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
 // the disk, and a tree of 10,000 files deleted on the disk and on a tmpfs (the trees: 100
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
-// data lies); and chains of 1,000 and 3,000 folders, each holding a small file and the next,
-// copied (against `cp -a`), moved from a tmpfs to the disk (against `mv`) and deleted (against
-// `rm -r`), that move of chains 1,000, 3,000 and 10,000 deep, and their move to another drive
-// letter both ways between a tmpfs and the disk, against the program's own copy and delete of
-// them, and the peak memory of copying and deleting the chain of 3,000 against
-// one folder of as many entries. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
+// data lies, and 100 levels of 100 files); and chains of 1,000 and 3,000 folders, each holding
+// a small file and the next, copied (against `cp -a`), moved from a tmpfs to the disk (against
+// `mv`) and deleted (against `rm -r`, also 10,000 deep), that move of chains 1,000, 3,000 and
+// 10,000 deep, and their move to another drive letter both ways between a tmpfs and the disk,
+// against the program's own copy and delete of them, and the time, CPU time and peak memory of
+// copying and deleting chains 1,000, 3,000 and 10,000 deep against one folder of as many
+// entries. A chain of 3,000 folders has paths longer than the system's limit of 4,096 bytes:
 // `rm -r` deletes it, but `cp -a` and `mv` stop at that length with "File name too long", so
 // those two rows set the program's whole copy beside the tool's time until it stops (counters
 // named so).
@@ -212,13 +213,35 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The arguments: the number of files, and 0 for folders of 100 files of 4 KiB, 1 for nested
-// folders of varied sizes (MakeNestedTree).
+// `count` files of 4 KiB, 100 to a folder, each folder of 100 inside the one before: a tree
+// as wide as it is deep, where every entry's path runs through up to a hundred folders.
+void MakeLevels(const fs::path& top, int count) {
+    fs::path dir = top;
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0) {
+            dir /= "level" + std::to_string(i / 100);
+            fs::create_directories(dir);
+        }
+        WriteFile(dir / ("f" + std::to_string(i)), 4096);
+    }
+}
+
+// The arguments: the number of files, and 0 for folders of 100 files of 4 KiB side by side,
+// 1 for nested folders of varied sizes (MakeNestedTree), 2 for 100 files in each of 100
+// folders one inside the other (MakeLevels).
+// The levels' copy against the build before the work list kept its paths by folder, whose
+// entries each held their whole paths (the runner's copy of the levels as whole processes, ten
+// interleaved pairs, each run with the removal of the copy before it, medians on a loaded
+// machine): that build 0.89 s, 0.67 s CPU (0.156 s user); since paths are kept by folder and
+// each made from the last entry's, 0.76 s, 0.61 s CPU (0.150 s user): 0.87 times its wall time
+// and 0.92 times its CPU time. Before the paths were made so, 1.23 times that build's time.
 void BM_CopyTreeAgainstCpR(benchmark::State& state) {
     Scratch s(kDisk, "tree");
     fs::create_directories(s / "ours");
     if (state.range(1) == 1) {
         MakeNestedTree(s / "src/tree", static_cast<int>(state.range(0)));
+    } else if (state.range(1) == 2) {
+        MakeLevels(s / "src/tree", static_cast<int>(state.range(0)));
     } else {
         MakeTree(s / "src/tree", static_cast<int>(state.range(0)));
     }
@@ -233,6 +256,7 @@ BENCHMARK(BM_CopyTreeAgainstCpR)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({10000, 2})
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
@@ -409,7 +433,13 @@ void BM_DeleteChainAgainstRmR(benchmark::State& state) {
                      }});
     for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
 }
-BENCHMARK(BM_DeleteChainAgainstRmR)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteChainAgainstRmR)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // A folder holding `count` folders and `count` files of 100 bytes: as many entries as a chain
 // `count` deep, side by side.
@@ -422,13 +452,14 @@ void MakeFlatFolder(const fs::path& top, int count) {
     }
 }
 
-// The peak resident memory of the copy (argument 0) and the delete (1) of a chain 3,000 folders
-// deep, each against the same command on one folder of 6,000 entries (3,000 folders and 3,000
-// files), whole processes in turn: a work list keeps each folder once, so that the chain costs
-// what the flat folder costs (the goal: at most 1.5 times its peak). The delete's rows set
-// `rm -r` of the chain beside them.
+// The copy (first argument 0) and the delete (1) of a chain as deep as the second argument,
+// each against the same command on one folder of as many entries (as many folders and files),
+// whole processes in turn: their wall and CPU time and peak resident memory. A work list keeps
+// each folder once and makes an entry's path from its folder's, so that the chain costs what
+// the flat folder costs (the goal: at most 1.5 times its CPU time and its peak). The delete's
+// rows set `rm -r` of the chain beside them.
 void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
-    constexpr int kDepth = 3000;
+    const auto kDepth = static_cast<int>(state.range(1));
     const bool copy = state.range(0) == 0;
     Scratch s(kDisk, "chain_peak");
     fs::create_directories(s / "ours");
@@ -436,7 +467,7 @@ void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
         MakeChain(s / "src/chain", kDepth);
         MakeFlatFolder(s / "src/flat", kDepth);
     }
-    std::vector<double> chainMiB, flatMiB, ratios, toolMiB;
+    std::vector<double> chainMiB, flatMiB, ratios, toolMiB, cpuRatios, wallRatios, chainCpu, flatCpu;
     bool flatFirst = false;
     for (auto _ : state) {
         bench::ProcessUse chain, flat;
@@ -466,6 +497,10 @@ void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
         chainMiB.push_back(static_cast<double>(chain.PeakKib) / 1024);
         flatMiB.push_back(static_cast<double>(flat.PeakKib) / 1024);
         ratios.push_back(static_cast<double>(chain.PeakKib) / static_cast<double>(std::max(flat.PeakKib, 1L)));
+        chainCpu.push_back(chain.CpuSeconds);
+        flatCpu.push_back(flat.CpuSeconds);
+        cpuRatios.push_back(chain.CpuSeconds / std::max(flat.CpuSeconds, 1e-6));
+        wallRatios.push_back(chain.WallSeconds / std::max(flat.WallSeconds, 1e-6));
         if (!copy) {
             RemoveDeep(s / "rm/chain");
             MakeChain(s / "rm/chain", kDepth);
@@ -475,10 +510,18 @@ void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
     state.counters["chain_peak_MiB"] = bench::Median(chainMiB);
     state.counters["flat_peak_MiB"] = bench::Median(flatMiB);
     state.counters["peak_ratio"] = bench::Median(ratios);
+    state.counters["chain_cpu_s"] = bench::Median(chainCpu);
+    state.counters["flat_cpu_s"] = bench::Median(flatCpu);
+    state.counters["cpu_ratio"] = bench::Median(cpuRatios);
+    state.counters["wall_ratio"] = bench::Median(wallRatios);
     if (!toolMiB.empty()) state.counters["rm_r_chain_peak_MiB"] = bench::Median(toolMiB);
     for (const char* side : {"src", "ours", "del", "rm"}) RemoveDeep(s / side);
 }
-BENCHMARK(BM_PeakMemoryOfChainAgainstFlatFolder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfChainAgainstFlatFolder)
+    ->ArgsProduct({{0, 1}, {1000, 3000, 10000}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,9 +13,10 @@ namespace zarvik {
 
 Anchors::Anchors(std::span<const CopyListEntry> entries, Side side) : of_(entries.size(), -1) {
     std::string anchor;
+    WholePaths whole;
     for (size_t i = 0; i < of_.size(); ++i) {
         const CopyListEntry& e = entries[i];
-        const std::string& path = side == Side::Source ? e.Source : e.Target;
+        const std::string& path = whole.Of(side == Side::Source ? e.Source : e.Target);
         if (IsSet(e.TopLevel) || anchor.empty()) anchor = ParentPath(path);
         if (!platform::EntryBelow::IsBelow(anchor, path)) continue;
         if (distinct_.empty() || distinct_.back() != anchor) distinct_.push_back(anchor);
@@ -92,11 +93,11 @@ namespace {
 
 // The entry as it stands now, reached from its anchor; nullopt, with `state` naming why, where
 // it cannot be looked at.
-std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, const CopyListEntry& entry, int16_t& state,
+std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, std::string_view path, int16_t& state,
                                                     platform::EntryBelow::Way* way = nullptr) {
     platform::EntryBelow below;
     errno = 0;
-    if (!below.Open(anchor, entry.Source.Path(), way)) {
+    if (!below.Open(anchor, path, way)) {
         state = WayNotTaken(errno);
         return std::nullopt;
     }
@@ -109,8 +110,14 @@ std::optional<platform::EntryBelow::Facts> FactsNow(std::string_view anchor, con
 
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way) {
     if (anchor.empty()) return 0;
+    return ListedEntryStands(anchor, entry, entry.Source.Path(), way);
+}
+
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, std::string_view source,
+                          platform::EntryBelow::Way* way) {
+    if (anchor.empty()) return 0;
     int16_t state = 0;
-    const auto facts = FactsNow(anchor, entry, state, way);
+    const auto facts = FactsNow(anchor, source, state, way);
     if (!facts) return state;
     return AsListed(entry, NowOf(*facts)) ? 0 : kStateChangedKind;
 }
@@ -123,7 +130,7 @@ void NoteSelectedKinds(std::span<CopyListEntry> entries, const Anchors& anchors)
         const std::string_view anchor = anchors.Of(static_cast<int32_t>(i));
         if (!IsSet(e.TopLevel) || e.Size < 0 || e.Found != 0 || anchor.empty()) continue;
         int16_t state = 0;
-        const auto facts = FactsNow(anchor, e, state, &way);
+        const auto facts = FactsNow(anchor, e.Source.Path(), state, &way);
         // Gone or a folder already: the row's own look settles it when its turn comes.
         if (!facts) continue;
         switch (NowOf(*facts).Kind) {

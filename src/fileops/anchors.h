@@ -79,6 +79,9 @@ bool AsListed(const CopyListEntry& entry, const EntryNow& now);
 // kStateSourceNotOpened where the way cannot be taken (no permission).
 // With a way, the entries' folders are reached from the folders the last one's way shares.
 int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, platform::EntryBelow::Way* way = nullptr);
+// The same, with the whole path of the entry's source as the caller made it already.
+int16_t ListedEntryStands(std::string_view anchor, const CopyListEntry& entry, std::string_view source,
+                          platform::EntryBelow::Way* way);
 
 // Notes in `Found` what each selected entry that is no folder is now (the walk that lists a
 // selection looks only below its folders), so that a file of the selection that becomes a

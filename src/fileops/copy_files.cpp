@@ -88,13 +88,15 @@ public:
         const bool keepTimes = IsSet(app_.ArchiveMembersExtracted) && !image_;
         // Each pair is reached from the folders of the pair before (deepest first): a tree of
         // any depth costs a few calls per folder.
-        platform::FolderWay sources;
-        platform::FolderWay targets;
+        // The ways the copy took serve again: each more would hold as many levels as the
+        // tree is deep.
+        platform::FolderWay& sources = sourceWay_;
+        platform::FolderWay& targets = targetWay_;
         const uint32_t umasksMode = 0777 & ~platform::CurrentUmask();
         for (auto made = madeDirectories_.rbegin(); made != madeDirectories_.rend(); ++made) {
             CopyListEntry& e = Item(made->Entry);
-            const std::string source = e.Source;
-            const std::string target = e.Target;
+            const std::string& source = sourcePaths_.Of(e.Source);
+            const std::string& target = targetPaths_.Of(e.Target);
             // An entry without an anchor is reached from its own path.
             std::string_view to = targetAnchors_.Of(made->Entry);
             if (to.empty()) to = target;
@@ -213,8 +215,8 @@ private:
             return;
         }
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source.Path());
-        w_.LabelCopy[1].SetCaption(e.Target.Path());
+        w_.LabelCopy[0].SetCaption(shownSources_.Of(e.Source));
+        w_.LabelCopy[1].SetCaption(shownTargets_.Of(e.Target));
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.
@@ -225,7 +227,7 @@ private:
         // directory this copy made nothing stands but what the copy put there (which the
         // targets above tell), so the file is made there as new instead (see Transfer).
         std::optional<platform::FindData> target;
-        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target.Path());
+        const bool asNew = e.Size != kDirectorySize && !image_ && InMadeDirectory(e.Target);
         // A file in a folder made with its parents goes by its path: the folder must be the
         // one made.
         if (e.Size != kDirectorySize && !asNew && !MadeFolderStands(i)) return;
@@ -259,7 +261,9 @@ private:
     void Directory(int32_t i) {
         // A folder that is no longer one where the list saw it (a link now) is named and not
         // followed, and nothing below it is read.
-        if (const int16_t changed = image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), &listedWay_)) {
+        const int16_t changed =
+            image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), shownSources_.Of(Item(i).Source), &listedWay_);
+        if (changed != 0) {
             LeaveOut(i);
             Item(i).State = changed;
             return;
@@ -319,8 +323,8 @@ private:
     // False where it is made as any other: the parent changed by someone else, or the making
     // failed, which the path then tells.
     bool MakeInMadeDirectory(int32_t i) {
-        const std::string& path = Item(i).Target;
-        if (image_ || WithParents() || !InMadeDirectory(path)) return false;
+        if (image_ || WithParents() || !InMadeDirectory(Item(i).Target)) return false;
+        const std::string& path = targetPaths_.Of(Item(i).Target);
         targetReplaced_ = false;
         const FileToOpen place = InTargetDirectory(i, path);
         if (targetReplaced_) {
@@ -338,10 +342,10 @@ private:
     // The entry's directory was made, `stamp` as it was made; `asNew` where nothing stood
     // in it before (not made with its parents).
     void Made(int32_t i, const platform::DirectoryStamp& stamp, bool asNew) {
-        const std::string& path = Item(i).Target;
         madeDirectories_.push_back({i, {stamp.Device, stamp.Inode}});
-        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(path, Item(i).MemberTime);
-        made_.emplace(std::hash<std::string_view>{}(path), MadeDirectory{i, stamp, asNew});
+        if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(Item(i).Target.Path(), Item(i).MemberTime);
+        // Known by the hash of its path as a folder of the list writes it, with the separator.
+        made_.emplace(ListedPathHash("\\", Item(i).Target.Hash()), MadeDirectory{i, stamp, asNew});
     }
 
     // A target is looked up and made exactly as written: a name that differs from it only in
@@ -349,13 +353,12 @@ private:
     // file, which stays, as cp leaves it. A target given again as written is noted with the
     // entry that had it first.
     void FindSameTargets() {
-        // By the hash of each whole path, compared where the list keeps it: a map of whole
-        // paths would add up to the square of a chain's depth.
-        std::unordered_multimap<size_t, int32_t> seen;
-        std::string path;
+        // By the hash of each whole path, made from its folder's and its name and compared
+        // where the list keeps it: a map of whole paths would add up to the square of a
+        // chain's depth, and so would hashing each.
+        std::unordered_multimap<uint64_t, int32_t> seen;
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
-            Item(i).Target.PathInto(path);
-            const size_t hash = std::hash<std::string_view>{}(path);
+            const uint64_t hash = Item(i).Target.Hash();
             const auto [from, to] = seen.equal_range(hash);
             const auto first =
                 std::find_if(from, to, [&](const auto& at) { return Item(at.second).Target == Item(i).Target; });
@@ -653,8 +656,7 @@ private:
     // where the way is no longer there as listed. An entry below no anchor goes by its path.
     FileToOpen InSourceDirectory(int32_t i) {
         // The place names the path it is given: it is kept while the place is used.
-        Item(i).Source.PathInto(sourcePath_);
-        const std::string& path = sourcePath_;
+        const std::string& path = sourcePaths_.Of(Item(i).Source);
         const std::string_view anchor = anchors_.Of(i);
         if (anchor.empty()) return InDirectory(sourceDir_, path, false);
         std::string_view directory = DirectoryOf(path);
@@ -684,10 +686,7 @@ private:
         return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
     }
 
-    bool InMadeDirectory(std::string_view target) const {
-        const std::string_view directory = DirectoryOf(target);
-        return !directory.empty() && MadeStamp(directory) != nullptr;
-    }
+    bool InMadeDirectory(const ListedPath& target) const { return MadeStampAbove(target) != nullptr; }
 
     // InDirectory for a target: a directory this copy made is held as made (HeldDirectory::
     // TakeAsMade) from the stamp it left when made, so that what is made in it needs no look
@@ -704,12 +703,13 @@ private:
         if (opening && file.Directory != nullptr) {
             // A folder this copy made is the one made, or nothing: another put in its place
             // (by its name, or in place of one above it) is not written into.
-            if (const MadeDirectory* made = MadeAt(directory); made != nullptr && !targetDir_.Is({made->Stamp.Device, made->Stamp.Inode})) {
+            const MadeDirectory* made = MadeAbove(Item(i).Target);
+            if (made != nullptr && !targetDir_.Is({made->Stamp.Device, made->Stamp.Inode})) {
                 targetDir_.Close();
                 targetReplaced_ = true;
                 return FileToOpen(path);
             }
-            if (const platform::DirectoryStamp* made = MadeStamp(directory)) targetDir_.TakeAsMade(*made);
+            if (made != nullptr && made->AsNew) targetDir_.TakeAsMade(made->Stamp);
         }
         return file;
     }
@@ -721,7 +721,7 @@ private:
             // Made as new: a file that someone else put there meanwhile is not written over
             // unasked, but settled as any existing target is.
             errno = 0;
-            const std::string target = e.Target;
+            const std::string& target = targetPaths_.Of(e.Target);
             targetReplaced_ = false;
             FileToOpen place = InTargetDirectory(i, target);
             if (targetReplaced_) {
@@ -741,7 +741,7 @@ private:
         // the path would find) is another file, never written through.
         const auto mode = appendFrom_ ? platform::File::Mode::ReadWrite : platform::File::Mode::CreateAsWritten;
         if (destination == nullptr) destination = Open(i, e.Target.Path(), mode, kStateTargetNotOpened);
-        if (companion_) w_.OpenDestinationPath = e.Target;
+        if (companion_) w_.OpenDestinationPath = targetPaths_.Of(e.Target);
         // Nothing was written: whatever stands under the target's name stays as it was.
         if (destination == nullptr) return;
         // A new copy is open to no more users than its source from its first byte on (what
@@ -832,7 +832,7 @@ private:
         }
         if (open == nullptr) platform::CopyPermissions(e.Source.Path(), e.Target.Path());
         std::optional<uint32_t> shown;
-        if (open != nullptr) shown = open->Attributes(std::string_view(e.Target.Path()).substr(e.Target.Path().rfind('\\') + 1));
+        if (open != nullptr) shown = open->Attributes(NameOf(e.Target));
         if (!shown) shown = platform::GetFileAttributes(e.Target.Path());
         if (!shown || (*shown & 0x3F) != attributes) platform::SetFileAttributes(e.Target.Path(), attributes);
     }
@@ -890,22 +890,38 @@ private:
     };
     std::unordered_multimap<size_t, MadeDirectory> made_;
     const MadeDirectory* MadeAt(std::string_view directory) const {
-        const auto [from, to] = made_.equal_range(std::hash<std::string_view>{}(directory));
+        const auto [from, to] = made_.equal_range(ListedPathHash("\\", ListedPathHash(directory)));
         for (auto at = from; at != to; ++at) {
             if (op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target.Is(directory)) return &at->second;
         }
         return nullptr;
     }
-    const platform::DirectoryStamp* MadeStamp(std::string_view directory) const {
-        const MadeDirectory* made = MadeAt(directory);
+    // Of the folder a target lies in: where the list keeps it by its folder, by that folder's
+    // hash and its parts, so that a tree's entries are looked up for their names alone.
+    const MadeDirectory* MadeAbove(const ListedPath& target) const {
+        const ListedFolder* folder = target.Folder().get();
+        if (folder == nullptr) {
+            const std::string_view directory = DirectoryOf(target.Text());
+            return directory.empty() ? nullptr : MadeAt(directory);
+        }
+        const auto [from, to] = made_.equal_range(folder->Hash);
+        for (auto at = from; at != to; ++at) {
+            const ListedPath& made = op_.RunningCopyList[static_cast<size_t>(at->second.Entry)].Target;
+            if (made.Names(*folder)) return &at->second;
+        }
+        return nullptr;
+    }
+    // Only one made new holds nothing but what the copy put there.
+    const platform::DirectoryStamp* MadeStampAbove(const ListedPath& target) const {
+        const MadeDirectory* made = MadeAbove(target);
         return made != nullptr && made->AsNew ? &made->Stamp : nullptr;
     }
     // False where the entry's target lies in a folder this copy made and its path leads to
     // another folder now: the entry is named, and nothing is written there by its path.
     bool MadeFolderStands(int32_t i) {
-        const std::string target = Item(i).Target;
-        const MadeDirectory* made = MadeAt(DirectoryOf(target));
+        const MadeDirectory* made = MadeAbove(Item(i).Target);
         if (made == nullptr) return true;
+        const std::string target = Item(i).Target;
         const auto now = platform::EntryIdentityOf(DirectoryOf(target));
         if (now && now->Device == made->Stamp.Device && now->Inode == made->Stamp.Inode) return true;
         TargetReplaced(i);
@@ -916,6 +932,12 @@ private:
         Skip();
         Item(i).State = kStateTargetReplaced;
     }
+    // The entry's name: the last part of its path.
+    static std::string_view NameOf(const ListedPath& path) {
+        if (path.Folder() != nullptr) return path.Text();
+        const std::string_view whole = path.Text();
+        return whole.substr(whole.rfind('\\') + 1);
+    }
     bool fresh_ = false;                                                  // the file's target lies in one of them
     bool targetReplaced_ = false;  // InTargetDirectory found a folder made here replaced
     std::unordered_map<int32_t, int32_t> sameTarget_;  // an entry whose target an earlier one has, to that one
@@ -923,7 +945,10 @@ private:
     // the next files there.
     platform::HeldDirectory sourceDir_;
     platform::HeldDirectory targetDir_;
-    std::string sourcePath_;  // the whole path of the source InSourceDirectory placed last
+    WholePaths sourcePaths_;  // the whole path of the source InSourceDirectory placed last
+    WholePaths targetPaths_;  // of the target the last file or folder was made at
+    WholePaths shownSources_;
+    WholePaths shownTargets_;
     // The ways down to them, and to the folders whose kind is looked at again.
     platform::FolderWay sourceWay_;
     platform::FolderWay targetWay_;

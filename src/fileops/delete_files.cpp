@@ -174,6 +174,9 @@ void RemoveListed(FormCopy& window, bool asTaken) {
     const bool overwriting = op.CopyCommand == "SecureDeleteI" || op.CopyCommand == "SecureDeleteII";
     const Anchors anchors(ListedEntries(op.RunningCopyList, op.RunningCopyListLast));
     platform::EntryBelow::Way way;
+    // Each entry's path is made from the last one's (the list read backwards walks up a tree).
+    WholePaths paths;
+    std::string source;
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         const std::string_view below = anchors.Of(i);
         window.CopyIndex = i;
@@ -187,21 +190,21 @@ void RemoveListed(FormCopy& window, bool asTaken) {
         }
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source.Path());
+            source = paths.Of(e.Source);
+            window.LabelCopy[0].SetCaption(source);
             // A file taken as it was is looked at by the guard as it goes; anything else is
             // looked at here. Gone, or its way gone, the removal finds out and says so as ever.
             const platform::TakenEntry* taken = asTaken && e.Size != kDirectorySize ? op.TakenAt(i) : nullptr;
             const bool guarded = taken != nullptr;
-            if (asTaken && !guarded && ListedEntryStands(below, e, &way) == kStateChangedKind) {
+            if (asTaken && !guarded && ListedEntryStands(below, e, source, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
             } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
                 // while anything is left.
-                if (!filtered && !RemoveDirectory(e.Source, below, way)) app.SkipCurrent = kTrue;
+                if (!filtered && !RemoveDirectory(source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
-                std::string source = e.Source;
                 const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr,
                                                 taken, &guard);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;

@@ -12,8 +12,8 @@ namespace {
 template <class Part>
 void EachPartFromTheEnd(const ListedFolder* folder, Part part) {
     for (; folder != nullptr; folder = folder->Parent.get()) {
-        if (!folder->Whole.empty()) {
-            part(folder->Whole.view(), folder->Length);
+        if (folder->Whole != nullptr) {
+            part(std::string_view(*folder->Whole), folder->Length);
             return;
         }
         part(folder->Part.view(), folder->Length);
@@ -51,7 +51,7 @@ bool ListedPath::Is(std::string_view other) const {
 
 bool operator==(const ListedPath& a, const ListedPath& b) {
     if (a.folder_ == b.folder_) return a.text_ == b.text_;
-    return a.size() == b.size() && a.Is(b.Path());
+    return a.size() == b.size() && a.Hash() == b.Hash() && a.Is(b.Path());
 }
 
 bool ListedPath::starts_with(std::string_view s) const {
@@ -76,13 +76,31 @@ size_t ListedPath::rfind(char c) const {
     return found;
 }
 
+namespace {
+
+// How many bytes the two begin with alike, eight at a time: a walk's paths share all but
+// their last parts, and a chain's are thousands of bytes long.
+size_t SameStart(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    if (std::memcmp(a.data(), b.data(), n) == 0) return n;
+    size_t at = 0;
+    for (uint64_t x = 0, y = 0; at + 8 <= n; at += 8) {
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y) break;
+    }
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
+}  // namespace
+
 ListedPath ListedPaths::Take(std::string_view path) {
     const size_t slash = path.rfind('\\');
     if (slash == std::string_view::npos || slash + 1 == path.size()) return ListedPath(path);
     const std::string_view folder = path.substr(0, slash + 1);
     // The folders held that the path shares stay; the rest go.
-    const size_t n = std::min(folder.size(), path_.size());
-    const size_t same = static_cast<size_t>(std::mismatch(folder.begin(), folder.begin() + static_cast<ptrdiff_t>(n), path_.begin()).first - folder.begin());
+    const size_t same = SameStart(folder, path_);
     while (!held_.empty() && held_.back()->Length > same) held_.pop_back();
     path_.resize(held_.empty() ? 0 : held_.back()->Length);
     // The rest of the folder, a part at a time.
@@ -91,13 +109,48 @@ ListedPath ListedPaths::Take(std::string_view path) {
         auto made = std::make_shared<ListedFolder>();
         made->Parent = held_.empty() ? nullptr : held_.back();
         made->Part = folder.substr(path_.size(), end - path_.size());
-        made->Length = end;
+        made->Length = static_cast<uint32_t>(end);
         made->Depth = held_.empty() ? 0 : held_.back()->Depth + 1;
+        made->Hash = ListedPathHash(made->Part.view(), held_.empty() ? kPathHashStart : held_.back()->Hash);
         path_.append(folder.substr(path_.size(), end - path_.size()));
-        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1) made->Whole = path_;
+        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1)
+            made->Whole = std::make_unique<const std::string>(path_);
         held_.push_back(std::move(made));
     }
     return ListedPath(held_.back(), path.substr(slash + 1));
+}
+
+bool ListedPath::Names(const ListedFolder& folder) const {
+    if (folder.Length != size() + 1 || !folder.Part.view().ends_with('\\')) return false;
+    const std::string_view part = folder.Part.view().substr(0, folder.Part.size() - 1);
+    if (folder.Parent == folder_ && part == text_.view()) return true;
+    std::string whole;
+    ListedPath(folder.Parent, part).PathInto(whole);
+    return Is(whole);
+}
+
+const std::string& WholePaths::Of(const ListedPath& path) {
+    const ListedFolder* folder = path.Folder().get();
+    if (folder != nullptr && folder_ != nullptr &&
+        (folder == folder_.get() || folder->Parent == folder_ || folder_->Parent.get() == folder)) {
+        // The same folder, one just below it or the one above it (a walk back up): its part
+        // and the name are all that change.
+        whole_.resize(std::min<size_t>(folder_->Length, folder->Length));
+        if (folder->Parent == folder_) whole_.append(folder->Part.view());
+    } else if (folder != nullptr) {
+        ListedPath(path.Folder(), std::string_view()).PathInto(whole_);
+    } else {
+        whole_.clear();
+    }
+    folder_ = path.Folder();
+    whole_.append(path.Text());
+    return whole_;
+}
+
+std::string_view WholePaths::FolderOf(const ListedPath& path) {
+    const std::string_view whole = Of(path);
+    const size_t slash = whole.rfind('\\');
+    return slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash);
 }
 
 void ListedPaths::Clear() {

@@ -5,6 +5,7 @@
 // entry's whole path (the square of the depth). It reads as the whole path, made where it is
 // read; an entry given a whole path keeps it as it is.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,14 +21,27 @@ namespace zarvik {
 struct ListedFolder {
     std::shared_ptr<const ListedFolder> Parent;
     CompactText Part;
-    size_t Length = 0;  // of its whole path
-    size_t Depth = 0;   // folders above it
+    // Kept small: a chain thousands of folders deep holds one for each, on either side.
+    uint32_t Length = 0;  // of its whole path
+    uint32_t Depth = 0;   // folders above it
     // Every kWholeEvery-th folder down keeps its whole path too, so that a path is made from
-    // at most that many parts: a deep chain's paths, made for each entry part by part, took a
-    // fifth of a delete's time. The paths so kept add up to 1/kWholeEvery of the square.
-    static constexpr size_t kWholeEvery = 128;
-    CompactText Whole;
+    // at most that many parts where it is made anew (WholePaths makes most from the last one).
+    // The paths so kept add up to 1/kWholeEvery of the square of the depth.
+    static constexpr size_t kWholeEvery = 512;
+    std::unique_ptr<const std::string> Whole;
+    // The hash of its whole path (ListedPathHash), carried on from its parent's over its part,
+    // so that an entry's is its folder's carried on over its name.
+    uint64_t Hash = 0;
 };
+
+// A hash of a whole path that is the same however the path is kept: of a folder and its name
+// it is the folder's hash carried on over the name, so that a tree's entries are hashed for
+// their names alone (FNV-1a, which goes a byte at a time).
+inline constexpr uint64_t kPathHashStart = 14695981039346656037ull;
+inline uint64_t ListedPathHash(std::string_view more, uint64_t from = kPathHashStart) {
+    for (const char c : more) from = (from ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return from;
+}
 
 class ListedPath {
 public:
@@ -69,6 +83,11 @@ public:
     size_t rfind(char c) const;
     // True when the whole path is `other`, compared where it is kept.
     bool Is(std::string_view other) const;
+    // ListedPathHash of the whole path, for its name alone where its folder is kept.
+    uint64_t Hash() const { return ListedPathHash(text_.view(), folder_ ? folder_->Hash : kPathHashStart); }
+    // The whole path is the folder's followed by a separator (a folder of the list is the
+    // entry that names it): compared part by part where the list keeps them so.
+    bool Names(const ListedFolder& folder) const;
 
     friend bool operator==(const ListedPath& a, const ListedPath& b);
     template <class T>
@@ -96,6 +115,23 @@ public:
 private:
     std::vector<std::shared_ptr<const ListedFolder>> held_;
     std::string path_;  // the whole path of the deepest folder held
+};
+
+// The whole paths of a list's entries as a walk through them reads them, each made from the
+// last one's: an entry in the same folder, in a folder just below it or in the one above it
+// costs its name and that folder's part, not its whole path again (a chain thousands of folders deep had each
+// entry's path made from its parts several times over).
+class WholePaths {
+public:
+    // The whole path of `path`, until the next call.
+    const std::string& Of(const ListedPath& path);
+    // The whole path of the folder `path` lies in, without the separator that ends it (its
+    // own whole path where it has no folder kept): as DirectoryOf reads a whole path.
+    std::string_view FolderOf(const ListedPath& path);
+
+private:
+    std::string whole_;
+    std::shared_ptr<const ListedFolder> folder_;  // the folder whole_ begins with, where one is kept
 };
 
 }  // namespace zarvik

@@ -254,9 +254,11 @@ double CountDirectory(App& app, std::string_view path, int32_t row) {
 void LeaveOutCopiesIntoThemselves(App& app, std::span<CopyListEntry> entries) {
     // A folder inside a checked one goes where it does.
     std::string checked;
+    WholePaths sources;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CopyListEntry& folder = entries[i];
-        if (folder.Size != kDirectorySize || platform::EntryBelow::IsBelow(checked, folder.Source.Path())) continue;
+        if (folder.Size != kDirectorySize) continue;
+        if (platform::EntryBelow::IsBelow(checked, sources.Of(folder.Source))) continue;
         checked = folder.Source;
         if (!RefuseIntoItself(app, folder.Source.Path(), folder.Target.Path())) continue;
         for (CopyListEntry& e : entries.subspan(i)) {

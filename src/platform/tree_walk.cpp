@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -127,6 +129,12 @@ struct Level {
     size_t HostEnd = 0;
 };
 
+struct IdentityHash {
+    size_t operator()(const DirectoryIdentity& id) const noexcept {
+        return std::hash<uint64_t>{}(id.Inode) ^ (std::hash<uint64_t>{}(id.Device) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 }  // namespace
 
 bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry) {
@@ -220,7 +228,12 @@ bool TreeWalk::RunAt(int parentFd, std::string_view hostName, std::string_view p
 }
 
 bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
-    std::vector<Level> levels;
+    // A deque: a chain thousands of folders deep grows it without moving every level (a vector
+    // held twice its levels while it grew, and room for as many more).
+    std::deque<Level> levels;
+    // The identities of the folders on the way down, for the loop test: looked up, not
+    // compared with each of thousands of levels of a chain.
+    std::unordered_set<DirectoryIdentity, IdentityHash> onTheWay;
     const std::string parentPath(ParentOf(path, '\\'));
     const std::string parentHost(ParentOf(host, '/'));
     const auto folderAt = [&](size_t i) {
@@ -249,6 +262,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         top.Identity = *identity;
         top.PathEnd = path.size();
         top.HostEnd = host.size();
+        onTheWay.insert(top.Identity);
         levels.push_back(std::move(top));
     }
     const WalkStep first = visitor_.Entered(folderAt(0), levels[0].Entries);
@@ -276,6 +290,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             }
             visitor_.Left(folderAt(at), above, level.Entry);
             ::close(level.Fd);
+            onTheWay.erase(level.Identity);
             levels.pop_back();
             continue;
         }
@@ -302,8 +317,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             continue;
         }
         const auto identity = IdentityOf(fd);
-        const bool loop = identity && std::any_of(levels.begin(), levels.end(),
-                                                  [&](const Level& l) { return l.Identity == *identity; });
+        const bool loop = identity && onTheWay.contains(*identity);
         Level below;
         bool read = identity && !loop && ReadEntries(fd, foldersOnly_, below.Entries);
         // A folder that opens but whose entries cannot be looked at is its owner's to open up
@@ -318,10 +332,18 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             continue;
         }
         below.Entry = std::move(entry);
+        // Past its last subfolder, what the folder listed is not needed again: a chain keeps
+        // the level of each folder on its way, not the entries each listed.
+        while (level.Next < level.Entries.size() && !level.Entries[level.Next].IsDirectory) ++level.Next;
+        if (level.Next == level.Entries.size()) {
+            level.Entries = std::vector<WalkEntry>();
+            level.Next = 0;
+        }
         below.Fd = fd;
         below.Identity = *identity;
         below.PathEnd = path.size();
         below.HostEnd = host.size();
+        onTheWay.insert(below.Identity);
         levels.push_back(std::move(below));
         // Deep down, the folder that many levels up is let go; it is found again on the way
         // back. The top stays open.
@@ -478,7 +500,8 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
         if (!levels_.empty()) reached_ += '\\';
         reached_ += part;
-        levels_.push_back(Level{reached_.size(), fd, *identity, host_.size()});
+        levels_.push_back(
+            Level{static_cast<uint32_t>(reached_.size()), fd, *identity, static_cast<uint32_t>(host_.size())});
         if (levels_.size() > kHeldFolders) {
             Level& far = levels_[levels_.size() - 1 - kHeldFolders];
             if (far.Fd >= 0) ::close(far.Fd);

@@ -177,10 +177,11 @@ public:
 
 private:
     struct Level {
-        size_t ProgramEnd = 0;  // where its path below the top ends in reached_
+        // Kept small: a way down a chain holds one level for each of its thousands of folders.
+        uint32_t ProgramEnd = 0;  // where its path below the top ends in reached_
         int Fd = -1;
         DirectoryIdentity Identity;
-        size_t HostEnd = 0;  // where its host path ends in host_
+        uint32_t HostEnd = 0;  // where its host path ends in host_
     };
     bool Up();
     int topFd_ = -1;

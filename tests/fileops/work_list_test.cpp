@@ -247,6 +247,55 @@ TEST(ListedPaths, EachPathReadsBackWholeAndAFolderIsKeptOnce) {
     EXPECT_EQ(listed[3].Path(), "S:\\a\\sub\\g1");
 }
 
+// A walk through the list reads each path whole, made from the last one read, in any order
+// (down, across, back up, elsewhere, a path kept whole); and a path's hash, and whether it
+// names a folder, do not depend on how the list keeps it.
+TEST(ListedPaths, WholePathsInAnyOrderAndHashesAsKept) {
+    std::vector<std::string> paths = {
+        "S:\\a",         "S:\\a\\f1",      "S:\\a\\sub",      "S:\\a\\sub\\g1", "S:\\a\\sub\\deeper\\h",
+        "S:\\a\\subway", "S:\\a\\sub2\\x", "S:\\a\\f2",       "C:\\b",          "noseparator",
+    };
+    for (size_t i = 0; i < 200; ++i) paths.push_back(paths.back() == "noseparator" ? "S:\\d" : paths.back() + "\\d");
+    ListedPaths taken;
+    std::vector<ListedPath> listed;
+    for (const std::string& path : paths) listed.push_back(taken.Take(path));
+    listed.emplace_back(ListedPath("S:\\a\\sub\\g1"));  // kept whole
+    paths.emplace_back("S:\\a\\sub\\g1");
+    std::vector<size_t> order(listed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 1) std::reverse(order.begin(), order.end());
+        if (pass == 2) {
+            uint64_t seed = 7;
+            for (size_t i = order.size() - 1; i > 0; --i) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                std::swap(order[i], order[(seed >> 33) % (i + 1)]);
+            }
+        }
+        WholePaths whole;
+        for (const size_t i : order) {
+            SCOPED_TRACE(paths[i]);
+            ASSERT_EQ(whole.Of(listed[i]), paths[i]);
+            const size_t slash = paths[i].rfind('\\');
+            EXPECT_EQ(whole.FolderOf(listed[i]), slash == std::string::npos ? "" : paths[i].substr(0, slash));
+        }
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Hash(), ListedPath(paths[i]).Hash()) << paths[i];
+        EXPECT_EQ(listed[i].Hash(), ListedPathHash(paths[i])) << paths[i];
+    }
+    EXPECT_NE(listed[3].Hash(), listed[5].Hash());
+    EXPECT_EQ(listed[3], listed.back()) << "the same path kept by folder and whole";
+    // g1's folder, S:\a\sub\, is the folder that S:\a\sub names, kept either way, and no other.
+    const ListedFolder& sub = *listed[3].Folder();
+    EXPECT_TRUE(listed[2].Names(sub));
+    EXPECT_TRUE(ListedPath("S:\\a\\sub").Names(sub));
+    EXPECT_FALSE(listed[5].Names(sub)) << "S:\\a\\subway";
+    EXPECT_FALSE(ListedPath("S:\\a\\suB").Names(sub));
+    EXPECT_FALSE(listed[0].Names(sub));
+    EXPECT_EQ(sub.Hash, ListedPathHash("S:\\a\\sub\\"));
+}
+
 // A work list of a chain 3,000 folders deep keeps what a flat folder of as many entries keeps:
 // its folders' parts and its entries' names, never a whole path for each, on either side.
 TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
@@ -263,7 +312,7 @@ TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
         for (const ListedPath* path : {&e.Source, &e.Target}) {
             kept += path->Text().size();
             for (const ListedFolder* f = path->Folder().get(); f != nullptr && folders.insert(f).second; f = f->Parent.get())
-                kept += f->Part.size() + f->Whole.size();
+                kept += f->Part.size() + (f->Whole != nullptr ? f->Whole->size() : 0);
         }
     }
     // Each of the 6,001 entries a short name on each side, each of the 3,000 folders a part
