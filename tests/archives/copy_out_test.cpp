@@ -561,8 +561,8 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
             app.ArchiverDllState = libraries;
             if (road.ByProgram) app.ArchiverDllState[1] = 'A';
             for (const unsigned mask : test::kUmasks) {
-                // The folder an archiver program writes into is made under the umask: under
-                // 0777 its owner may not write there, and neither road has a member.
+                // The archiver program makes the folders it writes under the umask: under 0777
+                // it cannot write into them, on either road.
                 if (road.ByProgram && mask == 0777) continue;
                 SCOPED_TRACE(testing::Message() << archive << (road.ByProgram ? " by its program" : "") << ", umask "
                                                 << std::oct << mask);
