@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr libpng-dev
   fonts-dejavu-core fonts-liberation2 xvfb xauth libxtst-dev openbox
-  # the pictures a name's control characters are shown as (U+2400 on), which the fonts above lack
+  # the pictures a name's control characters are shown as, U+2400 on, which the fonts above lack
   fonts-symbola
   zip unzip p7zip-full arj lhasa gcab cabextract genisoimage xorriso libarchive-tools
   unadf jlha-utils bzip2 xz-utils zstd
