@@ -127,6 +127,7 @@ struct Level {
     bool Below = true;
     size_t PathEnd = 0;
     size_t HostEnd = 0;
+    bool LetGoWithWork = false;  // let go while subfolders of it were still to be entered
 };
 
 struct IdentityHash {
@@ -234,6 +235,9 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
     // The identities of the folders on the way down, for the loop test: looked up, not
     // compared with each of thousands of levels of a chain.
     std::unordered_set<DirectoryIdentity, IdentityHash> onTheWay;
+    const bool usesFolders = visitor_.LeftUsesFolders();
+    // How many folders let go on the way down still have subfolders to enter.
+    size_t letGoWithWork = 0;
     const std::string parentPath(ParentOf(path, '\\'));
     const std::string parentHost(ParentOf(host, '/'));
     const auto folderAt = [&](size_t i) {
@@ -279,8 +283,18 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             WalkFolder above = aboveTop;
             if (at > 0) {
                 Level& parent = levels[at - 1];
-                if (parent.Fd < 0) parent.Fd = OpenAbove(level.Fd, parent.Identity);
-                if (parent.Fd < 0) {
+                // Nothing above that was let go has a subfolder left, and Left needs no
+                // descriptor: the folders above are passed by as they are, no way back is
+                // needed from here (the top is still open).
+                const bool climb = parent.Fd < 0 && (usesFolders || letGoWithWork > 0);
+                if (climb) {
+                    parent.Fd = OpenAbove(level.Fd, parent.Identity);
+                    if (parent.Fd >= 0 && parent.LetGoWithWork) {
+                        parent.LetGoWithWork = false;
+                        --letGoWithWork;
+                    }
+                }
+                if (climb && parent.Fd < 0) {
                     path.resize(parent.PathEnd);
                     missed_.push_back({path, WalkMissReason::WayChanged, ESTALE});
                     ended_ = true;
@@ -289,7 +303,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
                 above = folderAt(at - 1);
             }
             visitor_.Left(folderAt(at), above, level.Entry);
-            ::close(level.Fd);
+            if (level.Fd >= 0) ::close(level.Fd);
             onTheWay.erase(level.Identity);
             levels.pop_back();
             continue;
@@ -349,8 +363,14 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         // back. The top stays open.
         if (levels.size() > kHeldFolders + 1) {
             Level& far = levels[levels.size() - 1 - kHeldFolders];
-            if (far.Fd >= 0) ::close(far.Fd);
-            far.Fd = -1;
+            if (far.Fd >= 0) {
+                ::close(far.Fd);
+                far.Fd = -1;
+                // Past its last subfolder its entries were let go (above): any left are
+                // subfolders still to be entered, for which the way back is climbed.
+                far.LetGoWithWork = far.Next < far.Entries.size();
+                if (far.LetGoWithWork) ++letGoWithWork;
+            }
         }
         const WalkStep step = visitor_.Entered(folderAt(levels.size() - 1), levels.back().Entries);
         levels.back().Below = step == WalkStep::Below;

@@ -103,6 +103,10 @@ public:
     // The folder and everything below it are done; its parent is open too (for the top, the
     // folder it lies in). The folder's entry as its parent listed it.
     virtual void Left(const WalkFolder& /*folder*/, const WalkFolder& /*parent*/, const WalkEntry& /*entry*/) {}
+    // False for a visitor whose Left uses neither folder's descriptor: the walk then climbs
+    // back by ".." only to folders that still have subfolders to enter, and passes the others
+    // to Left with a descriptor of -1 (a chain's way back costs no call per folder).
+    virtual bool LeftUsesFolders() const { return true; }
     // A subfolder the walk did not enter, and why (also in TreeWalk::Missed). A folder that
     // took a link's or a file's place comes here as ChangedKind with its entry as listed.
     virtual void Missed(const WalkMiss& /*miss*/, const WalkFolder& /*parent*/, const WalkEntry& /*entry*/) {}

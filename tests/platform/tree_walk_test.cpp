@@ -93,6 +93,38 @@ TEST_F(TreeWalkTest, AChainOfThreeThousandFoldersIsWalkedWholeWithFewDescriptors
     EXPECT_TRUE(fs::is_empty(dir.path() / "top"));
 }
 
+// A visitor that leaves folders without their descriptors: the walk climbs back only to the
+// folders let go on a deep way down that still have subfolders to enter, and every branch is
+// walked whole, with no descriptor left open.
+TEST_F(TreeWalkTest, AVisitorThatLeavesWithoutFoldersHasEveryBranchWalked) {
+    struct Counting : Recorder {
+        bool LeftUsesFolders() const override { return false; }
+    };
+    constexpr size_t kBranch = 3 * kHeldFolders;
+    const fs::path top = dir.path() / "top";
+    // Branches at the top, just below it, and deep down the first chain: each is left behind
+    // while the walk is far below it, whichever the system lists first.
+    const fs::path deep = test::MakeFolderChain(top / "a", "n", kBranch, "f");
+    test::MakeFolderChain(top / "a", "s", kBranch, "f");
+    test::MakeFolderChain(top / "b", "n", kBranch, "f");
+    fs::path middle = top / "a";
+    for (size_t i = 0; i < kBranch / 2; ++i) middle /= "n";
+    test::MakeFolderChain(middle, "t", kBranch, "f");
+    ASSERT_TRUE(fs::is_directory(deep));
+    const size_t before = OpenDescriptors();
+    Counting seen;
+    TreeWalk walk(seen);
+    ASSERT_TRUE(walk.Run({.Path = T("top")}));
+    EXPECT_FALSE(walk.Ended());
+    EXPECT_TRUE(walk.Missed().empty());
+    const size_t folders = 1 + 2 + 4 * kBranch;
+    EXPECT_EQ(seen.In.size(), folders);
+    EXPECT_EQ(seen.Out.size(), folders);
+    EXPECT_EQ(seen.Files.size(), 4 * kBranch);
+    EXPECT_LE(seen.MostDescriptors, before + kHeldFolders + 4);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 // A bind mount that shows the top again inside the tree: the folder that leads back up is named
 // as a loop and not entered, the walk ends, and the rest of the tree is walked. The mount is
 // made by a child in a mount namespace of its own.
