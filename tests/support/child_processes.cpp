@@ -106,6 +106,8 @@ int Milliseconds(std::chrono::steady_clock::duration d) {
     return static_cast<int>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(d).count()));
 }
 
+constexpr int kRecheckMs = 100;
+
 // Waits until `done` holds, looked at again at each change in `folder` and once more when
 // `end` (a descriptor, or -1) becomes readable, which ends the wait.
 bool WaitForChanges(const std::filesystem::path& folder, const std::function<bool()>& done, int end) {
@@ -121,8 +123,10 @@ bool WaitForChanges(const std::filesystem::path& folder, const std::function<boo
     // Looked at after the watch began: no change between the look and the wait is missed.
     while (!(holds = done()) && std::chrono::steady_clock::now() < limit) {
         pollfd fds[2] = {{changes, POLLIN, 0}, {end, POLLIN, 0}};
-        if (::poll(fds, end >= 0 ? 2 : 1, Milliseconds(limit - std::chrono::steady_clock::now())) < 0 && errno != EINTR)
-            break;
+        // Looked at again now and then as well: on a loaded machine a file that was there, its
+        // writer gone, was once seen to wake no wait until the limit; a look costs little.
+        const int wait = std::min(kRecheckMs, Milliseconds(limit - std::chrono::steady_clock::now()));
+        if (::poll(fds, end >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) break;
         if ((fds[1].revents & POLLIN) != 0) {
             holds = done();
             break;
