@@ -352,7 +352,7 @@ bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent) co
     struct stat st {};
     if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
     Place& place = nodes_[PlaceIn(parent, name, true)];
-    place.Made = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    place.Made = IdentityOfStat(st);
     place.Mode = static_cast<mode_t>(*made);
     place.Pending = true;
     return true;
@@ -399,7 +399,7 @@ void ExtractionTarget::GiveFolderModes() {
         struct stat st {};
         // One put in the place of the folder made is left as it stands.
         if (fd < 0 || ::fstat(fd, &st) != 0 ||
-            DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != place.Made)
+            IdentityOfStat(st) != place.Made)
             continue;
         // A folder made to be filled is its owner's already: kept so, it is read back whole.
         if (keepOpen_) {
@@ -522,7 +522,7 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     bool ok = folder || S_ISLNK(st.st_mode);
     if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
         Place& place = nodes_[PlaceIn(parentNode_, leaf, true)];
-        place.Made = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        place.Made = IdentityOfStat(st);
         place.Mode = Permitted(mode);
         place.Pending = true;
     } else if (folder) {

@@ -419,7 +419,7 @@ int ReachMade(FolderWay& toWay, const MadeFolder& to) {
     const int out = toWay.Reach(to.Path);
     if (out < 0) return -1;
     struct stat st;
-    if (::fstat(out, &st) != 0 || DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != to.Made) {
+    if (::fstat(out, &st) != 0 || IdentityOfStat(st) != to.Made) {
         errno = ESTALE;
         return -1;
     }
@@ -437,7 +437,7 @@ bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& to
     const bool identified = from.Listed.Inode != 0;
     if ((fromWay.Top() == from.Top || fromWay.Start(from.Top)) && (in = fromWay.Reach(from.Path)) >= 0 &&
         (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode) ||
-         (identified && DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != from.Listed)))
+         (identified && IdentityOfStat(st) != from.Listed)))
         in = -1;
     const int out = ReachMade(toWay, to);
     if (out < 0) return false;
@@ -473,7 +473,7 @@ std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath, u
     struct stat st;
     if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
     if (mode != nullptr) *mode = static_cast<uint32_t>(st.st_mode);
-    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdentityOfStat(st);
 }
 
 bool CopySymbolicLink(std::string_view from, std::string_view to) {
@@ -638,7 +638,7 @@ bool HeldDirectory::OpenThrough(std::string_view top, std::string_view windowsDi
 bool HeldDirectory::Is(const DirectoryIdentity& identity) const {
     struct stat st;
     return fd_ >= 0 && ::fstat(fd_, &st) == 0 &&
-           DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == identity;
+           IdentityOfStat(st) == identity;
 }
 
 void HeldDirectory::Close() {
@@ -750,8 +750,7 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
     const int fd = way.Reach(parentPath);
     if (fd < 0) return false;
     struct stat held;
-    if (parent != nullptr && (::fstat(fd, &held) != 0 || DirectoryIdentity{static_cast<uint64_t>(held.st_dev),
-                                                                             static_cast<uint64_t>(held.st_ino)} != *parent)) {
+    if (parent != nullptr && (::fstat(fd, &held) != 0 || IdentityOfStat(held) != *parent)) {
         errno = ESTALE;
         return false;
     }
@@ -760,7 +759,7 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
         NoteCreatedIn(fd, way.Host(), leaf);
         struct stat st;
         if (made != nullptr && ::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            *made = DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+            *made = IdentityOfStat(st);
         return true;
     }
     struct stat st;

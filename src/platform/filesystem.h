@@ -111,6 +111,11 @@ struct DirectoryIdentity {
     uint64_t Inode = 0;
     bool operator==(const DirectoryIdentity&) const = default;
 };
+// The device and inode a look at an entry read (a struct stat): what it is known by.
+template <typename Stat>
+DirectoryIdentity IdentityOfStat(const Stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it

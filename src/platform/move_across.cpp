@@ -292,7 +292,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     }
     // The folder the look found at the path, walked from its parent's descriptor and never
     // through a link: one put in its place since is not copied.
-    const DirectoryIdentity listed{static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
+    const DirectoryIdentity listed = IdentityOfStat(found);
     // Only a directory made here is removed again when the copy fails.
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     int error = 0;

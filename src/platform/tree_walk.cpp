@@ -29,7 +29,7 @@ constexpr int kOpenWalked = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 std::optional<DirectoryIdentity> IdentityOf(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdentityOfStat(st);
 }
 
 // Appends one name to a path, with the separator unless the path ends in one (a root).

@@ -69,7 +69,7 @@ bool WalkedDirectory::OpenTop(std::string_view windowsDir, bool refuseLink) {
 std::optional<DirectoryIdentity> WalkedDirectory::Identity() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-    return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdentityOfStat(st);
 }
 
 void WalkedDirectory::Close() {
