@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,9 @@ struct ArchivesState {
     // their owner there, so that the command reads them back whole: the modes they are to
     // have where it copies them, by the device and inode of each extracted copy.
     std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMemberModes;
+    // Every file it wrote there, by device and inode: the command copies on only these. None
+    // where the road it took keeps none.
+    std::optional<std::set<std::pair<uint64_t, uint64_t>>> ExtractedMemberFiles;
 };
 
 }  // namespace zarvik

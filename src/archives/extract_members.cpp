@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "archives/byte_source.h"
 #include "archives/readers/registry.h"
 #include "archives/readers/d64.h"
+#include "archives/readers/lister_programs.h"
+#include "archives/readers/reader_support.h"
 #include "dirwindows/listing_access.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
@@ -119,7 +122,8 @@ std::vector<companion::ArchiverDllItem> SelectedItems(const App& app, const std:
 // The listing's members below the selected rows, counted, and where `paths` is given each
 // one's path as the selection names members (`folder` in front, "/" between folders, no
 // closing "/"): what the extraction must write or name.
-size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std::string>* paths) {
+size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std::string>* paths,
+                     std::vector<int32_t>* entries = nullptr) {
     const auto a = static_cast<size_t>(app.ActiveSide);
     const ArchiveListing& v = app.ArchiveListings[a];
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[a];
@@ -158,6 +162,7 @@ size_t ChosenMembers(const App& app, const std::string& folder, std::vector<std:
             if (row == rows.end() || (!row->second && slash != std::string_view::npos && slash + 1 < rest.size())) continue;
         }
         ++count;
+        if (entries != nullptr) entries->push_back(i);
         if (paths == nullptr) continue;
         std::string path = prefix + e.Name.substr(shown.size());
         while (path.ends_with('/')) path.pop_back();
@@ -219,6 +224,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     if (app.Windows != nullptr) app.Windows->DoEvents();
     companion::ExtractionResult result = companion::ExtractMembers(request);
     for (const auto& [copy, mode] : result.OpenedModes) app.ExtractedMemberModes.insert_or_assign(copy, mode);
+    if (!direct) app.ExtractedMemberFiles.emplace(result.WrittenFiles.begin(), result.WrittenFiles.end());
     // Every chosen member comes out or is named: those the extraction did not reach, or
     // found under another name, are looked for below the base.
     if (result.Written + result.Skipped + result.Failed.size() < ChosenMembers(app, folder, nullptr)) {
@@ -257,18 +263,100 @@ std::string WithoutRecursion(const std::string& switches) {
     return out.substr(1, out.size() - 2);
 }
 
+// A stored name as a batch line gives it to the archiver: the script writer takes a "\"
+// for a step between folders, and gives the program's stand-in of it as a "\".
+std::string StoredNameArgument(const std::string& stored) {
+    return MarkArgument(companion::StoredNameAsNamed(stored, true));
+}
+
+// The archiver's switches that keep the members out of its run, their names taken as they
+// stand. The name is a value of its own right after the switch's letters, so that the script
+// writer never takes the switch for a name.
+std::string KeepOutSwitches(const ArchiveFormat& format, const std::vector<std::string>& members) {
+    std::string switches = " " + std::string(format.LiteralNamesSwitch) + " ";
+    for (const std::string& member : members) switches += std::string(format.KeepOutSwitch) + StoredNameArgument(member) + " ";
+    return switches;
+}
+
+// A chosen member whose stored name the program must change to write it below the folder:
+// the archiver program would write it where it likes (`7z x` drops a ".." part, and so meets
+// the member of the name it is left with), so it comes out in a run of its own.
+struct ChangedMember {
+    std::string Stored;   // as the archive holds it, given to the program
+    std::string Listed;   // as the chosen paths name it
+    bool Folder = false;
+};
+
+// Where the archiver program writes a member with a changed name below its folder: without
+// empty, "." and ".." parts; a "\" stays in the name.
+std::string PlaceByProgram(std::string_view stored) {
+    std::string place;
+    for (size_t start = 0; start <= stored.size();) {
+        size_t stop = stored.find('/', start);
+        if (stop == std::string_view::npos) stop = stored.size();
+        const std::string_view part = stored.substr(start, stop - start);
+        start = stop + 1;
+        if (part.empty() || part == "." || part == "..") continue;
+        if (!place.empty()) place += '/';
+        place += part;
+    }
+    return place;
+}
+
+// The chosen members whose names must change, in the archive's order, where the format's
+// program can keep members out of a run; `listed` keeps the others' paths. The stored names
+// come from the format's reading of them where it gives the same members as the listing (a
+// "\" in a name, which the listing shows as a step between folders); else from the listing.
+std::vector<ChangedMember> SplitChangedMembers(const App& app, const ArchiveFormat& format, const std::string& folder,
+                                               std::vector<std::string>& listed) {
+    std::vector<int32_t> entries;
+    std::vector<std::string> paths;
+    ChosenMembers(app, folder, &paths, &entries);
+    std::vector<ChangedMember> changed;
+    if (format.KeepOutSwitch.empty()) {
+        listed = std::move(paths);
+        return changed;
+    }
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
+    std::vector<std::string> stored;
+    if (format.Lister != nullptr && format.Lister->StoredNames != nullptr) {
+        stored = format.Lister->StoredNames(v.ArchiveFile);
+        const auto withoutSlash = [](std::string_view name) {
+            while (name.ends_with('/')) name.remove_suffix(1);
+            return name;
+        };
+        bool same = static_cast<int32_t>(stored.size()) == v.ArchiveLast + 1;
+        for (size_t i = 0; same && i < stored.size() && i < table.size(); ++i)
+            same = ArchiveNameText(withoutSlash(stored[i])) == withoutSlash(table[i].Name);
+        if (!same) stored.clear();
+    }
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const auto i = static_cast<size_t>(entries[k]);
+        const ArchiveEntry& e = table[i];
+        std::string name = i < stored.size() ? stored[i] : e.Name;
+        const bool isFolder = name.ends_with('/') || e.Name.ends_with('/');
+        while (name.ends_with('/')) name.pop_back();
+        if (!companion::NameMustChange(name, true)) {
+            listed.push_back(std::move(paths[k]));
+            continue;
+        }
+        changed.push_back({std::move(name), std::move(paths[k]), isFolder});
+    }
+    return changed;
+}
+
 // What an archiver program wrote below `staging`, held against the chosen members (places
 // below it, "/" between folders).
 struct StagedMembers {
     std::vector<std::string> NotWritten;        // chosen, and not there
     std::unordered_set<std::string> Chosen;     // every place a chosen member or its folder takes
 };
-StagedMembers CompareStaged(const App& app, const std::string& folder, const std::string& staging) {
+StagedMembers CompareStaged(const App& app, const std::string& folder, const std::string& staging,
+                            const std::vector<std::string>& chosen) {
     companion::MemberExtraction written;
     written.Base = staging;
     written.Items = SelectedItems(app, folder, JoinPath(staging, folder));
-    std::vector<std::string> chosen;
-    ChosenMembers(app, folder, &chosen);
     companion::ExtractionResult result;
     companion::NameMembersNotFound(written, chosen, result);
     return {std::move(result.Failed), companion::ChosenPlaces(written, chosen)};
@@ -307,43 +395,96 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
                             app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
         return false;
     }
+    const ArchiveFormat& format = FormatOf(type);
+    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
+    const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
+    std::vector<std::string> listed;
+    const std::vector<ChangedMember> changed = SplitChangedMembers(app, format, folder, listed);
     std::string stagingName;
     const std::string staging = MakeStagingFolder(base, stagingName);
     const std::string batch = app.ExternalCommands->CreateTempBatchFile();
-    if (staging.empty() || batch.empty()) {
+    // A folder of its own for each changed file, made beside the first.
+    std::vector<std::string> ownFolders;
+    bool made = !staging.empty() && !batch.empty();
+    for (const ChangedMember& member : changed) {
+        if (!made) break;
+        std::string name;
+        if (!member.Folder) made = !MakeStagingFolder(base, name).empty();
+        ownFolders.push_back(member.Folder ? std::string() : name);
+    }
+    const auto removeStagings = [&] {
+        for (const std::string& name : ownFolders)
+            if (!name.empty()) platform::DeleteTree(JoinPath(base, name));
+    };
+    if (!made) {
         if (!staging.empty()) platform::DeleteTree(staging);
+        removeStagings();
         return false;
     }
-    std::vector<std::string> lines = ArchiverBatchLines(app, type, staging);
+    std::vector<std::string> keptOut;
+    for (const ChangedMember& member : changed) keptOut.push_back(member.Stored);
+    std::vector<std::string> lines = ArchiverBatchLines(app, type, staging, keptOut);
+    const std::string head = ProgramWord(ArchiverProgram(app, type, true)) + WithoutRecursion(ArchiverSwitches(app, type)) +
+                             " " + std::string(format.LiteralNamesSwitch) + " -- " + MarkArgument(v.ArchiveFile) + " ";
+    for (size_t k = 0; k < changed.size(); ++k) {
+        if (ownFolders[k].empty()) continue;
+        lines.push_back("cd " + MarkArgument(JoinPath(base, ownFolders[k])));
+        lines.push_back(head + StoredNameArgument(changed[k].Stored));
+    }
     lines.push_back("attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind"));
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
     const BatchEnd end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
                                                                     kStyleNormalFocus, BatchFor::OwnWork);
-    const ArchiveFormat& format = FormatOf(type);
-    const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
-    const std::string folder = format.ExtractsFromRoot ? std::string() : FolderPrefix(v);
     // What the program wrote, before it joins what lay below the base already. Only the
     // chosen members go there: whatever else the program made (files of its own, members
     // nobody chose) goes with the staging folder.
-    const StagedMembers staged = CompareStaged(app, folder, staging);
+    StagedMembers staged = CompareStaged(app, folder, staging, listed);
+    std::vector<companion::ExtractionResult::Renamed> renamed;
     {
         platform::ExtractionTarget target(base);
         target.MoveTreeUp(stagingName, [&staged](std::string_view path) { return staged.Chosen.contains(std::string(path)); });
+        // Each changed name goes to the place it is left with while no other member of the
+        // run wrote there or takes it; else it is named as not written.
+        const std::unordered_set<std::string> notWritten(staged.NotWritten.begin(), staged.NotWritten.end());
+        std::unordered_set<std::string> taken;
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const ChangedMember& member = changed[k];
+            const std::string place = companion::SafeMemberPath(member.Listed);
+            const bool free = !place.empty() && !taken.contains(place) &&
+                              (!staged.Chosen.contains(place) || notWritten.contains(place));
+            const std::string named = companion::StoredNameAsNamed(member.Stored, true);
+            if (member.Folder) {
+                if (!free || !target.MakeDirectory(place)) staged.NotWritten.push_back(named);
+                continue;
+            }
+            if (free && target.MoveFileWithin(ownFolders[k] + "/" + PlaceByProgram(member.Stored), place)) {
+                taken.insert(place);
+                renamed.push_back({named, place});
+            } else {
+                staged.NotWritten.push_back(named);
+            }
+        }
     }
+    removeStagings();
     // The archiver may have made what it wrote wider than the archive says: never more than
     // the archive's modes allow, as on the library road.
     if (format.ModesByLibrary != 0) {
-        companion::MemberExtraction listed;
-        listed.Archive = v.ArchiveFile;
-        listed.Code = format.ModesByLibrary;
-        listed.Base = base;
-        listed.Items = SelectedItems(app, folder, JoinPath(base, folder));
-        companion::NarrowToArchiveModes(listed);
+        companion::MemberExtraction modes;
+        modes.Archive = v.ArchiveFile;
+        modes.Code = format.ModesByLibrary;
+        modes.Base = base;
+        modes.Items = SelectedItems(app, folder, JoinPath(base, folder));
+        companion::NarrowToArchiveModes(modes);
     }
-    if (!direct)
-        for (const auto& [copy, mode] : platform::OpenTreeToOwner(base))
+    if (!direct) {
+        std::set<platform::ExtractionTarget::FileIdentity> files;
+        for (const auto& [copy, mode] : platform::OpenTreeToOwner(base, &files))
             app.ExtractedMemberModes.insert_or_assign({copy.Device, copy.Inode}, mode);
+        auto& kept = app.ExtractedMemberFiles.emplace();
+        for (const auto& file : files) kept.emplace(file.Device, file.Inode);
+    }
     ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten);
+    ReportRenamed(app, renamed, direct ? JoinPath(base, "") : JoinPath(v.ArchiveFile, ""));
     return end.Ran;
 }
 
@@ -383,14 +524,16 @@ void AppendNamedMembers(App& app, std::string& text, const std::vector<std::stri
 
 void ForgetArchiverErrorAnswer(App& app) { app.IgnoreArchiverErrors = kFalse; }
 
-std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder) {
+std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder,
+                                            const std::vector<std::string>& keptOut) {
     const ArchiveListing& v = app.ArchiveListings[static_cast<size_t>(app.ActiveSide)];
     std::vector<std::string> lines = {"echo off", UpperCase(folder.substr(0, 1)) + ":", "cd " + MarkArgument(folder)};
     const std::string program = ProgramWord(ArchiverProgram(app, type, true));
     const ArchiveFormat& format = FormatOf(type);
     const ProgramLine shape = format.Line;
-    const std::string switches = shape == ProgramLine::SharedByName ? WithoutRecursion(ArchiverSwitches(app, type))
-                                                                    : ArchiverSwitches(app, type);
+    std::string switches = shape == ProgramLine::SharedByName ? WithoutRecursion(ArchiverSwitches(app, type))
+                                                              : ArchiverSwitches(app, type);
+    if (!keptOut.empty() && !format.KeepOutSwitch.empty()) switches += KeepOutSwitches(format, keptOut);
     CommandLineBuilder line;
     // Every name is a value of its own for the shell, blanks and all: no quotes are needed.
     // Where the archiver knows "--", the members follow it: a member whose name begins with
@@ -421,7 +564,8 @@ std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, c
             lines.push_back(line.BatchLine);
             line.Start(line.BatchLinePrefix);
         } else if (line.BatchLineFull) {
-            lines.push_back(line.BatchLine);
+            // A line of the head alone would extract the whole archive.
+            if (line.BatchLine != line.BatchLinePrefix) lines.push_back(line.BatchLine);
             line.BatchLine = line.BatchLineNext;
         }
     }
@@ -552,6 +696,7 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) 
     if (!LeaveOutUnsafeRows(app)) return false;
     // The modes of an earlier command's extracted copies, which are gone or kept as they are.
     app.ExtractedMemberModes.clear();
+    app.ExtractedMemberFiles.reset();
     SetCurrentPath(app, a, base);
     // "Cancel" to an error report: the command does not go on with what came out.
     const bool extracted = ExtractByType(app, base, direct) && !IsSet(app.UserAbort);

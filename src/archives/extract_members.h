@@ -35,6 +35,9 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct);
 
 // The batch lines that extract the selected rows with the archiver program for the type,
 // working in `folder` (the drive and "cd" lines come first); names are marked arguments.
-std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder);
+// The members named in `keptOut` (stored names) stay in the archive, where the format's
+// program has a switch for it.
+std::vector<std::string> ArchiverBatchLines(App& app, const std::string& type, const std::string& folder,
+                                            const std::vector<std::string>& keptOut = {});
 
 }  // namespace zarvik

@@ -435,6 +435,14 @@ private:
             e.State = kStateSourceNotOpened;
             return;
         }
+        // A member copied on from the program's own folder goes only while it is the file the
+        // extraction wrote there.
+        if (op_.ExtractedMembersFiles && !op_.ExtractedMembersFiles->contains({facts.Identity.Device, facts.Identity.Inode})) {
+            source_.reset();
+            Skip();
+            e.State = kStateChangedKind;
+            return;
+        }
         e.Size = static_cast<double>(found->Size);
         // Another name of a file this walk has copied already becomes another name of the
         // copy, as cp -a and mv keep them.

@@ -383,6 +383,7 @@ void PrepareOperation(const App& app, FileOperation& op) {
                                          ? image.ArchiveFile
                                          : JoinPath(image.ArchiveFile, SlashToBackslash(image.ArchivePath));
         op.ExtractedMembersModes = app.ExtractedMemberModes;
+        op.ExtractedMembersFiles = app.ExtractedMemberFiles;
     }
     op.CopyDestPath = Side(app, Other(app)).CurrentPath;
     op.CopyTotalBytes = a.SelectedBytes;

@@ -207,13 +207,16 @@ private:
 class OwnerOpening : public TreeVisitor {
 public:
     std::map<ExtractionTarget::FileIdentity, uint32_t> Opened;
+    std::set<ExtractionTarget::FileIdentity>* Files = nullptr;
 
     WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
         for (const WalkEntry& e : entries) {
             struct stat st {};
             if (e.Link || e.IsDirectory || ::fstatat(folder.Fd, e.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) != 0)
+                !S_ISREG(st.st_mode))
                 continue;
+            if (Files != nullptr) Files->insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+            if ((st.st_mode & S_IRUSR) != 0) continue;
             if (::fchmodat(folder.Fd, e.Host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) == 0)
                 Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = st.st_mode & 07777;
         }
@@ -557,6 +560,29 @@ void ExtractionTarget::Remove(std::string_view relative) {
     if (parent >= 0 && KindAt(parent, leaf) != Kind::Directory) ::unlinkat(parent, leaf.c_str(), 0);
 }
 
+std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityAt(std::string_view relative) const {
+    std::string leaf;
+    const int parent = OpenParent(relative, false, leaf);
+    struct stat st {};
+    if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool ExtractionTarget::MoveFileWithin(std::string_view from, std::string_view to) {
+    std::string fromLeaf;
+    const int fromParent = OpenParent(from, false, fromLeaf);
+    if (fromParent < 0 || KindAt(fromParent, fromLeaf) != Kind::File) return false;
+    // The target keeps one chain of folders open: the way to `to` may close this one.
+    const int fromDir = ::fcntl(fromParent, F_DUPFD_CLOEXEC, 0);
+    if (fromDir < 0) return false;
+    std::string toLeaf;
+    const int toParent = OpenParent(to, true, toLeaf);
+    const bool moved = toParent >= 0 && KindAt(toParent, toLeaf) != Kind::Directory &&
+                       ::renameat(fromDir, fromLeaf.c_str(), toParent, toLeaf.c_str()) == 0;
+    ::close(fromDir);
+    return moved;
+}
+
 bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view target) {
     std::string leaf;
     const int parent = OpenParent(relative, true, leaf);
@@ -655,8 +681,10 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     return ok;
 }
 
-std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder) {
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder,
+                                                                   std::set<ExtractionTarget::FileIdentity>* files) {
     OwnerOpening opening;
+    opening.Files = files;
     TreeWalk walk(opening);
     walk.Run({.Path = windowsFolder, .RefuseLink = true});
     return std::move(opening.Opened);

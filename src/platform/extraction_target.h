@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +90,8 @@ public:
     std::map<FileIdentity, uint32_t> LeaveFolders();
     // The identity of a file CreateFile gave, while it is open; nullopt where it cannot be had.
     static std::optional<FileIdentity> IdentityOf(int fd);
+    // The identity of the plain file at the place; nullopt where none lies there.
+    std::optional<FileIdentity> IdentityAt(std::string_view relative) const;
     // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
     // given, only while the file at `from` is still that one: false with errno ESTALE when
     // another file took its place.
@@ -109,6 +112,10 @@ public:
     // `relative`.
     using Carried = std::function<bool(std::string_view)>;
     bool MoveTreeUp(std::string_view relative, const Carried& carried = {});
+    // Moves the plain file at `from` (an archiver's, below this folder) to `to`, making the
+    // folders on its way; a file or link there is replaced, a folder is not. False, nothing
+    // moved, where `from` is no plain file or a part of either path is a link.
+    bool MoveFileWithin(std::string_view from, std::string_view to);
 
 private:
     // The descriptor of the folder that holds the last part, made when `create`; -1 when a
@@ -157,6 +164,8 @@ private:
 // into the folder): every file below the folder (program form) its owner may not read is
 // opened to him to read, every folder to read, write and search, and the modes they had are
 // returned by their identities. Links are never followed.
-std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder);
+// `files`, where given, gets the identity of every plain file below the folder.
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder,
+                                                                   std::set<ExtractionTarget::FileIdentity>* files = nullptr);
 
 }  // namespace zarvik::platform

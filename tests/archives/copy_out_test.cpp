@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "archives/archive_bytes.h"
 #include "archives/archive_view.h"
+#include "archives/extract_members.h"
 #include "archives/open_listing.h"
 #include "archives/image_bytes.h"
 #include "commands/dispatcher.h"
@@ -605,6 +606,156 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
     });
     if (!run.Status) GTEST_SKIP() << run.Why;
     EXPECT_EQ(*run.Status, 0);
+}
+
+// Files of the given names and bytes in an archive of libarchive's format (a TAR, ZIP or 7z),
+// the names exactly as given.
+void WriteNamedMembers(const fs::path& file, int format, const std::vector<std::pair<std::string, std::string>>& members) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format(a, format);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    for (const auto& [name, data] : members) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// Names the program must change to write them in their folder (".." parts, and in a TAR or 7z
+// a "\" its paths show as a step between folders), beside the members whose places they would
+// take, extracted straight into the destination or below the temporary folder, and copied out
+// both ways: every member is written under its own name, as bsdtar and 7z write it, or named,
+// with the name it got in the "written under another name" box, or as not written where that
+// name is another member's. No member's bytes are lost or written over, and nothing is asked.
+TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"d1/x.txt", "own x"},      {"d1/y.txt", "own y"},  {"d1/../x.txt", "changed x"}, {"d1/../y.txt", "changed y"},
+        {"d1\\v.txt", "backslash"}, {"d1/../../up2.txt", "up"}, {"c\\d", "c backslash d"},  {"c/d", "c slash d"}};
+    const std::string v = "d1\xef\x81\x9cv.txt";  // "\" as the program shows it inside a name
+    const struct {
+        const char* Archive;
+        int Format;
+        const char* Reference;  // writes the archive's members in the current folder, the first of a name kept
+        bool BackslashInName;   // "\" is a character of the names
+    } archives[] = {{"changed.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, "bsdtar -xf", true},
+                    {"changed.zip", ARCHIVE_FORMAT_ZIP, "bsdtar -xf", false},
+                    {"changed.7z", ARCHIVE_FORMAT_7ZIP, "7z x -bd -aos", true}};
+    KeepBoxesWithoutTerminal();
+    for (const auto& a : archives) {
+        const std::string tool = std::string(a.Reference).substr(0, std::string(a.Reference).find(' '));
+        if (!platform::FindProgram(tool)) {
+            std::cout << tool << " is not installed: " << a.Archive << " not tried\n";
+            continue;
+        }
+        // A ZIP's "\" is a step between folders, as Windows tools write it: no such member here.
+        std::vector<std::pair<std::string, std::string>> stored;
+        for (const auto& m : members)
+            if (a.BackslashInName || m.first.find('\\') == std::string::npos) stored.push_back(m);
+        WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
+        fs::remove_all(dir.path() / "reference");
+        dir.mkdir("reference");
+        test::Shell("cd '" + dir.str() + "/reference' && " + a.Reference + " '" + dir.str() + "/data/" + a.Archive +
+                    "' >/dev/null 2>&1");
+        const std::map<std::string, std::string> reference = FilesIn(dir.path() / "reference");
+        std::map<std::string, std::string> expected = {
+            {"d1/x.txt", "own x"}, {"d1/y.txt", "own y"}, {"d1/up2.txt", "up"}, {"c/d", "c slash d"}};
+        if (a.BackslashInName) expected["d1/v.txt"] = "backslash";
+        // Where the reference wrote a member under its own name, so did the program.
+        for (const auto& [name, data] : reference) {
+            if (name.find('\\') == std::string::npos) {
+                EXPECT_EQ(expected.contains(name) ? expected.at(name) : "(not written)", data) << name;
+            }
+        }
+        const std::string in = "T:\\data\\" + std::string(a.Archive) + "\\";
+        std::vector<std::string> renamed = {in + "d1\\..\\..\\up2.txt contained special chars ! Name will be "};
+        std::vector<std::string> named = {in + "d1\\..\\x.txt", in + "d1\\..\\y.txt"};
+        if (a.BackslashInName) {
+            renamed.push_back(in + v + " contained special chars ! Name will be ");
+            named.push_back(in + "c\xef\x81\x9c" "d");
+            // The reference wrote each such member as one file of its stored name.
+            EXPECT_EQ(reference.count("d1\\v.txt") + reference.count("c\\d"), 2u) << a.Archive;
+        }
+        const struct {
+            bool Copy;
+            int16_t Direct;
+        } roads[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
+        for (const auto& road : roads) {
+            SCOPED_TRACE(testing::Message() << a.Archive << (road.Copy ? ", copied" : ", extracted")
+                                            << (road.Direct != 0 ? " straight into the destination" : " through the temporary folder"));
+            fs::remove_all(dir.path() / "dst");
+            fs::remove_all(dir.path() / "temp" / "out");
+            dir.mkdir("dst");
+            dir.mkdir("temp/out");
+            said.clear();
+            questions.clear();
+            app.Opt.DirectExtract = road.Direct;
+            fs::path written = dir.path() / "dst";
+            if (road.Copy) {
+                CopyOut(a.Archive, "", {"d1", "c"});
+            } else {
+                test::ReadBothSides(app, "T:\\data", "T:\\dst");
+                std::string file = a.Archive;
+                app.Archives->ReadArchive(file);
+                SetArchiveFile(app, 0, "T:\\data\\" + std::string(a.Archive));
+                SetArchivePath(app, 0, "");
+                app.Archives->DisplayArchiveInWindow("");
+                for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
+                    if (const std::string& row = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name; row == "d1" || row == "c")
+                        SetEntrySelected(app, 0, i, kTrue);
+                const std::string base = road.Direct != 0 ? "T:\\dst" : "T:\\temp\\out";
+                if (road.Direct == 0) written = dir.path() / "temp" / "out";
+                EXPECT_TRUE(ExtractSelectedFromArchive(app, base, road.Direct != 0));
+            }
+            EXPECT_EQ(FilesIn(written), expected);
+            std::string told;
+            for (const std::string& text : said) told += text + "\r\n";
+            for (const std::string& line : renamed) EXPECT_NE(told.find("\r  " + line), std::string::npos) << line << "\n" << told;
+            for (const std::string& member : named) EXPECT_NE(told.find("\r  " + member + "\r"), std::string::npos) << member << "\n" << told;
+            EXPECT_EQ(told.find("T:\\temp"), std::string::npos) << told;
+            EXPECT_TRUE(questions.empty()) << questions.front();
+        }
+    }
+}
+
+// A file put in the place of a member the Copy extracted to the temporary folder (at the box
+// that tells of a changed name, after the extraction and before the copy) is not what reaches
+// the destination: the member is named, the others are copied on.
+TEST_F(CopyOutTest, AFileSwappedInTheTemporaryFolderIsNotCopiedOn) {
+    WriteNamedMembers(dir.path() / "data" / "swap.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
+                      {{"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/../../up.txt", "up"}});
+    app.Opt.DirectExtract = 0;
+    for (const bool swap : {false, true}) {
+        SCOPED_TRACE(swap ? "swapped" : "as extracted");
+        fs::remove_all(dir.path() / "dst");
+        dir.mkdir("dst");
+        view.OutputList.clear();
+        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            if (swap && r.Prompt.find("written under another name") != std::string::npos)
+                for (const auto& e : fs::recursive_directory_iterator(dir.path() / "temp"))
+                    if (e.path().filename() == "x.txt") {
+                        const fs::path other = e.path().parent_path() / "other";
+                        std::ofstream(other) << "swapped";
+                        fs::rename(other, e.path());
+                        break;
+                    }
+            // The results of the copy are looked at.
+            return r.Prompt.find("items !") != std::string::npos ? ui::mb::OK : ui::mb::Yes;
+        });
+        CopyOut("swap.tar", "", {"d1"});
+        std::map<std::string, std::string> expected = {{"d1/keep.txt", "kept"}, {"d1/up.txt", "up"}};
+        if (!swap) expected["d1/x.txt"] = "own x";
+        EXPECT_EQ(FilesIn(dir.path() / "dst"), expected);
+        std::string listed;
+        for (const std::string& line : view.OutputList) listed += line + "\n";
+        EXPECT_EQ(listed.find("T:\\data\\swap.tar\\d1\\x.txt") != std::string::npos, swap) << listed;
+    }
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ struct ArchiveFormat {
     // modes are then read by the library and what the program made is held to them (0 none).
     int16_t ModesByLibrary = 0;
     ProgramLine Line = ProgramLine::Shared;
+    // The archiver program's switch that keeps the member named right after it out of a run,
+    // and the one that makes it take names as they stand (no wildcards); empty where it has
+    // none. With them a member whose stored name must change comes out in a run of its own,
+    // so that it never lands on a file another member wrote.
+    std::string_view KeepOutSwitch{};
+    std::string_view LiteralNamesSwitch{};
     int32_t ArchiverCrcCode = -1;            // the archiver's code for a CRC error (-1 none)
     char VolumeLetter = '\0';      // the further parts of a multi-volume archive end in it and two digits
     bool KeepsFolders = false;     // members keep their folders: a folder row stands for everything below it

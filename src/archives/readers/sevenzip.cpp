@@ -44,6 +44,7 @@ constexpr ListerProfile kSevenZipLister{.Number = 6, .Type = "7Z", .ToolName = "
 constinit const ArchiveFormat k7zFormat{.Name = "7Z", .Types = {"7Z"}, .CompanionCodes = {16},
                                         .Read = ReadArchiveViaTool, .Lister = &kSevenZipLister,
                                         .ModesByLibrary = companion::kArchive7z, .Line = ProgramLine::SharedByName,
+                                        .KeepOutSwitch = "-x!", .LiteralNamesSwitch = "-spd",
                                         .CopyOnto = CopyOntoListing::AddToArchive};
 
 }  // namespace zarvik

@@ -13,6 +13,7 @@
 #include "platform/archive_library.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/companion/tar_members.h"
@@ -208,7 +209,7 @@ class Extractor {
 public:
     Extractor(const MemberExtraction& request, platform::ExtractionTarget& target)
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
-          byPlace_(!request.ListedNames.empty()) {}
+          byPlace_(!request.ListedNames.empty()), backslashInName_(BackslashIsNameCharacter(request.Code)) {}
 
     ExtractionResult Run(MemberSource& source) {
         Header header;
@@ -241,11 +242,16 @@ public:
                 continue;
             }
             if (!link.Hard) target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+            // A copy made for a hard link is a file this run wrote too.
+            if (link.Hard && request_.OwnerReadsBack) Wrote(link.Destination, target_.IdentityAt(link.Destination));
             ++result_.Written;
         }
         // Deepest first: a folder's time is set once nothing more is made in it.
         for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
             target_.SetFolderOrLink(folder->Destination, folder->Mode, folder->Modified);
+        if (request_.OwnerReadsBack)
+            for (const WrittenFile& file : written_)
+                if (file.Made) result_.WrittenFiles.insert({file.Made->Device, file.Made->Inode});
         return std::move(result_);
     }
 
@@ -322,7 +328,7 @@ private:
                 return;
             case AE_IFREG:
                 File(source, header, *destination,
-                     header.Path != nullptr && NameMustChange(header.Path) ? header.Path : std::string());
+                     header.Path != nullptr && NameMustChange(header.Path, backslashInName_) ? header.Path : std::string());
                 return;
             // Devices and pipes are not made: named, as members that did not come out.
             default: Fail(kExtractWriteFailed, *destination); return;
@@ -383,7 +389,7 @@ private:
                 // written under its own name takes the place a changed name took unasked:
                 // that one is named.
                 if (!renamedFrom.empty()) {
-                    Fail(kExtractWriteFailed, ForwardSlashesOf(renamedFrom));
+                    Fail(kExtractWriteFailed, StoredNameAsNamed(renamedFrom, backslashInName_));
                     return;
                 }
                 if (!TakeBackRenamed(destination) && !ReplaceEarlier(destination)) return;
@@ -406,7 +412,8 @@ private:
         const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes);
         if (whole && finished) {
             ++result_.Written;
-            if (!renamedFrom.empty()) result_.RenamedFiles.push_back({ForwardSlashesOf(renamedFrom), destination});
+            if (!renamedFrom.empty())
+                result_.RenamedFiles.push_back({StoredNameAsNamed(renamedFrom, backslashInName_), destination});
             return;
         }
         // No damaged, short or half file stays under the member's name.
@@ -427,11 +434,6 @@ private:
         --result_.Written;
         renamed.erase(found);
         return true;
-    }
-
-    static std::string ForwardSlashesOf(std::string name) {
-        std::replace(name.begin(), name.end(), '\\', '/');
-        return name;
     }
 
     // The files this run made are looked up only where something stands in the way, through
@@ -502,6 +504,7 @@ private:
     bool replaceAll_ = false;  // "All" was answered: no file is asked about again
     bool skipAll_ = false;
     bool byPlace_;
+    const bool backslashInName_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
     std::deque<WrittenFile> written_;                        // the files this run made
@@ -557,9 +560,26 @@ bool IsPlainPath(std::string_view name) {
 
 }  // namespace
 
-bool NameMustChange(std::string_view stored) {
+bool BackslashIsNameCharacter(int16_t code) { return code == kArchiveCompressedTar || code == kArchive7z; }
+
+std::string StoredNameAsNamed(std::string_view stored, bool backslashInName) {
+    std::string named;
+    named.reserve(stored.size());
+    for (const char c : stored) {
+        if (c != '\\')
+            named += c;
+        else if (backslashInName)
+            platform::AppendUtf8(named, platform::kForbiddenBase + static_cast<unsigned char>('\\'));
+        else
+            named += '/';
+    }
+    return named;
+}
+
+bool NameMustChange(std::string_view stored, bool backslashInName) {
     while (stored.starts_with("./")) stored.remove_prefix(2);
     if (IsPlainPath(stored)) return false;
+    if (backslashInName && stored.find('\\') != std::string_view::npos) return true;
     if (stored.starts_with('/') || stored.starts_with('\\') || (stored.size() >= 2 && stored[1] == ':')) return true;
     for (size_t start = 0; start <= stored.size();) {
         size_t stop = stored.find_first_of("/\\", start);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -93,12 +94,23 @@ struct ExtractionResult {
     // With OwnerReadsBack: the mode each file or folder left open to its owner is to have
     // where it is copied to.
     std::map<EntryIdentity, uint32_t> OpenedModes = {};
+    // With OwnerReadsBack: every file the extraction wrote, as it wrote it.
+    std::set<EntryIdentity> WrittenFiles = {};
 };
 
 // The stored name is one `SafeMemberPath` must change to write it below the folder: a ".."
-// part, a drive, a UNC server and share or the root in front. A "." part, a doubled "/" and
-// "\" between folders change no name: tar reads them so too.
-bool NameMustChange(std::string_view stored);
+// part, a drive, a UNC server and share or the root in front. A "." part and a doubled "/"
+// change no name: tar reads them so too. A "\" is a step between folders where the archive's
+// makers write it so (ZIP, RAR, CAB ...); `backslashInName` for a format whose names hold it
+// as a character (TAR, 7z: `tar -x` and `7z x` write "c\d" as one file), which the
+// program's paths show as a step too: such a name changes.
+bool NameMustChange(std::string_view stored, bool backslashInName = false);
+// Whether the names of the companion's archive type hold "\" as a character.
+bool BackslashIsNameCharacter(int16_t code);
+// The stored name as a report names the member ("/" between folders): a "\" that is a
+// character of it as the program shows one in a host name (its stand-in), so that "c\d" is
+// not read as the member "c/d".
+std::string StoredNameAsNamed(std::string_view stored, bool backslashInName);
 
 // Links are made last, folders get their modes and times after their contents, and no member
 // is written through a link or outside the base.
