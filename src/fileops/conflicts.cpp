@@ -12,6 +12,7 @@
 #include "fileops/form_copy.h"
 #include "platform/filesystem.h"
 #include "shared/network.h"
+#include "shared/paths.h"
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -93,19 +94,51 @@ bool IsRealDirectory(std::string_view path) {
     return !path.empty() && platform::IsDirectory(path) && !platform::IsSymbolicLink(path);
 }
 
+std::optional<KillFacts> LookAt(const platform::EntryBelow& entry) {
+    const auto facts = entry.Look();
+    if (!facts) return std::nullopt;
+    return KillFacts{facts->Link, facts->ReadOnly, static_cast<double>(facts->Size)};
+}
+
+// The read-only question of a removal: true where the user keeps the file. A link is not
+// asked about, nor a member of an archive's listing.
+bool KeptAsReadOnly(App& app, FileOperation& context, const KillFacts& facts, std::string_view path, FormCopy* window) {
+    if (facts.Link || !facts.ReadOnly || context.CopyDirType[0] == 1) return false;
+    if (IsSet(context.Answers.SkipAllReadOnly)) return true;
+    if (IsSet(context.Answers.DeleteAllReadOnly) || app.Opt.AlwaysIgnoreReadOnly == 1) return false;
+    const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
+    if (answer == kRequestAll) context.Answers.DeleteAllReadOnly = kTrue;
+    if (answer == kRequestNone) context.Answers.SkipAllReadOnly = kTrue;
+    // Only Yes and All give the file up; any other answer keeps it.
+    return answer != kRequestYes && answer != kRequestAll;
+}
+
+// The existing target is given up: removed (KillFile), or, for a caller that puts the new
+// entry in its place by one rename (`replacing`), only asked about as its removal asks, and
+// kKillDeleted where it may go.
+int16_t GiveUp(App& app, FileOperation& context, std::string& target, FormCopy* window, bool* replacing) {
+    if (replacing == nullptr) return KillFile(app, context, target, window);
+    platform::EntryBelow entry;
+    const std::optional<KillFacts> facts = entry.Open(ParentPath(target), target) ? LookAt(entry) : std::nullopt;
+    if (!facts) return kKillNotFound;
+    if (KeptAsReadOnly(app, context, *facts, target, window)) return kKillKeptReadOnly;
+    *replacing = true;
+    return kKillDeleted;
+}
+
 // A directory is to take the place of a file: the question the copy asks, whatever was
-// answered to earlier overwrites. Only a file that is gone lets the directory go on.
-int16_t DirectoryOntoFile(App& app, FileOperation& context, std::string& target, FormCopy* window) {
+// answered to earlier overwrites. Only a file given up lets the directory go on.
+int16_t DirectoryOntoFile(App& app, FileOperation& context, std::string& target, FormCopy* window, bool* replacing) {
     const int answer = MessageBox(app, app.Language.Text(34), ui::mb::YesNoCancel | ui::mb::Critical, app.Language.Text(8));
     if (answer == ui::mb::Cancel) context.CancelAll = kTrue;
     if (answer != ui::mb::Yes) return -1;
-    return KillFile(app, context, target, window) == kKillDeleted ? 0 : -1;
+    return GiveUp(app, context, target, window, replacing) == kKillDeleted ? 0 : -1;
 }
 
 }  // namespace
 
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
-                       bool skipSelf, FormCopy* window, TargetLookup lookup) {
+                       bool skipSelf, FormCopy* window, TargetLookup lookup, bool* replacing) {
     const bool asWritten = lookup == TargetLookup::AsWritten;
     const auto look = [asWritten](std::string_view path) {
         return asWritten ? platform::GetFileInfoAsWritten(path) : platform::GetFileInfo(path);
@@ -118,7 +151,7 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
         if (!found) return 0;
         if (!samePath(target, source) && (found->Attributes & platform::kAttrDirectory) == 0) {
             if (IsRealDirectory(source)) {
-                return DirectoryOntoFile(app, context, target, window);
+                return DirectoryOntoFile(app, context, target, window, replacing);
             }
             // Another name of the source itself: replacing it would take the source's name
             // away with it, as a copy onto itself would truncate it.
@@ -158,7 +191,7 @@ int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, st
         if (same) return skipSelf ? -1 : 0;
         // A read-only file the user keeps is not written over either, which root's write
         // would do. A deletion that failed has been reported, and the write is tried.
-        return KillFile(app, context, target, window) == kKillKeptReadOnly ? -1 : 0;
+        return GiveUp(app, context, target, window, replacing) == kKillKeptReadOnly ? -1 : 0;
     }
 }
 
@@ -178,17 +211,17 @@ void FileCallFailed(App& app, FormCopy* window, std::string_view path, const Run
                         std::string(path));
 }
 
-// Zeros over the file, all of it or only its first block. A file reached below a directory
-// is opened from there, never through a link.
-void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow* entry, double length,
+// Zeros over the file, all of it or only its first block. The file is opened from its folder,
+// never through a link; a read-only one the user agreed to delete is opened with its owner's
+// write permission given for the open alone, where the open needs it.
+void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow& entry, double length, bool readOnly,
                         bool firstBlockOnly, FormCopy* window) {
     std::unique_ptr<BlockFile> file;
-    if (entry != nullptr) {
-        file = window != nullptr ? window->OpenFileBelow(*entry) : OpenPlatformFileBelow(*entry);
-    } else {
-        file = window != nullptr ? window->OpenFile(path, platform::File::Mode::ReadWrite)
-                                 : OpenPlatformFile(path, platform::File::Mode::ReadWrite);
-    }
+    const auto open = [&] {
+        file = window != nullptr ? window->OpenFileBelow(entry) : OpenPlatformFileBelow(entry);
+        return file != nullptr;
+    };
+    if (!open() && readOnly && errno == EACCES) entry.OwnerWritesWhile(open);
     if (file == nullptr) {
         FileCallFailed(app, window, path, ErrorFromErrno(errno));
         return;
@@ -210,27 +243,9 @@ void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow* e
 
 // A file that keeps another name (a hard link) holds what that name holds: its data stays
 // reachable there whatever is written, so zeros over it would only destroy the other name's.
-bool HasOtherNames(std::string_view path, const platform::EntryBelow* entry) {
-    if (entry != nullptr) {
-        const auto facts = entry->Look();
-        return facts && facts->Names > 1;
-    }
-    return platform::LookAtSource(path).Identity.Names > 1;
-}
-
-std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* entry) {
-    if (entry != nullptr) {
-        const auto facts = entry->Look();
-        if (!facts) return std::nullopt;
-        return KillFacts{facts->Link, facts->ReadOnly, facts->ReadOnly, static_cast<double>(facts->Size)};
-    }
-    const bool link = platform::IsSymbolicLink(path);
-    const auto info = platform::GetFileInfo(path);
-    if (link) return KillFacts{true, false, false, 0};
-    if (!info) return std::nullopt;
-    constexpr uint32_t kInTheWay = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem;
-    return KillFacts{false, (info->Attributes & platform::kAttrReadOnly) != 0, (info->Attributes & kInTheWay) != 0,
-                     static_cast<double>(info->Size)};
+bool HasOtherNames(const platform::EntryBelow& entry) {
+    const auto facts = entry.Look();
+    return facts && facts->Names > 1;
 }
 
 }  // namespace
@@ -238,79 +253,45 @@ std::optional<KillFacts> LookAt(std::string_view path, platform::EntryBelow* ent
 int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* window, std::string_view below,
                  platform::EntryBelow::Way* way, const KillFacts* found, const platform::TakenEntry* taken,
                  platform::RemovalGuard* guard) {
+    // A file below no anchor is reached from its own folder, found as its path finds it: the
+    // look and the unlink both go through that folder's descriptor, not along the path again.
+    const std::string folder = below.empty() ? ParentPath(path) : std::string();
+    const std::string_view base = below.empty() ? std::string_view(folder) : below;
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
-        platform::EntryBelow anchored;
-        platform::EntryBelow* entry = nullptr;
-        if (!below.empty()) {
-            // The way down is no longer there as it was (gone, or a link now): nothing of the
-            // selection is left to delete.
-            if (!anchored.Open(below, path, way)) return kKillNotFound;
-            entry = &anchored;
-        }
+        platform::EntryBelow entry;
+        // The way down is no longer there as it was (gone, or a link now): nothing of the
+        // selection is left to delete.
+        if (!entry.Open(base, path, below.empty() ? nullptr : way)) return kKillNotFound;
         // A link goes as a link: what it names is neither asked about, changed nor overwritten.
-        const bool known = found != nullptr && entry != nullptr;
-        const std::optional<KillFacts> facts = known ? *found : LookAt(path, entry);
+        const bool known = found != nullptr;
+        const std::optional<KillFacts> facts = known ? *found : LookAt(entry);
         if (!facts) return kKillNotFound;
-        const bool archiveListing = context.CopyDirType[0] == 1;
-        if (!facts->Link && facts->ReadOnly && !archiveListing) {
-            if (IsSet(context.Answers.SkipAllReadOnly)) return kKillKeptReadOnly;
-            if (!IsSet(context.Answers.DeleteAllReadOnly) && app.Opt.AlwaysIgnoreReadOnly != 1) {
-                const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
-                if (answer == kRequestAll) context.Answers.DeleteAllReadOnly = kTrue;
-                if (answer == kRequestNone) context.Answers.SkipAllReadOnly = kTrue;
-                // Only Yes and All give the file up; any other answer keeps it.
-                if (answer != kRequestYes && answer != kRequestAll) return kKillKeptReadOnly;
-            }
-        }
+        if (KeptAsReadOnly(app, context, *facts, path, window)) return kKillKeptReadOnly;
+        // What may go goes as it is: the unlink asks nothing of the file's own mode, so none is
+        // changed, and a file that stays (a further name, a removal that fails) keeps its own.
+        errno = 0;
         if (taken != nullptr && guard != nullptr) {
-            // The look, the change of its permission and the unlink come together, so that
-            // nothing put in its place or changed meanwhile goes.
-            errno = 0;
+            // The look and the unlink come together, so that nothing put in its place or
+            // changed meanwhile goes.
             bool failed = false;
-            platform::RemovalGuard::Verdict verdict = platform::RemovalGuard::Verdict::Gone;
-            if (entry != nullptr) {
-                verdict = entry->UnlinkAsTaken(*taken, *guard, facts->InTheWay && !facts->Link, failed);
-            } else if (const platform::TakenEntry now = platform::LookAtSource(path).Taken; now.Known()) {
-                verdict = platform::RemovalGuard::Verdict::Changed;
-                if (guard->Stands(now, *taken)) {
-                    if (facts->InTheWay && !facts->Link) platform::SetFileAttributes(path, platform::kAttrArchive);
-                    failed = !platform::DeleteFile(path);
-                    if (!failed) verdict = platform::RemovalGuard::Verdict::Stands;
-                }
-            }
+            const platform::RemovalGuard::Verdict verdict = entry.UnlinkAsTaken(*taken, *guard, failed);
             if (verdict == platform::RemovalGuard::Verdict::Stands) return kKillDeleted;
             if (verdict == platform::RemovalGuard::Verdict::Gone) return kKillNotFound;
             if (!failed) return kKillChanged;
-            found = nullptr;
-            const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
-            FileCallFailed(app, window, path, error);
-            if (window == nullptr || !IsSet(window->RetryRequested)) return kKillFailed;
-            continue;
-        }
-        // What was just looked at need not be looked at again before the unlink.
-        bool mayGo = facts->Link || !facts->ReadOnly;
-        if (!facts->Link) {
-            // Only a file with a bit that stands in the way is changed before it goes.
-            if (facts->InTheWay) {
-                if (entry != nullptr)
-                    mayGo = entry->MakeWritable();
-                else
-                    platform::SetFileAttributes(path, platform::kAttrArchive);
-            }
+        } else {
             const bool secure = context.CopyCommand == "SecureDeleteI";
-            if (secure || context.CopyCommand == "SecureDeleteII") {
-                if (!HasOtherNames(path, entry))
-                    OverwriteWithZeros(app, path, entry, facts->Size, !secure, window);
+            if (!facts->Link && (secure || context.CopyCommand == "SecureDeleteII")) {
+                if (!HasOtherNames(entry))
+                    OverwriteWithZeros(app, path, entry, facts->Size, facts->ReadOnly, !secure, window);
                 else if (std::ranges::find(context.KeptByOtherNames, path) == context.KeptByOtherNames.end())
                     context.KeptByOtherNames.push_back(path);
             }
+            errno = 0;
+            if (entry.Unlink()) return kKillDeleted;
+            // Gone since the walk, as a look would have found.
+            if (known && errno == ENOENT) return kKillNotFound;
         }
-        errno = 0;
-        if (entry == nullptr ? platform::DeleteFile(path) : mayGo ? entry->Unlink() : entry->Delete())
-            return kKillDeleted;
-        // Gone since the walk, as a look would have found.
-        if (known && errno == ENOENT) return kKillNotFound;
         // A retry looks at the file afresh.
         found = nullptr;
         const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);

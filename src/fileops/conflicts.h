@@ -46,14 +46,17 @@ void ForgetOverwriteAll(App& app);
 // name, and one that differs from it only in case is another file, which stays beside it.
 enum class TargetLookup { AsTyped, AsWritten };
 // Settles an existing target before something is written under its name: 0 go on (target may
-// have been renamed by the user), -1 skip this item.
+// have been renamed by the user), -1 skip this item. With `replacing`, a file or link the user
+// gives up is asked about as its removal asks (the read-only question too) but not removed:
+// `*replacing` comes back true, and the caller puts the new entry in its place by one rename
+// (platform::MoveFile), so that the name never stands empty.
 int16_t CheckOverwrite(App& app, FileOperation& context, std::string& target, std::string_view source,
-                       bool skipSelf, FormCopy* window = nullptr, TargetLookup lookup = TargetLookup::AsTyped);
+                       bool skipSelf, FormCopy* window = nullptr, TargetLookup lookup = TargetLookup::AsTyped,
+                       bool* replacing = nullptr);
 // What a deletion needs to know of a file.
 struct KillFacts {
     bool Link = false;
     bool ReadOnly = false;
-    bool InTheWay = false;  // a bit that keeps the file from going
     double Size = 0;
 };
 // What `KillFile` did.
@@ -64,9 +67,11 @@ inline constexpr int16_t kKillFailed = -1;  // the file is still there; the erro
 inline constexpr int16_t kKillChanged = 2;  // not the file taken, or changed since: left in place
 // Deletes one file, asking about a read-only one; in the secure-delete operations it is
 // overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
-// with kKillDeleted. With `below`, the file is reached from that directory without passing
-// a link (see platform::EntryBelow): a directory on the way that is no longer one leaves
-// nothing to delete there. A way, when given, keeps the directory reached open for the
+// with kKillDeleted. It is looked at and removed through its folder's descriptor, and its
+// mode is never changed: a file that stays keeps its own. With `below`, the file is reached
+// from that directory without passing a link (see platform::EntryBelow): a directory on the
+// way that is no longer one leaves nothing to delete there; without, its folder is the one
+// its path finds. A way, when given, keeps the directory reached open for the
 // next file of the run that lies in it. What the walk that listed the file found of it,
 // when given with `below`, is taken instead of looking at the file again.
 // With `taken`, the file goes only while it is as an operation took it (copied or compared it),

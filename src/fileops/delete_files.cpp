@@ -118,7 +118,7 @@ bool RemoveDirectory(const std::string& path, std::string_view below, platform::
 std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
     if (e.Found == 0 || e.Found == kFoundSpecial) return std::nullopt;
     const bool readOnly = e.Found == kFoundReadOnly;
-    return KillFacts{e.Found == kFoundLink, readOnly, readOnly, e.Size};
+    return KillFacts{e.Found == kFoundLink, readOnly, e.Size};
 }
 
 }  // namespace

@@ -52,12 +52,13 @@ std::string WithoutTrailingBlanks(std::string text) {
 bool HoldsSeparator(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
 
 // Renames one entry; the error as the run time names it when that fails. A target that is
-// there already (the user kept it, or it came meanwhile) is never replaced.
-std::optional<RunTimeError> RenameOnDisk(const std::string& source, const std::string& target) {
+// there already is replaced only where the user gave it up (`replacing`), by the rename itself;
+// one the user kept, or one that came meanwhile, never.
+std::optional<RunTimeError> RenameOnDisk(const std::string& source, const std::string& target, bool replacing = false) {
     // A wildcard or another character Windows refuses in a name makes no name.
     if (FileNamePart(target).find_first_of("*?\"<>|") != std::string::npos)
         return RunTimeError{kErrorBadName, "Bad file name or number"};
-    if (platform::MoveFile(source, target)) return std::nullopt;
+    if (platform::MoveFile(source, target, replacing)) return std::nullopt;
     const int error = errno;
     if (!platform::SameFile(source, target) && platform::PathExists(target)) return RunTimeError{kErrorExists, "File already exists"};
     return ErrorFromErrno(error);
@@ -70,10 +71,11 @@ std::optional<RunTimeError> RenameWithCheck(App& app, const std::string& source,
     if (platform::NamesEqualNoCase(source, target) && platform::SameFile(source, target))
         return RenameOnDisk(source, target);
     FileOperation context = CommandContext(app);
-    const int16_t settled = CheckOverwrite(app, context, target, source, false);
+    bool replacing = false;
+    const int16_t settled = CheckOverwrite(app, context, target, source, false, nullptr, TargetLookup::AsTyped, &replacing);
     KeepAnswers(app, context);
     if (settled != 0) return std::nullopt;
-    return RenameOnDisk(source, target);
+    return RenameOnDisk(source, target, replacing);
 }
 
 // What "*!Rename" works on for one entry.

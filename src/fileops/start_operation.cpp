@@ -175,18 +175,20 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         // An existing destination is asked about (a directory is never replaced); a row
         // the user keeps stays where it is. The destination is the row's own name: one that
         // differs from it only in case is another entry, and the row goes beside it, as mv
-        // puts it.
+        // puts it. One the user gives up is replaced by the rename itself: its name never
+        // stands empty, and a rename that fails leaves it there.
+        bool replacing = false;
         if (platform::GetFileInfoAsWritten(entry.Target.Path())) {
             FileOperation context = CommandContext(app);
             std::string target = entry.Target;
-            const int16_t settled =
-                CheckOverwrite(app, context, target, entry.Source.Path(), true, nullptr, TargetLookup::AsWritten);
+            const int16_t settled = CheckOverwrite(app, context, target, entry.Source.Path(), true, nullptr,
+                                                   TargetLookup::AsWritten, &replacing);
             entry.Target = target;
             KeepAnswers(app, context);
             cancelled = IsSet(context.CancelAll);
             if (settled != 0) continue;
         }
-        if (moves.Move(entry.Source.Path(), entry.Target.Path(), kind, true)) {
+        if (moves.Move(entry.Source.Path(), entry.Target.Path(), kind, true, replacing)) {
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;

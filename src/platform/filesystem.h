@@ -286,11 +286,12 @@ public:
         uint64_t Inode = 0;
     };
     std::optional<Facts> Look() const;
-    // Removes the file, link or special file while it is as `taken` (RemovalGuard::Unlink),
-    // giving it its owner's write permission first where `makeWritable` says so.
-    RemovalGuard::Verdict UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool makeWritable, bool& failed);
-    // Gives the entry its owner's write permission again; a link is left as it is.
-    bool MakeWritable();
+    // Removes the file, link or special file while it is as `taken` (RemovalGuard::Unlink).
+    RemovalGuard::Verdict UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool& failed);
+    // Runs `open` (an open of the file to write over it) with the owner's write permission
+    // given to a regular file that lacks it for that moment alone: the file has its mode back
+    // once `open` returns. Its result; false with errno where the permission could not be given.
+    bool OwnerWritesWhile(const std::function<bool()>& open);
     // Gives the entry these access and write times; a link is left as it is (false).
     bool SetTimes(FileTime access, FileTime write);
     // Gives the entry the attributes `change` makes of those it shows (as GetFileAttributes
@@ -303,9 +304,9 @@ public:
     // Removes a file, a special file or a link (as a link); as on Windows never a directory
     // and never a read-only file (clear its attribute first).
     bool Delete();
-    // Removes the name as Delete does, for a caller that has just looked at the entry and
-    // found it no directory and writable (or a link): the look is not made again. A directory
-    // that took the name meanwhile stays.
+    // Removes the name of a file, a special file or a link, read-only or not, for a caller
+    // that has settled whether it may go (the unlink asks nothing of the file's own mode, and
+    // changes none). A directory that took the name meanwhile stays.
     bool Unlink();
     // Removes an empty directory; a link that stands in its place goes as a link.
     bool RemoveDirectory();
@@ -325,7 +326,11 @@ private:
 // Never replaces another file; a change of case only is allowed. Across file systems (one
 // drive letter may span several) a file, a link or a whole directory is copied, links as
 // links, and the source removed only once the copy is complete.
-bool MoveFile(std::string_view from, std::string_view to);
+// With `replace`, a file or link at `to` that the user gave up (never a directory) is replaced
+// by one rename, so that the name never stands empty and a rename that fails leaves it there;
+// a folder takes a file's place by an exchange of the two, the file then removed while it is
+// the one given up. Across file systems it goes before the copy, as mv removes it.
+bool MoveFile(std::string_view from, std::string_view to, bool replace = false);
 // True when the path's last component is a symbolic link (listings follow it to a folder).
 bool IsSymbolicLink(std::string_view windowsPath);
 // The device and inode of the entry at the path, a link as itself; nullopt where nothing is

@@ -345,8 +345,67 @@ bool Renamed(bool done) {
     return done;
 }
 
+// Removes the entry at `host` while it is the one `was` describes (its device, inode, size and
+// modification time: a rename changes its change time), through its folder's descriptor.
+bool RemoveGivenUp(const std::string& host, const struct stat& was) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+    const char* name = host.c_str() + slash + 1;
+    const int dirFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    struct stat st;
+    bool gone = false;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        gone = errno == ENOENT;
+    } else if (S_ISDIR(st.st_mode) || st.st_dev != was.st_dev || st.st_ino != was.st_ino || st.st_size != was.st_size ||
+               st.st_mtim.tv_sec != was.st_mtim.tv_sec || st.st_mtim.tv_nsec != was.st_mtim.tv_nsec) {
+        errno = EEXIST;
+    } else {
+        gone = ::unlinkat(dirFd, name, 0) == 0;
+    }
+    const int error = errno;
+    ::close(dirFd);
+    errno = error;
+    return gone;
+}
+
+// The entry at `src` (`found`) takes the place of the file or link at `given` (`old`), which the
+// user gave up: one rename, so that the name never stands empty and a rename that fails leaves
+// the old entry there, as mv replaces a name. A folder cannot be renamed onto a file: the two
+// are exchanged, and the file, now at the folder's old name, goes while it is the one given
+// up; otherwise the exchange is undone. `written` is the name as the user wrote it, where the
+// entry given up differs from it in case alone: the new entry takes that spelling after.
+// Across file systems the entry given up goes first and the entry is copied, as mv does.
+bool ReplaceEntry(std::string_view from, std::string_view to, const std::string& src, const std::string& given,
+                  const std::string& written, const struct stat& found, const struct stat& old, MoveSet::Walk& walk) {
+    const LongPath source(src), target(given);
+    bool replaced = false;
+    if (!S_ISDIR(found.st_mode)) {
+        replaced = ::rename(source.c_str(), target.c_str()) == 0;
+    } else if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        replaced = RemoveGivenUp(src, old);
+        if (!replaced) {
+            const int error = errno;
+            ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+            errno = error;
+            return Renamed(false);
+        }
+    } else if (errno == EINVAL || errno == ENOSYS) {
+        // A file system that exchanges no names: the file goes, then the folder is renamed.
+        replaced = RemoveGivenUp(given, old) && ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    }
+    if (replaced) {
+        if (written != given) ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, LongPath(written).c_str(), RENAME_NOREPLACE);
+        return Renamed(true);
+    }
+    if (errno != EXDEV || !RemoveGivenUp(given, old)) return false;
+    return MoveAcrossFileSystems(from, to, src, written, found, walk);
+}
+
 // MoveFile, keeping the names of one file that the walk's copies know of as names of one copy.
-bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten) {
+bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, MoveSet::Kind listed, bool asWritten,
+               bool replace) {
     walk.NotEntered.reset();
     walk.ChangedKind = false;
     walk.LeftInPlace.clear();
@@ -357,9 +416,14 @@ bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, 
     if (::lstat(LongPath(*src).c_str(), &s1) != 0) return false;
     if (!OfKind(listed, s1.st_mode)) return ChangedKind(walk, S_ISDIR(s1.st_mode) ? EISDIR : S_ISLNK(s1.st_mode) ? ELOOP : ENOTDIR);
     if (::lstat(LongPath(*dst).c_str(), &s2) == 0) {
-        // Only a change of case may land on an existing name: the target then finds the
-        // source itself.
+        // Only a change of case may land on an existing name (the target then finds the
+        // source itself), or a replace of a file or link the user gave up.
         if (*dst != *src) {
+            if (replace && !S_ISDIR(s2.st_mode)) {
+                const auto written = asWritten ? dst : ToHostPathForChange(to, Leaf::AsWritten);
+                if (!written) return false;
+                return ReplaceEntry(from, to, *src, *dst, *written, s1, s2, walk);
+            }
             errno = EEXIST;
             return false;
         }
@@ -380,15 +444,15 @@ bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, 
 
 }  // namespace
 
-bool MoveFile(std::string_view from, std::string_view to) {
+bool MoveFile(std::string_view from, std::string_view to, bool replace) {
     MoveSet moves;
-    return moves.Move(from, to);
+    return moves.Move(from, to, MoveSet::Kind::Any, false, replace);
 }
 
 MoveSet::MoveSet(std::function<bool(const std::string& windowsDir)> stop) { walk_.Stop = std::move(stop); }
 
-bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed, bool asWritten) {
-    return MoveEntry(from, to, walk_, listed, asWritten);
+bool MoveSet::Move(std::string_view from, std::string_view to, Kind listed, bool asWritten, bool replace) {
+    return MoveEntry(from, to, walk_, listed, asWritten, replace);
 }
 
 }  // namespace zarvik::platform

@@ -32,8 +32,10 @@ public:
     // An entry that is another kind than `listed` says (a folder swapped for a link or a pipe
     // since it was chosen, a file for a folder), or turns into another while it is copied
     // across file systems, is not moved: it stays where it is, a link as a link, and
-    // ChangedKind() tells so.
-    bool Move(std::string_view from, std::string_view to, Kind listed = Kind::Any, bool asWritten = false);
+    // ChangedKind() tells so. With `replace`, a file or link at `to` that the user gave up is
+    // replaced (MoveFile).
+    bool Move(std::string_view from, std::string_view to, Kind listed = Kind::Any, bool asWritten = false,
+              bool replace = false);
 
     // After a Move that failed: the entry was another kind than listed, or became one while
     // it was copied (what was copied of it is gone again).

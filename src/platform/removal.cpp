@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,7 @@ RemovalGuard::Verdict RemovalGuard::Look(int dirFd, const char* name, const Take
     return Matches(*now, taken, folder) ? Verdict::Stands : Verdict::Changed;
 }
 
-RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const TakenEntry& taken, bool makeWritable,
-                                           bool& failed) {
+RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const TakenEntry& taken, bool& failed) {
     failed = false;
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Verdict::Gone;
@@ -71,9 +71,6 @@ RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const Ta
     // A further name of the file stays: the change time it shows once this name is gone is
     // the removal's own, read through the file itself (held by a descriptor that reads nothing).
     const int held = st.st_nlink > 1 ? ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (makeWritable && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-        ::fchmodat(dirFd, name, (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-    }
     const bool gone = ::unlinkat(dirFd, name, 0) == 0;
     const int error = errno;
     if (held >= 0) {
@@ -116,7 +113,9 @@ public:
         }
         // A read-only folder keeps its entries unless its owner may write to it again.
         if (struct stat own; ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
-            ok_ = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0 && ok_;
+            const bool opened = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0;
+            if (opened) Opened(folder.Identity, own.st_mode & 07777);
+            ok_ = opened && ok_;
         }
         std::string path;
         for (const WalkEntry& e : entries) {
@@ -144,17 +143,38 @@ public:
 
     bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
         // A folder closed to its owner is opened up; the change is refused for a link.
-        return OpenFolderToOwner(parent.Fd, entry.Host.c_str()).has_value();
+        struct stat st;
+        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        const auto mode = OpenFolderToOwner(parent.Fd, entry.Host.c_str());
+        if (mode) Opened(IdentityOfStat(st), *mode);
+        return mode.has_value();
     }
 
     void Left(const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) override {
         // A folder that is not one to remove was named when it was entered.
         if (!FolderTaken(folder.Identity)) return;
-        if (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            // One that holds what stays is no failure of its own where the walk named that.
-            if (errno == ENOTEMPTY && !ok_) return;
-            Stay(std::string(folder.Path), WalkMissReason::NotActed, errno);
+        const bool gone = ::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+        const int error = errno;
+        // One opened up to reach its entries that stays gets its own mode back.
+        if (const auto opened = opened_.find(folder.Identity); opened != opened_.end()) {
+            if (!gone && folder.Fd >= 0) ::fchmod(folder.Fd, opened->second);
+            opened_.erase(opened);
         }
+        if (gone) return;
+        // One that holds what stays is no failure of its own where the walk named that.
+        if (error == ENOTEMPTY && !ok_) return;
+        Stay(std::string(folder.Path), WalkMissReason::NotActed, error);
+    }
+
+    // The folder `identity` was opened up to its owner from `mode` to reach its entries.
+    void Opened(const DirectoryIdentity& identity, mode_t mode) { opened_.try_emplace(identity, mode); }
+    // The top `name` of the open folder, where it stays after a walk that did not settle it
+    // (it could not be entered, or the walk was stopped): its own mode back.
+    void TopStays(int parentFd, const char* name) {
+        struct stat st;
+        if (opened_.empty() || ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
+        const auto opened = opened_.find(IdentityOfStat(st));
+        if (opened != opened_.end()) ::fchmodat(parentFd, name, opened->second, AT_SYMLINK_NOFOLLOW);
     }
 
     void Missed(const WalkMiss& miss, const WalkFolder& parent, const WalkEntry& entry) override {
@@ -184,7 +204,7 @@ private:
             return;
         }
         bool failed = false;
-        if (guard_.Unlink(dirFd, name, *taken, false, failed) != RemovalGuard::Verdict::Changed) return;
+        if (guard_.Unlink(dirFd, name, *taken, failed) != RemovalGuard::Verdict::Changed) return;
         Stay(path, failed ? WalkMissReason::NotActed : WalkMissReason::NotCopied, failed ? errno : 0);
     }
     void Stay(std::string path, WalkMissReason why, int error) {
@@ -192,8 +212,15 @@ private:
         if (asks_.Stayed) asks_.Stayed(WalkMiss{std::move(path), why, error});
     }
 
+    struct ByIdentity {
+        bool operator()(const DirectoryIdentity& a, const DirectoryIdentity& b) const {
+            return std::pair{a.Device, a.Inode} < std::pair{b.Device, b.Inode};
+        }
+    };
+
     const TreeDeletion& asks_;
     RemovalGuard guard_;
+    std::map<DirectoryIdentity, mode_t, ByIdentity> opened_;  // folders opened up, and their own modes
     std::string top_;
     bool ok_ = true;
     bool stopped_ = false;
@@ -229,17 +256,18 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
         RemovalGuard guard;
         if (taken == nullptr) {
             ok = ::unlinkat(parentFd, leaf.c_str(), 0) == 0 || errno == ENOENT;
-        } else if (guard.Unlink(parentFd, leaf.c_str(), *taken, false, failed) == RemovalGuard::Verdict::Changed) {
+        } else if (guard.Unlink(parentFd, leaf.c_str(), *taken, failed) == RemovalGuard::Verdict::Changed) {
             ok = false;
             const WalkMissReason why = failed ? WalkMissReason::NotActed : WalkMissReason::NotCopied;
             if (asks.Stayed) asks.Stayed(WalkMiss{top, why, failed ? errno : 0});
         }
     } else {
         // A folder closed to its owner is opened up first; the change is refused for a link.
-        if ((st.st_mode & S_IRWXU) != S_IRWXU) {
-            ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
-        }
         TreeRemoval removal(asks, top);
+        if ((st.st_mode & S_IRWXU) != S_IRWXU &&
+            ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
+            removal.Opened(IdentityOfStat(st), st.st_mode & 07777);
+        }
         TreeWalk walk(removal);
         if (walk.Run({.Path = top, .RefuseLink = true, .ForChange = true})) {
             ok = removal.Ok() && !walk.Ended();
@@ -254,6 +282,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
             ok = errno == ENOENT;
             if (!ok && asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotOpened, errno});
         }
+        removal.TopStays(parentFd, leaf.c_str());
     }
     ::close(parentFd);
     return ok && ::lstat(LongPath(*host).c_str(), &st) != 0;

@@ -6,6 +6,15 @@
 // freed a moment ago (an editor's save, a sync tool) shows another change time, and bytes
 // written or added since show another size or modification time. A folder is known by its
 // device and inode alone, since removing what it holds changes its times.
+//
+// What the guard cannot do: the look and the unlink are two calls, since the system removes a
+// name without asking which file it names. A file renamed over the taken one in the moment
+// between them goes in its place, as it does under `mv` across file systems, which looks and
+// unlinks the same way. Both calls go through the folder's descriptor, one after the other,
+// so that the moment is as short as the system makes it.
+//
+// A removal changes no mode: on this system an unlink needs no write permission on the file,
+// and a file that stays (under a further name, or where the unlink fails) keeps its own.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,10 +48,10 @@ public:
     // `folder` compares device and inode alone.
     Verdict Look(int dirFd, const char* name, const TakenEntry& taken, bool folder) const;
     // Removes the file, link or special file `name` of the open folder while it stands as
-    // taken, giving its owner write permission first where `makeWritable` says so. Stands once
-    // it is gone; Changed where it stays as it was; Gone where nothing was there; and Stands
-    // is not given, errno set, where the removal itself failed (`failed` true).
-    Verdict Unlink(int dirFd, const char* name, const TakenEntry& taken, bool makeWritable, bool& failed);
+    // taken. Stands once it is gone; Changed where it stays as it was; Gone where nothing was
+    // there; and Stands is not given, errno set, where the removal itself failed (`failed`
+    // true).
+    Verdict Unlink(int dirFd, const char* name, const TakenEntry& taken, bool& failed);
     // True while `now` (a file, a link or a special file) is the entry taken, as it was taken.
     bool Stands(const TakenEntry& now, const TakenEntry& taken) const { return Matches(now, taken, false); }
 

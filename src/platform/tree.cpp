@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,35 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     return facts;
 }
 
-RemovalGuard::Verdict EntryBelow::UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool makeWritable, bool& failed) {
+RemovalGuard::Verdict EntryBelow::UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool& failed) {
     failed = false;
     if (parent_ < 0) return RemovalGuard::Verdict::Gone;
-    const auto verdict = guard.Unlink(parent_, leaf_.c_str(), taken, makeWritable, failed);
+    const auto verdict = guard.Unlink(parent_, leaf_.c_str(), taken, failed);
     if (verdict != RemovalGuard::Verdict::Gone || errno != ENOENT || !Respelled()) return verdict;
-    return guard.Unlink(parent_, leaf_.c_str(), taken, makeWritable, failed);
+    return guard.Unlink(parent_, leaf_.c_str(), taken, failed);
 }
 
-bool EntryBelow::MakeWritable() {
+bool EntryBelow::OwnerWritesWhile(const std::function<bool()>& open) {
     struct stat st;
     if (parent_ < 0 || ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
-    return ::fchmodat(parent_, leaf_.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR)) return open();
+    // The mode is changed and given back through the file itself: whatever takes its name
+    // meanwhile is not changed, and the file has its own mode again before anything is done
+    // with it (a removal that then fails leaves it as it was).
+    const int held = ::openat(parent_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat now;
+    if (held < 0 || ::fstat(held, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        ::fchmod(held, (now.st_mode & 07777) | S_IWUSR) != 0) {
+        if (held >= 0) ::close(held);
+        errno = EACCES;
+        return false;
+    }
+    const bool opened = open();
+    const int error = errno;
+    ::fchmod(held, now.st_mode & 07777);
+    ::close(held);
+    errno = error;
+    return opened;
 }
 
 bool EntryBelow::SetTimes(FileTime access, FileTime write) {

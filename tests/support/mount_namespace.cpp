@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kNoNamespace = 77;
 
+// The failed checks the running test has met so far.
+int FailedChecks() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return 0;
+    int failed = 0;
+    for (int i = 0; i < test->result()->total_part_count(); ++i) failed += test->result()->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
 }  // namespace
 
 bool OwnMountNamespace() {
@@ -36,6 +45,9 @@ bool OwnMountNamespace() {
 
 std::optional<int> InOwnMountNamespace(const std::function<void()>& body) {
     std::fflush(nullptr);
+    // A check that failed before the child started is the test's already: the child's status
+    // tells only of its own.
+    const int failedBefore = FailedChecks();
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
@@ -43,7 +55,7 @@ std::optional<int> InOwnMountNamespace(const std::function<void()>& body) {
             ::_exit(kNoNamespace);
         body();
         std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        ::_exit(FailedChecks() > failedBefore ? 1 : 0);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
