@@ -43,7 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int16_t kCopyCommand = 6;
+constexpr int16_t kCopyRows = 6;
 constexpr long kMostGrowthKib = 64 * 1024;
 
 // What this process holds in memory now (VmRSS), in KiB.
@@ -121,7 +121,7 @@ protected:
                 if (const std::string& row = s.DirEntries[static_cast<size_t>(i)].Name; !row.empty() && row != "..")
                     SetEntrySelected(app, 0, i, kTrue);
             MarkSelectionChanged(app);
-            ExecuteCommand(app, kCopyCommand, 0);
+            ExecuteCommand(app, kCopyRows, 0);
         }
         std::fprintf(out, "%d\n%s", listed, ws.MessageBoxes().empty() ? "" : ws.MessageBoxes().front().Prompt.c_str());
     }
