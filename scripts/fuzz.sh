@@ -48,9 +48,12 @@ for name in "${targets[@]}"; do
   [ -d "$here/fuzz/corpus/$name" ] && seeds=("$here/fuzz/corpus/$name")
   dict=()
   [ -f "$here/fuzz/$name.dict" ] && dict=("-dict=$here/fuzz/$name.dict")
+  # A target's own flags (fuzz/<name>.options) come last: they override the ones above.
+  own=()
+  [ -f "$here/fuzz/$name.options" ] && read -r -a own <"$here/fuzz/$name.options"
   echo "== $name: $seconds s"
   if ! "$build/fuzz/${name}_fuzz" "${dict[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
-      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
+      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" ${own[@]+"${own[@]}"} "$corpus" "${seeds[@]}" \
       >"$build/$name.log" 2>&1; then
     failed+=("$name")
     echo "   FAILED: see $build/$name.log and $artifacts/"

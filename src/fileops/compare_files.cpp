@@ -22,6 +22,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -50,7 +51,7 @@ public:
         w_.ResetProgress();
         if (IsSet(app_.CommandHasArgument) && Item(0).State == kStateTwoFiles) Item(0).State = 0;
         Walk([this](int32_t i) {
-            w_.LabelCopy[1].SetCaption(Item(i).Target.Path());
+            w_.LabelCopy[1].SetCaption(ui::ControlPictures(Item(i).Target.Path()));
             if (Item(i).Size == kDirectorySize) return false;
             File(i);
             return true;
@@ -206,7 +207,7 @@ private:
         if (!Named("CompareCopy")) e.Target = DifferenceOffsetText(offset);
         const std::string& caption = w_.Caption();
         const size_t blank = caption.find(' ');
-        w_.SetCaption(caption.substr(0, blank == std::string::npos ? caption.size() : blank + 1) + " - " + e.Source.Path() +
+        w_.SetCaption(caption.substr(0, blank == std::string::npos ? caption.size() : blank + 1) + " - " + ui::ControlPictures(e.Source.Path()) +
                       e.Target.Path());
         app_.SkipCurrent = kTrue;
     }

@@ -14,6 +14,7 @@
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -51,8 +52,8 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
     CopyListEntry& entry = op.RunningCopyList[0];
     const auto offset = static_cast<int64_t>(op.RunningCopyList[1].Size);
     window.ResetProgress();
-    window.LabelCopy[1].SetCaption(entry.Target.Path());
-    window.LabelCopy[0].SetCaption(entry.Source.Path());
+    window.LabelCopy[1].SetCaption(ui::ControlPictures(entry.Target.Path()));
+    window.LabelCopy[0].SetCaption(ui::ControlPictures(entry.Source.Path()));
     app.SkipCurrent = kFalse;
     // A member of an archive is written below its base and nowhere else: a folder on its way
     // that has become a link (meanwhile, or made by an earlier member) leaves it out.

@@ -215,8 +215,8 @@ private:
             return;
         }
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(shownSources_.Of(e.Source));
-        w_.LabelCopy[1].SetCaption(shownTargets_.Of(e.Target));
+        w_.LabelCopy[0].SetCaption(ui::ControlPictures(shownSources_.Of(e.Source)));
+        w_.LabelCopy[1].SetCaption(ui::ControlPictures(shownTargets_.Of(e.Target)));
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "fileops/form_copy.h"
 #include "fileops/operation_results.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -26,7 +27,7 @@ protected:
                 e.State = kStateSkipped;
             } else {
                 app_.SkipCurrent = kFalse;
-                w_.LabelCopy[0].SetCaption(e.Source.Path());
+                w_.LabelCopy[0].SetCaption(ui::ControlPictures(e.Source.Path()));
                 const bool counted = look(i);
                 if (Skipping() && e.State == 0) e.State = kStateSkipped;
                 // The progress lets events run: a Cancel clicked there comes when the entry

@@ -22,6 +22,7 @@
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -66,8 +67,8 @@ void FillFileRange(FormCopy& window) {
     const CopyListEntry& parameters = op.RunningCopyList[1];
     const double offset = parameters.Size;
     window.CopyIndex = 0;
-    window.LabelCopy[1].SetCaption(parameters.Target.Path());
-    window.LabelCopy[0].SetCaption(job.Source.Path());
+    window.LabelCopy[1].SetCaption(ui::ControlPictures(parameters.Target.Path()));
+    window.LabelCopy[0].SetCaption(ui::ControlPictures(job.Source.Path()));
     app.SkipCurrent = kFalse;
     // A value that is no byte is refused before the file is touched.
     const double value = std::nearbyint(NumberValue(parameters.Target.Path()));
@@ -103,8 +104,8 @@ void InsertFileData(FormCopy& window) {
     CopyListEntry& job = op.RunningCopyList[0];
     const double offset = op.RunningCopyList[1].Size;
     window.CopyIndex = 0;
-    window.LabelCopy[0].SetCaption(job.Source.Path());
-    window.LabelCopy[1].SetCaption(job.Target.Path());
+    window.LabelCopy[0].SetCaption(ui::ControlPictures(job.Source.Path()));
+    window.LabelCopy[1].SetCaption(ui::ControlPictures(job.Target.Path()));
     app.SkipCurrent = kFalse;
     std::unique_ptr<BlockFile> source = OpenOrAsk(window, job.Source, Mode::Read);
     std::unique_ptr<BlockFile> target;
@@ -152,7 +153,7 @@ void InflateFiles(FormCopy& window) {
     platform::EntryBelow::Way way;
     WalkRunningList(window, [&](int32_t index, CopyListEntry& entry) {
         if (entry.Size == -2) return;
-        window.LabelCopy[1].SetCaption(entry.Target.Path());
+        window.LabelCopy[1].SetCaption(ui::ControlPictures(entry.Target.Path()));
         if (entry.Size == kDirectorySize) return;
         std::unique_ptr<BlockFile> file;
         const std::string_view anchor = IsSet(entry.TopLevel) ? std::string_view{} : anchors.Of(index);

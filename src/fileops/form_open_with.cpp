@@ -5,6 +5,7 @@
 #include "shared/form_placement.h"
 #include "shared/language.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -26,7 +27,7 @@ FormOpenWith::FormOpenWith(ui::WindowSystem& ws, std::string_view fileName,
     for (ui::Control* c : Controls()) c->SetFont(font);
     LabelOpenWith.Move(120, 120, 4575, 495);
     LabelOpenWith.SetWordWrap(true);
-    LabelOpenWith.SetCaption("Choose the program to open \"" + std::string(fileName) + "\" with:");
+    LabelOpenWith.SetCaption("Choose the program to open \"" + ui::ControlPictures(std::string(fileName)) + "\" with:");
     ListOpenWith.Move(120, 720, 4575, 2880);
     for (const platform::DesktopApplication& a : apps) ListOpenWith.AddItem(a.Name.empty() ? a.Id : a.Name);
     if (!apps.empty()) ListOpenWith.SetListIndex(0);

@@ -22,6 +22,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
 
@@ -84,8 +85,8 @@ public:
         }
         e.Target = target;
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source.Path());
-        w_.LabelCopy[1].SetCaption(e.Target.Path());
+        w_.LabelCopy[0].SetCaption(ui::ControlPictures(e.Source.Path()));
+        w_.LabelCopy[1].SetCaption(ui::ControlPictures(e.Target.Path()));
         std::unique_ptr<BlockFile> source = OpenEntryFile(w_, 0, e.Source.Path(), Mode::Read, kStateSourceNotOpened, false);
         std::unique_ptr<BlockFile> destination;
         if (source != nullptr) {
@@ -201,8 +202,8 @@ void ConvertCDXA(FormCopy& window) {
     window.ResetProgress();
     window.CopyIndex = 0;
     CopyListEntry& e = Item(op, 0);
-    window.LabelCopy[1].SetCaption(e.Target.Path());
-    window.LabelCopy[0].SetCaption(e.Source.Path());
+    window.LabelCopy[1].SetCaption(ui::ControlPictures(e.Target.Path()));
+    window.LabelCopy[0].SetCaption(ui::ControlPictures(e.Source.Path()));
     app.SkipCurrent = kFalse;
     if (platform::GetFileInfo(e.Target.Path())) {
         std::string target = e.Target;
@@ -253,8 +254,8 @@ void CopyToISOImageDLL(FormCopy& window) {
     const ArchiveEntry& target = app.ArchiveEntries[static_cast<size_t>(other)][static_cast<size_t>(member)];
     const std::string sourcePath = JoinPath(side.CurrentPath, file.Name);
     const double length = file.Size;
-    window.LabelCopy[0].SetCaption(sourcePath);
-    window.LabelCopy[1].SetCaption(image.ArchiveFile);
+    window.LabelCopy[0].SetCaption(ui::ControlPictures(sourcePath));
+    window.LabelCopy[1].SetCaption(ui::ControlPictures(image.ArchiveFile));
 
     std::unique_ptr<BlockFile> source = OpenEntryFile(window, 0, sourcePath, Mode::Read, kStateSourceNotOpened, true);
     // A source that has become shorter than its row says would leave the member part new,
@@ -355,7 +356,7 @@ void ClearFilesInISO(FormCopy& window) {
             continue;
         }
         app.SkipCurrent = kFalse;
-        window.LabelCopy[0].SetCaption(e.Target.Path());
+        window.LabelCopy[0].SetCaption(ui::ControlPictures(e.Target.Path()));
         if (e.Size != kDirectorySize) {
             std::unique_ptr<BlockFile> disc =
                 OpenEntryFile(window, i, op.CopyImagePath, Mode::ReadWrite, kStateTargetNotOpened, true);

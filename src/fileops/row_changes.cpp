@@ -16,6 +16,7 @@
 #include "shared/requester_api.h"
 #include "shared/run_flags.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -98,7 +99,7 @@ void WalkRunningList(FormCopy& window, const std::function<void(int32_t index, C
             e.State = kStateSkipped;
         } else {
             app.SkipCurrent = kFalse;
-            window.LabelCopy[0].SetCaption(e.Source.Path());
+            window.LabelCopy[0].SetCaption(ui::ControlPictures(e.Source.Path()));
             work(i, e);
             if (IsSet(app.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
             // The progress lets events run: a Cancel clicked there comes when the entry is

@@ -23,6 +23,7 @@
 #include "platform/io_buffer.h"
 #include "shared/requester_api.h"
 #include "shared/strings.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -104,7 +105,7 @@ public:
         options_.IgnoreCase = (op_.SearchFlags & kFlagIgnoreCase) != 0;
         options_.Wildcards = (op_.SearchFlags & kFlagWildcards) != 0;
         options_.MaxDistance = op_.SearchMaxDistance;
-        w_.LabelCopy[1].SetCaption(op_.SearchShown);
+        w_.LabelCopy[1].SetCaption(ui::ControlPictures(op_.SearchShown));
         Walk([this](int32_t i) {
             if (Item(i).Size != kDirectorySize) File(i);
             return true;

@@ -24,6 +24,7 @@
 #include "shared/requester_api.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -111,9 +112,9 @@ private:
 
     void Piece(const std::string& name, double start, double length, int32_t number) {
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(name);
+        w_.LabelCopy[0].SetCaption(ui::ControlPictures(name));
         std::string piece = JoinPath(op_.CopyDestPath, PieceName(base_, number));
-        w_.LabelCopy[1].SetCaption(piece);
+        w_.LabelCopy[1].SetCaption(ui::ControlPictures(piece));
         const bool skipped = !MayWrite(piece);
         const double count = std::min(static_cast<double>(pieceSize_), length - start);
         if (count > 0) {
@@ -215,8 +216,8 @@ private:
     void Entry(int32_t i) {
         CopyListEntry& e = Item(i);
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(e.Source.Path());
-        w_.LabelCopy[1].SetCaption(target_);
+        w_.LabelCopy[0].SetCaption(ui::ControlPictures(e.Source.Path()));
+        w_.LabelCopy[1].SetCaption(ui::ControlPictures(target_));
         const bool directory = e.Size == kDirectorySize;
         const bool itself = !directory && (EqualsNoCase(e.Source.Path(), target_) || platform::SameFile(e.Source.Path(), target_));
         if (itself) {

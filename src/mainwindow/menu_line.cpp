@@ -57,7 +57,7 @@ void Refresh(App& app, FormMain& form) {
     ReReadOtherWindow(app);
     if (!form.System().IsButtonDown(ui::kRightButton)) return;
     const std::string path = app.Sides[app.ActiveSide].CurrentPath;
-    form.SetCaption("Clearing drive cache of " + GetRootOfPath(path));
+    form.SetCaption("Clearing drive cache of " + ui::ControlPictures(GetRootOfPath(path)));
     if (app.Windows != nullptr) app.Windows->DoEvents();
     ClearDriveCacheOfPath(app, path, kTrue);
 }

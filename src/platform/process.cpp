@@ -1,15 +1,20 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -189,6 +194,107 @@ std::optional<std::string> RunAndCapture(const std::vector<std::string>& args) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return text;
+}
+
+namespace {
+
+// The bytes of writable private memory this process maps now (VmData), which the data limit
+// is counted against; 0 when it cannot be read.
+uint64_t MappedDataBytes() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[4096];
+    size_t size = 0;
+    for (ssize_t n; size < sizeof text - 1 && (n = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text[size] = '\0';
+    const char* line = std::strstr(text, "\nVmData:");
+    if (line == nullptr) return 0;
+    line += std::strlen("\nVmData:");
+    while (*line == ' ' || *line == '\t') ++line;
+    uint64_t kib = 0;
+    std::from_chars(line, text + size, kib);
+    return kib * 1024;
+}
+
+[[noreturn]] void RunBoundedChild(const std::function<std::optional<std::string>()>& work, WorkBounds bounds, int out) {
+    // The limit counts every private writable mapping (the heap, a large block's own
+    // mapping): a library that asks for gigabytes is refused at once, as under `ulimit -d`.
+    const rlim_t memory = static_cast<rlim_t>(MappedDataBytes() + bounds.MemoryBytes);
+    const rlimit data{memory, memory};
+    const rlimit cpu{bounds.Seconds, bounds.Seconds + 1};
+    if (::setrlimit(RLIMIT_DATA, &data) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(2);
+    std::optional<std::string> result;
+    try {
+        result = work();
+    } catch (...) {
+        ::_exit(1);
+    }
+    if (!result) ::_exit(1);
+    for (size_t done = 0; done < result->size();) {
+        const ssize_t n = ::write(out, result->data() + done, result->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(1);
+        done += static_cast<size_t>(n);
+    }
+    // No exit handlers: they belong to the parent (its files, its leak check).
+    ::_exit(0);
+}
+
+int64_t MonotonicMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::optional<std::string> RunBounded(const std::function<std::optional<std::string>()>& work, WorkBounds bounds) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(out[0]);
+        RunBoundedChild(work, bounds, out[1]);
+    }
+    ::close(out[1]);
+    // A child that blocks (a read that never returns) uses no processor time: the wall
+    // clock ends it.
+    const int64_t deadline = MonotonicMilliseconds() + int64_t{2000} * bounds.Seconds;
+    std::string text;
+    bool ended = false;
+    char buffer[65536];
+    for (;;) {
+        const int64_t left = deadline - MonotonicMilliseconds();
+        if (left <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (!ended) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return text;
 }
 

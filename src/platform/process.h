@@ -2,6 +2,8 @@
 // Starting other programs and asking whether they still run: what CreateProcess,
 // OpenProcess and GetExitCodeProcess give on Windows.
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +62,19 @@ std::optional<std::string> FindProgram(std::string_view name);
 // Runs a program to its end with no input and gives what it wrote to standard output
 // (standard error is dropped); nullopt when it could not be started.
 std::optional<std::string> RunAndCapture(const std::vector<std::string>& argv);
+
+// What a piece of work handed outside input (a library reading a hostile archive) may take:
+// memory it maps beyond what this process holds already, and processor time. The wall time
+// it may wait is twice the processor time.
+struct WorkBounds {
+    uint64_t MemoryBytes = uint64_t{256} << 20;
+    unsigned Seconds = 5;
+};
+// Runs `work` in a child process of this one, held to the bounds, and gives the bytes it
+// returned; nullopt when it gave nothing (nullopt), ran out of memory or time, ended by a
+// signal, or could not start. Whatever the work allocates goes with the child, so no input
+// makes this process grow. The work must not start threads or touch the window system.
+std::optional<std::string> RunBounded(const std::function<std::optional<std::string>()>& work, WorkBounds bounds = {});
 
 // The text as one word of POSIX shell code, single-quoted.
 std::string ShellQuote(std::string_view text);

@@ -9,6 +9,7 @@
 #include "shared/common_dialogs.h"
 #include "shared/paths.h"
 #include "shared/strings.h"
+#include "ui/text_util.h"
 #include "ui/window_system.h"
 
 namespace zarvik::requesters {
@@ -160,7 +161,7 @@ RequesterDesign::~RequesterDesign() {
 }
 
 void RequesterDesign::FirstActivation() {
-    SetCaption("Requester Design - " + path_ + " - Work only on copies !");
+    SetCaption("Requester Design - " + ui::ControlPictures(path_) + " - Work only on copies !");
     ShowElementPanel = kTrue;
     Arranging = kFalse;
     preview_ = std::make_unique<ControlRequester>(app_, *this, &requesterWindow_);

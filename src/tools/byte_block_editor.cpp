@@ -21,6 +21,7 @@
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 
 namespace zarvik {
@@ -287,7 +288,7 @@ void FormInsEx::Activated() {
     CommandExit.SetCaption(text.Text(kTextCancel));
     CommandExit.SetToolTipText(text.Text(kTipCancel));
 
-    LabelMainFile.SetCaption(name_);
+    LabelMainFile.SetCaption(ui::ControlPictures(name_));
     MainFile = JoinPath(Side(app_, app_.ActiveSide).CurrentPath, name_);
     const std::optional<platform::FindData> found = platform::GetFileInfo(MainFile);
     if (!found || (found->Attributes & platform::kAttrDirectory) != 0) {

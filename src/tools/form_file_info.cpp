@@ -233,7 +233,7 @@ void FormFileInfo::ShowTimesAndTypes(int32_t index, const std::string& name, boo
     if (!directory && index >= 0) {
         if (const std::optional<std::string> program = AssociatedProgram(shownPath_)) {
             if (!program->empty() && !matched) LabelFileType.SetCaption("<Windows 95>");
-            LabelWinProgram.SetCaption(LastCharacters(*program, kProgramChars));
+            LabelWinProgram.SetCaption(ui::ControlPictures(LastCharacters(*program, kProgramChars)));
         }
     }
 }

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "fileops/delete_files.h"
+#include "fileops/split_join.h"
 #include "fileops/start_operation.h"
 #include "shared/clock.h"
+#include "operation_fixture.h"
 #include "progress_fixture.h"
 
 namespace zarvik::test {
@@ -252,6 +259,58 @@ TEST_F(ProgressTest, CancelAndSkipButtonsSetTheFlagsOnYes) {
         cancel = w.Operation().CancelAll;
     });
     EXPECT_TRUE(IsSet(cancel));
+}
+
+// A name that holds a control character shows it as its picture in the From and To lines, as
+// the question about it shows it: the byte itself would draw as an empty box, or break the
+// line. Each operation is followed at every event it lets run.
+TEST_F(CommandTest, TheFromAndToLinesShowAControlCharacterAsItsPicture) {
+    struct Case {
+        const char* Name;
+        void (*Command)(App&);
+        std::vector<std::pair<int16_t, std::string>> Answers;
+        bool ShowsTarget;
+    };
+    const Case cases[] = {
+        {"copy", &InternalCopy, {}, true},
+        {"move to another drive", &InternalMove, {}, true},
+        {"delete", &InternalDelete, {{kRequestOk, ""}, {kRequestYes, ""}}, false},
+        {"split", &InternalSplit, {{kRequestOk, "pi\x03" "ece"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(tree.path() / "src");
+        std::filesystem::remove_all(tree.path() / "dst");
+        tree.write("src/d\x01ir/a\x03" "b.txt", std::string(3000, 'x'));
+        tree.mkdir("dst");
+        const bool split = c.Command == &InternalSplit;
+        if (split) tree.write("src/a\x03" "b.txt", std::string(3000, 'x'));
+        ShowBoth();
+        Select({split ? "a\x03" "b.txt" : "d\x01ir"});
+        requester.Answers = {c.Answers.begin(), c.Answers.end()};
+        if (split) requester.UpperAnswers = {"1000"};
+        std::vector<std::string> from, to;
+        ws.OnDoEvents([&] {
+            from.push_back(progress->Form().LabelCopy[0].Caption());
+            to.push_back(progress->Form().LabelCopy[1].Caption());
+        });
+        c.Command(app);
+        ws.OnDoEvents(nullptr);
+        const auto shows = [](const std::vector<std::string>& lines, const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        const auto control = [](const std::vector<std::string>& lines) {
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return std::any_of(l.begin(), l.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+            });
+        };
+        EXPECT_TRUE(shows(from, "a\u2403b.txt")) << testing::PrintToString(from);
+        EXPECT_FALSE(control(from)) << testing::PrintToString(from);
+        EXPECT_FALSE(control(to)) << testing::PrintToString(to);
+        if (c.ShowsTarget) {
+            EXPECT_TRUE(shows(to, split ? "pi\u2403ece" : "d\u2401ir")) << testing::PrintToString(to);
+        }
+    }
 }
 
 }  // namespace

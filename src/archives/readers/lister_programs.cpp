@@ -177,7 +177,9 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
         MessageBox(app, said);
     } else {
         std::vector<ListedMember> members = ParseListerFile(*text, *p);
-        if (p->StoredNames != nullptr) TakeStoredNames(members, p->StoredNames(archive));
+        // The stored names are read only for an archive the lister took: one it refused is
+        // never handed to the library at all.
+        if (p->StoredNames != nullptr && !members.empty()) TakeStoredNames(members, p->StoredNames(archive));
         count = AddListedMembers(app, std::move(members));
         // A lister that stopped early (a locked or damaged archive) says why in its last line
         // and on its error output.

@@ -2,6 +2,8 @@
 
 #include "archives/readers/lister_programs.h"
 #include "archives/readers/registry.h"
+#include "platform/archive_library.h"
+#include "platform/process.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 
@@ -13,20 +15,40 @@ constexpr std::string_view kSevenZipRule = "-------------------";
 
 // 7-Zip's listing prints a newline of a name as "_", and a blank at either end of a name is
 // read there as the columns' padding: the names come from the archive itself, through the
-// library, and the listing gives the rest.
+// library, and the listing gives the rest. The library reads a hostile header as it is told
+// (a count of folders that asks for gigabytes, in the system's 3.6 release), so it reads in a
+// process of its own, held to a bound of memory and time; what it cannot read there within
+// them names no member, and the listing keeps 7-Zip's names.
 std::vector<std::string> SevenZipStoredNames(std::string_view archive) {
+    const std::string path(archive);
+    // The library is loaded here, never first in the child: a child of a process with threads
+    // must not take the loader's lock, which another thread may have held at the fork.
+    if (!platform::SystemArchiveLibrary().Loaded()) return {};
+    { const companion::Utf8Names settled; }
+    // Names hold no NUL: each ends with one.
+    const std::optional<std::string> read = platform::RunBounded([&path]() -> std::optional<std::string> {
+        companion::ArchiveLister library;
+        if (library.openArchive(path, companion::kArchive7z) < 0) return std::nullopt;
+        ArchiveEntry entry;
+        std::string name;
+        std::string names;
+        for (int16_t r; (r = library.readNext7zEntry(entry, name)) >= 0;) {
+            if (r > 1) continue;
+            while (name.ends_with('/')) name.pop_back();
+            names.append(name).append(r == 1 ? "/" : "").push_back('\0');
+        }
+        // A listing the library could not finish names no member for certain.
+        if (!library.ListingError().empty()) return std::nullopt;
+        return names;
+    });
     std::vector<std::string> names;
-    companion::ArchiveLister library;
-    if (library.openArchive(archive, companion::kArchive7z) < 0) return names;
-    ArchiveEntry entry;
-    std::string name;
-    for (int16_t r; (r = library.readNext7zEntry(entry, name)) >= 0;) {
-        if (r > 1) continue;
-        while (name.ends_with('/')) name.pop_back();
-        names.push_back(name + (r == 1 ? "/" : ""));
+    if (!read) return names;
+    for (size_t at = 0; at < read->size();) {
+        const size_t end = read->find('\0', at);
+        if (end == std::string::npos) break;
+        names.emplace_back(*read, at, end - at);
+        at = end + 1;
     }
-    // A listing the library could not finish names no member for certain.
-    if (!library.ListingError().empty()) names.clear();
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "platform/host_names.h"
+#include "platform/process.h"
 #include "shared/companion/archive_listing.h"
 #include "shared/companion/companion.h"
 #include "shared/companion/tar_members.h"
@@ -781,21 +783,38 @@ void NarrowToArchiveModes(const MemberExtraction& request) {
     const auto host = platform::ToHostPath(request.Archive);
     platform::ExtractionTarget target(request.Base);
     if (!host || !target.IsOpen() || !platform::SystemArchiveLibrary().Loaded()) return;
-    const Utf8Names names;
-    struct archive* a = OpenForReading(request, *host);
-    if (a == nullptr) return;
-    const Selection chosen(request);
+    { const Utf8Names settled; }
+    // The headers are read in a process of their own, held to a bound of memory and time, as
+    // for the listing's names: each member a mode and its destination, each ending with a NUL.
+    const std::optional<std::string> read = platform::RunBounded([&]() -> std::optional<std::string> {
+        const Utf8Names names;
+        struct archive* a = OpenForReading(request, *host);
+        if (a == nullptr) return std::nullopt;
+        const Selection chosen(request);
+        std::string found;
+        struct archive_entry* entry = nullptr;
+        for (int r; (r = La().archive_read_next_header(a, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
+            const auto type = La().archive_entry_filetype(entry);
+            if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
+            const char* raw = MemberPathUtf8(La(), entry);
+            if (raw == nullptr) continue;
+            if (const auto destination = chosen.Destination(ListedPath(raw)); destination && !destination->empty())
+                found.append(std::to_string(La().archive_entry_perm(entry))).append(1, '\0').append(*destination).append(1, '\0');
+        }
+        La().archive_read_free(a);
+        return found;
+    });
+    if (!read) return;
     std::vector<std::pair<std::string, uint32_t>> modes;
-    struct archive_entry* entry = nullptr;
-    for (int r; (r = La().archive_read_next_header(a, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN;) {
-        const auto type = La().archive_entry_filetype(entry);
-        if ((type != AE_IFDIR && type != AE_IFREG) || La().archive_entry_hardlink(entry) != nullptr) continue;
-        const char* raw = MemberPathUtf8(La(), entry);
-        if (raw == nullptr) continue;
-        if (const auto destination = chosen.Destination(ListedPath(raw)); destination && !destination->empty())
-            modes.emplace_back(*destination, static_cast<uint32_t>(La().archive_entry_perm(entry)));
+    for (size_t at = 0; at < read->size();) {
+        const size_t modeEnd = read->find('\0', at);
+        const size_t end = modeEnd == std::string::npos ? modeEnd : read->find('\0', modeEnd + 1);
+        if (end == std::string::npos) break;
+        uint32_t mode = 0;
+        std::from_chars(read->data() + at, read->data() + modeEnd, mode);
+        modes.emplace_back(read->substr(modeEnd + 1, end - modeEnd - 1), mode);
+        at = end + 1;
     }
-    La().archive_read_free(a);
     // Deepest first: a folder that loses its search permission is changed after what it holds.
     const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
     std::stable_sort(modes.begin(), modes.end(), [&](const auto& x, const auto& y) { return depth(x.first) > depth(y.first); });
