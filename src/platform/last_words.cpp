@@ -128,9 +128,12 @@ pid_t ShowBox(const char* text, bool ends) {
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         // The program file at 3 and the error output at 4 stay until the start: a failed
         // start is said there.
-        const int program = ::fcntl(g_exeFd, F_DUPFD_CLOEXEC, 10);
         const int said = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
-        if (program < 0 || ::dup3(program, 3, O_CLOEXEC) < 0) ::_exit(127);
+        const int program = ::fcntl(g_exeFd, F_DUPFD_CLOEXEC, 10);
+        if (program < 0 || ::dup3(program, 3, O_CLOEXEC) < 0) {
+            if (said >= 0) SayNoBox("the program that ended could not be started again", errno, said);
+            ::_exit(127);
+        }
         const int error = said >= 0 && ::dup3(said, 4, O_CLOEXEC) == 4 ? 4 : -1;
         // Nothing else of the program's stays open in the box: a pipe's end held there would
         // keep its reader waiting as long as the box is up.
