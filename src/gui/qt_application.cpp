@@ -74,10 +74,27 @@ namespace {
 
 QtMessageHandler g_qtMessages = nullptr;
 
+// While the application is made, its warnings are kept together: the one that gives the
+// reason ("could not connect to display") comes before the fatal message that ends it.
+bool g_applicationMade = false;
+QString g_warnings;
+
+// One line: line breaks and runs of blanks become one blank.
+QString OneLine(const QString& text) { return text.simplified(); }
+
 // Qt's own messages go where they went; the last warning is kept, since a library that ends
-// the program (the X11 plugin when its connection breaks) says why in one.
+// the program (the X11 plugin when its connection breaks) says why in one. A fatal message
+// (the first line of it) is kept after the warnings that led to it.
 void KeepQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtDebugMsg && type != QtInfoMsg) platform::NoteLibraryMessage(text.toStdString());
+    if (type == QtFatalMsg) {
+        const QString fatal = OneLine(text.section(QLatin1Char('\n'), 0, 0));
+        const QString said = g_warnings.isEmpty() ? fatal : g_warnings + QLatin1String("; ") + fatal;
+        platform::NoteLibraryMessage(said.toStdString());
+    } else if (type != QtDebugMsg && type != QtInfoMsg) {
+        const QString warning = OneLine(text);
+        g_warnings = g_applicationMade || g_warnings.isEmpty() ? warning : g_warnings + QLatin1String("; ") + warning;
+        platform::NoteLibraryMessage(g_warnings.toStdString());
+    }
     if (g_qtMessages != nullptr) g_qtMessages(type, context, text);
 }
 
@@ -97,8 +114,22 @@ int ShowLastWordsBox(int argc, char** argv) {
     return 0;
 }
 
+// Qt's messages are kept from before the application is made: without a display, its
+// constructor says why in a message and aborts.
+struct QtMessagesKept {
+    QtMessagesKept() {
+        g_applicationMade = false;
+        g_warnings.clear();
+        g_qtMessages = qInstallMessageHandler(KeepQtMessage);
+    }
+    ~QtMessagesKept() { qInstallMessageHandler(g_qtMessages); }
+    QtMessagesKept(const QtMessagesKept&) = delete;
+    QtMessagesKept& operator=(const QtMessagesKept&) = delete;
+};
+
 struct QtApplication::Impl {
     Impl(int& argc, char** argv) : app(argc, argv) {}
+    QtMessagesKept messagesKept;
     GuardedApplication app;
     // A signal only writes a byte; the event loop reads it and acts on the UI thread.
     platform::EndSignals endSignals;
@@ -122,8 +153,8 @@ struct QtApplication::Impl {
 
 QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     QApplication& app = impl_->app;
+    g_applicationMade = true;
     KeepRunningWithoutWindows();
-    g_qtMessages = qInstallMessageHandler(KeepQtMessage);
     const QString platformName = QGuiApplication::platformName();
     platform::SetBoxesShown(platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland")));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) { impl_->SystemEnd(); });
@@ -137,10 +168,7 @@ QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Im
 }
 
 // The notifier goes before the descriptor it watches.
-QtApplication::~QtApplication() {
-    impl_->notifier.reset();
-    qInstallMessageHandler(g_qtMessages);
-}
+QtApplication::~QtApplication() { impl_->notifier.reset(); }
 
 std::string QtApplication::CommandLine() const {
     QStringList args = QCoreApplication::arguments();

@@ -1,6 +1,7 @@
 #include "mainwindow/startup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "commands/button_argument.h"
@@ -128,10 +129,14 @@ void ApplyDoubleClickTime(App& app) {
 
 std::string SettingsFileOfCommandLine(std::string_view line, std::string_view startedIn) {
     if (line.empty()) return JoinPath(platform::ProgramDirectory(), kDefaultConfigFileName);
+    const bool programPath = line.starts_with('\\') ||
+                             (line.size() > 1 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0])));
+    if (programPath) return std::string(line);
     if (line.starts_with('/')) return platform::FromHostPath(line).value_or(std::string(line));
-    const bool windowsForm = line.find('\\') != std::string_view::npos || (line.size() > 1 && line[1] == ':');
-    if (line.find('/') != std::string_view::npos && !windowsForm)
-        return JoinPath(startedIn, SlashToBackslash(line));
+    // A name typed on a command line counts from where the command ran, as with any program the
+    // shell starts; a backslash or colon in it is part of a host name.
+    if (const auto hostStart = platform::ToHostPath(startedIn); hostStart && !startedIn.empty())
+        if (const auto file = platform::FromHostPath(*hostStart + "/" + std::string(line))) return *file;
     return std::string(line);
 }
 
@@ -195,7 +200,8 @@ void StartUp(App& app, FormMain& form) {
         app, {.DirFontName = form.LRLine[0].FontName(),
               .DirFontSize = static_cast<int16_t>(std::nearbyint(form.LRLine[0].FontSize())),
               // The program runs in its own directory by now; a relative path was given
-              // where it was started ("bash scripts/run.sh docs/screenshot/Zarvik.cfg").
+              // where it was started ("zarvik Zarvik.cfg", "bash scripts/run.sh
+              // docs/screenshot/Zarvik.cfg").
               .ConfigFile = SettingsFileOfCommandLine(app.CommandLine, app.StartedInDirectory),
               .ScreenHeight = static_cast<float>(ws.ScreenHeight())});
     app.FileVersionKey = std::string("\0FileVersion\0", 13);

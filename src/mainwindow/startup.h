@@ -22,9 +22,9 @@ inline constexpr int16_t kRequiredCompanionVersion = 80;
 std::string_view OperatingSystemTag(int16_t versionCode);
 
 // The settings file the command line names: the program directory's default file for an
-// empty line; a host path ("/home/me/my.cfg", or one relative to `startedIn`, the directory
-// the program was started in, when it holds a "/") as the program path of that file; a
-// program path, or a bare name in the program directory, as it stands.
+// empty line; a program path ("C:\cfg\my.cfg", "\\server\share\my.cfg") as it stands; a host
+// path ("/home/me/my.cfg", or a relative one, "my.cfg", "./my.cfg", "../cfg/my.cfg", taken from
+// `startedIn`, the directory the program was started in) as the program path of that file.
 std::string SettingsFileOfCommandLine(std::string_view line, std::string_view startedIn);
 
 // Lets the listing code, the settings code and the companion library reach the main

@@ -26,6 +26,10 @@ volatile sig_atomic_t g_asked = 0;
 volatile sig_atomic_t g_said = 0;
 volatile sig_atomic_t g_boxes = 0;
 char g_exe[PATH_MAX] = {};
+// The program file this process was started from, opened at the start (O_PATH: a file that
+// may be run but not read is opened too), and why it could not be.
+int g_exeFd = -1;
+int g_exeError = 0;
 char g_lastMessage[600] = {};
 char g_text[1600] = {};
 char g_boxVariable[1800] = {};
@@ -54,13 +58,54 @@ void WriteError(const char* text, size_t size) {
 
 pid_t g_box = -1;
 
-// The box: a new run of the program file that shows the text, in a session of its own so that
-// the end of this program's process group does not take it. While one is up, a program that
-// goes on shows no other (a handler failing again and again would fill the screen); an end
-// shows its own all the same.
+// The number of an error as text, without what a signal handler may not call.
+size_t AppendNumber(char* to, size_t at, size_t room, int number) {
+    char digits[16];
+    size_t n = 0;
+    unsigned value = number < 0 ? 0U : static_cast<unsigned>(number);
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && n < sizeof digits);
+    while (n > 0 && at + 1 < room) to[at++] = digits[--n];
+    to[at] = '\0';
+    return at;
+}
+
+void SayNoBox(const char* why, int error, int to) {
+    char line[300];
+    size_t at = AppendText(line, 0, sizeof line, "zarvik: no box could be shown: ");
+    at = AppendText(line, at, sizeof line, why);
+    if (error != 0) {
+        at = AppendText(line, at, sizeof line, " (");
+        const char* name = ::strerrorname_np(error);
+        at = name != nullptr ? AppendText(line, at, sizeof line, name) : AppendNumber(line, at, sizeof line, error);
+        at = AppendText(line, at, sizeof line, ")");
+    }
+    at = AppendText(line, at, sizeof line, "\n");
+    while (at > 0) {
+        const ssize_t n = ::write(to, line, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        std::memmove(line, line + n, at - static_cast<size_t>(n));
+        at -= static_cast<size_t>(n);
+    }
+}
+
+// The box: a new run of the program that ends (the file this process was started from, opened
+// then: whatever stands at its path now may be another program, or nothing), in a session of
+// its own so that the end of this program's process group does not take it. It starts as any
+// program does, with no signal blocked, ignored or caught: it is forked from a signal handler,
+// whose mask would otherwise stay on it. While one is up, a program that goes on shows no
+// other (a handler failing again and again would fill the screen); an end shows its own all
+// the same.
 pid_t ShowBox(const char* text, bool ends) {
-    if (g_boxes == 0 || g_exe[0] == '\0' || ::getpid() != g_mainPid) return -1;
+    if (g_boxes == 0 || ::getpid() != g_mainPid) return -1;
     if (g_box > 0 && ::waitpid(g_box, nullptr, WNOHANG) == 0 && !ends) return -1;
+    if (g_exeFd < 0) {
+        SayNoBox("the program file could not be opened when the program started", g_exeError, STDERR_FILENO);
+        return -1;
+    }
     size_t at = AppendText(g_boxVariable, 0, sizeof g_boxVariable, kLastWordsBoxVariable);
     at = AppendText(g_boxVariable, at, sizeof g_boxVariable, "=");
     AppendText(g_boxVariable, at, sizeof g_boxVariable, text);
@@ -73,20 +118,42 @@ pid_t ShowBox(const char* text, bool ends) {
     char* argv[] = {g_exe, nullptr};
     const pid_t pid = ::_Fork();
     if (pid == 0) {
-        const int quiet = ::open("/dev/null", O_RDWR);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &standard, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // The program file at 3 and the error output at 4 stay until the start: a failed
+        // start is said there.
+        const int said = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+        const int program = ::fcntl(g_exeFd, F_DUPFD_CLOEXEC, 10);
+        if (program < 0 || ::dup3(program, 3, O_CLOEXEC) < 0) {
+            if (said >= 0) SayNoBox("the program that ended could not be started again", errno, said);
+            ::_exit(127);
+        }
+        const int error = said >= 0 && ::dup3(said, 4, O_CLOEXEC) == 4 ? 4 : -1;
+        // Nothing else of the program's stays open in the box: a pipe's end held there would
+        // keep its reader waiting as long as the box is up.
+        ::close_range(5, ~0U, 0);
+        const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (quiet >= 0) {
             ::dup2(quiet, STDIN_FILENO);
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
         }
-        // Nothing of the program's stays open in the box: a pipe's end held there would keep its
-        // reader waiting as long as the box is up.
-        ::close_range(3, ~0U, 0);
         ::setsid();
-        ::execve(g_exe, argv, g_boxEnvironment);
+        ::fexecve(3, argv, g_boxEnvironment);
+        if (error >= 0) SayNoBox("the program that ended could not be started again", errno, error);
         ::_exit(127);
     }
-    if (pid > 0) g_box = pid;
+    if (pid < 0) {
+        SayNoBox("no process could be started for it", errno, STDERR_FILENO);
+        return -1;
+    }
+    g_box = pid;
     return pid;
 }
 
@@ -176,6 +243,11 @@ void InstallLastWords() {
     g_said = 0;
     const ssize_t n = ::readlink("/proc/self/exe", g_exe, sizeof g_exe - 1);
     g_exe[n > 0 ? static_cast<size_t>(n) : 0] = '\0';
+    if (n <= 0) AppendText(g_exe, 0, sizeof g_exe, "zarvik");
+    if (g_exeFd < 0) {
+        g_exeFd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+        g_exeError = g_exeFd < 0 ? errno : 0;
+    }
 
     stack_t stack{};
     stack.ss_sp = g_handlerStack;

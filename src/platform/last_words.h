@@ -2,8 +2,10 @@
 // The program ends only when it is asked to; when it must end otherwise (a library calls
 // exit, as Qt's X11 plugin does when the connection to the display breaks; an exception or an
 // abort nothing reports; a crash), it says why: a line on the error output and, where a display
-// is up, a box. The box is shown by a new run of the program file (this process may no longer
-// be able to draw), started only by the process that installed the words, never by a child.
+// is up, a box. The box is shown by a new run of the program (this process may no longer be
+// able to draw): the file it was started from, opened when the words were installed, never
+// what stands at its path by the time it ends. Only the process that installed the words
+// starts one, never a child; where none can be started, the error output says so.
 #include <string>
 #include <string_view>
 #include <sys/types.h>

@@ -20,6 +20,7 @@
 #include "archives/read_archive.h"
 #include "commands/dispatcher.h"
 #include "commands/program_commands.h"
+#include "dirwindows/form_select.h"
 #include "dirwindows/read_directory.h"
 #include "mainwindow/form_main.h"
 #include "platform/environment.h"
@@ -27,6 +28,7 @@
 #include "platform/process.h"
 #include "shared/button_def.h"
 #include "shared/command_row.h"
+#include "shared/form_multi.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -176,6 +178,88 @@ TEST_F(ExampleSettings, EveryButtonRunsAProgramTheSetUpInstalls) {
             if (action.empty() || action.starts_with("*!") || action.starts_with('#') || action.starts_with('<'))
                 continue;
             check(action.substr(0, action.find(' ')), "file type " + app.Opt.FileTypes[static_cast<size_t>(t)].Caption);
+        }
+    }
+}
+
+// The "Select" button does what docs/EXAMPLE_SETTINGS.md says. Its left click shows six
+// buttons, each clicked here: All, None and Toggle work on every entry; Select takes a line of
+// patterns (names with "!" to leave some out, sizes against a number or the entry of the same
+// name in the destination, "=" the destination's selection); Select missing selects what the
+// destination lacks; Cancel changes nothing. Its right click selects every entry, folders
+// included, and asks nothing.
+TEST_F(ExampleSettings, SelectDoesWhatThePageSays) {
+    size_t select = 0;
+    for (size_t b = 0; b < app.Opt.Buttons.size(); ++b)
+        if (app.Opt.Buttons[b][0].Caption == "Select") select = b;
+    ASSERT_GT(select, 0u);
+    dir.write("home/source/big.txt", std::string(2000, 'b'));
+    dir.write("home/source/small.txt", "s");
+    dir.write("home/source/old.txt", "o");
+    dir.write("home/source/notes", "n");
+    dir.mkdir("home/source/folder");
+    dir.write("home/destination/small.txt", "");
+    dir.write("home/destination/notes", "n");
+    const std::vector<std::string> every = {"big.txt", "folder", "notes", "old.txt", "small.txt"};
+    struct Case {
+        int Layer;          // 0 the left mouse button, 1 the right
+        std::string Click;  // the button of the window clicked
+        std::string Pattern;
+        std::vector<std::string> Before, After;  // selected in the source; in the destination, "notes"
+    };
+    const Case cases[] = {
+        {0, "CommandAll", "", {}, every},
+        {0, "CommandNone", "", every, {}},
+        {0, "CommandToggle", "", {"big.txt", "folder"}, {"notes", "old.txt", "small.txt"}},
+        {0, "CommandSelect", "*.txt !old*", {}, {"big.txt", "small.txt"}},
+        {0, "CommandSelect", ">1000", {}, {"big.txt"}},
+        {0, "CommandSelect", ">+0", {}, {"small.txt"}},
+        {0, "CommandSelect", "=", {}, {"notes"}},
+        {0, "CommandMissing", "", {}, {"big.txt", "folder", "old.txt"}},
+        {0, "CommandCancel", "", {"old.txt"}, {"old.txt"}},
+        {1, "", "", {}, every},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Click + " " + c.Pattern);
+        std::vector<std::string> captions, asked;
+        ws.OnModal("FormSelect", [&](ui::Form& f) {
+            auto& window = static_cast<FormSelect&>(f);
+            if (!window.Visible()) return;  // it did its work and closed
+            for (ui::CommandButton* b : {&window.CommandAll, &window.CommandNone, &window.CommandToggle,
+                                         &window.CommandSelect, &window.CommandMissing, &window.CommandCancel}) {
+                captions.push_back(b->Caption());
+                if (b->Name() == c.Click) b->UserClick();
+            }
+        });
+        ws.OnModal("FormMulti", [&](ui::Form& f) {
+            auto& multi = static_cast<FormMulti&>(f);
+            asked.push_back(multi.Caption());
+            multi.TextMulti.SetText(c.Pattern);
+            multi.CommandMulti[kButtonOk].UserClick();
+        });
+        app.ActiveSide = 1;
+        app.Sides[1].CurrentPath = app.Sides[1].PathShown = "H:\\destination";
+        ReadDirectory(app, "H:\\destination");
+        for (DirEntry& e : app.Sides[1].DirEntries) e.Selected = e.Name == "notes" ? kTrue : kFalse;
+        app.ActiveSide = 0;
+        app.Sides[0].CurrentPath = app.Sides[0].PathShown = "H:\\source";
+        ReadDirectory(app, "H:\\source");
+        for (DirEntry& e : app.Sides[0].DirEntries)
+            e.Selected = std::find(c.Before.begin(), c.Before.end(), e.Name) != c.Before.end() ? kTrue : kFalse;
+        ExecuteCommand(app, app.Opt.Buttons[select][static_cast<size_t>(c.Layer)].Command, static_cast<int16_t>(select));
+        std::vector<std::string> selected;
+        for (const DirEntry& e : app.Sides[0].DirEntries)
+            if (IsSet(e.Selected)) selected.push_back(e.Name);
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.After);
+        if (c.Layer == 1) {
+            EXPECT_TRUE(captions.empty());
+            EXPECT_TRUE(asked.empty());
+        } else {
+            EXPECT_EQ(captions,
+                      (std::vector<std::string>{"&All", "&None", "&Toggle", "&Select", "Select &missing", "&Cancel"}));
+            EXPECT_EQ(asked, c.Click == "CommandSelect" ? std::vector<std::string>{"Pattern selection"}
+                                                        : std::vector<std::string>{});
         }
     }
 }

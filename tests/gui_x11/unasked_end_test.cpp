@@ -101,5 +101,26 @@ TEST_F(UnaskedEnd, ACrashSaysWhyAndABoxShowsIt) {
     EXPECT_TRUE(test::WaitUntil([&] { return !BoxShown(display); }));
 }
 
+// Without a display Qt says why in a warning and ends the program with an abort: the
+// program's own line names the signal and that reason.
+TEST(UnaskedEndWithoutADisplay, TheLineSaysWhy) {
+    test::TempDir dir;
+    dir.mkdir("home");
+    test::ProcessGroup program({ZARVIK_PROGRAM_FILE}, dir.path(), dir.path() / "program.txt",
+                               {{"DISPLAY", std::nullopt},
+                                {"WAYLAND_DISPLAY", std::nullopt},
+                                {"QT_QPA_PLATFORM", "xcb"},
+                                {"HOME", dir.str() + "/home"}});
+    const int status = program.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    std::istringstream lines(test::ReadHostFile(dir.path() / "program.txt"));
+    std::string own;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("zarvik: ")) own = line;
+    EXPECT_TRUE(own.starts_with("zarvik: ends on a fatal signal: SIGABRT, an abort (the last word of a library: "))
+        << own;
+    EXPECT_NE(own.find("could not connect to display"), std::string::npos) << own;
+}
+
 }  // namespace
 }  // namespace zarvik

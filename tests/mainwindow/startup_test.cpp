@@ -142,33 +142,51 @@ TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
 }
 
 // The settings file named on the command line as a host path, absolute or relative to the
-// directory the program was started in, is that file; program paths and bare names are taken
-// as before.
+// directory the program was started in, is that file; program paths are taken as they stand.
 TEST_F(StartUp, TheCommandLineNamesTheSettingsFileAsAHostOrAProgramPath) {
-    WriteDefaultSettings("my settings.cfg");
-    const std::string current = platform::GetCurrentDirectory();
-    const std::string hostCurrent = platform::ToHostPath(current).value_or("");
-    ASSERT_FALSE(hostCurrent.empty());
     const std::pair<std::string, std::string> cases[] = {
         {dir.str() + "/prog/my settings.cfg", "T:\\prog\\my settings.cfg"},
         {"T:\\prog\\my settings.cfg", "T:\\prog\\my settings.cfg"},
-        {"my settings.cfg", "my settings.cfg"},
+        {"\\\\server\\share\\my.cfg", "\\\\server\\share\\my.cfg"},
         {"", "T:\\prog\\Zarvik.cfg"},
-        {"sub/my.cfg", JoinPath(current, "sub\\my.cfg")},
+        {"my settings.cfg", "E:\\my settings.cfg"},
+        {"sub/../sub/my.cfg", "E:\\sub\\my.cfg"},
     };
-    for (const auto& [line, file] : cases) EXPECT_EQ(SettingsFileOfCommandLine(line, current), file) << line;
+    for (const auto& [line, file] : cases) EXPECT_EQ(SettingsFileOfCommandLine(line, "E:\\"), file) << line;
+}
 
-    // The program runs in its own directory once started: a relative path is still taken
-    // where it was started.
-    dir.mkdir("work/rel");
-    std::filesystem::copy_file(dir.path() / "prog" / "my settings.cfg", dir.path() / "work" / "rel" / "my.cfg");
+// Started from another directory than its own, the program reads the file a relative name
+// names there, although it runs in its own directory once started, as it reads an absolute one.
+TEST_F(StartUp, ARelativeSettingsFileCountsFromWhereTheProgramWasStarted) {
+    WriteDefaultSettings("my settings.cfg");
+    const std::filesystem::path settings = dir.path() / "prog" / "my settings.cfg";
+    dir.mkdir("work/here");
+    dir.mkdir("elsewhere");
+    for (const char* file : {"work/here/bare.cfg", "work/here/dot.cfg", "work/up.cfg", "elsewhere/absolute.cfg"})
+        std::filesystem::copy_file(settings, dir.path() / file);
+    const std::pair<std::string, std::string> cases[] = {
+        {"bare.cfg", "T:\\work\\here\\bare.cfg"},
+        {"./dot.cfg", "T:\\work\\here\\dot.cfg"},
+        {"../up.cfg", "T:\\work\\up.cfg"},
+        {dir.str() + "/elsewhere/absolute.cfg", "T:\\elsewhere\\absolute.cfg"},
+    };
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path() / "work");
-    app.CommandLine = "rel/my.cfg";
-    form.Show();
-    std::filesystem::current_path(before);
-    EXPECT_EQ(app.Opt.ConfigFile, "T:\\work\\rel\\my.cfg");
-    EXPECT_TRUE(boxes.empty());  // found and read without complaint
+    for (const auto& [line, file] : cases) {
+        SCOPED_TRACE(line);
+        ui::HeadlessWindowSystem windows;
+        std::vector<std::string> said;
+        windows.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+            said.push_back(r.Prompt);
+            return ui::mb::OK;
+        });
+        test::TestApp started{windows};
+        started.CommandLine = line;
+        std::filesystem::current_path(dir.path() / "work" / "here");
+        started.Form.Show();
+        std::filesystem::current_path(before);
+        EXPECT_EQ(started.Opt.ConfigFile, file);
+        EXPECT_TRUE(said.empty()) << said.front();  // found and read without complaint
+    }
 }
 
 // The window is shown with its rows placed before the start directories are read, and the
