@@ -415,7 +415,10 @@ void InternalSplit(App& app) {
     FileOperation op = NewOperation(app, "Split", std::vector<CopyListEntry>(1));
     op.PieceBase = app.RequestText;
     op.PieceSize = size;
-    KeepAnswers(app, RunFileOperation(app, std::move(op)));
+    OperationOutcome outcome = RunFileOperation(app, std::move(op));
+    KeepAnswers(app, outcome);
+    // A split that did not end whole says so, and names what it left.
+    ShowOperationErrors(app, outcome);
     SetEntrySelected(app, app.ActiveSide, first, kFalse);
     MarkSelectionChanged(app);
     ReReadOtherWindow(app);
