@@ -210,6 +210,75 @@ TEST_F(OwnWritingTest, ACancelledMoveTakesBackOnlyItsOwnCopies) {
     EXPECT_EQ(*status, 0);
 }
 
+// A move of a folder "d" (files "f" and "sub/x") whose "f" gets a line appended once its
+// copy stands at the target, on the three roads of a move: "f" stays where it was, whole, and
+// its copy, as "f" was when it was copied, stays at the target; the report names both, and
+// where the move counts bytes it counts those it wrote.
+TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
+    const fs::path t = tree.path() / "t";
+    const auto namespaced = InOwnMountNamespace([&] {
+        HangGuard guard;
+        fs::create_directories(t / "tmpfs");
+        fs::create_directories(t / "same");
+        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+        const std::string f = Pattern(300, 'f');
+        const std::string x = Pattern(200, 'x');
+        const struct {
+            const char* Name;
+            std::string Drives;
+            const char* From;
+            const char* To;
+            fs::path Target;
+            bool CountsBytes;  // a row of a folder counts none of its bytes on the road that renames
+        } roads[] = {
+            {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
+             "S:\\", "T:\\", t / "same", true},
+            {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
+             "T:\\", t / "tmpfs", true},
+            {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs",
+             t / "tmpfs", false},
+        };
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.Name);
+            platform::SetDriveMap(road.Drives);
+            fs::remove_all(road.Target / "d");
+            fs::remove_all(t / "src");
+            Write(t / "src/d/f", f);
+            Write(t / "src/d/sub/x", x);
+            bool appended = false;
+            due = [&] {
+                if (appended || FileText(road.Target / "d/f") != f) return;
+                appended = true;
+                std::ofstream(t / "src/d/f", std::ios::binary | std::ios::app) << "a line\n";
+            };
+            listed.clear();
+            ShowBoth(road.From, road.To);
+            Select({"d"});
+            requester.Answers.assign(8, {kRequestOk, ""});
+            InternalMove(app);
+            due = nullptr;
+            ASSERT_TRUE(appended);
+            EXPECT_EQ(FileText(t / "src/d/f"), f + "a line\n");
+            EXPECT_EQ(FileText(road.Target / "d/f"), f);
+            EXPECT_EQ(FileText(road.Target / "d/sub/x"), x);
+            EXPECT_FALSE(Exists(t / "src/d/sub/x"));
+            std::string report;
+            for (const std::string& line : listed) report += line + "\n";
+            const std::string source = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + "d\\f";
+            const std::string copy = std::string(road.To) + (std::string(road.To).ends_with('\\') ? "" : "\\") + "d\\f";
+            EXPECT_NE(report.find(source + ": Changed since it was copied, left in place, its copy stays at " + copy),
+                      std::string::npos)
+                << report;
+            ASSERT_FALSE(listed.empty());
+            if (road.CountsBytes) {
+                EXPECT_TRUE(listed.front().starts_with("500 Bytes,")) << listed.front();
+            }
+        }
+    });
+    if (!namespaced) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*namespaced, 0);
+}
+
 // A copy whose source cannot be read to its end, a member of a container that cannot be read
 // whole (by its path, and below the folder it is extracted into), an image conversion whose
 // source cannot be read, a split whose last piece finds the disk full, and a join whose
