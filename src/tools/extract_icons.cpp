@@ -133,7 +133,7 @@ void ExtractIconsOfSelection(App& app, ui::PictureBox& box) {
                 const std::string bitmap = FreeBitmapName(directory, name, k);
                 bool othersLeft = false;
                 WriteNewFile(bitmap, BitmapFileBytes(picture), othersLeft);
-                if (othersLeft) MessageBox(app, bitmap + ": what stands there now is not the picture written, left in place !");
+                if (othersLeft) MessageBox(app, bitmap + ": what stands there now is not what this operation wrote, left in place !");
             }
     }
     box.Draw.Cls();

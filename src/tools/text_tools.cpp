@@ -166,7 +166,7 @@ void ConvertASCII2Bin(App& app) {
         bool othersLeft = false;
         const Copied copied =
             CopyWithoutCarriageReturns(app, JoinPath(Active(app).CurrentPath, name), target, name, othersLeft);
-        if (othersLeft) MessageBox(app, target + ": what stands there now is not the copy written, left in place !");
+        if (othersLeft) MessageBox(app, target + ": what stands there now is not what this operation wrote, left in place !");
         if (copied == Copied::Done) {
             SetEntrySelected(app, side, i, kFalse);
             MarkSelectionChanged(app);
