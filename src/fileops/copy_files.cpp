@@ -844,7 +844,7 @@ private:
             const platform::OwnRemoval removed =
                 platform::RemoveOwnWriting(e.Target.Path(), written.value_or(platform::TakenEntry{}), false, guard);
             if (removed == platform::OwnRemoval::NotOwn) {
-                e.State = static_cast<int16_t>((companion_ ? e.State : kStateSkipped) | kStateNotOwnLeftBit);
+                e.State = static_cast<int16_t>((companion_ && e.State != 0 ? e.State : kStateSkipped) | kStateNotOwnLeftBit);
                 return;
             }
             keep = removed == platform::OwnRemoval::Failed;

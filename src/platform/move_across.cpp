@@ -38,17 +38,18 @@ bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& 
     if (const auto made = copies.find(file); made != copies.end()) {
         // The copy's data is on the medium already; the new name is written out with it.
         if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, where.c_str(), 0) == 0) {
-            const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            const bool synced = fd >= 0 && (!durable || ::fsync(fd) == 0);
-            const std::optional<TakenEntry> now = fd >= 0 ? TakenFromOpen(fd) : std::nullopt;
-            if (fd >= 0) ::close(fd);
-            if (synced && now) {
-                written = *now;
-                return true;
+            struct stat now;
+            bool synced = ::fstatat(dirFd, where.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+            if (synced) written = TakenFromStat(now);
+            if (synced && durable) {
+                const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
+                synced = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0) ::close(fd);
             }
+            if (synced) return true;
             RemovalGuard guard;
             bool failed = false;
-            if (now) guard.Unlink(dirFd, where.c_str(), *now, false, failed);
+            if (written.Known()) guard.Unlink(dirFd, where.c_str(), written, false, failed);
             return false;
         }
     }

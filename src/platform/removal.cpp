@@ -111,8 +111,10 @@ OwnRemoval RemoveOwnWriting(std::string_view windowsPath, const TakenEntry& writ
             case RemovalGuard::Verdict::Gone: result = OwnRemoval::Gone; break;
             case RemovalGuard::Verdict::Changed: break;
             case RemovalGuard::Verdict::Stands:
+                // A file that took the number of the folder made is none of the program's.
                 result = ::unlinkat(dirFd, leaf.c_str(), AT_REMOVEDIR) == 0 ? OwnRemoval::Removed
                          : errno == ENOENT                                    ? OwnRemoval::Gone
+                         : errno == ENOTDIR                                   ? OwnRemoval::NotOwn
                                                                               : OwnRemoval::Failed;
                 break;
         }

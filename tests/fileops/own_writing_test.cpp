@@ -5,11 +5,8 @@
 // own there, as an editor saves: that file stays as it is, and the report names it. What the
 // program wrote and nobody touched is taken back as ever.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,7 +19,6 @@
 #include "operation_fixture.h"
 #include "shared/clock.h"
 #include "support/faulty_file.h"
-#include "support/hang_guard.h"
 #include "support/mount_namespace.h"
 
 namespace zarvik::test {
@@ -155,11 +151,7 @@ protected:
 // mount namespace of the test's own.
 TEST_F(OwnWritingTest, ACancelledMoveTakesBackOnlyItsOwnCopies) {
     const fs::path t = tree.path() / "t";
-    const auto status = InOwnMountNamespace([&] {
-        HangGuard guard;
-        fs::create_directories(t / "tmpfs");
-        fs::create_directories(t / "same");
-        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    const auto status = WithSecondFileSystem(t, [&] {
         const std::vector<std::pair<std::string, std::string>> files{
             {"d/a", "a-bytes"}, {"d/b", "b-bytes"}, {"d/z", "z-bytes"}, {"d/sub/x", "x-bytes"}};
         bool cancelled = false;
@@ -216,11 +208,7 @@ TEST_F(OwnWritingTest, ACancelledMoveTakesBackOnlyItsOwnCopies) {
 // where the move counts bytes it counts those it wrote.
 TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
     const fs::path t = tree.path() / "t";
-    const auto namespaced = InOwnMountNamespace([&] {
-        HangGuard guard;
-        fs::create_directories(t / "tmpfs");
-        fs::create_directories(t / "same");
-        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    const auto namespaced = WithSecondFileSystem(t, [&] {
         const std::string f = Pattern(300, 'f');
         const std::string x = Pattern(200, 'x');
         const struct {
