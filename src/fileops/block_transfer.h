@@ -48,6 +48,9 @@ public:
     virtual void ReadsThrough() {}
     virtual bool SetTimes(platform::FileTime /*access*/, platform::FileTime /*write*/) { return false; }
     virtual std::optional<uint32_t> Attributes(std::string_view /*name*/) const { return std::nullopt; }
+    // What the file written is now (platform::File::Written); nullopt where it is no file of
+    // the host's.
+    virtual std::optional<platform::TakenEntry> Written() const { return std::nullopt; }
 };
 
 struct FileToOpen;
@@ -87,6 +90,7 @@ public:
     void ReadsThrough() override { file_.ReadsThrough(); }
     bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }
     std::optional<uint32_t> Attributes(std::string_view name) const override { return file_.Attributes(name); }
+    std::optional<platform::TakenEntry> Written() const override { return file_.Written(); }
 
 private:
     platform::File file_;

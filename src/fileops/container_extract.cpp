@@ -110,13 +110,17 @@ void RunMember(FormCopy& window, bool clear, bool companion) {
             }
         }
         const bool written = destination != nullptr;
+        const std::optional<platform::TakenEntry> wrote = written ? destination->Written() : std::nullopt;
         destination.reset();
-        // What was written of a member that did not come out whole is not the member.
+        // What was written of a member that did not come out whole is not the member; a file
+        // another program put at its name meanwhile is not this write's, and stays, named.
         if (written && IsSet(app.SkipCurrent)) {
-            if (place)
-                place->Remove(relative);
-            else
-                platform::DeleteFile(entry.Target.Path());
+            platform::RemovalGuard guard;
+            const platform::TakenEntry own = wrote.value_or(platform::TakenEntry{});
+            const platform::OwnRemoval removed = place ? place->RemoveOwn(relative, own, guard)
+                                                       : platform::RemoveOwnWriting(entry.Target.Path(), own, false, guard);
+            if (removed == platform::OwnRemoval::NotOwn)
+                entry.State = static_cast<int16_t>((entry.State == 0 ? kStateSkipped : entry.State) | kStateNotOwnLeftBit);
         }
     }
     if (IsSet(app.SkipCurrent) && entry.State == 0) entry.State = kStateSkipped;

@@ -24,6 +24,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/taken_entry.h"
 #include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
 #include "shared/fileinfo.h"
@@ -169,18 +170,40 @@ private:
     }
 
     // Removes the targets of the entries, the last first, so that a directory is empty when
-    // its turn comes. A directory that holds anything else stays. A link goes as a link:
-    // the attributes cleared for a read-only copy would be those of what it names.
+    // its turn comes: each only while it is what this walk wrote (a file as its write left
+    // it, a folder the one made, and empty), as an interrupted mv removes nothing another
+    // program put at the target. What stands there else stays and is named; so is a copy
+    // that could not go. A directory that holds anything else stays.
     void TakeBack(const std::vector<int32_t>& entries) {
+        platform::RemovalGuard guard;
+        std::unordered_map<int32_t, platform::TakenEntry> folders;
+        for (const MadeEntry& made : madeDirectories_)
+            folders[made.Entry] = platform::TakenEntry{.Device = made.Identity.Device, .Inode = made.Identity.Inode};
         for (auto i = entries.rbegin(); i != entries.rend(); ++i) {
-            const std::string& target = Item(*i).Target;
-            if (Item(*i).Size == kDirectorySize) {
-                platform::RemoveDirectory(target);
-            } else {
-                if (!platform::IsSymbolicLink(target)) platform::SetFileAttributes(target, 0);
-                platform::DeleteFile(target);
+            CopyListEntry& e = Item(*i);
+            const bool folder = e.Size == kDirectorySize;
+            platform::TakenEntry written;
+            if (folder) {
+                if (const auto made = folders.find(*i); made != folders.end()) written = made->second;
+            } else if (const auto file = writtenFiles_.find(*i); file != writtenFiles_.end()) {
+                if (const auto now = writtenNow_.find(file->second); now != writtenNow_.end()) written = now->second;
+            }
+            const platform::OwnRemoval removed = platform::RemoveOwnWriting(e.Target.Path(), written, folder, guard);
+            if (removed == platform::OwnRemoval::NotOwn) {
+                e.State = kStateSkipped | kStateNotOwnLeftBit;
+            } else if (removed == platform::OwnRemoval::Failed && !folder) {
+                e.State = kStateSkipped | kStateCopyStaysBit;
             }
         }
+    }
+
+    // The entry's target as this walk's write of it ended (a further name made of a file
+    // changes what every name of it shows).
+    void Wrote(int32_t i, const std::optional<platform::TakenEntry>& now) {
+        if (!now) return;
+        const std::pair<uint64_t, uint64_t> file{now->Device, now->Inode};
+        writtenFiles_[i] = file;
+        writtenNow_[file] = *now;
     }
 
     CopyListEntry& Item(int32_t i) { return op_.RunningCopyList[static_cast<size_t>(i)]; }
@@ -481,7 +504,10 @@ private:
         CopyListEntry& e = Item(i);
         if (target) SettleExisting(i, found, *target);
         target.reset();  // settled: gone, or kept by a skip
-        return Skipping() || platform::CreateHardLink(copy, e.Target.Path());
+        if (Skipping()) return true;
+        if (!platform::CreateHardLink(copy, e.Target.Path())) return false;
+        Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
+        return true;
     }
 
     // A member of the image the operation started on: its bytes at the offset in `Source`.
@@ -526,6 +552,7 @@ private:
             Skip();
             e.State = kStateTargetNotOpened;
         }
+        if (copied && !Skipping()) Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
         ended_ = true;
     }
 
@@ -786,12 +813,14 @@ private:
         // A member of an image keeps the date its record gives it, not the image file's.
         if (!Skipping() && image_ && e.MemberTime != 0 && !destination->SetTimes(e.MemberTime, e.MemberTime))
             platform::SetFileTimes(e.Target.Path(), std::nullopt, e.MemberTime, e.MemberTime);
+        const std::optional<platform::TakenEntry> written = destination->Written();
         destination.reset();
 
         if (Skipping()) {
-            Defective(e, result == kSalvagedCopy);
+            Defective(e, result == kSalvagedCopy, written);
             return;
         }
+        Wrote(i, written);
         if (appendFrom_ && !PrefixMatches(InSourceDirectory(i), e.Target, *appendFrom_)) {
             // The old part of the target is not the source's: the file is kept, but it is no
             // copy, and a move must not take the source away for it.
@@ -813,12 +842,20 @@ private:
     }
 
     // A transfer that did not finish left a defective target: it is kept when the user keeps
-    // such files (or chose to fill unreadable parts), else deleted.
-    void Defective(CopyListEntry& e, bool salvaged) {
-        const bool keep = salvaged || app_.Opt.KeepDefectiveFiles == 1;
+    // such files (or chose to fill unreadable parts), else deleted, while it is the file this
+    // write left (`written`). Another program's file put at its name meanwhile stays, named;
+    // a defective one that could not go is said to be kept.
+    void Defective(CopyListEntry& e, bool salvaged, const std::optional<platform::TakenEntry>& written) {
+        bool keep = salvaged || app_.Opt.KeepDefectiveFiles == 1;
         if (!keep) {
-            platform::SetFileAttributes(e.Target.Path(), 0);
-            platform::DeleteFile(e.Target.Path());
+            platform::RemovalGuard guard;
+            const platform::OwnRemoval removed =
+                platform::RemoveOwnWriting(e.Target.Path(), written.value_or(platform::TakenEntry{}), false, guard);
+            if (removed == platform::OwnRemoval::NotOwn) {
+                e.State = static_cast<int16_t>((companion_ && e.State != 0 ? e.State : kStateSkipped) | kStateNotOwnLeftBit);
+                return;
+            }
+            keep = removed == platform::OwnRemoval::Failed;
         }
         if (companion_) {
             e.State = static_cast<int16_t>(e.State | (keep ? kStateDefectiveKeptBit : kStateDefectiveDeletedBit));
@@ -972,6 +1009,10 @@ private:
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
     bool ended_ = false;                 // the entry's file was dealt with: it counts to the progress
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
+    // The file each entry's target was written as (device and inode), and what each such file
+    // was when this walk last wrote it or gave it a name.
+    std::unordered_map<int32_t, std::pair<uint64_t, uint64_t>> writtenFiles_;
+    std::map<std::pair<uint64_t, uint64_t>, platform::TakenEntry> writtenNow_;
 };
 
 }  // namespace
@@ -991,6 +1032,12 @@ void MoveFiles(FormCopy& window) {
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
     RemoveTaken(window);
+    // A source changed after its copy stays where it was; its copy, as the source was when it
+    // was copied, stays at the target and is named beside it.
+    for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+        CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+        if ((e.State & kStateCodeMask) == kStateChangedSinceCopied) e.State |= kStateCopyStaysBit;
+    }
     if (op.ErrorCount == 0) op.ErrorCount = copyErrors;
     if (IsSet(op.CancelAll)) copy.TakeBackWhatStayed();
 }

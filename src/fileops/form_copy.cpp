@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "fileops/operation_results.h"
 #include "fileops/operation_routines.h"
 #include "shared/debuglog.h"
 #include "shared/network.h"
@@ -211,7 +212,8 @@ void FormCopy::Activated() {
 
     FileOperation& op = *op_;
     // A cancelled run, or one with entries that failed, counts what it did, not what was
-    // selected; a cancelled one says that it stopped.
+    // selected: a copy that stays at its target counts as written. A cancelled one says that
+    // it stopped.
     const bool cancelled = IsSet(op.CancelAll);
     const auto listed = op.RunningCopyList.begin();
     const bool failed = std::any_of(listed, listed + op.RunningCopyListLast + 1,
@@ -223,7 +225,7 @@ void FormCopy::Activated() {
         files = 0;
         for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
             const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
-            if (entry.State != 0) continue;
+            if (entry.State != 0 && (entry.State & kStateCopyStaysBit) == 0) continue;
             ++files;
             if (entry.Size > 0) bytes += entry.Size;
         }

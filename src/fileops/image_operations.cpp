@@ -98,16 +98,21 @@ public:
                 app_.SkipCurrent = kTrue;
             }
         }
-        Finish(e, destination != nullptr);
+        Finish(e, destination.get());
     }
 
-    // The entry's end: its state, and a partial new file deleted.
-    void Finish(CopyListEntry& e, bool written) {
+    // The entry's end: its state, and a partial new file (`written`, still open) deleted while
+    // it is that file; another program's put at its name meanwhile stays, named.
+    void Finish(CopyListEntry& e, const BlockFile* written) {
         if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
         if (IsSet(app_.SkipCurrent) && e.State == 0) e.State = kStateSkipped;
         if (e.State == 0) return;
         ++op_.ErrorCount;
-        if (written) platform::DeleteFile(e.Target.Path());
+        if (written == nullptr) return;
+        const platform::TakenEntry own = written->Written().value_or(platform::TakenEntry{});
+        platform::RemovalGuard guard;
+        if (platform::RemoveOwnWriting(e.Target.Path(), own, false, guard) == platform::OwnRemoval::NotOwn)
+            e.State = static_cast<int16_t>(e.State | kStateNotOwnLeftBit);
     }
 
     FormCopy& w_;
@@ -226,9 +231,7 @@ void ConvertCDXA(FormCopy& window) {
             window.HandleRes(status, 0, status, app.SkipCurrent);
         }
     }
-    const bool created = destination != nullptr;
-    destination.reset();
-    frame.Finish(e, created);
+    frame.Finish(e, destination.get());
 }
 
 void CopyToISOImageDLL(FormCopy& window) {

@@ -89,6 +89,9 @@ std::string ResultLine(const App& app, const CopyListEntry& entry) {
     }
     if ((entry.State & kStateDefectiveDeletedBit) != 0) line += ", destination file deleted";
     if ((entry.State & kStateDefectiveKeptBit) != 0) line += ", destination file defective, kept on demand";
+    if ((entry.State & kStateNotOwnLeftBit) != 0)
+        line += ", what stands at " + entry.Target.Path() + " now is not what this operation wrote there: left in place";
+    if ((entry.State & kStateCopyStaysBit) != 0) line += ", its copy stays at " + entry.Target.Path();
     return line;
 }
 

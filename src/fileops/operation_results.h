@@ -39,6 +39,13 @@ inline constexpr int16_t kStateTargetReplaced = 31;
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).
 inline constexpr int16_t kStateDefectiveDeletedBit = 0x80;
+// The remark bit of an entry whose target the operation wrote and would have removed again,
+// where another entry stands now (put there by another program): it stays, named.
+inline constexpr int16_t kStateNotOwnLeftBit = 0x200;
+// The remark bit of an entry whose copy stays at its target although the entry itself is not
+// done (its source changed after its copy, a copy that could not be taken back): the copy
+// is named, and counts among what was written.
+inline constexpr int16_t kStateCopyStaysBit = 0x400;
 
 // The state that names an entry a walk did not enter or could not act on.
 int16_t MissedState(const platform::WalkMiss& missed);

@@ -166,13 +166,21 @@ private:
         }
         if (!source_->Seek(static_cast<int64_t>(start))) PieceCallFailed(w_, 0, kStateSourceNotPositioned, companion_);
         if (!Skipping()) Transfer(w_, 0, count, *source_, *out, companion_);
+        const std::optional<platform::TakenEntry> written = out->Written();
         out.reset();
         if (!Skipping()) return;
-        // A piece cut short would join into a file that only looks whole.
+        // A piece cut short would join into a file that only looks whole. It goes while it is
+        // the piece written; another program's file put at its name meanwhile stays, named.
         const bool salvaged = (Entry().State & kStateDefectiveKeptBit) != 0;
         if (!salvaged && app_.Opt.KeepDefectiveFiles != 1) {
-            platform::SetFileAttributes(piece, 0);
-            platform::DeleteFile(piece);
+            platform::RemovalGuard guard;
+            if (platform::RemoveOwnWriting(piece, written.value_or(platform::TakenEntry{}), false, guard) ==
+                    platform::OwnRemoval::NotOwn &&
+                (Entry().State & kStateNotOwnLeftBit) == 0) {
+                MarkSkipped();
+                Entry().State = static_cast<int16_t>(Entry().State | kStateNotOwnLeftBit);
+                Entry().Target = piece;
+            }
         }
         MarkSkipped();
     }
@@ -281,10 +289,12 @@ private:
             }
         }
         if (!there) {
-            if (OpenPlatformFile(target_, platform::File::Mode::CreateAlways) == nullptr) {
+            const std::unique_ptr<BlockFile> made = OpenPlatformFile(target_, platform::File::Mode::CreateAlways);
+            if (made == nullptr) {
                 PieceCallFailed(w_, i, kStateTargetNotOpened, companion_);
                 return;
             }
+            written_ = made->Written();
             if (!lengthBefore_) created_ = true;
         }
         if (!lengthBefore_) lengthBefore_ = there ? static_cast<int64_t>(there->Size) : 0;
@@ -300,28 +310,49 @@ private:
             app_.SkipCurrent = kTrue;
             return;
         }
+        // Another file put at the target's name since the last part went in is not appended
+        // to: the join stops, and that file stays as it is.
+        if (written_ && !platform::RemovalGuard().Stands(out->Written().value_or(platform::TakenEntry{}), *written_)) {
+            app_.SkipCurrent = kTrue;
+            return;
+        }
         if (there && !out->Seek(static_cast<int64_t>(there->Size))) {
             PieceCallFailed(w_, i, kStateSourceNotPositioned, companion_);
+            written_ = out->Written();
             return;
         }
         Transfer(w_, i, e.Size, *source_, *out, companion_);
+        written_ = out->Written();
     }
 
+    // The target as the join left it: made new, it goes; the user's own file gets its former
+    // length back. Either only while it is the file the join last wrote: another program's
+    // put at its name meanwhile stays as it is, named.
     void GiveUp() {
         op_.CancelAll = kTrue;
         if (!lengthBefore_) return;  // nothing of this join is in the target
-        if (created_) {
-            platform::SetFileAttributes(target_, 0);
-            platform::DeleteFile(target_);
-            CopyListEntry& first = Item(0);
-            first.State = companion_ ? static_cast<int16_t>(first.State | kStateDefectiveDeletedBit)
-                                     : kStateDestinationDeleted;
-        } else {
-            // The user's own file gets its former length back.
+        CopyListEntry& first = Item(0);
+        bool own = written_.has_value();
+        if (created_ && own) {
+            platform::RemovalGuard guard;
+            const platform::OwnRemoval removed = platform::RemoveOwnWriting(target_, *written_, false, guard);
+            own = removed != platform::OwnRemoval::NotOwn;
+            if (removed == platform::OwnRemoval::Removed || removed == platform::OwnRemoval::Gone) {
+                first.State = companion_ ? static_cast<int16_t>(first.State | kStateDefectiveDeletedBit)
+                                         : kStateDestinationDeleted;
+            }
+        } else if (own) {
             platform::File file;
-            if (file.Open(target_, platform::File::Mode::ReadWrite)) file.Truncate(*lengthBefore_);
+            own = file.Open(target_, platform::File::Mode::ReadWrite) && platform::RemovalGuard().Stands(
+                                                                                 file.Written().value_or(platform::TakenEntry{}), *written_);
+            if (own) file.Truncate(*lengthBefore_);
+        }
+        if (!own && written_) {
+            if (first.State == 0) first.State = kStateSkipped;
+            first.State = static_cast<int16_t>(first.State | kStateNotOwnLeftBit);
         }
         lengthBefore_.reset();
+        written_.reset();
         created_ = false;
     }
 
@@ -333,6 +364,7 @@ private:
     std::unique_ptr<BlockFile> source_;
     std::optional<int64_t> lengthBefore_;  // the target's length before the first append
     bool created_ = false;                 // the join made the target
+    std::optional<platform::TakenEntry> written_;  // the target as the join last wrote it
 };
 
 }  // namespace
@@ -384,7 +416,10 @@ void InternalSplit(App& app) {
     FileOperation op = NewOperation(app, "Split", std::vector<CopyListEntry>(1));
     op.PieceBase = app.RequestText;
     op.PieceSize = size;
-    KeepAnswers(app, RunFileOperation(app, std::move(op)));
+    OperationOutcome outcome = RunFileOperation(app, std::move(op));
+    KeepAnswers(app, outcome);
+    // A split that did not end whole says so, and names what it left.
+    ShowOperationErrors(app, outcome);
     SetEntrySelected(app, app.ActiveSide, first, kFalse);
     MarkSelectionChanged(app);
     ReReadOtherWindow(app);

@@ -158,6 +158,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
                                                                           .Spare = {},
                                                                           .TopLevel = kTrue,
                                                                           .WindowIndex = i});
+        const size_t rowAt = outcome.Entries.size() - 1;
         if (cancelled) continue;
         if (askNames) {
             const RequestReply reply = AskRequester(app, kRequestNewName, name);
@@ -196,11 +197,10 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             // row's entry moves in memory as entries are added.)
             const std::string source = entry.Source;
             const std::string target = entry.Target;
-            // The row itself changed since its copy: its copy stays beside it, and it is named.
+            // The row itself changed since its copy: it stays, and its copy stays at the target
+            // beside it, written and counted; both are named.
             if (const auto& left = moves.LeftInPlace(); left.size() == 1 && left.front().Path == source) {
-                entry.State = MissedState(left.front());
-                --moved;
-                if (entry.Size > 0) bytes -= entry.Size;
+                entry.State = static_cast<int16_t>(MissedState(left.front()) | kStateCopyStaysBit);
                 continue;
             }
             for (const platform::WalkMiss& left : moves.LeftInPlace()) {
@@ -208,7 +208,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
                 outcome.Entries.push_back(CopyListEntry{.Source = left.Path,
                                                         .Target = target + std::string(below),
                                                         .Size = 0,
-                                                        .State = MissedState(left),
+                                                        .State = static_cast<int16_t>(MissedState(left) | kStateCopyStaysBit),
                                                         .Spare = {},
                                                         .TopLevel = kFalse,
                                                         .WindowIndex = i});
@@ -216,17 +216,33 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             continue;
         }
         const int error = errno;
+        // What another program put where the copy wrote stays when the copy is taken back:
+        // named with the entry of the row it would have been part of. (The row's entry moves
+        // in memory as entries are added.)
+        const std::string source = entry.Source;
+        const std::string target = entry.Target;
+        for (const platform::WalkMiss& left : moves.LeftAtTarget()) {
+            const std::string_view below = std::string_view(left.Path).substr(std::min(left.Path.size(), target.size()));
+            outcome.Entries.push_back(CopyListEntry{.Source = source + std::string(below),
+                                                    .Target = left.Path,
+                                                    .Size = 0,
+                                                    .State = kStateSkipped | kStateNotOwnLeftBit,
+                                                    .Spare = {},
+                                                    .TopLevel = kFalse,
+                                                    .WindowIndex = i});
+        }
+        CopyListEntry& row = outcome.Entries[rowAt];
         if (moves.ChangedKind()) {
-            entry.State = kStateChangedKind;
+            row.State = kStateChangedKind;
             continue;
         }
         if (const auto& missed = moves.NotEntered()) {
             // An entry below the row that its copy did not enter or could not copy (swapped
             // for a link since its folder was read, a loop, one that could not be opened) is
             // named; the row stays where it was, nothing of it copied.
-            const std::string_view below = std::string_view(missed->Path).substr(std::min(missed->Path.size(), entry.Source.size()));
+            const std::string_view below = std::string_view(missed->Path).substr(std::min(missed->Path.size(), source.size()));
             outcome.Entries.push_back(CopyListEntry{.Source = missed->Path,
-                                                    .Target = entry.Target + std::string(below),
+                                                    .Target = target + std::string(below),
                                                     .Size = 0,
                                                     .State = MissedState(*missed),
                                                     .Spare = {},
@@ -240,7 +256,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
         }
         if (ignoreErrors) continue;
         const RequestedError asked{75, std::string("Path/File access error (") + std::strerror(error) + ")"};
-        const int32_t answer = AskAboutError(app, kRequestMoveError, asked, entry.Source).Result;
+        const int32_t answer = AskAboutError(app, kRequestMoveError, asked, source).Result;
         if (answer == kRequestAll) ignoreErrors = true;
         if (answer == kRequestCancel) cancelled = true;
     }

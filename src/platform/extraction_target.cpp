@@ -583,6 +583,21 @@ bool ExtractionTarget::MoveFileWithin(std::string_view from, std::string_view to
     return moved;
 }
 
+OwnRemoval ExtractionTarget::RemoveOwn(std::string_view relative, const TakenEntry& written, RemovalGuard& guard) {
+    std::string leaf;
+    const int parent = OpenParent(relative, false, leaf);
+    // No way to the place without leaving the folder: nothing written there is reached.
+    if (parent < 0) return OwnRemoval::Gone;
+    if (!written.Known()) return OwnRemoval::NotOwn;
+    bool failed = false;
+    switch (guard.Unlink(parent, leaf.c_str(), written, failed)) {
+        case RemovalGuard::Verdict::Stands: return OwnRemoval::Removed;
+        case RemovalGuard::Verdict::Gone: return OwnRemoval::Gone;
+        case RemovalGuard::Verdict::Changed: break;
+    }
+    return failed ? OwnRemoval::Failed : OwnRemoval::NotOwn;
+}
+
 bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view target) {
     std::string leaf;
     const int parent = OpenParent(relative, true, leaf);

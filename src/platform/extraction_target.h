@@ -72,6 +72,8 @@ public:
     bool NarrowMode(std::string_view relative, uint32_t mode);
     // Removes a file or link at the place (a half-written file, say).
     void Remove(std::string_view relative);
+    // Removes the file at the place only while it is the one written (RemoveOwnWriting).
+    OwnRemoval RemoveOwn(std::string_view relative, const TakenEntry& written, RemovalGuard& guard);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
     bool MakeLink(std::string_view relative, std::string_view target);
     // A file as the target wrote it: its device and inode.

@@ -186,7 +186,7 @@ bool CopyHostData(int in, int out, const struct stat& st) {
 // extended attributes; on failure nothing is left at the target. A durable copy is on the
 // medium when this returns; otherwise the caller makes it so (a tree is written out at once
 // when it is whole, not a wait for the disk per file).
-bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable) {
+bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable, TakenEntry* written) {
     // The owner's to write until it is whole, as mv makes it: an extended attribute needs the
     // write right, which a read-only file's mode would refuse to all but root. Then the
     // source's mode, whatever the umask.
@@ -198,12 +198,17 @@ bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* na
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok) ::futimens(out, times);
     if (ok && durable && ::fsync(out) != 0) ok = false;
+    // The copy as its write ended: only that file goes again, here or later.
+    const std::optional<TakenEntry> made = TakenFromOpen(out);
     if (::close(out) != 0) ok = false;
     if (!ok) {
         const int error = errno;
-        ::unlinkat(dirFd, name, 0);
+        RemovalGuard guard;
+        bool failed = false;
+        if (made) guard.Unlink(dirFd, name, *made, failed);
         errno = error;
     }
+    if (ok && written != nullptr) *written = made.value_or(TakenEntry{});
     return ok;
 }
 

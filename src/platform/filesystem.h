@@ -567,6 +567,9 @@ public:
     void ReadsThrough() const;
     bool SetTimes(std::optional<FileTime> access, std::optional<FileTime> write);
     std::optional<uint32_t> Attributes(std::string_view name) const;
+    // What the open file is now: taken where a write of it ends, so that only this file is
+    // removed again by the name it was written under (RemoveOwnWriting).
+    std::optional<TakenEntry> Written() const { return TakenFromOpen(fd_); }
     // A plain file copy of this file, open for reading, to `name` in the directory `into`,
     // whatever file stood there: its bytes (holes kept) and permission bits go under a name of
     // their own beside it, which is then renamed over it, so that a failed copy leaves the old

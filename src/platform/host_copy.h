@@ -7,12 +7,16 @@ struct stat;
 
 namespace zarvik::platform {
 
+struct TakenEntry;
+
 // Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
 // `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user
 // extended attributes; on failure nothing is left at the target. A durable copy is on the
 // medium when this returns; otherwise the caller makes it so (a tree is written out at once
-// when it is whole, not a wait for the disk per file).
-bool CopyOpenHostFileAt(int in, const struct ::stat& st, int dirFd, const char* name, bool durable);
+// when it is whole, not a wait for the disk per file). `written`, where given, receives what
+// the copy was when its write ended.
+bool CopyOpenHostFileAt(int in, const struct ::stat& st, int dirFd, const char* name, bool durable,
+                        TakenEntry* written = nullptr);
 // The regular file `name` of the directory `dirFd` (AT_FDCWD: a path), opened for reading
 // and never through a link; -1 when it is anything else now.
 int OpenRegularAt(int dirFd, const char* name, struct ::stat& st);

@@ -29,24 +29,31 @@ namespace {
 // (AT_FDCWD: a host path), whose host path is `dirHost` (see CopyOpenHostFileAt). A further
 // name of a file the move has copied already becomes a further name of that copy instead, as
 // mv keeps them.
+// `written` receives what the copy (or the further name) was when it was made.
 bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
-                   bool durable, MoveSet::Copies& copies) {
+                   bool durable, MoveSet::Copies& copies, TakenEntry& written) {
     const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
     // A host path (AT_FDCWD) may be longer than the system takes in one call.
     const LongPath where(name);
     if (const auto made = copies.find(file); made != copies.end()) {
         // The copy's data is on the medium already; the new name is written out with it.
         if (::linkat(AT_FDCWD, LongPath(made->second).c_str(), dirFd, where.c_str(), 0) == 0) {
-            if (!durable) return true;
-            const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool synced = fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0) ::close(fd);
+            struct stat now;
+            bool synced = ::fstatat(dirFd, where.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+            if (synced) written = TakenFromStat(now);
+            if (synced && durable) {
+                const int fd = ::openat(dirFd, where.c_str(), O_RDONLY | O_CLOEXEC);
+                synced = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0) ::close(fd);
+            }
             if (synced) return true;
-            ::unlinkat(dirFd, where.c_str(), 0);
+            RemovalGuard guard;
+            bool failed = false;
+            if (written.Known()) guard.Unlink(dirFd, where.c_str(), written, failed);
             return false;
         }
     }
-    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable)) return false;
+    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable, &written)) return false;
     // The count is taken before any name went: one already moved leaves fewer behind.
     if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
     return true;
@@ -68,6 +75,14 @@ public:
     MovedTreeCopy(const MovedTreeCopy&) = delete;
     MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
 
+    // An entry the copy made at the target, as `st` shows it now: a folder by its device and
+    // inode, a file as its write ended (a further name of it made later shows it as it is then).
+    void Wrote(const struct stat& st) {
+        TakenEntry made = TakenFromStat(st);
+        if (S_ISDIR(st.st_mode)) made = TakenEntry{.Device = made.Device, .Inode = made.Inode};
+        written_[{made.Device, made.Inode}] = made;
+    }
+
     // errno of the failure, 0 while none.
     int Error() const { return error_; }
     // What each entry copied (the top too) was when its copy began, by its device and inode:
@@ -75,6 +90,12 @@ public:
     const TakenEntry* Taken(const DirectoryIdentity& entry) const {
         const auto found = copied_.find({entry.Device, entry.Inode});
         return found != copied_.end() ? &found->second : nullptr;
+    }
+    // What the copy made at the target, the same way: a copy that does not end whole takes
+    // back only these.
+    const TakenEntry* Written(const DirectoryIdentity& entry) const {
+        const auto found = written_.find({entry.Device, entry.Inode});
+        return found != written_.end() ? &found->second : nullptr;
     }
 
     bool Stop(std::string_view path) override {
@@ -110,6 +131,7 @@ public:
                         TakenEntry{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode});
         const int into = Reach(folder.Path);
         if (into < 0) return WalkStep::End;
+        if (struct stat made; ::fstat(into, &made) == 0) Wrote(made);
         for (const WalkEntry& entry : entries) {
             if (!entry.IsDirectory && !CopyEntry(folder, entry, into)) return WalkStep::End;
         }
@@ -174,6 +196,7 @@ private:
             if (::fstatat(folder.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISLNK(st.st_mode)) {
                     copied = CopyHostLinkInto(folder.Fd, name, into, name);
+                    if (struct stat made; copied && ::fstatat(into, name, &made, AT_SYMLINK_NOFOLLOW) == 0) Wrote(made);
                 } else {
                     errno = EINVAL;
                 }
@@ -184,8 +207,10 @@ private:
             const int in = OpenRegularAt(folder.Fd, name, st);
             if (in >= 0) {
                 // The file as the open source showed it before a byte was read.
-                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made);
+                TakenEntry made;
+                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made, made);
                 if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
+                if (copied) written_[{made.Device, made.Inode}] = made;
                 ::close(in);
             }
         } else {
@@ -213,6 +238,7 @@ private:
     bool started_ = false;
     const uint32_t umask_ = CurrentUmask();
     std::map<std::pair<uint64_t, uint64_t>, TakenEntry> copied_;
+    std::map<std::pair<uint64_t, uint64_t>, TakenEntry> written_;  // what the copy made (Wrote)
     int error_ = 0;
 };
 
@@ -251,6 +277,22 @@ bool RemoveWhatWasCopied(std::string_view from, std::function<const TakenEntry*(
     return false;
 }
 
+// What a move across file systems wrote at `to` goes again when its copy does not end whole
+// (a stop asked for, a failure): each entry only while it is one the copy made, as the copy
+// left it (`written`), looked at from its folder's descriptor. What another program put there
+// meanwhile stays, with everything in it, and is named (LeftAtTarget).
+void TakeBackCopy(std::string_view to, std::function<const TakenEntry*(const DirectoryIdentity&)> written,
+                  MoveSet::Walk& walk) {
+    TreeDeletion removal;
+    removal.Taken = std::move(written);
+    removal.Stayed = [&walk](const WalkMiss& stayed) {
+        if (stayed.Why == WalkMissReason::NotCopied) walk.LeftAtTarget.push_back(stayed);
+    };
+    const int error = errno;
+    DeleteTree(to, removal);
+    errno = error;
+}
+
 // Across file systems a rename cannot work: the entry is copied, and the source removed only
 // once the copy is whole, and only as it was copied (RemoveWhatWasCopied). A copy that fails
 // leaves the source as it was and no target.
@@ -261,14 +303,17 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         // A link as it was looked at before its text was read; a file as the open source
         // showed it before a byte was read.
         struct stat st = found;
+        TakenEntry made;
         if (S_ISREG(mode)) {
             const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
             if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
-            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made);
+            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made, made);
             ::close(in);
             if (!copied) return false;
         } else if (!CopyHostLink(src, dst)) {
             return errno == EINVAL ? ChangedKind(walk, errno) : false;
+        } else if (struct stat link; ::lstat(LongPath(dst).c_str(), &link) == 0) {
+            made = TakenFromStat(link);
         }
         const TakenEntry copied = TakenFromStat(st);
         if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
@@ -277,9 +322,9 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
             return true;
         }
         // The source could not be removed: no second copy of it is left.
-        const int error = errno;
-        ::unlink(LongPath(dst).c_str());
-        errno = error;
+        TakeBackCopy(to, [&made](const DirectoryIdentity& entry) {
+            return entry.Device == made.Device && entry.Inode == made.Inode ? &made : nullptr;
+        }, walk);
         return false;
     }
     if (!S_ISDIR(mode)) return false;
@@ -297,6 +342,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     int error = 0;
     MovedTreeCopy copy(walk, listed, to);
+    if (struct stat top; ::lstat(LongPath(dst).c_str(), &top) == 0 && S_ISDIR(top.st_mode)) copy.Wrote(top);
     {
         TreeWalk tree(copy);
         if (!tree.Run(WalkTop{from, true, true})) {
@@ -320,7 +366,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         error = ENOTDIR;
     }
     if (error != 0) {
-        DeleteTree(to);
+        TakeBackCopy(to, [&copy](const DirectoryIdentity& entry) { return copy.Written(entry); }, walk);
         errno = error;
         return false;
     }
@@ -409,6 +455,7 @@ bool MoveEntry(std::string_view from, std::string_view to, MoveSet::Walk& walk, 
     walk.NotEntered.reset();
     walk.ChangedKind = false;
     walk.LeftInPlace.clear();
+    walk.LeftAtTarget.clear();
     const auto src = ToHostPathForChange(from, Leaf::Itself);
     auto dst = ToHostPathForChange(to, asWritten ? Leaf::AsWritten : Leaf::Itself);
     if (!src || !dst) return false;

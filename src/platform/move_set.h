@@ -51,6 +51,12 @@ public:
     // with everything in it (WalkMissReason::NotCopied). The move itself is done.
     const std::vector<WalkMiss>& LeftInPlace() const { return walk_.LeftInPlace; }
 
+    // After a Move across file systems that failed or was stopped: the entries at the target
+    // that its copy would have taken back but are not what it wrote there (another program put
+    // them there meanwhile), each left where it stands with everything in it, as the program
+    // names them (WalkMissReason::NotCopied).
+    const std::vector<WalkMiss>& LeftAtTarget() const { return walk_.LeftAtTarget; }
+
     // The file (device, inode) to the host path of the copy made of it.
     using Copies = std::map<std::pair<uint64_t, uint64_t>, std::string>;
 
@@ -61,6 +67,7 @@ public:
         std::optional<WalkMiss> NotEntered;
         bool ChangedKind = false;
         std::vector<WalkMiss> LeftInPlace;
+        std::vector<WalkMiss> LeftAtTarget;
     };
 
 private:

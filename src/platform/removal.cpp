@@ -85,6 +85,50 @@ RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const Ta
     return Verdict::Changed;
 }
 
+std::optional<TakenEntry> WrittenEntryAt(std::string_view windowsPath) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::AsWritten);
+    struct stat st;
+    if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
+    return TakenFromStat(st);
+}
+
+OwnRemoval RemoveOwnWriting(std::string_view windowsPath, const TakenEntry& written, bool folder, RemovalGuard& guard) {
+    const auto host = ToHostPathForChange(windowsPath, Leaf::AsWritten);
+    if (!host) return OwnRemoval::Gone;
+    const size_t slash = host->rfind('/');
+    if (slash == std::string::npos || slash + 1 == host->size()) return OwnRemoval::NotOwn;
+    const std::string leaf = host->substr(slash + 1);
+    const int dirFd = ::open(LongPath(slash == 0 ? "/" : host->substr(0, slash)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno == ENOENT ? OwnRemoval::Gone : OwnRemoval::Failed;
+    OwnRemoval result = OwnRemoval::NotOwn;
+    if (!written.Known()) {
+        // Never looked at when it was written: nothing tells it from another program's.
+    } else if (folder) {
+        switch (guard.Look(dirFd, leaf.c_str(), written, true)) {
+            case RemovalGuard::Verdict::Gone: result = OwnRemoval::Gone; break;
+            case RemovalGuard::Verdict::Changed: break;
+            case RemovalGuard::Verdict::Stands:
+                // A file that took the number of the folder made is none of the program's.
+                result = ::unlinkat(dirFd, leaf.c_str(), AT_REMOVEDIR) == 0 ? OwnRemoval::Removed
+                         : errno == ENOENT                                    ? OwnRemoval::Gone
+                         : errno == ENOTDIR                                   ? OwnRemoval::NotOwn
+                                                                              : OwnRemoval::Failed;
+                break;
+        }
+    } else {
+        bool failed = false;
+        switch (guard.Unlink(dirFd, leaf.c_str(), written, failed)) {
+            case RemovalGuard::Verdict::Stands: result = OwnRemoval::Removed; break;
+            case RemovalGuard::Verdict::Gone: result = OwnRemoval::Gone; break;
+            case RemovalGuard::Verdict::Changed: result = failed ? OwnRemoval::Failed : OwnRemoval::NotOwn; break;
+        }
+    }
+    const int error = errno;
+    ::close(dirFd);
+    errno = error;
+    return result;
+}
+
 // ---- The removal of a tree ----------------------------------------------------------
 
 namespace {

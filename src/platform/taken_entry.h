@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 struct stat;
@@ -61,6 +62,21 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, int64_t> ownChange_;
     bool Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const;
 };
+
+// What the program removes of its own writing (a take-back, a partial file, a piece) goes by
+// the identity the entry had when the program's write of it ended, through its folder's
+// descriptor: a file only while it is that file, a folder only while it is the one made and
+// empty. What another program put at the name stays.
+enum class OwnRemoval {
+    Removed,  // it was the program's own and is gone
+    Gone,     // nothing stands at the name
+    NotOwn,   // another entry stands there, or the one written changed since: it stays
+    Failed,   // the program's own, but it could not go (errno: a folder not empty, say)
+};
+// The entry at `windowsPath`, its last name taken as written.
+OwnRemoval RemoveOwnWriting(std::string_view windowsPath, const TakenEntry& written, bool folder, RemovalGuard& guard);
+// What the entry at `windowsPath` (its last name as written, a link as a link) is now.
+std::optional<TakenEntry> WrittenEntryAt(std::string_view windowsPath);
 
 // What the entry a stat describes is now (platform sources), and the open file's.
 TakenEntry TakenFromStat(const struct ::stat& st);

@@ -7,6 +7,7 @@
 #include "dirwindows/navigation.h"
 #include "platform/filesystem.h"
 #include "shared/paths.h"
+#include "shared/window_services.h"
 #include "ui/controls.h"
 
 namespace zarvik {
@@ -30,13 +31,21 @@ std::string FreeBitmapName(const std::string& directory, const std::string& name
     }
 }
 
-// Written next to nothing: a name taken meanwhile, or a write that fails, leaves no file.
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
+// Written next to nothing: a name taken meanwhile, or a write that fails, leaves no file of
+// its own. A failed one goes while it is the file written; another program's put at the name
+// meanwhile stays (`othersLeft`).
+bool WriteNewFile(const std::string& path, const std::string& bytes, bool& othersLeft) {
+    othersLeft = false;
     platform::File file;
     if (!file.Open(path, platform::File::Mode::CreateNew)) return false;
     const bool written = file.Write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+    const std::optional<platform::TakenEntry> made = file.Written();
     file.Close();
-    if (!written) platform::DeleteFile(path);
+    if (!written) {
+        platform::RemovalGuard guard;
+        othersLeft = platform::RemoveOwnWriting(path, made.value_or(platform::TakenEntry{}), false, guard) ==
+                     platform::OwnRemoval::NotOwn;
+    }
     return written;
 }
 
@@ -121,7 +130,10 @@ void ExtractIconsOfSelection(App& app, ui::PictureBox& box) {
                                                     static_cast<int>(p & 0xFF)));
                     }
                 // Each icon takes the first free number from its own index on.
-                WriteNewFile(FreeBitmapName(directory, name, k), BitmapFileBytes(picture));
+                const std::string bitmap = FreeBitmapName(directory, name, k);
+                bool othersLeft = false;
+                WriteNewFile(bitmap, BitmapFileBytes(picture), othersLeft);
+                if (othersLeft) MessageBox(app, bitmap + ": what stands there now is not what this operation wrote, left in place !");
             }
     }
     box.Draw.Cls();

@@ -90,9 +90,12 @@ namespace {
 enum class Copied { Done, Failed, Aborted, Changed };
 
 // One file's copy without the CR of its CR LF pairs. The target is made new; a copy that does
-// not come to its end is removed again, so that no part of a file bears the target's name.
+// not come to its end is removed again, so that no part of a file bears the target's name,
+// while it is the file written: another program's put at the name meanwhile stays
+// (`othersLeft`).
 Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std::string& target,
-                                  const std::string& name) {
+                                  const std::string& name, bool& othersLeft) {
+    othersLeft = false;
     platform::File in;
     if (!in.Open(source, platform::File::Mode::Read)) return Copied::Failed;
     platform::File out;
@@ -134,8 +137,13 @@ Copied CopyWithoutCarriageReturns(App& app, const std::string& source, const std
         if (out.Write(converted.data(), converted.size()) != static_cast<int64_t>(converted.size()))
             result = Copied::Failed;
     }
+    const std::optional<platform::TakenEntry> written = out.Written();
     out.Close();
-    if (result != Copied::Done) platform::DeleteFile(target);
+    if (result != Copied::Done) {
+        platform::RemovalGuard guard;
+        othersLeft = platform::RemoveOwnWriting(target, written.value_or(platform::TakenEntry{}), false, guard) ==
+                     platform::OwnRemoval::NotOwn;
+    }
     return result;
 }
 
@@ -155,7 +163,10 @@ void ConvertASCII2Bin(App& app) {
         const std::string target = JoinPath(OtherPath(app), name + "__.bin");
         if (FileExists(app, target) != 0) continue;
         // The entry stays selected unless its copy is complete.
-        const Copied copied = CopyWithoutCarriageReturns(app, JoinPath(Active(app).CurrentPath, name), target, name);
+        bool othersLeft = false;
+        const Copied copied =
+            CopyWithoutCarriageReturns(app, JoinPath(Active(app).CurrentPath, name), target, name, othersLeft);
+        if (othersLeft) MessageBox(app, target + ": what stands there now is not what this operation wrote, left in place !");
         if (copied == Copied::Done) {
             SetEntrySelected(app, side, i, kFalse);
             MarkSelectionChanged(app);

@@ -4,13 +4,10 @@
 // lost, and what stays where it was is named.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +18,6 @@
 #include "fileops/compare_then.h"
 #include "fileops/start_operation.h"
 #include "operation_fixture.h"
-#include "support/hang_guard.h"
 #include "support/mount_namespace.h"
 
 namespace zarvik::test {
@@ -115,11 +111,7 @@ class TakenEntriesTest : public CommandTest {};
 // source (named, as is any file left there) or, changed before it was taken, in the target.
 TEST_F(TakenEntriesTest, ARemovalTakesOnlyWhatWasTakenAsItWasAtAnyEvent) {
     const fs::path t = tree.path() / "t";
-    const auto status = InOwnMountNamespace([&] {
-        HangGuard guard;
-        fs::create_directories(t / "tmpfs");
-        fs::create_directories(t / "same");
-        ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    const auto status = WithSecondFileSystem(t, [&] {
         const Road roads[] = {
             {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
              "S:\\", "T:\\", t / "src", t / "same", InternalMove, false},

@@ -111,6 +111,7 @@ public:
         }
         return file_.CopyFrom(from->file_, std::min(bytes, static_cast<size_t>(room)));
     }
+    std::optional<platform::TakenEntry> Written() const override { return file_.Written(); }
 
 private:
     Faults faults_;

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "support/hang_guard.h"
 
 namespace zarvik::test {
 
@@ -64,6 +68,16 @@ std::optional<int> InOwnMountNamespace(const std::function<void()>& body) {
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     if (WEXITSTATUS(status) == kNoNamespace) return std::nullopt;
     return WEXITSTATUS(status);
+}
+
+std::optional<int> WithSecondFileSystem(const std::filesystem::path& top, const std::function<void()>& body) {
+    return InOwnMountNamespace([&] {
+        HangGuard guard;
+        std::filesystem::create_directories(top / "tmpfs");
+        std::filesystem::create_directories(top / "same");
+        ASSERT_EQ(::mount("tmpfs", (top / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+        body();
+    });
 }
 
 }  // namespace zarvik::test

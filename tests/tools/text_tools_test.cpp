@@ -215,6 +215,35 @@ TEST_F(TextTools, AnAbortedConversionLeavesNoPartialTarget) {
     EXPECT_TRUE(Selected("b.txt"));
 }
 
+// Another program that sets the target aside and writes its own file there while the
+// conversion runs, at each event before the cancel: the conversion takes back only what it
+// wrote, and names the file that stays.
+TEST_F(TextTools, AnAbortedConversionLeavesAnotherProgramsFileAtItsTarget) {
+    const std::filesystem::path target = dir.path() / "out/a.txt__.bin";
+    for (int at = 1; at <= 3; ++at) {
+        SCOPED_TRACE("the other program at event " + std::to_string(at));
+        std::filesystem::remove(target);
+        dir.write("in/a.txt", CrLfText(5000));
+        Select({"a.txt"});
+        app.UserAbort = kFalse;
+        int updates = 0;
+        ws.OnDoEvents([&] {
+            if (++updates == at) {
+                std::filesystem::rename(target, target.string() + ".aside");
+                dir.write("out/a.txt__.bin", "another program's");
+            }
+            if (updates == 3) app.UserAbort = kTrue;
+        });
+        const size_t before = ws.MessageTexts().size();
+        ConvertASCII2Bin(app);
+        EXPECT_EQ(ReadHostFile(target), "another program's");
+        ASSERT_EQ(ws.MessageTexts().size(), before + 1);
+        EXPECT_NE(ws.MessageTexts().back().find("a.txt__.bin: what stands there now is not what this operation wrote"),
+                  std::string::npos)
+            << ws.MessageTexts().back();
+    }
+}
+
 // A file that shrinks or grows while it is read is reported, keeps no copy and stays
 // selected; the files after it are converted.
 TEST_F(TextTools, ASourceThatChangesItsLengthKeepsNoCopy) {
