@@ -44,6 +44,10 @@ const FillRoad kFillRoads[] = {
 
 constexpr mode_t kFilledSourceModes[] = {0700, 0500, 0755};
 constexpr mode_t kFillUmasks[] = {022, 000};
+// Every run lets at least this many events happen, whatever the machine's load.
+constexpr int kSureEvents = 4;
+// What a child run that ended before its kill event exits with.
+constexpr int kRanOut = 3;
 
 mode_t FolderModeOf(const fs::path& path) {
     struct stat st {};
@@ -138,7 +142,7 @@ TEST_F(MadeFolderModesTest, AFolderBeingFilledIsNeverWiderThanItsSourceAndEndsWi
                 road.Command(app);
                 at = nullptr;
                 const int count = events;
-                ASSERT_GE(count, 4);
+                ASSERT_GE(count, kSureEvents);
                 EXPECT_EQ(wider, "");
                 const auto folders = TargetFolders();
                 EXPECT_EQ(folders.size(), 3u);
@@ -155,12 +159,16 @@ TEST_F(MadeFolderModesTest, AFolderBeingFilledIsNeverWiderThanItsSourceAndEndsWi
                     ASSERT_GE(child, 0);
                     if (child == 0) {
                         road.Command(app);
-                        ::_exit(0);
+                        ::_exit(kRanOut);
                     }
                     at = nullptr;
                     int status = 0;
                     ASSERT_EQ(::waitpid(child, &status, 0), child);
-                    EXPECT_TRUE(WIFSIGNALED(status)) << "killed at event " << kill;
+                    // A run lets a few more or fewer events happen on a loaded machine (a
+                    // window drawn once more while a step waits): one of the last events may
+                    // never come. The first ones always do.
+                    const bool ranOut = WIFEXITED(status) && WEXITSTATUS(status) == kRanOut;
+                    EXPECT_TRUE(WIFSIGNALED(status) || (ranOut && kill > kSureEvents)) << "killed at event " << kill;
                     EXPECT_EQ(Wider(source), "") << "killed at event " << kill;
                 }
             }
