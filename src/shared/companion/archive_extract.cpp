@@ -44,6 +44,14 @@ int SupportFormats(struct archive* a, int16_t code) {
     }
 }
 
+// Whether a member of the format can be a second name of another (a hard link, made once
+// every member is out): only where it can is a file written known by its identity.
+bool HoldsHardLinks(int16_t code) { return code == kArchiveRar || code == kArchiveCompressedTar; }
+
+// The members hard links of the archive name (their listed paths); nullopt where they are not
+// known before the members come, and every file written may be one.
+using LinkTargets = std::optional<std::unordered_set<std::string>>;
+
 // The chosen members: whole names, and folders whose members all go.
 class Selection {
 public:
@@ -117,12 +125,6 @@ struct LaterLink {
     std::string Destination;
     std::string Target;  // a symbolic link's target, or the member a hard link is a name of
     bool Hard = false;
-    std::optional<int64_t> Modified;
-};
-
-struct LaterFolder {
-    std::string Destination;
-    uint32_t Mode = 0;
     std::optional<int64_t> Modified;
 };
 
@@ -206,9 +208,9 @@ private:
 
 class Extractor {
 public:
-    Extractor(const MemberExtraction& request, platform::ExtractionTarget& target)
+    Extractor(const MemberExtraction& request, platform::ExtractionTarget& target, LinkTargets linkTargets)
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
-          byPlace_(!request.ListedNames.empty()) {}
+          byPlace_(!request.ListedNames.empty()), linkTargets_(std::move(linkTargets)) {}
 
     ExtractionResult Run(MemberSource& source) {
         Header header;
@@ -243,9 +245,8 @@ public:
             if (!link.Hard) target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
             ++result_.Written;
         }
-        // Deepest first: a folder's time is set once nothing more is made in it.
-        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
-            target_.SetFolderOrLink(folder->Destination, folder->Mode, folder->Modified);
+        // The folders take their modes and times from the target as it leaves each of them,
+        // once nothing more is made in it.
         return std::move(result_);
     }
 
@@ -305,10 +306,9 @@ private:
         }
         switch (header.Type) {
             case AE_IFDIR:
-                if (!target_.MakeDirectory(*destination)) {
+                if (!target_.MakeFolderMember(*destination, header.Perm, header.Modified)) {
                     Fail(kExtractWriteFailed, *destination);
                 } else {
-                    folders_.push_back({*destination, header.Perm, header.Modified});
                     ++result_.Written;
                 }
                 return;
@@ -322,7 +322,8 @@ private:
                 return;
             case AE_IFREG:
                 File(source, header, *destination,
-                     header.Path != nullptr && NameMustChange(header.Path) ? header.Path : std::string());
+                     header.Path != nullptr && NameMustChange(header.Path) ? header.Path : std::string(),
+                     LinkedTo(name, header));
                 return;
             // Devices and pipes are not made: named, as members that did not come out.
             default: Fail(kExtractWriteFailed, *destination); return;
@@ -373,8 +374,17 @@ private:
         }
     }
 
-    // `renamedFrom`: the stored name, where the file is written under another one.
-    void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom) {
+    // A hard link may name the member: the file written for it is known by its identity.
+    bool LinkedTo(const std::string& name, const Header& header) const {
+        if (!linkTargets_) return true;
+        if (linkTargets_->empty()) return false;
+        return linkTargets_->contains(name) || (header.Path != nullptr && linkTargets_->contains(ListedPath(header.Path)));
+    }
+
+    // `renamedFrom`: the stored name, where the file is written under another one. `identify`:
+    // a hard link may name it.
+    void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom,
+              bool identify) {
         // What lies at the place matters only where something does: most members are new.
         int fd = target_.CreateFile(destination, header.Perm, false);
         if (fd < 0 && errno == EEXIST) {
@@ -397,7 +407,8 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        Wrote(destination, platform::ExtractionTarget::IdentityOf(fd));
+        // Looked at only where a link may need it: a look at every file cost a call a member.
+        Wrote(destination, identify ? platform::ExtractionTarget::IdentityOf(fd) : Identity());
         const Written written = WriteData(source, fd);
         const int64_t end = written.End;
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
@@ -502,12 +513,12 @@ private:
     bool replaceAll_ = false;  // "All" was answered: no file is asked about again
     bool skipAll_ = false;
     bool byPlace_;
+    const LinkTargets linkTargets_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
     std::deque<WrittenFile> written_;                        // the files this run made
     std::unordered_map<std::string_view, Identity> writtenIndex_;  // the same, once one is looked for
     bool indexed_ = false;
-    std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };
 
@@ -660,6 +671,24 @@ public:
     }
     bool CrcError() const override { return library_ != nullptr && library_->CrcError(); }
 
+    // The members the archive's hard links name, read from its headers before any member is
+    // written; nullopt where a header this reader leaves to the library comes first.
+    LinkTargets HardLinkTargets() const {
+        if (!file_.IsOpen()) return std::nullopt;
+        TarMembers headers(file_);
+        TarMember member;
+        std::unordered_set<std::string> named;
+        for (;;) {
+            switch (headers.Next(member)) {
+                case TarMembers::Step::Member:
+                    if (member.Type == TarMember::Kind::HardLink) named.insert(ListedPath(member.LinkName));
+                    break;
+                case TarMembers::Step::End: return named;
+                case TarMembers::Step::Other: return std::nullopt;
+            }
+        }
+    }
+
 private:
     static platform::File Opened(const std::string& archive) {
         platform::File file;
@@ -719,12 +748,14 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     };
     if (request.Code == kArchiveCompressedTar) {
         TarOrLibraryMembers source(request, *host);
-        return left(Extractor(request, target).Run(source));
+        return left(Extractor(request, target, source.HardLinkTargets()).Run(source));
     }
     struct archive* a = OpenForReading(request, *host);
     if (a == nullptr) return {kExtractOpenFailed, {}, 0, 0, {}};
     LibraryMembers source(a);
-    return left(Extractor(request, target).Run(source));
+    LinkTargets none;
+    if (!HoldsHardLinks(request.Code)) none.emplace();
+    return left(Extractor(request, target, std::move(none)).Run(source));
 }
 
 void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {
