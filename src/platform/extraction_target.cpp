@@ -294,12 +294,16 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         if (folder_.compare(at, p.size(), p) != 0 || folder_[at + p.size()] != '/') break;
         at += p.size() + 1;
     }
+    // The folders it does not share are left, the deepest first.
     while (chain_.size() > shared) {
-        if (chain_.back() >= 0) ::close(chain_.back());
+        if (chain_.back() >= 0) LetGo(chain_.back(), chainNodes_.back(), true);
         chain_.pop_back();
+        chainNodes_.pop_back();
     }
-    while (!chain_.empty() && chain_.back() < 0) chain_.pop_back();
-    chainNodes_.resize(chain_.size());
+    while (!chain_.empty() && chain_.back() < 0) {
+        chain_.pop_back();
+        chainNodes_.pop_back();
+    }
     at = 0;
     for (size_t i = 0; i < chain_.size(); ++i) at += parts[i].size() + 1;
     folder_.resize(at);
@@ -310,16 +314,19 @@ int ExtractionTarget::OpenParent(std::string_view relative, bool create, std::st
         // Missing, a link or a file: nothing goes through it. A folder is made only where
         // nothing lies, so most parts cost the one call that opens them.
         int next = ::openat(dir, p.c_str(), kOpenFolderAt);
-        if (next < 0 && errno == ENOENT && create && (MakeFolder(dir, p.c_str(), above) || errno == EEXIST))
+        bool made = false;
+        if (next < 0 && errno == ENOENT && create && ((made = MakeFolder(dir, p.c_str(), above)) || errno == EEXIST))
             next = ::openat(dir, p.c_str(), kOpenFolderAt);
         // What was opened up to here stays kept: it is the folder of the path so far.
         if (next < 0) return -1;
         if (chain_.size() > kKeptDepth) {
-            ::close(chain_.back());
+            LetGo(chain_.back(), chainNodes_.back(), false);
             chain_.back() = -1;
         }
+        const uint32_t node = PlaceIn(above, p, true);
+        if (!made && nodes_[node].Given) Reenter(next, node);
         chain_.push_back(next);
-        chainNodes_.push_back(PlaceIn(above, p, true));
+        chainNodes_.push_back(node);
         folder_ += p;
         folder_ += '/';
     }
@@ -346,19 +353,64 @@ uint32_t ExtractionTarget::PlaceIn(uint32_t parent, std::string_view name, bool 
     return index;
 }
 
-bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent) const {
+bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent, bool look) const {
     const auto made = MakeFolderToFill(dir, name, 0777, umask_);
     if (!made) return false;
+    // A new folder inherits its parent's set-group-ID bit, which its mode keeps, as mkdir
+    // leaves it: the parent is looked at once, where this target did not make it.
+    if (nodes_[parent].SetGid < 0) {
+        struct stat above {};
+        nodes_[parent].SetGid = ::fstat(dir, &above) == 0 && (above.st_mode & S_ISGID) != 0 ? 1 : 0;
+    }
+    const int8_t setGid = nodes_[parent].SetGid;
     // Made its owner's alone while it is filled: it gets what the umask gives it (or what its
     // member gives it, SetFolderOrLink) once nothing more is made in it, while it is the
     // folder made.
-    struct stat st {};
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
     Place& place = nodes_[PlaceIn(parent, name, true)];
-    place.Made = IdentityOfStat(st);
     place.Mode = static_cast<mode_t>(*made);
-    place.Pending = true;
+    place.Time.reset();
+    place.SetGid = setGid;
+    place.Pending = place.MadeHere = true;
+    place.Known = place.Given = place.Identified = false;
+    struct stat st {};
+    if (look && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        place.Made = IdentityOfStat(st);
+        place.Identified = true;
+    }
     return true;
+}
+
+void ExtractionTarget::LetGo(int fd, uint32_t node, bool leaving) const {
+    Place& place = nodes_[node];
+    if (node != 0 && place.Pending && place.Known) {
+        if (leaving && (place.Mode & S_IRWXU) == S_IRWXU) {
+            // Left with all its members in it: its mode and time through the descriptor the
+            // target holds, which is the folder it filled whatever its path leads to now.
+            const auto mode = static_cast<mode_t>(place.Mode | (place.SetGid == 1 ? S_ISGID : 0));
+            if (!place.MadeHere || (mode & 07777) != (S_IRWXU | (mode & S_ISGID))) ::fchmod(fd, mode);
+            if (place.Time) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*place.Time), 0}};
+                ::futimens(fd, times);
+            }
+            place.Pending = false;
+            place.Given = true;
+        } else if (!place.Identified) {
+            // Its mode comes when the target is left, by a way down to it: only this folder.
+            struct stat st {};
+            if (::fstat(fd, &st) == 0) {
+                place.Made = IdentityOfStat(st);
+                place.Identified = true;
+            }
+        }
+    }
+    ::close(fd);
+}
+
+void ExtractionTarget::Reenter(int fd, uint32_t node) const {
+    Place& place = nodes_[node];
+    place.Given = false;
+    place.Pending = true;
+    if (place.MadeHere) ::fchmod(fd, static_cast<mode_t>(S_IRWXU | (place.SetGid == 1 ? S_ISGID : 0)));
 }
 
 std::map<ExtractionTarget::FileIdentity, uint32_t> ExtractionTarget::LeaveFolders() {
@@ -397,13 +449,17 @@ void ExtractionTarget::GiveFolderModes() {
         }
         const Place& place = nodes_[step.Node];
         steps.pop_back();
-        if (!place.Pending) continue;
+        if (!place.Pending || !place.Identified) continue;
         const int fd = way.Reach(path);
         struct stat st {};
         // One put in the place of the folder made is left as it stands.
         if (fd < 0 || ::fstat(fd, &st) != 0 ||
             IdentityOfStat(st) != place.Made)
             continue;
+        if (place.Time) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*place.Time), 0}};
+            ::futimens(fd, times);
+        }
         // A folder made to be filled is its owner's already: kept so, it is read back whole.
         if (keepOpen_) {
             openedModes_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = place.Mode;
@@ -419,8 +475,9 @@ void ExtractionTarget::GiveFolderModes() {
 }
 
 void ExtractionTarget::ForgetFolder() const {
-    for (const int fd : chain_)
-        if (fd >= 0) ::close(fd);
+    // Every folder held is left, the deepest first.
+    for (size_t i = chain_.size(); i-- > 0;)
+        if (chain_[i] >= 0) LetGo(chain_[i], chainNodes_[i], true);
     chain_.clear();
     chainNodes_.clear();
     folder_.clear();
@@ -461,6 +518,28 @@ bool ExtractionTarget::MakeDirectory(std::string_view relative) {
     const int parent = OpenParent(relative, true, leaf);
     if (parent < 0) return false;
     return MakeFolder(parent, leaf.c_str(), parentNode_) || KindAt(parent, leaf) == Kind::Directory;
+}
+
+bool ExtractionTarget::MakeFolderMember(std::string_view relative, uint32_t mode, std::optional<int64_t> modified) {
+    std::string leaf;
+    const int parent = OpenParent(relative, true, leaf);
+    if (parent < 0) return false;
+    const uint32_t above = parentNode_;
+    if (!MakeFolder(parent, leaf.c_str(), above, false) && KindAt(parent, leaf) != Kind::Directory) return false;
+    Place& place = nodes_[PlaceIn(above, leaf, true)];
+    place.Mode = Permitted(mode);
+    place.Time = modified;
+    place.Known = true;
+    // One given its mode already takes it again once it is filled again (Reenter); one that
+    // lay there before takes the member's mode and time as tar gives them.
+    if (!place.Given) place.Pending = true;
+    // Entered now: what follows a folder member mostly lies in it. The last part names
+    // nothing; only the folders above it are opened. One that cannot be entered now is
+    // made all the same: a member below it says what could not be written.
+    std::string inside(relative);
+    inside += "/-";
+    OpenParent(inside, true, leaf);
+    return true;
 }
 
 int ExtractionTarget::CreateFile(std::string_view relative, uint32_t mode, bool replace) {
@@ -526,10 +605,13 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
         Place& place = nodes_[PlaceIn(parentNode_, leaf, true)];
         place.Made = IdentityOfStat(st);
+        place.Identified = true;
         place.Mode = Permitted(mode);
+        place.Time.reset();
         place.Pending = true;
+        place.Known = place.Given = false;
     } else if (folder) {
-        if (const uint32_t place = PlaceIn(parentNode_, leaf, false); place != 0) nodes_[place].Pending = false;
+        if (const uint32_t place = PlaceIn(parentNode_, leaf, false); place != 0) nodes_[place].Pending = nodes_[place].Known = false;
         if ((st.st_mode & 07777) != Permitted(mode)) {
             Fd opened(::openat(parent, leaf.c_str(), kOpenFolderAt));
             ok = opened.get() >= 0 && ::fchmod(opened.get(), Permitted(mode)) == 0;

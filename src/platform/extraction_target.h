@@ -42,6 +42,15 @@ public:
     bool Blocked(std::string_view relative) const;
     // Makes the folder and the ones above it; false when a part is a link or a file.
     bool MakeDirectory(std::string_view relative);
+    // A folder member whose contents follow it: made as MakeDirectory makes it (or found
+    // there) and entered, so that the members below it find it open. Its mode (through the
+    // umask) and time are known now, and it takes them through the descriptor held for it
+    // when the target leaves it for another folder (or when the target is left), with no
+    // look and no second open; one whose mode takes from its owner the right to fill it
+    // takes it when the target is left, deepest first. A folder left and entered again (a
+    // link made in it last, a member that comes back to it) is its owner's alone again until
+    // it is left again.
+    bool MakeFolderMember(std::string_view relative, uint32_t mode, std::optional<int64_t> modified);
     // A descriptor for writing a new file (an existing file or link at that place is removed,
     // never written through); -1 when the place cannot be reached without leaving the folder.
     // Unless `replace`, -1 with errno EEXIST where anything lies at the place. The file has
@@ -129,8 +138,16 @@ private:
     int OpenParent(std::string_view relative, bool create, std::string& leaf) const;
     void ForgetFolder() const;
     // Makes the folder `name` in `dir` (the folder of the place `parent`) to be filled; it is
-    // given its mode when the target is left.
-    bool MakeFolder(int dir, const char* name, uint32_t parent) const;
+    // given its mode when the target is left. `look`: its identity is read at once (a folder
+    // whose mode comes with the target's end, reached again by its path); else the target
+    // reads it only where it lets go of the folder without giving it its mode.
+    bool MakeFolder(int dir, const char* name, uint32_t parent, bool look = true) const;
+    // The target lets go of the descriptor `fd` of the place `node`: `leaving` where it
+    // leaves the folder (it goes on to another one), not only lets go of a folder above.
+    void LetGo(int fd, uint32_t node, bool leaving) const;
+    // The place `node` opened again by `fd` after it was given its mode: its owner's alone
+    // while it is filled again.
+    void Reenter(int fd, uint32_t node) const;
     void GiveFolderModes();
     // A member's mode as `tar` gives it: the archive's permission bits through the umask.
     mode_t Permitted(uint32_t mode) const;
@@ -148,8 +165,14 @@ private:
         uint32_t Next = 0;        // its parent's next child
         std::string Name;
         DirectoryIdentity Made;   // the folder it was made or given a mode as
+        std::optional<int64_t> Time;  // the modification time it is given with its mode
         mode_t Mode = 0;
+        int8_t SetGid = -1;       // it holds the set-group-ID bit (its new folders inherit it); -1 unknown
+        bool Identified = false;  // Made holds its identity
         bool Pending = false;     // its mode comes when the target is left
+        bool Known = false;       // its mode and time are its member's: given when it is left
+        bool Given = false;       // it was given them when it was left
+        bool MadeHere = false;    // this target made it
     };
     // The place `name` in the place `parent`: made with `create`, else 0 where there is none.
     uint32_t PlaceIn(uint32_t parent, std::string_view name, bool create) const;

@@ -14,6 +14,7 @@
 // "..", as coreutils' fts finds it, and taken only while it shows the device and inode it had.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -194,7 +195,9 @@ private:
     std::string host_;
     // The path below the top of the folder reached last, as the program wrote it.
     std::string reached_;
-    std::vector<Level> levels_;
+    // Grown a block at a time: a vector doubled for a deep chain held its old levels beside
+    // the new ones and room for as many again, a fifth of a deep copy's peak above a flat one.
+    std::deque<Level> levels_;
 };
 
 }  // namespace zarvik::platform

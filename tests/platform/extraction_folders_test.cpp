@@ -222,6 +222,52 @@ TEST_F(ExtractionFolders, AFolderBeingFilledIsNeverWiderThanItsMemberAndEndsWith
     }
 }
 
+// Folder members whose modes and times come with them: each folder takes them when the target
+// goes on to another folder, and one the target comes back to (a member that returns to it, a
+// link made in it last) is its owner's alone again while it is filled, then takes them again,
+// its time as stored whatever was made in it later. A mode that keeps its owner out comes
+// last, after the folders below it.
+TEST_F(ExtractionFolders, FolderMembersTakeTheirModesAsTheyAreLeftAndAgainWhenFilledAgain) {
+    const test::ScopedUmask umask(022);
+    const fs::path out = dir.path() / "out";
+    dir.mkdir("out");
+    constexpr int64_t kStored = 1000000000;
+    const auto modeOf = [&](const char* folder) {
+        struct stat st {};
+        return ::lstat((out / folder).c_str(), &st) == 0 ? st.st_mode & 07777 : 01000u;
+    };
+    {
+        platform::ExtractionTarget target(T("out"));
+        ASSERT_TRUE(target.MakeFolderMember("a", 0755, kStored));
+        ASSERT_TRUE(Write(target, "a/1", "1"));
+        ASSERT_TRUE(target.MakeFolderMember("a/closed", 0555, kStored));
+        ASSERT_TRUE(Write(target, "a/closed/2", "2"));
+        EXPECT_EQ(modeOf("a"), 0700u);
+        EXPECT_EQ(modeOf("a/closed"), 0700u);
+        ASSERT_TRUE(target.MakeFolderMember("b", 0750, kStored));
+        // "a" was left, "a/closed" waits for the end, as it would keep its owner out of it.
+        EXPECT_EQ(modeOf("a"), 0755u);
+        EXPECT_EQ(modeOf("a/closed"), 0700u);
+        ASSERT_TRUE(Write(target, "b/3", "3"));
+        ASSERT_TRUE(Write(target, "a/late", "4"));
+        EXPECT_EQ(modeOf("a"), 0700u);
+        EXPECT_EQ(modeOf("b"), 0750u);
+        ASSERT_TRUE(target.MakeLink("b/link", "3"));
+        EXPECT_EQ(modeOf("b"), 0700u);
+        EXPECT_EQ(modeOf("a"), 0755u);
+    }
+    const std::pair<const char*, unsigned> expected[] = {{"a", 0755}, {"a/closed", 0555}, {"b", 0750}};
+    for (const auto& [folder, mode] : expected) {
+        EXPECT_EQ(modeOf(folder), mode) << folder;
+        struct stat st {};
+        ASSERT_EQ(::lstat((out / folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mtime, kStored) << folder;
+    }
+    EXPECT_EQ(ReadHostFile(out / "a/late"), "4");
+    EXPECT_EQ(ReadHostFile(out / "a/closed/2"), "2");
+    ::chmod((out / "a/closed").c_str(), 0755);
+}
+
 // A member 3,000 folders deep and one halfway down: every folder made for them has what the
 // umask leaves once the target is left, reached with 64 open files; a folder made and then
 // put aside for another one at its place gives that one nothing.

@@ -47,6 +47,14 @@ int SupportFormats(struct archive* a, int16_t code) {
     }
 }
 
+// Whether a member of the format can be a second name of another (a hard link, made once
+// every member is out): only where it can is a file written known by its identity.
+bool HoldsHardLinks(int16_t code) { return code == kArchiveRar || code == kArchiveCompressedTar; }
+
+// The members hard links of the archive name (their listed paths); nullopt where they are not
+// known before the members come, and every file written may be one.
+using LinkTargets = std::optional<std::unordered_set<std::string>>;
+
 // The chosen members: whole names, and folders whose members all go.
 class Selection {
 public:
@@ -120,12 +128,6 @@ struct LaterLink {
     std::string Destination;
     std::string Target;  // a symbolic link's target, or the member a hard link is a name of
     bool Hard = false;
-    std::optional<int64_t> Modified;
-};
-
-struct LaterFolder {
-    std::string Destination;
-    uint32_t Mode = 0;
     std::optional<int64_t> Modified;
 };
 
@@ -209,9 +211,10 @@ private:
 
 class Extractor {
 public:
-    Extractor(const MemberExtraction& request, platform::ExtractionTarget& target)
+    Extractor(const MemberExtraction& request, platform::ExtractionTarget& target, LinkTargets linkTargets)
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
-          byPlace_(!request.ListedNames.empty()), backslashInName_(BackslashIsNameCharacter(request.Code)) {}
+          byPlace_(!request.ListedNames.empty()), backslashInName_(BackslashIsNameCharacter(request.Code)),
+          linkTargets_(std::move(linkTargets)) {}
 
     ExtractionResult Run(MemberSource& source) {
         Header header;
@@ -248,12 +251,11 @@ public:
             if (link.Hard && request_.OwnerReadsBack) Wrote(link.Destination, target_.IdentityAt(link.Destination));
             ++result_.Written;
         }
-        // Deepest first: a folder's time is set once nothing more is made in it.
-        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
-            target_.SetFolderOrLink(folder->Destination, folder->Mode, folder->Modified);
         if (request_.OwnerReadsBack)
             for (const WrittenFile& file : written_)
                 if (file.Made) result_.WrittenFiles.insert({file.Made->Device, file.Made->Inode});
+        // The folders take their modes and times from the target as it leaves each of them,
+        // once nothing more is made in it.
         return std::move(result_);
     }
 
@@ -313,10 +315,9 @@ private:
         }
         switch (header.Type) {
             case AE_IFDIR:
-                if (!target_.MakeDirectory(*destination)) {
+                if (!target_.MakeFolderMember(*destination, header.Perm, header.Modified)) {
                     Fail(kExtractWriteFailed, *destination);
                 } else {
-                    folders_.push_back({*destination, header.Perm, header.Modified});
                     ++result_.Written;
                 }
                 return;
@@ -330,7 +331,8 @@ private:
                 return;
             case AE_IFREG:
                 File(source, header, *destination,
-                     header.Path != nullptr && NameMustChange(header.Path, backslashInName_) ? header.Path : std::string());
+                     header.Path != nullptr && NameMustChange(header.Path, backslashInName_) ? header.Path : std::string(),
+                     request_.OwnerReadsBack || LinkedTo(name, header));
                 return;
             // Devices and pipes are not made: named, as members that did not come out.
             default: Fail(kExtractWriteFailed, *destination); return;
@@ -381,8 +383,17 @@ private:
         }
     }
 
-    // `renamedFrom`: the stored name, where the file is written under another one.
-    void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom) {
+    // A hard link may name the member: the file written for it is known by its identity.
+    bool LinkedTo(const std::string& name, const Header& header) const {
+        if (!linkTargets_) return true;
+        if (linkTargets_->empty()) return false;
+        return linkTargets_->contains(name) || (header.Path != nullptr && linkTargets_->contains(ListedPath(header.Path)));
+    }
+
+    // `renamedFrom`: the stored name, where the file is written under another one. `identify`:
+    // a hard link may name it.
+    void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom,
+              bool identify) {
         // What lies at the place matters only where something does: most members are new.
         int fd = target_.CreateFile(destination, header.Perm, false);
         if (fd < 0 && errno == EEXIST) {
@@ -405,7 +416,8 @@ private:
             Fail(kExtractWriteFailed, destination);
             return;
         }
-        Wrote(destination, platform::ExtractionTarget::IdentityOf(fd));
+        // Looked at only where a link may need it: a look at every file cost a call a member.
+        Wrote(destination, identify ? platform::ExtractionTarget::IdentityOf(fd) : Identity());
         const Written written = WriteData(source, fd);
         const int64_t end = written.End;
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
@@ -507,12 +519,12 @@ private:
     bool skipAll_ = false;
     bool byPlace_;
     const bool backslashInName_;
+    const LinkTargets linkTargets_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
     std::deque<WrittenFile> written_;                        // the files this run made
     std::unordered_map<std::string_view, Identity> writtenIndex_;  // the same, once one is looked for
     bool indexed_ = false;
-    std::vector<LaterFolder> folders_;
     ExtractionResult result_;
 };
 
@@ -682,6 +694,24 @@ public:
     }
     bool CrcError() const override { return library_ != nullptr && library_->CrcError(); }
 
+    // The members the archive's hard links name, read from its headers before any member is
+    // written; nullopt where a header this reader leaves to the library comes first.
+    LinkTargets HardLinkTargets() const {
+        if (!file_.IsOpen()) return std::nullopt;
+        TarMembers headers(file_);
+        TarMember member;
+        std::unordered_set<std::string> named;
+        for (;;) {
+            switch (headers.Next(member)) {
+                case TarMembers::Step::Member:
+                    if (member.Type == TarMember::Kind::HardLink) named.insert(ListedPath(member.LinkName));
+                    break;
+                case TarMembers::Step::End: return named;
+                case TarMembers::Step::Other: return std::nullopt;
+            }
+        }
+    }
+
 private:
     static platform::File Opened(const std::string& archive) {
         platform::File file;
@@ -741,12 +771,14 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     };
     if (request.Code == kArchiveCompressedTar) {
         TarOrLibraryMembers source(request, *host);
-        return left(Extractor(request, target).Run(source));
+        return left(Extractor(request, target, source.HardLinkTargets()).Run(source));
     }
     struct archive* a = OpenForReading(request, *host);
     if (a == nullptr) return {kExtractOpenFailed, {}, 0, 0, {}};
     LibraryMembers source(a);
-    return left(Extractor(request, target).Run(source));
+    LinkTargets none;
+    if (!HoldsHardLinks(request.Code)) none.emplace();
+    return left(Extractor(request, target, std::move(none)).Run(source));
 }
 
 void NameMembersNotFound(const MemberExtraction& request, const std::vector<std::string>& listed, ExtractionResult& result) {
