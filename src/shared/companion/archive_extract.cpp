@@ -391,7 +391,8 @@ private:
     }
 
     // `renamedFrom`: the stored name, where the file is written under another one. `identify`:
-    // a hard link may name it.
+    // a hard link may name it, or the command reads the files back and copies on only those
+    // it wrote.
     void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom,
               bool identify) {
         // What lies at the place matters only where something does: most members are new.
