@@ -213,9 +213,9 @@ std::optional<platform::ChildProcess> ExternalCommandsProvider::Start(std::vecto
     return started;
 }
 
-void ExternalCommandsProvider::Pause(int milliseconds) {
+void ExternalCommandsProvider::Pause(int milliseconds, const std::function<bool()>& over) {
     if (app_.Windows != nullptr)
-        PauseWithEvents(app_, milliseconds);
+        PauseWithEvents(app_, milliseconds, over);
     else
         app_.Clock->Sleep(milliseconds);
 }
@@ -310,8 +310,13 @@ bool ExternalCommandsProvider::Run(std::string_view batchPath, std::string_view 
 
     const auto reactivated = [this] { return force_ && force_->Reactivated; };
     if (IsSet(app_.CommandWaits)) {
+        // The poll's interval bounds how long an end goes unseen: a batch that has ended (a
+        // lister that refused its archive at once) is not waited for to the interval's end.
+        const auto shellEnded = [&] {
+            return quiet ? run.Process->ExitCode().has_value() : run.Shell && !platform::ProcessRuns(*run.Shell);
+        };
         for (;;) {
-            Pause(app_.Opt.DOSDelay);
+            Pause(app_.Opt.DOSDelay, shellEnded);
             if (awaited && NonEmptyFile(app_.WaitForFile)) awaited = false;
             bool exists = false;
             const bool hidden = IsHidden(marker, exists);

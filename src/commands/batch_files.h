@@ -2,6 +2,7 @@
 // Temporary batch files with their hidden markers, the runs of programs and batches, and
 // the provider of the external-commands interface that offers them to the other floors.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,7 +95,7 @@ private:
     // The process id the batch's start mark holds, once it is written whole.
     std::optional<int> StartedShell(std::string_view name) const;
     // Lets window events run meanwhile, where there is a window system.
-    void Pause(int milliseconds);
+    void Pause(int milliseconds, const std::function<bool()>& over = {});
     std::unique_ptr<FormForce> force_;
     std::vector<FollowedBatch> followed_;
     bool reporting_ = false;

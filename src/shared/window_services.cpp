@@ -27,11 +27,13 @@ void SetBusyPointer(App& app, bool busy) {
     if (app.Windows != nullptr) app.Windows->SetScreenMousePointer(busy ? ui::pointer::Hourglass : ui::pointer::Default);
 }
 
-void PauseWithEvents(App& app, int milliseconds) {
-    if (app.Windows == nullptr) return;  // no events to let run    // Steps of 10 ms bound the wait even when a test's clock stands still.
+void PauseWithEvents(App& app, int milliseconds, const std::function<bool()>& over) {
+    if (app.Windows == nullptr) return;  // no events to let run
+    // Steps of 10 ms bound the wait even when a test's clock stands still.
     const double end = app.Clock->Seconds() + milliseconds / 1000.0;
     for (int step = 0; step * 10 < milliseconds && app.Clock->Seconds() < end; ++step) {
         app.Windows->DoEvents();
+        if (over && over()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -3,6 +3,7 @@
 // waits that let events run. Without a window system (a test that builds no windows) a
 // message goes to the debug log and the box answers OK.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace zarvik {
@@ -23,8 +24,9 @@ void ShowStatusNote(App& app, std::string_view text);
 // The hourglass for the whole program while busy, else the default pointer.
 void SetBusyPointer(App& app, bool busy);
 
-// Waits the given time while pending window events run.
-void PauseWithEvents(App& app, int milliseconds);
+// Waits the given time while pending window events run; where `over` is given, no longer than
+// until it says what was waited for has come.
+void PauseWithEvents(App& app, int milliseconds, const std::function<bool()>& over = {});
 
 // Keeps the windows drawn through a long loop that lets no handler run: Step() once per item,
 // and about every 50 ms the window system draws what it must. The clock is read only every

@@ -316,6 +316,22 @@ TEST_F(Batches, AWaitedBatchEndsWithItsInterpreter) {
     }
 }
 
+// The poll's interval bounds how long the end of a batch goes unseen, not how long the wait
+// lasts: a batch that ends at once (a lister refusing its archive) is not waited for through
+// a whole interval of the longest setting, whose steps would each let the events run.
+TEST_F(Batches, ABatchThatEndsAtOnceIsNotWaitedForToThePollsEnd) {
+    const HangGuard guard(120);
+    app.Opt.DOSDelay = 32000;
+    const std::string name = Runner().CreateTempBatchFile();
+    Runner().WriteTempBatchFile(name, {"echo off", "attrib -h " + Marker(name)});
+    app.CommandWaits = kTrue;
+    int events = 0;
+    Windows.OnDoEvents([&] { ++events; });
+    EXPECT_TRUE(Runner().RunBatchFile(app.Opt.TempDir + "\\" + name + ".bat", name, kStyleMinimizedNoFocus));
+    EXPECT_FALSE(Hidden(Marker(name)));
+    EXPECT_LT(events, app.Opt.DOSDelay / 10);
+}
+
 TEST_F(Batches, ReactivateEndsTheWaitWhileTheBatchRunsOn) {
     const HangGuard guard(120);
     const std::string name = Runner().CreateTempBatchFile();
