@@ -153,7 +153,11 @@ struct QtApplication::Impl {
 
 QtApplication::QtApplication(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     QApplication& app = impl_->app;
+    // What was said while the application was made did not end it: an end later on has
+    // reasons of its own, and a warning of the start (no runtime folder) would pass for one.
     g_applicationMade = true;
+    g_warnings.clear();
+    platform::NoteLibraryMessage({});
     KeepRunningWithoutWindows();
     const QString platformName = QGuiApplication::platformName();
     platform::SetBoxesShown(platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland")));

@@ -96,6 +96,8 @@ TEST_F(UnaskedEnd, ACrashSaysWhyAndABoxShowsIt) {
     const int status = program->Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
     EXPECT_NE(Output().find("zarvik: ends on a fatal signal: SIGSEGV"), std::string::npos) << Output();
+    // What Qt warned of at the start (no runtime folder here) is not given as the crash's reason.
+    EXPECT_EQ(Output().find("the last word of a library"), std::string::npos) << Output();
     EXPECT_TRUE(test::WaitUntil([&] { return BoxShown(display); }));
     EXPECT_TRUE(test::KillClientOfWindow(display, "Zarvik"));
     EXPECT_TRUE(test::WaitUntil([&] { return !BoxShown(display); }));
