@@ -12,11 +12,8 @@ namespace {
 template <class Part>
 void EachPartFromTheEnd(const ListedFolder* folder, Part part) {
     for (; folder != nullptr; folder = folder->Parent.get()) {
-        if (folder->Whole != nullptr) {
-            part(std::string_view(*folder->Whole), folder->Length);
-            return;
-        }
-        part(folder->Part.view(), folder->Length);
+        part(folder->Text.view(), folder->Length);
+        if (folder->KeepsWhole()) return;
     }
 }
 
@@ -101,28 +98,28 @@ ListedPath ListedPaths::Take(std::string_view path) {
     const std::string_view folder = path.substr(0, slash + 1);
     // The folders held that the path shares stay; the rest go.
     const size_t same = SameStart(folder, path_);
-    while (!held_.empty() && held_.back()->Length > same) held_.pop_back();
-    path_.resize(held_.empty() ? 0 : held_.back()->Length);
+    while (held_ != nullptr && held_->Length > same) held_ = held_->Parent;
+    path_.resize(held_ == nullptr ? 0 : held_->Length);
     // The rest of the folder, a part at a time.
     while (path_.size() < folder.size()) {
         const size_t end = folder.find('\\', path_.size()) + 1;
         auto made = std::make_shared<ListedFolder>();
-        made->Parent = held_.empty() ? nullptr : held_.back();
-        made->Part = folder.substr(path_.size(), end - path_.size());
+        const std::string_view part = folder.substr(path_.size(), end - path_.size());
         made->Length = static_cast<uint32_t>(end);
-        made->Depth = held_.empty() ? 0 : held_.back()->Depth + 1;
-        made->Hash = ListedPathHash(made->Part.view(), held_.empty() ? kPathHashStart : held_.back()->Hash);
-        path_.append(folder.substr(path_.size(), end - path_.size()));
-        if (made->Depth % ListedFolder::kWholeEvery == ListedFolder::kWholeEvery - 1)
-            made->Whole = std::make_unique<const std::string>(path_);
-        held_.push_back(std::move(made));
+        made->Depth = held_ == nullptr ? 0 : held_->Depth + 1;
+        made->Hash = ListedPathHash(part, held_ == nullptr ? kPathHashStart : held_->Hash);
+        path_.append(part);
+        made->Text = made->KeepsWhole() ? std::string_view(path_) : part;
+        made->Parent = std::move(held_);
+        held_ = std::move(made);
     }
-    return ListedPath(held_.back(), path.substr(slash + 1));
+    return ListedPath(held_, path.substr(slash + 1));
 }
 
 bool ListedPath::Names(const ListedFolder& folder) const {
-    if (folder.Length != size() + 1 || !folder.Part.view().ends_with('\\')) return false;
-    const std::string_view part = folder.Part.view().substr(0, folder.Part.size() - 1);
+    const std::string_view ownPart = folder.Part();
+    if (folder.Length != size() + 1 || !ownPart.ends_with('\\')) return false;
+    const std::string_view part = ownPart.substr(0, ownPart.size() - 1);
     if (folder.Parent == folder_ && part == text_.view()) return true;
     std::string whole;
     ListedPath(folder.Parent, part).PathInto(whole);
@@ -136,7 +133,7 @@ const std::string& WholePaths::Of(const ListedPath& path) {
         // The same folder, one just below it or the one above it (a walk back up): its part
         // and the name are all that change.
         whole_.resize(std::min<size_t>(folder_->Length, folder->Length));
-        if (folder->Parent == folder_) whole_.append(folder->Part.view());
+        if (folder->Parent == folder_) whole_.append(folder->Part());
     } else if (folder != nullptr) {
         ListedPath(path.Folder(), std::string_view()).PathInto(whole_);
     } else {
@@ -154,7 +151,7 @@ std::string_view WholePaths::FolderOf(const ListedPath& path) {
 }
 
 void ListedPaths::Clear() {
-    held_.clear();
+    held_.reset();
     path_.clear();
 }
 

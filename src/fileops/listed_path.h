@@ -20,15 +20,22 @@ namespace zarvik {
 // separator ("C:\", "Games\").
 struct ListedFolder {
     std::shared_ptr<const ListedFolder> Parent;
-    CompactText Part;
+    // Its part, or its whole path where it keeps that (KeepsWhole): the part is then the
+    // whole path's end, and is not kept twice.
+    CompactText Text;
     // Kept small: a chain thousands of folders deep holds one for each, on either side.
     uint32_t Length = 0;  // of its whole path
     uint32_t Depth = 0;   // folders above it
-    // Every kWholeEvery-th folder down keeps its whole path too, so that a path is made from
-    // at most that many parts where it is made anew (WholePaths makes most from the last one).
+    // Every kWholeEvery-th folder down keeps its whole path, so that a path is made from at
+    // most that many parts where it is made anew (WholePaths makes most from the last one).
     // The paths so kept add up to 1/kWholeEvery of the square of the depth.
     static constexpr size_t kWholeEvery = 512;
-    std::unique_ptr<const std::string> Whole;
+    static constexpr bool KeepsWholeAt(uint32_t depth) { return depth % kWholeEvery == kWholeEvery - 1; }
+    bool KeepsWhole() const { return KeepsWholeAt(Depth); }
+    std::string_view Part() const {
+        const std::string_view text = Text.view();
+        return KeepsWhole() ? text.substr(text.size() - (Length - (Parent ? Parent->Length : 0))) : text;
+    }
     // The hash of its whole path (ListedPathHash), carried on from its parent's over its part,
     // so that an entry's is its folder's carried on over its name.
     uint64_t Hash = 0;
@@ -113,7 +120,9 @@ public:
     void Clear();
 
 private:
-    std::vector<std::shared_ptr<const ListedFolder>> held_;
+    // The deepest folder held; those above it are held through it. A list of pointers to
+    // them all would cost a chain's depth again.
+    std::shared_ptr<const ListedFolder> held_;
     std::string path_;  // the whole path of the deepest folder held
 };
 

@@ -390,10 +390,9 @@ FolderWay::~FolderWay() {
 }
 
 void FolderWay::Close() {
-    for (const Level& l : levels_) {
-        if (l.Fd >= 0) ::close(l.Fd);
-    }
+    for (size_t i = heldFrom_; i < levels_.size(); ++i) ::close(FdAt(i));
     levels_.clear();
+    heldFrom_ = 0;
     host_ = topHost_;
 }
 
@@ -428,18 +427,20 @@ bool FolderWay::Start(int dirFd, std::string_view name) {
 }
 
 bool FolderWay::Up() {
-    Level& last = levels_.back();
-    if (levels_.size() >= 2) {
-        Level& parent = levels_[levels_.size() - 2];
-        if (parent.Fd < 0) parent.Fd = OpenAbove(last.Fd, parent.Identity);
-        if (parent.Fd < 0) {
+    const size_t last = levels_.size() - 1;
+    if (last >= 1 && FdAt(last - 1) < 0) {
+        const int parentFd = OpenAbove(FdAt(last), levels_[last - 1].Identity);
+        if (parentFd < 0) {
             // The way was changed above the folders held: it is taken afresh from the top.
             Close();
             errno = ESTALE;
             return false;
         }
+        // Only the last was held: its parent takes the place beside it.
+        heldFds_[(last - 1) % kHeldFolders] = parentFd;
+        heldFrom_ = last - 1;
     }
-    ::close(last.Fd);
+    ::close(FdAt(last));
     levels_.pop_back();
     return true;
 }
@@ -480,11 +481,10 @@ int FolderWay::Reach(std::string_view windowsFolder) {
     }
     // Where the folder the next one lies in is still open, the folders below it simply go;
     // else the way climbs back to it, each folder found again by "..".
-    if (shared == 0 || levels_[shared - 1].Fd >= 0) {
-        for (size_t i = shared; i < levels_.size(); ++i) {
-            if (levels_[i].Fd >= 0) ::close(levels_[i].Fd);
-        }
+    if (shared == 0 || FdAt(shared - 1) >= 0) {
+        for (size_t i = std::max(shared, heldFrom_); i < levels_.size(); ++i) ::close(FdAt(i));
         levels_.resize(shared);
+        heldFrom_ = std::min(heldFrom_, shared);
     }
     while (levels_.size() > shared) {
         if (!Up()) return -1;
@@ -497,7 +497,7 @@ int FolderWay::Reach(std::string_view windowsFolder) {
             errno = EINVAL;
             return -1;
         }
-        const int parentFd = levels_.empty() ? topFd_ : levels_.back().Fd;
+        const int parentFd = levels_.empty() ? topFd_ : FdAt(levels_.size() - 1);
         int fd = ::openat(parentFd, name.c_str(), kOpenWalked);
         // A name in another case or a short name finds its folder as a path would.
         if (fd < 0 && errno == ENOENT) {
@@ -520,15 +520,16 @@ int FolderWay::Reach(std::string_view windowsFolder) {
         reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
         if (!levels_.empty()) reached_ += '\\';
         reached_ += part;
-        levels_.push_back(
-            Level{static_cast<uint32_t>(reached_.size()), fd, *identity, static_cast<uint32_t>(host_.size())});
-        if (levels_.size() > kHeldFolders) {
-            Level& far = levels_[levels_.size() - 1 - kHeldFolders];
-            if (far.Fd >= 0) ::close(far.Fd);
-            far.Fd = -1;
+        // The folder kHeldFolders above the new one is let go, and its place taken.
+        const size_t at = levels_.size();
+        if (at >= kHeldFolders && at - kHeldFolders >= heldFrom_) {
+            ::close(FdAt(at - kHeldFolders));
+            heldFrom_ = at - kHeldFolders + 1;
         }
+        heldFds_[at % kHeldFolders] = fd;
+        levels_.push_back(Level{static_cast<uint32_t>(reached_.size()), static_cast<uint32_t>(host_.size()), *identity});
     }
-    return levels_.empty() ? topFd_ : levels_.back().Fd;
+    return levels_.empty() ? topFd_ : FdAt(levels_.size() - 1);
 }
 
 }  // namespace zarvik::platform

@@ -12,6 +12,7 @@
 // walked as each folder was when it was read. At most kHeldFolders descriptors of folders are
 // open at once: one let go on a deep way down is found again from the folder below it by
 // "..", as coreutils' fts finds it, and taken only while it shows the device and inode it had.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -184,10 +185,11 @@ private:
     struct Level {
         // Kept small: a way down a chain holds one level for each of its thousands of folders.
         uint32_t ProgramEnd = 0;  // where its path below the top ends in reached_
-        int Fd = -1;
+        uint32_t HostEnd = 0;     // where its host path ends in host_
         DirectoryIdentity Identity;
-        uint32_t HostEnd = 0;  // where its host path ends in host_
     };
+    // The descriptor of level `i`, -1 for one let go.
+    int FdAt(size_t i) const { return i >= heldFrom_ ? heldFds_[i % kHeldFolders] : -1; }
     bool Up();
     int topFd_ = -1;
     std::string top_;
@@ -198,6 +200,11 @@ private:
     // Grown a block at a time: a vector doubled for a deep chain held its old levels beside
     // the new ones and room for as many again, a fifth of a deep copy's peak above a flat one.
     std::deque<Level> levels_;
+    // The folders held open are always the deepest, from level heldFrom_ down, at most
+    // kHeldFolders of them: their descriptors are kept here, each at its level's place modulo
+    // kHeldFolders, not one in each level.
+    std::array<int, kHeldFolders> heldFds_{};
+    size_t heldFrom_ = 0;
 };
 
 }  // namespace zarvik::platform

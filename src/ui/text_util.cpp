@@ -134,8 +134,10 @@ int DisplayColumns(std::string_view s) {
 std::string ControlPictures(std::string text) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     // U+2400 to U+243F are E2 90 80 to E2 90 BF in UTF-8.
+    // Looked at from its first byte alone for most: a caption is a path thousands of bytes
+    // long, shown for every entry of a copy.
     const auto picture = [&text](size_t at) {
-        return text.compare(at, 2, "\xE2\x90") == 0 && at + 2 < text.size() &&
+        return at + 2 < text.size() && text[at] == '\xE2' && text[at + 1] == '\x90' &&
                (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80;
     };
     bool plain = true;

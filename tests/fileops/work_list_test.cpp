@@ -227,7 +227,7 @@ TEST(ListedPaths, EachPathReadsBackWholeAndAFolderIsKeptOnce) {
     EXPECT_EQ(listed[1].Folder(), listed[2].Folder());
     EXPECT_EQ(listed[3].Folder()->Parent, listed[1].Folder()) << "sub lies in a";
     EXPECT_NE(listed[14].Folder(), listed[3].Folder()) << "another drive, another folder";
-    EXPECT_EQ(listed[3].Folder()->Part, "sub\\");
+    EXPECT_EQ(listed[3].Folder()->Part(), "sub\\");
     // Deeper than the folders that keep their whole paths: made from the nearest such one.
     std::string deep = "S:\\top";
     ListedPath deepest;
@@ -240,6 +240,16 @@ TEST(ListedPaths, EachPathReadsBackWholeAndAFolderIsKeptOnce) {
     EXPECT_FALSE(deepest == "S:\\tOp" + deep.substr(6));
     EXPECT_EQ(deepest.rfind('\\'), deep.rfind('\\'));
     EXPECT_EQ(deepest.size(), deep.size());
+    // Each folder's part reads alike whether it keeps its whole path or not, and a path names
+    // the folder either way.
+    const ListedFolder* folder = deepest.Folder().get();
+    for (size_t i = 3 * ListedFolder::kWholeEvery - 1; i-- > 0; folder = folder->Parent.get()) {
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->Part(), "p" + std::to_string(i) + "\\") << folder->Depth;
+        const std::string named = ListedPath(folder->Parent, folder->Part()).Path();
+        EXPECT_TRUE(ListedPath(named.substr(0, named.size() - 1)).Names(*folder)) << folder->Depth;
+    }
+    EXPECT_EQ(folder->Part(), "top\\");
     // A text that grows (a result) becomes a whole path of its own.
     ListedPath grown = listed[3];
     grown += ", 12";
@@ -312,7 +322,7 @@ TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
         for (const ListedPath* path : {&e.Source, &e.Target}) {
             kept += path->Text().size();
             for (const ListedFolder* f = path->Folder().get(); f != nullptr && folders.insert(f).second; f = f->Parent.get())
-                kept += f->Part.size() + (f->Whole != nullptr ? f->Whole->size() : 0);
+                kept += f->Text.size();
         }
     }
     // Each of the 6,001 entries a short name on each side, each of the 3,000 folders a part
