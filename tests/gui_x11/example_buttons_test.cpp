@@ -250,11 +250,13 @@ TEST_F(ExampleButtons, EditOpensTheFileInTheTerminalsEditor) {
         EXPECT_EQ(test::ReadHostFile(Home("left/" + c.File)), c.Before);
         Type(keys, {"e", "d", "i", "t", "e", "d"});
         if (!c.Before.empty()) Type(keys, {"space"});
-        Control(keys, "o");
-        Type(keys, {"Return"});
+        // Saved under its name without the file-name prompt, whose opening may drop keys typed
+        // ahead; the editor is left only once the file holds the change.
+        Control(keys, "s");
+        ASSERT_TRUE(test::WaitUntil([&] { return test::ReadHostFile(Home("left/" + c.File)) == c.After; }))
+            << test::ReadHostFile(Home("left/" + c.File));
         Control(keys, "x");
         ASSERT_TRUE(test::WaitUntil([&] { return test::ShownWindowNames(display).empty(); }));
-        EXPECT_EQ(test::ReadHostFile(Home("left/" + c.File)), c.After);
     }
 }
 
