@@ -198,7 +198,7 @@ private:
     }
 
     // The entry's target as this walk's write of it ended (a further name made of a file
-    // changes what every name of it shows).
+    // changes what every name of it shows), kept for a move's take-back.
     void Wrote(int32_t i, const std::optional<platform::TakenEntry>& now) {
         if (!now) return;
         const std::pair<uint64_t, uint64_t> file{now->Device, now->Inode};
@@ -506,7 +506,7 @@ private:
         target.reset();  // settled: gone, or kept by a skip
         if (Skipping()) return true;
         if (!platform::CreateHardLink(copy, e.Target.Path())) return false;
-        Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
+        if (moving_) Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
         return true;
     }
 
@@ -552,7 +552,7 @@ private:
             Skip();
             e.State = kStateTargetNotOpened;
         }
-        if (copied && !Skipping()) Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
+        if (moving_ && copied && !Skipping()) Wrote(i, platform::WrittenEntryAt(e.Target.Path()));
         ended_ = true;
     }
 
@@ -813,14 +813,17 @@ private:
         // A member of an image keeps the date its record gives it, not the image file's.
         if (!Skipping() && image_ && e.MemberTime != 0 && !destination->SetTimes(e.MemberTime, e.MemberTime))
             platform::SetFileTimes(e.Target.Path(), std::nullopt, e.MemberTime, e.MemberTime);
-        const std::optional<platform::TakenEntry> written = destination->Written();
+        // Only a move takes back what it wrote, and only a failed write removes its copy: a
+        // plain copy that ends well needs no look at it.
+        const std::optional<platform::TakenEntry> written =
+            moving_ || Skipping() ? destination->Written() : std::nullopt;
         destination.reset();
 
         if (Skipping()) {
             Defective(e, result == kSalvagedCopy, written);
             return;
         }
-        Wrote(i, written);
+        if (moving_) Wrote(i, written);
         if (appendFrom_ && !PrefixMatches(InSourceDirectory(i), e.Target, *appendFrom_)) {
             // The old part of the target is not the source's: the file is kept, but it is no
             // copy, and a move must not take the source away for it.
