@@ -48,13 +48,20 @@ std::optional<TakenEntry> TakenFromOpen(int fd) {
     return TakenFromStat(st);
 }
 
-bool RemovalGuard::Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const {
-    if (now.Device != taken.Device || now.Inode != taken.Inode) return false;
+EntryId IdFromStat(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool StillTheOne(const TakenEntry& now, const TakenEntry& taken, bool folder, std::optional<int64_t> ownChangedNs) {
+    if (now.Id() != taken.Id()) return false;
     if (folder) return true;
     if (now.Size != taken.Size || now.ModifiedNs != taken.ModifiedNs) return false;
-    if (now.ChangedNs == taken.ChangedNs) return true;
-    const auto own = ownChange_.find({now.Device, now.Inode});
-    return own != ownChange_.end() && own->second == now.ChangedNs;
+    return now.ChangedNs == taken.ChangedNs || (ownChangedNs && *ownChangedNs == now.ChangedNs);
+}
+
+bool RemovalGuard::Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const {
+    const auto own = ownChange_.find(now.Id());
+    return StillTheOne(now, taken, folder, own == ownChange_.end() ? std::nullopt : std::optional<int64_t>(own->second));
 }
 
 RemovalGuard::Verdict RemovalGuard::Look(int dirFd, const char* name, const TakenEntry& taken, bool folder) const {
@@ -75,7 +82,7 @@ RemovalGuard::Verdict RemovalGuard::Unlink(int dirFd, const char* name, const Ta
     const int error = errno;
     if (held >= 0) {
         struct stat after;
-        if (gone && ::fstat(held, &after) == 0) ownChange_[{taken.Device, taken.Inode}] = TakenFromStat(after).ChangedNs;
+        if (gone && ::fstat(held, &after) == 0) ownChange_[taken.Id()] = TakenFromStat(after).ChangedNs;
         ::close(held);
     }
     if (gone) return Verdict::Stands;

@@ -15,7 +15,9 @@
 //
 // A removal changes no mode: on this system an unlink needs no write permission on the file,
 // and a file that stays (under a further name, or where the unlink fails) keeps its own.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -25,6 +27,20 @@ struct stat;
 
 namespace zarvik::platform {
 
+// Which entry of the system a name reached: its device and inode, nothing of its state. The
+// key of every table of entries (copies made, files written, folders seen); whether an entry
+// is still as it was is TakenEntry's question, never this one's.
+struct EntryId {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool Known() const { return Inode != 0; }
+    auto operator<=>(const EntryId&) const = default;
+};
+struct EntryIdHash {
+    size_t operator()(const EntryId& id) const noexcept { return std::hash<uint64_t>{}(id.Inode * 0x9E3779B97F4A7C15ULL ^ id.Device); }
+};
+EntryId IdFromStat(const struct ::stat& st);
+
 // What an entry was when an operation took it; Known() false where it was not looked at.
 struct TakenEntry {
     uint64_t Device = 0;
@@ -33,8 +49,15 @@ struct TakenEntry {
     int64_t ModifiedNs = 0;
     int64_t ChangedNs = 0;
     bool Known() const { return Inode != 0; }
+    EntryId Id() const { return {Device, Inode}; }
     bool operator==(const TakenEntry&) const = default;
 };
+
+// The one answer to "is what stands there now still the entry taken, as it was taken?": the
+// same device and inode, and for anything but a folder the same size, modification time and
+// change time. `ownChangedNs` is a change time the program itself gave the file since (taking
+// one of its further names), which stands for the one taken.
+bool StillTheOne(const TakenEntry& now, const TakenEntry& taken, bool folder, std::optional<int64_t> ownChangedNs = std::nullopt);
 
 // The removals of one operation, each through an open folder and never through a link.
 class RemovalGuard {
@@ -59,7 +82,7 @@ public:
 private:
     // A file of several names changes its change time as the removal takes one of its names:
     // the time it shows after that, by device and inode, stands for the one taken.
-    std::map<std::pair<uint64_t, uint64_t>, int64_t> ownChange_;
+    std::map<EntryId, int64_t> ownChange_;
     bool Matches(const TakenEntry& now, const TakenEntry& taken, bool folder) const;
 };
 
