@@ -250,7 +250,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
 bool RefusedForInnerArchive(App& app, int side) {
     const auto s = static_cast<size_t>(side == 0 ? 0 : 1);
     if (app.NestedArchives[s].empty()) return false;
-    MessageBox(app, app.ArchiveListings[s].ArchiveFile +
+    MessageBox(app, ui::ControlPictures(app.ArchiveListings[s].ArchiveFile) +
                         "\r\nis a copy taken out of another archive for viewing: a change to it would not reach that "
                         "archive and is not made");
     return true;

@@ -210,7 +210,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     request.Items = SelectedItems(app, folder, JoinPath(base, destinationPrefix));
     if (request.Items.empty()) return true;
     if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {
-        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
+        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + ui::ControlPictures(v.ArchiveFile));
         return false;
     }
     if (format.NamesInDataOrder != nullptr) {
@@ -362,15 +362,18 @@ StagedMembers CompareStaged(const App& app, const std::string& folder, const std
     return {std::move(result.Failed), companion::ChosenPlaces(written, chosen)};
 }
 
-// The members the program left out, by their places in the archive, and what it printed last
-// where no window showed it; nothing when it wrote every chosen member and did not fail.
-void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members) {
-    if ((members.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
+// The members the archiver program left out, by their places in the archive, and what it
+// printed last where no window showed it; then those this program kept from landing on another
+// member's file, with that reason; nothing when every chosen member was written and the
+// archiver did not fail.
+void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members,
+                        const std::vector<std::string>& keptApart) {
+    if ((members.empty() && keptApart.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
     const std::string errors = app.Language.Text(kTextExtractErrors);
     // Its first line: the program's own status follows with what it printed.
     std::string text = errors.substr(0, errors.find('\r'));
     if (members.empty()) {
-        text += "\r" + PrintedWithoutWindow(end, program);
+        if (end.Failed() || keptApart.empty()) text += "\r" + PrintedWithoutWindow(end, program);
     } else {
         // Its exit status is told where it says something: a program that ended without an
         // error has still left them out.
@@ -379,6 +382,10 @@ void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end,
         text += " wrote no file for these members:";
         AppendNamedMembers(app, text, PlacesInArchive(app, members));
         if (const std::string printed = LastLinesWithoutWindow(end); !printed.empty()) text += "\r" + printed;
+    }
+    if (!keptApart.empty()) {
+        text += "\rLeft out, as the name each is left with is another member's, whose file it would replace:";
+        AppendNamedMembers(app, text, PlacesInArchive(app, keptApart));
     }
     AskToGoOn(app, text);
 }
@@ -392,7 +399,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     if (ArchiverProgram(app, type, true).empty()) {
         // A type taken from the name's last three characters may hold its dot already.
         MessageBox(app, "No program is known that extracts ." + (type.starts_with('.') ? type.substr(1) : type) + " archives:\r" +
-                            app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
+                            ui::ControlPictures(app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile));
         return false;
     }
     const ArchiveFormat& format = FormatOf(type);
@@ -440,6 +447,9 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     // nobody chose) goes with the staging folder.
     StagedMembers staged = CompareStaged(app, folder, staging, listed);
     std::vector<companion::ExtractionResult::Renamed> renamed;
+    // Changed names this program left out, as their place is another member's: the archiver
+    // wrote them.
+    std::vector<std::string> keptApart;
     {
         platform::ExtractionTarget target(base);
         target.MoveTreeUp(stagingName, [&staged](std::string_view path) { return staged.Chosen.contains(std::string(path)); });
@@ -453,11 +463,11 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
             const bool free = !place.empty() && !taken.contains(place) &&
                               (!staged.Chosen.contains(place) || notWritten.contains(place));
             const std::string named = companion::StoredNameAsNamed(member.Stored, true);
-            if (member.Folder) {
-                if (!free || !target.MakeDirectory(place)) staged.NotWritten.push_back(named);
-                continue;
-            }
-            if (free && target.MoveFileWithin(ownFolders[k] + "/" + PlaceByProgram(member.Stored), place)) {
+            if (!free) {
+                keptApart.push_back(named);
+            } else if (member.Folder) {
+                if (!target.MakeDirectory(place)) staged.NotWritten.push_back(named);
+            } else if (target.MoveFileWithin(ownFolders[k] + "/" + PlaceByProgram(member.Stored), place)) {
                 taken.insert(place);
                 renamed.push_back({named, place});
             } else {
@@ -483,7 +493,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         auto& kept = app.ExtractedMemberFiles.emplace();
         for (const auto& file : files) kept.emplace(file.Device, file.Inode);
     }
-    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten);
+    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten, keptApart);
     ReportRenamed(app, renamed, direct ? JoinPath(base, "") : JoinPath(v.ArchiveFile, ""));
     return end.Ran;
 }
@@ -690,7 +700,7 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) 
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
     if (ListsNoMember(app)) {
         MessageBox(app, "The archive has no members: there is nothing to extract from it:\r" +
-                            app.ArchiveListings[static_cast<size_t>(a)].ArchiveFile);
+                            ui::ControlPictures(app.ArchiveListings[static_cast<size_t>(a)].ArchiveFile));
         return false;
     }
     if (!LeaveOutUnsafeRows(app)) return false;

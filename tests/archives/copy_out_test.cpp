@@ -718,6 +718,13 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
             for (const std::string& text : said) told += text + "\r\n";
             for (const std::string& line : renamed) EXPECT_NE(told.find("\r  " + line), std::string::npos) << line << "\n" << told;
             for (const std::string& member : named) EXPECT_NE(told.find("\r  " + member + "\r"), std::string::npos) << member << "\n" << told;
+            if (std::string_view(a.Reference).starts_with("7z")) {
+                // 7z wrote them; this program left them out, and says so in its own words.
+                EXPECT_EQ(told.find("wrote no file"), std::string::npos) << told;
+                const size_t reason = told.find("\rLeft out, as the name each is left with is another member's, whose file "
+                                                "it would replace:\r  " + named.front() + "\r");
+                EXPECT_NE(reason, std::string::npos) << told;
+            }
             EXPECT_EQ(told.find("T:\\temp"), std::string::npos) << told;
             EXPECT_TRUE(questions.empty()) << questions.front();
         }
