@@ -94,6 +94,8 @@ void AskToGoOn(App& app, std::string text) {
     }
 }
 
+}  // namespace
+
 int ReplaceAnswer(App& app, const std::string& destination) {
     SetRequestText(app, ui::ControlPictures(destination));
     ShowRequester(app, kRequestOverwrite);
@@ -105,6 +107,8 @@ int ReplaceAnswer(App& app, const std::string& destination) {
         default: return companion::kReplaceNo;
     }
 }
+
+namespace {
 
 // The selected rows as members of the folder, each written below `destination`: a folder row
 // brings everything below it.
@@ -241,6 +245,8 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     return true;
 }
 
+}  // namespace
+
 // A new folder below base for the archiver's output, so that what it writes is moved into
 // place without following any link; "" when none could be made.
 std::string MakeStagingFolder(const std::string& base, std::string& name) {
@@ -254,6 +260,8 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
     }
     return {};
 }
+
+namespace {
 
 // The switches without a "-r" word: the members are named so that each brings itself and
 // what lies below it, and a recursive name would also bring its namesakes from every folder.

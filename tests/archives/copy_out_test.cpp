@@ -23,6 +23,7 @@
 #include "archives/extract_members.h"
 #include "archives/open_listing.h"
 #include "archives/image_bytes.h"
+#include "archives/named_members.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -608,26 +609,6 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
     EXPECT_EQ(*run.Status, 0);
 }
 
-// Files of the given names and bytes in an archive of libarchive's format (a TAR, ZIP or 7z),
-// the names exactly as given.
-void WriteNamedMembers(const fs::path& file, int format, const std::vector<std::pair<std::string, std::string>>& members) {
-    struct archive* a = archive_write_new();
-    archive_write_set_format(a, format);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    for (const auto& [name, data] : members) {
-        struct archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
-
 // Names the program must change to write them in their folder (".." parts, and in a TAR or 7z
 // a "\" its paths show as a step between folders), beside the members whose places they would
 // take, extracted straight into the destination or below the temporary folder, and copied out
@@ -658,7 +639,7 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
         std::vector<std::pair<std::string, std::string>> stored;
         for (const auto& m : members)
             if (a.BackslashInName || m.first.find('\\') == std::string::npos) stored.push_back(m);
-        WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
+        test::WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
         fs::remove_all(dir.path() / "reference");
         dir.mkdir("reference");
         test::Shell("cd '" + dir.str() + "/reference' && " + a.Reference + " '" + dir.str() + "/data/" + a.Archive +
@@ -735,7 +716,7 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
 // that tells of a changed name, after the extraction and before the copy) is not what reaches
 // the destination: the member is named, the others are copied on.
 TEST_F(CopyOutTest, AFileSwappedInTheTemporaryFolderIsNotCopiedOn) {
-    WriteNamedMembers(dir.path() / "data" / "swap.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
+    test::WriteNamedMembers(dir.path() / "data" / "swap.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                       {{"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/../../up.txt", "up"}});
     app.Opt.DirectExtract = 0;
     for (const bool swap : {false, true}) {
