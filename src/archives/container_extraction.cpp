@@ -57,7 +57,7 @@ std::string RelativeBelow(std::string_view base, std::string_view path) {
 bool PrepareMemberPlace(platform::ExtractionTarget& target, const std::string& relative) {
     const size_t slash = relative.rfind('/');
     if (slash != std::string::npos && !target.MakeDirectory(relative.substr(0, slash))) return false;
-    if (target.KindOf(relative) == platform::ExtractionTarget::Kind::Link) target.Remove(relative);
+    target.RemoveLink(relative);
     return !target.Blocked(relative);
 }
 

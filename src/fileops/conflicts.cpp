@@ -273,8 +273,11 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         // changed, and a file that stays (a further name, a removal that fails) keeps its own.
         errno = 0;
         if (taken != nullptr && guard != nullptr) {
-            // The look and the unlink come together, so that nothing put in its place or
-            // changed meanwhile goes.
+            // The guard looks and then unlinks, both through the folder's descriptor, one call
+            // right after the other: what was put in its place or changed before the look
+            // stays. The system gives no unlink that asks which file a name holds, so one
+            // renamed over it between the two calls goes in its place, as under mv
+            // (taken_entry.h).
             bool failed = false;
             const platform::RemovalGuard::Verdict verdict = entry.UnlinkAsTaken(*taken, *guard, failed);
             if (verdict == platform::RemovalGuard::Verdict::Stands) return kKillDeleted;

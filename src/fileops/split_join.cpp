@@ -206,7 +206,7 @@ public:
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
             w_.CopyIndex = i;
             CopyListEntry& e = Item(i);
-            if (IsSet(w_.OperationCancelled)) {
+            if (IsSet(w_.OperationCancelled) || stopped_) {
                 e.State = kStateSkipped;
             } else if (e.Size != -2) {
                 Entry(i);
@@ -311,8 +311,9 @@ private:
             return;
         }
         // Another file put at the target's name since the last part went in is not appended
-        // to: the join stops, and that file stays as it is.
+        // to: the join stops, and that file stays as it is, named (GiveUp).
         if (written_ && !platform::RemovalGuard().Stands(out->Written().value_or(platform::TakenEntry{}), *written_)) {
+            replaced_ = true;
             app_.SkipCurrent = kTrue;
             return;
         }
@@ -329,7 +330,13 @@ private:
     // length back. Either only while it is the file the join last wrote: another program's
     // put at its name meanwhile stays as it is, named.
     void GiveUp() {
-        op_.CancelAll = kTrue;
+        // The parts after it are not joined: where another program's file took the target's
+        // place, that is said, not a cancel.
+        if (replaced_) {
+            stopped_ = true;
+        } else {
+            op_.CancelAll = kTrue;
+        }
         if (!lengthBefore_) return;  // nothing of this join is in the target
         CopyListEntry& first = Item(0);
         bool own = written_.has_value();
@@ -365,6 +372,8 @@ private:
     std::optional<int64_t> lengthBefore_;  // the target's length before the first append
     bool created_ = false;                 // the join made the target
     std::optional<platform::TakenEntry> written_;  // the target as the join last wrote it
+    bool replaced_ = false;                // another program's file stands at the target
+    bool stopped_ = false;                 // the join stopped: the parts after it stay out
 };
 
 }  // namespace

@@ -194,14 +194,19 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             entry.State = 0;
             ++moved;
             if (entry.Size > 0) bytes += entry.Size;
-            // What took the place of an entry the copy took stays in the source: named. (The
-            // row's entry moves in memory as entries are added.)
+            // What took the place of an entry the copy took stays in the source: named; so is
+            // what could not go (a folder its owner may not write into keeps it, as with rm).
+            // (The row's entry moves in memory as entries are added.)
             const std::string source = entry.Source;
             const std::string target = entry.Target;
+            const auto stayed = [](const platform::WalkMiss& left) {
+                const int16_t state = left.Why == platform::WalkMissReason::NotActed ? kStateSkipped : MissedState(left);
+                return static_cast<int16_t>(state | kStateCopyStaysBit);
+            };
             // The row itself changed since its copy: it stays, and its copy stays at the target
             // beside it, written and counted; both are named.
             if (const auto& left = moves.LeftInPlace(); left.size() == 1 && left.front().Path == source) {
-                entry.State = static_cast<int16_t>(MissedState(left.front()) | kStateCopyStaysBit);
+                entry.State = stayed(left.front());
                 continue;
             }
             for (const platform::WalkMiss& left : moves.LeftInPlace()) {
@@ -209,7 +214,7 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
                 outcome.Entries.push_back(CopyListEntry{.Source = left.Path,
                                                         .Target = target + std::string(below),
                                                         .Size = 0,
-                                                        .State = static_cast<int16_t>(MissedState(left) | kStateCopyStaysBit),
+                                                        .State = stayed(left),
                                                         .Spare = {},
                                                         .TopLevel = kFalse,
                                                         .WindowIndex = i});

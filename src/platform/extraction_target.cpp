@@ -17,6 +17,7 @@
 #include "platform/host_names.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
+#include "platform/taken_entry.h"
 #include "platform/tree_walk.h"
 
 namespace zarvik::platform {
@@ -573,7 +574,8 @@ bool ExtractionTarget::WriteAt(int fd, const void* bytes, size_t size, int64_t o
     return true;
 }
 
-bool ExtractionTarget::FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written) const {
+bool ExtractionTarget::FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written,
+                                  TakenEntry* left) const {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};
@@ -583,6 +585,7 @@ bool ExtractionTarget::FinishFile(int fd, int64_t length, std::optional<int64_t>
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
         ::futimens(fd, times);
     }
+    if (left != nullptr) *left = TakenFromOpen(fd).value_or(TakenEntry{});
     return ::close(fd) == 0 && ok;
 }
 
@@ -636,10 +639,15 @@ bool ExtractionTarget::NarrowMode(std::string_view relative, uint32_t mode) {
     return narrowed == (st.st_mode & 07777) || ::fchmodat(parent, leaf.c_str(), narrowed, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-void ExtractionTarget::Remove(std::string_view relative) {
+void ExtractionTarget::RemoveLink(std::string_view relative) {
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
-    if (parent >= 0 && KindAt(parent, leaf) != Kind::Directory) ::unlinkat(parent, leaf.c_str(), 0);
+    struct stat st {};
+    if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return;
+    // The link looked at, not what took its name since.
+    RemovalGuard guard;
+    bool failed = false;
+    guard.Unlink(parent, leaf.c_str(), TakenFromStat(st), failed);
 }
 
 std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityAt(std::string_view relative) const {
@@ -706,18 +714,25 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to, co
     }
     const int out = CreateFile(to, static_cast<uint32_t>(st.st_mode));
     if (out < 0) return false;
+    // A copy that fails goes again while it is the one written.
+    const auto takeBack = [&](const TakenEntry& left) {
+        const int error = errno;
+        RemovalGuard guard;
+        errno = RemoveOwn(to, left, guard) == OwnRemoval::NotOwn ? EEXIST : error;
+        return false;
+    };
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n == 0) {
-            if (FinishFile(out, st.st_size, st.st_mtime)) return true;
-            Remove(to);
-            return false;
+            TakenEntry left;
+            if (FinishFile(out, st.st_size, st.st_mtime, -1, &left)) return true;
+            return takeBack(left);
         }
         if (n < 0 || ::write(out, buffer.data(), static_cast<size_t>(n)) != n) {
+            const TakenEntry left = TakenFromOpen(out).value_or(TakenEntry{});
             ::close(out);
-            Remove(to);
-            return false;
+            return takeBack(left);
         }
     }
 }

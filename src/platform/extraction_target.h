@@ -64,7 +64,10 @@ public:
     // member) and its modification time (seconds since 1970, negative before it; none when
     // not given), and closes it. False when one of them failed.
     // `written`: where the bytes written end, when the caller knows (else it is looked up).
-    bool FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written = -1) const;
+    // `left`, where given, gets the file as the finish left it, looked at just before its
+    // close: what the caller may take back (RemoveOwn) where the member is not to stay.
+    bool FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written = -1,
+                    TakenEntry* left = nullptr) const;
     // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
     // for a copy that writes the member through the file and closes it itself.
     bool CreateFileInto(std::string_view relative, File& file);
@@ -79,9 +82,11 @@ public:
     // through the umask does not allow: for what an archiver program made, which may have
     // ignored the mode (a read-only folder made 0755). False when nothing could be changed.
     bool NarrowMode(std::string_view relative, uint32_t mode);
-    // Removes a file or link at the place (a half-written file, say).
-    void Remove(std::string_view relative);
-    // Removes the file at the place only while it is the one written (RemoveOwnWriting).
+    // Removes the symbolic link at the place, where one lies there now, and nothing else: one in
+    // the way of a member that is written in its place.
+    void RemoveLink(std::string_view relative);
+    // Removes the file at the place only while it is the one written (RemoveOwnWriting): a
+    // half-written file goes, another program's put at its name stays.
     OwnRemoval RemoveOwn(std::string_view relative, const TakenEntry& written, RemovalGuard& guard);
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
     bool MakeLink(std::string_view relative, std::string_view target);
@@ -105,7 +110,9 @@ public:
     std::optional<FileIdentity> IdentityAt(std::string_view relative) const;
     // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
     // given, only while the file at `from` is still that one: false with errno ESTALE when
-    // another file took its place.
+    // another file took its place. A copy that fails is taken back while it is the one
+    // written; false with errno EEXIST where another program's file took its name meanwhile,
+    // which stays.
     bool CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote = std::nullopt);
     // A second name for a file below the folder (a hard-link member), as `tar -x` makes it: a
     // file or link at the place is replaced, a folder is not. Only a plain file is linked,

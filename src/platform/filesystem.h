@@ -231,6 +231,11 @@ struct TreeDeletion {
     // Each entry that stays, and why: one kept as asked (Kept), one not copied (NotCopied), a
     // folder the walk did not enter, or one whose removal failed (NotActed, with errno).
     std::function<void(const WalkMiss& stayed)> Stayed;
+    // True for the user's own folders: none is opened up to reach its entries, so that one its
+    // owner may not write into keeps them, each named (NotActed, with errno), as rm leaves
+    // them; no mode is changed. False opens a folder closed to its owner and gives it its mode
+    // back where it stays (what the program made itself and takes back).
+    bool KeepFolderModes = false;
 };
 // DeleteTree, stopping and asking as told; the top itself (a file, a link or a directory)
 // goes without a question.

@@ -259,14 +259,18 @@ bool ChangedKind(MoveSet::Walk& walk, int error) {
 // The source of a move across file systems goes only as it was copied: each entry while it is
 // one the copy took, as it was when its copy began (`taken`, by its device and inode, looked at
 // from its folder's descriptor). Another put in its place since, or one changed since, stays
-// with everything in it and is named; the move itself is done all the same.
+// with everything in it and is named; the move itself is done all the same. The source's
+// folders are the user's: none is opened up, so that one he may not write into keeps what it
+// holds, as rm leaves it. For a tree (`tree`), whose copy stays whole at the target, whatever
+// cannot go is named as well (LeftInPlace) and the move is done, as mv leaves source and copy.
 bool RemoveWhatWasCopied(std::string_view from, std::function<const TakenEntry*(const DirectoryIdentity&)> taken,
-                         MoveSet::Walk& walk) {
+                         MoveSet::Walk& walk, bool tree) {
     TreeDeletion removal;
     removal.Taken = std::move(taken);
+    removal.KeepFolderModes = true;
     int failed = 0;
-    removal.Stayed = [&walk, &failed](const WalkMiss& stayed) {
-        if (stayed.Why == WalkMissReason::NotCopied) {
+    removal.Stayed = [&walk, &failed, tree](const WalkMiss& stayed) {
+        if (stayed.Why == WalkMissReason::NotCopied || tree) {
             walk.LeftInPlace.push_back(stayed);
         } else {
             failed = stayed.Error != 0 ? stayed.Error : EIO;
@@ -318,7 +322,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         const TakenEntry copied = TakenFromStat(st);
         if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
                 return entry.Device == copied.Device && entry.Inode == copied.Inode ? &copied : nullptr;
-            }, walk)) {
+            }, walk, false)) {
             return true;
         }
         // The source could not be removed: no second copy of it is left.
@@ -370,7 +374,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = error;
         return false;
     }
-    return RemoveWhatWasCopied(from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk);
+    return RemoveWhatWasCopied(from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk, true);
 }
 
 // True when the entry's mode is of the kind it was listed as.
@@ -391,24 +395,33 @@ bool Renamed(bool done) {
     return done;
 }
 
-// Removes the entry at `host` while it is the one `was` describes (its device, inode, size and
-// modification time: a rename changes its change time), through its folder's descriptor.
-bool RemoveGivenUp(const std::string& host, const struct stat& was) {
+// Removes the file or link at `host` while it is the one the user gave up (`old`), through
+// its folder's descriptor and the guard. Where an exchange has just put it there (`exchanged`),
+// the rename gave it a change time of its own: it is taken as it stands at once, while its
+// device, inode, size and modification time are still the ones given up, and goes only while
+// it is still that, change time and all, so that a change made to it since keeps it. Otherwise
+// it goes only while it is as it was given up. False, errno EEXIST, where it stays.
+bool RemoveGivenUp(const std::string& host, const struct stat& old, bool exchanged) {
     const size_t slash = host.rfind('/');
     if (slash == std::string::npos) return false;
     const std::string parent = slash == 0 ? "/" : host.substr(0, slash);
     const char* name = host.c_str() + slash + 1;
     const int dirFd = ::open(LongPath(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return false;
+    const TakenEntry givenUp = TakenFromStat(old);
     struct stat st;
     bool gone = false;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         gone = errno == ENOENT;
-    } else if (S_ISDIR(st.st_mode) || st.st_dev != was.st_dev || st.st_ino != was.st_ino || st.st_size != was.st_size ||
-               st.st_mtim.tv_sec != was.st_mtim.tv_sec || st.st_mtim.tv_nsec != was.st_mtim.tv_nsec) {
+    } else if (const TakenEntry now = TakenFromStat(st);
+               S_ISDIR(st.st_mode) || !StillTheOne(now, givenUp, false, exchanged ? std::optional(now.ChangedNs) : std::nullopt)) {
         errno = EEXIST;
     } else {
-        gone = ::unlinkat(dirFd, name, 0) == 0;
+        RemovalGuard guard;
+        bool failed = false;
+        const RemovalGuard::Verdict verdict = guard.Unlink(dirFd, name, now, failed);
+        gone = verdict != RemovalGuard::Verdict::Changed;
+        if (verdict == RemovalGuard::Verdict::Changed && !failed) errno = EEXIST;
     }
     const int error = errno;
     ::close(dirFd);
@@ -430,7 +443,7 @@ bool ReplaceEntry(std::string_view from, std::string_view to, const std::string&
     if (!S_ISDIR(found.st_mode)) {
         replaced = ::rename(source.c_str(), target.c_str()) == 0;
     } else if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        replaced = RemoveGivenUp(src, old);
+        replaced = RemoveGivenUp(src, old, true);
         if (!replaced) {
             const int error = errno;
             ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
@@ -439,13 +452,13 @@ bool ReplaceEntry(std::string_view from, std::string_view to, const std::string&
         }
     } else if (errno == EINVAL || errno == ENOSYS) {
         // A file system that exchanges no names: the file goes, then the folder is renamed.
-        replaced = RemoveGivenUp(given, old) && ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+        replaced = RemoveGivenUp(given, old, false) && ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
     }
     if (replaced) {
         if (written != given) ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, LongPath(written).c_str(), RENAME_NOREPLACE);
         return Renamed(true);
     }
-    if (errno != EXDEV || !RemoveGivenUp(given, old)) return false;
+    if (errno != EXDEV || !RemoveGivenUp(given, old, false)) return false;
     return MoveAcrossFileSystems(from, to, src, written, found, walk);
 }
 

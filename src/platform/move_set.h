@@ -48,7 +48,9 @@ public:
 
     // After a Move across file systems: the entries of the source that were not the ones it
     // copied when their removal came (put in their place meanwhile), each left where it stands
-    // with everything in it (WalkMissReason::NotCopied). The move itself is done.
+    // with everything in it (WalkMissReason::NotCopied), and those of a folder's that could not
+    // go (NotActed with errno: one in a folder its owner may not write into, whose mode stays).
+    // The move itself is done, its copy whole at the target.
     const std::vector<WalkMiss>& LeftInPlace() const { return walk_.LeftInPlace; }
 
     // After a Move across file systems that failed or was stopped: the entries at the target

@@ -162,8 +162,9 @@ public:
             Stay(std::string(folder.Path), WalkMissReason::NotCopied, 0);
             return WalkStep::NotBelow;
         }
-        // A read-only folder keeps its entries unless its owner may write to it again.
-        if (struct stat own; ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
+        // A read-only folder keeps its entries unless its owner may write to it again (and
+        // not even then where its mode is to stay as it is).
+        if (struct stat own; !asks_.KeepFolderModes && ::fstat(folder.Fd, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
             const bool opened = ::fchmod(folder.Fd, (own.st_mode & 07777) | S_IRWXU) == 0;
             if (opened) Opened(folder.Identity, own.st_mode & 07777);
             ok_ = opened && ok_;
@@ -193,9 +194,10 @@ public:
     }
 
     bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
-        // A folder closed to its owner is opened up; the change is refused for a link.
+        // A folder closed to its owner is opened up, unless its mode is to stay; the change is
+        // refused for a link.
         struct stat st;
-        if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (asks_.KeepFolderModes || ::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
         const auto mode = OpenFolderToOwner(parent.Fd, entry.Host.c_str());
         if (mode) Opened(IdentityOfStat(st), *mode);
         return mode.has_value();
@@ -315,7 +317,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     } else {
         // A folder closed to its owner is opened up first; the change is refused for a link.
         TreeRemoval removal(asks, top);
-        if ((st.st_mode & S_IRWXU) != S_IRWXU &&
+        if (!asks.KeepFolderModes && (st.st_mode & S_IRWXU) != S_IRWXU &&
             ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
             removal.Opened(IdentityOfStat(st), st.st_mode & 07777);
         }

@@ -156,5 +156,56 @@ TEST_F(KeptModesTest, ARemovalChangesTheModeOfNothingThatStays) {
     }
 }
 
+// A folder its owner may not write into keeps what it holds when a move removes its source, as
+// `mv` leaves it ("cannot remove ...: Permission denied"): "sub" 0555 holding "solo", moved by
+// an ordinary user to another drive and to a folder of its own drive on another file system.
+// No mode changes, "solo" stays at the source beside its whole copy, and the report names it.
+TEST_F(KeptModesTest, AMoveLeavesWhatItsOwnerMayNotRemoveAndNamesIt) {
+    const fs::path t = tree.path() / "t";
+    const std::string top = t.string();
+    const struct {
+        const char* Name;
+        std::string Drives;
+        const char* From;
+        const char* To;
+        const char* Solo;  // as the report names it
+    } roads[] = {
+        {"a move to another drive", "S=" + top + "/src;T=" + top + "/tmpfs", "S:\\", "T:\\", "S:\\sub\\solo"},
+        {"a move on one drive across file systems", "S=" + top, "S:\\src", "S:\\tmpfs", "S:\\src\\sub\\solo"},
+    };
+    ws.OnMessageBox([](const ui::MessageBoxRequest& m) { return (m.Flags & 7) == ui::mb::OKCancel ? ui::mb::OK : ui::mb::Yes; });
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Name);
+        const auto status = InOwnMountNamespace([&] {
+            HangGuard hang;
+            fs::create_directories(t / "tmpfs");
+            ASSERT_EQ(::mount("tmpfs", (t / "tmpfs").c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+            fs::create_directories(t / "src/sub");
+            std::ofstream(t / "src/sub/solo") << "solo";
+            ASSERT_EQ(::chmod((t / "src/sub").c_str(), 0555), 0);
+            ASSERT_TRUE(GiveUpPrivileges()) << std::strerror(errno);
+            platform::SetDriveMap("C=/;" + road.Drives);
+            ShowBoth(road.From, road.To);
+            Select({"sub"});
+            listed.clear();
+            requester.Answers.assign(16, {kRequestAll, ""});
+            InternalMove(app);
+
+            std::string report;
+            for (const std::string& line : listed) report += line + "\n";
+            EXPECT_EQ(ModeOfEntry(t / "src/sub"), 0555u) << report;
+            EXPECT_EQ(FileText(t / "src/sub/solo"), "solo") << report;
+            EXPECT_EQ(FileText(t / "tmpfs/sub/solo"), "solo") << report;
+            EXPECT_EQ(ModeOfEntry(t / "tmpfs/sub"), 0555u) << report;
+            EXPECT_NE(report.find(std::string(road.Solo) + " : skipped !"), std::string::npos) << report;
+        });
+        if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system";
+        EXPECT_EQ(*status, 0);
+        std::error_code ec;
+        ::chmod((t / "src/sub").c_str(), 0755);
+        fs::remove_all(t, ec);
+    }
+}
+
 }  // namespace
 }  // namespace zarvik::test

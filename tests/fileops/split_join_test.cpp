@@ -265,5 +265,40 @@ TEST_F(SplitJoin, AFailedAppendLeavesNoJoinedFile) {
     }
 }
 
+// Another program puts a file of its own at the target between two parts: the join stops
+// there and leaves that file as it is. Nobody cancelled: the report names the file as the
+// reason, and its line does not say the join was cancelled.
+TEST_F(SplitJoin, AJoinStoppedByAnotherProgramsFileSaysWhy) {
+    tree.write("src/a", "1");
+    tree.write("src/b", "22");
+    tree.write("src/c", "333");
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain != 0 ? "plain" : "companion");
+        app.Opt.DoNotUseDllToAccessFiles = static_cast<int16_t>(plain);
+        fs::remove(tree.path() / "dst/all");
+        fs::remove(tree.path() / "dst/all.aside");
+        bool replaced = false;
+        ws.OnDoEvents([&] {
+            if (replaced || Read("dst/all") != "1") return;
+            replaced = true;
+            fs::rename(tree.path() / "dst/all", tree.path() / "dst/all.aside");
+            tree.write("dst/all", "another program's");
+        });
+        ws.AnswerMessageBoxes(ui::mb::OK);
+        listed.clear();
+        Join({"a", "b", "c"}, "all");
+        ws.OnDoEvents(nullptr);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(Read("dst/all"), "another program's");
+        std::string report;
+        for (const std::string& line : listed) report += line + "\n";
+        EXPECT_FALSE(LastRun().Statistics.starts_with("Operation cancelled")) << LastRun().Statistics;
+        EXPECT_NE(report.find("what stands at D:\\all now is not what this operation wrote there: left in place"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(LastRun().RunningCopyList[2].State, kStateSkipped);
+    }
+}
+
 }  // namespace
 }  // namespace zarvik::test

@@ -242,15 +242,17 @@ TEST_F(FileTest, AnOrdinaryUsersMoveAcrossFileSystemsLeavesWhatMvLeaves) {
                 const bool moved = MoveFile(T("program\\t"), "S:\\program\\t");
                 const bool byMv = test::Shell("mv '" + dir.str() + "/mv/t' '" + shm + "/mv/' 2>/dev/null");
                 ::umask(before);
-                // A read-only folder's entries are deleted as the program deletes them (mv
-                // leaves them); a folder that could not be read stays where it was, as with
-                // mv, and no half copy of it is left (mv leaves the empty folder).
+                // A read-only folder keeps its entries and its mode, as with mv (the move is
+                // done, its copy whole, and what stayed is named); a folder that could not be
+                // read stays where it was, as with mv, and no half copy of it is left (mv
+                // leaves the empty folder).
                 EXPECT_EQ(moved, (mode & S_IXUSR) != 0);
                 const Tree there = test::TreeBelow(std::filesystem::path(shm) / "program", 0);
                 const Tree left = test::TreeBelow(dir.path() / "program", 0);
                 if (moved) {
                     EXPECT_EQ(test::Differences(there, test::TreeBelow(std::filesystem::path(shm) / "mv", 0), "mv"), "");
-                    EXPECT_EQ(left, Tree{});
+                    EXPECT_EQ(test::Differences(left, test::TreeBelow(dir.path() / "mv", 0), "mv"), "");
+                    EXPECT_EQ(left.at("t/u/g").Data, "g");
                     EXPECT_EQ(there.at("t").Mode, mode);
                     EXPECT_EQ(there.at("t/u").Mode, mode);
                     EXPECT_EQ(there.at("t/u/g").Data, "g");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/extraction_target.h"
 #include "platform/taken_entry.h"
 #include "platform_fixture.h"
 
@@ -74,6 +75,36 @@ TEST_F(OwnRemovalTest, WhatStandsThereElseStays) {
         platform::RemovalGuard guard;
         EXPECT_EQ(platform::RemoveOwnWriting(T("w"), written, c.Folder, guard), c.Result);
         EXPECT_EQ(fs::exists(fs::symlink_status(at)), c.Stays);
+    }
+}
+
+// A member written below an extraction's folder and given up (damaged, short) goes as the
+// finish of its write left it; another program's file set at its name meanwhile stays.
+TEST_F(OwnRemovalTest, AGivenUpMemberGoesOnlyWhileItIsTheOneWritten) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another program's file at its name" : "the member as written");
+        fs::remove_all(dir.path() / "m");
+        platform::ExtractionTarget target(T(""));
+        ASSERT_TRUE(target.IsOpen());
+        const int fd = target.CreateFile("m", 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(platform::ExtractionTarget::WriteAt(fd, "own", 3, 0));
+        platform::TakenEntry left;
+        ASSERT_TRUE(target.FinishFile(fd, 3, 0, 3, &left));
+        ASSERT_TRUE(left.Known());
+        if (replaced) {
+            fs::rename(dir.path() / "m", dir.path() / "aside");
+            std::ofstream(dir.path() / "m") << "another program's";
+        }
+        platform::RemovalGuard guard;
+        EXPECT_EQ(target.RemoveOwn("m", left, guard), replaced ? platform::OwnRemoval::NotOwn : platform::OwnRemoval::Removed);
+        EXPECT_EQ(fs::exists(dir.path() / "m"), replaced);
+        if (replaced) {
+            std::ifstream in(dir.path() / "m");
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "another program's");
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -161,12 +162,18 @@ std::vector<std::string> ExtractFromD64(App& app) {
                      [&](std::span<const unsigned char> data) {
                          written = written && out.Write(data.data(), data.size()) == static_cast<int64_t>(data.size());
                      });
+        const std::optional<platform::TakenEntry> left = out.Written();
         out.Close();
-        // A file the disk could not take whole is no copy of the program.
+        // A file the disk could not take whole is no copy of the program. It goes while it is
+        // the one written: another program's put at its name meanwhile stays, named.
         if (!written) {
-            place.Remove(e.Name);
+            platform::RemovalGuard guard;
+            const bool others = place.RemoveOwn(e.Name, left.value_or(platform::TakenEntry{}), guard) ==
+                                platform::OwnRemoval::NotOwn;
             made.erase(e.Name);
-            notWritten.push_back(e.Name);
+            notWritten.push_back(others ? e.Name + ", what stands at " + target +
+                                              " now is not what this operation wrote there: left in place"
+                                        : e.Name);
         }
     }
     SetBusyPointer(app, false);

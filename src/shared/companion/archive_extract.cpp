@@ -424,18 +424,23 @@ private:
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        const bool finished = target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes);
+        platform::TakenEntry left;
+        const bool finished =
+            target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes, &left);
         if (whole && finished) {
             ++result_.Written;
             if (!renamedFrom.empty())
                 result_.RenamedFiles.push_back({StoredNameAsNamed(renamedFrom, backslashInName_), destination});
             return;
         }
-        // No damaged, short or half file stays under the member's name.
-        target_.Remove(destination);
+        // No damaged, short or half file stays under the member's name; one another program
+        // put at that name meanwhile stays, named.
+        platform::RemovalGuard guard;
+        const bool others = target_.RemoveOwn(destination, left, guard) == platform::OwnRemoval::NotOwn;
         // A library that cannot go on says so at the next header.
         Fail(end == -2 || source.CrcError() ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
-             destination);
+             others ? destination + ", what stands at its place now is not what this operation wrote there: left in place"
+                    : destination);
     }
 
     // A file a changed name wrote at the place, given up to the member whose own name it is:
