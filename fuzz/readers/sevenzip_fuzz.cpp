@@ -1,7 +1,8 @@
 // libFuzzer target for the names of a 7z's members as the library reads them for 7-Zip's
-// listing: the input is the archive file. The read runs in a bounded process of its own;
-// run with libFuzzer's memory limit at 256 MiB (fuzz/sevenzip.options), this process must
-// stay below it whatever the header asks for.
+// listing: the input is the archive file. The program reads them in a bounded child of its
+// own, whose coverage libFuzzer would never see: the fuzzing build reads them in this process,
+// under libFuzzer's memory limit (fuzz/sevenzip.options), so that coverage guides the inputs
+// into the read. The replay of the seeds reads them as the program does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +17,9 @@
 #include "../fuzz_folder.h"
 #include "../fuzz_reached.h"
 
-// Under the address sanitizer a refused allocation in the bounded child returns null, as
-// malloc does, instead of ending that child with a report of its own.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// Under the address sanitizer an allocation past the memory limit returns null, as the
+// bounded child's refused allocation does, instead of ending the run with a report of its own.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=192"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarvik;
@@ -31,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f == nullptr) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    for (const std::string& name : k7zFormat.Lister->StoredNames("T:\\a.7z")) {
+#ifdef ZARVIK_FUZZING
+    const StoredNamesRead read = SevenZipNamesHere("T:\\a.7z");
+#else
+    const StoredNamesRead read = k7zFormat.Lister->StoredNames("T:\\a.7z");
+#endif
+    // Names come only from a read that finished.
+    if (!read.Failure.empty() && !read.Names.empty()) std::abort();
+    for (const std::string& name : read.Names) {
         // Each name is one member's: the read's own separator never reaches it.
         if (name.find('\0') != std::string::npos) std::abort();
         FuzzReached();

@@ -329,7 +329,7 @@ std::vector<ChangedMember> SplitChangedMembers(const App& app, const ArchiveForm
     const std::vector<ArchiveEntry>& table = app.ArchiveEntries[static_cast<size_t>(app.ActiveSide)];
     std::vector<std::string> stored;
     if (format.Lister != nullptr && format.Lister->StoredNames != nullptr) {
-        stored = format.Lister->StoredNames(v.ArchiveFile);
+        stored = format.Lister->StoredNames(v.ArchiveFile).Names;
         const auto withoutSlash = [](std::string_view name) {
             while (name.ends_with('/')) name.remove_suffix(1);
             return name;

@@ -13,6 +13,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/name_index.h"
+#include "platform/process.h"
 
 namespace zarvik::platform {
 
@@ -24,6 +25,8 @@ struct PlatformConfiguration {
     std::string NetMount;
     std::optional<std::string> ProgramDir;
     std::optional<std::string> RegistryFile;
+    // What a child handed outside input may take (a test makes them small).
+    WorkBounds OutsideInput;
 };
 
 struct PlatformState : PlatformConfiguration {

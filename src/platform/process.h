@@ -60,21 +60,58 @@ bool ProcessRuns(int pid);
 std::optional<std::string> FindProgram(std::string_view name);
 
 // Runs a program to its end with no input and gives what it wrote to standard output
-// (standard error is dropped); nullopt when it could not be started.
+// (standard error is dropped); nullopt when it could not be started. Nothing bounds it: for
+// the program's own questions to the system, never for a program handed outside input.
 std::optional<std::string> RunAndCapture(const std::vector<std::string>& argv);
 
-// What a piece of work handed outside input (a library reading a hostile archive) may take:
-// memory it maps beyond what this process holds already, and processor time. The wall time
-// it may wait is twice the processor time.
+// What a child handed outside input (a lister program reading an archive, the archive
+// library reading a hostile header) may take: memory it maps (a program from its start, a
+// piece of work of this process beyond what this process holds already), and time, both of
+// the processor and of the wall clock: the time the user waits for it. Zero bounds nothing.
 struct WorkBounds {
     uint64_t MemoryBytes = uint64_t{256} << 20;
-    unsigned Seconds = 5;
+    unsigned Milliseconds = 5000;
 };
-// Runs `work` in a child process of this one, held to the bounds, and gives the bytes it
-// returned; nullopt when it gave nothing (nullopt), ran out of memory or time, ended by a
-// signal, or could not start. Whatever the work allocates goes with the child, so no input
-// makes this process grow. The work must not start threads or touch the window system.
-std::optional<std::string> RunBounded(const std::function<std::optional<std::string>()>& work, WorkBounds bounds = {});
+
+// How a bounded child ended.
+enum class BoundedEnd : uint8_t {
+    NotStarted,
+    Exited,      // by itself: ExitStatus
+    Signalled,   // by a signal it was not sent for a bound: Signal
+    PastTime,    // ended at its bound of time
+    PastMemory,  // refused the memory past its bound, and ended for it
+};
+
+struct BoundedRun {
+    BoundedEnd End = BoundedEnd::NotStarted;
+    int ExitStatus = -1;
+    int Signal = 0;
+    std::string Output;  // what it wrote to standard output
+    std::string Errors;  // the start of what it wrote to standard error
+    bool Succeeded() const { return End == BoundedEnd::Exited && ExitStatus == 0; }
+};
+
+// The bounds of children over outside input in the calling thread's platform state.
+WorkBounds OutsideInputBounds();
+
+// Runs a program (argv[0] looked up in PATH) with no input, in a process group of its own,
+// held to the bounds: past its time the whole group is ended. Whatever it leaves in its group
+// is ended when it ends.
+BoundedRun RunBoundedProgram(const std::vector<std::string>& argv, WorkBounds bounds = OutsideInputBounds());
+
+// Runs `work` in a child process of this one, held to the bounds as a program is; what it
+// returns is the child's output, and a work that gives nothing (nullopt) ends with exit
+// status 1. Whatever the work allocates goes with the child, so no input makes this process
+// grow. The work must not start threads or touch the window system.
+BoundedRun RunBoundedWork(const std::function<std::optional<std::string>()>& work,
+                          WorkBounds bounds = OutsideInputBounds());
+// The same, giving only the bytes of a work that succeeded.
+std::optional<std::string> RunBounded(const std::function<std::optional<std::string>()>& work,
+                                      WorkBounds bounds = OutsideInputBounds());
+
+// How a bounded child that did not succeed ended, in words that follow its name: "ran past
+// its bound of 5 s and was ended", "ended with exit status 2" ...
+std::string BoundedEndText(const BoundedRun& run, WorkBounds bounds);
 
 // The text as one word of POSIX shell code, single-quoted.
 std::string ShellQuote(std::string_view text);

@@ -196,7 +196,7 @@ TEST_F(ExhaustingArchiveTest, TheLibrarysNamesOfA7zAreReadWithinBoundedMemory) {
     for (const auto& [file, names] : cases) {
         SCOPED_TRACE(file);
         const ChildRun run = RunInChild(dir.path() / "said.txt", [&](std::FILE* out) {
-            for (const std::string& name : k7zFormat.Lister->StoredNames("T:\\data\\" + file)) std::fprintf(out, "%s\n", name.c_str());
+            for (const std::string& name : k7zFormat.Lister->StoredNames("T:\\data\\" + file).Names) std::fprintf(out, "%s\n", name.c_str());
         });
         ASSERT_TRUE(run.Ended);
         std::vector<std::string> read;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +161,59 @@ TEST(Processes, AChildIsReapedWhenItEndsWhoeverFollowsIt) {
     EXPECT_EQ(followed->ExitCode(), 3);
     EXPECT_TRUE(gone(followed->Pid()));
     EXPECT_EQ(followed->ExitCode(), 3);  // kept once known
+}
+
+// A child over outside input ends as its bounds say, and says how it ended: its own exit
+// with what it printed, a signal, memory refused past its bound, time past its bound.
+TEST(Processes, BoundedChildrenEndAsTheirBoundsSay) {
+    using platform::BoundedEnd;
+    const platform::WorkBounds small{uint64_t{128} << 20, 600000};
+    const platform::WorkBounds brief{uint64_t{256} << 20, 200};
+    const auto program = [](std::vector<std::string> argv, platform::WorkBounds bounds) {
+        return [argv = std::move(argv), bounds] { return platform::RunBoundedProgram(argv, bounds); };
+    };
+    const auto work = [](std::optional<std::string> (*f)(), platform::WorkBounds bounds) {
+        return [f, bounds] { return platform::RunBoundedWork(f, bounds); };
+    };
+    struct Case {
+        const char* what;
+        std::function<platform::BoundedRun()> run;
+        BoundedEnd end;
+        int code;  // the exit status, or the signal
+        const char* output;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"exits", program({"sh", "-c", "echo out; echo err >&2; exit 3"}, small), BoundedEnd::Exited, 3, "out\n", "err\n"},
+        {"crashes", program({"sh", "-c", "echo part; kill -SEGV $$"}, small), BoundedEnd::Signalled, SIGSEGV, "part\n", ""},
+        {"gives nothing", work([]() -> std::optional<std::string> { return std::nullopt; }, small), BoundedEnd::Exited, 1, "", ""},
+        {"gives", work([]() -> std::optional<std::string> { return "names"; }, small), BoundedEnd::Exited, 0, "names", ""},
+        {"grows", work([]() -> std::optional<std::string> {
+             std::vector<std::unique_ptr<char[]>> held;
+             for (;;) {
+                 held.push_back(std::make_unique<char[]>(size_t{1} << 20));
+                 std::fill_n(held.back().get(), size_t{1} << 20, 'x');
+             }
+         }, small), BoundedEnd::PastMemory, -1, "", ""},
+        {"never ends", work([]() -> std::optional<std::string> {
+             for (;;) ::pause();
+         }, brief), BoundedEnd::PastTime, -1, "", ""},
+        {"stopped", program({"sh", "-c", "kill -STOP $$"}, brief), BoundedEnd::PastTime, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::BoundedRun run = c.run();
+        EXPECT_EQ(run.End, c.end);
+        if (c.end == BoundedEnd::Exited) {
+            EXPECT_EQ(run.ExitStatus, c.code);
+        }
+        if (c.end == BoundedEnd::Signalled) {
+            EXPECT_EQ(run.Signal, c.code);
+        }
+        EXPECT_EQ(run.Output, c.output);
+        EXPECT_EQ(run.Errors, c.errors);
+    }
+    EXPECT_EQ(platform::RunBoundedProgram({"no-such-program-here"}, brief).End, BoundedEnd::NotStarted);
 }
 
 // A plain copy replaces the target only once it is complete, and never copies a file onto

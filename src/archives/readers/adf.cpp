@@ -10,7 +10,7 @@ namespace {
 // unadf shows one size, which stands for the packed size too; a file's comment follows its
 // name after a comma.
 constexpr ListerProfile kAdfLister{.Number = 4, .Type = "ADF", .ToolName = "unadf", .Switches = "-l -r",
-                                   .ListFile = "adflist.txt", .HeaderText = "Volume :", .NameStartColumn = 32,
+                                   .HeaderText = "Volume :", .NameStartColumn = 32,
                                    .SkipBlanks = true, .PackedColumn = 1, .PackedLength = 9, .SizeColumn = 1,
                                    .SizeLength = 9, .NameEnd = ','};
 

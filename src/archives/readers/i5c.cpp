@@ -16,7 +16,7 @@ constexpr std::array<int16_t, 2> kI5cCodeRange{910, 999};
 // The file-group number stands left of the name; the dates of some cabinets are two
 // characters wider and move every column with them.
 constexpr ListerProfile kI5cLister{.Number = 1, .Type = "I5C", .ToolName = "i5comp", .Switches = "l",
-                                   .ListFile = "i5list.txt", .NameStartColumn = 45, .SkipBlanks = true,
+                                   .NameStartColumn = 45, .SkipBlanks = true,
                                    .PackedColumn = 31, .PackedLength = 9, .SizeColumn = 16, .SizeLength = 9,
                                    .ShiftsOnLowSeventh = true, .NumberBeforeName = true};
 

@@ -9,7 +9,7 @@ namespace {
 
 // The file-group number stands left of the name.
 constexpr ListerProfile kI6cLister{.Number = 3, .Type = "I6C", .ToolName = "i6comp", .Switches = "l",
-                                   .ListFile = "i6list.txt", .NameStartColumn = 49, .SkipBlanks = true,
+                                   .NameStartColumn = 49, .SkipBlanks = true,
                                    .PackedColumn = 33, .PackedLength = 11, .SizeColumn = 17, .SizeLength = 11,
                                    .NumberBeforeName = true};
 

@@ -11,6 +11,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
+#include "shared/window_services.h"
 
 namespace zarvik {
 
@@ -19,6 +20,8 @@ namespace {
 // The JAR archiver's program; Debian has none, so a listing ends on the missing-program path.
 constexpr std::string_view kJarProgram = "jar32";
 constexpr std::string_view kJarListFile = "JARLT.TXT";
+// The language table's text for a program that cannot be started.
+constexpr int kTextCannotRun = 6;
 
 }  // namespace
 
@@ -51,17 +54,23 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*re
     const std::string listFile = JoinPath(app.Opt.TempDir, kJarListFile);
     RemoveListFile(listFile);
     const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
-    std::string command = std::string(kJarProgram) + " lt " + platform::ShellQuote(HostPathOr(archive)) + " " +
-                          platform::ShellQuote(HostPathOr(listFile));
-    // A missing JAR archiver is reported by the program run itself.
-    app.ExternalCommands->RunAndWait(command, kStyleMinimizedNoFocus);
+    // The archiver reads outside input: held to the bounds of time and memory, with no shell.
+    const platform::WorkBounds bounds = platform::OutsideInputBounds();
+    const platform::BoundedRun run =
+        platform::RunBoundedProgram({std::string(kJarProgram), "lt", HostPathOr(archive), HostPathOr(listFile)}, bounds);
+    if (run.End == platform::BoundedEnd::NotStarted) MessageBox(app, app.Language.Text(kTextCannotRun));
     int32_t count = 0;
     const auto text = ReadListFile(listFile);
     // The list is read whole: its file has done its work.
     RemoveListFile(listFile);
-    if (text && !IsSet(app.UserAbort)) count = AddListedMembers(app, ParseJarListing(DecodeAnsiOrUtf8(*text)));
+    if (run.End == platform::BoundedEnd::PastTime || run.End == platform::BoundedEnd::PastMemory)
+        ActiveArchive(app).ReadFailure =
+            std::string(kJarProgram) + " " + platform::BoundedEndText(run, bounds) + ": the archive is not listed.";
+    else if (text && !IsSet(app.UserAbort))
+        count = AddListedMembers(app, ParseJarListing(DecodeAnsiOrUtf8(*text)));
     // Without its list the file was not read: it is not entered.
-    if (!text && !IsSet(app.UserAbort)) ActiveArchive(app).ReadFailure = std::string(kJarProgram) + " wrote no listing of it.";
+    else if (!text && !IsSet(app.UserAbort))
+        ActiveArchive(app).ReadFailure = std::string(kJarProgram) + " wrote no listing of it.";
     FinishListerReading(app, count);
 }
 

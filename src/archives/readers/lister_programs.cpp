@@ -8,12 +8,12 @@
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
-#include "shared/batch_end.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/textfile.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -41,23 +41,49 @@ std::string InProgramPaths(std::string text, std::string_view hostPath, std::str
     return text;
 }
 
-// " (exit status N)" where the lister ran without a window and failed: nobody saw it end.
-std::string ExitStatusNote(const BatchEnd& end) {
-    return end.Failed() ? " (exit status " + std::to_string(*end.ExitStatus) + ")" : std::string();
+// " (exit status N)", or how else the lister ended, where it failed: it ran without a
+// window, and nobody saw it end.
+std::string ExitStatusNote(const platform::BoundedRun& run, platform::WorkBounds bounds) {
+    if (run.Succeeded()) return {};
+    if (run.End == platform::BoundedEnd::Exited) return " (exit status " + std::to_string(run.ExitStatus) + ")";
+    return " (it " + platform::BoundedEndText(run, bounds) + ")";
 }
 
 // What a lister said when it failed: its last words on the listing and its error output, a
-// screenful at most, after "<tool> <what>" and its exit status where nobody saw it end.
+// screenful at most, after "<tool> <what>" and how it ended.
 std::string ListerFailure(std::string_view tool, std::string_view what, const std::string& lastWords,
-                          std::string_view errors, const BatchEnd& end) {
+                          std::string_view errors, const platform::BoundedRun& run, platform::WorkBounds bounds) {
     constexpr size_t kMostLines = 8;
     std::vector<std::string> said;
     if (!lastWords.empty()) said.push_back(lastWords);
     for (const std::string& line : SplitLines(errors))
         if (const std::string text = Trimmed(line); !text.empty() && said.size() < kMostLines) said.push_back(text);
-    std::string why = std::string(tool) + " " + std::string(what) + ExitStatusNote(end) + ":";
+    std::string why = std::string(tool) + " " + std::string(what) + ExitStatusNote(run, bounds) + ":";
     for (const std::string& line : said) why += "\r" + line;
     return why;
+}
+
+// A name as a lister printed it that may stand for another the archive stores: a blank at
+// either end (read as the columns' padding), a "_" or "?" (what 7-Zip prints for a newline,
+// or for a character it cannot show), a "\" (read as a step between folders), a control
+// character, bytes that are no UTF-8.
+bool MayStandForAnother(std::string_view printed) {
+    if (!printed.empty() && (printed.front() == ' ' || printed.back() == ' ')) return true;
+    for (const char c : printed)
+        if (c == '_' || c == '?' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return !IsValidUtf8(printed);
+}
+
+// The lister's arguments: the profile's switches split at blanks, then the archive.
+std::vector<std::string> ListerArguments(const ListerProfile& p, const std::string& hostArchive) {
+    std::vector<std::string> argv{std::string(p.ToolName)};
+    for (size_t at = 0; at < p.Switches.size();) {
+        const size_t end = std::min(p.Switches.find(' ', at), p.Switches.size());
+        if (end > at) argv.emplace_back(p.Switches.substr(at, end - at));
+        at = end + 1;
+    }
+    argv.push_back(hostArchive);
+    return argv;
 }
 
 }  // namespace
@@ -73,7 +99,8 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, int profile) {
     return p != nullptr ? ParseListerFile(text, *p) : std::vector<ListedMember>{};
 }
 
-std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerProfile& profile) {
+std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerProfile& profile,
+                                          bool* mayStandForOthers) {
     std::vector<ListedMember> members;
     const ListerProfile* p = &profile;
     const std::vector<std::string> lines = SplitLines(text);
@@ -113,6 +140,7 @@ std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerPro
             m.Name = std::string(Mid(line, start, p->NameLength));
             m.Info = p->NumberBeforeName ? NumberText(NumberValue(Mid(line, column - 5, 5))) : std::string();
             if (p->NameEnd != '\0') m.Name = m.Name.substr(0, m.Name.find(p->NameEnd));
+            if (mayStandForOthers != nullptr && !*mayStandForOthers) *mayStandForOthers = MayStandForAnother(m.Name);
             if (p->TrimsName) m.Name = Trimmed(m.Name);
             if (const auto mark = static_cast<size_t>(p->FolderMarkColumn);
                 mark > 0 && line.size() > mark && (line[mark - 1] == 'D' || line[mark - 1] == 'd'))
@@ -140,63 +168,63 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     StartReader(app, p->Type);
     SetBusyPointer(app, true);
     ShowListerStatus(app, "Generic archive ... (" + std::string(p->Type) + ")");
-    const std::string listFile = JoinPath(app.Opt.TempDir, p->ListFile);
-    // What the lister says of a file it cannot list goes apart from its listing.
-    const std::string errorFile = listFile + ".err";
-    RemoveListFile(listFile);
-    RemoveListFile(errorFile);
-    if (platform::File f; f.Open(listFile, platform::File::Mode::CreateAlways)) f.Close();
     const std::string archive = JoinPath(ActiveSideState(app).CurrentPath, fileName);
     const std::string hostArchive = HostPathOr(archive);
 
-    // Every name is quoted for the shell; the lister gets no input, so that a password
-    // question cannot hold the listing.
-    std::string line = std::string(p->ToolName) + " " + std::string(p->Switches) + " " +
-                       platform::ShellQuote(hostArchive) + " >" + platform::ShellQuote(HostPathOr(listFile)) +
-                       " 2>" + platform::ShellQuote(HostPathOr(errorFile)) + " </dev/null";
-    const std::string batch = app.ExternalCommands->CreateTempBatchFile();
-    const bool found = platform::FindProgram(p->ToolName).has_value();
-    BatchEnd end;
-    if (found && !batch.empty()) {
-        app.ExternalCommands->WriteTempBatchFile(
-            batch, {line, "attrib -h " + JoinPath(app.Opt.TempDir, batch + ".ind")});
-        end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
-                                                         kStyleNormalFocus, BatchFor::OwnWork);
-        if (app.Windows != nullptr) app.Windows->DoEvents();
-    }
+    // The lister reads outside input: it runs on its own, with no shell or batch around it,
+    // held to the bounds of time and memory, and gets no input, so that a password question
+    // cannot hold the listing.
+    const platform::WorkBounds bounds = platform::OutsideInputBounds();
+    const platform::BoundedRun run = platform::RunBoundedProgram(ListerArguments(*p, hostArchive), bounds);
+    if (app.Windows != nullptr) app.Windows->DoEvents();
     int32_t count = 0;
-    const auto text = ReadListFile(listFile);
-    const std::string errors = InProgramPaths(ReadListFile(errorFile).value_or(std::string()), hostArchive, archive);
-    RemoveListFile(listFile);
-    RemoveListFile(errorFile);
-    if (!text || text->empty()) {
+    const std::string& text = run.Output;
+    // What the lister says of a file it cannot list goes apart from its listing.
+    const std::string errors = InProgramPaths(run.Errors, hostArchive, archive);
+    const bool pastBound = run.End == platform::BoundedEnd::PastTime || run.End == platform::BoundedEnd::PastMemory;
+    if (pastBound) {
+        // What it printed before it was ended is not all the archive holds: nothing is listed.
+        ActiveArchive(app).ReadFailure = std::string(p->ToolName) + " " + platform::BoundedEndText(run, bounds) +
+                                         ": the archive is not listed.";
+    } else if (text.empty()) {
         SetBusyPointer(app, false);
         // A missing program is named, so that the file left unread has its reason.
+        const bool found = run.End != platform::BoundedEnd::NotStarted;
         std::string said = found ? std::string(kListFileError) : std::string(p->ToolName) + ": " + std::string(kListFileError);
-        if (end.Failed()) said += "\r" + ListerFailure(p->ToolName, kCouldNotList, {}, errors, end);
+        if (found && !run.Succeeded()) said += "\r" + ListerFailure(p->ToolName, kCouldNotList, {}, errors, run, bounds);
         ActiveArchive(app).ReadFailure = said;
     } else {
-        std::vector<ListedMember> members = ParseListerFile(*text, *p);
-        // The stored names are read only for an archive the lister took: one it refused is
-        // never handed to the library at all.
-        if (p->StoredNames != nullptr && !members.empty()) TakeStoredNames(members, p->StoredNames(archive));
+        bool mayStandForOthers = false;
+        std::vector<ListedMember> members = ParseListerFile(text, *p, &mayStandForOthers);
+        // The stored names are read only for an archive the lister took (one it refused is
+        // never handed to the library at all), and only where a name it printed may stand for
+        // another.
+        if (p->StoredNames != nullptr && mayStandForOthers && !members.empty()) {
+            const StoredNamesRead stored = p->StoredNames(archive);
+            if (!stored.Failure.empty() || !TakeStoredNames(members, stored.Names))
+                MessageBox(app, "The names of " + ui::ControlPictures(archive) + " are shown as " + std::string(p->ToolName) +
+                                    " lists them: " +
+                                    (stored.Failure.empty() ? "the names the archive stores do not pair with its listing."
+                                                            : "the names the archive stores could not be read (" +
+                                                                  stored.Failure + ")."));
+        }
         count = AddListedMembers(app, std::move(members));
         // A lister that stopped early (a locked or damaged archive) says why in its last line
         // and on its error output.
         if (count == 0 && !IsSet(app.UserAbort)) {
-            const std::vector<std::string> lines = SplitLines(*text);
+            const std::vector<std::string> lines = SplitLines(text);
             const auto last = std::find_if(lines.rbegin(), lines.rend(),
                                            [](const std::string& l) { return !Trimmed(l).empty(); });
             const std::string lastWords =
                 last != lines.rend() ? InProgramPaths(Trimmed(*last), hostArchive, archive) : std::string();
-            const bool listed = !p->HeaderText.empty() && UpperCase(*text).find(UpperCase(p->HeaderText)) != std::string::npos;
-            if (!errors.empty() || (!p->HeaderText.empty() && !listed) || end.Failed())
-                ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end);
+            const bool listed = !p->HeaderText.empty() && UpperCase(text).find(UpperCase(p->HeaderText)) != std::string::npos;
+            if (!errors.empty() || (!p->HeaderText.empty() && !listed) || !run.Succeeded())
+                ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, run, bounds);
             else if (!lastWords.empty())
                 app.Main->SetStatusText(std::string(p->Type) + ": " + lastWords);
-        } else if (end.Failed()) {
+        } else if (!run.Succeeded()) {
             // What it listed may not be all the archive holds.
-            MessageBox(app, ListerFailure(p->ToolName, "failed, the listing may be incomplete", {}, errors, end));
+            MessageBox(app, ListerFailure(p->ToolName, "failed, the listing may be incomplete", {}, errors, run, bounds));
         }
     }
     SetBusyPointer(app, false);
@@ -220,20 +248,21 @@ bool PrintedAs(std::string_view listed, std::string_view stored) {
 
 }  // namespace
 
-void TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored) {
-    if (stored.size() != members.size()) return;
+bool TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored) {
+    if (stored.size() != members.size()) return false;
     const auto withoutSlash = [](std::string_view name) {
         while (name.ends_with('/')) name.remove_suffix(1);
         return name;
     };
     for (size_t i = 0; i < members.size(); ++i)
-        if (!PrintedAs(withoutSlash(members[i].Name), withoutSlash(stored[i]))) return;
+        if (!PrintedAs(withoutSlash(members[i].Name), withoutSlash(stored[i]))) return false;
     for (size_t i = 0; i < members.size(); ++i) {
         ListedMember& m = members[i];
         const bool folder = m.Name.ends_with('/');
         m.Name = ArchiveNameText(withoutSlash(stored[i])) + (folder ? "/" : "");
         m.NameLength = static_cast<int>(std::min<size_t>(m.Name.size(), 255));
     }
+    return true;
 }
 
 void ShowListerStatus(App& app, const std::string& text) {

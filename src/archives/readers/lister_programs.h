@@ -1,7 +1,6 @@
 #pragma once
-// What the archives listed by running a program share: the program's list file, written to
-// the temporary folder and read back, and the lister profile that cuts such a file into
-// members. Each format keeps its own profile or listing parser in its file (jar.cpp,
+// What the archives listed by running a program share: the lister profile that cuts what
+// the program prints into members, and the list file of a program that writes one. Each format keeps its own profile or listing parser in its file (jar.cpp,
 // sevenzip.cpp, i5c.cpp ...).
 #include <cstdint>
 #include <optional>
@@ -16,13 +15,19 @@ namespace zarvik {
 struct App;
 struct ArchiveFormat;
 
-// How one lister program is run and its list file read; columns count from 1.
+// The names an archive stores, read apart from its lister; none and why where they could
+// not be read.
+struct StoredNamesRead {
+    std::vector<std::string> Names;
+    std::string Failure;  // "" when they were read
+};
+
+// How one lister program is run and what it prints read; columns count from 1.
 struct ListerProfile {
     int Number = 0;  // the profile's number, by which a list file is parsed on its own
     std::string_view Type{};
     std::string_view ToolName{};
     std::string_view Switches{};
-    std::string_view ListFile{};
     int SkipCount = 0;
     std::string_view HeaderText{};  // the lines up to and including the first that starts with it are skipped
     int LinesPerEntry = 1;
@@ -41,23 +46,26 @@ struct ListerProfile {
     bool TrimsName = false;         // blanks around the name are not part of it
     int FolderMarkColumn = 0;       // a "D" (either case) in this column, on a longer line, marks a folder
     // The members' names as the archive stores them, in the order the list file gives them,
-    // folders ending in "/" (the archive a program path); nothing where they cannot be read.
-    // A lister that prints a name changed (trimmed, a newline as "_") has its names taken from
-    // here wherever each listed name is one of these as the lister prints it.
-    std::vector<std::string> (*StoredNames)(std::string_view archive) = nullptr;
+    // folders ending in "/" (the archive a program path). A lister that prints a name changed
+    // (trimmed, a newline as "_") has its names taken from here wherever each listed name is
+    // one of these as the lister prints it.
+    StoredNamesRead (*StoredNames)(std::string_view archive) = nullptr;
 };
 
 // The listed members' names replaced by the stored ones, where the two lists hold the same
 // members in the same order: each listed name the stored one as a lister prints it (blanks
 // at either end left out, a control character as any one character). Otherwise the listing
-// stays as it is.
-void TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored);
+// stays as it is, and the answer is false.
+bool TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::string>& stored);
 
 // The profile of a profile number (the formats' profiles: 1, 3, 4, 5, 6); nullptr for any other.
 const ListerProfile* FindListerProfile(int profile);
 
-// The members of a list file's text as the profile reads them.
-std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerProfile& profile);
+// The members of a list file's text as the profile reads them. `mayStandForOthers`, where
+// given, is set when a name as the lister printed it may stand for another name (a blank at
+// either end, a "_", "?" or "\", a control character): only then are the stored names needed.
+std::vector<ListedMember> ParseListerFile(std::string_view text, const ListerProfile& profile,
+                                          bool* mayStandForOthers = nullptr);
 // The same by the profile's number; nothing for a number no profile has.
 std::vector<ListedMember> ParseListerFile(std::string_view text, int profile);
 
@@ -73,8 +81,7 @@ std::string HostPathOr(std::string_view windowsPath);
 // The whole list file; nothing when it does not open.
 std::optional<std::string> ReadListFile(const std::string& path);
 
-// The list file of a lister: deleted (made writable first) before the listing and once it
-// is read.
+// A list file: deleted (made writable first) before the listing and once it is read.
 void RemoveListFile(const std::string& path);
 
 // Adds the members, until the user cancels; returns the count.

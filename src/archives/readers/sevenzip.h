@@ -1,9 +1,17 @@
 #pragma once
 // 7-Zip archives, listed by the 7z program.
+#include <string_view>
+
+#include "archives/readers/lister_programs.h"
 
 namespace zarvik {
 
 struct ArchiveFormat;
+
+// The names of the 7z's members as the archive library reads them, in this process. The
+// program reads them only in a bounded child of its own (the lister profile's StoredNames);
+// a fuzz target reads them here, where its coverage guides it.
+StoredNamesRead SevenZipNamesHere(std::string_view archive);
 
 // The descriptor of the format this file reads.
 extern const ArchiveFormat k7zFormat;

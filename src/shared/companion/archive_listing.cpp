@@ -590,14 +590,20 @@ int16_t ArchiveLister::openArchive(std::string_view path, int16_t code) {
             return -1;
         }
     } else if (code == kArchiveArj) {
-        const auto text = platform::RunAndCapture({"arj", "v", "-y", *host});
-        if (!text) {
+        // The lister reads outside input: held to the bounds of time and memory.
+        const platform::WorkBounds bounds = platform::OutsideInputBounds();
+        const platform::BoundedRun run = platform::RunBoundedProgram({"arj", "v", "-y", *host}, bounds);
+        if (run.End == platform::BoundedEnd::NotStarted) {
             error_ = "arj: program not found";
             return -1;
         }
-        reader->Members = ParseArjListing(*text);
+        if (run.End == platform::BoundedEnd::PastTime || run.End == platform::BoundedEnd::PastMemory) {
+            error_ = "arj " + platform::BoundedEndText(run, bounds) + ": the archive is not listed.";
+            return -1;
+        }
+        reader->Members = ParseArjListing(run.Output);
         FindArjNamePositions(reader->Members, ReadArjHeaders(path));
-        if (reader->Members.empty() && text->find("------------ ") == std::string::npos)
+        if (reader->Members.empty() && run.Output.find("------------ ") == std::string::npos)
             error_ = "arj could not list the archive";
     } else {
         error_ = "no reader on this system";

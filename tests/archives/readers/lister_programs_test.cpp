@@ -3,6 +3,13 @@
 // time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,7 +17,10 @@
 #include "archives/readers/archive_listing_fixture.h"
 #include "archives/readers/jar.h"
 #include "archives/readers/lister_programs.h"
+#include "archives/readers/registry.h"
+#include "archives/readers/sevenzip.h"
 #include "shared/companion/archive_listing.h"
+#include "support/scoped_env.h"
 #include "ui/headless.h"
 
 namespace zarvik {
@@ -182,6 +192,113 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
             EXPECT_EQ(prompt.find((dir.path() / c.file).string()), std::string::npos) << prompt;
         }
     }
+}
+
+// The lister programs read outside input, held to bounds that a test makes small: a 7z lister
+// that never ends (leaving a process of its own behind) and one whose memory grows are ended
+// at their bound, with whatever they started, and the archive is refused with words.
+TEST_F(ArchiveListingTest, ListersPastTheirBoundsAreEndedAndTheArchiveRefused) {
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    app.Windows = &windows;
+    app.Opt.EnterInvalidArchives = 0;
+    dir.write("t.7z", "7z\xBC\xAF\x27\x1C");
+    test::ScopedEnv path{"PATH", (dir.path() / "bin").string() + ":" + std::getenv("PATH")};
+    const std::string leftBehind = (dir.path() / "left.pid").string();
+    struct Case {
+        const char* what;
+        std::string script;
+        platform::WorkBounds bounds;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"never ends", "sleep 1000 &\necho $! > '" + leftBehind + "'\nexec sleep 1000\n", {uint64_t{256} << 20, 2000},
+         "7z ran past its bound of 2 s and was ended: the archive is not listed."},
+        {"grows", "exec awk 'BEGIN { while (1) held[n++] = sprintf(\"%4000d\", n) }'\n", {uint64_t{192} << 20, 600000},
+         "7z needed more than its bound of 192 MiB of memory and was ended: the archive is not listed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("bin/7z", "#!/bin/sh\n" + c.script);
+        std::filesystem::permissions(dir.path() / "bin/7z", std::filesystem::perms::owner_all);
+        app.Platform.OutsideInput = c.bounds;
+        const size_t before = windows.MessageBoxes().size();
+        std::string name = "t.7z";
+        ReadArchive(app, name);
+        EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+        ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
+        EXPECT_EQ(windows.MessageBoxes().back().Prompt, "Hard Error\rT:\\t.7z\r" + c.said);
+    }
+    // The process the first lister left in its group was ended with it.
+    std::ifstream pidFile(leftBehind);
+    int pid = 0;
+    ASSERT_TRUE(pidFile >> pid);
+    const bool ended = test::WaitForEnd(pid);
+    if (!ended) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(ended);
+    app.Windows = nullptr;
+}
+
+// 7-Zip prints a newline of a name as "_", so a listing holding a "_" has its names read from
+// the archive as well; where that read fails (a header the library refuses, one that asks it
+// for gigabytes, a read held until its bound) the listing keeps 7-Zip's names and says so once
+// for the archive. A listing whose names 7-Zip prints as they are starts no such read at all.
+TEST_F(ArchiveListingTest, NamesOf7zListingsThatTheArchiveCannotGiveAreSaidOnce) {
+    ui::HeadlessWindowSystem windows;
+    windows.AnswerMessageBoxes(ui::mb::OK);
+    app.Windows = &windows;
+    app.Opt.ArchiveAutoCheck = 1;
+    // Long enough for the stand-in lister to print its lines on a loaded machine: only the read
+    // of the pipe waits for it.
+    app.Platform.OutsideInput = {uint64_t{256} << 20, 2000};
+    test::ScopedEnv path{"PATH", (dir.path() / "bin").string() + ":" + std::getenv("PATH")};
+    const std::string rule = "------------------- ----- ------------ ------------  ------------------------\n";
+    const auto listing = [&](const std::string& name) {
+        return "   Date      Time    Attr         Size   Compressed  Name\n" + rule +
+               "2026-12-14 21:34:03 ....A            6            6  d/" + name + "\n" +
+               "2026-12-14 21:34:03 ....A            6            6  d/other.txt\n" + rule;
+    };
+    dir.write("bin/7z", "#!/bin/sh\nexec cat \"$(dirname \"$0\")/listing\"\n");
+    std::filesystem::permissions(dir.path() / "bin/7z", std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(ZARVIK_TEST_DATA_DIR "/archives/hostile/test_read_format_7zip_folders_oom.7z",
+                               dir.path() / "hostile.7z");
+    dir.write("damaged.7z", "7z\xBC\xAF\x27\x1C" + std::string(200, '\x5A'));
+    struct Case {
+        const char* file;
+        std::string listed;
+        bool said;
+    };
+    const Case cases[] = {
+        {"hostile.7z", "a_b.txt", true},
+        {"damaged.7z", "a_b.txt", true},
+        {"damaged.7z", "a-b.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.listed);
+        dir.write("bin/listing", listing(c.listed));
+        const size_t before = windows.MessageBoxes().size();
+        std::string name = c.file;
+        ReadArchive(app, name);
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
+        EXPECT_EQ(Listed(), (test::Listing{{"d/" + c.listed, 6}, {"d/other.txt", 6}}));
+        ASSERT_EQ(windows.MessageBoxes().size(), before + (c.said ? 1 : 0));
+        if (!c.said) continue;
+        const std::string head = "The names of T:\\" + std::string(c.file) +
+                                 " are shown as 7z lists them: the names the archive stores could not be read "
+                                 "(the archive library: ";
+        EXPECT_TRUE(windows.MessageBoxes().back().Prompt.starts_with(head)) << windows.MessageBoxes().back().Prompt;
+    }
+    app.Windows = nullptr;
+    // A read that the library cannot finish (a pipe that gives nothing, held open here) is
+    // ended at its bound and says so.
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.7z").c_str(), 0600), 0);
+    const int pipe = ::open((dir.path() / "pipe.7z").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const StoredNamesRead held = k7zFormat.Lister->StoredNames("T:\\pipe.7z");
+    ::close(pipe);
+    EXPECT_TRUE(held.Names.empty());
+    EXPECT_EQ(held.Failure, "the reading ran past its bound of 2 s and was ended");
 }
 
 // A lister or JAR archiver that is not installed is named in the message, and nothing is listed:
