@@ -71,7 +71,7 @@ bool MayReplace(App& app, platform::ExtractionTarget& target, const CheckedExtra
 bool PrepareCheckedExtraction(const ArchiveFormat& format, const std::string& archive, const std::string& destination,
                               CheckedExtraction& run) {
     if (format.KeepOutSwitch.empty() || format.Lister == nullptr || format.Lister->StoredNames == nullptr) return false;
-    std::vector<std::string> stored = format.Lister->StoredNames(archive);
+    std::vector<std::string> stored = format.Lister->StoredNames(archive).Names;
     if (stored.empty()) return false;
     run = {};
     run.Archive = archive;
