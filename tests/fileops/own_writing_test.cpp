@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileops/split_join.h"
@@ -203,6 +204,34 @@ TEST_F(OwnWritingTest, ACancelledMoveTakesBackOnlyItsOwnCopies) {
     EXPECT_EQ(*status, 0);
 }
 
+// The three roads of a move of what lies in `t`/src: two drive letters on one file system, a
+// drive on another file system (both copy and then delete), and one drive letter over two
+// file systems, which renames (a row copied across, its source then removed).
+struct MoveRoad {
+    const char* Name;
+    std::string Drives;
+    const char* From;
+    const char* To;
+    std::filesystem::path Target;
+    bool Renames;
+    // The entry `name` ("/" between parts) below the source's or the target's folder, as the
+    // report names it.
+    static std::string Shown(std::string_view top, std::string name) {
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return std::string(top) + (top.ends_with('\\') ? "" : "\\") + name;
+    }
+};
+std::vector<MoveRoad> MoveRoads(const std::filesystem::path& t) {
+    return {
+        {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
+         "S:\\", "T:\\", t / "same", false},
+        {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
+         "T:\\", t / "tmpfs", false},
+        {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs", t / "tmpfs",
+         true},
+    };
+}
+
 // A move of a folder "d" (files "f" and "sub/x") whose "f" gets a line appended once its
 // copy stands at the target, on the three roads of a move: "f" stays where it was, whole, and
 // its copy, as "f" was when it was copied, stays at the target; the report names both, and
@@ -212,22 +241,7 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
     const auto namespaced = WithSecondFileSystem(t, [&] {
         const std::string f = Pattern(300, 'f');
         const std::string x = Pattern(200, 'x');
-        const struct {
-            const char* Name;
-            std::string Drives;
-            const char* From;
-            const char* To;
-            fs::path Target;
-            bool CountsBytes;  // a row of a folder counts none of its bytes on the road that renames
-        } roads[] = {
-            {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
-             "S:\\", "T:\\", t / "same", true},
-            {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
-             "T:\\", t / "tmpfs", true},
-            {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs",
-             t / "tmpfs", false},
-        };
-        for (const auto& road : roads) {
+        for (const MoveRoad& road : MoveRoads(t)) {
             SCOPED_TRACE(road.Name);
             platform::SetDriveMap(road.Drives);
             fs::remove_all(road.Target / "d");
@@ -253,13 +267,13 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
             EXPECT_FALSE(Exists(t / "src/d/sub/x"));
             std::string report;
             for (const std::string& line : listed) report += line + "\n";
-            const std::string source = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + "d\\f";
-            const std::string copy = std::string(road.To) + (std::string(road.To).ends_with('\\') ? "" : "\\") + "d\\f";
-            EXPECT_NE(report.find(source + ": Changed since it was copied, left in place, its copy stays at " + copy),
+            EXPECT_NE(report.find(MoveRoad::Shown(road.From, "d/f") + ": Changed since it was copied, left in place, its copy stays at " +
+                                  MoveRoad::Shown(road.To, "d/f")),
                       std::string::npos)
                 << report;
             ASSERT_FALSE(listed.empty());
-            if (road.CountsBytes) {
+            // A row of a folder counts none of its bytes on the road that renames.
+            if (!road.Renames) {
                 EXPECT_TRUE(listed.front().starts_with("500 Bytes,")) << listed.front();
             }
         }
@@ -284,22 +298,8 @@ TEST_F(OwnWritingTest, AMoveKeepsTheSourceOfACopyAnotherProgramReplaced) {
             {"d/a", "a-bytes"}, {"d/big", Pattern(3000, 'b')}, {"d/sub/x", "x-bytes"}};
         // A file of the target's file system, outside what the move writes.
         fs::path outside;
-        const struct {
-            const char* Name;
-            std::string Drives;
-            const char* From;
-            const char* To;
-            fs::path Target;
-        } roads[] = {
-            {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
-             "S:\\", "T:\\", t / "same"},
-            {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
-             "T:\\", t / "tmpfs"},
-            {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs",
-             t / "tmpfs"},
-        };
         const Replacement kinds[] = {Replacement::File, Replacement::Link, Replacement::Folder, Replacement::HardLink};
-        for (const auto& road : roads) {
+        for (const MoveRoad& road : MoveRoads(t)) {
             for (const Replacement kind : kinds) {
                 SCOPED_TRACE(std::string(road.Name) + ", replaced by kind " + std::to_string(static_cast<int>(kind)));
                 // The names replaced while their sources still stood.
@@ -364,12 +364,8 @@ TEST_F(OwnWritingTest, AMoveKeepsTheSourceOfACopyAnotherProgramReplaced) {
                             case Replacement::Folder: EXPECT_TRUE(fs::is_directory(now)) << name; break;
                             case Replacement::HardLink: EXPECT_TRUE(fs::equivalent(copy, outside)) << name; break;
                         }
-                        std::string source = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + name;
-                        std::string target = std::string(road.To) + (std::string(road.To).ends_with('\\') ? "" : "\\") + name;
-                        std::replace(source.begin(), source.end(), '/', '\\');
-                        std::replace(target.begin(), target.end(), '/', '\\');
-                        EXPECT_NE(report.find(source + ": Source kept, what stands at " + target +
-                                              " now is not what this operation wrote there"),
+                        EXPECT_NE(report.find(MoveRoad::Shown(road.From, name) + ": Source kept, what stands at " +
+                                              MoveRoad::Shown(road.To, name) + " now is not what this operation wrote there"),
                                   std::string::npos)
                             << report;
                     }
