@@ -132,6 +132,16 @@ protected:
         }
     }
 
+    // "*!Move" of the folder "d" from `from` to `to`, its report in the output list.
+    void MoveFolderD(std::string_view from, std::string_view to) {
+        listed.clear();
+        ShowBoth(std::string(from), std::string(to));
+        Select({"d"});
+        requester.Answers.assign(8, {kRequestOk, ""});
+        InternalMove(app);
+        due = nullptr;
+    }
+
     static bool Exists(const fs::path& host) { return fs::exists(fs::symlink_status(host)); }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
@@ -254,12 +264,7 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
                 appended = true;
                 std::ofstream(t / "src/d/f", std::ios::binary | std::ios::app) << "a line\n";
             };
-            listed.clear();
-            ShowBoth(road.From, road.To);
-            Select({"d"});
-            requester.Answers.assign(8, {kRequestOk, ""});
-            InternalMove(app);
-            due = nullptr;
+            MoveFolderD(road.From, road.To);
             ASSERT_TRUE(appended);
             EXPECT_EQ(FileText(t / "src/d/f"), f + "a line\n");
             EXPECT_EQ(FileText(road.Target / "d/f"), f);
@@ -336,12 +341,7 @@ TEST_F(OwnWritingTest, AMoveKeepsTheSourceOfACopyAnotherProgramReplaced) {
                             if (sourceStands) replaced.push_back(name);
                         }
                     };
-                    listed.clear();
-                    ShowBoth(road.From, road.To);
-                    Select({"d"});
-                    requester.Answers.assign(8, {kRequestOk, ""});
-                    InternalMove(app);
-                    due = nullptr;
+                    MoveFolderD(road.From, road.To);
                 };
                 run(0);
                 const int count = events;
