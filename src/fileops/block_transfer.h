@@ -51,6 +51,8 @@ public:
     // What the file written is now (platform::File::Written); nullopt where it is no file of
     // the host's.
     virtual std::optional<platform::TakenEntry> Written() const { return std::nullopt; }
+    // What the file was as the last write into it left it (platform::File::LastWrite).
+    virtual std::optional<platform::TakenEntry> LastWrite() const { return std::nullopt; }
 };
 
 struct FileToOpen;
@@ -91,6 +93,7 @@ public:
     bool SetTimes(platform::FileTime access, platform::FileTime write) override { return file_.SetTimes(access, write); }
     std::optional<uint32_t> Attributes(std::string_view name) const override { return file_.Attributes(name); }
     std::optional<platform::TakenEntry> Written() const override { return file_.Written(); }
+    std::optional<platform::TakenEntry> LastWrite() const override { return file_.LastWrite(); }
 
 private:
     platform::File file_;

@@ -149,6 +149,49 @@ public:
         TakeBack(stayed);
     }
 
+    // True while the entry's copy stands at its target as this walk wrote it (a file as its
+    // write, or the last further name made of it, left it; a folder the one made), with one
+    // look through the target's folder, held for the next entries there: only then may a
+    // move remove the source. A folder that stood at the target before has its contents
+    // settle whether its source goes. The look goes into the folder the copy wrote into,
+    // whatever was put at that folder's name since: a copy set aside with its folder still
+    // stands, and one another program put in its place is none of the move's.
+    bool CopyStands(int32_t i) {
+        const CopyListEntry& e = Item(i);
+        const bool folder = e.Size == kDirectorySize;
+        platform::TakenEntry written;
+        if (folder) {
+            if (madeFolders_.empty()) {
+                for (const MadeEntry& made : madeDirectories_) madeFolders_.emplace(made.Entry, made.Identity);
+            }
+            const auto made = madeFolders_.find(i);
+            if (made == madeFolders_.end()) return true;
+            written = platform::TakenEntry{.Device = made->second.Device, .Inode = made->second.Inode};
+        } else {
+            // The same file given twice stands as the copy its first entry wrote.
+            auto file = writtenFiles_.find(i);
+            if (const auto same = sameTarget_.find(i); file == writtenFiles_.end() && same != sameTarget_.end())
+                file = writtenFiles_.find(same->second);
+            const auto now = file != writtenFiles_.end() ? writtenNow_.find(file->second) : writtenNow_.end();
+            // Never looked at when it was written: nothing tells it from another program's.
+            if (now == writtenNow_.end()) return false;
+            written = now->second;
+        }
+        const std::string& path = targetPaths_.Of(e.Target);
+        const std::string_view directory = DirectoryOf(path);
+        const std::string_view anchor = targetAnchors_.Of(i);
+        FileToOpen place(path);
+        if ((targetDir_.IsOpen() && targetDir_.Path() == directory) ||
+            (!anchor.empty() && targetDir_.OpenThrough(anchor, directory, targetWay_))) {
+            place = FileToOpen(path, targetDir_, std::string_view(path).substr(path.rfind('\\') + 1));
+        } else {
+            place = InDirectory(targetDir_, path, true);
+        }
+        const auto standing =
+            place.Directory != nullptr ? place.Directory->TakenAt(place.Name) : platform::WrittenEntryAt(path);
+        return standing && platform::StillTheOne(*standing, written, folder);
+    }
+
     // The folders held open for the copy are let go: a folder held open stays in the system's
     // cache of names with everything below it that is held too, and the removal of each
     // folder above it would walk all of that again.
@@ -814,9 +857,12 @@ private:
         if (!Skipping() && image_ && e.MemberTime != 0 && !destination->SetTimes(e.MemberTime, e.MemberTime))
             platform::SetFileTimes(e.Target.Path(), std::nullopt, e.MemberTime, e.MemberTime);
         // Only a move takes back what it wrote, and only a failed write removes its copy: a
-        // plain copy that ends well needs no look at it.
-        const std::optional<platform::TakenEntry> written =
-            moving_ || Skipping() ? destination->Written() : std::nullopt;
+        // plain copy that ends well needs no look at it. A copy that did not end is its own
+        // as its last write left it: what another program wrote into it since, while events
+        // ran, makes it that program's.
+        const std::optional<platform::TakenEntry> written = Skipping() ? destination->LastWrite()
+                                                            : moving_  ? destination->Written()
+                                                                       : std::nullopt;
         destination.reset();
 
         if (Skipping()) {
@@ -927,6 +973,7 @@ private:
         platform::DirectoryIdentity Identity;
     };
     std::vector<MadeEntry> madeDirectories_;
+    std::unordered_map<int32_t, platform::DirectoryIdentity> madeFolders_;  // the same by entry, for CopyStands
     std::vector<std::pair<std::string, platform::FileTime>> memberFolderTimes_;  // copy, its member's time
     // The same, each with the stamp it had when made, found by the hash of its path and
     // compared with the target where the list keeps it: a whole path apiece would add up to
@@ -1034,7 +1081,7 @@ void MoveFiles(FormCopy& window) {
     window.BytesAtLastRate = 0;
     const int32_t copyErrors = op.ErrorCount;
     op.ErrorCount = 0;
-    RemoveTaken(window);
+    RemoveTaken(window, [&copy](int32_t i) { return copy.CopyStands(i); });
     // A source changed after its copy stays where it was; its copy, as the source was when it
     // was copied, stays at the target and is named beside it.
     for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {

@@ -161,7 +161,7 @@ namespace {
 // taken, as it was taken (a file by its device, inode, size and times; a folder by its device
 // and inode), looked at from its folder's descriptor now. Another put in its place, or one
 // changed since, stays where it is, and is named.
-void RemoveListed(FormCopy& window, bool asTaken) {
+void RemoveListed(FormCopy& window, bool asTaken, const std::function<bool(int32_t entry)>* copyStands = nullptr) {
     App& app = window.Application();
     FileOperation& op = window.Operation();
     window.ResetProgress();
@@ -200,6 +200,8 @@ void RemoveListed(FormCopy& window, bool asTaken) {
             const bool guarded = taken != nullptr;
             if (asTaken && !guarded && ListedEntryStands(below, e, source, &way) == kStateChangedKind) {
                 e.State = kStateChangedSinceCopied;
+            } else if (copyStands != nullptr && !(*copyStands)(i)) {
+                e.State = kStateCopyReplaced;
             } else if (e.Size == kDirectorySize) {
                 // A filtered delete takes only the files that passed the filter. One that
                 // stays (something in it stayed) is listed, so that no delete looks complete
@@ -238,6 +240,10 @@ void RemoveListed(FormCopy& window, bool asTaken) {
 void DeleteFiles(FormCopy& window) { RemoveListed(window, false); }
 
 void RemoveTaken(FormCopy& window) { RemoveListed(window, true); }
+
+void RemoveTaken(FormCopy& window, const std::function<bool(int32_t entry)>& copyStands) {
+    RemoveListed(window, true, &copyStands);
+}
 
 void InternalDelete(App& app) {
     StartDeleteOperation(app, "Delete");

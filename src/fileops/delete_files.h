@@ -1,6 +1,8 @@
 #pragma once
 // Deleting: the confirmation, the question about directories that are not empty, the delete
 // operations of the progress window, and the quick delete without a work list.
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,10 @@ void DeleteFiles(FormCopy& window);
 // goes only while it is the one taken, as it was taken (CopyListEntry::Taken); any other is
 // left in place and named.
 void RemoveTaken(FormCopy& window);
+// RemoveTaken for a move: an entry goes only while `copyStands` says that its copy stands at
+// its target as the move wrote it; otherwise the source is the only one left, and it stays,
+// named with its target.
+void RemoveTaken(FormCopy& window, const std::function<bool(int32_t entry)>& copyStands);
 
 void InternalDelete(App& app);            // "*!Delete"
 void InternalDeleteSecure(App& app);      // "*!!!DeleteSecure": zeros over every file first

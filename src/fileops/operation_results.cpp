@@ -22,6 +22,7 @@ struct CodeText {
     int Number;            // language text, or 0
     std::string_view Fixed;  // the text when there is no language text
     bool WithTarget;
+    std::string_view AfterTarget = {};
 };
 
 constexpr CodeText kCodeTexts[] = {
@@ -47,6 +48,7 @@ constexpr CodeText kCodeTexts[] = {
     {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
     {kStateChangedSinceCopied, 0, ": Changed since it was copied, left in place", false},
     {kStateTargetReplaced, 0, ": Its target folder was replaced while the copy ran, nothing written into it", false},
+    {kStateCopyReplaced, 0, ": Source kept, what stands at ", true, " now is not what this operation wrote there"},
     {98, 58, "", false},
     {99, 59, "", true},
 };
@@ -75,6 +77,7 @@ int16_t MissedState(const platform::WalkMiss& missed) {
         case platform::WalkMissReason::Loop: return kStateLoop;
         case platform::WalkMissReason::ChangedKind: return kStateChangedKind;
         case platform::WalkMissReason::NotCopied: return kStateChangedSinceCopied;
+        case platform::WalkMissReason::CopyReplaced: return kStateCopyReplaced;
         default: return kStateSourceNotOpened;
     }
 }
@@ -86,6 +89,7 @@ std::string ResultLine(const App& app, const CopyListEntry& entry) {
         if (c.Code != code) continue;
         line += c.Number != 0 ? app.Language.Text(c.Number) : std::string(c.Fixed);
         if (c.WithTarget) line += entry.Target;
+        line += c.AfterTarget;
     }
     if ((entry.State & kStateDefectiveDeletedBit) != 0) line += ", destination file deleted";
     if ((entry.State & kStateDefectiveKeptBit) != 0) line += ", destination file defective, kept on demand";

@@ -35,6 +35,10 @@ inline constexpr int16_t kStateChangedSinceCopied = 30;
 // A folder this copy made for the entry's target is another one now (one was put in its
 // place): nothing is written into it, and the folder is given no mode.
 inline constexpr int16_t kStateTargetReplaced = 31;
+// A move's source whose copy is not what the move wrote at its target any more (another
+// program put its own entry there, or changed the copy): the source stays where it is, and
+// both are named.
+inline constexpr int16_t kStateCopyReplaced = 32;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

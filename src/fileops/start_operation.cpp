@@ -191,30 +191,32 @@ void RenameSelectionInPlace(App& app, const std::string& otherPathAtStart, bool 
             if (settled != 0) continue;
         }
         if (moves.Move(entry.Source.Path(), entry.Target.Path(), kind, true, replacing)) {
-            entry.State = 0;
-            ++moved;
-            if (entry.Size > 0) bytes += entry.Size;
             // What took the place of an entry the copy took stays in the source: named; so is
             // what could not go (a folder its owner may not write into keeps it, as with rm).
             // (The row's entry moves in memory as entries are added.)
             const std::string source = entry.Source;
             const std::string target = entry.Target;
-            const auto stayed = [](const platform::WalkMiss& left) {
+            // A source changed since its copy stays, and its copy stays at the target beside
+            // it, written and counted; one whose copy another program replaced stays as the
+            // only one. Both are named.
+            const auto stays = [](const platform::WalkMiss& left) {
                 const int16_t state = left.Why == platform::WalkMissReason::NotActed ? kStateSkipped : MissedState(left);
-                return static_cast<int16_t>(state | kStateCopyStaysBit);
+                return static_cast<int16_t>(state | (left.Why == platform::WalkMissReason::CopyReplaced ? 0 : kStateCopyStaysBit));
             };
-            // The row itself changed since its copy: it stays, and its copy stays at the target
-            // beside it, written and counted; both are named.
-            if (const auto& left = moves.LeftInPlace(); left.size() == 1 && left.front().Path == source) {
-                entry.State = stayed(left.front());
-                continue;
-            }
-            for (const platform::WalkMiss& left : moves.LeftInPlace()) {
+            const auto& leftInPlace = moves.LeftInPlace();
+            const bool rowStays = leftInPlace.size() == 1 && leftInPlace.front().Path == source;
+            entry.State = rowStays ? stays(leftInPlace.front()) : int16_t{0};
+            // A row whose copy is not there is not moved: nothing of it is counted.
+            if (rowStays && leftInPlace.front().Why == platform::WalkMissReason::CopyReplaced) continue;
+            ++moved;
+            if (entry.Size > 0) bytes += entry.Size;
+            if (rowStays) continue;
+            for (const platform::WalkMiss& left : leftInPlace) {
                 const std::string_view below = std::string_view(left.Path).substr(std::min(left.Path.size(), source.size()));
                 outcome.Entries.push_back(CopyListEntry{.Source = left.Path,
                                                         .Target = target + std::string(below),
                                                         .Size = 0,
-                                                        .State = stayed(left),
+                                                        .State = stays(left),
                                                         .Spare = {},
                                                         .TopLevel = kFalse,
                                                         .WindowIndex = i});

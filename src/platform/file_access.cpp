@@ -646,6 +646,13 @@ bool HeldDirectory::Is(const DirectoryIdentity& identity) const {
            IdentityOfStat(st) == identity;
 }
 
+std::optional<TakenEntry> HeldDirectory::TakenAt(std::string_view name) const {
+    const auto leaf = HostLeaf(name);
+    struct stat st;
+    if (!leaf || ::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return TakenFromStat(st);
+}
+
 void HeldDirectory::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -839,9 +846,10 @@ bool HeldDirectory::NameIsFree(std::string_view name) const {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), known_(std::move(other.known_)) {
+File::File(File&& other) noexcept : fd_(other.fd_), known_(std::move(other.known_)), lastWrite_(other.lastWrite_) {
     other.fd_ = -1;
     other.known_.reset();
+    other.lastWrite_.reset();
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -849,8 +857,10 @@ File& File::operator=(File&& other) noexcept {
         Close();
         fd_ = other.fd_;
         known_ = std::move(other.known_);
+        lastWrite_ = other.lastWrite_;
         other.fd_ = -1;
         other.known_.reset();
+        other.lastWrite_.reset();
     }
     return *this;
 }
@@ -893,6 +903,7 @@ bool File::Open(std::string_view windowsPath, Mode mode, Links links) {
 
 void File::Close() {
     known_.reset();
+    lastWrite_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -1001,8 +1012,12 @@ int64_t File::ReadAt(int64_t position, void* buffer, size_t bytes) const {
 
 int64_t File::Write(const void* buffer, size_t bytes) {
     if (fd_ < 0) return -1;
-    if (!WriteAll(fd_, static_cast<const char*>(buffer), bytes)) return -1;
-    return static_cast<int64_t>(bytes);
+    const bool written = WriteAll(fd_, static_cast<const char*>(buffer), bytes);
+    // Part of the bytes may stand even where the write failed.
+    const int error = errno;
+    NoteWrite();
+    errno = error;
+    return written ? static_cast<int64_t>(bytes) : -1;
 }
 
 int64_t File::CopyFrom(File& source, size_t bytes) {
@@ -1010,9 +1025,15 @@ int64_t File::CopyFrom(File& source, size_t bytes) {
         errno = EBADF;
         return -1;
     }
-    return Repeat(bytes, [&](size_t done) {
+    const int64_t copied = Repeat(bytes, [&](size_t done) {
         return ::copy_file_range(source.fd_, nullptr, fd_, nullptr, bytes - done, 0);
     });
+    if (copied > 0) {
+        const int error = errno;
+        NoteWrite();
+        errno = error;
+    }
+    return copied;
 }
 
 bool File::Seek(int64_t position) {
@@ -1030,7 +1051,17 @@ int64_t File::Size() const {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool File::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::Truncate(int64_t size) {
+    if (fd_ < 0 || size < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+    NoteWrite();
+    return true;
+}
+
+std::optional<TakenEntry> File::LastWrite() const {
+    if (lastWrite_) return lastWrite_;
+    const auto now = TakenFromOpen(fd_);
+    return now && now->Size == 0 ? now : std::nullopt;
+}
 
 namespace {
 

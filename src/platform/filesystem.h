@@ -228,6 +228,11 @@ struct TreeDeletion {
     // (RemovalGuard, taken_entry.h); any other stays, with everything in it, and is told to
     // Stayed as NotCopied.
     std::function<const TakenEntry*(const DirectoryIdentity& entry)> Taken;
+    // Where given, an entry taken goes only while this says that its copy stands as the
+    // operation wrote it (a move's copy): asked with the entry's path, its host name in its
+    // folder, whether it is a folder, and what it was when taken. One whose copy does not
+    // stand stays, with everything in it, and is told to Stayed as CopyReplaced.
+    std::function<bool(std::string_view path, const std::string& host, bool folder, const TakenEntry& taken)> CopyStands;
     // Each entry that stays, and why: one kept as asked (Kept), one not copied (NotCopied), a
     // folder the walk did not enter, or one whose removal failed (NotActed, with errno).
     std::function<void(const WalkMiss& stayed)> Stayed;
@@ -406,6 +411,9 @@ public:
     const std::string& Path() const { return path_; }
     // True while it is open and is the folder `identity` (one this program made, say).
     bool Is(const DirectoryIdentity& identity) const;
+    // What stands at `name` here now, a link as a link, with one look through the open
+    // folder; nullopt where nothing has that very name.
+    std::optional<TakenEntry> TakenAt(std::string_view name) const;
     // LookAtSource for the entry `name` in this directory, DosUnread; an entry that is not
     // there as written, or a link, is looked at by its whole path as LookAtSource does
     // (opened below a base: a link as itself, and nothing is what is not there as written).
@@ -575,6 +583,11 @@ public:
     // What the open file is now: taken where a write of it ends, so that only this file is
     // removed again by the name it was written under (RemoveOwnWriting).
     std::optional<TakenEntry> Written() const { return TakenFromOpen(fd_); }
+    // What the file was as the program's last write into it left it (its size and the times
+    // that write gave it): a partial file is the program's own only while it is still so, so
+    // that one another program wrote into since stays. A file nothing was written into yet
+    // is the program's own only while it is empty; nullopt where it is not.
+    std::optional<TakenEntry> LastWrite() const;
     // A plain file copy of this file, open for reading, to `name` in the directory `into`,
     // whatever file stood there: its bytes (holes kept) and permission bits go under a name of
     // their own beside it, which is then renamed over it, so that a failed copy leaves the old
@@ -600,8 +613,11 @@ private:
         bool DosListed = false;
         std::optional<uint32_t> Dos;
     };
+    // Taken through the open file after each write, before anything else can run.
+    void NoteWrite() { lastWrite_ = TakenFromOpen(fd_); }
     int fd_ = -1;
     mutable std::optional<Known> known_;
+    std::optional<TakenEntry> lastWrite_;
 };
 
 // Bytes the file occupies on disk (allocated blocks); nullopt when it cannot be had.

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,8 +71,10 @@ bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& 
 // fails the whole copy; the top is to be the folder the move found at its path.
 class MovedTreeCopy final : public TreeVisitor {
 public:
-    // `to`: the folder made for the top, as the program writes it, where the way starts.
-    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, std::string_view to) : walk_(walk), listed_(listed), to_(to) {}
+    // `to`: the folder made for the top, as the program writes it, where the way starts;
+    // `toHost`, its host path.
+    MovedTreeCopy(MoveSet::Walk& walk, const DirectoryIdentity& listed, std::string_view to, std::string toHost)
+        : walk_(walk), listed_(listed), to_(to), toHost_(std::move(toHost)) {}
     MovedTreeCopy(const MovedTreeCopy&) = delete;
     MovedTreeCopy& operator=(const MovedTreeCopy&) = delete;
 
@@ -80,7 +83,29 @@ public:
     void Wrote(const struct stat& st) {
         TakenEntry made = TakenFromStat(st);
         if (S_ISDIR(st.st_mode)) made = TakenEntry{.Device = made.Device, .Inode = made.Inode};
-        written_[{made.Device, made.Inode}] = made;
+        written_[made.Id()] = made;
+    }
+
+    // True while the copy of the source entry `path` (its host name `host` in its folder;
+    // `taken`, what it was when its copy began) stands at the target as this copy wrote it:
+    // one look through the target folder the way holds, which is the folder the copy made
+    // (a copy set aside with its folder still stands; one another program put in its place
+    // is none of the move's). Only then may the source go.
+    bool CopyStands(std::string_view path, const std::string& host, bool folder, const TakenEntry& taken) {
+        const auto copy = copyOf_.find(taken.Id());
+        const auto written = copy != copyOf_.end() ? written_.find(copy->second) : written_.end();
+        if (written == written_.end()) return false;
+        struct stat st;
+        bool looked = false;
+        if (path == from_) {
+            looked = ::lstat(LongPath(toHost_).c_str(), &st) == 0;
+        } else {
+            target_.assign(to_);
+            target_.append(path.substr(from_.size()));
+            const int into = way_.Reach(std::string_view(target_).substr(0, target_.rfind('\\')));
+            looked = into >= 0 && ::fstatat(into, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        return looked && StillTheOne(TakenFromStat(st), written->second, folder);
     }
 
     // errno of the failure, 0 while none.
@@ -127,11 +152,14 @@ public:
         } else if (!MakeBelow(folder)) {
             return WalkStep::End;
         }
-        copied_.emplace(std::pair{folder.Identity.Device, folder.Identity.Inode},
-                        TakenEntry{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode});
+        const TakenEntry taken{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode};
+        copied_.emplace(taken.Id(), taken);
         const int into = Reach(folder.Path);
         if (into < 0) return WalkStep::End;
-        if (struct stat made; ::fstat(into, &made) == 0) Wrote(made);
+        if (struct stat made; ::fstat(into, &made) == 0) {
+            Wrote(made);
+            copyOf_[taken.Id()] = IdFromStat(made);
+        }
         for (const WalkEntry& entry : entries) {
             if (!entry.IsDirectory && !CopyEntry(folder, entry, into)) return WalkStep::End;
         }
@@ -196,12 +224,15 @@ private:
             if (::fstatat(folder.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISLNK(st.st_mode)) {
                     copied = CopyHostLinkInto(folder.Fd, name, into, name);
-                    if (struct stat made; copied && ::fstatat(into, name, &made, AT_SYMLINK_NOFOLLOW) == 0) Wrote(made);
+                    if (struct stat made; copied && ::fstatat(into, name, &made, AT_SYMLINK_NOFOLLOW) == 0) {
+                        Wrote(made);
+                        copyOf_[IdFromStat(st)] = IdFromStat(made);
+                    }
                 } else {
                     errno = EINVAL;
                 }
             }
-            if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
+            if (copied) copied_.emplace(IdFromStat(st), TakenFromStat(st));
         } else if (!entry.Special) {
             struct stat st;
             const int in = OpenRegularAt(folder.Fd, name, st);
@@ -209,8 +240,11 @@ private:
                 // The file as the open source showed it before a byte was read.
                 TakenEntry made;
                 copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made, made);
-                if (copied) copied_.emplace(std::pair{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, TakenFromStat(st));
-                if (copied) written_[{made.Device, made.Inode}] = made;
+                if (copied) {
+                    copied_.emplace(IdFromStat(st), TakenFromStat(st));
+                    written_[made.Id()] = made;
+                    copyOf_[IdFromStat(st)] = made.Id();
+                }
                 ::close(in);
             }
         } else {
@@ -232,13 +266,15 @@ private:
     MoveSet::Walk& walk_;
     DirectoryIdentity listed_;
     std::string to_;
+    std::string toHost_;
     std::string from_;    // the top as the walk names it
     std::string target_;  // the target last reached, as the program writes it
     FolderWay way_;       // down through the folders made
     bool started_ = false;
     const uint32_t umask_ = CurrentUmask();
-    std::map<std::pair<uint64_t, uint64_t>, TakenEntry> copied_;
-    std::map<std::pair<uint64_t, uint64_t>, TakenEntry> written_;  // what the copy made (Wrote)
+    std::unordered_map<EntryId, TakenEntry, EntryIdHash> copied_;
+    std::unordered_map<EntryId, TakenEntry, EntryIdHash> written_;  // what the copy made (Wrote)
+    std::unordered_map<EntryId, EntryId, EntryIdHash> copyOf_;      // each source's copy
     int error_ = 0;
 };
 
@@ -263,14 +299,17 @@ bool ChangedKind(MoveSet::Walk& walk, int error) {
 // folders are the user's: none is opened up, so that one he may not write into keeps what it
 // holds, as rm leaves it. For a tree (`tree`), whose copy stays whole at the target, whatever
 // cannot go is named as well (LeftInPlace) and the move is done, as mv leaves source and copy.
+// `copyStands`, where given, says whether an entry's copy still stands as it was written: one
+// whose copy does not stays too, the only one left.
 bool RemoveWhatWasCopied(std::string_view from, std::function<const TakenEntry*(const DirectoryIdentity&)> taken,
-                         MoveSet::Walk& walk, bool tree) {
+                         MoveSet::Walk& walk, bool tree, decltype(TreeDeletion::CopyStands) copyStands = nullptr) {
     TreeDeletion removal;
     removal.Taken = std::move(taken);
     removal.KeepFolderModes = true;
+    removal.CopyStands = std::move(copyStands);
     int failed = 0;
     removal.Stayed = [&walk, &failed, tree](const WalkMiss& stayed) {
-        if (stayed.Why == WalkMissReason::NotCopied || tree) {
+        if (stayed.Why == WalkMissReason::NotCopied || stayed.Why == WalkMissReason::CopyReplaced || tree) {
             walk.LeftInPlace.push_back(stayed);
         } else {
             failed = stayed.Error != 0 ? stayed.Error : EIO;
@@ -319,6 +358,14 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         } else if (struct stat link; ::lstat(LongPath(dst).c_str(), &link) == 0) {
             made = TakenFromStat(link);
         }
+        // The source goes only while its copy stands as it was written: where another program
+        // put its own entry in the copy's place, or changed the copy, the source is the only
+        // one left, and stays.
+        if (struct stat now; !made.Known() || ::lstat(LongPath(dst).c_str(), &now) != 0 ||
+                             !StillTheOne(TakenFromStat(now), made, false)) {
+            walk.LeftInPlace.push_back(WalkMiss{std::string(from), WalkMissReason::CopyReplaced, 0});
+            return true;
+        }
         const TakenEntry copied = TakenFromStat(st);
         if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
                 return entry.Device == copied.Device && entry.Inode == copied.Inode ? &copied : nullptr;
@@ -345,7 +392,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     // Only a directory made here is removed again when the copy fails.
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     int error = 0;
-    MovedTreeCopy copy(walk, listed, to);
+    MovedTreeCopy copy(walk, listed, to, dst);
     if (struct stat top; ::lstat(LongPath(dst).c_str(), &top) == 0 && S_ISDIR(top.st_mode)) copy.Wrote(top);
     {
         TreeWalk tree(copy);
@@ -374,7 +421,11 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         errno = error;
         return false;
     }
-    return RemoveWhatWasCopied(from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk, true);
+    return RemoveWhatWasCopied(
+        from, [&copy](const DirectoryIdentity& entry) { return copy.Taken(entry); }, walk, true,
+        [&copy](std::string_view path, const std::string& host, bool folder, const TakenEntry& taken) {
+            return copy.CopyStands(path, host, folder, taken);
+        });
 }
 
 // True when the entry's mode is of the kind it was listed as.

@@ -188,6 +188,10 @@ public:
                 Stay(path, WalkMissReason::Kept, EACCES);
                 continue;
             }
+            if (taken != nullptr && asks_.CopyStands && !asks_.CopyStands(path, e.Host, false, *taken)) {
+                Stay(path, WalkMissReason::CopyReplaced, 0);
+                continue;
+            }
             Unlink(folder.Fd, e.Host.c_str(), taken, path);
         }
         return WalkStep::Below;
@@ -206,7 +210,9 @@ public:
     void Left(const WalkFolder& folder, const WalkFolder& parent, const WalkEntry& entry) override {
         // A folder that is not one to remove was named when it was entered.
         if (!FolderTaken(folder.Identity)) return;
-        const bool gone = ::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+        // One whose copy is not the folder made stays, the only one left.
+        const bool copyStands = CopyStands(folder, entry);
+        const bool gone = copyStands && (::unlinkat(parent.Fd, entry.Host.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
         const int error = errno;
         // One opened up to reach its entries that stays gets its own mode back.
         if (const auto opened = opened_.find(folder.Identity); opened != opened_.end()) {
@@ -214,6 +220,10 @@ public:
             opened_.erase(opened);
         }
         if (gone) return;
+        if (!copyStands) {
+            Stay(std::string(folder.Path), WalkMissReason::CopyReplaced, 0);
+            return;
+        }
         // One that holds what stays is no failure of its own where the walk named that.
         if (error == ENOTEMPTY && !ok_) return;
         Stay(std::string(folder.Path), WalkMissReason::NotActed, error);
@@ -250,6 +260,11 @@ public:
 
 private:
     bool FolderTaken(const DirectoryIdentity& identity) const { return !asks_.Taken || asks_.Taken(identity) != nullptr; }
+    bool CopyStands(const WalkFolder& folder, const WalkEntry& entry) const {
+        if (!asks_.CopyStands || !asks_.Taken) return true;
+        const TakenEntry* taken = asks_.Taken(folder.Identity);
+        return taken == nullptr || asks_.CopyStands(folder.Path, entry.Host, true, *taken);
+    }
     // The name goes: where the operation took it, only while it is as it was taken.
     void Unlink(int dirFd, const char* name, const TakenEntry* taken, const std::string& path) {
         if (taken == nullptr) {

@@ -40,6 +40,7 @@ enum class WalkMissReason {
     WayChanged,   // a folder let go on a deep way was not the one found again: the walk ended
     NotActed,     // a visitor could not do what it does to the entry (Error tells why)
     NotCopied,    // a move's removal found another entry than the one it copied: left in place
+    CopyReplaced, // a move's copy is not what it wrote at the target any more: its source left in place
     Kept,         // a visitor kept the entry as it was asked to (a read-only file the user keeps)
 };
 

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileops/split_join.h"
@@ -130,6 +132,16 @@ protected:
         }
     }
 
+    // "*!Move" of the folder "d" from `from` to `to`, its report in the output list.
+    void MoveFolderD(std::string_view from, std::string_view to) {
+        listed.clear();
+        ShowBoth(std::string(from), std::string(to));
+        Select({"d"});
+        requester.Answers.assign(8, {kRequestOk, ""});
+        InternalMove(app);
+        due = nullptr;
+    }
+
     static bool Exists(const fs::path& host) { return fs::exists(fs::symlink_status(host)); }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
@@ -202,6 +214,34 @@ TEST_F(OwnWritingTest, ACancelledMoveTakesBackOnlyItsOwnCopies) {
     EXPECT_EQ(*status, 0);
 }
 
+// The three roads of a move of what lies in `t`/src: two drive letters on one file system, a
+// drive on another file system (both copy and then delete), and one drive letter over two
+// file systems, which renames (a row copied across, its source then removed).
+struct MoveRoad {
+    const char* Name;
+    std::string Drives;
+    const char* From;
+    const char* To;
+    std::filesystem::path Target;
+    bool Renames;
+    // The entry `name` ("/" between parts) below the source's or the target's folder, as the
+    // report names it.
+    static std::string Shown(std::string_view top, std::string name) {
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return std::string(top) + (top.ends_with('\\') ? "" : "\\") + name;
+    }
+};
+std::vector<MoveRoad> MoveRoads(const std::filesystem::path& t) {
+    return {
+        {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
+         "S:\\", "T:\\", t / "same", false},
+        {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
+         "T:\\", t / "tmpfs", false},
+        {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs", t / "tmpfs",
+         true},
+    };
+}
+
 // A move of a folder "d" (files "f" and "sub/x") whose "f" gets a line appended once its
 // copy stands at the target, on the three roads of a move: "f" stays where it was, whole, and
 // its copy, as "f" was when it was copied, stays at the target; the report names both, and
@@ -211,22 +251,7 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
     const auto namespaced = WithSecondFileSystem(t, [&] {
         const std::string f = Pattern(300, 'f');
         const std::string x = Pattern(200, 'x');
-        const struct {
-            const char* Name;
-            std::string Drives;
-            const char* From;
-            const char* To;
-            fs::path Target;
-            bool CountsBytes;  // a row of a folder counts none of its bytes on the road that renames
-        } roads[] = {
-            {"a move, two drive letters on one file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "same").string(),
-             "S:\\", "T:\\", t / "same", true},
-            {"a move to another file system", "C=/;S=" + (t / "src").string() + ";T=" + (t / "tmpfs").string(), "S:\\",
-             "T:\\", t / "tmpfs", true},
-            {"a move, one drive letter over two file systems", "C=/;S=" + t.string(), "S:\\src", "S:\\tmpfs",
-             t / "tmpfs", false},
-        };
-        for (const auto& road : roads) {
+        for (const MoveRoad& road : MoveRoads(t)) {
             SCOPED_TRACE(road.Name);
             platform::SetDriveMap(road.Drives);
             fs::remove_all(road.Target / "d");
@@ -239,12 +264,7 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
                 appended = true;
                 std::ofstream(t / "src/d/f", std::ios::binary | std::ios::app) << "a line\n";
             };
-            listed.clear();
-            ShowBoth(road.From, road.To);
-            Select({"d"});
-            requester.Answers.assign(8, {kRequestOk, ""});
-            InternalMove(app);
-            due = nullptr;
+            MoveFolderD(road.From, road.To);
             ASSERT_TRUE(appended);
             EXPECT_EQ(FileText(t / "src/d/f"), f + "a line\n");
             EXPECT_EQ(FileText(road.Target / "d/f"), f);
@@ -252,19 +272,171 @@ TEST_F(OwnWritingTest, AMoveWhoseSourceChangedNamesTheCopyItLeftAndCountsIt) {
             EXPECT_FALSE(Exists(t / "src/d/sub/x"));
             std::string report;
             for (const std::string& line : listed) report += line + "\n";
-            const std::string source = std::string(road.From) + (std::string(road.From).ends_with('\\') ? "" : "\\") + "d\\f";
-            const std::string copy = std::string(road.To) + (std::string(road.To).ends_with('\\') ? "" : "\\") + "d\\f";
-            EXPECT_NE(report.find(source + ": Changed since it was copied, left in place, its copy stays at " + copy),
+            EXPECT_NE(report.find(MoveRoad::Shown(road.From, "d/f") + ": Changed since it was copied, left in place, its copy stays at " +
+                                  MoveRoad::Shown(road.To, "d/f")),
                       std::string::npos)
                 << report;
             ASSERT_FALSE(listed.empty());
-            if (road.CountsBytes) {
+            // A row of a folder counts none of its bytes on the road that renames.
+            if (!road.Renames) {
                 EXPECT_TRUE(listed.front().starts_with("500 Bytes,")) << listed.front();
             }
         }
     });
     if (!namespaced) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
     EXPECT_EQ(*namespaced, 0);
+}
+
+// What another program may put in the place of a move's copy: a file of its own, a link, a
+// folder, or a further name of a file that lies elsewhere.
+enum class Replacement { File, Link, Folder, HardLink };
+
+// "*!Move" of a folder "d" ("a", "big" and "sub/x") on the three roads of a move, while another
+// program, at each event the move lets run, removes the copy of "a" and of "sub/x" wherever it
+// stands whole and puts an entry of its own there. A source whose copy was replaced while the
+// source still stood stays whole, the other program's entry stays as it was put, and the
+// report names both; `mv` removes the source then, and the bytes are nowhere.
+TEST_F(OwnWritingTest, AMoveKeepsTheSourceOfACopyAnotherProgramReplaced) {
+    const fs::path t = tree.path() / "t";
+    const auto status = WithSecondFileSystem(t, [&] {
+        const std::vector<std::pair<std::string, std::string>> files{
+            {"d/a", "a-bytes"}, {"d/big", Pattern(3000, 'b')}, {"d/sub/x", "x-bytes"}};
+        // A file of the target's file system, outside what the move writes.
+        fs::path outside;
+        const Replacement kinds[] = {Replacement::File, Replacement::Link, Replacement::Folder, Replacement::HardLink};
+        for (const MoveRoad& road : MoveRoads(t)) {
+            for (const Replacement kind : kinds) {
+                SCOPED_TRACE(std::string(road.Name) + ", replaced by kind " + std::to_string(static_cast<int>(kind)));
+                // The names replaced while their sources still stood.
+                std::vector<std::string> replaced;
+                bool any = false;
+                const auto put = [&](const fs::path& at) {
+                    switch (kind) {
+                        case Replacement::File: std::ofstream(at, std::ios::binary) << OtherProgramsBytes(at); break;
+                        case Replacement::Link: fs::create_symlink(outside, at); break;
+                        case Replacement::Folder: fs::create_directory(at); break;
+                        case Replacement::HardLink: fs::create_hard_link(outside, at); break;
+                    }
+                };
+                outside = road.Target / "outside";
+                const auto run = [&](int at) {
+                    platform::SetDriveMap(road.Drives);
+                    fs::remove_all(road.Target / "d");
+                    fs::remove_all(t / "src");
+                    fs::remove_all(outside);
+                    std::ofstream(outside, std::ios::binary) << "outside";
+                    for (const auto& [name, bytes] : files) Write(t / "src" / name, bytes);
+                    replaced.clear();
+                    events = 0;
+                    actAt = -1;
+                    due = [&] {
+                        if (events != at) return;
+                        for (const auto& [name, bytes] : files) {
+                            const fs::path copy = road.Target / name;
+                            if (name == "d/big" || FileText(copy) != bytes || !fs::is_regular_file(fs::symlink_status(copy)))
+                                continue;
+                            const bool sourceStands = Exists(t / "src" / name);
+                            fs::remove(copy);
+                            put(copy);
+                            if (sourceStands) replaced.push_back(name);
+                        }
+                    };
+                    MoveFolderD(road.From, road.To);
+                };
+                run(0);
+                const int count = events;
+                ASSERT_GT(count, 0);
+                for (int at = 1; at <= count; ++at) {
+                    run(at);
+                    SCOPED_TRACE("the other program at event " + std::to_string(at) + " of " + std::to_string(count));
+                    std::string report;
+                    for (const std::string& line : listed) report += line + "\n";
+                    any = any || !replaced.empty();
+                    for (const auto& [name, bytes] : files) {
+                        const fs::path copy = road.Target / name;
+                        const bool wasReplaced = std::find(replaced.begin(), replaced.end(), name) != replaced.end();
+                        if (!wasReplaced) continue;
+                        EXPECT_EQ(FileText(t / "src" / name), bytes) << name << " is lost; the report:\n" << report;
+                        const fs::file_status now = fs::symlink_status(copy);
+                        switch (kind) {
+                            case Replacement::File: EXPECT_EQ(FileText(copy), OtherProgramsBytes(copy)) << name; break;
+                            case Replacement::Link: EXPECT_TRUE(fs::is_symlink(now)) << name; break;
+                            case Replacement::Folder: EXPECT_TRUE(fs::is_directory(now)) << name; break;
+                            case Replacement::HardLink: EXPECT_TRUE(fs::equivalent(copy, outside)) << name; break;
+                        }
+                        EXPECT_NE(report.find(MoveRoad::Shown(road.From, name) + ": Source kept, what stands at " +
+                                              MoveRoad::Shown(road.To, name) + " now is not what this operation wrote there"),
+                                  std::string::npos)
+                            << report;
+                    }
+                    // What nobody touched moved as ever.
+                    EXPECT_EQ(FileText(road.Target / "d/big"), Pattern(3000, 'b'));
+                    EXPECT_FALSE(Exists(t / "src/d/big"));
+                }
+                // The other program came while a source whose copy it replaced still stood.
+                EXPECT_TRUE(any);
+            }
+        }
+    });
+    if (!status) GTEST_SKIP() << "no mount namespace of its own here: no second file system to move to";
+    EXPECT_EQ(*status, 0);
+}
+
+// A move to another drive cancelled while it writes "big", once another program has opened the
+// partial copy, cut it and written bytes of its own into it (the file the move writes, not one
+// put in its place): that file stays as the other program left it, and the report names it,
+// never as a destination file deleted. Its bytes may be fewer than the move had written, or as
+// many, so that only the times tell. Nobody writing, the partial file goes as ever.
+TEST_F(OwnWritingTest, ACancelledMoveLeavesAPartialFileAnotherProgramWroteInto) {
+    auto ticking = std::make_unique<ManualClock>(100);
+    ManualClock* clock = ticking.get();
+    app.Clock = std::move(ticking);
+    app.Opt.Chunk = 64;
+    const fs::path src = tree.path() / "src";
+    const fs::path dst = tree.path() / "dst";
+    const std::string big = Pattern(3000, 'g');
+    const struct {
+        const char* Name;
+        std::optional<bool> AsMany;  // none: nobody writes
+    } cases[] = {{"fewer bytes", false}, {"as many bytes", true}, {"nobody writes", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(dst / "big");
+        tree.write("src/big", big);
+        Faults plain;
+        plain.OnRead = [clock](int64_t) { clock->Advance(1); };
+        progress->Form().OpenFile = FaultyOpener([plain](std::string_view) { return plain; });
+        bool cancelled = false;
+        std::string theirs;
+        due = [&] {
+            const fs::path copy = dst / "big";
+            if (cancelled || !fs::exists(copy) || fs::file_size(copy) < 256) return;
+            cancelled = true;
+            if (c.AsMany) {
+                const auto size = fs::file_size(copy);
+                theirs = *c.AsMany ? std::string(size, 'o') : "another program's bytes";
+                std::ofstream(copy, std::ios::binary | std::ios::trunc) << theirs;
+            }
+            progress->Form().CommandCopyCancel.Click();
+        };
+        listed.clear();
+        ShowBoth();
+        Select({"big"});
+        requester.Answers.assign(8, {kRequestOk, ""});
+        InternalMove(app);
+        due = nullptr;
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(FileText(src / "big"), big);
+        std::string report;
+        for (const std::string& line : listed) report += line + "\n";
+        if (!c.AsMany) {
+            EXPECT_FALSE(Exists(dst / "big")) << report;
+            continue;
+        }
+        EXPECT_EQ(FileText(dst / "big"), theirs);
+        EXPECT_NE(report.find("D:\\big now is not what this operation wrote there"), std::string::npos) << report;
+        EXPECT_EQ(report.find("destination file deleted"), std::string::npos) << report;
+    }
 }
 
 // A copy whose source cannot be read to its end, a member of a container that cannot be read

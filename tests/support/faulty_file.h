@@ -112,6 +112,7 @@ public:
         return file_.CopyFrom(from->file_, std::min(bytes, static_cast<size_t>(room)));
     }
     std::optional<platform::TakenEntry> Written() const override { return file_.Written(); }
+    std::optional<platform::TakenEntry> LastWrite() const override { return file_.LastWrite(); }
 
 private:
     Faults faults_;
