@@ -1,7 +1,8 @@
 // Copy, move and delete as the user starts them, each a whole process against the Unix tool
-// doing the same work on the same data in the same run: one 1 GiB file (its source cached and
-// not), trees of 1,000 and 10,000 small files (times, modes and extended attributes carried,
-// as `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
+// doing the same work on the same data in the same run: one file of 1 GiB (its source cached and
+// not) and one of 256 MiB cached (also against the page cache's limit for it), trees of 1,000
+// and 10,000 small files (times, modes and extended attributes carried, as
+// `cp -r --preserve=mode,timestamps,xattr` carries them), 1,000 files moved from a tmpfs to
 // the disk, and a tree of 10,000 files deleted on the disk and on a tmpfs (the trees: 100
 // folders of 4 KiB files, and for 10,000 files also nested folders of varied sizes as a user's
 // data lies, and 100 levels of 100 files); and chains of 1,000 and 3,000 folders, each holding
@@ -193,13 +194,26 @@ void RemoveDeep(const fs::path& path) {
 const fs::path kDisk = "/tmp";
 const fs::path kMemory = "/dev/shm";
 
-// The argument: 1 with the source cached, 0 with it out of the cache before each run.
-void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
+// The page cache's limit for a copy of one file: opened, copied inside the kernel to its end
+// in as few calls as it takes, closed; no tool copies a cached file for less.
+int CopyInKernel(const char* from, const char* to) {
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0) return 2;
+    for (ssize_t n; (n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0)) != 0;) {
+        if (n < 0) return 1;
+    }
+    return ::close(out) == 0 && ::close(in) == 0 ? 0 : 1;
+}
+
+// The arguments: the file's size in MiB; 1 with the source cached, 0 with it out of the cache
+// before each run.
+void BM_CopyOneFileAgainstCp(benchmark::State& state) {
     Scratch s(kDisk, "big");
     fs::create_directories(s / "src");
     fs::create_directories(s / "ours");
-    WriteFile(s / "src/big.bin", int64_t{1} << 30);
-    const bool cached = state.range(0) == 1;
+    WriteFile(s / "src/big.bin", state.range(0) << 20);
+    const bool cached = state.range(1) == 1;
     RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "big.bin", (s / "ours").string()},
                      {"cp", (s / "src/big.bin").string(), (s / "cp.bin").string()},
                      [&] {
@@ -211,7 +225,29 @@ void BM_Copy1GiBFileAgainstCp(benchmark::State& state) {
                          }
                      }});
 }
-BENCHMARK(BM_Copy1GiBFileAgainstCp)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOneFileAgainstCp)
+    ->Args({1024, 1})
+    ->Args({1024, 0})
+    ->Args({256, 1})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A cached file of 256 MiB copied by the program against the page cache's limit for it
+// (CopyInKernel, a process of the same kind as the program's runner): the goal is 1.05.
+void BM_Copy256MiBWarmAgainstPageCacheLimit(benchmark::State& state) {
+    Scratch s(kDisk, "limit");
+    fs::create_directories(s / "src");
+    fs::create_directories(s / "ours");
+    WriteFile(s / "src/big.bin", int64_t{256} << 20);
+    RunPairs(state, {{bench::Self(), "--run", "copy", (s / "src").string(), "big.bin", (s / "ours").string()},
+                     {bench::Self(), "--copy-in-kernel", (s / "src/big.bin").string(), (s / "limit.bin").string()},
+                     [&] {
+                         fs::remove(s / "ours/big.bin");
+                         fs::remove(s / "limit.bin");
+                     }});
+}
+BENCHMARK(BM_Copy256MiBWarmAgainstPageCacheLimit)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // `count` files of 4 KiB, 100 to a folder, each folder of 100 inside the one before: a tree
 // as wide as it is deep, where every entry's path runs through up to a hundred folders.
@@ -526,6 +562,7 @@ BENCHMARK(BM_PeakMemoryOfChainAgainstFlatFolder)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--copy-in-kernel") == 0) return CopyInKernel(argv[2], argv[3]);
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0) {
         return RunCommand(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : "");
     }

@@ -281,8 +281,7 @@ private:
             return;
         }
         app_.SkipCurrent = kFalse;
-        w_.LabelCopy[0].SetCaption(ui::ControlPictures(shownSources_.Of(e.Source)));
-        w_.LabelCopy[1].SetCaption(ui::ControlPictures(shownTargets_.Of(e.Target)));
+        w_.ShowPaths(e.Source, &e.Target);
         // The same file given twice (a listing that holds a name more than once): this walk
         // has copied it already, and what stands at the target is that copy, no file that was
         // there before to be asked about.
@@ -328,7 +327,7 @@ private:
         // A folder that is no longer one where the list saw it (a link now) is named and not
         // followed, and nothing below it is read.
         const int16_t changed =
-            image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), shownSources_.Of(Item(i).Source), &listedWay_);
+            image_ ? 0 : ListedEntryStands(anchors_.Of(i), Item(i), folderSources_.Of(Item(i).Source), &listedWay_);
         if (changed != 0) {
             LeaveOut(i);
             Item(i).State = changed;
@@ -1042,8 +1041,7 @@ private:
     platform::HeldDirectory targetDir_;
     WholePaths sourcePaths_;  // the whole path of the source InSourceDirectory placed last
     WholePaths targetPaths_;  // of the target the last file or folder was made at
-    WholePaths shownSources_;
-    WholePaths shownTargets_;
+    WholePaths folderSources_;  // of the folder Directory looks at again
     // The ways down to them, and to the folders whose kind is looked at again.
     platform::FolderWay sourceWay_;
     platform::FolderWay targetWay_;

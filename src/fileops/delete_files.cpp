@@ -24,7 +24,6 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
-#include "ui/text_util.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
 
@@ -193,7 +192,7 @@ void RemoveListed(FormCopy& window, bool asTaken, const std::function<bool(int32
         if (e.State == 0 && e.Size != kLeftOutSize && !IsSet(window.OperationCancelled)) {
             app.SkipCurrent = kFalse;
             source = paths.Of(e.Source);
-            window.LabelCopy[0].SetCaption(ui::ControlPictures(source));
+            window.ShowPaths(e.Source);
             // A file taken as it was is looked at by the guard as it goes; anything else is
             // looked at here. Gone, or its way gone, the removal finds out and says so as ever.
             const platform::TakenEntry* taken = asTaken && e.Size != kDirectorySize ? op.TakenAt(i) : nullptr;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "fileops/operation_results.h"
@@ -16,6 +17,7 @@
 #include "shared/stand_ins.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/window_system.h"
 
 namespace zarvik {
@@ -300,6 +302,19 @@ void FormCopy::ShowFileProgress(double position, double length) {
     } else {
         System().DoEventsWhileWorking();
     }
+}
+
+void ShownPath::MakeText(std::string& out) const {
+    path_.PathInto(out);
+    out = ui::ControlPictures(std::move(out));
+}
+
+void FormCopy::ShowPaths(const ListedPath& source, const ListedPath* target) {
+    shownPaths_[0].Set(source);
+    LabelCopy[0].SetCaptionFrom(shownPaths_[0]);
+    if (target == nullptr) return;
+    shownPaths_[1].Set(*target);
+    LabelCopy[1].SetCaptionFrom(shownPaths_[1]);
 }
 
 int32_t FormCopy::EntriesReached() const {

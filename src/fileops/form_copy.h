@@ -68,7 +68,22 @@ inline constexpr int32_t kSalvagedCopy = -13;
 inline constexpr int16_t kStateKeptDefective = 7;
 inline constexpr int16_t kStateDefectiveKeptBit = 0x100;
 
+// A path of the list as a path label of the window shows it, control bytes as pictures:
+// made only when the label is read or drawn.
+class ShownPath final : public ui::TextSource {
+public:
+    void Set(const ListedPath& path) { path_ = path; }
+    void MakeText(std::string& out) const override;
+
+private:
+    ListedPath path_;
+};
+
 class FormCopy : public ui::Form {
+    // What the path labels show until they are set again: made before them, so that it
+    // outlives them.
+    std::array<ShownPath, 2> shownPaths_;
+
 public:
     FormCopy(App& app, ui::WindowSystem& ws, const OperationRoutines& routines);
 
@@ -91,6 +106,10 @@ public:
     void HandleRes(int32_t result, int32_t index, int32_t status, int16_t& skip);
     std::string ShortenPathForRequester(std::string_view path) const;
     void RedrawFileBar() { bars_[0].FullRedraw(); }
+    // Shows the entry's source and, where given, its target in the two path labels. A
+    // caption costs nothing until the window draws it (a few times a second at most) or
+    // someone reads it, however long the path: a walk passes thousands of entries a second.
+    void ShowPaths(const ListedPath& source, const ListedPath* target = nullptr);
 
     int32_t CopyIndex = 0;
     // Set by a routine that walks the list from its end (a delete takes a folder's contents

@@ -60,6 +60,21 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The same at a place of the file, without a seek of its own.
+bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // Copies the user extended attributes (the DOS attribute bits among them) from one entry to
 // another through the three calls given. A target that keeps none loses nothing it could hold.
 template <class List, class Get, class Set>
@@ -167,16 +182,15 @@ bool CopyHostData(int in, int out, const struct stat& st) {
             if (!buf.empty()) {
                 n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(end - pos, static_cast<off_t>(buf.size()))), pos);
                 if (n < 0 && errno == EINTR) continue;
-                if (n > 0 && (::lseek(out, pos, SEEK_SET) != pos || !WriteAll(out, buf.data(), static_cast<size_t>(n)))) {
-                    return false;
-                }
+                if (n > 0 && !WriteAllAt(out, buf.data(), static_cast<size_t>(n), pos)) return false;
             }
             if (n <= 0) return n == 0;
             pos += n;
         }
         at = end;
     }
-    return ::ftruncate(out, size) == 0;
+    // Without holes every byte up to the size was written: the length needs no call of its own.
+    return !sparse || ::ftruncate(out, size) == 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/text_util.h"
 #include "ui/window_system.h"
@@ -47,6 +48,12 @@ Control::~Control() {
     if (kind_ != ControlKind::Form && form_ != nullptr) form_->Unregister(this);
 }
 
+void Control::MakePendingText() const {
+    if (pendingText_ == nullptr) return;
+    const TextSource* source = std::exchange(pendingText_, nullptr);
+    source->MakeText(text_);
+}
+
 void Control::Changed(uint32_t bits) {
     FormPeer* p = form_->peer_;
     if (p == nullptr) return;
@@ -67,7 +74,7 @@ void Control::CopyPropertiesFrom(const Control& o) {
     foreColor_ = o.foreColor_;
     backColor_ = o.backColor_;
     font_ = o.font_;
-    text_ = o.text_;
+    text_ = o.DisplayText();
     toolTip_ = o.toolTip_;
     tag_ = o.tag_;
     tabIndex_ = o.tabIndex_;
@@ -448,7 +455,21 @@ void Label::CopyPropertiesFrom(const Control& other) {
 }
 
 void Label::SetCaption(std::string_view c) {
+    // A pending caption is no longer wanted; what stands in its place is not it.
+    if (pendingText_ != nullptr) {
+        pendingText_ = nullptr;
+        text_ = c;
+        Changed(dirty::Text);
+        if (autoSize_) Fit();
+        return;
+    }
     if (Assign(text_, c, dirty::Text) && autoSize_) Fit();
+}
+void Label::SetCaptionFrom(const TextSource& source) {
+    pendingText_ = &source;
+    Changed(dirty::Text);
+    // A label that fits itself to its caption needs it now.
+    if (autoSize_) Fit();
 }
 void Label::SetAlignment(ui::Alignment a) { Assign(alignment_, a, dirty::Style); }
 void Label::SetWordWrap(bool v) {
@@ -464,6 +485,7 @@ void Label::SetTransparent(bool v) { Assign(transparent_, v, dirty::Style); }
 void Label::SetUseMnemonic(bool v) { Assign(useMnemonic_, v, dirty::Text); }
 
 void Label::Fit() {
+    MakePendingText();
     WindowSystem& ws = form_->System();
     double border = borderStyle_ != 0 ? 2 : 0;
     double w = ws.TextWidthPx(font_, text_) + border;

@@ -46,6 +46,14 @@ class Form;
 class WindowSystem;
 class Control;
 
+// A text made only when it is read (Label::SetCaptionFrom).
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // Writes the text into `out`, whose room is used again.
+    virtual void MakeText(std::string& out) const = 0;
+};
+
 template <class... A>
 using Handler = std::function<void(A...)>;
 using FileList = std::vector<std::string>;
@@ -202,7 +210,10 @@ public:
     void Refresh();
 
     // The text a window system shows for the control (caption or text).
-    const std::string& DisplayText() const { return text_; }
+    const std::string& DisplayText() const {
+        MakePendingText();
+        return text_;
+    }
     // Twips per unit of this control's coordinates (its container's scale).
     double TwipsPerUnitX() const;
     double TwipsPerUnitY() const;
@@ -282,7 +293,11 @@ protected:
     Color foreColor_ = kSysButtonText;
     Color backColor_ = kSysButtonFace;
     ui::Font font_;
-    std::string text_;  // caption or text
+    // Caption or text; made on reading where it is pending.
+    mutable std::string text_;
+    // Where the text is to be made from when it is next read (Label::SetCaptionFrom).
+    mutable const TextSource* pendingText_ = nullptr;
+    void MakePendingText() const;
     std::string toolTip_;
     std::string tag_;
     int tabIndex_ = 0;
@@ -329,8 +344,13 @@ private:
 class Label : public Control {
 public:
     Label(Form& form, std::string name);
-    const std::string& Caption() const { return text_; }
+    const std::string& Caption() const { return DisplayText(); }
     void SetCaption(std::string_view c);
+    // The caption is made from `source` when it is next read or drawn, not now: a progress
+    // window shows a path for every entry it passes, and a path thousands of folders deep
+    // costs its length each time it is made, however few of them anyone sees. The source
+    // stays alive and unchanged until the caption is set again.
+    void SetCaptionFrom(const TextSource& source);
     ui::Alignment Alignment() const { return alignment_; }
     void SetAlignment(ui::Alignment a);
     bool WordWrap() const { return wordWrap_; }

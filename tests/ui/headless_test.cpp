@@ -31,6 +31,47 @@ TEST(ControlModel, SettingPropertiesRaisesTheirEventsOnlyOnChange) {
     EXPECT_EQ(f.Log.back(), "CheckOption.Click 0");
 }
 
+// A caption given by a source is made when it is read (or drawn), once for each time it was
+// given, and never where another caption took its place first.
+TEST(ControlModel, ACaptionFromASourceIsMadeOnlyWhenRead) {
+    struct Counting : TextSource {
+        std::string Text;
+        mutable int Made = 0;
+        void MakeText(std::string& out) const override {
+            ++Made;
+            out = Text;
+        }
+    };
+    HeadlessWindowSystem ws;
+    FormSample f(ws);
+    Counting source;
+    for (const char* text : {"C:\\a", "C:\\a\\b"}) {
+        source.Text = text;
+        f.LabelTitle.SetCaptionFrom(source);
+    }
+    EXPECT_EQ(source.Made, 0);
+    EXPECT_EQ(f.LabelTitle.Caption(), "C:\\a\\b");
+    EXPECT_EQ(f.LabelTitle.DisplayText(), "C:\\a\\b");
+    EXPECT_EQ(source.Made, 1);
+    // A new element of an array takes the caption its first one shows.
+    f.LabelRow[0].SetCaptionFrom(source);
+    f.LabelRow.Load(1);
+    EXPECT_EQ(f.LabelRow[1].Caption(), "C:\\a\\b");
+    // A caption set in its place (the same text as before included) is what shows.
+    f.LabelTitle.SetCaptionFrom(source);
+    f.LabelTitle.SetCaption("C:\\a\\b");
+    source.Text = "other";
+    EXPECT_EQ(f.LabelTitle.Caption(), "C:\\a\\b");
+    EXPECT_EQ(source.Made, 2);
+    // A label that fits itself to its caption needs it at once.
+    f.LabelTitle.SetAutoSize(true);
+    const double narrow = f.LabelTitle.Width();
+    source.Text = std::string(40, 'W');
+    f.LabelTitle.SetCaptionFrom(source);
+    EXPECT_EQ(source.Made, 3);
+    EXPECT_GT(f.LabelTitle.Width(), narrow);
+}
+
 TEST(ControlModel, OptionButtonsOfOneContainerExcludeEachOther) {
     HeadlessWindowSystem ws;
     Form f(ws, "FormOpt");
