@@ -212,6 +212,11 @@ void RemoveListed(FormCopy& window, bool asTaken) {
                 if (killed == kKillChanged) e.State = kStateChangedSinceCopied;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
+                // What a secure delete left is said as it is: whole, or without its bytes.
+                if (overwriting && (killed == kKillFailed || killed == kKillOverwrittenKept)) {
+                    e.Target = ErrorFromErrno(errno).Description;
+                    e.State = killed == kKillFailed ? kStateNotRemoved : kStateOverwrittenNotRemoved;
+                }
                 // A Cancel clicked while zeros go over the file stops them, and the file still
                 // goes: it is deleted, not skipped.
                 if (killed == kKillDeleted && IsSet(op.CancelAll)) app.SkipCurrent = kFalse;

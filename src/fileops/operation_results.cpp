@@ -47,6 +47,8 @@ constexpr CodeText kCodeTexts[] = {
     {kStateLoop, 0, ": A folder the walk was already in (a loop through a mount), not entered", false},
     {kStateChangedSinceCopied, 0, ": Changed since it was copied, left in place", false},
     {kStateTargetReplaced, 0, ": Its target folder was replaced while the copy ran, nothing written into it", false},
+    {kStateNotRemoved, 0, ": Could not be removed, left whole (no zeros written over it): ", true},
+    {kStateOverwrittenNotRemoved, 0, ": Overwritten with zeros, but could not be removed: ", true},
     {98, 58, "", false},
     {99, 59, "", true},
 };
