@@ -443,6 +443,31 @@ TEST_F(DeleteTest, ASecureDeleteSaysAFileWasOverwrittenWhenItsRemovalThenFails) 
     EXPECT_EQ(*run.Status, 0);
 }
 
+// The files of a folder go side by side with the walk through the list; one whose unlink fails
+// there is tried again in its turn and named, never taken for gone. As an ordinary user, a
+// folder of many files that he may not write to beside one that he may.
+TEST_F(DeleteTest, FilesThatCannotGoAreNamedAmongManyThatGo) {
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (int i = 0; i < 150; ++i) {
+            tree.write("src/t/closed/f" + std::to_string(i), "c");
+            tree.write("src/t/open/f" + std::to_string(i), "o");
+        }
+        ASSERT_EQ(::chmod((tree.path() / "src/t/closed").c_str(), 0555), 0);
+        app.Opt.DeleteNotEmptyDirs = 1;
+        requester.Answers = {{kRequestOk, ""}, {kRequestAll, ""}};  // confirm, skip every error
+        DeleteSelected(&InternalDelete, {"t"});
+        EXPECT_FALSE(Exists("src/t/open"));
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            EXPECT_TRUE(Exists("src/t/closed/" + name)) << name;
+            EXPECT_EQ(StateOf("S:\\t\\closed\\" + name), kStateSkipped) << name;
+        }
+        ::chmod((tree.path() / "src/t/closed").c_str(), 0755);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
+}
+
 // None to the read-only question keeps this file and every later read-only one without
 // asking again; the option to ignore read-only flags asks nothing.
 TEST_F(DeleteTest, ReadOnlyNoneKeepsEveryReadOnlyFile) {
