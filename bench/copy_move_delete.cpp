@@ -435,12 +435,7 @@ void BM_DeleteChainAgainstRmR(benchmark::State& state) {
     for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
 }
 BENCHMARK(BM_DeleteChainAgainstRmR)
-    ->Args({1000, 0})
-    ->Args({3000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 1})
-    ->Args({3000, 1})
-    ->Args({10000, 1})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <thread>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"

@@ -328,31 +328,48 @@ void DropFlags(const std::filesystem::path& path) {
     if (fd >= 0) ::close(fd);
 }
 
-// Zeros go over no file that its removal would then leave: the file stays whole, with its own
-// mode, and its removal's error is named in the report, as `rm -f` leaves it and names it. As
-// an ordinary user, a file of one name in a folder closed to him (0555).
-TEST_F(DeleteTest, ASecureDeleteLeavesWholeWhatItCannotRemoveInAClosedFolder) {
+// As an ordinary user, a file of one name (0444) in a folder closed to him (0555): zeros go
+// over no file that its removal would then leave; it stays whole, with its own mode, and its
+// removal's error is named in the report, as `rm -f` leaves it and names it. Where the folder
+// closes only once zeros went over the file, the report says that it was overwritten and not
+// removed, never skipped. The file had its owner's write permission for the overwrite alone.
+TEST_F(DeleteTest, ASecureDeleteOverwritesOnlyWhatItCanThenRemove) {
+    struct Case {
+        std::string Name;
+        bool ClosedBefore;  // else closed as the overwritten file is closed
+        int16_t State;
+        std::string Said;
+    };
+    const std::vector<Case> cases = {
+        {"closed before", true, kStateNotRemoved, ": Could not be removed, left whole (no zeros written over it): "},
+        {"closed after the zeros", false, kStateOverwrittenNotRemoved, ": Overwritten with zeros, but could not be removed: "},
+    };
     const std::string original = Pattern(70000);
+    const std::filesystem::path d = tree.path() / "src/d";
     const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
-        SecureDeleteEach([&](void (*command)(App&)) {
-            tree.write("src/d/g", original);
-            ASSERT_EQ(::chmod((tree.path() / "src/d/g").c_str(), 0444), 0);
-            ASSERT_EQ(::chmod((tree.path() / "src/d").c_str(), 0555), 0);
-            app.Opt.AlwaysIgnoreReadOnly = 1;
-            app.Opt.DeleteNotEmptyDirs = 1;
-            requester.Answers = {{kRequestOk, ""}, {kRequestNo, ""}};  // confirm, skip the error
-            DeleteSelected(command, {"d"});
-            EXPECT_EQ(Read("src/d/g"), original);
-            struct stat st {};
-            ASSERT_EQ(::stat((tree.path() / "src/d/g").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0444u);
-            EXPECT_EQ(StateOf("S:\\d\\g"), kStateNotRemoved);
-            EXPECT_EQ(ResultLineOf("S:\\d\\g"),
-                      "S:\\d\\g: Could not be removed, left whole (no zeros written over it): Permission denied "
-                      "(Permission denied)");
-            ::chmod((tree.path() / "src/d").c_str(), 0755);
-            std::filesystem::remove_all(tree.path() / "src/d");
-        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SecureDeleteEach([&](void (*command)(App&)) {
+                tree.write("src/d/g", original);
+                ASSERT_EQ(::chmod((d / "g").c_str(), 0444), 0);
+                if (c.ClosedBefore) ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+                UseProgressWindow(MakeWindow([&] { ::chmod(d.c_str(), 0555); }));
+                app.Opt.AlwaysIgnoreReadOnly = 1;
+                app.Opt.DeleteNotEmptyDirs = 1;
+                requester.Answers = {{kRequestOk, ""}, {kRequestNo, ""}};  // confirm, skip the error
+                DeleteSelected(command, {"d"});
+                const size_t zeros = command == &InternalDeleteSecure ? original.size() : 32768;
+                EXPECT_EQ(Read("src/d/g"),
+                          c.ClosedBefore ? original : std::string(zeros, '\0') + original.substr(zeros));
+                struct stat st {};
+                ASSERT_EQ(::stat((d / "g").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0444u);
+                EXPECT_EQ(StateOf("S:\\d\\g"), c.State);
+                EXPECT_EQ(ResultLineOf("S:\\d\\g"), "S:\\d\\g" + c.Said + "Permission denied (Permission denied)");
+                ::chmod(d.c_str(), 0755);
+                std::filesystem::remove_all(d);
+            });
+        }
     });
     if (!run.Status) GTEST_SKIP() << run.Why;
     EXPECT_EQ(*run.Status, 0);
@@ -412,35 +429,6 @@ TEST_F(DeleteTest, ASecureDeleteLeavesWholeAFileAFlagOrAMountKeeps) {
         EXPECT_EQ(*status, 0);
     }
     if (!notRun.empty()) GTEST_SKIP() << notRun;
-}
-
-// Where the removal fails after zeros went over the file (its folder closed to the user the
-// moment the file was written), the report says so: overwritten, not removed, never skipped.
-// The file had its owner's write permission for the overwrite alone.
-TEST_F(DeleteTest, ASecureDeleteSaysAFileWasOverwrittenWhenItsRemovalThenFails) {
-    const std::string original = Pattern(100);
-    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
-        SecureDeleteEach([&](void (*command)(App&)) {
-            tree.write("src/d/g", original);
-            ASSERT_EQ(::chmod((tree.path() / "src/d/g").c_str(), 0444), 0);
-            UseProgressWindow(MakeWindow([&] { ::chmod((tree.path() / "src/d").c_str(), 0555); }));
-            app.Opt.AlwaysIgnoreReadOnly = 1;
-            app.Opt.DeleteNotEmptyDirs = 1;
-            requester.Answers = {{kRequestOk, ""}, {kRequestNo, ""}};
-            DeleteSelected(command, {"d"});
-            EXPECT_EQ(Read("src/d/g"), std::string(original.size(), '\0'));
-            struct stat st {};
-            ASSERT_EQ(::stat((tree.path() / "src/d/g").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0444u);
-            EXPECT_EQ(StateOf("S:\\d\\g"), kStateOverwrittenNotRemoved);
-            EXPECT_EQ(ResultLineOf("S:\\d\\g"),
-                      "S:\\d\\g: Overwritten with zeros, but could not be removed: Permission denied (Permission denied)");
-            ::chmod((tree.path() / "src/d").c_str(), 0755);
-            std::filesystem::remove_all(tree.path() / "src/d");
-        });
-    });
-    if (!run.Status) GTEST_SKIP() << run.Why;
-    EXPECT_EQ(*run.Status, 0);
 }
 
 // The files of a folder go side by side with the walk through the list; one whose unlink fails
