@@ -352,7 +352,9 @@ TEST_F(DeleteTest, ASecureDeleteOverwritesOnlyWhatItCanThenRemove) {
             SecureDeleteEach([&](void (*command)(App&)) {
                 tree.write("src/d/g", original);
                 ASSERT_EQ(::chmod((d / "g").c_str(), 0444), 0);
-                if (c.ClosedBefore) ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+                if (c.ClosedBefore) {
+                    ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+                }
                 UseProgressWindow(MakeWindow([&] { ::chmod(d.c_str(), 0555); }));
                 app.Opt.AlwaysIgnoreReadOnly = 1;
                 app.Opt.DeleteNotEmptyDirs = 1;
