@@ -457,8 +457,9 @@ BENCHMARK(BM_MoveChainToAnotherDriveAgainstCopyThenDelete)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The arguments: the chain's depth, and 0 for the disk, 1 for a tmpfs.
 void BM_DeleteChainAgainstRmR(benchmark::State& state) {
-    Scratch s(kDisk, "chain_delete");
+    Scratch s(state.range(1) == 1 ? kMemory : kDisk, "chain_delete");
     const auto depth = static_cast<int>(state.range(0));
     RunPairs(state, {{bench::Self(), "--run", "delete", (s / "ours").string(), "chain"},
                      {"rm", "-r", (s / "rm/chain").string()},
@@ -470,9 +471,7 @@ void BM_DeleteChainAgainstRmR(benchmark::State& state) {
     for (const char* side : {"ours", "rm"}) RemoveDeep(s / side / "chain");
 }
 BENCHMARK(BM_DeleteChainAgainstRmR)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

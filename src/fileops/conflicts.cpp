@@ -214,8 +214,9 @@ void FileCallFailed(App& app, FormCopy* window, std::string_view path, const Run
 
 // Zeros over the file, all of it or only its first block. The file is opened from its folder,
 // never through a link; a read-only one the user agreed to delete is opened with its owner's
-// write permission given for the open alone, where the open needs it.
-void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow& entry, double length, bool readOnly,
+// write permission given for the open alone, where the open needs it. True once zeros went
+// over any of its bytes.
+bool OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow& entry, double length, bool readOnly,
                         bool firstBlockOnly, FormCopy* window) {
     std::unique_ptr<BlockFile> file;
     const auto open = [&] {
@@ -225,28 +226,22 @@ void OverwriteWithZeros(App& app, std::string_view path, platform::EntryBelow& e
     if (!open() && readOnly && errno == EACCES) entry.OwnerWritesWhile(open);
     if (file == nullptr) {
         FileCallFailed(app, window, path, ErrorFromErrno(errno));
-        return;
+        return false;
     }
-    if (length <= 0) return;
+    if (length <= 0) return false;
     const std::vector<uint8_t> zeros(kSecureBlock, 0);
     if (window != nullptr) window->CopyFileSizeText = " / " + FormatSizeUnit(length);
     for (double position = 0; position < length; position += kSecureBlock) {
         const size_t bytes = static_cast<size_t>(std::min<double>(kSecureBlock, length - position));
         if (window != nullptr) window->ShowFileProgress(position, length);
-        if (IsSet(app.SkipCurrent)) return;
+        if (IsSet(app.SkipCurrent)) return position > 0;
         if (file->Write(zeros.data(), bytes) != static_cast<int64_t>(bytes)) {
             FileCallFailed(app, window, path, ErrorFromErrno(errno));
-            return;
+            return true;
         }
-        if (firstBlockOnly) return;
+        if (firstBlockOnly) return true;
     }
-}
-
-// A file that keeps another name (a hard link) holds what that name holds: its data stays
-// reachable there whatever is written, so zeros over it would only destroy the other name's.
-bool HasOtherNames(const platform::EntryBelow& entry) {
-    const auto facts = entry.Look();
-    return facts && facts->Names > 1;
+    return true;
 }
 
 }  // namespace
@@ -258,6 +253,8 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
     // look and the unlink both go through that folder's descriptor, not along the path again.
     const std::string folder = below.empty() ? ParentPath(path) : std::string();
     const std::string_view base = below.empty() ? std::string_view(folder) : below;
+    // Zeros went over the file in an earlier round (one that a retry follows).
+    bool overwritten = false;
     for (;;) {
         if (window != nullptr) window->RetryRequested = kFalse;
         platform::EntryBelow entry;
@@ -283,14 +280,27 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
             if (verdict == platform::RemovalGuard::Verdict::Stands) return kKillDeleted;
             if (verdict == platform::RemovalGuard::Verdict::Gone) return kKillNotFound;
             if (!failed) return kKillChanged;
-        } else {
-            const bool secure = context.CopyCommand == "SecureDeleteI";
-            if (!facts->Link && (secure || context.CopyCommand == "SecureDeleteII")) {
-                if (!HasOtherNames(entry))
-                    OverwriteWithZeros(app, path, entry, facts->Size, facts->ReadOnly, !secure, window);
-                else if (std::ranges::find(context.KeptByOtherNames, path) == context.KeptByOtherNames.end())
+        } else if (!facts->Link && (context.CopyCommand == "SecureDeleteI" || context.CopyCommand == "SecureDeleteII")) {
+            // Zeros go only over a file whose removal can then succeed: one that would stay (its
+            // folder closed to the user, the sticky rule, a flag that keeps it, a mount point) is
+            // left whole, and the error its removal meets is named, as rm names it. A file that
+            // keeps another name (a hard link) holds what that name holds: zeros over it would
+            // only destroy the other name's data, which stays reachable there whatever is written.
+            const auto removal = entry.LookBeforeRemoval();
+            if (!removal) return kKillNotFound;
+            errno = removal->Refusal;
+            if (removal->Refusal == 0) {
+                if (removal->Names <= 1) {
+                    overwritten = OverwriteWithZeros(app, path, entry, facts->Size, facts->ReadOnly,
+                                                     context.CopyCommand == "SecureDeleteII", window) ||
+                                  overwritten;
+                } else if (std::ranges::find(context.KeptByOtherNames, path) == context.KeptByOtherNames.end()) {
                     context.KeptByOtherNames.push_back(path);
+                }
+                errno = 0;
+                if (entry.Unlink()) return kKillDeleted;
             }
+        } else {
             errno = 0;
             if (entry.Unlink()) return kKillDeleted;
             // Gone since the walk, as a look would have found.
@@ -298,9 +308,12 @@ int16_t KillFile(App& app, FileOperation& context, std::string& path, FormCopy* 
         }
         // A retry looks at the file afresh.
         found = nullptr;
-        const RunTimeError error = ErrorFromErrno(errno != 0 ? errno : EACCES);
-        FileCallFailed(app, window, path, error);
-        if (window == nullptr || !IsSet(window->RetryRequested)) return kKillFailed;
+        const int failure = errno != 0 ? errno : EACCES;
+        FileCallFailed(app, window, path, ErrorFromErrno(failure));
+        if (window == nullptr || !IsSet(window->RetryRequested)) {
+            errno = failure;
+            return overwritten ? kKillOverwrittenKept : kKillFailed;
+        }
     }
 }
 

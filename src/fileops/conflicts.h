@@ -65,9 +65,13 @@ inline constexpr int16_t kKillKeptReadOnly = 0;
 inline constexpr int16_t kKillNotFound = 999;
 inline constexpr int16_t kKillFailed = -1;  // the file is still there; the error was handled
 inline constexpr int16_t kKillChanged = 2;  // not the file taken, or changed since: left in place
+// Zeros went over the file (a secure delete), and then its removal failed; the error was handled.
+inline constexpr int16_t kKillOverwrittenKept = 3;
 // Deletes one file, asking about a read-only one; in the secure-delete operations it is
-// overwritten with zeros first. A symbolic link is removed as a link. The file is gone only
-// with kKillDeleted. It is looked at and removed through its folder's descriptor, and its
+// overwritten with zeros first, where its removal can then succeed (a file that would stay is
+// left whole, and its removal's error handled). A symbolic link is removed as a link. The file
+// is gone only with kKillDeleted; kKillFailed and kKillOverwrittenKept leave the error of the
+// removal in errno. It is looked at and removed through its folder's descriptor, and its
 // mode is never changed: a file that stays keeps its own. With `below`, the file is reached
 // from that directory without passing a link (see platform::EntryBelow): a directory on the
 // way that is no longer one leaves nothing to delete there; without, its folder is the one

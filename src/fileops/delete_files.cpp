@@ -1,10 +1,12 @@
 #include "fileops/delete_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -17,6 +19,8 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/host_names.h"
+#include "platform/removals_ahead.h"
 #include "platform/tree_walk.h"
 #include "shared/clock.h"
 #include "shared/paths.h"
@@ -122,6 +126,93 @@ std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
     return KillFacts{e.Found == kFoundLink, readOnly, e.Size};
 }
 
+// The plain delete's removals of files, handed over ahead of its walk through the list: the
+// files of one folder go in batches, a few folders side by side, while the walk settles each
+// entry in its order with the result of its unlink. Only what the walk's facts let go without a
+// question goes ahead (a file its owner may write to, a link, a read-only file where the
+// answers or the options say it goes); the rest, and every unlink that failed, takes the
+// one-at-a-time road with its questions and its reports. A folder of a few files goes that road
+// too: reaching it a second time would cost more than its unlinks.
+class FilesAhead {
+public:
+    FilesAhead(App& app, FileOperation& op, const Anchors& anchors, bool on)
+        : app_(app), op_(op), anchors_(anchors), removals_(on ? Threads() : 0), on_(on),
+          ticket_(on ? static_cast<size_t>(op.RunningCopyListLast + 1) : 0, kNone), cursor_(op.RunningCopyListLast) {}
+
+    // Hands over what may go of the entries up to a window below `current`.
+    void HandUpTo(int32_t current) {
+        if (!on_) return;
+        const int32_t stop = std::max<int32_t>(current - kWindow, -1);
+        std::vector<std::string> names;
+        while (cursor_ > stop) {
+            const CopyListEntry& first = op_.RunningCopyList[static_cast<size_t>(cursor_)];
+            const auto& folder = first.Source.Folder();
+            int32_t end = cursor_;
+            while (end > cursor_ - kBatch && end >= 0 && MayGo(op_.RunningCopyList[static_cast<size_t>(end)]) &&
+                   folder != nullptr && op_.RunningCopyList[static_cast<size_t>(end)].Source.Folder() == folder)
+                --end;
+            if (cursor_ - end < kFewest) {
+                cursor_ = std::min(cursor_ - 1, end);
+                continue;
+            }
+            Hand(cursor_, end, names);
+            cursor_ = end;
+        }
+    }
+    // The unlink's result for the entry: 0 gone, an errno, or kNotAhead where it was not handed over.
+    static constexpr int kNotAhead = -1;
+    int Result(int32_t entry) {
+        if (!on_ || ticket_[static_cast<size_t>(entry)] == kNone) return kNotAhead;
+        return removals_.Result(ticket_[static_cast<size_t>(entry)]);
+    }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr int32_t kWindow = 512;
+    static constexpr int32_t kBatch = 64;
+    static constexpr int32_t kFewest = 8;
+    static size_t Threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1; }
+
+    bool MayGo(const CopyListEntry& e) const {
+        if (e.State != 0 || e.Size < 0) return false;
+        if (e.Found == kFoundWritable || e.Found == kFoundLink) return true;
+        if (e.Found != kFoundReadOnly) return false;
+        // As the read-only question of the removal would settle it without asking.
+        if (op_.CopyDirType[0] == 1) return true;
+        return !IsSet(op_.Answers.SkipAllReadOnly) &&
+               (IsSet(op_.Answers.DeleteAllReadOnly) || app_.Opt.AlwaysIgnoreReadOnly == 1);
+    }
+    // Entries `from` down to `end` (not included), all of one folder.
+    void Hand(int32_t from, int32_t end, std::vector<std::string>& names) {
+        const std::string_view below = anchors_.Of(from);
+        if (below.empty()) return;
+        const std::string path = op_.RunningCopyList[static_cast<size_t>(from)].Source.Path();
+        const size_t slash = path.rfind('\\');
+        if (slash == std::string::npos) return;
+        std::string_view directory = std::string_view(path).substr(0, slash);
+        if (directory.size() < below.size()) directory = below;  // the anchor is a root ("C:\\")
+        if (way_.Top() != below && !way_.Start(below)) return;
+        const int fd = way_.Reach(directory);
+        if (fd < 0) return;
+        names.clear();
+        for (int32_t i = from; i > end; --i) {
+            names.push_back(platform::ProgramNameToHost(op_.RunningCopyList[static_cast<size_t>(i)].Source.Text()));
+        }
+        size_t first = 0;
+        if (!removals_.Hand(fd, std::move(names), first)) return;
+        for (int32_t i = from; i > end; --i) ticket_[static_cast<size_t>(i)] = first++;
+    }
+
+    App& app_;
+    FileOperation& op_;
+    const Anchors& anchors_;
+    platform::RemovalsAhead removals_;
+    platform::FolderWay way_;
+    bool on_;
+    std::vector<size_t> ticket_;  // by entry
+    int32_t cursor_;              // the next entry to look at
+};
+
 }  // namespace
 
 void StartDeleteOperation(App& app, std::string_view operation) {
@@ -178,10 +269,15 @@ void RemoveListed(FormCopy& window, bool asTaken, const std::function<bool(int32
     // Each entry's path is made from the last one's (the list read backwards walks up a tree).
     WholePaths paths;
     std::string source;
+    // The plain delete's files go ahead; a secure delete's and a taken entry's are looked at
+    // first, one at a time.
+    FilesAhead ahead(app, op, anchors, deleting && !overwriting);
     for (int32_t i = op.RunningCopyListLast; i >= 0; --i) {
         const std::string_view below = anchors.Of(i);
         window.CopyIndex = i;
         CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+        if (!IsSet(window.OperationCancelled)) ahead.HandUpTo(i);
+        const int went = e.Size >= 0 ? ahead.Result(i) : FilesAhead::kNotAhead;
         // A folder the list could not read (closed to its owner: `mkdir -m0`) goes where it is
         // empty, as rm -rf removes it: an empty folder's removal asks nothing of its own mode.
         if (deleting && !filtered && e.Size == kLeftOutSize && e.State == kStateSourceNotOpened &&
@@ -208,12 +304,21 @@ void RemoveListed(FormCopy& window, bool asTaken, const std::function<bool(int32
                 if (!filtered && !RemoveDirectory(source, below, way)) app.SkipCurrent = kTrue;
             } else {
                 const std::optional<KillFacts> found = overwriting ? std::nullopt : FoundByTheWalk(e);
-                const int16_t killed = KillFile(app, op, source, &window, below, &way, found ? &*found : nullptr,
-                                                taken, &guard);
+                // An unlink that went ahead settles the entry as the removal here would have;
+                // one that failed is tried again here, where its error is asked about.
+                const int16_t killed = went == 0        ? kKillDeleted
+                                       : went == ENOENT ? kKillNotFound
+                                                        : KillFile(app, op, source, &window, below, &way,
+                                                                   found ? &*found : nullptr, taken, &guard);
                 if (killed == kKillKeptReadOnly && !IsSet(app.SkipCurrent)) e.State = kStateReadOnlySkipped;
                 if (killed == kKillChanged) e.State = kStateChangedSinceCopied;
                 if (killed == kKillNotFound) e.State = kStateSourceMissing;
                 if (killed == kKillFailed) app.SkipCurrent = kTrue;
+                // What a secure delete left is said as it is: whole, or without its bytes.
+                if (overwriting && (killed == kKillFailed || killed == kKillOverwrittenKept)) {
+                    e.Target = ErrorFromErrno(errno).Description;
+                    e.State = killed == kKillFailed ? kStateNotRemoved : kStateOverwrittenNotRemoved;
+                }
                 // A Cancel clicked while zeros go over the file stops them, and the file still
                 // goes: it is deleted, not skipped.
                 if (killed == kKillDeleted && IsSet(op.CancelAll)) app.SkipCurrent = kFalse;
@@ -223,6 +328,8 @@ void RemoveListed(FormCopy& window, bool asTaken, const std::function<bool(int32
             // settled (its source gone or listed), and stops only what follows.
             window.ShowTotalProgress(-6);
             if (IsSet(op.CancelAll)) window.OperationCancelled = kTrue;
+        } else if (went == 0) {
+            // Gone ahead of a Cancel that came meanwhile: it is done.
         } else if (e.State == 0 || (deleting && e.State == kStateDestinationDeleted)) {
             // Kept contents and everything after a cancel are reported as skipped. A state
             // the copy of a move wrote stays: it says why the source was kept.

@@ -49,6 +49,8 @@ constexpr CodeText kCodeTexts[] = {
     {kStateChangedSinceCopied, 0, ": Changed since it was copied, left in place", false},
     {kStateTargetReplaced, 0, ": Its target folder was replaced while the copy ran, nothing written into it", false},
     {kStateCopyReplaced, 0, ": Source kept, what stands at ", true, " now is not what this operation wrote there"},
+    {kStateNotRemoved, 0, ": Could not be removed, left whole (no zeros written over it): ", true},
+    {kStateOverwrittenNotRemoved, 0, ": Overwritten with zeros, but could not be removed: ", true},
     {98, 58, "", false},
     {99, 59, "", true},
 };

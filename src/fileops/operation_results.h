@@ -39,6 +39,13 @@ inline constexpr int16_t kStateTargetReplaced = 31;
 // program put its own entry there, or changed the copy): the source stays where it is, and
 // both are named.
 inline constexpr int16_t kStateCopyReplaced = 32;
+// A file of a secure delete whose removal would have failed (its folder closed to the user, a
+// flag that keeps it, a mount point): no zeros went over it, and it stays whole. `Target`
+// names the error.
+inline constexpr int16_t kStateNotRemoved = 33;
+// A file of a secure delete that zeros went over and whose removal then failed: its bytes are
+// gone, its name stays. `Target` names the error.
+inline constexpr int16_t kStateOverwrittenNotRemoved = 34;
 // The result code without the remark bits (every code is below 0x80).
 inline constexpr int16_t kStateCodeMask = 0x7F;
 // The remark bit of a defective destination that was deleted (0x100: kept, in form_copy.h).

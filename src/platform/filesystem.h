@@ -296,6 +296,17 @@ public:
         uint64_t Inode = 0;
     };
     std::optional<Facts> Look() const;
+    // Whether the unlink of the entry can succeed now, asked before anything is done to it that
+    // cannot be undone (zeros over it): Refusal 0 where it can, else the error the unlink would
+    // meet: EACCES where its folder is not writable and searchable for the user, EPERM for the
+    // sticky rule or an immutable or append-only flag on the file or its folder (where the file
+    // system refuses to tell the flags, they are taken as not set), EBUSY for a mount point.
+    // Names counts the file's names on the host. Nullopt where nothing is there.
+    struct Removal {
+        int Refusal = 0;
+        uint64_t Names = 1;
+    };
+    std::optional<Removal> LookBeforeRemoval() const;
     // Removes the file, link or special file while it is as `taken` (RemovalGuard::Unlink).
     RemovalGuard::Verdict UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool& failed);
     // Runs `open` (an open of the file to write over it) with the owner's write permission

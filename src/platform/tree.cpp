@@ -1,5 +1,10 @@
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +108,78 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     facts.Device = static_cast<uint64_t>(st.st_dev);
     facts.Inode = static_cast<uint64_t>(st.st_ino);
     return facts;
+}
+
+namespace {
+
+// The flags that keep an entry's name in its folder: on the entry itself, and on the folder.
+constexpr int kKeepsNames = FS_IMMUTABLE_FL | FS_APPEND_FL;
+
+// True where the open entry carries one of those flags; a file system that cannot tell them
+// (the ioctl refused) has none.
+bool FlaggedToStay(int fd) {
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kKeepsNames) != 0;
+}
+
+// Whether the process may pass the sticky rule of a folder for a name it does not own.
+bool MayOverrideOwnership() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+}  // namespace
+
+std::optional<EntryBelow::Removal> EntryBelow::LookBeforeRemoval() const {
+    // One look at the entry tells a mount's root too, where the kernel knows statx; where it
+    // refuses it, a mount is told by its device alone (a bind mount of the same file system
+    // then passes, and its unlink fails as it would anyway).
+    struct statx sx {};
+    bool mountRoot = false;
+    struct stat st {};
+    const auto look = [&] {
+        if (parent_ < 0) return false;
+        if (::statx(parent_, leaf_.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID, &sx) == 0) {
+            mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+            st.st_mode = sx.stx_mode;
+            st.st_nlink = sx.stx_nlink;
+            st.st_uid = sx.stx_uid;
+            st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+            return true;
+        }
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        return ::fstatat(parent_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    if (!look() && !(Respelled() && look())) return std::nullopt;
+    Removal removal;
+    removal.Names = static_cast<uint64_t>(st.st_nlink);
+    struct stat folder;
+    if (::fstat(parent_, &folder) != 0) {
+        removal.Refusal = errno;
+        return removal;
+    }
+    const uid_t user = ::geteuid();
+    if (mountRoot || st.st_dev != folder.st_dev) {
+        removal.Refusal = EBUSY;
+    } else if (::faccessat(parent_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        removal.Refusal = errno;
+    } else if ((folder.st_mode & S_ISVTX) != 0 && user != st.st_uid && user != folder.st_uid && !MayOverrideOwnership()) {
+        removal.Refusal = EPERM;
+    } else if (FlaggedToStay(parent_)) {
+        removal.Refusal = EPERM;
+    } else if (S_ISREG(st.st_mode)) {
+        // The file's own flags are read through it, opened to read nothing. One the user may not
+        // open is passed: such a flag would refuse the overwrite's own open (and the change of
+        // mode it takes) as well.
+        const int fd = ::openat(parent_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (FlaggedToStay(fd)) removal.Refusal = EPERM;
+            ::close(fd);
+        }
+    }
+    return removal;
 }
 
 RemovalGuard::Verdict EntryBelow::UnlinkAsTaken(const TakenEntry& taken, RemovalGuard& guard, bool& failed) {

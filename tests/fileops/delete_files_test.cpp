@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
 #include "support/faulty_file.h"
+#include "support/mount_namespace.h"
 #include "support/ordinary_user.h"
 
 namespace zarvik::test {
@@ -83,6 +88,15 @@ protected:
             return file;
         };
         return w;
+    }
+    // The result line of the last operation's entry of `source`.
+    std::string ResultLineOf(const std::string& source) const {
+        const FileOperation& op = LastRun();
+        for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {
+            const CopyListEntry& e = op.RunningCopyList[static_cast<size_t>(i)];
+            if (e.Source == source) return ResultLine(app, e);
+        }
+        return source + " is not in the work list";
     }
 };
 
@@ -285,6 +299,163 @@ TEST_F(DeleteTest, SecureDeleteLeavesAnotherNameOfTheFileAsItWas) {
         EXPECT_EQ(ws.MessageTexts().back(), "Not overwritten with zeros: another name (a hard link) keeps the data of "
                                             "each file below, which stays readable there:\rS:\\s\rS:\\d\\inner");
     }
+}
+
+// Runs `run` with each secure delete.
+void SecureDeleteEach(const std::function<void(void (*)(App&))>& run) {
+    for (void (*command)(App&) : {&InternalDeleteSecure, &InternalDeleteSecureFast}) {
+        SCOPED_TRACE(command == &InternalDeleteSecure ? "secure" : "secure fast");
+        run(command);
+    }
+}
+
+// The flags of the file at `path` get `flags` added (FS_IOC_SETFLAGS): false where the file
+// system or the user may not.
+bool AddFlags(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int now = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0 && (now |= flags, ::ioctl(fd, FS_IOC_SETFLAGS, &now) == 0);
+    if (fd >= 0) ::close(fd);
+    return set;
+}
+void DropFlags(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int now = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
+        now &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+        ::ioctl(fd, FS_IOC_SETFLAGS, &now);
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+// As an ordinary user, a file of one name (0444) in a folder closed to him (0555): zeros go
+// over no file that its removal would then leave; it stays whole, with its own mode, and its
+// removal's error is named in the report, as `rm -f` leaves it and names it. Where the folder
+// closes only once zeros went over the file, the report says that it was overwritten and not
+// removed, never skipped. The file had its owner's write permission for the overwrite alone.
+TEST_F(DeleteTest, ASecureDeleteOverwritesOnlyWhatItCanThenRemove) {
+    struct Case {
+        std::string Name;
+        bool ClosedBefore;  // else closed as the overwritten file is closed
+        int16_t State;
+        std::string Said;
+    };
+    const std::vector<Case> cases = {
+        {"closed before", true, kStateNotRemoved, ": Could not be removed, left whole (no zeros written over it): "},
+        {"closed after the zeros", false, kStateOverwrittenNotRemoved, ": Overwritten with zeros, but could not be removed: "},
+    };
+    const std::string original = Pattern(70000);
+    const std::filesystem::path d = tree.path() / "src/d";
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SecureDeleteEach([&](void (*command)(App&)) {
+                tree.write("src/d/g", original);
+                ASSERT_EQ(::chmod((d / "g").c_str(), 0444), 0);
+                if (c.ClosedBefore) {
+                    ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+                }
+                UseProgressWindow(MakeWindow([&] { ::chmod(d.c_str(), 0555); }));
+                app.Opt.AlwaysIgnoreReadOnly = 1;
+                app.Opt.DeleteNotEmptyDirs = 1;
+                requester.Answers = {{kRequestOk, ""}, {kRequestNo, ""}};  // confirm, skip the error
+                DeleteSelected(command, {"d"});
+                const size_t zeros = command == &InternalDeleteSecure ? original.size() : 32768;
+                EXPECT_EQ(Read("src/d/g"),
+                          c.ClosedBefore ? original : std::string(zeros, '\0') + original.substr(zeros));
+                struct stat st {};
+                ASSERT_EQ(::stat((d / "g").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0444u);
+                EXPECT_EQ(StateOf("S:\\d\\g"), c.State);
+                EXPECT_EQ(ResultLineOf("S:\\d\\g"), "S:\\d\\g" + c.Said + "Permission denied (Permission denied)");
+                ::chmod(d.c_str(), 0755);
+                std::filesystem::remove_all(d);
+            });
+        }
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
+}
+
+// The same where a flag keeps the file or its folder (root alone may set one: as root, zeros
+// would go through every permission and only the unlink would fail), and where the file is a
+// mount point (a file bound over it in a mount namespace of the test's own): what is behind
+// the name stays as it was.
+TEST_F(DeleteTest, ASecureDeleteLeavesWholeAFileAFlagOrAMountKeeps) {
+    namespace fs = std::filesystem;
+    const std::string original = Pattern(70000);
+    struct Case {
+        std::string Name;
+        std::function<bool()> Keep;  // false where this system cannot
+        std::string Error;
+    };
+    const fs::path d = tree.path() / "src/d";
+    const std::vector<Case> cases = {
+        {"an immutable file", [&] { return AddFlags(d / "g", FS_IMMUTABLE_FL); }, "Permission denied (Operation not permitted)"},
+        {"an append-only folder", [&] { return AddFlags(d, FS_APPEND_FL); }, "Permission denied (Operation not permitted)"},
+        {"a mount point", [&] {
+             return ::mount((tree.path() / "outside").c_str(), (d / "g").c_str(), nullptr, MS_BIND, nullptr) == 0;
+         },
+         "File already open (Device or resource busy)"},
+    };
+    constexpr int kCannotKeep = 78;
+    std::string notRun;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto status = InOwnMountNamespace([&] {
+            SecureDeleteEach([&](void (*command)(App&)) {
+                tree.write("src/d/g", original);
+                tree.write("outside", original);
+                if (!c.Keep()) std::_Exit(kCannotKeep);
+                app.Opt.AlwaysIgnoreReadOnly = 1;
+                app.Opt.DeleteNotEmptyDirs = 1;
+                requester.Answers = {{kRequestOk, ""}, {kRequestNo, ""}};
+                DeleteSelected(command, {"d"});
+                EXPECT_EQ(Read("src/d/g"), original);
+                EXPECT_EQ(Read("outside"), original);
+                EXPECT_EQ(StateOf("S:\\d\\g"), kStateNotRemoved);
+                EXPECT_EQ(ResultLineOf("S:\\d\\g"),
+                          "S:\\d\\g: Could not be removed, left whole (no zeros written over it): " + c.Error);
+                ::umount2((d / "g").c_str(), MNT_DETACH);
+                DropFlags(d / "g");
+                DropFlags(d);
+                fs::remove_all(d);
+            });
+        });
+        DropFlags(d / "g");
+        DropFlags(d);
+        if (!status || *status == kCannotKeep) {
+            notRun += c.Name + (status ? ": this system may not set it; " : ": no mount namespace here; ");
+            continue;
+        }
+        EXPECT_EQ(*status, 0);
+    }
+    if (!notRun.empty()) GTEST_SKIP() << notRun;
+}
+
+// The files of a folder go side by side with the walk through the list; one whose unlink fails
+// there is tried again in its turn and named, never taken for gone. As an ordinary user, a
+// folder of many files that he may not write to beside one that he may.
+TEST_F(DeleteTest, FilesThatCannotGoAreNamedAmongManyThatGo) {
+    const OrdinaryUserRun run = RunAsOrdinaryUser({tree.path()}, [&] {
+        for (int i = 0; i < 150; ++i) {
+            tree.write("src/t/closed/f" + std::to_string(i), "c");
+            tree.write("src/t/open/f" + std::to_string(i), "o");
+        }
+        ASSERT_EQ(::chmod((tree.path() / "src/t/closed").c_str(), 0555), 0);
+        app.Opt.DeleteNotEmptyDirs = 1;
+        requester.Answers = {{kRequestOk, ""}, {kRequestAll, ""}};  // confirm, skip every error
+        DeleteSelected(&InternalDelete, {"t"});
+        EXPECT_FALSE(Exists("src/t/open"));
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            EXPECT_TRUE(Exists("src/t/closed/" + name)) << name;
+            EXPECT_EQ(StateOf("S:\\t\\closed\\" + name), kStateSkipped) << name;
+        }
+        ::chmod((tree.path() / "src/t/closed").c_str(), 0755);
+    });
+    if (!run.Status) GTEST_SKIP() << run.Why;
+    EXPECT_EQ(*run.Status, 0);
 }
 
 // None to the read-only question keeps this file and every later read-only one without
