@@ -34,6 +34,9 @@ std::vector<std::string> SevenZipStoredNames(std::string_view archive) {
         std::string names;
         for (int16_t r; (r = library.readNext7zEntry(entry, name)) >= 0;) {
             if (r > 1) continue;
+            // As stored: a name the listing reads otherwise ("d1//z.txt") must change to be
+            // written, and is told.
+            name = library.StoredPath();
             while (name.ends_with('/')) name.pop_back();
             names.append(name).append(r == 1 ? "/" : "").push_back('\0');
         }
