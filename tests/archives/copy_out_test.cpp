@@ -82,6 +82,34 @@ protected:
         ExecuteCommand(app, kCopyCode, 0);
     }
 
+    // The rows of the archive's top folder copied out (`copy`) or extracted as a command does
+    // before it works on them, straight into the destination or below the temporary folder,
+    // into folders emptied first; the folder the members were written to.
+    fs::path CopyOrExtract(const std::string& archive, const std::vector<std::string>& rows, bool copy, int16_t direct) {
+        fs::remove_all(dir.path() / "dst");
+        fs::remove_all(dir.path() / "temp" / "out");
+        dir.mkdir("dst");
+        dir.mkdir("temp/out");
+        said.clear();
+        questions.clear();
+        app.Opt.DirectExtract = direct;
+        if (copy) {
+            CopyOut(archive, "", rows);
+            return dir.path() / "dst";
+        }
+        test::ReadBothSides(app, "T:\\data", "T:\\dst");
+        std::string file = archive;
+        app.Archives->ReadArchive(file);
+        SetArchiveFile(app, 0, "T:\\data\\" + archive);
+        SetArchivePath(app, 0, "");
+        app.Archives->DisplayArchiveInWindow("");
+        for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
+            for (const std::string& row : rows)
+                if (app.Sides[0].DirEntries[static_cast<size_t>(i)].Name == row) SetEntrySelected(app, 0, i, kTrue);
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, direct != 0 ? "T:\\dst" : "T:\\temp\\out", direct != 0));
+        return direct != 0 ? dir.path() / "dst" : dir.path() / "temp" / "out";
+    }
+
     // The archiver programs run without a window, and every box's text is kept, answered Yes.
     void KeepBoxesWithoutTerminal() {
         noTerminal_.emplace("ZARVIK_TERMINAL", "");
@@ -694,30 +722,7 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
         for (const auto& road : roads) {
             SCOPED_TRACE(testing::Message() << a.Archive << (road.Copy ? ", copied" : ", extracted")
                                             << (road.Direct != 0 ? " straight into the destination" : " through the temporary folder"));
-            fs::remove_all(dir.path() / "dst");
-            fs::remove_all(dir.path() / "temp" / "out");
-            dir.mkdir("dst");
-            dir.mkdir("temp/out");
-            said.clear();
-            questions.clear();
-            app.Opt.DirectExtract = road.Direct;
-            fs::path written = dir.path() / "dst";
-            if (road.Copy) {
-                CopyOut(a.Archive, "", {"d1", "c"});
-            } else {
-                test::ReadBothSides(app, "T:\\data", "T:\\dst");
-                std::string file = a.Archive;
-                app.Archives->ReadArchive(file);
-                SetArchiveFile(app, 0, "T:\\data\\" + std::string(a.Archive));
-                SetArchivePath(app, 0, "");
-                app.Archives->DisplayArchiveInWindow("");
-                for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
-                    if (const std::string& row = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name; row == "d1" || row == "c")
-                        SetEntrySelected(app, 0, i, kTrue);
-                const std::string base = road.Direct != 0 ? "T:\\dst" : "T:\\temp\\out";
-                if (road.Direct == 0) written = dir.path() / "temp" / "out";
-                EXPECT_TRUE(ExtractSelectedFromArchive(app, base, road.Direct != 0));
-            }
+            const fs::path written = CopyOrExtract(a.Archive, {"d1", "c"}, road.Copy, road.Direct);
             EXPECT_EQ(FilesIn(written), expected);
             std::string told;
             for (const std::string& text : said) told += text + "\r\n";
@@ -760,29 +765,7 @@ TEST_F(CopyOutTest, MembersThatNameOnePathAreAskedAbout) {
             for (const int16_t direct : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << a.Archive << (copy ? ", copied" : ", extracted")
                                                 << (direct != 0 ? " straight into the destination" : " through the temporary folder"));
-                fs::remove_all(dir.path() / "dst");
-                fs::remove_all(dir.path() / "temp" / "out");
-                dir.mkdir("dst");
-                dir.mkdir("temp/out");
-                said.clear();
-                questions.clear();
-                app.Opt.DirectExtract = direct;
-                fs::path written = dir.path() / "dst";
-                if (copy) {
-                    CopyOut(a.Archive, "", {"d1"});
-                } else {
-                    test::ReadBothSides(app, "T:\\data", "T:\\dst");
-                    std::string file = a.Archive;
-                    app.Archives->ReadArchive(file);
-                    SetArchiveFile(app, 0, "T:\\data\\" + std::string(a.Archive));
-                    SetArchivePath(app, 0, "");
-                    app.Archives->DisplayArchiveInWindow("");
-                    for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
-                        if (app.Sides[0].DirEntries[static_cast<size_t>(i)].Name == "d1") SetEntrySelected(app, 0, i, kTrue);
-                    if (direct == 0) written = dir.path() / "temp" / "out";
-                    EXPECT_TRUE(ExtractSelectedFromArchive(app, direct != 0 ? "T:\\dst" : "T:\\temp\\out", direct != 0));
-                }
-                const std::map<std::string, std::string> files = FilesIn(written);
+                const std::map<std::string, std::string> files = FilesIn(CopyOrExtract(a.Archive, {"d1"}, copy, direct));
                 ASSERT_EQ(files.size(), 3u) << ::testing::PrintToString(files);
                 EXPECT_TRUE(files.at("d1/z.txt") == "plain z" || files.at("d1/z.txt") == "doubled z") << files.at("d1/z.txt");
                 EXPECT_TRUE(files.at("d1/w.txt") == "plain w" || files.at("d1/w.txt") == "dotted w") << files.at("d1/w.txt");
