@@ -181,17 +181,6 @@ void DisplayArchiveInWindow(App& app, std::string folder) {
     SetCursorShown(app, app.ActiveSide, false);
     SetCursorRow(app, app.ActiveSide, 0);
     SetBusyPointer(app, false);
-    if (ShowsUnreadArchive(app, app.ActiveSide)) SayHowToLeaveUnreadArchive(app);
-}
-
-bool ShowsUnreadArchive(const App& app, int side) {
-    const auto s = static_cast<size_t>(side);
-    return app.Sides[s].DirType == kDirTypeArchive && IsSet(app.Sides[s].SideEmpty) &&
-           !app.ArchiveListings[s].ReadFailure.empty();
-}
-
-void SayHowToLeaveUnreadArchive(App& app) {
-    ShowStatusNote(app, "Nothing of this archive could be read: \"P\" below this side leaves it.");
 }
 
 void SetArchivePath(App& app, int side, std::string folder) {
@@ -250,7 +239,7 @@ void ArchiveNestingStack(App& app, int side, int operation, std::string_view ext
 bool RefusedForInnerArchive(App& app, int side) {
     const auto s = static_cast<size_t>(side == 0 ? 0 : 1);
     if (app.NestedArchives[s].empty()) return false;
-    MessageBox(app, app.ArchiveListings[s].ArchiveFile +
+    MessageBox(app, ui::ControlPictures(app.ArchiveListings[s].ArchiveFile) +
                         "\r\nis a copy taken out of another archive for viewing: a change to it would not reach that "
                         "archive and is not made");
     return true;

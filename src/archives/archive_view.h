@@ -41,12 +41,6 @@ bool FolderAsStored(const std::vector<ArchiveEntry>& entries, int32_t last, std:
 // Shows the folder ("/" between folders, "" the root) of the active side's archive.
 void DisplayArchiveInWindow(App& app, std::string folder);
 
-// The side shows an archive of which nothing could be read (after "Hard Error"): an empty
-// view with no member to select, which only the parent button leaves.
-bool ShowsUnreadArchive(const App& app, int side);
-// Says on the status line how to leave such a view.
-void SayHowToLeaveUnreadArchive(App& app);
-
 // The folder of the side's archive that its listing shows next ("/" between folders, "" the
 // root); the caller shows it (DisplayArchiveInWindow, or the image reader for an image).
 void SetArchivePath(App& app, int side, std::string folder);

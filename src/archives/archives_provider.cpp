@@ -24,6 +24,7 @@
 #include "shared/settings_file.h"
 #include "shared/stand_ins.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -106,7 +107,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     const int other = 1 - active;
     const ArchiveListing& target = app_.ArchiveListings[static_cast<size_t>(other)];
     if (FormatOf(target.ArchiveType).CopyOnto != CopyOntoListing::AddToArchive) {
-        MessageBox(app_, target.ArchiveFile + " (" + target.ArchiveType + ")\r" +
+        MessageBox(app_, ui::ControlPictures(target.ArchiveFile) + " (" + target.ArchiveType + ")\r" +
                              app_.Language.Text(kTextNoAddToKind) + "\r" + KindsThatTakeFiles());
         return;
     }
@@ -153,7 +154,7 @@ void ArchivesProvider::AddToArchiveOnOtherSide() {
     // A packer that failed may have left the archive other than it was in ways the listing
     // does not show (a member it replaced, a part it did not write): its end is told.
     if (added.End.Failed())
-        MessageBox(app_, target.ArchiveFile + "\rThe archive holds every file as it was added, but:\r" +
+        MessageBox(app_, ui::ControlPictures(target.ArchiveFile) + "\rThe archive holds every file as it was added, but:\r" +
                              PrintedWithoutWindow(added.End, added.Packer));
 }
 void ArchivesProvider::ExtractContainerEntries(bool clear) { zarvik::ExtractContainerEntries(app_, clear); }

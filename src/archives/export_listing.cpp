@@ -7,6 +7,7 @@
 #include "shared/paths.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -57,7 +58,7 @@ void ExportArchiveContents(App& app) {
     const bool written = platform::WriteWholeFile(target, text);
     SetBusyPointer(app, false);
     if (!written) {
-        MessageBox(app, "Cannot write " + target);
+        MessageBox(app, "Cannot write " + ui::ControlPictures(target));
         return;
     }
     CheckAndReRead(app, target);

@@ -94,6 +94,8 @@ void AskToGoOn(App& app, std::string text) {
     }
 }
 
+}  // namespace
+
 int ReplaceAnswer(App& app, const std::string& destination) {
     SetRequestText(app, ui::ControlPictures(destination));
     ShowRequester(app, kRequestOverwrite);
@@ -105,6 +107,8 @@ int ReplaceAnswer(App& app, const std::string& destination) {
         default: return companion::kReplaceNo;
     }
 }
+
+namespace {
 
 // The selected rows as members of the folder, each written below `destination`: a folder row
 // brings everything below it.
@@ -210,7 +214,7 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     request.Items = SelectedItems(app, folder, JoinPath(base, destinationPrefix));
     if (request.Items.empty()) return true;
     if (format.DataSound != nullptr && !format.DataSound(v.ArchiveFile)) {
-        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + v.ArchiveFile);
+        MessageBox(app, "The archive is damaged: its data cannot be read safely, nothing was extracted:\r" + ui::ControlPictures(v.ArchiveFile));
         return false;
     }
     if (format.NamesInDataOrder != nullptr) {
@@ -241,6 +245,8 @@ bool ExtractByLibrary(App& app, const std::string& type, const std::string& base
     return true;
 }
 
+}  // namespace
+
 // A new folder below base for the archiver's output, so that what it writes is moved into
 // place without following any link; "" when none could be made.
 std::string MakeStagingFolder(const std::string& base, std::string& name) {
@@ -254,6 +260,8 @@ std::string MakeStagingFolder(const std::string& base, std::string& name) {
     }
     return {};
 }
+
+namespace {
 
 // The switches without a "-r" word: the members are named so that each brings itself and
 // what lies below it, and a recursive name would also bring its namesakes from every folder.
@@ -345,15 +353,18 @@ StagedMembers CompareStaged(const App& app, const std::string& folder, const std
     return {std::move(result.Failed), companion::ChosenPlaces(written, chosen)};
 }
 
-// The members the program left out, by their places in the archive, and what it printed last
-// where no window showed it; nothing when it wrote every chosen member and did not fail.
-void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members) {
-    if ((members.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
+// The members the archiver program left out, by their places in the archive, and what it
+// printed last where no window showed it; then those this program kept from landing on another
+// member's file, with that reason; nothing when every chosen member was written and the
+// archiver did not fail.
+void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end, const std::vector<std::string>& members,
+                        const std::vector<std::string>& keptApart) {
+    if ((members.empty() && keptApart.empty() && !end.Failed()) || IsSet(app.IgnoreArchiverErrors)) return;
     const std::string errors = app.Language.Text(kTextExtractErrors);
     // Its first line: the program's own status follows with what it printed.
     std::string text = errors.substr(0, errors.find('\r'));
     if (members.empty()) {
-        text += "\r" + PrintedWithoutWindow(end, program);
+        if (end.Failed() || keptApart.empty()) text += "\r" + PrintedWithoutWindow(end, program);
     } else {
         // Its exit status is told where it says something: a program that ended without an
         // error has still left them out.
@@ -362,6 +373,10 @@ void ReportNotExtracted(App& app, std::string_view program, const BatchEnd& end,
         text += " wrote no file for these members:";
         AppendNamedMembers(app, text, PlacesInArchive(app, members));
         if (const std::string printed = LastLinesWithoutWindow(end); !printed.empty()) text += "\r" + printed;
+    }
+    if (!keptApart.empty()) {
+        text += "\rLeft out, as the name each is left with is another member's, whose file it would replace:";
+        AppendNamedMembers(app, text, PlacesInArchive(app, keptApart));
     }
     AskToGoOn(app, text);
 }
@@ -375,7 +390,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     if (ArchiverProgram(app, type, true).empty()) {
         // A type taken from the name's last three characters may hold its dot already.
         MessageBox(app, "No program is known that extracts ." + (type.starts_with('.') ? type.substr(1) : type) + " archives:\r" +
-                            app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile);
+                            ui::ControlPictures(app.ArchiveListings[static_cast<size_t>(app.ActiveSide)].ArchiveFile));
         return false;
     }
     const ArchiveFormat& format = FormatOf(type);
@@ -435,6 +450,9 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     // staging folder.
     StagedMembers staged = CompareStaged(app, folder, staging, listed);
     std::vector<companion::ExtractionResult::Renamed> renamed;
+    // Changed names this program left out, as their place is another member's: the archiver
+    // wrote them.
+    std::vector<std::string> keptApart;
     {
         platform::ExtractionTarget target(base);
         target.MoveTreeUp(stagingName, [&staged](std::string_view path) { return staged.Chosen.contains(std::string(path)); });
@@ -450,12 +468,16 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
             const std::string place = companion::SafeMemberPath(member.Listed);
             const bool held = taken.contains(place) || (staged.Chosen.contains(place) && !notWritten.contains(place));
             const std::string named = companion::StoredNameAsNamed(member.Stored, true);
-            if (member.Folder) {
-                // Folders of one path are one folder, as every archiver merges them.
-                if (place.empty() || (held && !member.Spelling) || !target.MakeDirectory(place)) staged.NotWritten.push_back(named);
+            if (place.empty() || (held && !member.Spelling)) {
+                keptApart.push_back(named);
                 continue;
             }
-            if (place.empty() || !ownFiles[k] || (held && !member.Spelling)) {
+            if (member.Folder) {
+                // Folders of one path are one folder, as every archiver merges them.
+                if (!target.MakeDirectory(place)) staged.NotWritten.push_back(named);
+                continue;
+            }
+            if (!ownFiles[k]) {
                 staged.NotWritten.push_back(named);
                 continue;
             }
@@ -503,7 +525,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
                 kept.insert(id);
         }
     }
-    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten);
+    ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten, keptApart);
     ReportRenamed(app, renamed, direct ? JoinPath(base, "") : JoinPath(v.ArchiveFile, ""));
     return end.Ran;
 }
@@ -710,7 +732,7 @@ bool ExtractSelectedFromArchive(App& app, const std::string& base, bool direct) 
     const std::string before = app.Sides[static_cast<size_t>(a)].CurrentPath;
     if (ListsNoMember(app)) {
         MessageBox(app, "The archive has no members: there is nothing to extract from it:\r" +
-                            app.ArchiveListings[static_cast<size_t>(a)].ArchiveFile);
+                            ui::ControlPictures(app.ArchiveListings[static_cast<size_t>(a)].ArchiveFile));
         return false;
     }
     if (!LeaveOutUnsafeRows(app)) return false;

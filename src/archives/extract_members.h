@@ -27,6 +27,15 @@ void AppendNamedMembers(App& app, std::string& text, const std::vector<std::stri
 // The next command asks again.
 void ForgetArchiverErrorAnswer(App& app);
 
+// The "File exists" question before the file at `destination` is replaced: one of the
+// companion's replace answers (kReplaceYes ...).
+int ReplaceAnswer(App& app, const std::string& destination);
+
+// A new folder below base for an archiver's output, its owner's alone, so that what the
+// program writes is moved into place without following any link; its name in `name`, ""
+// when none could be made.
+std::string MakeStagingFolder(const std::string& base, std::string& name);
+
 // Extracts the selected rows below base and points the active side's path at the copy of
 // the folder it shows; `direct`: base is the destination the user sees, into which "*!Copy"
 // extracts without a copy afterwards. False, the side's path kept, when nothing could be

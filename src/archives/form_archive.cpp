@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archives/read_archive.h"
 #include "archives/readers/registry.h"
+#include "archives/requester_extract.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/navigation.h"
 #include "platform/filesystem.h"
@@ -291,11 +292,16 @@ std::string FormArchive::StartBatch(std::vector<std::string>& lines) {
     return batch;
 }
 
-void FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style) {
-    if (batch.empty()) return;
+BatchEnd FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style,
+                               bool followed) {
+    if (batch.empty()) return {};
     const std::string marker = JoinPath(app_.Opt.TempDir, batch + ".ind");
     lines.push_back("attrib -h " + marker);
     app_.ExternalCommands->WriteTempBatchFile(batch, lines);
+    if (hasWork && followed)
+        // Its work is looked at once it has ended.
+        return app_.ExternalCommands->RunBatchFileFollowed(JoinPath(app_.Opt.TempDir, batch + ".bat"), batch, style,
+                                                           BatchFor::User);
     if (hasWork && ArchiveAddMode && LastAdd)
         // Adding across sides reads the archive back afterwards, and names what it lacks with
         // how the packer ended: one report, not the batch's own besides.
@@ -307,6 +313,7 @@ void FormArchive::RunBatch(const std::string& batch, std::vector<std::string>& l
                                                     CheckWait.Value() == 1 || ArchiveAddMode);
     else
         platform::SetFileAttributes(marker, platform::kAttrNormal);
+    return {};
 }
 
 void FormArchive::RunArchiveAction(int16_t action) {
@@ -323,6 +330,10 @@ void FormArchive::RunArchiveAction(int16_t action) {
     }
     bool work = false;
     std::string lastProgram;
+    // The archives whose extraction is looked at once the batch has ended.
+    std::vector<CheckedExtraction> checked;
+    std::string checkedProgram;
+    std::string checkedSwitches;
     for (size_t i = 0; i < Jobs.size(); ++i) {
         if (Jobs[i].Target == "DIR") continue;
         const bool win = Contains(ArchiverProgram(app_, Jobs[i].Target, true), "WIN");
@@ -350,9 +361,18 @@ void FormArchive::RunArchiveAction(int16_t action) {
             line = p + std::string(kInstallShield[n]) + o5 + " " + a;
         else if (t == "TAR")
             line = p + std::string(kTarVerb[n]) + o + " -f " + a;
-        else if (t == "ACE" || t == "UHA" || t == "7Z")
+        else if (t == "ACE" || t == "UHA" || t == "7Z") {
+            CheckedExtraction run;
+            if (action == 2 && PrepareCheckedExtraction(FormatOf(t), JoinPath(activeDir, Jobs[i].Source), destination, run)) {
+                AppendCheckedExtractionLines(FormatOf(t), run, p + std::string(kLetter[n]) + o, lines);
+                checked.push_back(std::move(run));
+                checkedProgram = p;
+                checkedSwitches = o;
+                work = true;
+                continue;
+            }
             line = p + std::string(kLetter[n]) + o + " " + a;
-        else if (t == "RAR" && win && action == 1)
+        } else if (t == "RAR" && win && action == 1)
             line = p + o + a;
         else
             line = p + o + std::string(kOther[n]) + a;
@@ -361,7 +381,15 @@ void FormArchive::RunArchiveAction(int16_t action) {
         if (CheckKey.Value() == 1 && (action != 2 || t == "ACE")) lines.emplace_back("pause");
     }
     if (CheckKey.Value() == 1 && action == 2 && !Contains(lastProgram, "WIN")) lines.emplace_back("pause");
-    RunBatch(batch, lines, work, 1);
+    const BatchEnd end = RunBatch(batch, lines, work, 1, !checked.empty());
+    if (batch.empty()) {
+        for (const CheckedExtraction& run : checked) DropCheckedExtraction(run);
+    } else if (!checked.empty()) {
+        CheckedExtractionReport report;
+        report.Existing = ExistingFilesOf(checkedSwitches);
+        for (const CheckedExtraction& run : checked) FinishCheckedExtraction(app_, run, report);
+        TellCheckedExtraction(app_, report, checkedProgram, end);
+    }
     static constexpr std::string_view kAnswers[] = {"Test", "View", "Extract"};
     SetRequestText(app_, std::string(kAnswers[std::clamp<int16_t>(action, 0, 2)]));
     CheckArchive[1].SetValue(volumes);

@@ -76,7 +76,9 @@ private:
     void ArchiverChosen();
     // A new batch with "echo off"; "" when none could be made.
     std::string StartBatch(std::vector<std::string>& lines);
-    void RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style);
+    // `followed`: the batch is awaited to its end, which is returned.
+    BatchEnd RunBatch(const std::string& batch, std::vector<std::string>& lines, bool hasWork, int16_t style,
+                      bool followed = false);
     App& app_;
     bool loading_ = false;
     bool adding_ = false;

@@ -21,6 +21,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -105,7 +106,7 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, st
         Unselect(app, row);
         const int32_t member = MemberFor(app, other, name);
         if (member < 0) {
-            if (MessageBox(app, Text(app, kTextNotInImage) + name, ui::mb::OKCancel) == ui::mb::Cancel) {
+            if (MessageBox(app, Text(app, kTextNotInImage) + ui::ControlPictures(name), ui::mb::OKCancel) == ui::mb::Cancel) {
                 found = true;  // the command ends here, without the message of an empty run
                 return;
             }
@@ -123,7 +124,7 @@ void CopyIntoImage(App& app, int other, bool image, bool& asked, bool& found, st
         const bool keepsLength = !disc || app.Opt.DoNotSetNewSizeOnCopyToISO != 0;
         const double room = keepsLength ? stored : std::ceil(stored / kSector) * kSector;
         if (size > room) {
-            MessageBox(app, name + Text(app, kTextTooLong) + NumberText(room));
+            MessageBox(app, ui::ControlPictures(name) + Text(app, kTextTooLong) + NumberText(room));
             continue;
         }
         // A shorter one would be the new file followed by the old member's tail: only where

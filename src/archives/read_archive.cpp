@@ -14,6 +14,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -152,7 +153,7 @@ void ShowReadProgress(App& app, int32_t count) {
 }
 
 void ReportUnreadableArchive(App& app, std::string_view file, std::string_view why) {
-    MessageBox(app, app.Language.Text(kTextHardError) + "\r" + std::string(file) + "\r" + std::string(why));
+    MessageBox(app, app.Language.Text(kTextHardError) + "\r" + ui::ControlPictures(std::string(file)) + "\r" + std::string(why));
 }
 
 void ReadArchive(App& app, std::string& fileName) {
@@ -184,12 +185,12 @@ void ReadArchive(App& app, std::string& fileName) {
     v.KeepsListedOrder = FormatOf(v.ArchiveType).KeepsListedOrder;
     if (IsSet(app.UserAbort)) SetDirType(app, side, kDirTypeDirectory);
     if (v.ArchiveLast < 0) {
-        // A file that is none of its type is never entered without a word: the user is told
-        // why, and the setting for invalid archives still decides whether its empty view
-        // opens; without it the side stays in its folder.
-        const bool unreadable = !v.ReadFailure.empty();
-        if (unreadable) ReportUnreadableArchive(app, shownName, v.ReadFailure);
-        if (unreadable && app.Opt.EnterInvalidArchives != 1) {
+        // A file that is none of its type is never entered: the user is told why, and the side
+        // stays in its folder, as its caller then shows it again. An empty view of it would
+        // show nothing, and a double click in it would reach nothing. The setting for invalid
+        // archives decides only for an archive that was read and holds nothing.
+        if (!v.ReadFailure.empty()) {
+            ReportUnreadableArchive(app, shownName, v.ReadFailure);
             SetDirType(app, side, kDirTypeDirectory);
             SetBusyPointer(app, false);
             return;

@@ -25,7 +25,7 @@ void SplitInt64(double q, int32_t& low, int32_t& high);
 
 // Reads the file into the active side's table and sets its `DirType`, `ArchiveLast` and
 // `SideEmpty`; fileName may be replaced by its full path. A file the reader finds to be
-// none of its type (its `ReadFailure`) says why, then is treated as an empty archive.
+// none of its type (its `ReadFailure`) says why and leaves the side a directory.
 void ReadArchive(App& app, std::string& fileName);
 
 // "Hard Error", the file and why it cannot be read, in a message box.

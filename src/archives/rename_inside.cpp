@@ -17,6 +17,7 @@
 #include "shared/textfile.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -179,7 +180,7 @@ void RenameInsideArchive(App& app) {
                                     : "The name holds at most " + NameLimit(oldText, rule) + " here: " +
                                           Utf8(typed) + " was cut";
         if (newText == oldText) {
-            if (!cut.empty()) MessageBox(app, cut + " to its old name\r\n" + oldName + " was not renamed");
+            if (!cut.empty()) MessageBox(app, cut + " to its old name\r\n" + ui::ControlPictures(oldName) + " was not renamed");
             continue;
         }
         const std::string shown = Utf8(WithoutPadding(newText, rule));
@@ -201,7 +202,7 @@ void RenameInsideArchive(App& app) {
         // user is told which row kept its name.
         const bool checksummed = format.Rename == RenameRule::ChecksumCovers;
         if (member == nullptr || member->EntryPos < 0 || checksummed) {
-            MessageBox(app, oldName + "\r\ncannot be renamed inside\r\n" + v.ArchiveFile +
+            MessageBox(app, ui::ControlPictures(oldName) + "\r\ncannot be renamed inside\r\n" + ui::ControlPictures(v.ArchiveFile) +
                                 (checksummed ? ": its header's checksum covers the name"
                                                : ": the place of its name is not known"));
             continue;

@@ -10,6 +10,7 @@
 #include "dirwindows/listing_access.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -71,7 +72,7 @@ void ReadBackWrittenMembers(App& app, int side, const std::vector<WrittenMember>
     for (const WrittenMember& w : written)
         if (const std::string line = ReadBackDifference(app, side, w); !line.empty()) lines += "\r" + line;
     if (!lines.empty())
-        MessageBox(app, "Read back from " + app.ArchiveListings[static_cast<size_t>(side)].ArchiveFile +
+        MessageBox(app, "Read back from " + ui::ControlPictures(app.ArchiveListings[static_cast<size_t>(side)].ArchiveFile) +
                             ", not as written:" + lines);
 }
 

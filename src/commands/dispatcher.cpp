@@ -128,11 +128,6 @@ void RunHandler(App& app, const CommandRow* row, int16_t index) {
         return;
     }
     row->Handler(app, index);
-    // The view of an archive nothing could be read from holds no member a command could take:
-    // the way out is said again after the command.
-    if (row->NeedsSelection && row->Code != kExternalCommandCode && row->Code != kFileTypeActionCode &&
-        ShowsUnreadArchive(app, app.ActiveSide))
-        SayHowToLeaveUnreadArchive(app);
 }
 
 // The index as log lines and messages write numbers: decimal with one leading blank.

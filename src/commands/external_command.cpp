@@ -20,6 +20,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -186,7 +187,7 @@ void ExecuteExternalCommand(App& app, int16_t button) {
     // What changed since the list was made is named, never given to the command.
     if (!run.LeftOut.empty()) {
         std::string named;
-        for (const std::string& line : run.LeftOut) named += "\r" + line;
+        for (const std::string& line : run.LeftOut) named += "\r" + ui::ControlPictures(line);
         MessageBox(app, "Left out:" + named, ui::mb::Exclamation);
     }
 

@@ -17,6 +17,7 @@
 #include "shared/window_options.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -761,7 +762,7 @@ void FormButtons::LoadButtonFile(const std::string& path) {
     const auto bytes = platform::ReadWholeFile(ResolvePath(app_, path));
     const auto file = bytes ? ParseButtonFile(*bytes) : std::nullopt;
     if (!file) {
-        MessageBox(app_, path + "\rThis is not a button file; nothing was loaded.");
+        MessageBox(app_, ui::ControlPictures(path) + "\rThis is not a button file; nothing was loaded.");
         return;
     }
     ButtonLines lines;
@@ -799,7 +800,7 @@ void FormButtons::SaveButtonFile() {
     for (int j = 0; j < ListButtonsExternal.ListCount() && j < kButtonLines; ++j)
         lines[static_cast<size_t>(j)] = ListButtonsExternal.List(j);
     if (!platform::WriteWholeFile(ResolvePath(app_, *path), ButtonFileText(FlagBoxesWord(), lines)))
-        MessageBox(app_, *path + "\rThe button file could not be written.");
+        MessageBox(app_, ui::ControlPictures(*path) + "\rThe button file could not be written.");
 }
 
 }  // namespace zarvik

@@ -17,6 +17,7 @@
 #include "shared/textfile.h"
 #include "shared/wildcard.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -64,7 +65,7 @@ void BatchSelect(App& app, int16_t button) {
     std::optional<std::string> bytes;
     if (FileExists(app, path) != 0) bytes = platform::ReadWholeFile(path);
     if (!bytes) {
-        MessageBox(app, path + app.Language.Text(kTextFileNotFound));
+        MessageBox(app, ui::ControlPictures(path) + app.Language.Text(kTextFileNotFound));
         return;
     }
     std::unordered_set<std::string> names;

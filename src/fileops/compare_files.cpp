@@ -269,7 +269,7 @@ void CompareTwoFiles(App& app) {
     KeepAnswers(app, outcome);
     // Different files, a failure, or an operation that did not run: nothing is said.
     if (outcome.Entries[0].State != 0) return;
-    if (MessageBox(app, first + " and " + second + " are identical !", ui::mb::OKCancel) == ui::mb::Cancel) {
+    if (MessageBox(app, ui::ControlPictures(first) + " and " + ui::ControlPictures(second) + " are identical !", ui::mb::OKCancel) == ui::mb::Cancel) {
         SetCancelAll(app, kTrue);
         SetUserAbort(app, kTrue);
     }

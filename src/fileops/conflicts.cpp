@@ -18,6 +18,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -106,7 +107,7 @@ bool KeptAsReadOnly(App& app, FileOperation& context, const KillFacts& facts, st
     if (facts.Link || !facts.ReadOnly || context.CopyDirType[0] == 1) return false;
     if (IsSet(context.Answers.SkipAllReadOnly)) return true;
     if (IsSet(context.Answers.DeleteAllReadOnly) || app.Opt.AlwaysIgnoreReadOnly == 1) return false;
-    const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, path)).Result;
+    const int32_t answer = AskRequester(app, kRequestReadOnly, Shortened(window, ui::ControlPictures(std::string(path)))).Result;
     if (answer == kRequestAll) context.Answers.DeleteAllReadOnly = kTrue;
     if (answer == kRequestNone) context.Answers.SkipAllReadOnly = kTrue;
     // Only Yes and All give the file up; any other answer keeps it.
@@ -208,7 +209,7 @@ void FileCallFailed(App& app, FormCopy* window, std::string_view path, const Run
     }
     app.SkipCurrent = kTrue;
     MessageBox(app, app.Language.Text(240) + NumberText(error.Number) + ": " + error.Description + "\r" +
-                        std::string(path));
+                        ui::ControlPictures(std::string(path)));
 }
 
 // Zeros over the file, all of it or only its first block. The file is opened from its folder,
@@ -309,7 +310,7 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
 
     if (error.Number == 57 && window.IgnoreReadErrors == 0) {
         const int32_t answer =
-            AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Source.Path())).Result;
+            AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(ui::ControlPictures(entry.Source.Path()))).Result;
         if (answer == kRequestAll) window.IgnoreReadErrors = 1;
         if (answer == kRequestCancel) op.CancelAll = kTrue;
         app.SkipCurrent = kTrue;
@@ -327,7 +328,7 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
         case 68:
         case 76: {
             const int32_t answer =
-                AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(entry.Target.Path())).Result;
+                AskAboutError(app, kRequestError, asked, window.ShortenPathForRequester(ui::ControlPictures(entry.Target.Path()))).Result;
             if (answer == kRequestAll) window.IgnoreFurtherErrors = kTrue;
             if (answer == kRequestCancel) op.CancelAll = kTrue;
             app.SkipCurrent = kTrue;
@@ -337,7 +338,7 @@ void HandleFileError(FormCopy& window, const RunTimeError& error) {
         case 75: {
             const std::string& path = op.CopyCommand == "Delete" ? entry.Source : entry.Target;
             const int32_t answer =
-                AskAboutError(app, kRequestErrorRetry, asked, window.ShortenPathForRequester(path)).Result;
+                AskAboutError(app, kRequestErrorRetry, asked, window.ShortenPathForRequester(ui::ControlPictures(path))).Result;
             if (answer == kRequestAll) window.IgnoreFurtherErrors = kTrue;
             if (answer == kRequestCancel) op.CancelAll = kTrue;
             if (answer == kRequestYes) {
@@ -382,7 +383,8 @@ std::string MakeValidDosName(App& app, std::string_view name) {
         if (std::strchr("\"?*<>|", c) != nullptr && c != '\0') c = '#';
     }
     if (result != name) {
-        MessageBox(app, std::string(name) + " contained special chars !\rName will be " + result, ui::mb::OKOnly);
+        MessageBox(app, ui::ControlPictures(std::string(name)) + " contained special chars !\rName will be " + ui::ControlPictures(result),
+                   ui::mb::OKOnly);
     }
     return result;
 }

@@ -40,7 +40,7 @@ bool MakeWayForDestination(FormCopy& window, std::string target, const platform:
     const bool there = place != nullptr ? place->KindOf(relative) != platform::ExtractionTarget::Kind::Missing
                                         : platform::PathExists(target);
     if (!there) return true;
-    if (MessageBox(app, target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK) return false;
+    if (MessageBox(app, ui::ControlPictures(target) + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK) return false;
     if (place != nullptr && place->Blocked(relative)) return false;
     const int16_t killed = KillFile(app, window.Operation(), target, &window);
     return killed == kKillDeleted || killed == kKillNotFound;

@@ -88,7 +88,7 @@ void TellKeptByOtherNames(App& app, const std::vector<std::string>& files) {
     constexpr size_t kShown = 10;
     std::string text = "Not overwritten with zeros: another name (a hard link) keeps the data of each file below, "
                        "which stays readable there:";
-    for (size_t i = 0; i < files.size() && i < kShown; ++i) text += "\r" + files[i];
+    for (size_t i = 0; i < files.size() && i < kShown; ++i) text += "\r" + ui::ControlPictures(files[i]);
     if (files.size() > kShown) text += "\r... and " + std::to_string(files.size() - kShown) + " more";
     MessageBox(app, text, ui::mb::Exclamation);
 }
@@ -97,7 +97,8 @@ void TellKeptByOtherNames(App& app, const std::vector<std::string>& files) {
 bool MayDeleteReadOnly(App& app, const std::string& path) {
     if (IsSet(app.Answers.DeleteAllReadOnly)) return true;
     if (IsSet(app.Answers.SkipAllReadOnly)) return false;
-    AskRequester(app, kRequestReadOnly, app.Windows != nullptr ? ShortenForRequester(*app.Windows, path) : path);
+    const std::string shown = ui::ControlPictures(path);
+    AskRequester(app, kRequestReadOnly, app.Windows != nullptr ? ShortenForRequester(*app.Windows, shown) : shown);
     if (app.RequestResult == kRequestAll) app.Answers.DeleteAllReadOnly = kTrue;
     if (app.RequestResult == kRequestNone) app.Answers.SkipAllReadOnly = kTrue;
     return app.RequestResult == kRequestYes || app.RequestResult == kRequestAll;

@@ -13,6 +13,7 @@
 #include "shared/strings.h"
 #include "shared/wildcard.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -134,7 +135,7 @@ bool MatchesFilter(App& app, std::string_view path, std::string_view filter) {
             size = static_cast<double>(info->Size);
             letters = AttributeString(info->Attributes);
         } else {
-            MessageBox(app, "There was a problem with file " + std::string(path) +
+            MessageBox(app, "There was a problem with file " + ui::ControlPictures(std::string(path)) +
                                 "\rPlease contact the programmers and report circumstances !");
         }
     }

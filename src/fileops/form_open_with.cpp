@@ -52,7 +52,7 @@ FormOpenWith::FormOpenWith(ui::WindowSystem& ws, std::string_view fileName,
 
 void TellNoProgramOpens(App& app, const std::string& hostPath, std::string_view type) {
     const std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
-    MessageBox(app, "No program of this desktop opens \"" + name + "\"" + (type.empty() ? "" : " (" + std::string(type) + ")"));
+    MessageBox(app, "No program of this desktop opens \"" + ui::ControlPictures(name) + "\"" + (type.empty() ? "" : " (" + std::string(type) + ")"));
 }
 
 void OpenWithChooser(App& app, const std::string& hostPath) {

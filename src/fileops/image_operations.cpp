@@ -212,7 +212,7 @@ void ConvertCDXA(FormCopy& window) {
     app.SkipCurrent = kFalse;
     if (platform::GetFileInfo(e.Target.Path())) {
         std::string target = e.Target;
-        if (MessageBox(app, target + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK ||
+        if (MessageBox(app, ui::ControlPictures(target) + " exists ! Overwrite ?", ui::mb::OKCancel) != ui::mb::OK ||
             KillFile(app, op, target, &window) != kKillDeleted) {
             app.SkipCurrent = kTrue;
         }
@@ -264,7 +264,8 @@ void CopyToISOImageDLL(FormCopy& window) {
     // A source that has become shorter than its row says would leave the member part new,
     // part old: it is said, and the image is not touched.
     if (source != nullptr && FileLength(sourcePath) < length) {
-        MessageBox(app, sourcePath + "\r\nis shorter than listed: " + image.ArchiveFile + " was not changed");
+        MessageBox(app, ui::ControlPictures(sourcePath) + "\r\nis shorter than listed: " + ui::ControlPictures(image.ArchiveFile) +
+                            " was not changed");
         source.reset();
         e.State = kStateSourceNotOpened;
     }
@@ -326,8 +327,8 @@ void CopyToISOImageDLL(FormCopy& window) {
     // bytes back, and the entry's line says so; where they cannot be, the member is named as
     // damaged at once.
     if (writing && (IsSet(app.SkipCurrent) || (e.State != 0 && e.State != kStateReadBackDiffers))) {
-        const std::string named = target.Name + " inside " + image.ArchiveFile;
-        const std::string ended = ": the write of " + sourcePath + " ended part-way, and the member's old bytes ";
+        const std::string named = ui::ControlPictures(target.Name + " inside " + image.ArchiveFile);
+        const std::string ended = ": the write of " + ui::ControlPictures(sourcePath) + " ended part-way, and the member's old bytes ";
         if (!keptAll) {
             MessageBox(app, named + " may be damaged" + ended + "could not be kept to be written back");
         } else if (!kept.PutBack(*disc)) {

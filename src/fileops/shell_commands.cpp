@@ -38,6 +38,7 @@
 #include "shared/window_services.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -283,7 +284,7 @@ void InternalRecycle(App& app) {
     if (MessageBox(app, question, ui::mb::YesNo | ui::mb::Question) != ui::mb::Yes) return;
     std::string failed;
     for (const std::string& path : paths)
-        if (!platform::MoveToTrash(path)) failed += "\r" + path + ": " + ErrorFromErrno(errno).Description;
+        if (!platform::MoveToTrash(path)) failed += "\r" + ui::ControlPictures(path) + ": " + ErrorFromErrno(errno).Description;
     if (!failed.empty()) MessageBox(app, "Cannot move to the trash:" + failed, ui::mb::Exclamation);
     ReReadCurrentWindow(app);
 }
@@ -345,7 +346,7 @@ void InternalProperty(App& app) {
     const std::string path = JoinPath(Active(app).CurrentPath, ResolvePath(app, target));
     const auto info = platform::GetFileInfo(path);
     if (!info) {
-        MessageBox(app, path + "\r" + ErrorFromErrno(ENOENT).Description, ui::mb::Exclamation, "Properties");
+        MessageBox(app, ui::ControlPictures(path) + "\r" + ErrorFromErrno(ENOENT).Description, ui::mb::Exclamation, "Properties");
         return;
     }
     const bool directory = (info->Attributes & platform::kAttrDirectory) != 0;
@@ -473,7 +474,7 @@ void InternalMakeDir(App& app) {
     for (std::string parent = ParentPath(first); parent != first && !platform::PathExists(parent); parent = ParentPath(first))
         first = std::move(parent);
     if (!requesters::MakeSureDirectoryPathExists(JoinPath(name, "")) || !platform::IsDirectory(name)) {
-        MessageBox(app, app.Language.Text(kTextFailedCreating) + name);
+        MessageBox(app, app.Language.Text(kTextFailedCreating) + ui::ControlPictures(name));
         return;
     }
     AnnounceFolderChange(app, ParentPath(first));

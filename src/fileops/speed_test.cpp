@@ -14,6 +14,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/types.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -76,7 +77,7 @@ void RunSpeedTest(FormCopy& window) {
     });
     const std::optional<platform::FindData> written = platform::GetFileInfo(path);
     if (!written) {
-        MessageBox(app, "The test file " + path + " could not be written.", ui::mb::OKOnly);
+        MessageBox(app, "The test file " + ui::ControlPictures(path) + " could not be written.", ui::mb::OKOnly);
         return;
     }
     size = static_cast<double>(written->Size);

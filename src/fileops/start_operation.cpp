@@ -32,6 +32,7 @@
 #include "shared/window_services.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -114,7 +115,7 @@ void ReportModelessEnd(App& app, const FileOperation& op) {
     for (int32_t i = 0; i <= op.RunningCopyListLast && listed < 50; ++i) {
         const CopyListEntry& entry = op.RunningCopyList[static_cast<size_t>(i)];
         if (entry.State == 0) continue;
-        failed += SourceAsShown(op, entry.Source) + "\r";
+        failed += ui::ControlPictures(SourceAsShown(op, entry.Source)) + "\r";
         ++listed;
     }
     if (listed > 0) MessageBox(app, "Errors:\r" + failed);

@@ -37,6 +37,7 @@
 
 #include "gui/convert.h"
 #include "gui/qt_window_system.h"
+#include "platform/host_names.h"
 #include "platform/last_words.h"
 #include "ui/text_util.h"
 
@@ -628,7 +629,8 @@ void FormBinding::Connect(ui::Control& c, QWidget* w) {
             auto* tb = static_cast<ui::TextBox*>(cp);
             if (auto* le = qobject_cast<QLineEdit*>(w)) {
                 connect(le, &QLineEdit::textEdited, this, [this, tb, le](const QString& t) {
-                    if (!syncing_) Guard([&] { tb->UserSetText(FromQString(t), le->cursorPosition()); });
+                    if (!syncing_)
+                        Guard([&] { tb->UserSetText(platform::FromLookAlikes(FromQString(t), tb->Text()), le->cursorPosition()); });
                 });
                 connect(le, &QLineEdit::selectionChanged, this, [this, tb, le] {
                     if (syncing_) return;
@@ -953,8 +955,9 @@ void FormBinding::SyncText(ui::Control& c, QWidget* w) {
     switch (c.Kind()) {
         case ControlKind::Label: static_cast<PaintedWidget*>(w)->SetText(ToDrawnText(c.DisplayText())); break;
         case ControlKind::TextBox:
+            // A line's stand-ins are drawn as look-alikes and taken back from them as edited.
             if (auto* le = qobject_cast<QLineEdit*>(w)) {
-                if (le->text() != t) le->setText(t);
+                if (const QString drawn = ToDrawnText(c.DisplayText()); le->text() != drawn) le->setText(drawn);
             } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
                 QString d = ToDisplayText(c.DisplayText());
                 if (pe->toPlainText() != d) pe->setPlainText(d);

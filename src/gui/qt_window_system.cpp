@@ -265,7 +265,7 @@ int QtWindowSystem::MsgBox(std::string_view prompt, int flags, std::string_view 
     FlushAll();
     QMessageBox box(ActiveWindowOf(*this));
     box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : ToQString(title));
-    box.setText(ToDisplayText(prompt));
+    box.setText(ToDrawnText(prompt));
     switch (flags & 0x70) {
         case ui::mb::Critical: box.setIcon(QMessageBox::Critical); break;
         case ui::mb::Question: box.setIcon(QMessageBox::Question); break;

@@ -17,6 +17,7 @@
 #include "shared/paths.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -30,7 +31,7 @@ constexpr int kTextMoveAllTo = 517;
 constexpr int kTextAddAllToArchive = 518;
 
 int Ask(App& app, int text, const std::string& path, int buttons) {
-    return MessageBox(app, app.Language.Text(text) + "\r\n" + path, buttons);
+    return MessageBox(app, app.Language.Text(text) + "\r\n" + ui::ControlPictures(path), buttons);
 }
 
 // Runs the command with the path as its argument.

@@ -24,6 +24,7 @@
 #include "shared/strings.h"
 #include "shared/window_services.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -103,7 +104,7 @@ void OfferResultLine(App& app, std::string_view line) {
     const OutputListTarget target = SplitOutputListLine(line);
     if (!IsSet(CheckPathAccess(app, target.Directory, kTrue))) return;
     const int answer =
-        MessageBox(app, "Move to " + target.Name + "\r\nin " + target.Directory, ui::mb::YesNo);
+        MessageBox(app, "Move to " + ui::ControlPictures(target.Name) + "\r\nin " + ui::ControlPictures(target.Directory), ui::mb::YesNo);
     if (answer == ui::mb::Yes) {
         ExecuteCommandWithArgument(app, kGotoDirCommand, target.Directory);
         if (EqualsNoCase(app.Sides[app.ActiveSide].CurrentPath, ResolvePath(app, target.Directory))) {

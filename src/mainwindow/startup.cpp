@@ -217,6 +217,10 @@ void StartUp(App& app, FormMain& form) {
     SetDefaultBank(o, app.Language.CommandDescription);
     InitDirectoryBuffers(app);
 
+    // A file the user named that is not there is named where the command was typed: the box
+    // of the load says only that the settings could not be loaded.
+    if (!app.CommandLine.empty() && !platform::GetFileInfo(JoinPath(platform::ProgramDirectory(), o.ConfigFile)))
+        platform::SayOnErrorOutput(platform::ToHostPath(o.ConfigFile).value_or(o.ConfigFile) + ": no such file");
     LoadConfiguration(app);
     // A message box of the load lets events run: the system may have ended the program.
     if (form.Ended) return;

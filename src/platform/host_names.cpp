@@ -47,6 +47,37 @@ std::string WithLookAlikes(std::string_view shown) {
     return out;
 }
 
+std::string FromLookAlikes(std::string_view edited, std::string_view shown) {
+    const std::string drawn = WithLookAlikes(shown);
+    if (drawn == shown) return std::string(edited);
+    // Each code point (or stray byte) of the shown text is drawn as one: the texts are held
+    // as their pieces, and the drawn one's pieces stand in the shown one's places.
+    const auto pieces = [](std::string_view text) {
+        std::vector<std::string_view> out;
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t start = pos;
+            DecodeUtf8(text, pos);
+            out.push_back(text.substr(start, pos - start));
+        }
+        return out;
+    };
+    const std::vector<std::string_view> was = pieces(shown);
+    const std::vector<std::string_view> seen = pieces(drawn);
+    const std::vector<std::string_view> now = pieces(edited);
+    size_t front = 0;
+    while (front < seen.size() && front < now.size() && seen[front] == now[front]) ++front;
+    size_t back = 0;
+    while (back < seen.size() - front && back < now.size() - front &&
+           seen[seen.size() - 1 - back] == now[now.size() - 1 - back])
+        ++back;
+    std::string out;
+    out.reserve(edited.size() + shown.size() - drawn.size());
+    for (size_t i = 0; i < front; ++i) out.append(was[i]);
+    for (size_t i = front; i < now.size() - back; ++i) out.append(now[i]);
+    for (size_t i = was.size() - back; i < was.size(); ++i) out.append(was[i]);
+    return out;
+}
+
 bool IsForbiddenNameChar(unsigned char c) {
     switch (c) {
         case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':

@@ -29,6 +29,10 @@ std::string ProgramNameToHost(std::string_view name);
 // character that looks like it (U+02BA for '"', U+A789 for ':', ...), which fonts have and
 // private-use code points they lack. For drawing only; the name itself keeps its stand-ins.
 std::string WithLookAlikes(std::string_view shown);
+// The way back for a drawn text the user edited: `edited` began as WithLookAlikes(`shown`).
+// What the edit left as it was keeps the stand-ins of `shown`; what was typed is taken as typed
+// (a look-alike typed is that character itself), so that no name is mistaken for another.
+std::string FromLookAlikes(std::string_view edited, std::string_view shown);
 
 // Decodes one UTF-8 code point at `pos` and advances it; an invalid byte gives
 // 0xFFFFFFFF and advances by one.

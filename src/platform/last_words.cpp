@@ -187,11 +187,55 @@ const char* SignalName(int sig) {
     }
 }
 
-extern "C" void OnFatalSignal(int sig) {
+// The signal's name alone ("SIGSEGV" of "SIGSEGV, an access ...").
+size_t AppendSignalWord(char* to, size_t at, size_t room, int sig) {
+    const char* name = SignalName(sig);
+    while (*name != '\0' && *name != ',' && at + 1 < room) to[at++] = *name++;
+    to[at] = '\0';
+    return at;
+}
+
+// "sent by process 4242 (bash)": the sender's name from /proc where it can still be read.
+size_t AppendSender(char* to, size_t at, size_t room, pid_t sender) {
+    at = AppendText(to, at, room, "sent by process ");
+    at = AppendNumber(to, at, room, static_cast<int>(sender));
+    char path[48];
+    size_t p = AppendText(path, 0, sizeof path, "/proc/");
+    p = AppendNumber(path, p, sizeof path, static_cast<int>(sender));
+    AppendText(path, p, sizeof path, "/comm");
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return at;
+    char name[32];
+    ssize_t n;
+    do n = ::read(fd, name, sizeof name - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return at;
+    while (n > 0 && name[n - 1] == '\n') --n;
+    name[n] = '\0';
+    at = AppendText(to, at, room, " (");
+    at = AppendText(to, at, room, name);
+    return AppendText(to, at, room, ")");
+}
+
+extern "C" void OnFatalSignal(int sig, siginfo_t* info, void*) {
     if (g_said == 0 && ::getpid() == g_mainPid) {
         g_said = 1;
-        const size_t at = AppendText(g_text, 0, sizeof g_text, "ends on a fatal signal: ");
-        AddLastMessage(AppendText(g_text, at, sizeof g_text, SignalName(sig)));
+        size_t at = AppendText(g_text, 0, sizeof g_text, "ends on a fatal signal: ");
+        // Another process sent it (kill, sigqueue): no fault of the program's own, whatever
+        // the signal's name says. A signal the program raised itself (abort) is its own.
+        const bool sent = info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE ||
+                                              info->si_code == SI_TKILL) &&
+                          info->si_pid != g_mainPid;
+        if (sent) {
+            at = AppendSignalWord(g_text, at, sizeof g_text, sig);
+            at = AppendText(g_text, at, sizeof g_text, ", ");
+            at = info->si_pid > 0 ? AppendSender(g_text, at, sizeof g_text, info->si_pid)
+                                  : AppendText(g_text, at, sizeof g_text, "sent by another process");
+        } else {
+            at = AppendText(g_text, at, sizeof g_text, SignalName(sig));
+        }
+        AddLastMessage(at);
         Say(true);
     }
     // The signal's own effect (the end, the core dump) follows, as without the handler.
@@ -254,9 +298,9 @@ void InstallLastWords() {
     stack.ss_size = sizeof g_handlerStack;
     ::sigaltstack(&stack, nullptr);
     struct sigaction fatal {};
-    fatal.sa_handler = OnFatalSignal;
+    fatal.sa_sigaction = OnFatalSignal;
     sigemptyset(&fatal.sa_mask);
-    fatal.sa_flags = SA_ONSTACK;
+    fatal.sa_flags = SA_ONSTACK | SA_SIGINFO;
     for (const int sig : kFatalSignals) ::sigaction(sig, &fatal, nullptr);
     struct sigaction pipe {};
     pipe.sa_handler = OnBrokenPipe;
@@ -284,6 +328,13 @@ pid_t SayWhy(std::string_view text) {
     std::memcpy(g_text, text.data(), size);
     g_text[size] = '\0';
     return Say(false);
+}
+
+void SayOnErrorOutput(std::string_view text) {
+    std::string line = "zarvik: ";
+    line.append(text);
+    line += '\n';
+    WriteError(line.data(), line.size());
 }
 
 void SayWhyItEnds(std::string_view text) {

@@ -27,6 +27,9 @@ void NoteLibraryMessage(std::string_view text);
 // A line on the error output ("zarvik: " and the text) and, where a display is up, a box; the
 // program goes on. Returns the process that shows the box, or -1.
 pid_t SayWhy(std::string_view text);
+// A line on the error output alone ("zarvik: " and the text), beside a box the program shows
+// itself.
+void SayOnErrorOutput(std::string_view text);
 // The program ends, as asked but not by the user (the self-replace, a command of the watch
 // folder): a line saying why; the exit that follows says nothing more.
 void SayWhyItEnds(std::string_view text);

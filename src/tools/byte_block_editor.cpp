@@ -393,7 +393,7 @@ void FormInsEx::StartBlockJob(const std::string& source, const std::string& targ
     if (app_.SourceDestFile.empty()) return;
     // Writing the block into its own file would destroy the bytes it is read from.
     if (EqualsNoCase(app_.SourceDestFile, MainFile)) {
-        MessageBox(app_, MainFile + " holds the block itself: choose another Source/Dest file.", ui::mb::Exclamation);
+        MessageBox(app_, ui::ControlPictures(MainFile) + " holds the block itself: choose another Source/Dest file.", ui::mb::Exclamation);
         return;
     }
     int64_t count = Block[1];

@@ -9,6 +9,7 @@
 #include "shared/paths.h"
 #include "shared/window_services.h"
 #include "ui/controls.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -133,7 +134,7 @@ void ExtractIconsOfSelection(App& app, ui::PictureBox& box) {
                 const std::string bitmap = FreeBitmapName(directory, name, k);
                 bool othersLeft = false;
                 WriteNewFile(bitmap, BitmapFileBytes(picture), othersLeft);
-                if (othersLeft) MessageBox(app, bitmap + ": what stands there now is not what this operation wrote, left in place !");
+                if (othersLeft) MessageBox(app, ui::ControlPictures(bitmap) + ": what stands there now is not what this operation wrote, left in place !");
             }
     }
     box.Draw.Cls();

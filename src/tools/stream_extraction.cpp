@@ -15,6 +15,7 @@
 #include "shared/window_services.h"
 #include "tools/tool_support.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -111,7 +112,7 @@ void CDXAConvert(App& app) {
     const double size = Active(app).DirEntries[static_cast<size_t>(row)].Size;
     // A count below zero would make an empty file that looks like a result.
     if (size < kCdxaSkipped) {
-        MessageBox(app, name + " is too short for a CD-XA file !");
+        MessageBox(app, ui::ControlPictures(name) + " is too short for a CD-XA file !");
         return;
     }
     std::vector<CopyListEntry> list(2);

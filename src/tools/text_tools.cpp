@@ -12,6 +12,7 @@
 #include "shared/wildcard.h"
 #include "shared/window_services.h"
 #include "tools/tool_support.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -166,12 +167,12 @@ void ConvertASCII2Bin(App& app) {
         bool othersLeft = false;
         const Copied copied =
             CopyWithoutCarriageReturns(app, JoinPath(Active(app).CurrentPath, name), target, name, othersLeft);
-        if (othersLeft) MessageBox(app, target + ": what stands there now is not what this operation wrote, left in place !");
+        if (othersLeft) MessageBox(app, ui::ControlPictures(target) + ": what stands there now is not what this operation wrote, left in place !");
         if (copied == Copied::Done) {
             SetEntrySelected(app, side, i, kFalse);
             MarkSelectionChanged(app);
         } else if (copied == Copied::Changed) {
-            MessageBox(app, name + ": the file changed its length while it was read, no copy is kept !");
+            MessageBox(app, ui::ControlPictures(name) + ": the file changed its length while it was read, no copy is kept !");
         }
         if (IsSet(app.UserAbort)) break;
     }

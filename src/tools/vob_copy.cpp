@@ -14,6 +14,7 @@
 #include "shared/window_services.h"
 #include "tools/tool_support.h"
 #include "ui/window_system.h"
+#include "ui/text_util.h"
 
 namespace zarvik {
 
@@ -158,7 +159,7 @@ void VOBCopy(App& app) {
         const std::string source = JoinPath(Active(app).CurrentPath, name);
         // Appending to the file being read would never reach its end.
         if (platform::SameFile(source, target)) {
-            MessageBox(app, name + ": the target is the source file itself, nothing is copied !", ui::mb::OKOnly);
+            MessageBox(app, ui::ControlPictures(name) + ": the target is the source file itself, nothing is copied !", ui::mb::OKOnly);
             // The joined file would be one of the sources.
             if (options.Join) break;
         } else {

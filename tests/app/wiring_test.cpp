@@ -26,6 +26,7 @@
 #include "dirwindows/drive_table.h"
 #include "dirwindows/form_drives.h"
 #include "dirwindows/read_directory.h"
+#include "mainwindow/cursor_row.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/row_mouse.h"
 #include "mainwindow/form_main.h"
@@ -334,6 +335,81 @@ TEST_F(Program, OpeningATarRowShowsItsMembers) {
     LRLineDblClick(app, row);
     EXPECT_EQ(Active().DirType, kDirTypeArchive);
     EXPECT_EQ(Active().DirEntries[0].Name, "readme.txt");
+}
+
+// A file that no reader can read, of every road a type is read by (a lister program, the
+// library, the program's own reader, a disc image), is never entered, however it is opened: a
+// double click, Enter on its row, a command line's "*!SimulateDoubleClick" with its name, or
+// its path typed in the path box. "Hard Error" names it, and the side shows its folder again,
+// where a double click on a folder's row enters that folder.
+TEST_F(Program, AFileThatIsNoArchiveShowsItsFolderAgainHoweverItIsOpened) {
+    std::string noise;
+    for (uint32_t x = 4096; noise.size() < 4096;) {
+        x = x * 1103515245u + 12345u;
+        noise += static_cast<char>(x >> 16);
+    }
+    const std::pair<const char*, const char*> types[] = {
+        {"random.7z", "<Direct Archive>"}, {"random.zip", "<Generic Archive>"},
+        {"random.tar", "<Generic Archive>"}, {"random.iso", "<ISO9660 Image>"}};
+    for (const auto& [file, action] : types) dir.write(std::string("prog/") + file, noise);
+    Start();
+    app.Opt.EnterInvalidArchives = 1;
+    app.Opt.FileTypes.assign(std::size(types) + 1, FileTypeDef{});
+    for (size_t i = 0; i < std::size(types); ++i) {
+        const std::string name = types[i].first;
+        app.Opt.FileTypes[i].Pattern = name.substr(name.find('.'));
+        app.Opt.FileTypes[i].Caption = app.Opt.FileTypes[i].Pattern + ": archives";
+        app.Opt.FileTypes[i].Actions[0] = types[i].second;
+    }
+    app.Opt.FileTypeCount = static_cast<int32_t>(std::size(types));
+    const auto rowOf = [&](std::string_view name) {
+        for (int32_t i = 0; i <= Active().LastEntry; ++i)
+            if (Active().DirEntries[static_cast<size_t>(i)].Name == name) return i - Active().TopLine;
+        return -1;
+    };
+    enum class Way { DoubleClick, Enter, CommandLine, TypedPath };
+    for (const auto& [file, action] : types) {
+        for (const Way way : {Way::DoubleClick, Way::Enter, Way::CommandLine, Way::TypedPath}) {
+            SCOPED_TRACE(testing::Message() << file << ", way " << static_cast<int>(way));
+            app.ActiveSide = 0;
+            ReadDirectory(app, "T:\\prog");
+            int row = rowOf(file);
+            ASSERT_GE(row, 0);
+            const size_t boxes = ws.MessageBoxes().size();
+            app.Input.RowMouseButton = ui::kLeftButton;
+            switch (way) {
+                case Way::DoubleClick: LRLineDblClick(app, row); break;
+                case Way::Enter: {
+                    form.TextCurDir[0].SetLocked(true);
+                    app.Sides[0].CursorRow = row;
+                    ShowCursorLine(app, 0);
+                    int keyCode = key::Enter;
+                    int shift = 0;
+                    MainFormKeyDown(app, keyCode, shift);
+                    break;
+                }
+                case Way::CommandLine: ExecuteInternalCommand(app, std::string("*!SimulateDoubleClick ") + file); break;
+                case Way::TypedPath: {
+                    form.TextCurDir[0].SetText(std::string("T:\\prog\\") + file);
+                    int keyCode = key::Enter;
+                    form.TextCurDir.KeyDown(0, keyCode, 0);
+                    break;
+                }
+            }
+            EXPECT_EQ(Active().DirType, kDirTypeDirectory);
+            EXPECT_EQ(Active().CurrentPath, "T:\\prog");
+            EXPECT_FALSE(IsSet(Active().SideEmpty));
+            ASSERT_GE(rowOf(file), 0);
+            if (way != Way::TypedPath) {
+                ASSERT_EQ(ws.MessageBoxes().size(), boxes + 1);
+                EXPECT_TRUE(ws.MessageBoxes().back().Prompt.starts_with(std::string("Hard Error\rT:\\prog\\") + file + "\r"))
+                    << ws.MessageBoxes().back().Prompt;
+            }
+            int sub = rowOf("sub");
+            LRLineDblClick(app, sub);
+            EXPECT_EQ(Active().CurrentPath, "T:\\prog\\sub");
+        }
+    }
 }
 
 // A requester over a bank cell answers through its host button: a key the requester claims

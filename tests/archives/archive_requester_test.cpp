@@ -2,10 +2,13 @@
 // archivers (listed back by the same program), the archiver table file and the listing export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "archives/added_members.h"
@@ -14,13 +17,17 @@
 #include "archives/archives_provider.h"
 #include "archives/export_listing.h"
 #include "archives/form_archive.h"
+#include "archives/named_members.h"
+#include "archives/requester_extract.h"
 #include "archives/readers/archive_listing_fixture.h"
 #include "dirwindows/read_directory.h"
 #include "fileops/file_operations_provider.h"
 #include "shared/into_itself.h"
 #include "shared/marked_arguments.h"
 #include "shared/requester_api.h"
+#include "support/extracted_tree.h"
 #include "support/null_ports.h"
+#include "support/scoped_env.h"
 #include "ui/headless.h"
 
 namespace zarvik::test {
@@ -350,6 +357,92 @@ TEST_F(ArchiveRequester, TestingAnArchiveRunsTheArchiver) {
     EXPECT_EQ(app.RequestText, "Test");
     const std::string args = ReadHostFile(dir.path() / "args.txt");
     EXPECT_EQ(args, "t\n-y\n" + (dir.path() / "src" / "packed.7z").string() + "\n");
+}
+
+// Extract with the window's defaults ("Assume YES", overwrite) writes 7z archives whose stored
+// names 7z would change, beside the members whose places they would take, into a folder that
+// holds an older file of a member's name: every member comes out under its own name, or under
+// a changed name that the box tells, or is named as not written where that name is another
+// member's. No member's bytes are lost or merged in silence, what 7z and bsdtar write under a
+// member's own name is written so here too, and the older file is replaced without a word.
+TEST_F(ArchiveRequester, ExtractKeepsMembersApartAndTellsEveryChangedName) {
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    RecordMessages();
+    const std::string v = "\xef\x81\x9c";  // "\" as the program shows it inside a name
+    const struct {
+        const char* Archive;
+        std::vector<std::pair<std::string, std::string>> Members;
+        std::map<std::string, std::string> Written;
+        std::vector<std::string> Renamed;  // stored name, as shown, and where it went
+        std::vector<std::string> Taken;
+        std::set<std::string> Shared = {};  // places two members came out at as one file
+    } cases[] = {
+        {"apart.7z",
+         {{"d1/x.txt", "own x"}, {"d1/../x.txt", "changed x"}, {"d1/../../up2.txt", "up"}, {"d1\\v.txt", "backslash"}},
+         {{"d1/x.txt", "own x"}, {"d1/up2.txt", "up"}, {"d1/v.txt", "backslash"}},
+         {"d1\\..\\..\\up2.txt contained special chars ! Name will be T:\\dest\\d1\\up2.txt",
+          "d1" + v + "v.txt contained special chars ! Name will be T:\\dest\\d1\\v.txt"},
+         {"d1\\..\\x.txt"}},
+        {"twins.7z",
+         {{"d1/z.txt", "plain z"}, {"d1//z.txt", "doubled z"}, {"d1/w.txt", "plain w"}, {"d1/./w.txt", "dot w"},
+          {"d1/v.txt", "plain v"}, {"d1\\v.txt", "backslash v"}, {"c\\d", "c backslash d"}, {"c/d", "c slash d"}},
+         {{"d1/z.txt", "plain z"}, {"d1/w.txt", "plain w"}, {"d1/v.txt", "plain v"}, {"c/d", "c slash d"}},
+         {},
+         // A name the archive holds with an empty or "." part comes out on its own, and its
+         // plain twin's place is taken.
+         {"d1\\\\z.txt", "d1\\.\\w.txt", "d1" + v + "v.txt", "c" + v + "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Archive);
+        test::WriteNamedMembers(dir.path() / "src" / c.Archive, ARCHIVE_FORMAT_7ZIP, c.Members);
+        fs::remove_all(dir.path() / "dest");
+        dir.write("dest/d1/x.txt", "older");
+        shown.clear();
+        form->Jobs = {{c.Archive, "7z"}};
+        form->RunArchiveAction(2);
+        EXPECT_EQ(app.RequestText, "Extract");
+        std::map<std::string, std::string> written;
+        for (const auto& [name, node] : test::TreeBelow(dir.path() / "dest", 0))
+            if (node.Kind != 'd') written[name] = node.Kind == 'f' ? node.Data : "(not a file)";
+        // The program's own folders are gone.
+        for (const auto& entry : fs::directory_iterator(dir.path() / "dest"))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("ZRVS")) << entry.path();
+        std::map<std::string, std::string> expected = c.Written;
+        expected.try_emplace("d1/x.txt", "older");
+        EXPECT_EQ(written, expected);
+        // Where 7z (the first of a name kept) or bsdtar wrote a member under its own name, so did
+        // the program.
+        for (const char* reference : {"7z x -bd -aos", "bsdtar -k -xf"}) {
+            const std::string tool = std::string(reference).substr(0, std::string(reference).find(' '));
+            if (!platform::FindProgram(tool)) continue;
+            fs::remove_all(dir.path() / "reference");
+            dir.mkdir("reference");
+            Shell("cd '" + dir.str() + "/reference' && " + reference + " '" + dir.str() + "/src/" + c.Archive + "' >/dev/null 2>&1");
+            for (const auto& [name, node] : test::TreeBelow(dir.path() / "reference", 0)) {
+                if (node.Kind == 'f' && name.find('\\') == std::string::npos && !c.Shared.contains(name)) {
+                    EXPECT_EQ(written.contains(name) ? written.at(name) : "(not written)", node.Data) << tool << ": " << name;
+                }
+            }
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& box = shown.front() + "\r";
+        const std::string in = "\r  T:\\src\\" + std::string(c.Archive) + "\\";
+        for (const std::string& line : c.Renamed) EXPECT_NE(box.find(in + line + "\r"), std::string::npos) << line << "\n" << box;
+        for (const std::string& member : c.Taken) EXPECT_NE(box.find(in + member + "\r"), std::string::npos) << member << "\n" << box;
+        const size_t lines = static_cast<size_t>(std::count(box.begin(), box.end(), '\r'));
+        // A line each, and the head of each list.
+        EXPECT_EQ(lines, c.Renamed.size() + c.Taken.size() + (c.Renamed.empty() ? 1 : 2)) << box;
+    }
+}
+
+// What the switches handed to 7-Zip do with a file of a member's name that lay there before.
+TEST(ArchiverSwitches, ExistingFilesAreReplacedKeptOrAskedAboutAsTheSwitchesSay) {
+    const std::pair<std::string_view, ExistingFiles> cases[] = {
+        {" -y -r", ExistingFiles::Replace}, {" -r", ExistingFiles::Ask},        {" -y -aos", ExistingFiles::Keep},
+        {" -aoa", ExistingFiles::Replace},  {" -y -aou", ExistingFiles::Ask},   {" -yes", ExistingFiles::Ask},
+    };
+    for (const auto& [switches, existing] : cases) EXPECT_EQ(ExistingFilesOf(switches), existing) << switches;
 }
 
 // Adding across sides goes to the archive file shown at its root. A folder of it is refused,

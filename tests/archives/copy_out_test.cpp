@@ -23,6 +23,7 @@
 #include "archives/extract_members.h"
 #include "archives/open_listing.h"
 #include "archives/image_bytes.h"
+#include "archives/named_members.h"
 #include "commands/dispatcher.h"
 #include "dirwindows/listing_access.h"
 #include "dirwindows/read_directory.h"
@@ -636,26 +637,6 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
     EXPECT_EQ(*run.Status, 0);
 }
 
-// Files of the given names and bytes in an archive of libarchive's format (a TAR, ZIP or 7z),
-// the names exactly as given.
-void WriteNamedMembers(const fs::path& file, int format, const std::vector<std::pair<std::string, std::string>>& members) {
-    struct archive* a = archive_write_new();
-    archive_write_set_format(a, format);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    for (const auto& [name, data] : members) {
-        struct archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
-
 // Names the program must change to write them in their folder (".." parts, an empty or "."
 // part, and in a TAR or 7z a "\" its paths show as a step between folders), beside the members
 // whose places they would take, extracted straight into the destination or below the
@@ -688,7 +669,7 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
         std::vector<std::pair<std::string, std::string>> stored;
         for (const auto& m : members)
             if (a.BackslashInName || m.first.find('\\') == std::string::npos) stored.push_back(m);
-        WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
+        test::WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
         fs::remove_all(dir.path() / "reference");
         dir.mkdir("reference");
         test::Shell("cd '" + dir.str() + "/reference' && " + a.Reference + " '" + dir.str() + "/data/" + a.Archive +
@@ -728,6 +709,13 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
             for (const std::string& text : said) told += text + "\r\n";
             for (const std::string& line : renamed) EXPECT_NE(told.find("\r  " + line), std::string::npos) << line << "\n" << told;
             for (const std::string& member : named) EXPECT_NE(told.find("\r  " + member + "\r"), std::string::npos) << member << "\n" << told;
+            if (std::string_view(a.Reference).starts_with("7z")) {
+                // 7z wrote them; this program left them out, and says so in its own words.
+                EXPECT_EQ(told.find("wrote no file"), std::string::npos) << told;
+                const size_t reason = told.find("\rLeft out, as the name each is left with is another member's, whose file "
+                                                "it would replace:\r  " + named.front() + "\r");
+                EXPECT_NE(reason, std::string::npos) << told;
+            }
             EXPECT_EQ(told.find("T:\\temp"), std::string::npos) << told;
             EXPECT_TRUE(questions.empty()) << questions.front();
         }
@@ -760,7 +748,7 @@ TEST_F(CopyOutTest, MembersThatNameOnePathAreAskedAbout) {
         std::vector<std::pair<std::string, std::string>> stored;
         for (const auto& m : members)
             if (a.BackslashInName || m.first.find('\\') == std::string::npos) stored.push_back(m);
-        WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
+        test::WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
         for (const bool copy : {true, false}) {
             for (const int16_t direct : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << a.Archive << (copy ? ", copied" : ", extracted")
@@ -801,7 +789,7 @@ class PutInTemporaryFolder : public CopyOutTest, public ::testing::WithParamInte
 TEST_P(PutInTemporaryFolder, IsNamedNotCopiedOn) {
     const PutCase& c = GetParam();
     if (std::string(c.Archive).ends_with(".7z") && !platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
-    WriteNamedMembers(dir.path() / "data" / c.Archive,
+    test::WriteNamedMembers(dir.path() / "data" / c.Archive,
                       std::string(c.Archive).ends_with(".7z") ? ARCHIVE_FORMAT_7ZIP : ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                       {{"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/sub/s.txt", "own s"}, {"d1/../../up.txt", "up"}});
     dir.write("elsewhere/x.txt", "secret x");

@@ -226,10 +226,9 @@ TEST_F(ReadArchiveTest, EmptyArchivesAndEnterInvalidArchives) {
 
 // A file that is none of the type its name gives (bytes of no archive, a cabinet without its
 // signature, a ZIP cut inside its first header, a disk shorter than its directory), of a type
-// no reader lists, or that cannot be read at all, is never entered without a word: "Hard Error"
-// names the file and says why (where no reader was tried, what was looked at instead of a
-// type), and the setting for invalid archives then decides, as for an empty archive, whether
-// its empty view opens; without it the side stays in its folder.
+// no reader lists, or that cannot be read at all, is never entered: "Hard Error" names the file
+// and says why (where no reader was tried, what was looked at instead of a type), and the side
+// stays in its folder whatever the setting for invalid archives says.
 TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);
@@ -290,12 +289,9 @@ TEST_F(ReadArchiveTest, FilesThatAreNoneOfTheirTypeSayWhy) {
             const size_t said = windows.MessageBoxes().size();
             std::string name = c.file;
             ReadArchive(app, name);
-            EXPECT_EQ(app.Sides[0].SideEmpty, enter == 1 ? kTrue : kFalse);
-            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
-            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
-            if (enter == 1) {
-                EXPECT_EQ(Entry(0).Name, "");
-            }
+            EXPECT_EQ(app.Sides[0].SideEmpty, kFalse);
+            EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
             ASSERT_EQ(windows.MessageBoxes().size(), said + 1);
             const std::string& prompt = windows.MessageBoxes().back().Prompt;
             const std::string head = "Hard Error\rT:\\" + std::string(c.file) + "\r";

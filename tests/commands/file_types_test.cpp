@@ -355,42 +355,30 @@ TEST_F(FileTypes, ArchiveMarkersOpenTheFileAsAnArchiveView) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "bad.cab"), shown.end());
 }
 
-// An archive nothing could be read from is entered as an empty view where invalid archives
-// are entered: after "Hard Error" the status line says how to leave it, and says so again
-// after a command that finds nothing there to take (a copy, which had said nothing).
-TEST_F(FileTypes, TheEmptyViewOfAnUnreadArchiveSaysHowToLeaveIt) {
-    const std::string leave = "Nothing of this archive could be read: \"P\" below this side leaves it.";
+// "Enter invalid archives" enters an archive that was read and holds nothing; a file nothing
+// could be read from is never entered, whatever the setting says: "Hard Error" names it and
+// its folder is shown again, with the file still there to take.
+TEST_F(FileTypes, OnlyAnArchiveThatWasReadIsEnteredEmpty) {
     Tmp.write("left/bad.cab", "not an archive at all");
-    SetTypes({{".CAB", "<Generic Archive>"}});
-    app.Opt.EnterInvalidArchives = 1;
-    SetListing(0, {{"bad.cab"}});
-    Open(0);
-    ASSERT_EQ(app.Sides[0].DirType, kDirTypeArchive);
-    ASSERT_EQ(Host.Messages.size(), 1u);
-    EXPECT_TRUE(Host.Messages[0].starts_with(app.Language.Text(189))) << Host.Messages[0];
-    ASSERT_FALSE(Host.Status.empty());
-    EXPECT_EQ(Host.Status.back(), leave);
-    for (const int16_t code : {6, 11}) {
-        SCOPED_TRACE(code);
-        Host.Status.clear();
-        ExecuteCommand(app, code, 0);
-        ASSERT_FALSE(Host.Status.empty());
-        EXPECT_EQ(Host.Status.back(), leave);
-    }
-    // A command kept from archive views says that instead.
-    Host.Status.clear();
-    ExecuteCommand(app, 8, 0);
-    ASSERT_FALSE(Host.Status.empty());
-    EXPECT_EQ(Host.Status.back(), "\"Delete selected files\" does not work inside an archive.");
-    // An archive that is read but holds nothing says nothing of the kind.
     Tmp.write("left/empty.tar", std::string(1024, '\0'));
-    SetTypes({{".TAR", "<Generic Archive>"}});
-    app.Sides[0].DirType = kDirTypeDirectory;
-    SetListing(0, {{"empty.tar"}});
-    Host.Status.clear();
-    Open(0);
-    ASSERT_EQ(app.Sides[0].DirType, kDirTypeArchive);
-    for (const std::string& said : Host.Status) EXPECT_NE(said, leave);
+    SetTypes({{".CAB", "<Generic Archive>"}, {".TAR", "<Generic Archive>"}});
+    for (const int16_t enter : {int16_t{0}, int16_t{1}}) {
+        SCOPED_TRACE(enter);
+        app.Opt.EnterInvalidArchives = enter;
+        app.Sides[0].DirType = kDirTypeDirectory;
+        Host.Messages.clear();
+        SetListing(0, {{"bad.cab"}, {"empty.tar"}});
+        Open(0);
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
+        ASSERT_EQ(Host.Messages.size(), 1u);
+        EXPECT_TRUE(Host.Messages[0].starts_with(app.Language.Text(189))) << Host.Messages[0];
+        const std::vector<std::string> shown = Shown(0);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "bad.cab"), shown.end());
+
+    }
+    SetListing(0, {{"bad.cab"}, {"empty.tar"}});
+    Open(1);
+    EXPECT_EQ(app.Sides[0].DirType, kDirTypeArchive);
 }
 
 // An inner archive opened from an archive view goes on the nesting stack with the path of its

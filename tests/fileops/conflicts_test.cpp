@@ -164,6 +164,20 @@ TEST_F(ConflictTest, AReadOnlyTargetOutsideAnOperationIsAskedAbout) {
     EXPECT_FALSE(std::filesystem::exists(tree.path() / "dst/ro.txt"));
 }
 
+// A name's control characters show as their pictures in the read-only question and in the box
+// of a changed name; the overwrite question's box keeps the name as it is, to be edited.
+TEST_F(ConflictTest, QuestionsAndBoxesShowControlCharactersAsPictures) {
+    tree.write("dst/r\x01o.txt", "keep me");
+    ASSERT_TRUE(platform::SetFileAttributes("D:\\r\x01o.txt", platform::kAttrReadOnly));
+    requester.Answers = {{kRequestOk, "D:\\r\x01o.txt"}, {kRequestNo, ""}};
+    app.FileOps = std::make_unique<FileOperationsProvider>(app, std::make_unique<CopyFormWindow>(app));
+    EXPECT_EQ(app.FileOps->CheckOverwrite("D:\\r\x01o.txt"), -1);
+    EXPECT_EQ(requester.Asked, (std::vector<std::string>{"D:\\r\x01o.txt", "D:\\r\u2401o.txt"}));
+    EXPECT_EQ(MakeValidDosName(app, "a\x02?.txt"), "a\x02#.txt");
+    ASSERT_FALSE(ws.MessageBoxes().empty());
+    EXPECT_EQ(ws.MessageBoxes().back().Prompt, "a\u2402?.txt contained special chars !\rName will be a\u2402#.txt");
+}
+
 TEST_F(ConflictTest, ValidDosNames) {
     const std::pair<std::string, std::string> cases[] = {{"aux.txt", "_aux.txt"},  {"LPT1", "_LPT1"},
                                                          {"auxiliary.txt", "auxiliary.txt"},

@@ -220,15 +220,20 @@ TEST_F(ShellCommandsTest, WaitWinStandardWaitsForTheProgram) {
     EXPECT_EQ(Logged("slow"), std::vector<std::string>{Host("src/folder")});
 }
 
-// Waiting for the desktop's program of a type that none takes says so, as the opener does.
+// Waiting for the desktop's program of a type that none takes says so, as the opener does,
+// with a control character of the name shown as its picture, as the rows show it.
 TEST_F(ShellCommandsTest, WaitWinStandardOnATypeNoProgramTakesSaysSo) {
     FileTypeIs("application/x-zarvik-test");
-    tree.write("src/blob.qqzz", "x");
-    ShowBoth();
-    Select({"blob.qqzz"});
-    InternalWinStandard(app, 0, false, true);
-    EXPECT_EQ(ws.MessageTexts(),
-              std::vector<std::string>{"No program of this desktop opens \"blob.qqzz\" (application/x-zarvik-test)"});
+    const std::pair<std::string, std::string> names[] = {{"blob.qqzz", "blob.qqzz"}, {"a\x03" "b.qqzz", "a\u2403b.qqzz"}};
+    for (const auto& [name, shown] : names) {
+        tree.write("src/" + name, "x");
+        const size_t before = ws.MessageTexts().size();
+        ShowBoth();
+        Select({name});
+        InternalWinStandard(app, 0, false, true);
+        ASSERT_EQ(ws.MessageTexts().size(), before + 1);
+        EXPECT_EQ(ws.MessageTexts().back(), "No program of this desktop opens \"" + shown + "\" (application/x-zarvik-test)");
+    }
 }
 
 // The editor starts with the file: a new name is created empty; an existing one kept on No is

@@ -245,6 +245,35 @@ TEST_F(Binder, MessageBoxReturnsTheButtonPressed) {
     EXPECT_EQ(ws.MsgBox("Replace?", ui::mb::YesNo | ui::mb::Question, "Request"), ui::mb::No);
 }
 
+// A "\\" inside a name (a private-use stand-in, which fonts draw as nothing) is drawn as its
+// look-alike in a line of text and in a message box; what the user types in the line comes
+// back with the stand-in where it stood, and a look-alike typed as the character typed.
+TEST_F(Binder, AStandInIsDrawnAsItsLookAlikeAndComesBackAsItself) {
+    const std::string shown = "T:\\b.tar\\c\xEF\x81\x9C" "d";  // U+F05C
+    const QString drawn = QString::fromUtf8("T:\\b.tar\\c\u2572d");
+    auto* line = qobject_cast<QLineEdit*>(W(form.TextName));
+    ASSERT_NE(line, nullptr);
+    form.TextName.SetText(shown);
+    ws.DoEvents();
+    EXPECT_EQ(line->text(), drawn);
+    line->setFocus();
+    line->end(false);
+    SendKey(line, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    line->setCursorPosition(0);
+    SendKey(line, 0, Qt::NoModifier, QString::fromUtf8("\u2572"));
+    EXPECT_EQ(form.TextName.Text(), "\u2572" + shown + "x");
+    EXPECT_EQ(line->text(), QString::fromUtf8("\u2572") + drawn + "x");
+    QString boxText;
+    QTimer::singleShot(0, [&boxText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ws.MsgBox("Hard Error\r" + shown, ui::mb::OK, "");
+    EXPECT_EQ(boxText, "Hard Error\n" + drawn);
+}
+
 TEST_F(Binder, TimersTickInTheEventLoopAndUnloadDropsTheWindow) {
     form.TimerTick.SetInterval(5);
     form.TimerTick.SetEnabled(true);

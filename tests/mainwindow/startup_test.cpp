@@ -129,6 +129,40 @@ TEST_F(StartUp, WithoutArgumentsTheProgramDirectorySettingsAreReadAndBothSidesSh
     EXPECT_EQ(form.TextCurDir[1].Text(), "e:\\");
 }
 
+// A settings file named on the command line that is not there is named on the error output,
+// by its host path, beside the box of the load; neither the program's own file missing at the
+// first start nor a named file that is there says anything there.
+TEST_F(StartUp, ANamedSettingsFileThatIsNotThereIsNamedOnTheErrorOutput) {
+    const struct {
+        std::string CommandLine;
+        std::string Said;
+        size_t Boxes;
+    } cases[] = {
+        {"T:\\prog\\missing.cfg", "zarvik: " + (dir.path() / "prog" / "missing.cfg").string() + ": no such file\n", 1},
+        {"", "", 1},
+        {WriteDefaultSettings("there.cfg"), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.CommandLine);
+        Windows windows;
+        windows.Ends = &ends;
+        std::vector<std::string> said;
+        windows.OnMessageBox([&said](const ui::MessageBoxRequest& r) {
+            said.push_back(r.Prompt);
+            return ui::mb::OK;
+        });
+        test::TestApp started{windows};
+        started.CommandLine = c.CommandLine;
+        testing::internal::CaptureStderr();
+        started.Form.Show();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Said);
+        ASSERT_EQ(said.size(), c.Boxes);
+        if (c.Boxes > 0) {
+            EXPECT_EQ(said[0], started.Language.Text(41));
+        }
+    }
+}
+
 TEST_F(StartUp, ACommandLineNamesTheSettingsFile) {
     app.CommandLine = WriteDefaultSettings("my settings.cfg");
     form.Show();

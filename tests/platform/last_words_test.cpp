@@ -3,6 +3,7 @@
 // pipe whose reader is gone fails where it ended the program without a word.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,13 +63,21 @@ TEST_F(LastWords, AnEndNobodyAskedForSaysWhy) {
             std::abort();
         },
         ::testing::KilledBySignal(SIGABRT), "zarvik: ends on a fatal signal: SIGABRT");
-    // The signal's own end follows the line, core dump and all.
+    // The signal's own end follows the line, core dump and all. A fault of memory is told as
+    // one, and so is a signal the program raised itself.
+    EXPECT_EXIT(
+        {
+            InstallLastWords();
+            void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED) *static_cast<volatile int*>(page) = 1;
+        },
+        ::testing::KilledBySignal(SIGSEGV), "zarvik: ends on a fatal signal: SIGSEGV, an access to memory it does not own\n");
     EXPECT_EXIT(
         {
             InstallLastWords();
             Crash(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGSEGV), "zarvik: ends on a fatal signal: SIGSEGV");
+        ::testing::KilledBySignal(SIGSEGV), "zarvik: ends on a fatal signal: SIGSEGV, an access to memory it does not own\n");
     EXPECT_EXIT(
         {
             InstallLastWords();
@@ -131,6 +140,13 @@ std::string StatusField(pid_t pid, const std::string& name) {
     return {};
 }
 
+// The name the system gives this process, as /proc shows it to the program that it signals.
+std::string OwnName() {
+    std::string name = test::ReadHostFile("/proc/self/comm");
+    while (name.ends_with('\n')) name.pop_back();
+    return name;
+}
+
 // A program that installs the last words, copied where the test may replace or remove it, and
 // the box it shows when it ends: a process in a session of its own, ended with the test.
 class LastWordsBox : public ::testing::Test {
@@ -188,7 +204,9 @@ TEST_F(LastWordsBox, ItIsTheProgramThatEndedWithNothingBlocked) {
         }
         Crash();
         ASSERT_TRUE(box) << test::ReadHostFile(note) << Output();
-        EXPECT_EQ(Output(), "ready\nzarvik: ends on a fatal signal: SIGSEGV, an access to memory it does not own\n");
+        // Sent by this test: its words name the sender, not a fault of memory.
+        EXPECT_EQ(Output(), "ready\nzarvik: ends on a fatal signal: SIGSEGV, sent by process " +
+                                std::to_string(::getpid()) + " (" + OwnName() + ")\n");
         for (const char* field : {"SigBlk", "SigIgn", "SigCgt"})
             EXPECT_EQ(StatusField(*box, field), "0000000000000000") << field;
         ::kill(*box, SIGSEGV);

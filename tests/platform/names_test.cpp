@@ -202,6 +202,29 @@ TEST(HostNameTest2, StandInsAreDrawnAsVisibleLookAlikes) {
         EXPECT_EQ(WithLookAlikes(other), other);
 }
 
+// A drawn name the user edited comes back with its stand-ins where the edit left them and a
+// look-alike typed as the character typed: every shown name is reached again, and one that
+// holds the look-alike itself stays another name.
+TEST(HostNameTest2, AnEditedDrawnNameComesBackToItsStandIns) {
+    const std::string slash = HostNameToProgram("\\");  // U+F05C
+    const std::string look = "\u2572";
+    const std::string shown = "T:\\b.tar\\c" + slash + "d";
+    const struct {
+        std::string Shown, Edited, Back;
+    } cases[] = {
+        {shown, WithLookAlikes(shown), shown},
+        {shown, WithLookAlikes(shown) + "x", shown + "x"},
+        {shown, "T:\\b.tar\\cd", "T:\\b.tar\\cd"},
+        {shown, "T:\\b.tar\\c" + look + look + "d", "T:\\b.tar\\c" + slash + look + "d"},
+        {"a" + slash + "b" + slash, "a" + look + "bc" + look, "a" + slash + "bc" + slash},
+        {"caf\xC3\xA9" + slash, "x", "x"},
+        // A name that holds the look-alike itself has nothing drawn otherwise.
+        {"c" + look + "d", "c" + look + "dd", "c" + look + "dd"},
+        {"bad\xFF" + slash, "bad\xFF" + look + "!", "bad\xFF" + slash + "!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FromLookAlikes(c.Edited, c.Shown), c.Back) << c.Edited;
+}
+
 TEST(HostNameTest2, ValidUtf8IsKept) {
     EXPECT_EQ(HostNameToProgram("Grüße ✓.txt"), "Grüße ✓.txt");
     EXPECT_EQ(UpperName("grüße ñ"), "GRÜßE Ñ");

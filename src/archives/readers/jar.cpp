@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "archives/readers/lister_programs.h"
+#include "archives/readers/reader_support.h"
 #include "archives/readers/registry.h"
 #include "platform/process.h"
 #include "shared/paths.h"
@@ -59,6 +60,8 @@ void ReadJarDirectory(App& app, std::string& fileName, const ArchiveFormat& /*re
     // The list is read whole: its file has done its work.
     RemoveListFile(listFile);
     if (text && !IsSet(app.UserAbort)) count = AddListedMembers(app, ParseJarListing(DecodeAnsiOrUtf8(*text)));
+    // Without its list the file was not read: it is not entered.
+    if (!text && !IsSet(app.UserAbort)) ActiveArchive(app).ReadFailure = std::string(kJarProgram) + " wrote no listing of it.";
     FinishListerReading(app, count);
 }
 

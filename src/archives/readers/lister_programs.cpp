@@ -172,10 +172,10 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
     RemoveListFile(errorFile);
     if (!text || text->empty()) {
         SetBusyPointer(app, false);
-        // A missing program is named, so that the empty listing has its reason.
+        // A missing program is named, so that the file left unread has its reason.
         std::string said = found ? std::string(kListFileError) : std::string(p->ToolName) + ": " + std::string(kListFileError);
         if (end.Failed()) said += "\r" + ListerFailure(p->ToolName, kCouldNotList, {}, errors, end);
-        MessageBox(app, said);
+        ActiveArchive(app).ReadFailure = said;
     } else {
         std::vector<ListedMember> members = ParseListerFile(*text, *p);
         // The stored names are read only for an archive the lister took: one it refused is
@@ -191,10 +191,8 @@ void ReadArchiveViaTool(App& app, std::string& fileName, const ArchiveFormat& re
             const std::string lastWords =
                 last != lines.rend() ? InProgramPaths(Trimmed(*last), hostArchive, archive) : std::string();
             const bool listed = !p->HeaderText.empty() && UpperCase(*text).find(UpperCase(p->HeaderText)) != std::string::npos;
-            if (!errors.empty() || (!p->HeaderText.empty() && !listed))
+            if (!errors.empty() || (!p->HeaderText.empty() && !listed) || end.Failed())
                 ActiveArchive(app).ReadFailure = ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end);
-            else if (end.Failed())
-                MessageBox(app, ListerFailure(p->ToolName, kCouldNotList, lastWords, errors, end));
             else if (!lastWords.empty())
                 app.Main->SetStatusText(std::string(p->Type) + ": " + lastWords);
         } else if (end.Failed()) {

@@ -168,9 +168,9 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
             const size_t before = windows.MessageBoxes().size();
             std::string name = c.file;
             ReadArchive(app, name);
-            // Entered as an empty view only where invalid archives are entered.
-            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, enter == 1 ? 0 : -1);
-            EXPECT_EQ(app.Sides[0].DirType, enter == 1 ? kDirTypeArchive : kDirTypeDirectory);
+            // Never entered, whether or not invalid archives are.
+            EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
+            EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
             ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
             const std::string& prompt = windows.MessageBoxes().back().Prompt;
             const std::string head = "Hard Error\rT:\\" + std::string(c.file) + "\r7z could not list it (exit status ";
@@ -184,23 +184,25 @@ TEST_F(ArchiveListingTest, SevenZipsThatCannotBeListedSayWhy) {
     }
 }
 
-// A lister or JAR archiver that is not installed is named in the message, and nothing is listed.
+// A lister or JAR archiver that is not installed is named in the message, and nothing is listed:
+// the file the lister could not read is named too, and not entered.
 TEST_F(ArchiveListingTest, MissingProgramsAreNamed) {
     ui::HeadlessWindowSystem windows;
     windows.AnswerMessageBoxes(ui::mb::OK);
     app.Windows = &windows;
-    app.Opt.EnterInvalidArchives = 0;
     dir.write("a.uha", "UHA" + std::string(100, '\0'));
     dir.write("b.j", std::string(100, '\0'));
     for (const char* file : {"a.uha", "b.j"}) {
         std::string name = file;
         ReadArchive(app, name);
         EXPECT_EQ(app.ArchiveListings[0].ArchiveLast, -1);
+        EXPECT_EQ(app.Sides[0].DirType, kDirTypeDirectory);
     }
     app.Windows = nullptr;
-    ASSERT_EQ(windows.MessageBoxes().size(), 2u);
-    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "uharc: Error opening output file ...");
+    ASSERT_EQ(windows.MessageBoxes().size(), 3u);
+    EXPECT_EQ(windows.MessageBoxes()[0].Prompt, "Hard Error\rT:\\a.uha\ruharc: Error opening output file ...");
     EXPECT_EQ(windows.MessageBoxes()[1].Prompt, app.Language.Text(6));
+    EXPECT_EQ(windows.MessageBoxes()[2].Prompt, "Hard Error\rT:\\b.j\rjar32 wrote no listing of it.");
 }
 
 }  // namespace
