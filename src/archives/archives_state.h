@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/taken_entry.h"
 #include "shared/companion/archive_record.h"
 #include "shared/flag.h"
 
@@ -57,10 +58,10 @@ struct ArchivesState {
     // The members the last command extracted into a folder of the program's own stay open to
     // their owner there, so that the command reads them back whole: the modes they are to
     // have where it copies them, by the device and inode of each extracted copy.
-    std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMemberModes;
+    std::map<platform::EntryId, uint32_t> ExtractedMemberModes;
     // Every file it wrote there, by device and inode: the command copies on only these. None
     // where the road it took keeps none.
-    std::optional<std::set<std::pair<uint64_t, uint64_t>>> ExtractedMemberFiles;
+    std::optional<std::set<platform::EntryId>> ExtractedMemberFiles;
 };
 
 }  // namespace zarvik

@@ -71,15 +71,16 @@ bool MakeEmptyMember(platform::ExtractionTarget& target, const std::string& rela
 }  // namespace
 
 std::string ContainerDestination(std::string_view base, std::string_view memberName) {
+    // Placed as every road places a member; each part then loses what a container's names
+    // may hold and the host's paths may not.
+    const std::string placed = companion::SafeMemberPath(memberName);
     std::string relative;
-    for (size_t start = 0; start <= memberName.size();) {
-        size_t stop = memberName.find_first_of("/\\", start);
-        if (stop == std::string_view::npos) stop = memberName.size();
-        const std::string_view part = memberName.substr(start, stop - start);
-        start = stop + 1;
-        if (part.empty() || part == "." || part == "..") continue;
+    for (size_t start = 0; start < placed.size();) {
+        size_t stop = placed.find('/', start);
+        if (stop == std::string::npos) stop = placed.size();
         if (!relative.empty()) relative += '\\';
-        relative += SafePart(part);
+        relative += SafePart(std::string_view(placed).substr(start, stop - start));
+        start = stop + 1;
     }
     return JoinPath(base, relative.empty() ? "_" : relative);
 }

@@ -293,28 +293,14 @@ struct ChangedMember {
     std::string Stored;   // as the archive holds it, given to the program
     std::string Listed;   // as the chosen paths name it
     bool Folder = false;
+    bool Spelling = false;  // only an empty or "." part changes: it names the path it reaches
 };
-
-// Where the archiver program writes a member with a changed name below its folder: without
-// empty, "." and ".." parts; a "\" stays in the name.
-std::string PlaceByProgram(std::string_view stored) {
-    std::string place;
-    for (size_t start = 0; start <= stored.size();) {
-        size_t stop = stored.find('/', start);
-        if (stop == std::string_view::npos) stop = stored.size();
-        const std::string_view part = stored.substr(start, stop - start);
-        start = stop + 1;
-        if (part.empty() || part == "." || part == "..") continue;
-        if (!place.empty()) place += '/';
-        place += part;
-    }
-    return place;
-}
 
 // The chosen members whose names must change, in the archive's order, where the format's
 // program can keep members out of a run; `listed` keeps the others' paths. The stored names
-// come from the format's reading of them where it gives the same members as the listing (a
-// "\" in a name, which the listing shows as a step between folders); else from the listing.
+// come from the format's reading of them (a "\" in a name, which the listing shows as a step
+// between folders), each paired with the listing's member of its place in the archive; else
+// from the listing.
 std::vector<ChangedMember> SplitChangedMembers(const App& app, const ArchiveFormat& format, const std::string& folder,
                                                std::vector<std::string>& listed) {
     std::vector<int32_t> entries;
@@ -330,14 +316,10 @@ std::vector<ChangedMember> SplitChangedMembers(const App& app, const ArchiveForm
     std::vector<std::string> stored;
     if (format.Lister != nullptr && format.Lister->StoredNames != nullptr) {
         stored = format.Lister->StoredNames(v.ArchiveFile).Names;
-        const auto withoutSlash = [](std::string_view name) {
-            while (name.ends_with('/')) name.remove_suffix(1);
-            return name;
-        };
-        bool same = static_cast<int32_t>(stored.size()) == v.ArchiveLast + 1;
-        for (size_t i = 0; same && i < stored.size() && i < table.size(); ++i)
-            same = ArchiveNameText(withoutSlash(stored[i])) == withoutSlash(table[i].Name);
-        if (!same) stored.clear();
+        // The pass reads the members in the order the lister lists them, whatever each name
+        // reads as in the listing's text ("d1//z.txt" may be printed "d1/z.txt"); one that
+        // found another number of members pairs none of them for certain.
+        if (static_cast<int32_t>(stored.size()) != v.ArchiveLast + 1 || stored.size() > table.size()) stored.clear();
     }
     for (size_t k = 0; k < entries.size(); ++k) {
         const auto i = static_cast<size_t>(entries[k]);
@@ -345,11 +327,12 @@ std::vector<ChangedMember> SplitChangedMembers(const App& app, const ArchiveForm
         std::string name = i < stored.size() ? stored[i] : e.Name;
         const bool isFolder = name.ends_with('/') || e.Name.ends_with('/');
         while (name.ends_with('/')) name.pop_back();
-        if (!companion::NameMustChange(name, true)) {
+        const companion::NameChange change = companion::HowNameChanges(name, true);
+        if (change == companion::NameChange::None) {
             listed.push_back(std::move(paths[k]));
             continue;
         }
-        changed.push_back({std::move(name), std::move(paths[k]), isFolder});
+        changed.push_back({std::move(name), std::move(paths[k]), isFolder, change == companion::NameChange::Spelling});
     }
     return changed;
 }
@@ -450,9 +433,21 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
     app.ExternalCommands->WriteTempBatchFile(batch, lines);
     const BatchEnd end = app.ExternalCommands->RunBatchFileFollowed(JoinPath(app.Opt.TempDir, batch + ".bat"), batch,
                                                                     kStyleNormalFocus, BatchFor::OwnWork);
-    // What the program wrote, before it joins what lay below the base already. Only the
-    // chosen members go there: whatever else the program made (files of its own, members
-    // nobody chose) goes with the staging folder.
+    // What the program wrote, taken as it stands before anything of it moves: only these
+    // files and links are copied on, and a changed name's run gives its one file.
+    platform::WrittenEntries wrote = direct ? platform::WrittenEntries() : platform::EntriesBelow(staging);
+    std::vector<std::optional<platform::WrittenEntry>> ownFiles(changed.size());
+    for (size_t k = 0; k < changed.size(); ++k) {
+        if (ownFolders[k].empty()) continue;
+        platform::WrittenEntries own = platform::EntriesBelow(JoinPath(base, ownFolders[k]));
+        // Anything beside the one file is not the archiver's alone: nothing of it is taken.
+        if (own.size() != 1 || own.begin()->second.Taken.Inode == 0) continue;
+        ownFiles[k] = own.begin()->second;
+        wrote.insert(*own.begin());
+    }
+    // Before it joins what lay below the base already. Only the chosen members go there:
+    // whatever else the program made (files of its own, members nobody chose) goes with the
+    // staging folder.
     StagedMembers staged = CompareStaged(app, folder, staging, listed);
     std::vector<companion::ExtractionResult::Renamed> renamed;
     // Changed names this program left out, as their place is another member's: the archiver
@@ -462,20 +457,43 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         platform::ExtractionTarget target(base);
         target.MoveTreeUp(stagingName, [&staged](std::string_view path) { return staged.Chosen.contains(std::string(path)); });
         // Each changed name goes to the place it is left with while no other member of the
-        // run wrote there or takes it; else it is named as not written.
+        // run wrote there or takes it; else it is named as not written. A name changed in its
+        // spelling alone names that place: the member there is replaced only as the user
+        // answers, as the library road asks about a name stored twice.
         const std::unordered_set<std::string> notWritten(staged.NotWritten.begin(), staged.NotWritten.end());
         std::unordered_set<std::string> taken;
+        int answered = 0;  // "All" or "None" holds for the rest
         for (size_t k = 0; k < changed.size(); ++k) {
             const ChangedMember& member = changed[k];
             const std::string place = companion::SafeMemberPath(member.Listed);
-            const bool free = !place.empty() && !taken.contains(place) &&
-                              (!staged.Chosen.contains(place) || notWritten.contains(place));
+            const bool held = taken.contains(place) || (staged.Chosen.contains(place) && !notWritten.contains(place));
             const std::string named = companion::StoredNameAsNamed(member.Stored, true);
-            if (!free) {
+            if (place.empty() || (held && !member.Spelling)) {
                 keptApart.push_back(named);
-            } else if (member.Folder) {
+                continue;
+            }
+            if (member.Folder) {
+                // Folders of one path are one folder, as every archiver merges them.
                 if (!target.MakeDirectory(place)) staged.NotWritten.push_back(named);
-            } else if (target.MoveFileWithin(ownFolders[k] + "/" + PlaceByProgram(member.Stored), place)) {
+                continue;
+            }
+            if (!ownFiles[k]) {
+                staged.NotWritten.push_back(named);
+                continue;
+            }
+            if (held && target.KindOf(place) != platform::ExtractionTarget::Kind::Missing) {
+                if (answered == 0) {
+                    const int answer = ReplaceAnswer(app, direct ? JoinPath(base, SlashToBackslash(place))
+                                                                 : JoinPath(v.ArchiveFile, SlashToBackslash(place)));
+                    if (answer == companion::kReplaceAll || answer == companion::kReplaceNone) answered = answer;
+                    if (answer != companion::kReplaceAll && answer != companion::kReplaceYes) continue;
+                } else if (answered == companion::kReplaceNone) {
+                    continue;
+                }
+                // What the earlier changed name wrote there is gone: no longer told as written.
+                std::erase_if(renamed, [&place](const companion::ExtractionResult::Renamed& r) { return r.Written == place; });
+            }
+            if (target.MoveFileWithin(ownFolders[k] + "/" + ownFiles[k]->Place, place)) {
                 taken.insert(place);
                 renamed.push_back({named, place});
             } else {
@@ -495,11 +513,17 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         companion::NarrowToArchiveModes(modes);
     }
     if (!direct) {
-        std::set<platform::ExtractionTarget::FileIdentity> files;
-        for (const auto& [copy, mode] : platform::OpenTreeToOwner(base, &files))
-            app.ExtractedMemberModes.insert_or_assign({copy.Device, copy.Inode}, mode);
+        platform::WrittenEntries now;
+        for (const auto& [copy, mode] : platform::OpenTreeToOwner(base, &now)) app.ExtractedMemberModes.insert_or_assign(copy, mode);
+        // What stands there now is copied on only where it is what the archiver wrote: the
+        // same entry, its bytes as they were; its change time is the program's own since (a
+        // move, a mode given).
         auto& kept = app.ExtractedMemberFiles.emplace();
-        for (const auto& file : files) kept.emplace(file.Device, file.Inode);
+        for (const auto& [id, entry] : now) {
+            const auto written = wrote.find(id);
+            if (written != wrote.end() && platform::StillTheOne(entry.Taken, written->second.Taken, false, entry.Taken.ChangedNs))
+                kept.insert(id);
+        }
     }
     ReportNotExtracted(app, ProgramWord(ArchiverProgram(app, type, true)), end, staged.NotWritten, keptApart);
     ReportRenamed(app, renamed, direct ? JoinPath(base, "") : JoinPath(v.ArchiveFile, ""));

@@ -489,6 +489,15 @@ private:
         }
         // The entry as it was before a byte of it was read: all a move's removal may take.
         op_.Take(i, facts.Taken);
+        // A member copied on from the program's own folder goes only while it is the file or
+        // link the extraction wrote there: a link put at a member's or a folder's place is
+        // named, never copied.
+        if (op_.ExtractedMembersFiles && !facts.Special && !op_.ExtractedMembersFiles->contains(facts.Taken.Id())) {
+            source_.reset();
+            Skip();
+            e.State = kStateChangedKind;
+            return;
+        }
         if (facts.Link) {
             if (MadeFolderStands(i)) Link(i, *found, target, place);
             ended_ = true;
@@ -498,14 +507,6 @@ private:
         if (facts.Special) {
             Skip();
             e.State = kStateSourceNotOpened;
-            return;
-        }
-        // A member copied on from the program's own folder goes only while it is the file the
-        // extraction wrote there.
-        if (op_.ExtractedMembersFiles && !op_.ExtractedMembersFiles->contains({facts.Identity.Device, facts.Identity.Inode})) {
-            source_.reset();
-            Skip();
-            e.State = kStateChangedKind;
             return;
         }
         e.Size = static_cast<double>(found->Size);

@@ -132,10 +132,10 @@ struct FileOperation {
     // The modes the extracted members are to have where they are copied to, where they are not
     // those of their extracted copies (kept open to their owner to be read back): by the device
     // and inode of each copy.
-    std::map<std::pair<uint64_t, uint64_t>, uint32_t> ExtractedMembersModes{};
+    std::map<platform::EntryId, uint32_t> ExtractedMembersModes{};
     // The files the extraction wrote there, by device and inode: only these are copied on,
     // another put in the place of one is named. None where the extraction's road keeps none.
-    std::optional<std::set<std::pair<uint64_t, uint64_t>>> ExtractedMembersFiles{};
+    std::optional<std::set<platform::EntryId>> ExtractedMembersFiles{};
     // What each entry was when the operation copied or compared it, by the entry's index: the
     // removal that follows takes it only while it still is (platform::RemovalGuard). Kept
     // beside the list, so that only an operation that takes what it removes pays for it.

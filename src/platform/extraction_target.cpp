@@ -208,25 +208,31 @@ private:
 class OwnerOpening : public TreeVisitor {
 public:
     std::map<ExtractionTarget::FileIdentity, uint32_t> Opened;
-    std::set<ExtractionTarget::FileIdentity>* Files = nullptr;
+    WrittenEntries* Files = nullptr;
+    bool Open = true;  // else only looked at
 
     WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>& entries) override {
+        if (folder.Depth == 0) topHost_ = folder.Host;
         for (const WalkEntry& e : entries) {
             struct stat st {};
-            if (e.Link || e.IsDirectory || ::fstatat(folder.Fd, e.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(st.st_mode))
-                continue;
-            if (Files != nullptr) Files->insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+            if (e.IsDirectory || ::fstatat(folder.Fd, e.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (Files != nullptr && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+                std::string place = folder.Depth == 0 ? e.Host : std::string(folder.Host.substr(topHost_.size() + 1)) + "/" + e.Host;
+                Files->insert_or_assign(IdFromStat(st), WrittenEntry{TakenFromStat(st), std::move(place)});
+            }
+            if (!S_ISREG(st.st_mode) || !Open) continue;
             if ((st.st_mode & S_IRUSR) != 0) continue;
             if (::fchmodat(folder.Fd, e.Host.c_str(), (st.st_mode & 07777) | S_IRUSR, AT_SYMLINK_NOFOLLOW) == 0)
-                Opened[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = st.st_mode & 07777;
+                Opened[IdFromStat(st)] = st.st_mode & 07777;
         }
         return WalkStep::Below;
     }
+    std::string topHost_;
     // Before it is entered, as the staged move opens a folder.
     bool Enter(const WalkFolder& parent, const WalkEntry& entry) override {
+        if (!Open) return true;
         if (const auto had = OpenClosedFolder(parent, entry))
-            Opened[{static_cast<uint64_t>(had->st_dev), static_cast<uint64_t>(had->st_ino)}] = had->st_mode & 07777;
+            Opened[IdFromStat(*had)] = had->st_mode & 07777;
         return true;
     }
 };
@@ -463,7 +469,7 @@ void ExtractionTarget::GiveFolderModes() {
         }
         // A folder made to be filled is its owner's already: kept so, it is read back whole.
         if (keepOpen_) {
-            openedModes_[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}] = place.Mode;
+            openedModes_[IdFromStat(st)] = place.Mode;
             continue;
         }
         // The set-group-ID bit its parent gave it stays, as mkdir leaves it.
@@ -654,8 +660,10 @@ std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityAt(std::
     std::string leaf;
     const int parent = OpenParent(relative, false, leaf);
     struct stat st {};
-    if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (parent < 0 || ::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return std::nullopt;
+    return IdFromStat(st);
 }
 
 bool ExtractionTarget::MoveFileWithin(std::string_view from, std::string_view to) {
@@ -698,7 +706,7 @@ bool ExtractionTarget::MakeLink(std::string_view relative, std::string_view targ
 std::optional<ExtractionTarget::FileIdentity> ExtractionTarget::IdentityOf(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdFromStat(st);
 }
 
 bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to, const std::optional<FileIdentity>& wrote) {
@@ -708,7 +716,7 @@ bool ExtractionTarget::CopyWithin(std::string_view from, std::string_view to, co
     Fd in(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (wrote && *wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+    if (wrote && *wrote != IdFromStat(st)) {
         errno = ESTALE;
         return false;
     }
@@ -746,7 +754,7 @@ bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to, co
     const Fd file(::openat(fromParent, fromLeaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (wrote != FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+    if (wrote != IdFromStat(st)) {
         errno = ESTALE;
         return false;
     }
@@ -765,7 +773,7 @@ bool ExtractionTarget::LinkWithin(std::string_view from, std::string_view to, co
     if (errno != EEXIST) return false;
     struct stat there {};
     if (::fstatat(toParent, toLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(there.st_mode)) return false;
-    if (there.st_dev == st.st_dev && there.st_ino == st.st_ino) return true;
+    if (IdFromStat(there) == IdFromStat(st)) return true;
     return ::unlinkat(toParent, toLeaf.c_str(), 0) == 0 && link();
 }
 
@@ -793,13 +801,22 @@ bool ExtractionTarget::MoveTreeUp(std::string_view relative, const Carried& carr
     return ok;
 }
 
-std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder,
-                                                                   std::set<ExtractionTarget::FileIdentity>* files) {
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder, WrittenEntries* files) {
     OwnerOpening opening;
     opening.Files = files;
     TreeWalk walk(opening);
     walk.Run({.Path = windowsFolder, .RefuseLink = true});
     return std::move(opening.Opened);
+}
+
+WrittenEntries EntriesBelow(std::string_view windowsFolder) {
+    WrittenEntries found;
+    OwnerOpening looking;
+    looking.Files = &found;
+    looking.Open = false;
+    TreeWalk walk(looking);
+    walk.Run({.Path = windowsFolder, .RefuseLink = true});
+    return found;
 }
 
 }  // namespace zarvik::platform

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/taken_entry.h"
 
 namespace zarvik::platform {
 
@@ -91,11 +92,7 @@ public:
     // A symbolic link with the target as it stands; nothing is made when the place is taken.
     bool MakeLink(std::string_view relative, std::string_view target);
     // A file as the target wrote it: its device and inode.
-    struct FileIdentity {
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
-        auto operator<=>(const FileIdentity&) const = default;
-    };
+    using FileIdentity = EntryId;
     // For a tree the program reads back itself (members extracted for a command that copies
     // them on): every file the target writes stays its owner's to read and every folder his
     // to read, write and search, whatever the archive's mode and the umask take from him;
@@ -106,7 +103,8 @@ public:
     std::map<FileIdentity, uint32_t> LeaveFolders();
     // The identity of a file CreateFile gave, while it is open; nullopt where it cannot be had.
     static std::optional<FileIdentity> IdentityOf(int fd);
-    // The identity of the plain file at the place; nullopt where none lies there.
+    // The identity of the plain file or link at the place (not followed); nullopt where none
+    // lies there.
     std::optional<FileIdentity> IdentityAt(std::string_view relative) const;
     // A copy of a file written earlier below the folder (a hard-link member). Where `wrote` is
     // given, only while the file at `from` is still that one: false with errno ESTALE when
@@ -192,12 +190,21 @@ private:
     std::map<FileIdentity, uint32_t> openedModes_;
 };
 
+// The files and links below a folder, each as it stands (a link as itself) and its place below
+// the folder ("/" between parts, host names), by identity.
+struct WrittenEntry {
+    TakenEntry Taken;
+    std::string Place;
+};
+using WrittenEntries = std::map<EntryId, WrittenEntry>;
 // What KeepOpenToOwner keeps, for a tree another writer made (an archiver program's, moved
 // into the folder): every file below the folder (program form) its owner may not read is
 // opened to him to read, every folder to read, write and search, and the modes they had are
 // returned by their identities. Links are never followed.
-// `files`, where given, gets the identity of every plain file below the folder.
-std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder,
-                                                                   std::set<ExtractionTarget::FileIdentity>* files = nullptr);
+// `files`, where given, gets the identity of every plain file and link below the folder.
+std::map<ExtractionTarget::FileIdentity, uint32_t> OpenTreeToOwner(std::string_view windowsFolder, WrittenEntries* files = nullptr);
+// Every file and link below the folder (program form) as it stands, nothing changed: what an
+// archiver program wrote, taken before anything of it is moved.
+WrittenEntries EntriesBelow(std::string_view windowsFolder);
 
 }  // namespace zarvik::platform

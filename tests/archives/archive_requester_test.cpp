@@ -387,12 +387,11 @@ TEST_F(ArchiveRequester, ExtractKeepsMembersApartAndTellsEveryChangedName) {
         {"twins.7z",
          {{"d1/z.txt", "plain z"}, {"d1//z.txt", "doubled z"}, {"d1/w.txt", "plain w"}, {"d1/./w.txt", "dot w"},
           {"d1/v.txt", "plain v"}, {"d1\\v.txt", "backslash v"}, {"c\\d", "c backslash d"}, {"c/d", "c slash d"}},
-         {{"d1/z.txt", "doubled z"}, {"d1/w.txt", "dot w"}, {"d1/v.txt", "plain v"}, {"c/d", "c slash d"}},
+         {{"d1/z.txt", "plain z"}, {"d1/w.txt", "plain w"}, {"d1/v.txt", "plain v"}, {"c/d", "c slash d"}},
          {},
-         // The names the archive holds with an empty or "." part are read as their plain twins':
-         // one file came out for the two, and the other member is told.
-         {"d1\\z.txt", "d1\\w.txt", "d1" + v + "v.txt", "c" + v + "d"},
-         {"d1/z.txt", "d1/w.txt"}},
+         // A name the archive holds with an empty or "." part comes out on its own, and its
+         // plain twin's place is taken.
+         {"d1\\\\z.txt", "d1\\.\\w.txt", "d1" + v + "v.txt", "c" + v + "d"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Archive);

@@ -236,7 +236,7 @@ TEST_F(ContainerExtractionTest, FromAFolderOfTheListing) {
 TEST_F(ContainerExtractionTest, NamesNeverLeaveTheDestination) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"A/B.TXT", "D:\\A\\B.TXT"},       {"../../x", "D:\\x"},       {"/abs/y", "D:\\abs\\y"},
-        {"C:\\z", "D:\\C_\\z"},            {"\\\\srv\\share\\f", "D:\\srv\\share\\f"},
+        {"C:\\z", "D:\\z"},                {"\\\\srv\\share\\f", "D:\\f"},
         {"a<b>\x01.t", "D:\\a(b)_.t"},     {"..", "D:\\_"},            {"./a/./b", "D:\\a\\b"},
     };
     for (const auto& [name, want] : cases) EXPECT_EQ(ContainerDestination("D:\\", name), want) << name;

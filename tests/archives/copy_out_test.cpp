@@ -83,6 +83,34 @@ protected:
         ExecuteCommand(app, kCopyCode, 0);
     }
 
+    // The rows of the archive's top folder copied out (`copy`) or extracted as a command does
+    // before it works on them, straight into the destination or below the temporary folder,
+    // into folders emptied first; the folder the members were written to.
+    fs::path CopyOrExtract(const std::string& archive, const std::vector<std::string>& rows, bool copy, int16_t direct) {
+        fs::remove_all(dir.path() / "dst");
+        fs::remove_all(dir.path() / "temp" / "out");
+        dir.mkdir("dst");
+        dir.mkdir("temp/out");
+        said.clear();
+        questions.clear();
+        app.Opt.DirectExtract = direct;
+        if (copy) {
+            CopyOut(archive, "", rows);
+            return dir.path() / "dst";
+        }
+        test::ReadBothSides(app, "T:\\data", "T:\\dst");
+        std::string file = archive;
+        app.Archives->ReadArchive(file);
+        SetArchiveFile(app, 0, "T:\\data\\" + archive);
+        SetArchivePath(app, 0, "");
+        app.Archives->DisplayArchiveInWindow("");
+        for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
+            for (const std::string& row : rows)
+                if (app.Sides[0].DirEntries[static_cast<size_t>(i)].Name == row) SetEntrySelected(app, 0, i, kTrue);
+        EXPECT_TRUE(ExtractSelectedFromArchive(app, direct != 0 ? "T:\\dst" : "T:\\temp\\out", direct != 0));
+        return direct != 0 ? dir.path() / "dst" : dir.path() / "temp" / "out";
+    }
+
     // The archiver programs run without a window, and every box's text is kept, answered Yes.
     void KeepBoxesWithoutTerminal() {
         noTerminal_.emplace("ZARVIK_TERMINAL", "");
@@ -609,16 +637,18 @@ TEST_F(CopyOutTest, AnOrdinaryUsersCopyWritesWhatTheExtractionWrites) {
     EXPECT_EQ(*run.Status, 0);
 }
 
-// Names the program must change to write them in their folder (".." parts, and in a TAR or 7z
-// a "\" its paths show as a step between folders), beside the members whose places they would
-// take, extracted straight into the destination or below the temporary folder, and copied out
-// both ways: every member is written under its own name, as bsdtar and 7z write it, or named,
-// with the name it got in the "written under another name" box, or as not written where that
-// name is another member's. No member's bytes are lost or written over, and nothing is asked.
+// Names the program must change to write them in their folder (".." parts, an empty or "."
+// part, and in a TAR or 7z a "\" its paths show as a step between folders), beside the members
+// whose places they would take, extracted straight into the destination or below the
+// temporary folder, and copied out both ways: every member is written under its own name, as
+// bsdtar and 7z write it, or named, with the name it got in the "written under another name"
+// box, or as not written where that name is another member's. No member's bytes are lost or
+// written over, and nothing is asked.
 TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
     const std::vector<std::pair<std::string, std::string>> members = {
         {"d1/x.txt", "own x"},      {"d1/y.txt", "own y"},  {"d1/../x.txt", "changed x"}, {"d1/../y.txt", "changed y"},
-        {"d1\\v.txt", "backslash"}, {"d1/../../up2.txt", "up"}, {"c\\d", "c backslash d"},  {"c/d", "c slash d"}};
+        {"d1\\v.txt", "backslash"}, {"d1/../../up2.txt", "up"}, {"c\\d", "c backslash d"},  {"c/d", "c slash d"},
+        {"d1//u.txt", "doubled"},   {"d1/./w.txt", "dotted"}};
     const std::string v = "d1\xef\x81\x9cv.txt";  // "\" as the program shows it inside a name
     const struct {
         const char* Archive;
@@ -646,7 +676,8 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
                     "' >/dev/null 2>&1");
         const std::map<std::string, std::string> reference = FilesIn(dir.path() / "reference");
         std::map<std::string, std::string> expected = {
-            {"d1/x.txt", "own x"}, {"d1/y.txt", "own y"}, {"d1/up2.txt", "up"}, {"c/d", "c slash d"}};
+            {"d1/x.txt", "own x"}, {"d1/y.txt", "own y"}, {"d1/up2.txt", "up"}, {"c/d", "c slash d"},
+            {"d1/u.txt", "doubled"}, {"d1/w.txt", "dotted"}};
         if (a.BackslashInName) expected["d1/v.txt"] = "backslash";
         // Where the reference wrote a member under its own name, so did the program.
         for (const auto& [name, data] : reference) {
@@ -655,7 +686,9 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
             }
         }
         const std::string in = "T:\\data\\" + std::string(a.Archive) + "\\";
-        std::vector<std::string> renamed = {in + "d1\\..\\..\\up2.txt contained special chars ! Name will be "};
+        std::vector<std::string> renamed = {in + "d1\\..\\..\\up2.txt contained special chars ! Name will be ",
+                                            in + "d1\\\\u.txt contained special chars ! Name will be ",
+                                            in + "d1\\.\\w.txt contained special chars ! Name will be "};
         std::vector<std::string> named = {in + "d1\\..\\x.txt", in + "d1\\..\\y.txt"};
         if (a.BackslashInName) {
             renamed.push_back(in + v + " contained special chars ! Name will be ");
@@ -670,30 +703,7 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
         for (const auto& road : roads) {
             SCOPED_TRACE(testing::Message() << a.Archive << (road.Copy ? ", copied" : ", extracted")
                                             << (road.Direct != 0 ? " straight into the destination" : " through the temporary folder"));
-            fs::remove_all(dir.path() / "dst");
-            fs::remove_all(dir.path() / "temp" / "out");
-            dir.mkdir("dst");
-            dir.mkdir("temp/out");
-            said.clear();
-            questions.clear();
-            app.Opt.DirectExtract = road.Direct;
-            fs::path written = dir.path() / "dst";
-            if (road.Copy) {
-                CopyOut(a.Archive, "", {"d1", "c"});
-            } else {
-                test::ReadBothSides(app, "T:\\data", "T:\\dst");
-                std::string file = a.Archive;
-                app.Archives->ReadArchive(file);
-                SetArchiveFile(app, 0, "T:\\data\\" + std::string(a.Archive));
-                SetArchivePath(app, 0, "");
-                app.Archives->DisplayArchiveInWindow("");
-                for (int32_t i = 0; i <= app.Sides[0].LastEntry; ++i)
-                    if (const std::string& row = app.Sides[0].DirEntries[static_cast<size_t>(i)].Name; row == "d1" || row == "c")
-                        SetEntrySelected(app, 0, i, kTrue);
-                const std::string base = road.Direct != 0 ? "T:\\dst" : "T:\\temp\\out";
-                if (road.Direct == 0) written = dir.path() / "temp" / "out";
-                EXPECT_TRUE(ExtractSelectedFromArchive(app, base, road.Direct != 0));
-            }
+            const fs::path written = CopyOrExtract(a.Archive, {"d1", "c"}, road.Copy, road.Direct);
             EXPECT_EQ(FilesIn(written), expected);
             std::string told;
             for (const std::string& text : said) told += text + "\r\n";
@@ -712,39 +722,124 @@ TEST_F(CopyOutTest, ChangedNamesAreToldAndNeverTakeAnotherMembersPlace) {
     }
 }
 
-// A file put in the place of a member the Copy extracted to the temporary folder (at the box
-// that tells of a changed name, after the extraction and before the copy) is not what reaches
-// the destination: the member is named, the others are copied on.
-TEST_F(CopyOutTest, AFileSwappedInTheTemporaryFolderIsNotCopiedOn) {
-    test::WriteNamedMembers(dir.path() / "data" / "swap.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
-                      {{"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/../../up.txt", "up"}});
-    app.Opt.DirectExtract = 0;
-    for (const bool swap : {false, true}) {
-        SCOPED_TRACE(swap ? "swapped" : "as extracted");
-        fs::remove_all(dir.path() / "dst");
-        dir.mkdir("dst");
-        view.OutputList.clear();
-        ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
-            if (swap && r.Prompt.find("written under another name") != std::string::npos)
-                for (const auto& e : fs::recursive_directory_iterator(dir.path() / "temp"))
-                    if (e.path().filename() == "x.txt") {
-                        const fs::path other = e.path().parent_path() / "other";
-                        std::ofstream(other) << "swapped";
-                        fs::rename(other, e.path());
-                        break;
-                    }
-            // The results of the copy are looked at.
-            return r.Prompt.find("items !") != std::string::npos ? ui::mb::OK : ui::mb::Yes;
-        });
-        CopyOut("swap.tar", "", {"d1"});
-        std::map<std::string, std::string> expected = {{"d1/keep.txt", "kept"}, {"d1/up.txt", "up"}};
-        if (!swap) expected["d1/x.txt"] = "own x";
-        EXPECT_EQ(FilesIn(dir.path() / "dst"), expected);
-        std::string listed;
-        for (const std::string& line : view.OutputList) listed += line + "\n";
-        EXPECT_EQ(listed.find("T:\\data\\swap.tar\\d1\\x.txt") != std::string::npos, swap) << listed;
+// Two members whose stored names read as one path ("d1//z.txt" and "d1/z.txt", "d1/./w.txt" and
+// "d1/w.txt"), on every road: the later of the two to reach the place meets the "File exists"
+// question (answered No here), where bsdtar and 7z write it over the first unasked; a "\" in a
+// TAR or 7z name beside its twin is named as not written. Nothing is lost unsaid.
+TEST_F(CopyOutTest, MembersThatNameOnePathAreAskedAbout) {
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"d1/z.txt", "plain z"}, {"d1//z.txt", "doubled z"}, {"d1/./w.txt", "dotted w"}, {"d1/w.txt", "plain w"},
+        {"d1/v.txt", "plain v"}, {"d1\\v.txt", "backslash v"}};
+    ws.OnModal("FormMulti", [this](ui::Form& f) {
+        auto& multi = static_cast<FormMulti&>(f);
+        questions.push_back(multi.LabelMultiDescr.Caption());
+        multi.CommandMulti[kButtonNo].UserClick();
+    });
+    KeepBoxesWithoutTerminal();
+    const struct {
+        const char* Archive;
+        int Format;
+        bool BackslashInName;
+    } archives[] = {{"twice.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, true},
+                    {"twice.zip", ARCHIVE_FORMAT_ZIP, false},
+                    {"twice.7z", ARCHIVE_FORMAT_7ZIP, true}};
+    if (!platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    for (const auto& a : archives) {
+        std::vector<std::pair<std::string, std::string>> stored;
+        for (const auto& m : members)
+            if (a.BackslashInName || m.first.find('\\') == std::string::npos) stored.push_back(m);
+        test::WriteNamedMembers(dir.path() / "data" / a.Archive, a.Format, stored);
+        for (const bool copy : {true, false}) {
+            for (const int16_t direct : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << a.Archive << (copy ? ", copied" : ", extracted")
+                                                << (direct != 0 ? " straight into the destination" : " through the temporary folder"));
+                const std::map<std::string, std::string> files = FilesIn(CopyOrExtract(a.Archive, {"d1"}, copy, direct));
+                ASSERT_EQ(files.size(), 3u) << ::testing::PrintToString(files);
+                EXPECT_TRUE(files.at("d1/z.txt") == "plain z" || files.at("d1/z.txt") == "doubled z") << files.at("d1/z.txt");
+                EXPECT_TRUE(files.at("d1/w.txt") == "plain w" || files.at("d1/w.txt") == "dotted w") << files.at("d1/w.txt");
+                EXPECT_EQ(files.at("d1/v.txt"), "plain v");
+                ASSERT_EQ(questions.size(), 2u) << ::testing::PrintToString(questions);
+                std::string asked = questions[0] + "\n" + questions[1];
+                EXPECT_NE(asked.find("d1\\z.txt"), std::string::npos) << asked;
+                EXPECT_NE(asked.find("d1\\w.txt"), std::string::npos) << asked;
+                std::string told;
+                for (const std::string& text : said) told += text + "\r\n";
+                if (a.BackslashInName) {
+                    const std::string v = "T:\\data\\" + std::string(a.Archive) + "\\d1\xef\x81\x9cv.txt\r";
+                    EXPECT_NE(told.find(v), std::string::npos) << told;
+                }
+            }
+        }
     }
 }
+
+// What stands in the temporary folder after the extraction (put there at the box that tells
+// of a changed name, before the copy) reaches the destination only where it is what the
+// extraction wrote, on the library's road (TAR) and the archiver program's (7z): a file put
+// at a member's place, a link put there, and a link put at a folder's place are named, never
+// copied nor followed; the other members are copied on.
+enum class Put { Nothing, File, Link, FolderLink };
+struct PutCase {
+    const char* Archive;
+    Put What;
+    const char* Place;  // below the extracted "d1"
+};
+class PutInTemporaryFolder : public CopyOutTest, public ::testing::WithParamInterface<PutCase> {};
+
+TEST_P(PutInTemporaryFolder, IsNamedNotCopiedOn) {
+    const PutCase& c = GetParam();
+    if (std::string(c.Archive).ends_with(".7z") && !platform::FindProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    test::WriteNamedMembers(dir.path() / "data" / c.Archive,
+                      std::string(c.Archive).ends_with(".7z") ? ARCHIVE_FORMAT_7ZIP : ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
+                      {{"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/sub/s.txt", "own s"}, {"d1/../../up.txt", "up"}});
+    dir.write("elsewhere/x.txt", "secret x");
+    dir.write("elsewhere/s.txt", "secret s");
+    app.Opt.DirectExtract = 0;
+    KeepBoxesWithoutTerminal();
+    ws.OnMessageBox([&](const ui::MessageBoxRequest& r) {
+        if (c.What != Put::Nothing && r.Prompt.find("written under another name") != std::string::npos) {
+            std::optional<fs::path> found;
+            for (const auto& e : fs::recursive_directory_iterator(dir.path() / "temp"))
+                if (e.path().filename() == c.Place && e.path().parent_path().filename() == "d1") found = e.path();
+            EXPECT_TRUE(found) << c.Place;
+            if (found) {
+                const fs::path other = found->parent_path() / "other";
+                if (c.What == Put::File) std::ofstream(other) << "swapped";
+                if (c.What == Put::Link) fs::create_symlink(dir.path() / "elsewhere" / "x.txt", other);
+                if (c.What == Put::FolderLink) fs::create_directory_symlink(dir.path() / "elsewhere", other);
+                fs::remove_all(*found);
+                fs::rename(other, *found);
+            }
+        }
+        // The results of the copy are looked at.
+        return r.Prompt.find("items !") != std::string::npos ? ui::mb::OK : ui::mb::Yes;
+    });
+    CopyOut(c.Archive, "", {"d1"});
+    std::map<std::string, std::string> expected = {
+        {"d1/x.txt", "own x"}, {"d1/keep.txt", "kept"}, {"d1/sub/s.txt", "own s"}, {"d1/up.txt", "up"}};
+    if (c.What == Put::File || c.What == Put::Link) expected.erase("d1/x.txt");
+    if (c.What == Put::FolderLink) expected.erase("d1/sub/s.txt");
+    EXPECT_EQ(FilesIn(dir.path() / "dst"), expected);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "dst/d1" / c.Place)));
+    std::string listed;
+    for (const std::string& line : view.OutputList) listed += line + "\n";
+    const std::string named = "T:\\data\\" + std::string(c.Archive) + "\\d1\\" + c.Place;
+    EXPECT_EQ(listed.find(named) != std::string::npos, c.What != Put::Nothing) << named << "\n" << listed;
+}
+
+std::string PutCaseName(const ::testing::TestParamInfo<PutCase>& named) {
+    const char* what[] = {"Nothing", "File", "Link", "FolderLink"};
+    return std::string(std::string(named.param.Archive).ends_with(".7z") ? "SevenZip" : "Tar") +
+           what[static_cast<int>(named.param.What)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyOutTest, PutInTemporaryFolder,
+    ::testing::Values(PutCase{"swap.tar", Put::Nothing, "x.txt"}, PutCase{"swap.tar", Put::File, "x.txt"},
+                      PutCase{"swap.tar", Put::Link, "x.txt"}, PutCase{"swap.tar", Put::FolderLink, "sub"},
+                      PutCase{"swap.7z", Put::Nothing, "x.txt"}, PutCase{"swap.7z", Put::File, "x.txt"},
+                      PutCase{"swap.7z", Put::Link, "x.txt"}, PutCase{"swap.7z", Put::FolderLink, "sub"}),
+    PutCaseName);
 
 }  // namespace
 }  // namespace zarvik

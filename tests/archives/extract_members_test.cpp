@@ -81,6 +81,28 @@ TEST(SafeMemberPath, NamesLoseWhatWouldLeaveTheFolder) {
     for (const auto& [name, safe] : cases) EXPECT_EQ(companion::SafeMemberPath(name), safe) << name;
 }
 
+// Whether a stored name is written as it stands, at the path it reads as (told), or elsewhere
+// (told, and never over another member): the "./" in front of `tar -cf x.tar .`'s members and a
+// folder's closing "/" change nothing; a "\" is a step in a ZIP and a character in a TAR or 7z.
+TEST(SafeMemberPath, HowANameChangesIsDecidedOnce) {
+    using companion::NameChange;
+    const struct {
+        const char* Stored;
+        bool BackslashInName;
+        NameChange Change;
+    } cases[] = {
+        {"d1/x.txt", false, NameChange::None},     {"./d1/x.txt", true, NameChange::None},
+        {"d1/sub/", true, NameChange::None},       {"d1\\x.txt", false, NameChange::None},
+        {"d1//z.txt", true, NameChange::Spelling}, {"d1/./w.txt", false, NameChange::Spelling},
+        {"d1\\.\\w.txt", false, NameChange::Spelling}, {"d1\\v.txt", true, NameChange::Place},
+        {"d1/../x.txt", false, NameChange::Place}, {"/abs.txt", false, NameChange::Place},
+        {"c:d.txt", true, NameChange::Place},      {"\\\\srv\\share\\f", false, NameChange::Place},
+        {"a/.//.", true, NameChange::Spelling},    {".//./", true, NameChange::Place},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(companion::HowNameChanges(c.Stored, c.BackslashInName), c.Change) << c.Stored << " " << c.BackslashInName;
+}
+
 // An archive written by libarchive with exactly the names and links a test asks for.
 struct Member {
     std::string Name;
@@ -1229,7 +1251,8 @@ TEST_F(MemberExtraction, TarNamesInNoUtf8ComeOutUnderTheirListedNames) {
 }
 
 // Member paths with "." steps in the middle, as `tar --transform 's,^,pk/,' -C src .` names
-// them ("pk/./docs/blob.bin"): no "." folder row, and a member chosen in its folder comes out.
+// them ("pk/./docs/blob.bin"): no "." folder row, and a member chosen in its folder comes out
+// at the path its name reads as, told.
 TEST_F(MemberExtraction, DotStepsInMemberPathsNameNoFolder) {
     if (!platform::FindProgram("tar")) GTEST_SKIP() << "tar is not installed";
     ASSERT_TRUE(Make("mkdir docs && printf blob > docs/blob.bin && tar -cf ../pack.tar --transform 's,^,pk/,' . &&"
@@ -1247,8 +1270,14 @@ TEST_F(MemberExtraction, DotStepsInMemberPathsNameNoFolder) {
         EXPECT_TRUE(rows.contains("docs")) << archive;
         Show(archive, "pk/docs/");
         Select({"blob.bin"});
+        windows.AnswerMessageBoxes(ui::mb::OK);
+        const size_t before = windows.MessageBoxes().size();
         EXPECT_TRUE(ExtractSelectedFromArchive(app, "T:\\base", false));
         EXPECT_EQ(FilesBelow(dir.path() / "base"), (std::map<std::string, std::string>{{"pk/docs/blob.bin", "blob"}}));
+        ASSERT_EQ(windows.MessageBoxes().size(), before + 1);
+        EXPECT_NE(windows.MessageBoxes().back().Prompt.find("\\" + archive + "\\pk\\.\\docs\\blob.bin contained special chars"),
+                  std::string::npos)
+            << windows.MessageBoxes().back().Prompt;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "dirwindows/listing_access.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
+#include "shared/companion/archive_listing.h"
 #include "shared/paths.h"
 #include "shared/run_flags.h"
 #include "shared/strings.h"
@@ -259,7 +260,8 @@ bool TakeStoredNames(std::vector<ListedMember>& members, const std::vector<std::
     for (size_t i = 0; i < members.size(); ++i) {
         ListedMember& m = members[i];
         const bool folder = m.Name.ends_with('/');
-        m.Name = ArchiveNameText(withoutSlash(stored[i])) + (folder ? "/" : "");
+        // Shown as every listing shows a name, its empty and "." steps left out.
+        m.Name = ArchiveNameText(companion::MemberNameText(std::string(withoutSlash(stored[i])))) + (folder ? "/" : "");
         m.NameLength = static_cast<int>(std::min<size_t>(m.Name.size(), 255));
     }
     return true;

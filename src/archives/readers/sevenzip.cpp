@@ -20,6 +20,9 @@ StoredNamesRead SevenZipNamesHere(std::string_view archive) {
     std::string name;
     for (int16_t r; (r = library.readNext7zEntry(entry, name)) >= 0;) {
         if (r > 1) continue;
+        // As stored: a name the listing reads otherwise ("d1//z.txt") must change to be
+        // written, and is told.
+        name = library.StoredPath();
         while (name.ends_with('/')) name.pop_back();
         read.Names.push_back(r == 1 ? name + "/" : name);
     }

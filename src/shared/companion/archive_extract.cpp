@@ -247,13 +247,16 @@ public:
                 continue;
             }
             if (!link.Hard) target_.SetFolderOrLink(link.Destination, 0777, link.Modified);
+            // The command copies on a link only while it is the one made here.
+            if (!link.Hard && request_.OwnerReadsBack)
+                if (const auto linked = target_.IdentityAt(link.Destination)) result_.WrittenFiles.insert(*linked);
             // A copy made for a hard link is a file this run wrote too.
             if (link.Hard && request_.OwnerReadsBack) Wrote(link.Destination, target_.IdentityAt(link.Destination));
             ++result_.Written;
         }
         if (request_.OwnerReadsBack)
             for (const WrittenFile& file : written_)
-                if (file.Made) result_.WrittenFiles.insert({file.Made->Device, file.Made->Inode});
+                if (file.Made) result_.WrittenFiles.insert(*file.Made);
         // The folders take their modes and times from the target as it leaves each of them,
         // once nothing more is made in it.
         return std::move(result_);
@@ -399,14 +402,20 @@ private:
         int fd = target_.CreateFile(destination, header.Perm, false);
         if (fd < 0 && errno == EEXIST) {
             if (WroteEarlier(destination)) {
-                // A changed name never reaches a file another member wrote, and a member
-                // written under its own name takes the place a changed name took unasked:
-                // that one is named.
-                if (!renamedFrom.empty()) {
+                // A name changed in its place never reaches a file another member wrote, and a
+                // member written under its own name takes the place such a name took unasked:
+                // that one is named. A name changed in its spelling alone names the path it
+                // reaches, as a name stored twice does: asked about.
+                const bool spelled = !renamedFrom.empty() && HowNameChanges(renamedFrom, backslashInName_) == NameChange::Spelling;
+                if (!renamedFrom.empty() && !spelled) {
                     Fail(kExtractWriteFailed, StoredNameAsNamed(renamedFrom, backslashInName_));
                     return;
                 }
-                if (!TakeBackRenamed(destination) && !ReplaceEarlier(destination)) return;
+                if (!TakeBackRenamed(destination)) {
+                    if (!ReplaceEarlier(destination)) return;
+                    // What the earlier member wrote is gone: it is no longer told as written.
+                    std::erase_if(result_.RenamedFiles, [&destination](const ExtractionResult::Renamed& r) { return r.Written == destination; });
+                }
             } else if (!overwrite_ && target_.KindOf(destination) == Kind::File && !Replace(destination)) {
                 ++result_.Skipped;
                 return;
@@ -429,8 +438,10 @@ private:
             target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes, &left);
         if (whole && finished) {
             ++result_.Written;
-            if (!renamedFrom.empty())
+            if (!renamedFrom.empty()) {
                 result_.RenamedFiles.push_back({StoredNameAsNamed(renamedFrom, backslashInName_), destination});
+                if (HowNameChanges(renamedFrom, backslashInName_) == NameChange::Spelling) spelledAt_.insert(destination);
+            }
             return;
         }
         // No damaged, short or half file stays under the member's name; one another program
@@ -443,9 +454,10 @@ private:
                     : destination);
     }
 
-    // A file a changed name wrote at the place, given up to the member whose own name it is:
-    // named as not written. False when no changed name wrote there.
+    // A file a name changed in its place wrote at the place, given up to the member whose own
+    // name it is: named as not written. False when no such name wrote there.
     bool TakeBackRenamed(const std::string& destination) {
+        if (spelledAt_.contains(destination)) return false;
         auto& renamed = result_.RenamedFiles;
         const auto found = std::find_if(renamed.begin(), renamed.end(),
                                         [&destination](const ExtractionResult::Renamed& r) { return r.Written == destination; });
@@ -528,6 +540,7 @@ private:
     const LinkTargets linkTargets_;
     std::vector<LaterLink> links_;
     std::unordered_map<std::string, size_t> pendingLinks_;  // where in links_ each name waits
+    std::unordered_set<std::string> spelledAt_;              // files written by names changed in spelling alone
     std::deque<WrittenFile> written_;                        // the files this run made
     std::unordered_map<std::string_view, Identity> writtenIndex_;  // the same, once one is looked for
     bool indexed_ = false;
@@ -596,18 +609,24 @@ std::string StoredNameAsNamed(std::string_view stored, bool backslashInName) {
     return named;
 }
 
-bool NameMustChange(std::string_view stored, bool backslashInName) {
+NameChange HowNameChanges(std::string_view stored, bool backslashInName) {
     while (stored.starts_with("./")) stored.remove_prefix(2);
-    if (IsPlainPath(stored)) return false;
-    if (backslashInName && stored.find('\\') != std::string_view::npos) return true;
-    if (stored.starts_with('/') || stored.starts_with('\\') || (stored.size() >= 2 && stored[1] == ':')) return true;
+    while (stored.ends_with('/')) stored.remove_suffix(1);
+    if (IsPlainPath(stored)) return NameChange::None;
+    if (backslashInName && stored.find('\\') != std::string_view::npos) return NameChange::Place;
+    if (stored.starts_with('/') || stored.starts_with('\\') || (stored.size() >= 2 && stored[1] == ':')) return NameChange::Place;
+    bool spelling = false;
     for (size_t start = 0; start <= stored.size();) {
         size_t stop = stored.find_first_of("/\\", start);
         if (stop == std::string_view::npos) stop = stored.size();
-        if (stored.substr(start, stop - start) == "..") return true;
+        const std::string_view part = stored.substr(start, stop - start);
+        if (part == "..") return NameChange::Place;
+        spelling = spelling || part.empty() || part == ".";
         start = stop + 1;
     }
-    return false;
+    // A name of only empty and "." parts is left with none, and comes out nowhere.
+    if (spelling && SafeMemberPath(stored).empty()) return NameChange::Place;
+    return spelling ? NameChange::Spelling : NameChange::None;
 }
 
 std::string SafeMemberPath(std::string_view name) {
@@ -772,7 +791,7 @@ ExtractionResult ExtractMembers(const MemberExtraction& request) {
     const Utf8Names names;
     if (request.OwnerReadsBack) target.KeepOpenToOwner();
     const auto left = [&target](ExtractionResult result) {
-        for (const auto& [made, mode] : target.LeaveFolders()) result.OpenedModes[{made.Device, made.Inode}] = mode;
+        for (const auto& [made, mode] : target.LeaveFolders()) result.OpenedModes[made] = mode;
         return result;
     };
     if (request.Code == kArchiveCompressedTar) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/taken_entry.h"
+
 namespace zarvik::companion {
 
 // One member to extract: its path inside the archive ("\" between folders, a directory as
@@ -34,10 +36,12 @@ inline constexpr int32_t kExtractOpenFailed = 2;   // the archive could not be o
 inline constexpr int32_t kExtractWriteFailed = 5;  // a member could not be written (or would have left the folder)
 inline constexpr int32_t kExtractNotFound = 11;    // a chosen member was not found in the archive (unzip's code)
 
-// A member name as a relative path, "/" between its parts: "." and ".." parts, leading
-// separators, a drive letter and a UNC server and share are dropped, "\" separates folders.
-// Every other byte stays: a control character, a blank at either end or a newline is a name
-// this host holds, as tar writes it. Empty when nothing is left.
+// The one rule that places a member below the extraction folder, on every road (the library,
+// an archiver program, the program's own readers): its name as a relative path, "/" between
+// its parts: empty, "." and ".." parts, leading separators, a drive letter and a UNC server
+// and share are dropped, "\" separates folders. Every other byte stays: a control character,
+// a blank at either end or a newline is a name this host holds, as tar writes it. Empty when
+// nothing is left.
 std::string SafeMemberPath(std::string_view name);
 
 struct MemberExtraction {
@@ -69,8 +73,6 @@ struct MemberExtraction {
     bool OwnerReadsBack = false;
 };
 
-// A file or folder by its device and inode.
-using EntryIdentity = std::pair<uint64_t, uint64_t>;
 
 struct ExtractionResult {
     int32_t Code = 0;  // 0, the CRC code of the type, or one of the codes above
@@ -82,10 +84,10 @@ struct ExtractionResult {
     // before a file is replaced. Every other chosen member is named in Failed.
     size_t Written = 0;
     size_t Skipped = 0;
-    // The files written under another name than the one stored (a name that led out of the
-    // folder, named a drive or began at the root): the stored name ("/" between folders) and
-    // the place below the base it was written at. Such a file never takes the place of one
-    // another member of the run wrote or writes later: that member is named in Failed.
+    // The files written under another name than the one stored (HowNameChanges): the stored
+    // name ("/" between folders) and the place below the base it was written at. A name
+    // changed in its place never takes the place of a file another member of the run wrote or
+    // writes later: that member is named in Failed.
     struct Renamed {
         std::string Stored;
         std::string Written;
@@ -93,18 +95,31 @@ struct ExtractionResult {
     std::vector<Renamed> RenamedFiles = {};
     // With OwnerReadsBack: the mode each file or folder left open to its owner is to have
     // where it is copied to.
-    std::map<EntryIdentity, uint32_t> OpenedModes = {};
-    // With OwnerReadsBack: every file the extraction wrote, as it wrote it.
-    std::set<EntryIdentity> WrittenFiles = {};
+    std::map<platform::EntryId, uint32_t> OpenedModes = {};
+    // With OwnerReadsBack: every file and link the extraction wrote, as it wrote it.
+    std::set<platform::EntryId> WrittenFiles = {};
 };
 
-// The stored name is one `SafeMemberPath` must change to write it below the folder: a ".."
-// part, a drive, a UNC server and share or the root in front. A "." part and a doubled "/"
-// change no name: tar reads them so too. A "\" is a step between folders where the archive's
-// makers write it so (ZIP, RAR, CAB ...); `backslashInName` for a format whose names hold it
-// as a character (TAR, 7z: `tar -x` and `7z x` write "c\d" as one file), which the
-// program's paths show as a step too: such a name changes.
-bool NameMustChange(std::string_view stored, bool backslashInName = false);
+// How `SafeMemberPath` changes a stored name to write it below the folder.
+enum class NameChange {
+    None,
+    // An empty or "." part ("d1//z.txt", "d1/./w.txt"): the member goes to the path its name
+    // reads as, told; a member of the run already there is replaced only as the user answers,
+    // as for a name stored twice. The "./" in front of every member of `tar -cf x.tar .` and
+    // the "/" after a folder's name change nothing.
+    Spelling,
+    // A ".." part, a drive, a UNC server and share or the root in front: the member goes
+    // elsewhere than its name says, told, and never where another member of the run is. A
+    // "\" is a step between folders where the archive's makers write it so (ZIP, RAR, CAB
+    // ...); `backslashInName` for a format whose names hold it as a character (TAR, 7z: `tar
+    // -x` and `7z x` write "c\d" as one file), which the program's paths show as a step too:
+    // such a name changes its place.
+    Place,
+};
+NameChange HowNameChanges(std::string_view stored, bool backslashInName = false);
+inline bool NameMustChange(std::string_view stored, bool backslashInName = false) {
+    return HowNameChanges(stored, backslashInName) != NameChange::None;
+}
 // Whether the names of the companion's archive type hold "\" as a character.
 bool BackslashIsNameCharacter(int16_t code);
 // The stored name as a report names the member ("/" between folders): a "\" that is a

@@ -653,7 +653,8 @@ int16_t ArchiveLister::ReadNextEntry(int16_t code, ArchiveEntry& entry, std::str
             return -1;
         }
         const char* path = MemberPathUtf8(la, e);
-        const std::string text = MemberNameText(path != nullptr ? path : "");
+        stored_.assign(path != nullptr ? path : "");
+        const std::string text = MemberNameText(stored_);
         // The "./" of `tar -cf x.tar .` is no member; the reader goes on with the next.
         if (text.empty() && path != nullptr && *path != '\0') return 2;
         const int64_t size = la.archive_entry_size_is_set(e) ? la.archive_entry_size(e) : 0;

@@ -78,12 +78,17 @@ public:
     // Why the listing stopped early or could not start (a damaged or truncated archive,
     // encrypted headers, a missing program); empty when nothing failed.
     const std::string& ListingError() const { return error_; }
+    // The last member's name as the library read it from the archive, before the listing
+    // dropped its empty and "." steps (a read through the library only; UTF-8 where the
+    // library knows the name's code).
+    const std::string& StoredPath() const { return stored_; }
 
 private:
     struct Reader;
     int16_t ReadNextEntry(int16_t code, ArchiveEntry& entry, std::string& name);
     std::unique_ptr<Reader> reader_;
     std::string error_;
+    std::string stored_;
 };
 
 // The names of a ZIP's members as the listing gives them, in the order the library reads the
