@@ -333,7 +333,6 @@ void FormArchive::RunArchiveAction(int16_t action) {
     // The archives whose extraction is looked at once the batch has ended.
     std::vector<CheckedExtraction> checked;
     std::string checkedProgram;
-    std::string checkedSwitches;
     for (size_t i = 0; i < Jobs.size(); ++i) {
         if (Jobs[i].Target == "DIR") continue;
         const bool win = Contains(ArchiverProgram(app_, Jobs[i].Target, true), "WIN");
@@ -365,9 +364,9 @@ void FormArchive::RunArchiveAction(int16_t action) {
             CheckedExtraction run;
             if (action == 2 && PrepareCheckedExtraction(FormatOf(t), JoinPath(activeDir, Jobs[i].Source), destination, run)) {
                 AppendCheckedExtractionLines(FormatOf(t), run, p + std::string(kLetter[n]) + o, lines);
+                run.Existing = ExistingFilesOf(t, o);
                 checked.push_back(std::move(run));
                 checkedProgram = p;
-                checkedSwitches = o;
                 work = true;
                 continue;
             }
@@ -376,6 +375,17 @@ void FormArchive::RunArchiveAction(int16_t action) {
             line = p + o + a;
         else
             line = p + o + std::string(kOther[n]) + a;
+        // A program that cannot leave one member out writes the whole archive into a folder of
+        // the program's own, and what came out is then matched to the members.
+        if (CheckedExtraction run; action == 2 &&
+                                   PrepareWholeExtraction(FormatOf(t), JoinPath(activeDir, Jobs[i].Source), destination, run)) {
+            AppendWholeExtractionLines(run, line, lines);
+            run.Existing = ExistingFilesOf(t, o);
+            checked.push_back(std::move(run));
+            checkedProgram = p;
+            work = true;
+            continue;
+        }
         lines.push_back(line);
         work = true;
         if (CheckKey.Value() == 1 && (action != 2 || t == "ACE")) lines.emplace_back("pause");
@@ -386,7 +396,6 @@ void FormArchive::RunArchiveAction(int16_t action) {
         for (const CheckedExtraction& run : checked) DropCheckedExtraction(run);
     } else if (!checked.empty()) {
         CheckedExtractionReport report;
-        report.Existing = ExistingFilesOf(checkedSwitches);
         for (const CheckedExtraction& run : checked) FinishCheckedExtraction(app_, run, report);
         TellCheckedExtraction(app_, report, checkedProgram, end);
     }

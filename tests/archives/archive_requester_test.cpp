@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "archives/added_members.h"
 #include "archives/archive_view.h"
@@ -22,6 +23,7 @@
 #include "archives/readers/archive_listing_fixture.h"
 #include "dirwindows/read_directory.h"
 #include "fileops/file_operations_provider.h"
+#include "shared/companion/archive_extract.h"
 #include "shared/into_itself.h"
 #include "shared/marked_arguments.h"
 #include "shared/requester_api.h"
@@ -436,6 +438,100 @@ TEST_F(ArchiveRequester, ExtractKeepsMembersApartAndTellsEveryChangedName) {
     }
 }
 
+// Extract of a ZIP by unzip and a TAR by tar, programs that cannot leave a member out of their
+// run: each writes the whole archive into a folder of the program's own, and what came out is
+// matched to the members by place and length. Every member comes out under its own name, is
+// told under the name it got, or is named; the later of two members of one place stands, as
+// the archiver left it. What bsdtar writes under a member's own name where only one member
+// lands there is written so here too, and the older file in the destination is replaced as
+// "Overwrite existing files" asks.
+TEST_F(ArchiveRequester, ExtractOfAWholeArchiveTellsWhatCameOutOfEachMember) {
+    const test::ScopedEnv noTerminal("ZARVIK_TERMINAL", "");
+    RecordMessages();
+    SettingsWithTable("ZIP;unzip");
+    app.Opt.ArchiveAutoCheck = 0;
+    const std::string v = "\xef\x81\x9c";  // "\" as the program shows it inside a name
+    // Each length differs from that of every member that can land on its place.
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"d1/x.txt", "own x"},      {"d1/../x.txt", "changed x"}, {"d1/../../up2.txt", "up"},
+        {"d1\\v.txt", "backslash"}, {"d1/v.txt", "plain v"},      {"d1/z.txt", "plain z"},
+        {"d1//z.txt", "doubled z"}, {"d1/w.txt", "plain w"},      {"d1/./w.txt", "dot w"},
+        {"/abs.txt", "abs"},        {"dup.txt", "first"},         {"dup.txt", "second"},
+    };
+    const std::string renamedTo = " contained special chars ! Name will be T:\\dest\\";
+    const struct {
+        const char* Archive;
+        const char* Program;
+        int Format;
+        int Archiver;  // the requester's list entry the type runs with
+        std::map<std::string, std::string> Written;
+        std::vector<std::string> Renamed;     // the member as shown, and where it went
+        std::vector<std::string> Taken;       // another member's file stands at its place
+        std::vector<std::string> NotWritten;  // the program wrote no file for it
+    } cases[] = {
+        // unzip drops ".." steps: the inner x.txt's bytes stand at d1/x.txt, and are told.
+        {"whole.zip", "unzip", ARCHIVE_FORMAT_ZIP, 1,
+         {{"d1/x.txt", "changed x"}, {"d1/up2.txt", "up"}, {"d1/v.txt", "plain v"}, {"d1/z.txt", "doubled z"},
+          {"d1/w.txt", "dot w"}, {"abs.txt", "abs"}, {"dup.txt", "second"}},
+         {"d1\\..\\x.txt" + renamedTo + "d1\\x.txt", "d1\\..\\..\\up2.txt" + renamedTo + "d1\\up2.txt",
+          "d1\\\\z.txt" + renamedTo + "d1\\z.txt", "d1\\.\\w.txt" + renamedTo + "d1\\w.txt", "\\abs.txt" + renamedTo + "abs.txt"},
+         {"d1\\x.txt", "d1" + v + "v.txt", "d1\\z.txt", "d1\\w.txt", "dup.txt"},
+         {}},
+        // tar refuses a ".." name.
+        {"whole.tar", "tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, 7,
+         {{"d1/x.txt", "own x"}, {"d1/v.txt", "plain v"}, {"d1/z.txt", "doubled z"}, {"d1/w.txt", "dot w"},
+          {"abs.txt", "abs"}, {"dup.txt", "second"}},
+         {"d1\\\\z.txt" + renamedTo + "d1\\z.txt", "d1\\.\\w.txt" + renamedTo + "d1\\w.txt", "\\abs.txt" + renamedTo + "abs.txt"},
+         {"d1" + v + "v.txt", "d1\\z.txt", "d1\\w.txt", "dup.txt"},
+         {"d1\\..\\x.txt", "d1\\..\\..\\up2.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Archive);
+        if (!platform::FindProgram(c.Program)) {
+            std::cout << c.Program << " is not installed: the checked Extract of " << c.Archive << " not tested\n";
+            continue;
+        }
+        test::WriteNamedMembers(dir.path() / "src" / c.Archive, c.Format, members);
+        fs::remove_all(dir.path() / "dest");
+        dir.write("dest/d1/x.txt", "older");
+        shown.clear();
+        form->ComboArchiver.SetListIndex(c.Archiver);
+        // unzip takes "-d" for the folder to write into: "Create Subdirs" is PKUNZIP's.
+        form->CheckArchive[2].SetValue(0);
+        form->Jobs = {{c.Archive, fs::path(c.Archive).extension().string().substr(1)}};
+        form->RunArchiveAction(2);
+        EXPECT_EQ(app.RequestText, "Extract");
+        std::map<std::string, std::string> written;
+        for (const auto& [name, node] : test::TreeBelow(dir.path() / "dest", 0))
+            if (node.Kind != 'd') written[name] = node.Kind == 'f' ? node.Data : "(not a file)";
+        EXPECT_EQ(written, c.Written);
+        // Where bsdtar writes a member under its own name and no other member lands there, so
+        // did the program.
+        if (platform::FindProgram("bsdtar")) {
+            fs::remove_all(dir.path() / "reference");
+            dir.mkdir("reference");
+            Shell("cd '" + dir.str() + "/reference' && bsdtar -xf '" + dir.str() + "/src/" + c.Archive + "' >/dev/null 2>&1");
+            for (const auto& [name, node] : test::TreeBelow(dir.path() / "reference", 0)) {
+                const auto alike = std::count_if(members.begin(), members.end(), [&](const auto& m) {
+                    return companion::SafeMemberPath(m.first) == name;
+                });
+                if (node.Kind == 'f' && alike == 1) {
+                    EXPECT_EQ(written.contains(name) ? written.at(name) : "(not written)", node.Data) << name;
+                }
+            }
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string box = shown.front() + "\r";
+        const std::string in = "\r  T:\\src\\" + std::string(c.Archive) + "\\";
+        for (const auto* list : {&c.Renamed, &c.Taken, &c.NotWritten})
+            for (const std::string& line : *list) EXPECT_NE(box.find(in + line + "\r"), std::string::npos) << line << "\n" << box;
+        // No member is named twice, nor one more than those above.
+        size_t lines = 0;
+        for (size_t at = box.find(in); at != std::string::npos; at = box.find(in, at + 1)) ++lines;
+        EXPECT_EQ(lines, c.Renamed.size() + c.Taken.size() + c.NotWritten.size()) << box;
+    }
+}
+
 // What the switches handed to 7-Zip do with a file of a member's name that lay there before.
 TEST(ArchiverSwitches, ExistingFilesAreReplacedKeptOrAskedAboutAsTheSwitchesSay) {
     const std::pair<std::string_view, ExistingFiles> cases[] = {
@@ -443,6 +539,17 @@ TEST(ArchiverSwitches, ExistingFilesAreReplacedKeptOrAskedAboutAsTheSwitchesSay)
         {" -aoa", ExistingFiles::Replace},  {" -y -aou", ExistingFiles::Ask},   {" -yes", ExistingFiles::Ask},
     };
     for (const auto& [switches, existing] : cases) EXPECT_EQ(ExistingFilesOf(switches), existing) << switches;
+    // The other archivers, as the requester builds their switches.
+    const std::tuple<std::string_view, std::string_view, ExistingFiles> others[] = {
+        {"TAR", "", ExistingFiles::Replace},     {"tar", " -k", ExistingFiles::Keep},
+        {"ZIP", " -d -o", ExistingFiles::Replace}, {"ZIP", " -d", ExistingFiles::Ask},
+        {"ZIP", " -n", ExistingFiles::Keep},     {"RAR", " -y -o+", ExistingFiles::Replace},
+        {"RAR", " -y -o-", ExistingFiles::Keep}, {"RAR", " -v", ExistingFiles::Ask},
+        {"ARJ", " -a1 -y -r", ExistingFiles::Replace}, {"ARJ", " -a1 -r", ExistingFiles::Ask},
+        {"LZH", " -x -r", ExistingFiles::Ask},   {"7Z", " -y", ExistingFiles::Replace},
+    };
+    for (const auto& [type, switches, existing] : others)
+        EXPECT_EQ(ExistingFilesOf(type, switches), existing) << type << switches;
 }
 
 // Adding across sides goes to the archive file shown at its root. A folder of it is refused,
