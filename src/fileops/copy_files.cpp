@@ -244,7 +244,7 @@ private:
     // changes what every name of it shows), kept for a move's take-back.
     void Wrote(int32_t i, const std::optional<platform::TakenEntry>& now) {
         if (!now) return;
-        const std::pair<uint64_t, uint64_t> file{now->Device, now->Inode};
+        const platform::EntryId file = now->Id();
         writtenFiles_[i] = file;
         writtenNow_[file] = *now;
     }
@@ -407,7 +407,7 @@ private:
     // The entry's directory was made, `stamp` as it was made; `asNew` where nothing stood
     // in it before (not made with its parents).
     void Made(int32_t i, const platform::DirectoryStamp& stamp, bool asNew) {
-        madeDirectories_.push_back({i, {stamp.Device, stamp.Inode}});
+        madeDirectories_.push_back({i, stamp.Id});
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(Item(i).Target.Path(), Item(i).MemberTime);
         // Known by the hash of its path as a folder of the list writes it, with the separator.
         made_.emplace(ListedPathHash("\\", Item(i).Target.Hash()), MadeDirectory{i, stamp, asNew});
@@ -782,7 +782,7 @@ private:
             // A folder this copy made is the one made, or nothing: another put in its place
             // (by its name, or in place of one above it) is not written into.
             const MadeDirectory* made = MadeAbove(Item(i).Target);
-            if (made != nullptr && !targetDir_.Is({made->Stamp.Device, made->Stamp.Inode})) {
+            if (made != nullptr && !targetDir_.Is(made->Stamp.Id)) {
                 targetDir_.Close();
                 targetReplaced_ = true;
                 return FileToOpen(path);
@@ -1018,7 +1018,7 @@ private:
         if (made == nullptr) return true;
         const std::string target = Item(i).Target;
         const auto now = platform::EntryIdentityOf(DirectoryOf(target));
-        if (now && now->Device == made->Stamp.Device && now->Inode == made->Stamp.Inode) return true;
+        if (now == made->Stamp.Id) return true;
         TargetReplaced(i);
         return false;
     }
@@ -1060,8 +1060,8 @@ private:
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
     // The file each entry's target was written as (device and inode), and what each such file
     // was when this walk last wrote it or gave it a name.
-    std::unordered_map<int32_t, std::pair<uint64_t, uint64_t>> writtenFiles_;
-    std::map<std::pair<uint64_t, uint64_t>, platform::TakenEntry> writtenNow_;
+    std::unordered_map<int32_t, platform::EntryId> writtenFiles_;
+    std::map<platform::EntryId, platform::TakenEntry> writtenNow_;
 };
 
 }  // namespace

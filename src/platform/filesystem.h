@@ -106,15 +106,11 @@ struct SizeEntry {
     uint32_t Mode = 0;
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
-struct DirectoryIdentity {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    bool operator==(const DirectoryIdentity&) const = default;
-};
+using DirectoryIdentity = EntryId;
 // The device and inode a look at an entry read (a struct stat): what it is known by.
 template <typename Stat>
 DirectoryIdentity IdentityOfStat(const Stat& st) {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return IdFromStat(st);
 }
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
@@ -183,8 +179,7 @@ bool CreateDirectory(std::string_view windowsPath);
 // stamp, nobody else has made or removed an entry in it since (its change time moves with
 // each of them, and with the program's own).
 struct DirectoryStamp {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
+    EntryId Id{};
     int64_t ChangedNs = 0;
     bool operator==(const DirectoryStamp&) const = default;
 };
