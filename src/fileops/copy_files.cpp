@@ -112,7 +112,7 @@ public:
                 // it was left open to its owner with.
                 std::optional<uint32_t> mode = MemberMode(e);
                 if (!mode && (e.Mode & kModeListed) != 0) mode = e.Mode & 07777u;
-                given = platform::CopyFolderFacts(sources, {from, source, {e.Device, e.Inode}, mode, keepTimes}, targets, copy);
+                given = platform::CopyFolderFacts(sources, {from, source, e.Id, mode, keepTimes}, targets, copy);
                 // A source its owner may not open (mode 0) keeps its facts for a look by its
                 // path, given to the folder made while its path still leads to it.
                 if (!given && errno != ESTALE && platform::EntryIdentityOf(target) == std::optional(made->Identity)) {
@@ -207,8 +207,8 @@ private:
     // The mode an extracted member is to have where its extracted copy, kept open to its
     // owner to be read back, has another; nullopt for every other source.
     std::optional<uint32_t> MemberMode(const CopyListEntry& e) const {
-        if (op_.ExtractedMembersModes.empty() || e.Inode == 0) return std::nullopt;
-        const auto it = op_.ExtractedMembersModes.find({e.Device, e.Inode});
+        if (op_.ExtractedMembersModes.empty() || !e.Id.Known()) return std::nullopt;
+        const auto it = op_.ExtractedMembersModes.find(e.Id);
         return it != op_.ExtractedMembersModes.end() ? std::optional<uint32_t>(it->second) : std::nullopt;
     }
 
@@ -512,7 +512,7 @@ private:
         e.Size = static_cast<double>(found->Size);
         // Another name of a file this walk has copied already becomes another name of the
         // copy, as cp -a and mv keep them.
-        const std::pair<uint64_t, uint64_t> identity{facts.Identity.Device, facts.Identity.Inode};
+        const platform::EntryId identity = facts.Identity.Id;
         const bool named = facts.Identity.Names > 1;
         if (named) {
             const auto copied = copiedNames_.find(identity);
@@ -1054,7 +1054,7 @@ private:
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
     bool moving_;
     // The copies of the files with several names, by the source's device and inode.
-    std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
+    std::map<platform::EntryId, std::string> copiedNames_;
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
     bool ended_ = false;                 // the entry's file was dealt with: it counts to the progress
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order

@@ -101,6 +101,7 @@ struct SizeEntry {
     // the kind of): what it is known by when it is reached again.
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    EntryId Id() const { return {Device, Inode}; }
     // Its kind and permission bits (st_mode) where the walk looked at it, 0 where it did not:
     // a copy gives a folder it made the mode its source had when it was listed.
     uint32_t Mode = 0;
@@ -287,8 +288,7 @@ public:
         bool ReadOnly = false;  // a file or directory without its owner's write permission
         uint64_t Size = 0;
         uint64_t Names = 1;  // the file's names on the host (hard links)
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
+        EntryId Id{};
     };
     std::optional<Facts> Look() const;
     // Whether the unlink of the entry can succeed now, asked before anything is done to it that
@@ -375,8 +375,7 @@ struct SourceFacts {
     // is not looked through, and a link looked at by a path has no identity here): names of
     // one file are found again by it.
     struct FileIdentity {
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
+        EntryId Id{};
         uint32_t Names = 0;
     } Identity;
     // The entry as an operation takes it (a link as itself); not Known() where nothing is there.

@@ -105,8 +105,7 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     facts.ReadOnly = !facts.Link && !(st.st_mode & S_IWUSR);
     facts.Size = facts.Regular ? static_cast<uint64_t>(st.st_size) : 0;
     facts.Names = static_cast<uint64_t>(st.st_nlink);
-    facts.Device = static_cast<uint64_t>(st.st_dev);
-    facts.Inode = static_cast<uint64_t>(st.st_ino);
+    facts.Id = IdFromStat(st);
     return facts;
 }
 
