@@ -453,7 +453,7 @@ bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& to
     // attributes and times come from it only while it is the folder listed.
     int in = -1;
     struct stat st {};
-    const bool identified = from.Listed.Inode != 0;
+    const bool identified = from.Listed.Known();
     if ((fromWay.Top() == from.Top || fromWay.Start(from.Top)) && (in = fromWay.Reach(from.Path)) >= 0 &&
         (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode) ||
          (identified && IdFromStat(st) != from.Listed)))
