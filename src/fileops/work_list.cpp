@@ -60,7 +60,7 @@ CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, full, size, kFalse, row, mode, targets);
         if (found != nullptr) {
-            app.CopyList[at].Id = found->Id();
+            app.CopyList[at].Id = found->Id;
             if (found->Mode != 0) app.CopyList[at].Mode = static_cast<uint16_t>(kModeListed | (found->Mode & 07777));
         }
         if (found != nullptr && !found->IsDirectory) {

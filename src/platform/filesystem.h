@@ -99,20 +99,13 @@ struct SizeEntry {
     bool Special = false;   // a device, a pipe or a socket
     // The entry's device and inode where the walk looked at it (0 for a folder it only read
     // the kind of): what it is known by when it is reached again.
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    EntryId Id() const { return {Device, Inode}; }
+    EntryId Id{};
     // Its kind and permission bits (st_mode) where the walk looked at it, 0 where it did not:
     // a copy gives a folder it made the mode its source had when it was listed.
     uint32_t Mode = 0;
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
 using DirectoryIdentity = EntryId;
-// The device and inode a look at an entry read (a struct stat): what it is known by.
-template <typename Stat>
-DirectoryIdentity IdentityOfStat(const Stat& st) {
-    return IdFromStat(st);
-}
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it

@@ -59,8 +59,7 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
     entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
     if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
-    entry.Device = static_cast<uint64_t>(st.st_dev);
-    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Id = IdFromStat(st);
     entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
@@ -146,11 +145,10 @@ std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name) {
 }
 
 bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry) {
-    if (entry.Inode != 0) return true;
+    if (entry.Id.Known()) return true;
     struct stat st;
     if (::fstatat(folder.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    entry.Device = static_cast<uint64_t>(st.st_dev);
-    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Id = IdFromStat(st);
     entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
