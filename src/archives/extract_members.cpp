@@ -441,7 +441,7 @@ bool ExtractByProgram(App& app, const std::string& type, const std::string& base
         if (ownFolders[k].empty()) continue;
         platform::WrittenEntries own = platform::EntriesBelow(JoinPath(base, ownFolders[k]));
         // Anything beside the one file is not the archiver's alone: nothing of it is taken.
-        if (own.size() != 1 || own.begin()->second.Taken.Inode == 0) continue;
+        if (own.size() != 1 || !own.begin()->second.Taken.Known()) continue;
         ownFiles[k] = own.begin()->second;
         wrote.insert(*own.begin());
     }

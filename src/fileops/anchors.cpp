@@ -54,7 +54,7 @@ EntryNow NowOf(const platform::EntryBelow::Facts& facts) {
                            : facts.Directory ? FoundKind::Folder
                            : facts.Regular   ? FoundKind::File
                                              : FoundKind::Special;
-    return {kind, facts.Device, facts.Inode};
+    return {kind, facts.Id};
 }
 
 EntryNow NowOf(const platform::SourceFacts& facts) {
@@ -63,7 +63,7 @@ EntryNow NowOf(const platform::SourceFacts& facts) {
                            : folder        ? FoundKind::Folder
                            : facts.Special ? FoundKind::Special
                                            : FoundKind::File;
-    return {kind, facts.Identity.Device, facts.Identity.Inode};
+    return {kind, facts.Identity.Id};
 }
 
 bool AsListed(const CopyListEntry& entry, const EntryNow& now) {
@@ -80,8 +80,8 @@ bool AsListed(const CopyListEntry& entry, const EntryNow& now) {
         }
     }
     if (!kind) return false;
-    if (entry.Inode == 0 || now.Inode == 0) return true;
-    return entry.Device == now.Device && entry.Inode == now.Inode;
+    if (!entry.Id.Known() || !now.Id.Known()) return true;
+    return entry.Id == now.Id;
 }
 
 int16_t WayNotTaken(int error) {

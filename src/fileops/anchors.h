@@ -59,8 +59,7 @@ enum class FoundKind { Folder, File, Link, Special };
 // its kind, and its device and inode (0 where the look does not tell them).
 struct EntryNow {
     FoundKind Kind = FoundKind::File;
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
+    platform::EntryId Id{};
 };
 EntryNow NowOf(const platform::EntryBelow::Facts& facts);
 // Of facts that found something (Info given).

@@ -108,7 +108,7 @@ void CompareAndDelete(FormCopy& window) {
     const auto oneFile = [&](int32_t i, const CopyListEntry& e) {
         const auto source = IdentityInFolder(sources, i, e.Source);
         const auto target = source ? IdentityInFolder(targets, i, e.Target) : std::nullopt;
-        if (source && target) return source->Device == target->Device && source->Inode == target->Inode;
+        if (source && target) return source->Id == target->Id;
         return platform::SameFile(e.Source.Path(), e.Target.Path());
     };
     for (int32_t i = 0; i <= op.RunningCopyListLast; ++i) {

@@ -112,7 +112,7 @@ public:
                 // it was left open to its owner with.
                 std::optional<uint32_t> mode = MemberMode(e);
                 if (!mode && (e.Mode & kModeListed) != 0) mode = e.Mode & 07777u;
-                given = platform::CopyFolderFacts(sources, {from, source, {e.Device, e.Inode}, mode, keepTimes}, targets, copy);
+                given = platform::CopyFolderFacts(sources, {from, source, e.Id, mode, keepTimes}, targets, copy);
                 // A source its owner may not open (mode 0) keeps its facts for a look by its
                 // path, given to the folder made while its path still leads to it.
                 if (!given && errno != ESTALE && platform::EntryIdentityOf(target) == std::optional(made->Identity)) {
@@ -207,8 +207,8 @@ private:
     // The mode an extracted member is to have where its extracted copy, kept open to its
     // owner to be read back, has another; nullopt for every other source.
     std::optional<uint32_t> MemberMode(const CopyListEntry& e) const {
-        if (op_.ExtractedMembersModes.empty() || e.Inode == 0) return std::nullopt;
-        const auto it = op_.ExtractedMembersModes.find({e.Device, e.Inode});
+        if (op_.ExtractedMembersModes.empty() || !e.Id.Known()) return std::nullopt;
+        const auto it = op_.ExtractedMembersModes.find(e.Id);
         return it != op_.ExtractedMembersModes.end() ? std::optional<uint32_t>(it->second) : std::nullopt;
     }
 
@@ -244,7 +244,7 @@ private:
     // changes what every name of it shows), kept for a move's take-back.
     void Wrote(int32_t i, const std::optional<platform::TakenEntry>& now) {
         if (!now) return;
-        const std::pair<uint64_t, uint64_t> file{now->Device, now->Inode};
+        const platform::EntryId file = now->Id();
         writtenFiles_[i] = file;
         writtenNow_[file] = *now;
     }
@@ -407,7 +407,7 @@ private:
     // The entry's directory was made, `stamp` as it was made; `asNew` where nothing stood
     // in it before (not made with its parents).
     void Made(int32_t i, const platform::DirectoryStamp& stamp, bool asNew) {
-        madeDirectories_.push_back({i, {stamp.Device, stamp.Inode}});
+        madeDirectories_.push_back({i, stamp.Id});
         if (Item(i).MemberTime != 0) memberFolderTimes_.emplace_back(Item(i).Target.Path(), Item(i).MemberTime);
         // Known by the hash of its path as a folder of the list writes it, with the separator.
         made_.emplace(ListedPathHash("\\", Item(i).Target.Hash()), MadeDirectory{i, stamp, asNew});
@@ -512,7 +512,7 @@ private:
         e.Size = static_cast<double>(found->Size);
         // Another name of a file this walk has copied already becomes another name of the
         // copy, as cp -a and mv keep them.
-        const std::pair<uint64_t, uint64_t> identity{facts.Identity.Device, facts.Identity.Inode};
+        const platform::EntryId identity = facts.Identity.Id;
         const bool named = facts.Identity.Names > 1;
         if (named) {
             const auto copied = copiedNames_.find(identity);
@@ -782,7 +782,7 @@ private:
             // A folder this copy made is the one made, or nothing: another put in its place
             // (by its name, or in place of one above it) is not written into.
             const MadeDirectory* made = MadeAbove(Item(i).Target);
-            if (made != nullptr && !targetDir_.Is({made->Stamp.Device, made->Stamp.Inode})) {
+            if (made != nullptr && !targetDir_.Is(made->Stamp.Id)) {
                 targetDir_.Close();
                 targetReplaced_ = true;
                 return FileToOpen(path);
@@ -1018,7 +1018,7 @@ private:
         if (made == nullptr) return true;
         const std::string target = Item(i).Target;
         const auto now = platform::EntryIdentityOf(DirectoryOf(target));
-        if (now && now->Device == made->Stamp.Device && now->Inode == made->Stamp.Inode) return true;
+        if (now == made->Stamp.Id) return true;
         TargetReplaced(i);
         return false;
     }
@@ -1054,14 +1054,14 @@ private:
     bool sourceDosUnread_ = false;  // the source's facts leave out its stored DOS bits
     bool moving_;
     // The copies of the files with several names, by the source's device and inode.
-    std::map<std::pair<uint64_t, uint64_t>, std::string> copiedNames_;
+    std::map<platform::EntryId, std::string> copiedNames_;
     bool targetWasThere_ = true;         // the entry's target stood before this walk came to it
     bool ended_ = false;                 // the entry's file was dealt with: it counts to the progress
     std::vector<int32_t> madeEntries_;  // the entries whose targets this walk made, in order
     // The file each entry's target was written as (device and inode), and what each such file
     // was when this walk last wrote it or gave it a name.
-    std::unordered_map<int32_t, std::pair<uint64_t, uint64_t>> writtenFiles_;
-    std::map<std::pair<uint64_t, uint64_t>, platform::TakenEntry> writtenNow_;
+    std::unordered_map<int32_t, platform::EntryId> writtenFiles_;
+    std::map<platform::EntryId, platform::TakenEntry> writtenNow_;
 };
 
 }  // namespace

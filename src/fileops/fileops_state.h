@@ -45,8 +45,7 @@ struct CopyListEntry {
     uint64_t MemberTime = 0;
     // The device and inode of the entry when the walk listed it (0: not known): an operation
     // acts on the entry it reaches again only while it is still this one.
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
+    platform::EntryId Id{};
 };
 
 // `State` of an entry whose bytes, written into an archive or image in place, read back

@@ -400,7 +400,7 @@ void InternalCopyWithSystemcommand(App& app) {
                 platform::DirectoryIdentity made;
                 errno = 0;
                 if (!top.empty() && platform::MakeDirectoryThrough(places.MadeWay, top, target, &made, parent)) {
-                    if (made.Inode != 0) {
+                    if (made.Known()) {
                         places.MadeByPath.emplace(std::hash<std::string_view>{}(target), places.Made.size());
                         places.Made.emplace_back(i, made);
                     }

@@ -60,8 +60,7 @@ CountVisitor Collector(App& app, int16_t mode, ListTargets targets) {
         const auto at = static_cast<size_t>(app.CopyListLast);
         AddToCopyList(app, full, size, kFalse, row, mode, targets);
         if (found != nullptr) {
-            app.CopyList[at].Device = found->Device;
-            app.CopyList[at].Inode = found->Inode;
+            app.CopyList[at].Id = found->Id;
             if (found->Mode != 0) app.CopyList[at].Mode = static_cast<uint16_t>(kModeListed | (found->Mode & 07777));
         }
         if (found != nullptr && !found->IsDirectory) {
@@ -158,8 +157,7 @@ void AddSelectionToCopyList(App& app, ListTargets targets) {
         AddToCopyList(app, path, directory ? kDirectorySize : (IsSet(row.IsDir) ? 0 : row.Size), kTrue, i, s.DirType,
                       targets);
         if (identity && at < app.CopyList.size()) {
-            app.CopyList[at].Device = identity->Device;
-            app.CopyList[at].Inode = identity->Inode;
+            app.CopyList[at].Id = *identity;
             app.CopyList[at].Mode = static_cast<uint16_t>(kModeListed | (mode & 07777));
         }
         if (!directory) continue;
@@ -204,8 +202,7 @@ void AddToCopyList(App& app, const std::string& path, double size, int16_t topLe
     entry.WindowIndex = row;
     entry.Found = 0;
     entry.MemberTime = 0;
-    entry.Device = 0;
-    entry.Inode = 0;
+    entry.Id = {};
     entry.Mode = 0;
     if (FilterOn(app) && size != kDirectorySize && !MatchesFilter(app, path, app.Opt.FilterPattern)) return;
 

@@ -33,7 +33,7 @@ struct HostStat {
     uint32_t Mode = 0;
     uint64_t Size = 0;
     FileTime Birth = 0, Access = 0, Write = 0;
-    uint64_t Device = 0, Inode = 0;
+    EntryId Id{};
     uint32_t Links = 0;
     int64_t Blocks = 0;  // 512-byte blocks taken
     // The modification and change times to the nanosecond, as a removal's guard compares them.
@@ -42,7 +42,7 @@ struct HostStat {
 
 // The entry as an operation takes it (taken_entry.h).
 TakenEntry TakenOf(const HostStat& st) {
-    return TakenEntry{st.Device, st.Inode, st.Size, st.ModifiedNs, st.ChangedNs};
+    return TakenEntry{st.Id.Device, st.Id.Inode, st.Size, st.ModifiedNs, st.ChangedNs};
 }
 
 // One stat of a name inside a directory; statx gives the birth time where the file
@@ -54,8 +54,7 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
                     STATX_BLOCKS | STATX_CTIME,
                 &stx) == 0) {
         out.Mode = stx.stx_mode;
-        out.Device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-        out.Inode = stx.stx_ino;
+        out.Id = {makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
         out.Links = stx.stx_nlink;
         out.Size = stx.stx_size;
         out.Blocks = static_cast<int64_t>(stx.stx_blocks);
@@ -71,8 +70,7 @@ bool StatAt(int dirFd, const char* name, int flags, HostStat& out) {
     struct stat st;
     if (::fstatat(dirFd, name, &st, flags) != 0) return false;
     out.Mode = st.st_mode;
-    out.Device = st.st_dev;
-    out.Inode = st.st_ino;
+    out.Id = IdFromStat(st);
     out.Links = static_cast<uint32_t>(st.st_nlink);
     out.Size = static_cast<uint64_t>(st.st_size);
     out.Blocks = st.st_blocks;
@@ -599,7 +597,7 @@ SourceFacts LookAtSource(std::string_view windowsPath) {
     }
     // Not a link: what it is itself is what a stat through it would find.
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
-    facts.Identity = {st.Device, st.Inode, st.Links};
+    facts.Identity = {st.Id, st.Links};
     facts.Taken = TakenOf(st);
     FindData& info = facts.Info.emplace();
     if (*host != "/") info.Name = HostNameToProgram(LastHostComponent(*host));
@@ -613,7 +611,7 @@ namespace {
 SourceFacts FactsOf(const std::string& leaf, const HostStat& st) {
     SourceFacts facts;
     facts.Special = !S_ISREG(st.Mode) && !S_ISDIR(st.Mode);
-    facts.Identity = {st.Device, st.Inode, st.Links};
+    facts.Identity = {st.Id, st.Links};
     facts.Taken = TakenOf(st);
     facts.DosUnread = true;
     FindData& info = facts.Info.emplace();
@@ -639,7 +637,7 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
         SourceFacts facts;
         facts.Link = true;
         // Known by its device and inode as any entry; no names are counted for a link.
-        facts.Identity = {st.Device, st.Inode, 0};
+        facts.Identity = {st.Id, 0};
         facts.Taken = TakenOf(st);
         FindData& info = facts.Info.emplace();
         info.Name = HostNameToProgram(*leaf);

@@ -381,7 +381,7 @@ bool ExtractionTarget::MakeFolder(int dir, const char* name, uint32_t parent, bo
     place.Known = place.Given = place.Identified = false;
     struct stat st {};
     if (look && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        place.Made = IdentityOfStat(st);
+        place.Made = IdFromStat(st);
         place.Identified = true;
     }
     return true;
@@ -405,7 +405,7 @@ void ExtractionTarget::LetGo(int fd, uint32_t node, bool leaving) const {
             // Its mode comes when the target is left, by a way down to it: only this folder.
             struct stat st {};
             if (::fstat(fd, &st) == 0) {
-                place.Made = IdentityOfStat(st);
+                place.Made = IdFromStat(st);
                 place.Identified = true;
             }
         }
@@ -461,7 +461,7 @@ void ExtractionTarget::GiveFolderModes() {
         struct stat st {};
         // One put in the place of the folder made is left as it stands.
         if (fd < 0 || ::fstat(fd, &st) != 0 ||
-            IdentityOfStat(st) != place.Made)
+            IdFromStat(st) != place.Made)
             continue;
         if (place.Time) {
             const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*place.Time), 0}};
@@ -613,7 +613,7 @@ bool ExtractionTarget::SetFolderOrLink(std::string_view relative, uint32_t mode,
     bool ok = folder || S_ISLNK(st.st_mode);
     if (folder && (Permitted(mode) & S_IRWXU) != S_IRWXU) {
         Place& place = nodes_[PlaceIn(parentNode_, leaf, true)];
-        place.Made = IdentityOfStat(st);
+        place.Made = IdFromStat(st);
         place.Identified = true;
         place.Mode = Permitted(mode);
         place.Time.reset();

@@ -33,7 +33,7 @@ namespace zarvik::platform {
 namespace {
 
 DirectoryStamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+    return {IdFromStat(st), int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 std::string LeafOf(const std::string& host) {
@@ -390,7 +390,7 @@ bool SameFile(std::string_view a, std::string_view b) {
     const auto hostB = ToHostPath(b);
     struct stat sa, sb;
     if (!hostA || !hostB || ::stat(LongPath(*hostA).c_str(), &sa) != 0 || ::stat(LongPath(*hostB).c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return IdFromStat(sa) == IdFromStat(sb);
 }
 
 bool DeleteFile(std::string_view windowsPath) {
@@ -438,7 +438,7 @@ int ReachMade(FolderWay& toWay, const MadeFolder& to) {
     const int out = toWay.Reach(to.Path);
     if (out < 0) return -1;
     struct stat st;
-    if (::fstat(out, &st) != 0 || IdentityOfStat(st) != to.Made) {
+    if (::fstat(out, &st) != 0 || IdFromStat(st) != to.Made) {
         errno = ESTALE;
         return -1;
     }
@@ -453,10 +453,10 @@ bool CopyFolderFacts(FolderWay& fromWay, const ListedSource& from, FolderWay& to
     // attributes and times come from it only while it is the folder listed.
     int in = -1;
     struct stat st {};
-    const bool identified = from.Listed.Inode != 0;
+    const bool identified = from.Listed.Known();
     if ((fromWay.Top() == from.Top || fromWay.Start(from.Top)) && (in = fromWay.Reach(from.Path)) >= 0 &&
         (::fstat(in, &st) != 0 || !S_ISDIR(st.st_mode) ||
-         (identified && IdentityOfStat(st) != from.Listed)))
+         (identified && IdFromStat(st) != from.Listed)))
         in = -1;
     const int out = ReachMade(toWay, to);
     if (out < 0) return false;
@@ -492,7 +492,7 @@ std::optional<DirectoryIdentity> EntryIdentityOf(std::string_view windowsPath, u
     struct stat st;
     if (!host || ::lstat(LongPath(*host).c_str(), &st) != 0) return std::nullopt;
     if (mode != nullptr) *mode = static_cast<uint32_t>(st.st_mode);
-    return IdentityOfStat(st);
+    return IdFromStat(st);
 }
 
 bool CopySymbolicLink(std::string_view from, std::string_view to) {
@@ -574,7 +574,7 @@ bool IsWithin(std::string_view dir, std::string_view path) {
     for (;;) {
         struct stat st;
         if (::stat(LongPath(at).c_str(), &st) == 0) {
-            above.push_back({st.st_dev, st.st_ino});
+            above.push_back(IdFromStat(st));
             if (above.back() == *self) return true;
             char* real = ::realpath(at.c_str(), nullptr);
             if (real == nullptr) break;
@@ -657,7 +657,7 @@ bool HeldDirectory::OpenThrough(std::string_view top, std::string_view windowsDi
 bool HeldDirectory::Is(const DirectoryIdentity& identity) const {
     struct stat st;
     return fd_ >= 0 && ::fstat(fd_, &st) == 0 &&
-           IdentityOfStat(st) == identity;
+           IdFromStat(st) == identity;
 }
 
 std::optional<TakenEntry> HeldDirectory::TakenAt(std::string_view name) const {
@@ -757,7 +757,7 @@ bool File::CopyReplacing(const HeldDirectory& into, std::string_view name) const
     if (::fstatat(into.fd_, found.c_str(), &there, 0) != 0) {
         if (auto other = SpellingIn(into.fd_, into.host_, name)) found = std::move(*other);
     }
-    if (::fstatat(into.fd_, found.c_str(), &there, 0) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
+    if (::fstatat(into.fd_, found.c_str(), &there, 0) == 0 && IdFromStat(there) == IdFromStat(st)) {
         errno = EINVAL;
         return false;
     }
@@ -776,7 +776,7 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
     const int fd = way.Reach(parentPath);
     if (fd < 0) return false;
     struct stat held;
-    if (parent != nullptr && (::fstat(fd, &held) != 0 || IdentityOfStat(held) != *parent)) {
+    if (parent != nullptr && (::fstat(fd, &held) != 0 || IdFromStat(held) != *parent)) {
         errno = ESTALE;
         return false;
     }
@@ -785,7 +785,7 @@ bool MakeDirectoryThrough(FolderWay& way, std::string_view top, std::string_view
         NoteCreatedIn(fd, way.Host(), leaf);
         struct stat st;
         if (made != nullptr && ::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            *made = IdentityOfStat(st);
+            *made = IdFromStat(st);
         return true;
     }
     struct stat st;

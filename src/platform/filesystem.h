@@ -99,23 +99,13 @@ struct SizeEntry {
     bool Special = false;   // a device, a pipe or a socket
     // The entry's device and inode where the walk looked at it (0 for a folder it only read
     // the kind of): what it is known by when it is reached again.
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
+    EntryId Id{};
     // Its kind and permission bits (st_mode) where the walk looked at it, 0 where it did not:
     // a copy gives a folder it made the mode its source had when it was listed.
     uint32_t Mode = 0;
 };
 // The identity of a directory on the host, so that a walk can tell one it is already in.
-struct DirectoryIdentity {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    bool operator==(const DirectoryIdentity&) const = default;
-};
-// The device and inode a look at an entry read (a struct stat): what it is known by.
-template <typename Stat>
-DirectoryIdentity IdentityOfStat(const Stat& st) {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
+using DirectoryIdentity = EntryId;
 // One subdirectory as a walk over a tree meets it.
 struct SubdirectoryName {
     std::string Name;   // as the program shows it
@@ -183,8 +173,7 @@ bool CreateDirectory(std::string_view windowsPath);
 // stamp, nobody else has made or removed an entry in it since (its change time moves with
 // each of them, and with the program's own).
 struct DirectoryStamp {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
+    EntryId Id{};
     int64_t ChangedNs = 0;
     bool operator==(const DirectoryStamp&) const = default;
 };
@@ -292,8 +281,7 @@ public:
         bool ReadOnly = false;  // a file or directory without its owner's write permission
         uint64_t Size = 0;
         uint64_t Names = 1;  // the file's names on the host (hard links)
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
+        EntryId Id{};
     };
     std::optional<Facts> Look() const;
     // Whether the unlink of the entry can succeed now, asked before anything is done to it that
@@ -380,8 +368,7 @@ struct SourceFacts {
     // is not looked through, and a link looked at by a path has no identity here): names of
     // one file are found again by it.
     struct FileIdentity {
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
+        EntryId Id{};
         uint32_t Names = 0;
     } Identity;
     // The entry as an operation takes it (a link as itself); not Known() where nothing is there.

@@ -33,7 +33,7 @@ namespace {
 // `written` receives what the copy (or the further name) was when it was made.
 bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
                    bool durable, MoveSet::Copies& copies, TakenEntry& written) {
-    const std::pair<uint64_t, uint64_t> file{st.st_dev, st.st_ino};
+    const EntryId file = IdFromStat(st);
     // A host path (AT_FDCWD) may be longer than the system takes in one call.
     const LongPath where(name);
     if (const auto made = copies.find(file); made != copies.end()) {
@@ -113,13 +113,13 @@ public:
     // What each entry copied (the top too) was when its copy began, by its device and inode:
     // only these go afterwards, each while it is as it was then; nullptr for any other.
     const TakenEntry* Taken(const DirectoryIdentity& entry) const {
-        const auto found = copied_.find({entry.Device, entry.Inode});
+        const auto found = copied_.find(entry);
         return found != copied_.end() ? &found->second : nullptr;
     }
     // What the copy made at the target, the same way: a copy that does not end whole takes
     // back only these.
     const TakenEntry* Written(const DirectoryIdentity& entry) const {
-        const auto found = written_.find({entry.Device, entry.Inode});
+        const auto found = written_.find(entry);
         return found != written_.end() ? &found->second : nullptr;
     }
 
@@ -282,7 +282,7 @@ private:
 // anything else put in its place since.
 bool PathLeadsTo(const std::string& host, const struct stat& st) {
     struct stat now;
-    return ::lstat(LongPath(host).c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+    return ::lstat(LongPath(host).c_str(), &now) == 0 && IdFromStat(now) == IdFromStat(st);
 }
 
 // The entry has become another kind than it was (a folder a link now): it is not moved.
@@ -368,13 +368,13 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         }
         const TakenEntry copied = TakenFromStat(st);
         if (RemoveWhatWasCopied(from, [&copied](const DirectoryIdentity& entry) {
-                return entry.Device == copied.Device && entry.Inode == copied.Inode ? &copied : nullptr;
+                return entry == copied.Id() ? &copied : nullptr;
             }, walk, false)) {
             return true;
         }
         // The source could not be removed: no second copy of it is left.
         TakeBackCopy(to, [&made](const DirectoryIdentity& entry) {
-            return entry.Device == made.Device && entry.Inode == made.Inode ? &made : nullptr;
+            return entry == made.Id() ? &made : nullptr;
         }, walk);
         return false;
     }
@@ -388,7 +388,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
     }
     // The folder the look found at the path, walked from its parent's descriptor and never
     // through a link: one put in its place since is not copied.
-    const DirectoryIdentity listed = IdentityOfStat(found);
+    const DirectoryIdentity listed = IdFromStat(found);
     // Only a directory made here is removed again when the copy fails.
     if (!MakeFolderToFill(AT_FDCWD, LongPath(dst).c_str(), S_IRWXU)) return false;
     int error = 0;

@@ -60,7 +60,7 @@ public:
     const std::vector<WalkMiss>& LeftAtTarget() const { return walk_.LeftAtTarget; }
 
     // The file (device, inode) to the host path of the copy made of it.
-    using Copies = std::map<std::pair<uint64_t, uint64_t>, std::string>;
+    using Copies = std::map<EntryId, std::string>;
 
     // What the moves share.
     struct Walk {

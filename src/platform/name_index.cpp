@@ -180,7 +180,7 @@ void Keep(const std::string& hostDir, const struct stat& st, std::shared_ptr<Dir
              }));
     }
     cache.Names += count;
-    cache.Entries.insert_or_assign(hostDir, NameIndexCache::Entry{st.st_dev, st.st_ino, Nanoseconds(st.st_ctim),
+    cache.Entries.insert_or_assign(hostDir, NameIndexCache::Entry{IdFromStat(st), Nanoseconds(st.st_ctim),
                                                                   ++cache.Clock, MonotonicNs(), std::move(names),
                                                                   provisional});
 }
@@ -193,7 +193,7 @@ std::shared_ptr<DirectoryNames> CurrentIndex(const std::string& hostDir, const s
     const auto it = cache.Entries.find(hostDir);
     if (it == cache.Entries.end()) return nullptr;
     NameIndexCache::Entry& e = it->second;
-    if (e.Device != st.st_dev || e.Inode != st.st_ino || e.ChangedNs != Nanoseconds(st.st_ctim) ||
+    if (e.Id != IdFromStat(st) || e.ChangedNs != Nanoseconds(st.st_ctim) ||
         (e.Provisional && !ChangedRecently(e.ChangedNs))) {
         Drop(cache, it);
         return nullptr;
@@ -242,7 +242,7 @@ void NoteCreatedWith(const std::string& dir, const std::string& leaf, Look look)
     if (e.ChangedNs == changed) return;  // the name was there already
     // Another directory in its place, an index not checked just before, short names worked
     // out for the old names, or an index someone still reads: read it again when needed.
-    if (e.Device != st.st_dev || e.Inode != st.st_ino || MonotonicNs() - e.CheckedNs > kNoteWindowNs ||
+    if (e.Id != IdFromStat(st) || MonotonicNs() - e.CheckedNs > kNoteWindowNs ||
         e.Names->ShortNamesWorkedOut() || e.Names.use_count() > 1) {
         Drop(cache, it);
         return;

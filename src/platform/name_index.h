@@ -3,8 +3,6 @@
 // Finding one name used to read the whole directory; a very large directory made every
 // lookup of a missing name slow. The index of a directory is kept until the directory
 // changes.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/taken_entry.h"
 
 namespace zarvik::platform {
 
@@ -48,8 +48,7 @@ private:
 // back).
 struct NameIndexCache {
     struct Entry {
-        dev_t Device = 0;
-        ino_t Inode = 0;
+        EntryId Id{};
         int64_t ChangedNs = 0;
         uint64_t LastUse = 0;
         int64_t CheckedNs = 0;  // monotonic time the index was last found current

@@ -179,7 +179,7 @@ public:
                 stopped_ = true;
                 return WalkStep::End;
             }
-            const TakenEntry* taken = asks_.Taken ? asks_.Taken({e.Device, e.Inode}) : nullptr;
+            const TakenEntry* taken = asks_.Taken ? asks_.Taken(e.Id) : nullptr;
             if (asks_.Taken && taken == nullptr) {
                 Stay(path, WalkMissReason::NotCopied, 0);
                 continue;
@@ -203,7 +203,7 @@ public:
         struct stat st;
         if (asks_.KeepFolderModes || ::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
         const auto mode = OpenFolderToOwner(parent.Fd, entry.Host.c_str());
-        if (mode) Opened(IdentityOfStat(st), *mode);
+        if (mode) Opened(IdFromStat(st), *mode);
         return mode.has_value();
     }
 
@@ -236,7 +236,7 @@ public:
     void TopStays(int parentFd, const char* name) {
         struct stat st;
         if (opened_.empty() || ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
-        const auto opened = opened_.find(IdentityOfStat(st));
+        const auto opened = opened_.find(IdFromStat(st));
         if (opened != opened_.end()) ::fchmodat(parentFd, name, opened->second, AT_SYMLINK_NOFOLLOW);
     }
 
@@ -247,7 +247,7 @@ public:
             struct stat st;
             if (::fstatat(parent.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
             const TakenEntry* taken =
-                asks_.Taken ? asks_.Taken({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) : nullptr;
+                asks_.Taken ? asks_.Taken(IdFromStat(st)) : nullptr;
             if (asks_.Taken && taken == nullptr) {
                 Stay(miss.Path, WalkMissReason::NotCopied, 0);
                 return;
@@ -280,15 +280,9 @@ private:
         if (asks_.Stayed) asks_.Stayed(WalkMiss{std::move(path), why, error});
     }
 
-    struct ByIdentity {
-        bool operator()(const DirectoryIdentity& a, const DirectoryIdentity& b) const {
-            return std::pair{a.Device, a.Inode} < std::pair{b.Device, b.Inode};
-        }
-    };
-
     const TreeDeletion& asks_;
     RemovalGuard guard_;
-    std::map<DirectoryIdentity, mode_t, ByIdentity> opened_;  // folders opened up, and their own modes
+    std::map<DirectoryIdentity, mode_t> opened_;  // folders opened up, and their own modes
     std::string top_;
     bool ok_ = true;
     bool stopped_ = false;
@@ -313,7 +307,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
     if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         ok = errno == ENOENT;
     } else if (const TakenEntry* taken =
-                   asks.Taken ? asks.Taken({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) : nullptr;
+                   asks.Taken ? asks.Taken(IdFromStat(st)) : nullptr;
                asks.Taken && taken == nullptr) {
         ok = false;
         if (asks.Stayed) asks.Stayed(WalkMiss{top, WalkMissReason::NotCopied, 0});
@@ -334,7 +328,7 @@ bool DeleteTree(std::string_view windowsPath, const TreeDeletion& asks) {
         TreeRemoval removal(asks, top);
         if (!asks.KeepFolderModes && (st.st_mode & S_IRWXU) != S_IRWXU &&
             ::fchmodat(parentFd, leaf.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
-            removal.Opened(IdentityOfStat(st), st.st_mode & 07777);
+            removal.Opened(IdFromStat(st), st.st_mode & 07777);
         }
         TreeWalk walk(removal);
         if (walk.Run({.Path = top, .RefuseLink = true, .ForChange = true})) {

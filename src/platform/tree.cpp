@@ -105,8 +105,7 @@ std::optional<EntryBelow::Facts> EntryBelow::Look() const {
     facts.ReadOnly = !facts.Link && !(st.st_mode & S_IWUSR);
     facts.Size = facts.Regular ? static_cast<uint64_t>(st.st_size) : 0;
     facts.Names = static_cast<uint64_t>(st.st_nlink);
-    facts.Device = static_cast<uint64_t>(st.st_dev);
-    facts.Inode = static_cast<uint64_t>(st.st_ino);
+    facts.Id = IdFromStat(st);
     return facts;
 }
 
@@ -199,7 +198,7 @@ bool EntryBelow::OwnerWritesWhile(const std::function<bool()>& open) {
     // with it (a removal that then fails leaves it as it was).
     const int held = ::openat(parent_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat now;
-    if (held < 0 || ::fstat(held, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+    if (held < 0 || ::fstat(held, &now) != 0 || IdFromStat(now) != IdFromStat(st) ||
         ::fchmod(held, (now.st_mode & 07777) | S_IWUSR) != 0) {
         if (held >= 0) ::close(held);
         errno = EACCES;

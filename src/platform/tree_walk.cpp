@@ -29,7 +29,7 @@ constexpr int kOpenWalked = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 std::optional<DirectoryIdentity> IdentityOf(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return IdentityOfStat(st);
+    return IdFromStat(st);
 }
 
 // Appends one name to a path, with the separator unless the path ends in one (a root).
@@ -59,8 +59,7 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
     entry.Special = !entry.IsDirectory && !entry.Link && !S_ISREG(st.st_mode);
     if (!entry.IsDirectory) entry.Size = static_cast<uint64_t>(st.st_size);
-    entry.Device = static_cast<uint64_t>(st.st_dev);
-    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Id = IdFromStat(st);
     entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
@@ -130,12 +129,6 @@ struct Level {
     bool LetGoWithWork = false;  // let go while subfolders of it were still to be entered
 };
 
-struct IdentityHash {
-    size_t operator()(const DirectoryIdentity& id) const noexcept {
-        return std::hash<uint64_t>{}(id.Inode) ^ (std::hash<uint64_t>{}(id.Device) * 0x9E3779B97F4A7C15ull);
-    }
-};
-
 }  // namespace
 
 bool LeadsToFolder(const WalkFolder& folder, const WalkEntry& entry) {
@@ -152,11 +145,10 @@ std::optional<uint32_t> OpenFolderToOwner(int parentFd, const char* name) {
 }
 
 bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry) {
-    if (entry.Inode != 0) return true;
+    if (entry.Id.Known()) return true;
     struct stat st;
     if (::fstatat(folder.Fd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    entry.Device = static_cast<uint64_t>(st.st_dev);
-    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Id = IdFromStat(st);
     entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
@@ -234,7 +226,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
     std::deque<Level> levels;
     // The identities of the folders on the way down, for the loop test: looked up, not
     // compared with each of thousands of levels of a chain.
-    std::unordered_set<DirectoryIdentity, IdentityHash> onTheWay;
+    std::unordered_set<DirectoryIdentity, EntryIdHash> onTheWay;
     const bool usesFolders = visitor_.LeftUsesFolders();
     // How many folders let go on the way down still have subfolders to enter.
     size_t letGoWithWork = 0;

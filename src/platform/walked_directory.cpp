@@ -69,7 +69,7 @@ bool WalkedDirectory::OpenTop(std::string_view windowsDir, bool refuseLink) {
 std::optional<DirectoryIdentity> WalkedDirectory::Identity() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-    return IdentityOfStat(st);
+    return IdFromStat(st);
 }
 
 void WalkedDirectory::Close() {
@@ -118,7 +118,7 @@ class FolderSearch : public TreeVisitor {
 public:
     explicit FolderSearch(std::function<bool(const WalkFolder&)> found) : found_(std::move(found)) {}
     WalkStep Entered(const WalkFolder& folder, std::vector<WalkEntry>&) override {
-        if (!seen_.insert({folder.Identity.Device, folder.Identity.Inode}).second) return WalkStep::NotBelow;
+        if (!seen_.insert(folder.Identity).second) return WalkStep::NotBelow;
         if (folder.Depth > 0 && found_(folder)) {
             ended_ = true;
             return WalkStep::End;
@@ -129,7 +129,7 @@ public:
 
 private:
     std::function<bool(const WalkFolder&)> found_;
-    std::set<std::pair<uint64_t, uint64_t>> seen_;
+    std::set<EntryId> seen_;
     bool ended_ = false;
 };
 
