@@ -166,7 +166,7 @@ public:
             }
             const auto made = madeFolders_.find(i);
             if (made == madeFolders_.end()) return true;
-            written = platform::TakenEntry{.Device = made->second.Device, .Inode = made->second.Inode};
+            written = platform::TakenEntry::OfFolder(made->second);
         } else {
             // The same file given twice stands as the copy its first entry wrote.
             auto file = writtenFiles_.find(i);
@@ -221,7 +221,7 @@ private:
         platform::RemovalGuard guard;
         std::unordered_map<int32_t, platform::TakenEntry> folders;
         for (const MadeEntry& made : madeDirectories_)
-            folders[made.Entry] = platform::TakenEntry{.Device = made.Identity.Device, .Inode = made.Identity.Inode};
+            folders[made.Entry] = platform::TakenEntry::OfFolder(made.Identity);
         for (auto i = entries.rbegin(); i != entries.rend(); ++i) {
             CopyListEntry& e = Item(*i);
             const bool folder = e.Size == kDirectorySize;

@@ -82,7 +82,7 @@ public:
     // inode, a file as its write ended (a further name of it made later shows it as it is then).
     void Wrote(const struct stat& st) {
         TakenEntry made = TakenFromStat(st);
-        if (S_ISDIR(st.st_mode)) made = TakenEntry{.Device = made.Device, .Inode = made.Inode};
+        if (S_ISDIR(st.st_mode)) made = TakenEntry::OfFolder(made.Id());
         written_[made.Id()] = made;
     }
 
@@ -152,7 +152,7 @@ public:
         } else if (!MakeBelow(folder)) {
             return WalkStep::End;
         }
-        const TakenEntry taken{.Device = folder.Identity.Device, .Inode = folder.Identity.Inode};
+        const TakenEntry taken = TakenEntry::OfFolder(folder.Identity);
         copied_.emplace(taken.Id(), taken);
         const int into = Reach(folder.Path);
         if (into < 0) return WalkStep::End;

@@ -34,8 +34,9 @@ std::optional<TakenEntry> TakenNow(int dirFd, const char* name) {
 
 TakenEntry TakenFromStat(const struct stat& st) {
     TakenEntry taken;
-    taken.Device = static_cast<uint64_t>(st.st_dev);
-    taken.Inode = static_cast<uint64_t>(st.st_ino);
+    const EntryId id = IdFromStat(st);
+    taken.Device = id.Device;
+    taken.Inode = id.Inode;
     taken.Size = static_cast<uint64_t>(st.st_size);
     taken.ModifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
     taken.ChangedNs = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;

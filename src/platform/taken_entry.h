@@ -50,6 +50,8 @@ struct TakenEntry {
     int64_t ChangedNs = 0;
     bool Known() const { return Inode != 0; }
     EntryId Id() const { return {Device, Inode}; }
+    // A folder is known by its device and inode alone.
+    static TakenEntry OfFolder(const EntryId& id) { return {.Device = id.Device, .Inode = id.Inode}; }
     bool operator==(const TakenEntry&) const = default;
 };
 
