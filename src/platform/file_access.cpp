@@ -931,8 +931,10 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
     // it only in case, CreateNew takes them for this one.
     const bool creating = mode == Mode::CreateNew || mode == Mode::CreateAsWritten;
     // In a directory that holds only the program's own names, none of which equals this one
-    // without case, the name is free as it is.
-    const bool own = leaf && creating && directory.Unchanged();
+    // without case, the name is free as it is. A file made as written asks no such thing (the
+    // exclusive create settles it): the directory is not looked at for it, two calls a file
+    // less in a tree's copy, and it is no longer taken as made.
+    const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
     if (!leaf && !directory.base_.empty()) {
@@ -949,7 +951,7 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, permissions);
         if (own && fd >= 0) {
             directory.Restamp();
-        } else if (own) {
+        } else {
             directory.made_.reset();
         }
         if (fd < 0) {
