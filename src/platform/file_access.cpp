@@ -152,12 +152,16 @@ bool CopyUserAttributes(int in, int out, DosCarried* met = nullptr) {
 // Copies the regular file's data, keeping its holes: only the stretches that hold data are
 // copied, and the size is set at the end, so that a hole at the end stays one too. The
 // kernel copies where it can; the bytes are read and written where it cannot.
-bool CopyHostData(int in, int out, const struct stat& st) {
+bool CopyHostData(int in, int out, const struct stat& st, KernelCopy* kernel) {
     const off_t size = st.st_size;
     // A file that takes as much room as its length has no hole worth keeping (as cp judges
     // it): the search for holes is left out.
     const bool sparse = st.st_blocks < (size + 511) / 512;
     std::string buf;
+    const auto bufferSize = [size] { return static_cast<size_t>(std::min<off_t>(size, off_t{1} << 20)); };
+    const auto device = static_cast<uint64_t>(st.st_dev);
+    if (kernel != nullptr && std::ranges::find(kernel->RefusedFrom, device) != kernel->RefusedFrom.end())
+        buf.resize(bufferSize());
     for (off_t at = 0; at < size;) {
         off_t data = at;
         off_t end = size;
@@ -177,7 +181,9 @@ bool CopyHostData(int in, int out, const struct stat& st) {
                 if (n < 0 && errno == EINTR) continue;
                 // Across file systems the kernel may refuse; a buffer of no more than the
                 // file needs takes over.
-                if (n < 0) buf.resize(static_cast<size_t>(std::min<off_t>(size, off_t{1} << 20)));
+                if (n < 0) buf.resize(bufferSize());
+                if (n < 0 && kernel != nullptr && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP))
+                    kernel->RefusedFrom.push_back(device);
             }
             if (!buf.empty()) {
                 n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(end - pos, static_cast<off_t>(buf.size()))), pos);
@@ -200,13 +206,14 @@ bool CopyHostData(int in, int out, const struct stat& st) {
 // extended attributes; on failure nothing is left at the target. A durable copy is on the
 // medium when this returns; otherwise the caller makes it so (a tree is written out at once
 // when it is whole, not a wait for the disk per file).
-bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable, TakenEntry* written) {
+bool CopyOpenHostFileAt(int in, const struct stat& st, int dirFd, const char* name, bool durable, TakenEntry* written,
+                        KernelCopy* kernel) {
     // The owner's to write until it is whole, as mv makes it: an extended attribute needs the
     // write right, which a read-only file's mode would refuse to all but root. Then the
     // source's mode, whatever the umask.
     const int out = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) return false;
-    bool ok = CopyHostData(in, out, st);
+    bool ok = CopyHostData(in, out, st, kernel);
     if (ok) ok = CopyUserAttributes(in, out);
     if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -762,7 +769,7 @@ bool File::CopyReplacing(const HeldDirectory& into, std::string_view name) const
         return false;
     }
     return ReplaceThrough(into.fd_, *dst, [&](int out, const std::string&) {
-        return CopyHostData(fd_, out, st) && ::fchmod(out, st.st_mode & 07777) == 0;
+        return CopyHostData(fd_, out, st, nullptr) && ::fchmod(out, st.st_mode & 07777) == 0;
     });
 }
 
@@ -931,8 +938,10 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
     // it only in case, CreateNew takes them for this one.
     const bool creating = mode == Mode::CreateNew || mode == Mode::CreateAsWritten;
     // In a directory that holds only the program's own names, none of which equals this one
-    // without case, the name is free as it is.
-    const bool own = leaf && creating && directory.Unchanged();
+    // without case, the name is free as it is. A file made as written asks no such thing (the
+    // exclusive create settles it): the directory is not looked at for it, two calls a file
+    // less in a tree's copy, and it is no longer taken as made.
+    const bool own = leaf && mode == Mode::CreateNew && directory.Unchanged();
     // A name equal to this one without case stands for it, as the whole path would find it:
     // that is settled by the path.
     if (!leaf && !directory.base_.empty()) {
@@ -949,7 +958,7 @@ bool File::OpenIn(const HeldDirectory& directory, std::string_view name, Mode mo
         const int fd = ::openat(directory.fd_, leaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, permissions);
         if (own && fd >= 0) {
             directory.Restamp();
-        } else if (own) {
+        } else {
             directory.made_.reset();
         }
         if (fd < 0) {

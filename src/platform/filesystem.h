@@ -428,7 +428,8 @@ public:
     // it makes through this object, under names that differ from each other without case.
     // While the directory shows no change by anyone else, a file made new in it (File::OpenIn,
     // CreateNew) and a directory made in it (MakeDirectory) need no look at the names there:
-    // they are the program's own. After another's change they are looked up as anywhere.
+    // they are the program's own. After another's change, or a file made here as written
+    // (CreateAsWritten, which needs no such look and takes none), they are looked up as anywhere.
     void TakeAsMade(const DirectoryStamp& made);
     // Makes the directory `name` (new, empty, as CreateDirectory makes one) in a directory
     // taken as made that shows no other change: the new directory's stamp (one that matches

@@ -30,9 +30,10 @@ namespace {
 // (AT_FDCWD: a host path), whose host path is `dirHost` (see CopyOpenHostFileAt). A further
 // name of a file the move has copied already becomes a further name of that copy instead, as
 // mv keeps them.
-// `written` receives what the copy (or the further name) was when it was made.
+// `written` receives what the copy (or the further name) was when it was made; `kernel` is
+// shared by the copies into one target tree (nullptr for a single file).
 bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& dirHost, const std::string& name,
-                   bool durable, MoveSet::Copies& copies, TakenEntry& written) {
+                   bool durable, MoveSet::Copies& copies, TakenEntry& written, KernelCopy* kernel) {
     const EntryId file = IdFromStat(st);
     // A host path (AT_FDCWD) may be longer than the system takes in one call.
     const LongPath where(name);
@@ -54,7 +55,7 @@ bool CopyMovedFile(int in, const struct stat& st, int dirFd, const std::string& 
             return false;
         }
     }
-    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable, &written)) return false;
+    if (!CopyOpenHostFileAt(in, st, dirFd, where.c_str(), durable, &written, kernel)) return false;
     // The count is taken before any name went: one already moved leaves fewer behind.
     if (st.st_nlink > 1) copies.emplace(file, dirHost.empty() ? name : JoinHost(dirHost, name));
     return true;
@@ -239,7 +240,7 @@ private:
             if (in >= 0) {
                 // The file as the open source showed it before a byte was read.
                 TakenEntry made;
-                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made, made);
+                copied = CopyMovedFile(in, st, into, way_.Host(), entry.Host, false, walk_.Made, made, &kernel_);
                 if (copied) {
                     copied_.emplace(IdFromStat(st), TakenFromStat(st));
                     written_[made.Id()] = made;
@@ -275,6 +276,7 @@ private:
     std::unordered_map<EntryId, TakenEntry, EntryIdHash> copied_;
     std::unordered_map<EntryId, TakenEntry, EntryIdHash> written_;  // what the copy made (Wrote)
     std::unordered_map<EntryId, EntryId, EntryIdHash> copyOf_;      // each source's copy
+    KernelCopy kernel_;  // every folder below the top was made by this copy: one target file system
     int error_ = 0;
 };
 
@@ -350,7 +352,7 @@ bool MoveAcrossFileSystems(std::string_view from, std::string_view to, const std
         if (S_ISREG(mode)) {
             const int in = OpenRegularAt(AT_FDCWD, LongPath(src).c_str(), st);
             if (in < 0) return errno == ELOOP || errno == EINVAL ? ChangedKind(walk, errno) : false;
-            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made, made);
+            const bool copied = CopyMovedFile(in, st, AT_FDCWD, {}, dst, true, walk.Made, made, nullptr);
             ::close(in);
             if (!copied) return false;
         } else if (!CopyHostLink(src, dst)) {
