@@ -269,9 +269,12 @@ std::string MimeTypeOf(const std::string& hostPath) {
         {"xdg-mime", "query", "filetype", hostPath},
         {"file", "--brief", "--mime-type", "--", hostPath},
     };
+    // Both read the file's own bytes, outside input: held to the bounds every such child has.
     for (const auto& argv : tools) {
         if (!FindProgram(argv[0])) continue;
-        std::string type = RunAndCapture(argv).value_or("");
+        BoundedRun run = RunBoundedProgram(argv);
+        if (!run.Succeeded()) continue;
+        std::string type = std::move(run.Output);
         while (!type.empty() && (type.back() == '\n' || type.back() == ' ')) type.pop_back();
         if (type.find('/') != std::string::npos && type.find(' ') == std::string::npos) return type;
     }
