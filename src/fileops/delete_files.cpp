@@ -28,6 +28,7 @@
 #include "shared/run_flags.h"
 #include "shared/strings.h"
 #include "shared/window_services.h"
+#include "ui/text_util.h"
 #include "ui/types.h"
 #include "ui/window_system.h"
 
