@@ -108,7 +108,7 @@ OwnRemoval CopiesAhead::Withdraw(size_t ticket) {
         std::erase(waiting_, t.Of);
         batch.Now = Batch::Stage::Dropped;
     }
-    done_.wait(lock, [&] { return batch.Now == Batch::Stage::Done || batch.Now == Batch::Stage::Dropped; });
+    done_.wait(lock, [&] { return Ended(batch); });
     OwnRemoval removed = OwnRemoval::Gone;
     if (batch.Now == Batch::Stage::Done && batch.Results[t.Index].Done) {
         RemovalGuard guard;
@@ -140,17 +140,23 @@ void CopiesAhead::Settle(std::unique_lock<std::mutex>& lock, size_t ticket) {
     if (batch->Now == Batch::Stage::Waiting) {
         // No thread has begun it: the caller, who would only wait, copies it.
         std::erase(waiting_, batch);
-        batch->Now = Batch::Stage::Running;
-        lock.unlock();
-        std::vector<Copied> results;
-        CopyBatch(*batch, results);
-        lock.lock();
-        batch->Results = std::move(results);
-        batch->Now = Batch::Stage::Done;
+        Run(lock, *batch);
         return;
     }
-    done_.wait(lock, [&] { return batch->Now == Batch::Stage::Done || batch->Now == Batch::Stage::Dropped; });
+    done_.wait(lock, [&] { return Ended(*batch); });
 }
+
+void CopiesAhead::Run(std::unique_lock<std::mutex>& lock, Batch& batch) {
+    batch.Now = Batch::Stage::Running;
+    lock.unlock();
+    std::vector<Copied> results;
+    CopyBatch(batch, results);
+    lock.lock();
+    batch.Results = std::move(results);
+    batch.Now = Batch::Stage::Done;
+}
+
+bool CopiesAhead::Ended(const Batch& batch) { return batch.Now == Batch::Stage::Done || batch.Now == Batch::Stage::Dropped; }
 
 void CopiesAhead::Release(Ticket& ticket) {
     ticket.Taken = true;
@@ -162,20 +168,13 @@ void CopiesAhead::Release(Ticket& ticket) {
 }
 
 void CopiesAhead::Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::unique_lock lock(mutex_);
         handed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
         const std::shared_ptr<Batch> batch = std::move(waiting_.front());
         waiting_.pop_front();
-        batch->Now = Batch::Stage::Running;
-        lock.unlock();
-        std::vector<Copied> results;
-        CopyBatch(*batch, results);
-        lock.lock();
-        batch->Results = std::move(results);
-        batch->Now = Batch::Stage::Done;
-        lock.unlock();
+        Run(lock, *batch);
         done_.notify_all();
     }
 }

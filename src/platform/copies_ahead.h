@@ -76,6 +76,9 @@ private:
     void Work();
     // Runs the batch of `ticket` here, or waits while a thread runs it.
     void Settle(std::unique_lock<std::mutex>& lock, size_t ticket);
+    // Copies the batch, the lock let go meanwhile.
+    static void Run(std::unique_lock<std::mutex>& lock, Batch& batch);
+    static bool Ended(const Batch& batch);
     // The ticket's result is taken: its batch's folders go once all of its results are.
     void Release(Ticket& ticket);
 

@@ -113,7 +113,11 @@ protected:
 
 TEST_F(FilesAheadTest, TheCopyEndsAsTheCopyOfOneFileAtATimeEnds) {
     WriteTree();
-    const Ending alone = Copy(0);
+    // Without threads no file is copied before the walk comes to it.
+    bool ahead = false;
+    const auto lookAhead = [&] { ahead = ahead || !CopiedBeyond(Settling()).empty(); };
+    const Ending alone = Copy(0, lookAhead);
+    EXPECT_FALSE(ahead);
     // Copied whole, the two names as one file, the link as a link.
     EXPECT_EQ(FileText(tree.path() / "dst/t/a/b/b39"), Pattern(39 * 997, 'a' + 19));
     EXPECT_EQ(fs::read_symlink(tree.path() / "dst/t/a/b/link"), "b1");
@@ -122,8 +126,8 @@ TEST_F(FilesAheadTest, TheCopyEndsAsTheCopyOfOneFileAtATimeEnds) {
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         WriteTree();
-        bool ahead = false;
-        const Ending ending = Copy(threads, [&] { ahead = ahead || !CopiedBeyond(Settling()).empty(); });
+        ahead = false;
+        const Ending ending = Copy(threads, lookAhead);
         EXPECT_TRUE(ahead) << "no file was copied ahead of the walk";
         EXPECT_EQ(ending, alone);
     }
@@ -217,18 +221,20 @@ TEST_F(FilesAheadTest, ACancelLeavesOnlyWhatTheWalkSettled) {
     EXPECT_EQ(ahead, endings[0]);
 }
 
-// A move to another drive: at an event after copies were made ahead, another program puts a
-// file of its own in the place of one of them. That source stays, and both are named; every
-// other source goes, its copy whole.
+// A move to another drive: as the walk settles the first file of "b", another program puts a
+// file of its own in the place of a copy made ahead. That source stays, and both are named;
+// every other source goes, its copy whole.
 TEST_F(FilesAheadTest, AMoveRemovesASourceOnlyWhileItsCopyMadeAheadStands) {
     app.CopiesAheadThreads = 3;
     WriteTree();
     fs::path replaced;
     ws.OnDoEvents([&] {
-        if (app.RunningOperation == nullptr || !replaced.empty() || !fs::exists(tree.path() / "dst/t/a/b")) return;
+        if (app.RunningOperation == nullptr || !replaced.empty()) return;
+        const CopyListEntry& e = progress->Form().Operation().RunningCopyList[static_cast<size_t>(Settling())];
+        if (!e.Source.starts_with("S:\\t\\a\\b\\") || (e.Found != kFoundWritable && e.Found != kFoundReadOnly)) return;
         const auto beyond = CopiedBeyond(Settling());
-        if (beyond.empty()) return;
-        replaced = beyond.back();
+        ASSERT_FALSE(beyond.empty());
+        replaced = beyond.front();
         fs::rename(replaced, replaced.string() + ".aside");
         std::ofstream(replaced) << "another program's";
     });
