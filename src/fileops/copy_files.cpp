@@ -533,7 +533,7 @@ private:
             }
         }
         const bool runEnds = k > op_.RunningCopyListLast || Item(k).Source.Folder().get() != source;
-        if (a.Picks.size() < kAheadFewest && runEnds && a.LastFrom != source) return k;
+        if (a.Picks.empty() || (a.Picks.size() < kAheadFewest && runEnds && a.LastFrom != source)) return k;
         a.LastFrom = source;
         Hand(made);
         return k;
