@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "fileops/raw_sectors.h"
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
+#include "platform/copies_ahead.h"
 #include "platform/filesystem.h"
 #include "platform/taken_entry.h"
 #include "platform/tree_walk.h"
@@ -62,7 +64,10 @@ public:
         if (companion_) SetCacheRoot();
         if (!image_) LeaveOutCopiesIntoThemselves(app_, ListedEntries(op_.RunningCopyList, op_.RunningCopyListLast));
         FindSameTargets();
+        StartAhead();
         for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
+            if (ahead_ != nullptr && IsSet(w_.OperationCancelled)) ahead_->Copies->Stop();
+            if (ahead_ != nullptr && !IsSet(w_.OperationCancelled)) HandUpTo(i);
             w_.CopyIndex = i;
             targetWasThere_ = true;
             ended_ = false;
@@ -76,6 +81,7 @@ public:
                 if (IsSet(op_.CancelAll)) w_.OperationCancelled = kTrue;
             }
         }
+        if (ahead_ != nullptr) WithdrawAhead();
         if (moving_ && (IsSet(op_.CancelAll) || IsSet(w_.OperationCancelled))) {
             TakeBack(madeEntries_);
             madeEntries_.clear();
@@ -250,6 +256,7 @@ private:
     }
 
     CopyListEntry& Item(int32_t i) { return op_.RunningCopyList[static_cast<size_t>(i)]; }
+    const CopyListEntry& Item(int32_t i) const { return op_.RunningCopyList[static_cast<size_t>(i)]; }
     bool Skipping() const { return IsSet(app_.SkipCurrent); }
     void Skip() { app_.SkipCurrent = kTrue; }
     const std::string& Text(int number) const { return app_.Language.Text(number); }
@@ -452,6 +459,155 @@ private:
         }
     }
 
+    // -- files copied ahead
+
+    // The copies of small files are handed over ahead of the walk (platform::CopiesAhead) on
+    // the plain road of a copy or a move: only a regular file as the list saw it, copied into a
+    // folder this walk made new, where nothing can stand at its name and so no question can
+    // arise. The walk settles each in its turn as it settles any file; one whose copy ahead did
+    // not come about, and every other entry, takes the road here with its questions and reports.
+    void StartAhead() {
+        const int32_t asked = app_.CopiesAheadThreads;
+        const size_t threads = asked >= 0 ? static_cast<size_t>(asked)
+                                          : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) - 1;
+        // An image's members, encoded blocks, a removable drive's cache written out as the copy
+        // goes, the archive bit set on each copy, a limited speed, members extracted to be
+        // copied on and files opened by another opener (a test's) keep the road here.
+        const auto* opener = w_.OpenFile.target<std::unique_ptr<BlockFile> (*)(const FileToOpen&, platform::File::Mode)>();
+        if (threads == 0 || image_ || encoding_ || !cacheRoot_.empty() || app_.Opt.SetAFlag == 1 ||
+            (app_.Opt.SpeedLimit > 0 && IsSet(app_.Opt.ShowDynamicRate)) || op_.ExtractedMembersFiles ||
+            !op_.ExtractedMembersModes.empty() || opener == nullptr || *opener != &OpenPlatformFileIn)
+            return;
+        ahead_ = std::make_unique<Ahead>(threads, static_cast<size_t>(op_.RunningCopyListLast + 1));
+    }
+
+    bool MayGoAhead(int32_t i) const {
+        const CopyListEntry& e = Item(i);
+        return e.State == 0 && e.Size >= 0 && e.Size <= static_cast<double>(platform::CopiesAhead::kLongest) &&
+               (e.Found == kFoundWritable || e.Found == kFoundReadOnly) && e.Source.Folder() != nullptr &&
+               e.Target.Folder() != nullptr && !anchors_.Of(i).empty() && !sameTarget_.contains(i);
+    }
+
+    // Hands over what may go of the entries up to a window past `current`. A file whose folder
+    // the walk is yet to make waits for it; one in a folder it did not make new goes its road.
+    void HandUpTo(int32_t current) {
+        Ahead& a = *ahead_;
+        std::erase_if(a.Folders, [current](int32_t f) { return f < current; });
+        a.Cursor = std::max(a.Cursor, current);
+        const int32_t last = std::min(current + kAheadWindow, op_.RunningCopyListLast);
+        while (a.Cursor <= last && a.Copies->FoldersHeld() < kAheadFolders) {
+            const CopyListEntry& e = Item(a.Cursor);
+            if (e.Size == kDirectorySize) {
+                a.Folders.push_back(a.Cursor++);
+                continue;
+            }
+            const MadeDirectory* made = MayGoAhead(a.Cursor) ? MadeAbove(e.Target) : nullptr;
+            if (made == nullptr && MayGoAhead(a.Cursor) && std::ranges::any_of(a.Folders, [&](int32_t f) {
+                    return Item(f).Target.Names(*e.Target.Folder());
+                }))
+                return;
+            if (made == nullptr || !made->AsNew) {
+                ++a.Cursor;
+                continue;
+            }
+            a.Cursor = HandRun(a.Cursor, made->Stamp.Id);
+        }
+    }
+
+    // Hands over the files of the run of entries from `from` on that lie in its folder, a batch
+    // at most: the entry after what was looked at. A folder of a few files takes the road here:
+    // holding its folders for them would cost more than it saves.
+    int32_t HandRun(int32_t from, const platform::DirectoryIdentity& made) {
+        Ahead& a = *ahead_;
+        const ListedFolder* source = Item(from).Source.Folder().get();
+        const ListedFolder* target = Item(from).Target.Folder().get();
+        a.Picks.clear();
+        int32_t k = from;
+        for (; k <= op_.RunningCopyListLast && a.Picks.size() < kAheadBatch; ++k) {
+            const CopyListEntry& e = Item(k);
+            if (e.Source.Folder().get() != source) break;
+            if (e.Size == kDirectorySize) {
+                a.Folders.push_back(k);
+            } else if (MayGoAhead(k) && e.Target.Folder().get() == target) {
+                a.Picks.push_back(k);
+            }
+        }
+        const bool runEnds = k > op_.RunningCopyListLast || Item(k).Source.Folder().get() != source;
+        if (a.Picks.empty() || (a.Picks.size() < kAheadFewest && runEnds && a.LastFrom != source)) return k;
+        a.LastFrom = source;
+        Hand(made);
+        return k;
+    }
+
+    // The picked files, from their source folder reached as the walk reaches it (from their
+    // anchor, never through a link) into the folder made, while it is the one made.
+    void Hand(const platform::DirectoryIdentity& made) {
+        Ahead& a = *ahead_;
+        const int32_t first = a.Picks.front();
+        const std::string_view anchor = anchors_.Of(first);
+        std::string_view directory = DirectoryOf(a.FromPaths.Of(Item(first).Source));
+        if (directory.size() < anchor.size()) directory = anchor;  // the anchor is a root ("C:\")
+        if ((!a.From.IsOpen() || a.From.Path() != directory || a.From.Base() != anchor) &&
+            !a.From.OpenBelow(anchor, directory, a.FromWay))
+            return;
+        const std::string_view into = DirectoryOf(a.ToPaths.Of(Item(first).Target));
+        const std::string_view top = targetAnchors_.Of(first);
+        if ((!a.To.IsOpen() || a.To.Path() != into) &&
+            !(!top.empty() && a.To.OpenThrough(top, into, a.ToWay)) && !a.To.Open(into, true))
+            return;
+        // Another folder put in the place of the one made: the walk names its files.
+        if (!a.To.Is(made)) return;
+        a.Jobs.clear();
+        for (const int32_t k : a.Picks) {
+            const CopyListEntry& e = Item(k);
+            a.Jobs.push_back({std::string(e.Source.Text()), std::string(e.Target.Text()), e.Id});
+        }
+        size_t ticket = 0;
+        if (!a.Copies->Hand(a.From, a.To, a.Jobs, ticket)) return;
+        for (const int32_t k : a.Picks) a.Ticket[static_cast<size_t>(k)] = ticket++;
+    }
+
+    // A file copied ahead, settled in its turn as its copy here would have ended: taken as its
+    // source was opened, its progress shown as the copy's first step shows it (a Skip or a
+    // Cancel given there takes the copy back as one that did not end), and its copy on record.
+    void CopiedAhead(int32_t i, const platform::CopiesAhead::Copied& copied) {
+        CopyListEntry& e = Item(i);
+        op_.Take(i, copied.Facts.Taken);
+        e.Size = static_cast<double>(copied.Facts.Info->Size);
+        if (companion_) w_.OpenDestinationPath = targetPaths_.Of(e.Target);
+        w_.RedrawFileBar();
+        w_.CopyFileSizeText = " / " + FormatSizeUnit(e.Size);
+        if (e.Size > 0) w_.ShowFileProgress(0, e.Size);
+        if (Skipping()) {
+            Defective(e, false, copied.Written);
+        } else if (moving_) {
+            Wrote(i, copied.Written);
+        }
+        ended_ = true;
+    }
+
+    // The copies the walk did not settle (it was cancelled, or left the entry out) go again
+    // while they are as they were written; one another program changed stays and is named.
+    void WithdrawAhead() {
+        ahead_->Copies->Stop();
+        for (int32_t i = 0; i <= op_.RunningCopyListLast; ++i) {
+            size_t& ticket = ahead_->Ticket[static_cast<size_t>(i)];
+            if (ticket == kNotHanded) continue;
+            const platform::OwnRemoval removed = ahead_->Copies->Withdraw(std::exchange(ticket, kNotHanded));
+            CopyListEntry& e = Item(i);
+            const int16_t was = e.State;
+            if (removed == platform::OwnRemoval::NotOwn) {
+                e.State = kStateSkipped | kStateNotOwnLeftBit;
+            } else if (removed == platform::OwnRemoval::Failed) {
+                e.State = kStateSkipped | kStateCopyStaysBit;
+            } else if (removed == platform::OwnRemoval::Removed && e.State == 0) {
+                e.State = kStateSkipped;
+            }
+            if (was == 0 && e.State != 0) ++op_.ErrorCount;
+        }
+        ahead_.reset();
+    }
+
     // -- files
 
     void File(int32_t i, std::optional<platform::FindData> target) {
@@ -459,6 +615,14 @@ private:
         if (image_) {
             ImageMember(i, target);
             return;
+        }
+        if (ahead_ != nullptr && ahead_->Ticket[static_cast<size_t>(i)] != kNotHanded) {
+            const platform::CopiesAhead::Copied copied =
+                ahead_->Copies->Result(std::exchange(ahead_->Ticket[static_cast<size_t>(i)], kNotHanded));
+            if (copied.Done) {
+                CopiedAhead(i, copied);
+                return;
+            }
         }
         // A file the list found regular is opened at once and looked at through the open
         // file. Anything else, or a file that is no longer one, is looked at by its name
@@ -1062,6 +1226,30 @@ private:
     // was when this walk last wrote it or gave it a name.
     std::unordered_map<int32_t, platform::EntryId> writtenFiles_;
     std::map<platform::EntryId, platform::TakenEntry> writtenNow_;
+    // The copies handed over ahead of the walk, while any are.
+    static constexpr size_t kNotHanded = static_cast<size_t>(-1);
+    static constexpr int32_t kAheadWindow = 256;  // entries past the walk's
+    static constexpr size_t kAheadBatch = 16;
+    static constexpr size_t kAheadFewest = 4;
+    static constexpr size_t kAheadFolders = 48;  // batches whose folders are held
+    struct Ahead {
+        Ahead(size_t threads, size_t entries) : Copies(std::make_unique<platform::CopiesAhead>(threads)), Ticket(entries, kNotHanded) {}
+        std::unique_ptr<platform::CopiesAhead> Copies;
+        std::vector<size_t> Ticket;   // by entry
+        int32_t Cursor = 0;           // the next entry to look at
+        std::vector<int32_t> Folders;  // folder entries passed that the walk has yet to reach
+        const ListedFolder* LastFrom = nullptr;  // the source folder handed over last
+        // The folders of the last batch, held for the next one, and the ways to them.
+        platform::HeldDirectory From;
+        platform::HeldDirectory To;
+        platform::FolderWay FromWay;
+        platform::FolderWay ToWay;
+        WholePaths FromPaths;
+        WholePaths ToPaths;
+        std::vector<int32_t> Picks;
+        std::vector<platform::CopiesAhead::Job> Jobs;
+    };
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace

@@ -197,6 +197,9 @@ struct FileOpsState {
     CommandAnswers Answers;
     // The bytes the speed test writes per pass; tests make it small.
     double SpeedTestSize = 50000000;
+    // The threads a copy hands its small files to, ahead of its walk: -1 as many as the machine
+    // offers (a few), 0 none (every file takes the walk's own road). Tests choose.
+    int32_t CopiesAheadThreads = -1;
     // The operation the progress window runs, shared with the window while it runs.
     std::shared_ptr<FileOperation> RunningOperation;
     // The window the operations run in, while a provider holds one.

@@ -649,34 +649,41 @@ SourceFacts HeldDirectory::Look(std::string_view name) const {
     return FactsOf(*leaf, st);
 }
 
-bool HeldDirectory::OpenRegular(std::string_view name, File& file, SourceFacts& facts) const {
-    file.Close();
-    auto leaf = HostLeaf(name);
-    if (!leaf) return false;
+int HeldDirectory::OpenListed(int dirFd, const std::string& leaf) {
     // Without waiting and without taking a terminal: should something else have taken the
     // name since the walk saw a file there, opening it does no more than that.
-    constexpr int kReadListed = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::openat(fd_, leaf->c_str(), kReadListed);
-    if (fd < 0) {
-        if (auto other = Respelled(name)) {
-            leaf = std::move(other);
-            fd = ::openat(fd_, leaf->c_str(), kReadListed);
-        }
-    }
-    if (fd < 0) return false;
+    return ::openat(dirFd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool HeldDirectory::TakeRegular(int fd, const std::string& leaf, File& file, SourceFacts& facts) {
     HostStat st;
     if (!StatAt(fd, "", AT_EMPTY_PATH, st) || !S_ISREG(st.Mode)) {
         ::close(fd);
         return false;
     }
+    file.Close();
     file.fd_ = fd;
     File::Known& known = file.known_.emplace(File::Known{});
     known.Stat = true;
     known.Mode = st.Mode & (S_IFMT | 07777);
     known.Size = static_cast<int64_t>(st.Size);
     known.Blocks = st.Blocks;
-    facts = FactsOf(*leaf, st);
+    facts = FactsOf(leaf, st);
     return true;
+}
+
+bool HeldDirectory::OpenRegular(std::string_view name, File& file, SourceFacts& facts) const {
+    file.Close();
+    auto leaf = HostLeaf(name);
+    if (!leaf) return false;
+    int fd = OpenListed(fd_, *leaf);
+    if (fd < 0) {
+        if (auto other = Respelled(name)) {
+            leaf = std::move(other);
+            fd = OpenListed(fd_, *leaf);
+        }
+    }
+    return fd >= 0 && TakeRegular(fd, *leaf, file, facts);
 }
 
 std::optional<uint32_t> GetFileAttributes(std::string_view windowsPath) {

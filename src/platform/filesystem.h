@@ -445,6 +445,13 @@ public:
 
 private:
     friend class File;
+    friend class CopiesAhead;
+    // The entry `leaf` of the open folder `dirFd` opened to be read as a listed file is (see
+    // OpenRegular), never through a link; -1 with errno where it cannot be.
+    static int OpenListed(int dirFd, const std::string& leaf);
+    // The file open as `fd` (named `leaf`) taken into `file` with the facts OpenRegular gives,
+    // where it is a regular file; otherwise it is closed (false).
+    static bool TakeRegular(int fd, const std::string& leaf, File& file, SourceFacts& facts);
     std::string PathOf(std::string_view name) const;
     // The host name of `name` when it is one component of this directory.
     std::optional<std::string> HostLeaf(std::string_view name) const;
@@ -598,6 +605,7 @@ private:
     friend class EntryBelow;
     friend class ExtractionTarget;
     friend class HeldDirectory;
+    friend class CopiesAhead;
     // What the file is known to be since OpenIn or TakePermissionsOf found it out, so that
     // a copy does not ask again: made new by this file (so nothing is stored on it that was
     // not put there); its type and permission bits, length and room (Stat); and its stored
