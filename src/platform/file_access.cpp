@@ -836,9 +836,9 @@ std::optional<DirectoryStamp> HeldDirectory::MakeDirectory(std::string_view name
     const auto leaf = HostLeaf(name);
     if (!leaf || !takenAsMade_) return std::nullopt;
     // The exclusive make settles that the name is free as written, whoever changed the
-    // directory since: a file made in it as written took it out of the program's own, and a
-    // chain's next folder, made there after its file, had gone by its whole path (a walk of
-    // every folder above it, for each folder of the chain).
+    // directory since (a file made in it as written takes it out of the program's own): the
+    // next folder of a chain, which comes after its file, is then not made by its whole path,
+    // a walk of every folder above it.
     const bool own = Unchanged();
     if (!MakeFolderToFill(fd_, leaf->c_str(), 0777, Umask())) {
         made_.reset();
