@@ -491,7 +491,7 @@ void MakeFlatFolder(const fs::path& top, int count) {
 // each against the same command on one folder of as many entries (as many folders and files),
 // whole processes in turn: their wall and CPU time and peak resident memory. A work list keeps
 // each folder once and makes an entry's path from its folder's, so that the chain costs what
-// the flat folder costs (the goal: at most 1.5 times its CPU time and its peak). The delete's
+// the flat folder costs (the goal: at most 1.2 times its CPU time and its peak). The delete's
 // rows set `rm -r` of the chain beside them.
 void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
     const auto kDepth = static_cast<int>(state.range(1));

@@ -389,11 +389,12 @@ private:
         Item(i).State = kStateTargetNotOpened;
     }
 
-    // A directory in one this copy made is made there through the held parent, with none of
-    // the looks a directory gets elsewhere: while the parent shows no other change, nothing
-    // stands in it but what the copy put there, none of which is this name (see the targets).
-    // False where it is made as any other: the parent changed by someone else, or the making
-    // failed, which the path then tells.
+    // A directory in one this copy made is made there through the held parent, the folder
+    // made, with none of the looks a directory gets elsewhere: its exclusive make finds the
+    // name free as written, as the look at the target would. A chain's folders each come
+    // after their file, made as written, so that by their paths each had walked every folder
+    // above it. False where it is made as any other: something stands at the name, or the
+    // making failed, which the path then tells.
     bool MakeInMadeDirectory(int32_t i) {
         if (image_ || WithParents() || !InMadeDirectory(Item(i).Target)) return false;
         const std::string& path = targetPaths_.Of(Item(i).Target);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace zarvik {
 
@@ -103,7 +104,7 @@ ListedPath ListedPaths::Take(std::string_view path) {
     // The rest of the folder, a part at a time.
     while (path_.size() < folder.size()) {
         const size_t end = folder.find('\\', path_.size()) + 1;
-        auto made = std::make_shared<ListedFolder>();
+        auto made = std::make_unique<ListedFolder>();
         const std::string_view part = folder.substr(path_.size(), end - path_.size());
         made->Length = static_cast<uint32_t>(end);
         made->Depth = held_ == nullptr ? 0 : held_->Depth + 1;
@@ -111,7 +112,7 @@ ListedPath ListedPaths::Take(std::string_view path) {
         path_.append(part);
         made->Text = made->KeepsWhole() ? std::string_view(path_) : part;
         made->Parent = std::move(held_);
-        held_ = std::move(made);
+        held_ = FolderRef::Made(made.release());
     }
     return ListedPath(held_, path.substr(slash + 1));
 }

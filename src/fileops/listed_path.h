@@ -4,22 +4,63 @@
 // of folders deep costs what a flat folder of as many entries costs, not the sum of every
 // entry's whole path (the square of the depth). It reads as the whole path, made where it is
 // read; an entry given a whole path keeps it as it is.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/compact_text.h"
 
 namespace zarvik {
 
+struct ListedFolder;
+
+// A counted hold on a listed folder, the count kept in the folder itself: a chain thousands of
+// folders deep holds one folder record for each on either side, and a shared_ptr's block took a
+// fifth of each. A folder goes when its last hold does, and the folders above it that it alone
+// held go with it one after another, not each inside the last one's release (a chain as deep
+// as a file system holds would have run out of stack).
+class FolderRef {
+public:
+    FolderRef() = default;
+    FolderRef(std::nullptr_t) {}  // NOLINT: as a pointer takes nullptr
+    // Takes a folder just made, which nothing holds yet.
+    static FolderRef Made(ListedFolder* folder);
+    FolderRef(const FolderRef& other) noexcept : folder_(other.folder_) { Hold(); }
+    FolderRef(FolderRef&& other) noexcept : folder_(std::exchange(other.folder_, nullptr)) {}
+    FolderRef& operator=(const FolderRef& other) noexcept {
+        FolderRef(other).swap(*this);
+        return *this;
+    }
+    FolderRef& operator=(FolderRef&& other) noexcept {
+        FolderRef(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~FolderRef() { Release(folder_); }
+    void swap(FolderRef& other) noexcept { std::swap(folder_, other.folder_); }
+    void reset() noexcept { FolderRef().swap(*this); }
+
+    const ListedFolder* get() const noexcept { return folder_; }
+    const ListedFolder* operator->() const noexcept { return folder_; }
+    const ListedFolder& operator*() const noexcept { return *folder_; }
+    explicit operator bool() const noexcept { return folder_ != nullptr; }
+    friend bool operator==(const FolderRef& a, const FolderRef& b) noexcept { return a.folder_ == b.folder_; }
+    friend bool operator==(const FolderRef& a, std::nullptr_t) noexcept { return a.folder_ == nullptr; }
+
+private:
+    void Hold() const noexcept;
+    static void Release(ListedFolder* folder) noexcept;
+    ListedFolder* folder_ = nullptr;
+};
+
 // A folder of listed paths: its parent's path followed by its own part, which ends in the
 // separator ("C:\", "Games\").
 struct ListedFolder {
-    std::shared_ptr<const ListedFolder> Parent;
+    FolderRef Parent;
     // Its part, or its whole path where it keeps that (KeepsWhole): the part is then the
     // whole path's end, and is not kept twice.
     CompactText Text;
@@ -39,7 +80,29 @@ struct ListedFolder {
     // The hash of its whole path (ListedPathHash), carried on from its parent's over its part,
     // so that an entry's is its folder's carried on over its name.
     uint64_t Hash = 0;
+    // The holds on it (FolderRef): the walk's list is read by the threads a delete hands
+    // removals to.
+    mutable std::atomic<uint32_t> Holds{0};
 };
+
+inline FolderRef FolderRef::Made(ListedFolder* folder) {
+    FolderRef made;
+    made.folder_ = folder;
+    made.Hold();
+    return made;
+}
+
+inline void FolderRef::Hold() const noexcept {
+    if (folder_ != nullptr) folder_->Holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void FolderRef::Release(ListedFolder* folder) noexcept {
+    while (folder != nullptr && folder->Holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        ListedFolder* parent = std::exchange(folder->Parent.folder_, nullptr);
+        delete folder;
+        folder = parent;
+    }
+}
 
 // A hash of a whole path that is the same however the path is kept: of a folder and its name
 // it is the folder's hash carried on over the name, so that a tree's entries are hashed for
@@ -58,7 +121,7 @@ public:
         requires Textual<T>
     ListedPath(const T& path) : text_(path) {}  // NOLINT: a path takes its place as it is
     // The entry `name` of a folder.
-    ListedPath(std::shared_ptr<const ListedFolder> folder, std::string_view name)
+    ListedPath(FolderRef folder, std::string_view name)
         : folder_(std::move(folder)), text_(name) {}
     template <class T>
         requires Textual<T>
@@ -78,7 +141,7 @@ public:
     void PathInto(std::string& out) const;
     // The folder the entry lies in where the list keeps it so; without one the text is the
     // whole path.
-    const std::shared_ptr<const ListedFolder>& Folder() const { return folder_; }
+    const FolderRef& Folder() const { return folder_; }
     std::string_view Text() const { return text_.view(); }
 
     size_t size() const { return (folder_ ? folder_->Length : 0) + text_.size(); }
@@ -107,7 +170,7 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const ListedPath& p) { return out << p.Path(); }
 
 private:
-    std::shared_ptr<const ListedFolder> folder_;
+    FolderRef folder_;
     CompactText text_;
 };
 
@@ -122,7 +185,7 @@ public:
 private:
     // The deepest folder held; those above it are held through it. A list of pointers to
     // them all would cost a chain's depth again.
-    std::shared_ptr<const ListedFolder> held_;
+    FolderRef held_;
     std::string path_;  // the whole path of the deepest folder held
 };
 
@@ -140,7 +203,7 @@ public:
 
 private:
     std::string whole_;
-    std::shared_ptr<const ListedFolder> folder_;  // the folder whole_ begins with, where one is kept
+    FolderRef folder_;  // the folder whole_ begins with, where one is kept
 };
 
 }  // namespace zarvik

@@ -681,6 +681,7 @@ void HeldDirectory::Close() {
     host_.clear();
     base_.clear();
     made_.reset();
+    takenAsMade_ = false;
 }
 
 bool HeldDirectory::CopyLink(std::string_view name, std::string_view to) const {
@@ -805,7 +806,9 @@ std::optional<std::string> HeldDirectory::Respelled(std::string_view name) const
 }
 
 void HeldDirectory::TakeAsMade(const DirectoryStamp& made) {
-    if (fd_ >= 0) made_ = made;
+    if (fd_ < 0) return;
+    made_ = made;
+    takenAsMade_ = true;
 }
 
 bool HeldDirectory::Unchanged() const {
@@ -831,14 +834,23 @@ uint32_t HeldDirectory::Umask() const {
 
 std::optional<DirectoryStamp> HeldDirectory::MakeDirectory(std::string_view name) {
     const auto leaf = HostLeaf(name);
-    if (!leaf || !Unchanged()) return std::nullopt;
+    if (!leaf || !takenAsMade_) return std::nullopt;
+    // The exclusive make settles that the name is free as written, whoever changed the
+    // directory since (a file made in it as written takes it out of the program's own): the
+    // next folder of a chain, which comes after its file, is then not made by its whole path,
+    // a walk of every folder above it.
+    const bool own = Unchanged();
     if (!MakeFolderToFill(fd_, leaf->c_str(), 0777, Umask())) {
         made_.reset();
         return std::nullopt;
     }
     struct stat st;
     const bool seen = ::fstatat(fd_, leaf->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    Restamp();
+    if (own) {
+        Restamp();
+    } else {
+        NoteCreatedIn(fd_, host_, *leaf);
+    }
     return seen ? StampOf(st) : DirectoryStamp{};
 }
 

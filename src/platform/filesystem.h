@@ -431,10 +431,12 @@ public:
     // they are the program's own. After another's change, or a file made here as written
     // (CreateAsWritten, which needs no such look and takes none), they are looked up as anywhere.
     void TakeAsMade(const DirectoryStamp& made);
-    // Makes the directory `name` (new, empty, as CreateDirectory makes one) in a directory
-    // taken as made that shows no other change: the new directory's stamp (one that matches
-    // nothing where it could not be had). nullopt, with nothing made, where the directory
-    // shows another change or the new one cannot be made; the caller then goes by the path.
+    // Makes the directory `name` (new, empty, as CreateDirectory makes one as written) in a
+    // directory taken as made: the new directory's stamp (one that matches nothing where it
+    // could not be had). The make is exclusive, so the name was free as written; the directory
+    // stays taken as showing only the program's changes where it showed no other before.
+    // nullopt, with nothing made, where anything stands at the name or the new one cannot be
+    // made; the caller then goes by the path.
     std::optional<DirectoryStamp> MakeDirectory(std::string_view name);
     // Opens the regular file `name` here for reading, as it is written and never through a
     // link, and looks at it through the open file: Look's facts with one call less, and the
@@ -470,6 +472,7 @@ private:
     std::string host_;
     std::string base_;
     mutable std::optional<DirectoryStamp> made_;
+    bool takenAsMade_ = false;  // TakeAsMade came since it was opened, whatever changed it since
     mutable std::optional<uint32_t> umask_;
 };
 // True when `path` (where it does not exist yet, its nearest existing folder) is the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -383,9 +384,25 @@ FolderWay::~FolderWay() {
 
 void FolderWay::Close() {
     for (size_t i = heldFrom_; i < levels_.size(); ++i) ::close(FdAt(i));
-    levels_.clear();
+    KeepLevels(0);
     heldFrom_ = 0;
     host_ = topHost_;
+}
+
+DirectoryIdentity FolderWay::IdentityAt(size_t i) const {
+    const auto on = std::upper_bound(devices_.begin(), devices_.end(), i,
+                                     [](size_t level, const auto& device) { return level < device.first; });
+    return DirectoryIdentity{on == devices_.begin() ? 0 : std::prev(on)->second, levels_[i].Inode};
+}
+
+void FolderWay::Push(uint32_t programEnd, uint32_t hostEnd, const DirectoryIdentity& identity) {
+    if (devices_.empty() || devices_.back().second != identity.Device) devices_.emplace_back(levels_.size(), identity.Device);
+    levels_.push_back(Level{programEnd, hostEnd, identity.Inode});
+}
+
+void FolderWay::KeepLevels(size_t count) {
+    levels_.resize(std::min(count, levels_.size()));
+    while (!devices_.empty() && devices_.back().first >= levels_.size()) devices_.pop_back();
 }
 
 bool FolderWay::Start(std::string_view windowsTop) {
@@ -421,7 +438,7 @@ bool FolderWay::Start(int dirFd, std::string_view name) {
 bool FolderWay::Up() {
     const size_t last = levels_.size() - 1;
     if (last >= 1 && FdAt(last - 1) < 0) {
-        const int parentFd = OpenAbove(FdAt(last), levels_[last - 1].Identity);
+        const int parentFd = OpenAbove(FdAt(last), IdentityAt(last - 1));
         if (parentFd < 0) {
             // The way was changed above the folders held: it is taken afresh from the top.
             Close();
@@ -433,7 +450,7 @@ bool FolderWay::Up() {
         heldFrom_ = last - 1;
     }
     ::close(FdAt(last));
-    levels_.pop_back();
+    KeepLevels(last);
     return true;
 }
 
@@ -475,7 +492,7 @@ int FolderWay::Reach(std::string_view windowsFolder) {
     // else the way climbs back to it, each folder found again by "..".
     if (shared == 0 || FdAt(shared - 1) >= 0) {
         for (size_t i = std::max(shared, heldFrom_); i < levels_.size(); ++i) ::close(FdAt(i));
-        levels_.resize(shared);
+        KeepLevels(shared);
         heldFrom_ = std::min(heldFrom_, shared);
     }
     while (levels_.size() > shared) {
@@ -519,7 +536,7 @@ int FolderWay::Reach(std::string_view windowsFolder) {
             heldFrom_ = at - kHeldFolders + 1;
         }
         heldFds_[at % kHeldFolders] = fd;
-        levels_.push_back(Level{static_cast<uint32_t>(reached_.size()), static_cast<uint32_t>(host_.size()), *identity});
+        Push(static_cast<uint32_t>(reached_.size()), static_cast<uint32_t>(host_.size()), *identity);
     }
     return levels_.empty() ? topFd_ : FdAt(levels_.size() - 1);
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/filesystem.h"
@@ -187,10 +188,15 @@ private:
         // Kept small: a way down a chain holds one level for each of its thousands of folders.
         uint32_t ProgramEnd = 0;  // where its path below the top ends in reached_
         uint32_t HostEnd = 0;     // where its host path ends in host_
-        DirectoryIdentity Identity;
+        uint64_t Inode = 0;       // its device is in devices_
     };
     // The descriptor of level `i`, -1 for one let go.
     int FdAt(size_t i) const { return i >= heldFrom_ ? heldFds_[i % kHeldFolders] : -1; }
+    // The device and inode of level `i`.
+    DirectoryIdentity IdentityAt(size_t i) const;
+    void Push(uint32_t programEnd, uint32_t hostEnd, const DirectoryIdentity& identity);
+    // The levels from `count` down go.
+    void KeepLevels(size_t count);
     bool Up();
     int topFd_ = -1;
     std::string top_;
@@ -201,6 +207,9 @@ private:
     // Grown a block at a time: a vector doubled for a deep chain held its old levels beside
     // the new ones and room for as many again, a fifth of a deep copy's peak above a flat one.
     std::deque<Level> levels_;
+    // The device of the levels from each one on, up to the next: a way crosses few mounts, and
+    // each level kept the same device beside its inode.
+    std::vector<std::pair<size_t, uint64_t>> devices_;
     // The folders held open are always the deepest, from level heldFrom_ down, at most
     // kHeldFolders of them: their descriptors are kept here, each at its level's place modulo
     // kHeldFolders, not one in each level.
