@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,7 +134,9 @@ std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
 // question goes ahead (a file its owner may write to, a link, a read-only file where the
 // answers or the options say it goes); the rest, and every unlink that failed, takes the
 // one-at-a-time road with its questions and its reports. A folder of a few files goes that road
-// too: reaching it a second time would cost more than its unlinks.
+// too where its file system keeps them in memory: reaching it a second time would cost more
+// than its unlinks. On a disk an unlink waits on the file system many times as long, and the
+// one file of each folder of a chain goes ahead while the walk removes the folders below.
 class FilesAhead {
 public:
     FilesAhead(App& app, FileOperation& op, const Anchors& anchors, bool on)
@@ -143,20 +146,22 @@ public:
     // Hands over what may go of the entries up to a window below `current`.
     void HandUpTo(int32_t current) {
         if (!on_) return;
+        // The batches of entries past `current` are settled, their folders' descriptors closed.
+        while (!held_.empty() && held_.front() > current) held_.pop_front();
         const int32_t stop = std::max<int32_t>(current - kWindow, -1);
         std::vector<std::string> names;
-        while (cursor_ > stop) {
+        while (cursor_ > stop && held_.size() < kHeldBatches) {
             const CopyListEntry& first = op_.RunningCopyList[static_cast<size_t>(cursor_)];
             const auto& folder = first.Source.Folder();
             int32_t end = cursor_;
             while (end > cursor_ - kBatch && end >= 0 && MayGo(op_.RunningCopyList[static_cast<size_t>(end)]) &&
                    folder != nullptr && op_.RunningCopyList[static_cast<size_t>(end)].Source.Folder() == folder)
                 --end;
-            if (cursor_ - end < kFewest) {
-                cursor_ = std::min(cursor_ - 1, end);
+            if (end == cursor_) {
+                --cursor_;
                 continue;
             }
-            Hand(cursor_, end, names);
+            if (Hand(cursor_, end, names, cursor_ - end < kFewest)) held_.push_back(end + 1);
             cursor_ = end;
         }
     }
@@ -172,6 +177,9 @@ private:
     static constexpr int32_t kWindow = 512;
     static constexpr int32_t kBatch = 64;
     static constexpr int32_t kFewest = 8;
+    // The batches in flight at most, each holding its folder's descriptor: a chain's folders of
+    // one file each would otherwise hold one for each entry of the window.
+    static constexpr size_t kHeldBatches = 16;
     static size_t Threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1; }
 
     bool MayGo(const CopyListEntry& e) const {
@@ -183,25 +191,33 @@ private:
         return !IsSet(op_.Answers.SkipAllReadOnly) &&
                (IsSet(op_.Answers.DeleteAllReadOnly) || app_.Opt.AlwaysIgnoreReadOnly == 1);
     }
-    // Entries `from` down to `end` (not included), all of one folder.
-    void Hand(int32_t from, int32_t end, std::vector<std::string>& names) {
+    // Entries `from` down to `end` (not included), all of one folder; `few` of them, which go
+    // ahead only where their unlinks cost more than reaching their folder a second time (a file
+    // system on a disk, not in memory). True when they were handed over.
+    bool Hand(int32_t from, int32_t end, std::vector<std::string>& names, bool few) {
         const std::string_view below = anchors_.Of(from);
-        if (below.empty()) return;
+        if (below.empty()) return false;
+        if (way_.Top() != below) {
+            if (!way_.Start(below)) return false;
+            const int top = way_.Reach(below);
+            inMemory_ = top < 0 || platform::HeldInMemory(top);
+        }
+        if (few && inMemory_) return false;
         const std::string path = op_.RunningCopyList[static_cast<size_t>(from)].Source.Path();
         const size_t slash = path.rfind('\\');
-        if (slash == std::string::npos) return;
+        if (slash == std::string::npos) return false;
         std::string_view directory = std::string_view(path).substr(0, slash);
         if (directory.size() < below.size()) directory = below;  // the anchor is a root ("C:\\")
-        if (way_.Top() != below && !way_.Start(below)) return;
         const int fd = way_.Reach(directory);
-        if (fd < 0) return;
+        if (fd < 0) return false;
         names.clear();
         for (int32_t i = from; i > end; --i) {
             names.push_back(platform::ProgramNameToHost(op_.RunningCopyList[static_cast<size_t>(i)].Source.Text()));
         }
         size_t first = 0;
-        if (!removals_.Hand(fd, std::move(names), first)) return;
+        if (!removals_.Hand(fd, std::move(names), first)) return false;
         for (int32_t i = from; i > end; --i) ticket_[static_cast<size_t>(i)] = first++;
+        return true;
     }
 
     App& app_;
@@ -209,9 +225,11 @@ private:
     const Anchors& anchors_;
     platform::RemovalsAhead removals_;
     platform::FolderWay way_;
+    bool inMemory_ = true;
     bool on_;
     std::vector<size_t> ticket_;  // by entry
     int32_t cursor_;              // the next entry to look at
+    std::deque<int32_t> held_;    // the lowest entry of each batch in flight, in the order handed
 };
 
 }  // namespace

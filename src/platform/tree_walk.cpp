@@ -10,8 +10,10 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/host_names.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
+#include "platform/shared_work.h"
 
 namespace zarvik::platform {
 
@@ -40,10 +43,10 @@ void Append(std::string& path, std::string_view name, char separator) {
 }
 
 // One entry of a folder as a walk takes it: a directory from the kind the system tells, the
-// rest looked at (a link as itself). False for an entry gone since it was read.
-bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, WalkEntry& entry) {
-    entry.Host = name;
-    HostNameToProgram(name, entry.Name);
+// rest looked at (a link as itself). The name is the entry's already. False, with errno, for an
+// entry that could not be looked at (ENOENT: gone since it was read). Calls for entries of their
+// own may run side by side.
+bool Take(int dirFd, unsigned char type, bool foldersOnly, WalkEntry& entry) {
     if (type == DT_DIR) {
         entry.IsDirectory = true;
         return true;
@@ -54,7 +57,7 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
         return true;
     }
     struct stat st;
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(dirFd, entry.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     entry.IsDirectory = S_ISDIR(st.st_mode);
     entry.Link = S_ISLNK(st.st_mode);
     entry.ReadOnly = !entry.Link && !(st.st_mode & S_IWUSR);
@@ -65,27 +68,66 @@ bool Take(int dirFd, const char* name, unsigned char type, bool foldersOnly, Wal
     return true;
 }
 
+}  // namespace
+
+// What the reading of a folder keeps from one folder to the next: its room, and the threads
+// that share the looks at a folder of many entries, started at the first such folder.
+struct TreeWalk::Reading {
+    std::vector<unsigned char> Types;
+    std::vector<int> Errors;
+    std::unique_ptr<SharedWork> Helpers;
+    // Fewer entries to look at are looked at by the walk alone: waking the threads would cost
+    // more than they take over.
+    static constexpr size_t kSharedFrom = 48;
+    static size_t HelperCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) - 1; }
+};
+
+namespace {
+
 // Every entry of the open folder, "." and ".." left out. False, with errno, when it cannot be
 // read, or when an entry of it cannot be looked at (a folder its owner may read but not
 // search): its entries would otherwise be passed over without a word, a copy of it made empty
-// and called done.
-bool ReadEntries(int fd, bool foldersOnly, std::vector<WalkEntry>& out) {
+// and called done. The names are read first, then the entries are looked at, those of a large
+// folder by a few threads at once; what comes out is what a look at each in turn gives.
+bool ReadEntries(int fd, bool foldersOnly, std::vector<WalkEntry>& out, TreeWalk::Reading& reading) {
     out.clear();
-    int unseen = 0;
+    std::vector<unsigned char>& types = reading.Types;
+    types.clear();
+    size_t looks = 0;
     const bool read = EachNameIn(fd, [&](const char* name, unsigned char type) {
-        WalkEntry entry;
-        if (Take(fd, name, type, foldersOnly, entry)) {
-            out.push_back(std::move(entry));
-        } else if (errno != ENOENT && unseen == 0) {
-            unseen = errno;
-        }
+        WalkEntry& entry = out.emplace_back();
+        entry.Host = name;
+        HostNameToProgram(name, entry.Name);
+        types.push_back(type);
+        if (type != DT_DIR && !(foldersOnly && type != DT_UNKNOWN)) ++looks;
     });
-    if (read && unseen != 0) {
-        out.clear();
-        errno = unseen;
-        return false;
+    if (!read) return false;
+    std::vector<int>& errors = reading.Errors;
+    errors.assign(out.size(), 0);
+    const auto take = [&](size_t i) {
+        if (!Take(fd, types[i], foldersOnly, out[i])) errors[i] = errno;
+    };
+    if (looks >= TreeWalk::Reading::kSharedFrom) {
+        if (reading.Helpers == nullptr) reading.Helpers = std::make_unique<SharedWork>(TreeWalk::Reading::HelperCount());
+        reading.Helpers->Run(out.size(), take);
+    } else {
+        for (size_t i = 0; i < out.size(); ++i) take(i);
     }
-    return read;
+    // An entry gone since the folder was read is left out; the first that could not be looked
+    // at for another reason makes the folder unread.
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (errors[i] == 0) {
+            if (kept != i) out[kept] = std::move(out[i]);
+            ++kept;
+        } else if (errors[i] != ENOENT) {
+            out.clear();
+            errno = errors[i];
+            return false;
+        }
+    }
+    out.resize(kept);
+    return true;
 }
 
 // The folder above the open folder `below`, found by "..": its descriptor while it is still
@@ -153,6 +195,10 @@ bool LookAtIdentity(const WalkFolder& folder, WalkEntry& entry) {
     entry.Mode = static_cast<uint32_t>(st.st_mode);
     return true;
 }
+
+TreeWalk::TreeWalk(TreeVisitor& visitor) : visitor_(visitor), reading_(std::make_unique<Reading>()) {}
+
+TreeWalk::~TreeWalk() = default;
 
 bool TreeWalk::Run(const WalkTop& top) {
     foldersOnly_ = top.FoldersOnly;
@@ -250,7 +296,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         top.Entry = std::move(topEntry);
         top.Fd = topFd;
         const auto identity = IdentityOf(topFd);
-        if (!identity || !ReadEntries(topFd, foldersOnly_, top.Entries)) {
+        if (!identity || !ReadEntries(topFd, foldersOnly_, top.Entries, *reading_)) {
             const int error = errno;
             ::close(topFd);
             errno = error;
@@ -326,11 +372,11 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         const auto identity = IdentityOf(fd);
         const bool loop = identity && onTheWay.contains(*identity);
         Level below;
-        bool read = identity && !loop && ReadEntries(fd, foldersOnly_, below.Entries);
+        bool read = identity && !loop && ReadEntries(fd, foldersOnly_, below.Entries, *reading_);
         // A folder that opens but whose entries cannot be looked at is its owner's to open up
         // where the visitor does so for a folder that does not open.
         if (!read && identity && !loop && errno == EACCES && visitor_.Refused(folderAt(at), entry, EACCES)) {
-            read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadEntries(fd, foldersOnly_, below.Entries);
+            read = ::lseek(fd, 0, SEEK_SET) == 0 && ReadEntries(fd, foldersOnly_, below.Entries, *reading_);
         }
         if (!read) {
             const int error = loop ? ELOOP : errno;

@@ -12,10 +12,13 @@
 // walked as each folder was when it was read. At most kHeldFolders descriptors of folders are
 // open at once: one let go on a deep way down is found again from the folder below it by
 // "..", as coreutils' fts finds it, and taken only while it shows the device and inode it had.
+// The looks at the entries of a folder of many are shared out among a few threads, each entry's
+// facts in its own place, so that the visitor gets what a look at each in turn gives.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,7 +131,10 @@ struct WalkTop {
 
 class TreeWalk {
 public:
-    explicit TreeWalk(TreeVisitor& visitor) : visitor_(visitor) {}
+    explicit TreeWalk(TreeVisitor& visitor);
+    ~TreeWalk();
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
     // Walks the folder at the path and everything below it: false, with errno, when the top
     // cannot be opened or read (a link there with RefuseLink: ELOOP or ENOTDIR).
     bool Run(const WalkTop& top);
@@ -144,6 +150,8 @@ public:
     const std::vector<WalkMiss>& Missed() const { return missed_; }
     // A visitor's own: an entry it could not act on.
     void Note(WalkMiss miss) { missed_.push_back(std::move(miss)); }
+    // What the reading of each folder keeps from one folder to the next (tree_walk.cpp).
+    struct Reading;
 
 private:
     bool Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host);
@@ -151,6 +159,7 @@ private:
     bool foldersOnly_ = false;
     bool ended_ = false;
     std::vector<WalkMiss> missed_;
+    std::unique_ptr<Reading> reading_;
 };
 
 // The way from a top folder down to one folder below it, kept open from one call to the next:

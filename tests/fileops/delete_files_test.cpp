@@ -22,11 +22,13 @@
 #include "fileops/conflicts.h"
 #include "fileops/delete_files.h"
 #include "fileops/operation_results.h"
+#include "fileops/start_operation.h"
 #include "operation_fixture.h"
 #include "platform/filesystem.h"
 #include "support/faulty_file.h"
 #include "support/mount_namespace.h"
 #include "support/ordinary_user.h"
+#include "support/temp_dir.h"
 
 namespace zarvik::test {
 namespace {
@@ -456,6 +458,68 @@ TEST_F(DeleteTest, FilesThatCannotGoAreNamedAmongManyThatGo) {
     });
     if (!run.Status) GTEST_SKIP() << run.Why;
     EXPECT_EQ(*run.Status, 0);
+}
+
+// A chain of folders of one file each, whose files go ahead of the walk through the list where a
+// disk holds them: the results are still taken in the list's order. The read-only file halfway
+// is asked about in its turn and kept with the folders above it, a file gone since the walk is
+// named missing, the files above the kept one go; a Cancel given at the question leaves every
+// entry above it either gone and done or there and skipped, never one without the other.
+TEST_F(DeleteTest, AChainsFilesAreSettledInTheListsOrder) {
+    constexpr size_t kChainDepth = 60;
+    constexpr size_t kReadOnly = 20;
+    constexpr size_t kGone = 40;
+    // The folder `depth` levels down the chain (1 is its top), on the host and in the program.
+    const auto host = [](size_t depth) {
+        std::string p = "src";
+        for (size_t i = 0; i < depth; ++i) p += "/c";
+        return p;
+    };
+    const auto program = [](size_t depth) {
+        std::string p = "S:";
+        for (size_t i = 0; i < depth; ++i) p += "\\c";
+        return p;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        test::MakeFolderChain(tree.path() / "src", "c", kChainDepth, "f");
+        ASSERT_TRUE(platform::SetFileAttributes(program(kReadOnly) + "\\f", platform::kAttrReadOnly));
+        requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {kRequestNo, ""}};  // confirm, not empty, read-only
+        requester.Types.clear();
+        requester.OnShow = [&] {
+            // The list is made when the question about the full folder comes.
+            if (requester.Types.size() == 1) std::filesystem::remove(tree.path() / host(kGone) / "f");
+            if (requester.Types.size() == 2 && cancel) CancelRunningOperation(app);
+        };
+        DeleteSelected(&InternalDelete, {"c"});
+        EXPECT_EQ(requester.Types, (std::vector<int16_t>{27, 22, 23}));
+        EXPECT_EQ(StateOf(program(kGone) + "\\f"), kStateSourceMissing);
+        // Cancelled at its question, it is skipped as the rest.
+        EXPECT_EQ(StateOf(program(kReadOnly) + "\\f"), cancel ? kStateSkipped : kStateReadOnlySkipped);
+        EXPECT_EQ(Read(host(kReadOnly) + "/f"), std::to_string(kReadOnly));
+        EXPECT_FALSE(Exists(host(kReadOnly + 1)));
+        for (size_t depth = kReadOnly + 1; depth <= kChainDepth; ++depth) {
+            if (depth != kGone) {
+                EXPECT_EQ(StateOf(program(depth) + "\\f"), 0) << depth;
+            }
+        }
+        for (size_t depth = 1; depth < kReadOnly; ++depth) {
+            const std::string file = host(depth) + "/f";
+            if (cancel) {
+                EXPECT_EQ(StateOf(program(depth) + "\\f"), Exists(file) ? kStateSkipped : 0) << depth;
+                if (Exists(file)) {
+                    EXPECT_EQ(Read(file), std::to_string(depth));
+                }
+            } else {
+                EXPECT_FALSE(Exists(file)) << depth;
+                EXPECT_EQ(StateOf(program(depth) + "\\f"), 0) << depth;
+            }
+        }
+        // The folders above the kept file stay: each holds it.
+        EXPECT_TRUE(Exists(host(kReadOnly)));
+        test::RemoveFolderChain(tree.path() / "src", "c");
+        requester.OnShow = nullptr;
+    }
 }
 
 // None to the read-only question keeps this file and every later read-only one without

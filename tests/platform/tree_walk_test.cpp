@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform_state.h"
 #include "platform_fixture.h"
 #include "support/mount_namespace.h"
 #include "support/ordinary_user.h"
@@ -209,11 +210,75 @@ TEST_F(TreeWalkTest, FoldersNotEnteredAreNamedWithWhy) {
     EXPECT_TRUE(none.In.empty());
 }
 
+// A folder of many entries (its looks shared out among threads) is read as a look at each in
+// turn reads it: every entry in the order the system lists them, each with its own kind, size,
+// permission and identity; a folder of a few entries beside it the same.
+TEST_F(TreeWalkTest, TheEntriesOfALargeFolderAreReadAsALookAtEachGivesThem) {
+    for (const size_t count : {size_t{5}, size_t{300}}) {
+        SCOPED_TRACE(count);
+        const fs::path folder = dir.path() / ("top" + std::to_string(count));
+        for (size_t i = 0; i < count; ++i) {
+            const std::string name = "e" + std::to_string(i);
+            if (i % 11 == 3) {
+                fs::create_symlink("e0", folder / name);
+            } else if (i % 13 == 5) {
+                fs::create_directories(folder / name);
+            } else if (i % 17 == 6) {
+                ASSERT_EQ(::mkfifo((folder / name).c_str(), 0644), 0);
+            } else {
+                dir.write(fs::relative(folder / name, dir.path()).string(), std::string(i, 'x'));
+                if (i % 7 == 1) {
+                    ASSERT_EQ(::chmod((folder / name).c_str(), 0444), 0);
+                }
+            }
+        }
+        struct Keeper : TreeVisitor {
+            std::vector<WalkEntry> Top;
+            WalkStep Entered(const WalkFolder& f, std::vector<WalkEntry>& entries) override {
+                if (f.Depth == 0) Top = entries;
+                return WalkStep::NotBelow;
+            }
+        } kept;
+        TreeWalk walk(kept);
+        ASSERT_TRUE(walk.Run({.Path = T("top" + std::to_string(count))}));
+        std::vector<std::string> listed;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EachNameIn(fd, [&](const char* name, unsigned char) { listed.emplace_back(name); });
+        ::close(fd);
+        ASSERT_EQ(kept.Top.size(), listed.size());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const WalkEntry& e = kept.Top[i];
+            SCOPED_TRACE(listed[i]);
+            ASSERT_EQ(e.Host, listed[i]);
+            struct stat st;
+            ASSERT_EQ(::lstat((folder / listed[i]).c_str(), &st), 0);
+            EXPECT_EQ(e.IsDirectory, S_ISDIR(st.st_mode));
+            if (e.IsDirectory) {
+                continue;  // a folder is taken by its kind, not looked at
+            }
+            EXPECT_EQ(e.Link, S_ISLNK(st.st_mode));
+            EXPECT_EQ(e.Special, S_ISFIFO(st.st_mode));
+            EXPECT_EQ(e.ReadOnly, !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0);
+            EXPECT_EQ(e.Size, static_cast<uint64_t>(st.st_size));
+            EXPECT_EQ(e.Id, IdFromStat(st));
+            EXPECT_EQ(e.Mode, static_cast<uint32_t>(st.st_mode));
+        }
+    }
+}
+
 // A folder its owner may read but not search lists names that cannot be looked at: the walk
 // names the folder with why instead of passing over what it holds, and a visitor that opens
 // such a folder to its owner (as a delete does) walks it whole.
 TEST_F(TreeWalkTest, AFolderWhoseEntriesCannotBeLookedAtIsNamedNotPassedOver) {
     dir.write("top/closed/f", "x");
+    // Many entries besides it, so that their looks are shared out: none is passed over.
+    std::vector<std::string> everyFile = {T("top\\closed\\f"), T("top\\open\\g")};
+    for (int i = 0; i < 200; ++i) {
+        dir.write("top/closed/m" + std::to_string(i), "m");
+        everyFile.push_back(T("top\\closed\\m" + std::to_string(i)));
+    }
+    std::sort(everyFile.begin(), everyFile.end());
     dir.write("top/open/g", "y");
     struct Opener : Recorder {
         bool Refused(const WalkFolder& parent, const WalkEntry& entry, int) override {
@@ -238,7 +303,7 @@ TEST_F(TreeWalkTest, AFolderWhoseEntriesCannotBeLookedAtIsNamedNotPassedOver) {
             ASSERT_TRUE(whole.Run({.Path = T("top")}));
             EXPECT_TRUE(whole.Missed().empty());
             std::sort(opener.Files.begin(), opener.Files.end());
-            EXPECT_EQ(opener.Files, std::vector<std::string>({T("top\\closed\\f"), T("top\\open\\g")}));
+            EXPECT_EQ(opener.Files, everyFile);
         }
         ::chmod((dir.path() / "top/closed").c_str(), 0755);
     });
