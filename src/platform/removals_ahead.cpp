@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
+
+#include "platform/helper_threads.h"
 
 namespace zarvik::platform {
 
@@ -15,21 +16,10 @@ constexpr int kInFlight = -1;
 
 }  // namespace
 
-RemovalsAhead::RemovalsAhead(size_t threads) {
-    try {
-        for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-        // Fewer threads, or none: what is handed over is removed all the same.
-    }
-}
+RemovalsAhead::RemovalsAhead(size_t threads) : threads_(StartHelpers(threads, [this] { Work(); })) {}
 
 RemovalsAhead::~RemovalsAhead() {
-    {
-        const std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    handed_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    EndHelpers(mutex_, closing_, handed_, threads_);
     // A batch no thread took (none was left) is removed here, so that nothing handed over
     // stays undone.
     std::vector<int> errors;
