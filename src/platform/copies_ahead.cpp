@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
+#include "platform/helper_threads.h"
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 
@@ -35,30 +35,17 @@ struct CopiesAhead::Batch {
     size_t Untaken = 0;
 };
 
-CopiesAhead::CopiesAhead(size_t threads) {
-    // The threads work for the program that hands them the copies, with its drive map and its
-    // index of names.
-    PlatformState* state = &State();
-    try {
-        for (size_t i = 0; i < threads; ++i) {
-            threads_.emplace_back([this, state] {
-                const CurrentState current(*state);
-                Work();
-            });
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads, or none: the caller copies what no thread takes.
-    }
-}
+// The threads work for the program that hands them the copies, with its drive map and its
+// index of names. Fewer threads, or none: the caller copies what no thread takes.
+CopiesAhead::CopiesAhead(size_t threads)
+    : threads_(StartHelpers(threads, [this, state = &State()] {
+          const CurrentState current(*state);
+          Work();
+      })) {}
 
 CopiesAhead::~CopiesAhead() {
     Stop();
-    {
-        const std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    handed_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    EndHelpers(mutex_, closing_, handed_, threads_);
 }
 
 bool CopiesAhead::Hand(const HeldDirectory& from, const HeldDirectory& to, const std::vector<Job>& jobs, size_t& first) {

@@ -581,7 +581,7 @@ bool ExtractionTarget::WriteAt(int fd, const void* bytes, size_t size, int64_t o
 }
 
 bool ExtractionTarget::FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written,
-                                  TakenEntry* left) const {
+                                  TakenEntry* left) {
     if (fd < 0) return false;
     bool ok = true;
     struct stat st {};

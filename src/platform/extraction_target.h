@@ -67,8 +67,9 @@ public:
     // `written`: where the bytes written end, when the caller knows (else it is looked up).
     // `left`, where given, gets the file as the finish left it, looked at just before its
     // close: what the caller may take back (RemoveOwn) where the member is not to stay.
-    bool FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written = -1,
-                    TakenEntry* left = nullptr) const;
+    // Touches nothing of the target: a thread of FinishesAhead may call it for the writer.
+    static bool FinishFile(int fd, int64_t length, std::optional<int64_t> modified, int64_t written = -1,
+                           TakenEntry* left = nullptr);
     // CreateFile into `file`, with the mode a new file gets (0666 through the umask) at once:
     // for a copy that writes the member through the file and closes it itself.
     bool CreateFileInto(std::string_view relative, File& file);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/shared_work.h"
+#include "platform/helper_threads.h"
 
 namespace zarvik::platform {
 
@@ -25,10 +25,10 @@ bool HeldInMemory(int dirFd) {
 }
 
 // Fewer threads, or none: what is handed over is removed all the same.
-RemovalsAhead::RemovalsAhead(size_t threads) : threads_(StartThreads(threads, [this] { Work(); })) {}
+RemovalsAhead::RemovalsAhead(size_t threads) : threads_(StartHelpers(threads, [this] { Work(); })) {}
 
 RemovalsAhead::~RemovalsAhead() {
-    StopThreads(mutex_, closing_, handed_, threads_);
+    EndHelpers(mutex_, closing_, handed_, threads_);
     // A batch no thread took (none was left) is removed here, so that nothing handed over
     // stays undone.
     std::vector<int> errors;

@@ -1,7 +1,8 @@
 #include "platform/shared_work.h"
 
 #include <algorithm>
-#include <system_error>
+
+#include "platform/helper_threads.h"
 
 namespace zarvik::platform {
 
@@ -16,30 +17,10 @@ constexpr int kSpins = 200;
 
 }  // namespace
 
-std::vector<std::thread> StartThreads(size_t count, const std::function<void()>& work) {
-    std::vector<std::thread> threads;
-    try {
-        for (size_t i = 0; i < count; ++i) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads, or none.
-    }
-    return threads;
-}
-
-void StopThreads(std::mutex& mutex, bool& closing, std::condition_variable& wake, std::vector<std::thread>& threads) {
-    {
-        const std::lock_guard lock(mutex);
-        closing = true;
-    }
-    wake.notify_all();
-    for (std::thread& t : threads) t.join();
-    threads.clear();
-}
-
 // Where no helper starts, the caller makes every call.
-SharedWork::SharedWork(size_t helpers) : threads_(StartThreads(helpers, [this] { Work(); })) {}
+SharedWork::SharedWork(size_t helpers) : threads_(StartHelpers(helpers, [this] { Work(); })) {}
 
-SharedWork::~SharedWork() { StopThreads(mutex_, closing_, started_, threads_); }
+SharedWork::~SharedWork() { EndHelpers(mutex_, closing_, started_, threads_); }
 
 void SharedWork::Run(size_t count, const std::function<void(size_t)>& call) {
     if (threads_.empty() || count <= kTaken) {

@@ -15,12 +15,6 @@
 
 namespace zarvik::platform {
 
-// Up to `count` threads running `work`: fewer, or none, where the system refuses to start one,
-// so that a caller that does the work itself where none runs goes on all the same.
-std::vector<std::thread> StartThreads(size_t count, const std::function<void()>& work);
-// Sets `closing` under `mutex`, wakes every thread waiting on `wake` and waits for each to end.
-void StopThreads(std::mutex& mutex, bool& closing, std::condition_variable& wake, std::vector<std::thread>& threads);
-
 class SharedWork {
 public:
     // `helpers` threads besides the caller; 0 makes every call on the caller's thread.

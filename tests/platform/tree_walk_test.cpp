@@ -28,14 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::MappedTempDir;
+using test::OpenDescriptors;
 
 constexpr size_t kDeepChain = 3000;
-
-size_t OpenDescriptors() {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
-    return n;
-}
 
 // Records what a walk shows, and lets a test act at each folder.
 struct Recorder : TreeVisitor {

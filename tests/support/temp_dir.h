@@ -25,6 +25,9 @@ private:
     std::filesystem::path path_;
 };
 
+// How many descriptors the process holds open now.
+size_t OpenDescriptors();
+
 // A chain of `depth` folders below `top` (made as needed), each named `name` and holding the next; its deepest.
 // With `file`, each folder of the chain also holds a file of that name whose text is its depth
 // (1 for the first folder). Made from each folder's descriptor, so a deep chain is made fast.

@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/archive_library.h"
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
+#include "platform/finishes_ahead.h"
 #include "platform/host_names.h"
 #include "platform/process.h"
 #include "shared/companion/archive_listing.h"
@@ -214,7 +216,8 @@ public:
     Extractor(const MemberExtraction& request, platform::ExtractionTarget& target, LinkTargets linkTargets)
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
           byPlace_(!request.ListedNames.empty()), backslashInName_(BackslashIsNameCharacter(request.Code)),
-          linkTargets_(std::move(linkTargets)) {}
+          linkTargets_(std::move(linkTargets)), finishes_(FinishThreads(request)),
+          finishesAhead_(FinishThreads(request) == 0 ? 0 : kFinishesInFlight) {}
 
     ExtractionResult Run(MemberSource& source) {
         Header header;
@@ -225,16 +228,21 @@ public:
                 // A damaged header, which the library passes over to the next whole one: what
                 // it passed over is missing, and the extraction says so. No member took the
                 // place.
+                Settle();
                 Fail(kExtractOpenFailed);
                 --place;
                 continue;
             }
             if (r < ARCHIVE_WARN) {
+                Settle();
                 Fail(source.CrcError() ? request_.CrcCode : kExtractOpenFailed);
                 break;
             }
             Member(source, header, place);
         }
+        // The links are made to files as their finish left them, and after every damaged one
+        // is taken back.
+        Settle();
         for (const LaterLink& link : links_) {
             // A later member of the name took its place, as the user answered.
             if (link.Destination.empty()) {
@@ -302,11 +310,13 @@ private:
         // legacy code page), meet in one place: the later member takes the place of a link
         // still waiting to be made only as the user answers.
         if (const auto waiting = pendingLinks_.find(*destination); waiting != pendingLinks_.end()) {
+            Settle();
             if (!ReplaceEarlier(*destination)) return;
             links_[waiting->second].Destination.clear();
             pendingLinks_.erase(waiting);
         }
         if (const char* hard = header.HardLink; hard != nullptr) {
+            Settle();
             if (WroteEarlier(*destination) && !ReplaceEarlier(*destination)) return;
             // The link is made once every member is out, to what this run wrote; a member
             // whose data lies with one not chosen has nothing to be a name of.
@@ -318,6 +328,9 @@ private:
         }
         switch (header.Type) {
             case AE_IFDIR:
+                // A damaged file is taken back before a folder takes its place, and before
+                // the folder it lies in is left.
+                Settle();
                 if (!target_.MakeFolderMember(*destination, header.Perm, header.Modified)) {
                     Fail(kExtractWriteFailed, *destination);
                 } else {
@@ -326,11 +339,13 @@ private:
                 return;
             case AE_IFLNK:
                 // Made after every file, so that no member of this archive is written through it.
-                if (const char* to = header.SymLink; to != nullptr)
+                if (const char* to = header.SymLink; to != nullptr) {
                     // Its target is read as the listings read names: a member it names came out so.
                     Later({*destination, StoredNameText(to), false, header.Modified});
-                else
+                } else {
+                    Settle();
                     Fail(kExtractWriteFailed, *destination);
+                }
                 return;
             case AE_IFREG:
                 File(source, header, *destination,
@@ -338,7 +353,10 @@ private:
                      request_.OwnerReadsBack || LinkedTo(name, header));
                 return;
             // Devices and pipes are not made: named, as members that did not come out.
-            default: Fail(kExtractWriteFailed, *destination); return;
+            default:
+                Settle();
+                Fail(kExtractWriteFailed, *destination);
+                return;
         }
     }
 
@@ -398,8 +416,21 @@ private:
     // it wrote.
     void File(MemberSource& source, const Header& header, const std::string& destination, const std::string& renamedFrom,
               bool identify) {
+        // The files still being finished lie in one folder: the target leaves it only once each
+        // is settled, so that a damaged one is taken back before the folder gets its mode and
+        // time.
+        if (!unsettled_.empty() && FolderOf(destination) != unsettledFolder_) Settle();
         // What lies at the place matters only where something does: most members are new.
         int fd = target_.CreateFile(destination, header.Perm, false);
+        if (fd < 0) {
+            // What follows reads or changes the result: every file before this one is settled
+            // first. What stands in the way may be an earlier member's damaged file, taken back
+            // by then: the place is looked at again, as it would be had each been settled in turn.
+            const bool earlier = std::any_of(unsettled_.begin(), unsettled_.end(),
+                                             [&destination](const Unsettled& u) { return u.Destination == destination; });
+            Settle();
+            if (earlier) fd = target_.CreateFile(destination, header.Perm, false);
+        }
         if (fd < 0 && errno == EEXIST) {
             if (WroteEarlier(destination)) {
                 // A name changed in its place never reaches a file another member wrote, and a
@@ -433,26 +464,67 @@ private:
         const int64_t listed = !request_.DataChecked && header.Size ? *header.Size : -1;
         // Short against the listed size (a member continued in another volume): damaged too.
         const bool whole = end >= 0 && (listed < 0 || end >= listed);
-        platform::TakenEntry left;
-        const bool finished =
-            target_.FinishFile(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes, &left);
-        if (whole && finished) {
+        // The file is finished while the next members are read; what becomes of it is settled
+        // in the order of the members, before anything else reads or changes the result.
+        if (unsettled_.empty()) unsettledFolder_.assign(FolderOf(destination));
+        finishes_.Hand(fd, whole ? std::max(end, listed) : 0, header.Modified, written.Bytes);
+        // The library's word on the member is read now, before it reads on.
+        unsettled_.push_back({destination, renamedFrom, end, whole, source.CrcError()});
+        if (unsettled_.size() > finishesAhead_) SettleOldest();
+    }
+
+    // A file whose finish was handed over: what its settling needs to know of its member.
+    struct Unsettled {
+        std::string Destination;
+        std::string RenamedFrom;
+        int64_t End = 0;
+        bool Whole = false;
+        bool CrcError = false;
+    };
+
+    // Settles every file whose finish was handed over.
+    void Settle() {
+        while (!unsettled_.empty()) SettleOldest();
+    }
+
+    void SettleOldest() {
+        const platform::FinishesAhead::Finished finish = finishes_.TakeOldest();
+        const Unsettled file = std::move(unsettled_.front());
+        unsettled_.pop_front();
+        const std::string& destination = file.Destination;
+        const int64_t end = file.End;
+        if (file.Whole && finish.Ok) {
             ++result_.Written;
-            if (!renamedFrom.empty()) {
-                result_.RenamedFiles.push_back({StoredNameAsNamed(renamedFrom, backslashInName_), destination});
-                if (HowNameChanges(renamedFrom, backslashInName_) == NameChange::Spelling) spelledAt_.insert(destination);
+            if (!file.RenamedFrom.empty()) {
+                result_.RenamedFiles.push_back({StoredNameAsNamed(file.RenamedFrom, backslashInName_), destination});
+                if (HowNameChanges(file.RenamedFrom, backslashInName_) == NameChange::Spelling) spelledAt_.insert(destination);
             }
             return;
         }
         // No damaged, short or half file stays under the member's name; one another program
         // put at that name meanwhile stays, named.
         platform::RemovalGuard guard;
-        const bool others = target_.RemoveOwn(destination, left, guard) == platform::OwnRemoval::NotOwn;
+        const bool others = target_.RemoveOwn(destination, finish.Left, guard) == platform::OwnRemoval::NotOwn;
         // A library that cannot go on says so at the next header.
-        Fail(end == -2 || source.CrcError() ? request_.CrcCode : end >= 0 && finished ? kExtractOpenFailed : kExtractWriteFailed,
+        Fail(end == -2 || file.CrcError ? request_.CrcCode : end >= 0 && finish.Ok ? kExtractOpenFailed : kExtractWriteFailed,
              others ? destination + ", what stands at its place now is not what this operation wrote there: left in place"
                     : destination);
     }
+
+    static std::string_view FolderOf(std::string_view destination) {
+        const size_t slash = destination.rfind('/');
+        return slash == std::string_view::npos ? std::string_view() : destination.substr(0, slash);
+    }
+
+    // The threads that finish the files written, unless the request says how many: one where
+    // the machine has a processor to spare. The writer makes a file about as fast as one
+    // thread finishes it; two or three made the extraction of small members slower.
+    static size_t FinishThreads(const MemberExtraction& request) {
+        if (request.FinishThreads) return *request.FinishThreads;
+        return std::thread::hardware_concurrency() >= 2 ? 1 : 0;
+    }
+    // Files whose finish may be under way at once (each holds a descriptor).
+    static constexpr size_t kFinishesInFlight = 32;
 
     // A file a name changed in its place wrote at the place, given up to the member whose own
     // name it is: named as not written. False when no such name wrote there.
@@ -545,6 +617,10 @@ private:
     std::unordered_map<std::string_view, Identity> writtenIndex_;  // the same, once one is looked for
     bool indexed_ = false;
     ExtractionResult result_;
+    platform::FinishesAhead finishes_;
+    const size_t finishesAhead_;  // files left unsettled while the next members are read
+    std::deque<Unsettled> unsettled_;
+    std::string unsettledFolder_;  // the folder the unsettled files lie in
 };
 
 // The volumes from `first` on (program paths), when its name is that of one volume of several

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ struct MemberExtraction {
     // its own folder): what it writes stays its owner's to read, and its folders his to
     // search, whatever their modes; the modes they are to have come back in OpenedModes.
     bool OwnerReadsBack = false;
+    // The threads that finish each written file (its length, time and close) while the next
+    // members are read; its result is settled in the members' order all the same. Unset: as
+    // the machine's processors allow; 0: each file is finished and settled before the next
+    // member is read.
+    std::optional<size_t> FinishThreads;
 };
 
 

@@ -1,0 +1,20 @@
+#pragma once
+// The threads of a small pool that takes work handed over through a queue: started as many as
+// the system gives, and ended once they have done everything handed over.
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zarvik::platform {
+
+// Up to `count` threads running `work`; fewer, or none, where the system starts no more: the
+// pool then does the work itself as it is handed over.
+std::vector<std::thread> StartHelpers(size_t count, const std::function<void()>& work);
+// Sets `closing` under `mutex`, wakes every thread that waits on `handed`, and waits for each
+// to end: a thread ends once nothing handed over is left and `closing` is set.
+void EndHelpers(std::mutex& mutex, bool& closing, std::condition_variable& handed, std::vector<std::thread>& threads);
+
+}  // namespace zarvik::platform
