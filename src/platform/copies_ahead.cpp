@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "platform/helper_threads.h"
+#include "platform/host_copy.h"
 #include "platform/name_index.h"
 #include "platform/platform_state.h"
 
@@ -207,30 +207,21 @@ CopiesAhead::Copied CopiesAhead::CopyOne(const Batch& batch, const Job& job, con
         return Copied{};
     };
     if (!target.TakePermissionsOf(source)) return undo();
-    int64_t left = known.Size;
-    while (left > 0) {
-        const int64_t n = target.CopyFrom(source, static_cast<size_t>(left));
-        if (n == 0) return undo();  // the source ended early
-        if (n < 0) break;           // the kernel cannot: the bytes are read and written
-        left -= n;
-    }
-    if (left > 0) {
-        std::string buffer(static_cast<size_t>(std::min<int64_t>(left, 65536)), '\0');
-        while (left > 0) {
-            const auto want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
-            const int64_t n = source.Read(buffer.data(), want);
-            if (n <= 0 || target.Write(buffer.data(), static_cast<size_t>(n)) != n) return undo();
-            left -= n;
-        }
-    }
+    // The facts the copy of the data reads: the file has no holes, and the kernel is asked for
+    // each file anew (it is asked once for a file this short).
+    struct stat facts {};
+    facts.st_size = static_cast<off_t>(known.Size);
+    facts.st_blocks = static_cast<blkcnt_t>(known.Blocks);
+    if (!CopyHostData(source.fd_, target.fd_, facts, nullptr)) return undo();
     const FindData& info = *copied.Facts.Info;
     if (!target.SetTimes(info.LastAccessTime, info.LastWriteTime)) return undo();
     constexpr uint32_t kShown = 0x3F;
     const auto sourceShows = source.Attributes(info.Name);
     const auto copyShows = target.Attributes(job.To);
     if (!sourceShows || !copyShows || (*sourceShows & kShown) != (*copyShows & kShown)) return undo();
+    // A source that ended early (cut short since it was opened) is the walk's to copy.
     const auto written = target.Written();
-    if (!written) return undo();
+    if (!written || written->Size != static_cast<uint64_t>(known.Size)) return undo();
     copied.Written = *written;
     copied.Done = true;
     return copied;

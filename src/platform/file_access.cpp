@@ -149,6 +149,8 @@ bool CopyUserAttributes(int in, int out, DosCarried* met = nullptr) {
         });
 }
 
+}  // namespace
+
 // Copies the regular file's data, keeping its holes: only the stretches that hold data are
 // copied, and the size is set at the end, so that a hole at the end stays one too. The
 // kernel copies where it can; the bytes are read and written where it cannot.
@@ -198,8 +200,6 @@ bool CopyHostData(int in, int out, const struct stat& st, KernelCopy* kernel) {
     // Without holes every byte up to the size was written: the length needs no call of its own.
     return !sparse || ::ftruncate(out, size) == 0;
 }
-
-}  // namespace
 
 // Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
 // `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user

@@ -19,6 +19,10 @@ struct KernelCopy {
     std::vector<uint64_t> RefusedFrom;  // devices
 };
 
+// Copies the data of the regular file open as `in` (`st` its facts: its size, its blocks, its
+// device) into the open file `out`, keeping its holes; the kernel copies where it can, the bytes
+// are read and written where it cannot. False where a read or a write failed.
+bool CopyHostData(int in, int out, const struct ::stat& st, KernelCopy* kernel);
 // Copies the regular file open as `in` (`st` its facts) to a new entry `name` of the directory
 // `dirFd` (AT_FDCWD: a host path, which must not exist), keeping its mode, times and user
 // extended attributes; on failure nothing is left at the target. A durable copy is on the
