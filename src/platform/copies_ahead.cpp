@@ -35,13 +35,7 @@ struct CopiesAhead::Batch {
     size_t Untaken = 0;
 };
 
-// The threads work for the program that hands them the copies, with its drive map and its
-// index of names. Fewer threads, or none: the caller copies what no thread takes.
-CopiesAhead::CopiesAhead(size_t threads)
-    : threads_(StartHelpers(threads, [this, state = &State()] {
-          const CurrentState current(*state);
-          Work();
-      })) {}
+CopiesAhead::CopiesAhead(size_t threads) : wanted_(threads), state_(&State()) {}
 
 CopiesAhead::~CopiesAhead() {
     Stop();
@@ -71,8 +65,21 @@ bool CopiesAhead::Hand(const HeldDirectory& from, const HeldDirectory& to, const
     ++held_;
     waiting_.push_back(std::move(batch));
     lock.unlock();
+    StartThreads();
     handed_.notify_one();
     return true;
+}
+
+// The threads start with the first batch: a copy of a few large files hands none over, and
+// would pay for threads that never work. They work for the program that hands them the
+// copies, with its drive map and its index of names. Fewer threads, or none: the caller copies
+// what no thread takes.
+void CopiesAhead::StartThreads() {
+    if (wanted_ == 0) return;
+    threads_ = StartHelpers(std::exchange(wanted_, 0), [this, state = state_] {
+        const CurrentState current(*state);
+        Work();
+    });
 }
 
 CopiesAhead::Copied CopiesAhead::Result(size_t ticket) {

@@ -23,6 +23,8 @@
 
 namespace zarvik::platform {
 
+struct PlatformState;
+
 class CopiesAhead {
 public:
     // One file of a batch: its name in the source folder and in the target folder as the program
@@ -73,6 +75,7 @@ private:
     };
     static void CopyBatch(Batch& batch, std::vector<Copied>& results);
     static Copied CopyOne(const Batch& batch, const Job& job, const std::string& from, const std::string& to);
+    void StartThreads();
     void Work();
     // Runs the batch of `ticket` here, or waits while a thread runs it.
     void Settle(std::unique_lock<std::mutex>& lock, size_t ticket);
@@ -89,6 +92,8 @@ private:
     std::vector<Ticket> tickets_;
     size_t held_ = 0;  // batches that hold their folders
     bool closing_ = false;
+    size_t wanted_;  // threads not yet started
+    PlatformState* state_;
     std::vector<std::thread> threads_;
 };
 
