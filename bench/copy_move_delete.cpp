@@ -492,7 +492,10 @@ void MakeFlatFolder(const fs::path& top, int count) {
 // whole processes in turn: their wall and CPU time and peak resident memory. A work list keeps
 // each folder once and makes an entry's path from its folder's, so that the chain costs what
 // the flat folder costs (the goal: at most 1.2 times its CPU time and its peak). The delete's
-// rows set `rm -r` of the chain beside them.
+// rows set `rm -r` of the chain beside them. Measured (pinned, load 2 to 5): the copy's peak
+// 1.00 to 1.03, 1.04 to 1.06 and 1.08 to 1.09 of the flat folder's at 1,000, 3,000 and 10,000
+// deep (1.26 at 10,000 while the walk's levels were blocks of two, each with its entry), the
+// delete's 0.98 to 1.00.
 void BM_PeakMemoryOfChainAgainstFlatFolder(benchmark::State& state) {
     const auto kDepth = static_cast<int>(state.range(1));
     const bool copy = state.range(0) == 0;

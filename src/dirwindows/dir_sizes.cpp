@@ -72,6 +72,7 @@ public:
     // The count has nothing to do as it leaves a folder: the walk needs no way back up a
     // chain.
     bool LeftUsesFolders() const override { return false; }
+    bool LeftUsesEntry() const override { return false; }
 
     void Missed(const platform::WalkMiss& miss, const platform::WalkFolder&, const platform::WalkEntry&) override {
         if (collect_ != nullptr) (*collect_)(miss.Path, 0, row_, nullptr, &miss);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace zarvik {
 
@@ -13,7 +12,7 @@ namespace {
 template <class Part>
 void EachPartFromTheEnd(const ListedFolder* folder, Part part) {
     for (; folder != nullptr; folder = folder->Parent.get()) {
-        part(folder->Text.view(), folder->Length);
+        part(folder->Text(), folder->Length);
         if (folder->KeepsWhole()) return;
     }
 }
@@ -104,15 +103,15 @@ ListedPath ListedPaths::Take(std::string_view path) {
     // The rest of the folder, a part at a time.
     while (path_.size() < folder.size()) {
         const size_t end = folder.find('\\', path_.size()) + 1;
-        auto made = std::make_unique<ListedFolder>();
         const std::string_view part = folder.substr(path_.size(), end - path_.size());
-        made->Length = static_cast<uint32_t>(end);
-        made->Depth = held_ == nullptr ? 0 : held_->Depth + 1;
-        made->Hash = ListedPathHash(part, held_ == nullptr ? kPathHashStart : held_->Hash);
+        const uint32_t depth = held_ == nullptr ? 0 : held_->Depth + 1;
         path_.append(part);
-        made->Text = made->KeepsWhole() ? std::string_view(path_) : part;
+        ListedFolder* made = ListedFolder::Make(ListedFolder::KeepsWholeAt(depth) ? std::string_view(path_) : part);
+        made->Length = static_cast<uint32_t>(end);
+        made->Depth = depth;
+        made->Hash = ListedPathHash(part, held_ == nullptr ? kPathHashStart : held_->Hash);
         made->Parent = std::move(held_);
-        held_ = FolderRef::Made(made.release());
+        held_ = FolderRef::Made(made);
     }
     return ListedPath(held_, path.substr(slash + 1));
 }

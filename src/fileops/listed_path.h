@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -58,32 +60,58 @@ private:
 };
 
 // A folder of listed paths: its parent's path followed by its own part, which ends in the
-// separator ("C:\", "Games\").
+// separator ("C:\", "Games\"). Kept small: a chain thousands of folders deep holds one for
+// each, on either side; its text lies in the same block of the heap, right after it (Make).
 struct ListedFolder {
     FolderRef Parent;
-    // Its part, or its whole path where it keeps that (KeepsWhole): the part is then the
-    // whole path's end, and is not kept twice.
-    CompactText Text;
-    // Kept small: a chain thousands of folders deep holds one for each, on either side.
-    uint32_t Length = 0;  // of its whole path
-    uint32_t Depth = 0;   // folders above it
-    // Every kWholeEvery-th folder down keeps its whole path, so that a path is made from at
-    // most that many parts where it is made anew (WholePaths makes most from the last one).
-    // The paths so kept add up to 1/kWholeEvery of the square of the depth.
-    static constexpr size_t kWholeEvery = 512;
-    static constexpr bool KeepsWholeAt(uint32_t depth) { return depth % kWholeEvery == kWholeEvery - 1; }
-    bool KeepsWhole() const { return KeepsWholeAt(Depth); }
-    std::string_view Part() const {
-        const std::string_view text = Text.view();
-        return KeepsWhole() ? text.substr(text.size() - (Length - (Parent ? Parent->Length : 0))) : text;
-    }
     // The hash of its whole path (ListedPathHash), carried on from its parent's over its part,
     // so that an entry's is its folder's carried on over its name.
     uint64_t Hash = 0;
+    uint32_t Length = 0;  // of its whole path
+    uint32_t Depth = 0;   // folders above it
     // The holds on it (FolderRef): the walk's list is read by the threads a delete hands
     // removals to.
     mutable std::atomic<uint32_t> Holds{0};
+
+    // A folder of `text` (its part, or its whole path where it keeps that), which nothing
+    // holds yet: the text follows the record in one block.
+    static ListedFolder* Make(std::string_view text);
+    static void Free(ListedFolder* folder) noexcept;
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+
+    // Its part, or its whole path where it keeps that (KeepsWhole): the part is then the
+    // whole path's end, and is not kept twice.
+    std::string_view Text() const noexcept { return {reinterpret_cast<const char*>(this + 1), TextSize}; }
+    // Every kWholeEvery-th folder down keeps its whole path, so that a path is made from at
+    // most that many parts where it is made anew (WholePaths makes most from the last one,
+    // and a walk through a list makes almost none anew). The paths so kept add up to
+    // 1/kWholeEvery of the square of the depth.
+    static constexpr size_t kWholeEvery = 2048;
+    static constexpr bool KeepsWholeAt(uint32_t depth) { return depth % kWholeEvery == kWholeEvery - 1; }
+    bool KeepsWhole() const { return KeepsWholeAt(Depth); }
+    std::string_view Part() const {
+        const std::string_view text = Text();
+        return KeepsWhole() ? text.substr(text.size() - (Length - (Parent ? Parent->Length : 0))) : text;
+    }
+
+private:
+    explicit ListedFolder(uint32_t textSize) : TextSize(textSize) {}
+    ~ListedFolder() = default;
+    uint32_t TextSize = 0;
 };
+
+inline ListedFolder* ListedFolder::Make(std::string_view text) {
+    void* block = ::operator new(sizeof(ListedFolder) + text.size());
+    auto* folder = new (block) ListedFolder(static_cast<uint32_t>(text.size()));
+    if (!text.empty()) std::memcpy(static_cast<char*>(block) + sizeof(ListedFolder), text.data(), text.size());
+    return folder;
+}
+
+inline void ListedFolder::Free(ListedFolder* folder) noexcept {
+    folder->~ListedFolder();
+    ::operator delete(static_cast<void*>(folder));
+}
 
 inline FolderRef FolderRef::Made(ListedFolder* folder) {
     FolderRef made;
@@ -99,7 +127,7 @@ inline void FolderRef::Hold() const noexcept {
 inline void FolderRef::Release(ListedFolder* folder) noexcept {
     while (folder != nullptr && folder->Holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         ListedFolder* parent = std::exchange(folder->Parent.folder_, nullptr);
-        delete folder;
+        ListedFolder::Free(folder);
         folder = parent;
     }
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -160,16 +159,45 @@ std::string_view ParentOf(std::string_view path, char separator) {
     return path.substr(0, at);
 }
 
+// A walk's state of one folder on its way down. Kept small: a chain thousands of folders deep
+// holds one for each; the entry its parent listed is kept beside it (Entries of the walk) only
+// for a visitor whose Left reads it.
 struct Level {
-    WalkEntry Entry;  // as the folder above listed it
-    int Fd = -1;
-    DirectoryIdentity Identity;
     std::vector<WalkEntry> Entries;
     size_t Next = 0;
+    DirectoryIdentity Identity;
+    int Fd = -1;
+    uint32_t PathEnd = 0;
+    uint32_t HostEnd = 0;
     bool Below = true;
-    size_t PathEnd = 0;
-    size_t HostEnd = 0;
     bool LetGoWithWork = false;  // let go while subfolders of it were still to be entered
+};
+
+// A stack grown and shrunk a block of kBlock at a time, whose elements never move: a deque's
+// blocks held two levels of a walk each, and each took a block of the heap of its own. A
+// block is small, for the walks of a folder or two that an operation runs for each entry.
+template <class T>
+class BlockStack {
+public:
+    static constexpr size_t kBlock = 16;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    T& back() { return (*this)[size_ - 1]; }
+    void push_back(T&& value) {
+        if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+        (*this)[size_++] = std::move(value);
+    }
+    // The element goes with what it holds; a block emptied goes too, but one spare stays, so
+    // that a walk up and down across a block's edge does not make and free it each time.
+    void pop_back() {
+        (*this)[--size_] = T();
+        if (blocks_.size() * kBlock >= size_ + 2 * kBlock) blocks_.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
 };
 
 }  // namespace
@@ -268,9 +296,13 @@ bool TreeWalk::RunAt(int parentFd, std::string_view hostName, std::string_view p
 }
 
 bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string path, std::string host) {
-    // A deque: a chain thousands of folders deep grows it without moving every level (a vector
-    // held twice its levels while it grew, and room for as many more).
-    std::deque<Level> levels;
+    // A chain thousands of folders deep grows these a block at a time, without moving every
+    // level (a vector held twice its levels while it grew, and room for as many more).
+    BlockStack<Level> levels;
+    // The entry of each level as its parent listed it, for Left.
+    const bool usesEntry = visitor_.LeftUsesEntry();
+    BlockStack<WalkEntry> entries;
+    const WalkEntry noEntry;
     // The identities of the folders on the way down, for the loop test: looked up, not
     // compared with each of thousands of levels of a chain.
     std::unordered_set<DirectoryIdentity, EntryIdHash> onTheWay;
@@ -293,7 +325,6 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
     // The top: read first, so that a top that cannot be read says so and nothing is visited.
     {
         Level top;
-        top.Entry = std::move(topEntry);
         top.Fd = topFd;
         const auto identity = IdentityOf(topFd);
         if (!identity || !ReadEntries(topFd, foldersOnly_, top.Entries, *reading_)) {
@@ -303,10 +334,11 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             return false;
         }
         top.Identity = *identity;
-        top.PathEnd = path.size();
-        top.HostEnd = host.size();
+        top.PathEnd = static_cast<uint32_t>(path.size());
+        top.HostEnd = static_cast<uint32_t>(host.size());
         onTheWay.insert(top.Identity);
         levels.push_back(std::move(top));
+        if (usesEntry) entries.push_back(std::move(topEntry));
     }
     const WalkStep first = visitor_.Entered(folderAt(0), levels[0].Entries);
     levels[0].Below = first == WalkStep::Below;
@@ -341,10 +373,11 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
                 }
                 above = folderAt(at - 1);
             }
-            visitor_.Left(folderAt(at), above, level.Entry);
+            visitor_.Left(folderAt(at), above, usesEntry ? entries[at] : noEntry);
             if (level.Fd >= 0) ::close(level.Fd);
             onTheWay.erase(level.Identity);
             levels.pop_back();
+            if (usesEntry) entries.pop_back();
             continue;
         }
         WalkEntry& entry = level.Entries[level.Next++];
@@ -384,7 +417,7 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
             miss(loop ? WalkMissReason::Loop : WalkMissReason::NotOpened, error, folderAt(at), entry);
             continue;
         }
-        below.Entry = std::move(entry);
+        if (usesEntry) entries.push_back(std::move(entry));
         // Past its last subfolder, what the folder listed is not needed again: a chain keeps
         // the level of each folder on its way, not the entries each listed.
         while (level.Next < level.Entries.size() && !level.Entries[level.Next].IsDirectory) ++level.Next;
@@ -394,8 +427,8 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         }
         below.Fd = fd;
         below.Identity = *identity;
-        below.PathEnd = path.size();
-        below.HostEnd = host.size();
+        below.PathEnd = static_cast<uint32_t>(path.size());
+        below.HostEnd = static_cast<uint32_t>(host.size());
         onTheWay.insert(below.Identity);
         levels.push_back(std::move(below));
         // Deep down, the folder that many levels up is let go; it is found again on the way
@@ -415,8 +448,8 @@ bool TreeWalk::Walk(int parentFd, int topFd, WalkEntry topEntry, std::string pat
         levels.back().Below = step == WalkStep::Below;
         if (step == WalkStep::End) ended_ = true;
     }
-    for (const Level& l : levels) {
-        if (l.Fd >= 0) ::close(l.Fd);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].Fd >= 0) ::close(levels[i].Fd);
     }
     return true;
 }
@@ -432,22 +465,33 @@ void FolderWay::Close() {
     for (size_t i = heldFrom_; i < levels_.size(); ++i) ::close(FdAt(i));
     KeepLevels(0);
     heldFrom_ = 0;
-    host_ = topHost_;
 }
 
 DirectoryIdentity FolderWay::IdentityAt(size_t i) const {
     const auto on = std::upper_bound(devices_.begin(), devices_.end(), i,
                                      [](size_t level, const auto& device) { return level < device.first; });
-    return DirectoryIdentity{on == devices_.begin() ? 0 : std::prev(on)->second, levels_[i].Inode};
+    return DirectoryIdentity{on == devices_.begin() ? 0 : std::prev(on)->second, levels_[i]};
 }
 
-void FolderWay::Push(uint32_t programEnd, uint32_t hostEnd, const DirectoryIdentity& identity) {
+void FolderWay::Push(const DirectoryIdentity& identity) {
     if (devices_.empty() || devices_.back().second != identity.Device) devices_.emplace_back(levels_.size(), identity.Device);
-    levels_.push_back(Level{programEnd, hostEnd, identity.Inode});
+    levels_.push_back(identity.Inode);
 }
 
 void FolderWay::KeepLevels(size_t count) {
-    levels_.resize(std::min(count, levels_.size()));
+    if (count == 0) {
+        levels_.clear();
+        reached_.clear();
+        host_ = topHost_;
+    }
+    // A level's part is the last of each path, and holds no separator: each goes back to the
+    // separator before it (the first level's to the top's host path, which may end in one,
+    // and which none of the others reaches).
+    while (levels_.size() > count) {
+        levels_.pop_back();
+        reached_.resize(std::min(reached_.size(), reached_.rfind('\\')));
+        host_.resize(std::max(topHost_.size(), std::min(host_.size(), host_.rfind('/'))));
+    }
     while (!devices_.empty() && devices_.back().first >= levels_.size()) devices_.pop_back();
 }
 
@@ -525,15 +569,15 @@ int FolderWay::Reach(std::string_view windowsFolder) {
     const std::string_view full = rest;
     const size_t same = CommonPrefix(full, reached_);
     size_t shared = levels_.size();
+    // Where the path of level shared - 1 ends in reached_: found back from the end, a part
+    // at a time, over the parts that go.
+    size_t end = reached_.size();
     while (shared > 0) {
-        const size_t end = levels_[shared - 1].ProgramEnd;
-        if (end <= same && end <= reached_.size() && (end == full.size() || full[end] == '\\')) break;
+        if (end <= same && (end == full.size() || full[end] == '\\')) break;
         --shared;
+        end = shared == 0 ? 0 : reached_.rfind('\\', end - 1);
     }
-    if (shared > 0) {
-        const size_t end = levels_[shared - 1].ProgramEnd;
-        rest = end == full.size() ? std::string_view() : full.substr(end + 1);
-    }
+    if (shared > 0) rest = end == full.size() ? std::string_view() : full.substr(end + 1);
     // Where the folder the next one lies in is still open, the folders below it simply go;
     // else the way climbs back to it, each folder found again by "..".
     if (shared == 0 || FdAt(shared - 1) >= 0) {
@@ -544,7 +588,6 @@ int FolderWay::Reach(std::string_view windowsFolder) {
     while (levels_.size() > shared) {
         if (!Up()) return -1;
     }
-    host_.resize(levels_.empty() ? topHost_.size() : levels_.back().HostEnd);
     while (!rest.empty()) {
         const std::string_view part = nextPart();
         std::string name = ProgramNameToHost(part);
@@ -572,7 +615,6 @@ int FolderWay::Reach(std::string_view windowsFolder) {
             return -1;
         }
         Append(host_, name, '/');
-        reached_.resize(levels_.empty() ? 0 : levels_.back().ProgramEnd);
         if (!levels_.empty()) reached_ += '\\';
         reached_ += part;
         // The folder kHeldFolders above the new one is let go, and its place taken.
@@ -582,7 +624,7 @@ int FolderWay::Reach(std::string_view windowsFolder) {
             heldFrom_ = at - kHeldFolders + 1;
         }
         heldFds_[at % kHeldFolders] = fd;
-        Push(static_cast<uint32_t>(reached_.size()), static_cast<uint32_t>(host_.size()), *identity);
+        Push(*identity);
     }
     return levels_.empty() ? topFd_ : FdAt(levels_.size() - 1);
 }

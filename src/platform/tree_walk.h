@@ -114,6 +114,9 @@ public:
     // back by ".." only to folders that still have subfolders to enter, and passes the others
     // to Left with a descriptor of -1 (a chain's way back costs no call per folder).
     virtual bool LeftUsesFolders() const { return true; }
+    // False for a visitor whose Left reads nothing of the entry it is given (an empty one
+    // comes): the walk then keeps no entry of the folders on its way down.
+    virtual bool LeftUsesEntry() const { return true; }
     // A subfolder the walk did not enter, and why (also in TreeWalk::Missed). A folder that
     // took a link's or a file's place comes here as ChangedKind with its entry as listed.
     virtual void Missed(const WalkMiss& /*miss*/, const WalkFolder& /*parent*/, const WalkEntry& /*entry*/) {}
@@ -193,29 +196,28 @@ public:
     void Close();
 
 private:
-    struct Level {
-        // Kept small: a way down a chain holds one level for each of its thousands of folders.
-        uint32_t ProgramEnd = 0;  // where its path below the top ends in reached_
-        uint32_t HostEnd = 0;     // where its host path ends in host_
-        uint64_t Inode = 0;       // its device is in devices_
-    };
     // The descriptor of level `i`, -1 for one let go.
     int FdAt(size_t i) const { return i >= heldFrom_ ? heldFds_[i % kHeldFolders] : -1; }
     // The device and inode of level `i`.
     DirectoryIdentity IdentityAt(size_t i) const;
-    void Push(uint32_t programEnd, uint32_t hostEnd, const DirectoryIdentity& identity);
-    // The levels from `count` down go.
+    void Push(const DirectoryIdentity& identity);
+    // The levels from `count` down go, and their parts of reached_ and host_.
     void KeepLevels(size_t count);
     bool Up();
     int topFd_ = -1;
     std::string top_;
     std::string topHost_;
+    // The host path of the folder reached last: the top's, and a part for each level.
     std::string host_;
-    // The path below the top of the folder reached last, as the program wrote it.
+    // The path below the top of the folder reached last, as the program wrote it: a part for
+    // each level, which ends where the next begins (a separator), so that a level needs no
+    // note of where its paths end.
     std::string reached_;
-    // Grown a block at a time: a vector doubled for a deep chain held its old levels beside
-    // the new ones and room for as many again, a fifth of a deep copy's peak above a flat one.
-    std::deque<Level> levels_;
+    // The inode of each folder on the way, the top's first child first. Kept small: a way down
+    // a chain holds one for each of its thousands of folders. Grown a block at a time: a vector
+    // doubled for a deep chain held its old levels beside the new ones and room for as many
+    // again, a fifth of a deep copy's peak above a flat one.
+    std::deque<uint64_t> levels_;
     // The device of the levels from each one on, up to the next: a way crosses few mounts, and
     // each level kept the same device beside its inode.
     std::vector<std::pair<size_t, uint64_t>> devices_;

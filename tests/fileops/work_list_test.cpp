@@ -322,12 +322,12 @@ TEST_F(WorkList, AChainKeepsEachFolderOnceNotAWholePathPerEntry) {
         for (const ListedPath* path : {&e.Source, &e.Target}) {
             kept += path->Text().size();
             for (const ListedFolder* f = path->Folder().get(); f != nullptr && folders.insert(f).second; f = f->Parent.get())
-                kept += f->Text.size();
+                kept += f->Text().size();
         }
     }
     // Each of the 6,001 entries a short name on each side, each of the 3,000 folders a part
     // ("n\\") on each side, and a whole path every ListedFolder::kWholeEvery folders (some
-    // 70,000 bytes a side); the whole paths of the entries would come to some 18 million.
+    // 4,000 bytes a side); the whole paths of the entries would come to some 18 million.
     EXPECT_LT(kept, 200'000u) << folders.size() << " folders";
     const std::string deepest = app.CopyList[static_cast<size_t>(app.CopyListLast)].Source;
     EXPECT_EQ(deepest.size(), std::string("S:\\chain").size() + 2 * kListedChain + 2);

@@ -140,6 +140,15 @@ TEST_F(WalkedDirectoryTest, AShownNameReachesTheHostsFolder) {
     ASSERT_GE(fd, 0);
     struct stat st;
     EXPECT_EQ(::fstatat(fd, "x", &st, 0), 0);
+    // The way's host path follows it up and down, each part as the host names it: the shown
+    // name is longer than the host's.
+    EXPECT_EQ(way.Host(), dir.str() + "/top/a:b/inside");
+    ASSERT_GE(way.Reach(T("top\\") + colon), 0);
+    EXPECT_EQ(way.Host(), dir.str() + "/top/a:b");
+    ASSERT_GE(way.Reach(T("top")), 0);
+    EXPECT_EQ(way.Host(), dir.str() + "/top");
+    ASSERT_GE(way.Reach(T("top\\") + colon + "\\inside"), 0);
+    EXPECT_EQ(way.Host(), dir.str() + "/top/a:b/inside");
 
     WalkedDirectory unreachable;
     EXPECT_FALSE(unreachable.OpenTop("Q:\\x"));

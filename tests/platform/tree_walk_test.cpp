@@ -326,11 +326,19 @@ TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
             if (i % 500 == 0) most = std::max(most, OpenDescriptors());
         }
         EXPECT_LE(most, before + kHeldFolders + 3);
-        // The other way, and a spelling in another case.
+        // The other way, and a spelling in another case; the host path follows as the host
+        // names each folder.
+        const auto hostOf = [&](size_t depth) {
+            std::string host = dir.str() + "/top";
+            for (size_t i = 0; i < depth; ++i) host += "/n";
+            return host;
+        };
         ASSERT_GE(way.Reach(folders[2000]), 0);
+        EXPECT_EQ(way.Host(), hostOf(2000));
         std::string upper = folders[10];
         upper.back() = 'N';
         ASSERT_GE(way.Reach(upper), 0);
+        EXPECT_EQ(way.Host(), hostOf(10));
 
         // Down again, then an ancestor that was let go is swapped for another folder: the way
         // back up does not take it.
@@ -341,6 +349,7 @@ TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
         EXPECT_EQ(way.Reach(folders[1]), -1);
         EXPECT_EQ(errno, ESTALE);
         EXPECT_GE(way.Reach(folders[1]), 0) << "taken afresh from the top";
+        EXPECT_EQ(way.Host(), hostOf(1));
         EXPECT_EQ(way.Reach(folders[300]), -1);
         EXPECT_EQ(errno, ENOENT);
         EXPECT_EQ(way.Reach(T("elsewhere")), -1);
