@@ -591,7 +591,9 @@ int FolderWay::Reach(std::string_view windowsFolder) {
     while (!rest.empty()) {
         const std::string_view part = nextPart();
         std::string name = ProgramNameToHost(part);
-        if (name.empty() || name == "." || name == "..") {
+        // A host separator in a name would take the open through folders no level checks
+        // (a link among them followed), and past the parts the way keeps of its paths.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
             errno = EINVAL;
             return -1;
         }

@@ -361,6 +361,20 @@ TEST_F(TreeWalkTest, AFolderWayKeepsFewDescriptorsAndTakesNoSwappedFolder) {
     test::RemoveFolderChain(dir.path() / "top", "n");
 }
 
+// A name holding the host's separator is no folder of the way: it would open through a link
+// (as "ln/inner" does) and leave the way's host path with a part it cannot take back.
+TEST_F(TreeWalkTest, AFolderWayTakesNoNameWithTheHostSeparator) {
+    fs::create_directories(dir.path() / "top/real/inner");
+    fs::create_directory_symlink("real", dir.path() / "top/ln");
+    FolderWay way;
+    ASSERT_TRUE(way.Start(T("top")));
+    ASSERT_GE(way.Reach(T("top\\real")), 0);
+    EXPECT_EQ(way.Reach(T("top\\ln/inner")), -1);
+    EXPECT_EQ(errno, EINVAL);
+    ASSERT_GE(way.Reach(T("top\\real\\inner")), 0);
+    EXPECT_EQ(way.Host(), dir.str() + "/top/real/inner");
+}
+
 // A way from one folder to the next keeps only the folders the two truly share: a sibling
 // whose name begins with the last folder's name, or is the beginning of it, is another folder.
 TEST_F(TreeWalkTest, AFolderWayTellsSiblingsWhoseNamesBeginAlike) {
