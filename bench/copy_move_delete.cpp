@@ -247,7 +247,7 @@ void BM_Copy256MiBWarmAgainstPageCacheLimit(benchmark::State& state) {
                          fs::remove(s / "limit.bin");
                      }});
 }
-BENCHMARK(BM_Copy256MiBWarmAgainstPageCacheLimit)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy256MiBWarmAgainstPageCacheLimit)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // `count` files of 4 KiB, 100 to a folder, each folder of 100 inside the one before: a tree
 // as wide as it is deep, where every entry's path runs through up to a hundred folders.
