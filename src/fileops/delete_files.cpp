@@ -175,7 +175,9 @@ public:
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
     static constexpr int32_t kWindow = 512;
-    static constexpr int32_t kBatch = 64;
+    // A folder of up to this many files goes whole to one thread: two threads removing names
+    // of one folder wait on each other for its lock.
+    static constexpr int32_t kBatch = 128;
     static constexpr int32_t kFewest = 8;
     // The batches in flight at most, each holding its folder's descriptor: a chain's folders of
     // one file each would otherwise hold one for each entry of the window.
