@@ -26,6 +26,7 @@
 #include "fileops/work_list.h"
 #include "platform/copies_ahead.h"
 #include "platform/filesystem.h"
+#include "platform/helper_threads.h"
 #include "platform/taken_entry.h"
 #include "platform/tree_walk.h"
 #include "requesters/requester_reader.h"
@@ -468,9 +469,10 @@ private:
     // arise. The walk settles each in its turn as it settles any file; one whose copy ahead did
     // not come about, and every other entry, takes the road here with its questions and reports.
     void StartAhead() {
+        // Two at least: on two processors one thread copying held the walk to its pace.
         const int32_t asked = app_.CopiesAheadThreads;
         const size_t threads = asked >= 0 ? static_cast<size_t>(asked)
-                                          : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) - 1;
+                                          : std::clamp<size_t>(platform::UsableCores(), 3, 4) - 1;
         // An image's members, encoded blocks, a removable drive's cache written out as the copy
         // goes, the archive bit set on each copy, a limited speed, members extracted to be
         // copied on and files opened by another opener (a test's) keep the road here.

@@ -20,6 +20,7 @@
 #include "fileops/start_operation.h"
 #include "fileops/work_list.h"
 #include "platform/filesystem.h"
+#include "platform/helper_threads.h"
 #include "platform/host_names.h"
 #include "platform/removals_ahead.h"
 #include "platform/tree_walk.h"
@@ -182,7 +183,9 @@ private:
     // The batches in flight at most, each holding its folder's descriptor: a chain's folders of
     // one file each would otherwise hold one for each entry of the window.
     static constexpr size_t kHeldBatches = 16;
-    static size_t Threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1; }
+    // Two at least: the walk mostly waits for the results, and a single thread unlinking left
+    // the second processor of a two-processor machine idle.
+    static size_t Threads() { return std::clamp<size_t>(platform::UsableCores(), 3, 5) - 1; }
 
     bool MayGo(const CopyListEntry& e) const {
         if (e.State != 0 || e.Size < 0) return false;

@@ -21,6 +21,7 @@
 #include "platform/dos_attributes.h"
 #include "platform/file_time.h"
 #include "platform/filesystem.h"
+#include "platform/helper_threads.h"
 #include "platform/host_names.h"
 #include "platform/platform_state.h"
 #include "platform/long_path.h"
@@ -357,8 +358,8 @@ private:
 };
 
 unsigned LookupHelpers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores, 8u) - 1;
+    const size_t cores = UsableCores();
+    return cores <= 1 ? 0 : static_cast<unsigned>(std::min<size_t>(cores, 8)) - 1;
 }
 
 struct DirCloser {

@@ -1,8 +1,18 @@
 #include "platform/helper_threads.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
 
 namespace zarvik::platform {
+
+size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::vector<std::thread> StartHelpers(size_t count, const std::function<void()>& work) {
     std::vector<std::thread> threads;

@@ -10,6 +10,10 @@
 
 namespace zarvik::platform {
 
+// The processors this process may run on (its affinity, as `taskset` or a container's cpuset
+// narrows it), at least 1. The machine's own count would start more threads than can run at
+// once where the process is held to a few of its processors.
+size_t UsableCores();
 // Up to `count` threads running `work`; fewer, or none, where the system starts no more: the
 // pool then does the work itself as it is handed over.
 std::vector<std::thread> StartHelpers(size_t count, const std::function<void()>& work);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/helper_threads.h"
 #include "platform/host_names.h"
 #include "platform/long_path.h"
 #include "platform/platform_state.h"
@@ -78,7 +79,7 @@ struct TreeWalk::Reading {
     // Fewer entries to look at are looked at by the walk alone: waking the threads would cost
     // more than they take over.
     static constexpr size_t kSharedFrom = 48;
-    static size_t HelperCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) - 1; }
+    static size_t HelperCount() { return std::clamp<size_t>(UsableCores(), 1, 4) - 1; }
 };
 
 namespace {

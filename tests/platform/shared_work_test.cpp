@@ -3,11 +3,15 @@
 #include "platform/shared_work.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include "platform/helper_threads.h"
 
 namespace zarvik::platform {
 namespace {
@@ -32,6 +36,30 @@ TEST(SharedWork, EachCallIsMadeOnceAndAllHaveReturnedWhenTheCallerGoesOn) {
                 }
             }
         }
+    }
+}
+
+// The pools are sized by the processors the process may run on, not by the machine's: held to
+// one or two (as `taskset` holds it), the count follows; the machine's count stays the ceiling.
+TEST(SharedWork, UsableCoresFollowTheProcessorsTheThreadMayRunOn) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(UsableCores(), static_cast<size_t>(CPU_COUNT(&own)));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &own)) allowed.push_back(cpu);
+    }
+    for (size_t held = 1; held <= allowed.size(); ++held) {
+        size_t seen = 0;
+        // A thread of its own, so that the test's other threads keep every processor.
+        std::thread([&] {
+            cpu_set_t narrow;
+            CPU_ZERO(&narrow);
+            for (size_t i = 0; i < held; ++i) CPU_SET(allowed[i], &narrow);
+            if (::sched_setaffinity(0, sizeof narrow, &narrow) == 0) seen = UsableCores();
+        }).join();
+        EXPECT_EQ(seen, held);
     }
 }
 

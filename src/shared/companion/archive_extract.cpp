@@ -16,6 +16,7 @@
 #include "platform/extraction_target.h"
 #include "platform/filesystem.h"
 #include "platform/finishes_ahead.h"
+#include "platform/helper_threads.h"
 #include "platform/host_names.h"
 #include "platform/process.h"
 #include "shared/companion/archive_listing.h"
@@ -521,7 +522,7 @@ private:
     // thread finishes it; two or three made the extraction of small members slower.
     static size_t FinishThreads(const MemberExtraction& request) {
         if (request.FinishThreads) return *request.FinishThreads;
-        return std::thread::hardware_concurrency() >= 2 ? 1 : 0;
+        return platform::UsableCores() >= 2 ? 1 : 0;
     }
     // Files whose finish may be under way at once (each holds a descriptor).
     static constexpr size_t kFinishesInFlight = 32;
