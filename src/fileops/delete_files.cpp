@@ -135,9 +135,9 @@ std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
 // question goes ahead (a file its owner may write to, a link, a read-only file where the
 // answers or the options say it goes); the rest, and every unlink that failed, takes the
 // one-at-a-time road with its questions and its reports. A folder of a few files goes that road
-// too where its file system keeps them in memory: reaching it a second time would cost more
-// than its unlinks. On a disk an unlink waits on the file system many times as long, and the
-// one file of each folder of a chain goes ahead while the walk removes the folders below.
+// too: handing them over reaches the folder a second time, through a way of its own and a
+// descriptor taken again, which made the delete of a chain of folders of one file each take
+// half as much CPU time again, for a tenth of its time on a disk and none in memory.
 class FilesAhead {
 public:
     FilesAhead(App& app, FileOperation& op, const Anchors& anchors, bool on)
@@ -162,7 +162,7 @@ public:
                 --cursor_;
                 continue;
             }
-            if (Hand(cursor_, end, names, cursor_ - end < kFewest)) held_.push_back(end + 1);
+            if (cursor_ - end >= kFewest && Hand(cursor_, end, names)) held_.push_back(end + 1);
             cursor_ = end;
         }
     }
@@ -180,8 +180,8 @@ private:
     // of one folder wait on each other for its lock.
     static constexpr int32_t kBatch = 128;
     static constexpr int32_t kFewest = 8;
-    // The batches in flight at most, each holding its folder's descriptor: a chain's folders of
-    // one file each would otherwise hold one for each entry of the window.
+    // The batches in flight at most, each holding its folder's descriptor: folders of a few
+    // more than kFewest files each would otherwise hold dozens within the window.
     static constexpr size_t kHeldBatches = 16;
     // Two at least: the walk mostly waits for the results, and a single thread unlinking left
     // the second processor of a two-processor machine idle.
@@ -196,18 +196,12 @@ private:
         return !IsSet(op_.Answers.SkipAllReadOnly) &&
                (IsSet(op_.Answers.DeleteAllReadOnly) || app_.Opt.AlwaysIgnoreReadOnly == 1);
     }
-    // Entries `from` down to `end` (not included), all of one folder; `few` of them, which go
-    // ahead only where their unlinks cost more than reaching their folder a second time (a file
-    // system on a disk, not in memory). True when they were handed over.
-    bool Hand(int32_t from, int32_t end, std::vector<std::string>& names, bool few) {
+    // Entries `from` down to `end` (not included), all of one folder. True when they were
+    // handed over.
+    bool Hand(int32_t from, int32_t end, std::vector<std::string>& names) {
         const std::string_view below = anchors_.Of(from);
         if (below.empty()) return false;
-        if (way_.Top() != below) {
-            if (!way_.Start(below)) return false;
-            const int top = way_.Reach(below);
-            inMemory_ = top < 0 || platform::HeldInMemory(top);
-        }
-        if (few && inMemory_) return false;
+        if (way_.Top() != below && !way_.Start(below)) return false;
         const std::string path = op_.RunningCopyList[static_cast<size_t>(from)].Source.Path();
         const size_t slash = path.rfind('\\');
         if (slash == std::string::npos) return false;
@@ -230,7 +224,6 @@ private:
     const Anchors& anchors_;
     platform::RemovalsAhead removals_;
     platform::FolderWay way_;
-    bool inMemory_ = true;
     bool on_;
     std::vector<size_t> ticket_;  // by entry
     int32_t cursor_;              // the next entry to look at

@@ -1,8 +1,6 @@
 #include "platform/removals_ahead.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,12 +15,6 @@ namespace {
 constexpr int kInFlight = -1;
 
 }  // namespace
-
-bool HeldInMemory(int dirFd) {
-    struct statfs fs;
-    if (::fstatfs(dirFd, &fs) != 0) return false;
-    return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
-}
 
 // Fewer threads, or none: what is handed over is removed all the same.
 RemovalsAhead::RemovalsAhead(size_t threads) : threads_(StartHelpers(threads, [this] { Work(); })) {}

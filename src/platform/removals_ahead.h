@@ -14,11 +14,6 @@
 
 namespace zarvik::platform {
 
-// True where the open folder's file system keeps its files in memory (tmpfs, ramfs): an unlink
-// there costs about what reaching its folder costs, where a disk's file system waits on its
-// journal and its blocks many times as long.
-bool HeldInMemory(int dirFd);
-
 class RemovalsAhead {
 public:
     // `threads` 0: every batch is removed as it is handed over.

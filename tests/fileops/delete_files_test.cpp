@@ -460,11 +460,11 @@ TEST_F(DeleteTest, FilesThatCannotGoAreNamedAmongManyThatGo) {
     EXPECT_EQ(*run.Status, 0);
 }
 
-// A chain of folders of one file each, whose files go ahead of the walk through the list where a
-// disk holds them: the results are still taken in the list's order. The read-only file halfway
-// is asked about in its turn and kept with the folders above it, a file gone since the walk is
-// named missing, the files above the kept one go; a Cancel given at the question leaves every
-// entry above it either gone and done or there and skipped, never one without the other.
+// A chain of folders of ten files each, whose files go ahead of the walk through the list: the
+// results are still taken in the list's order. The read-only file halfway is asked about in its
+// turn and kept with the folders above it, a file gone since the walk is named missing, the
+// files above the kept one go; a Cancel given at the question leaves every entry above it
+// either gone and done or there and skipped, never one without the other.
 TEST_F(DeleteTest, AChainsFilesAreSettledInTheListsOrder) {
     constexpr size_t kChainDepth = 60;
     constexpr size_t kReadOnly = 20;
@@ -483,6 +483,10 @@ TEST_F(DeleteTest, AChainsFilesAreSettledInTheListsOrder) {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel);
         test::MakeFolderChain(tree.path() / "src", "c", kChainDepth, "f");
+        // Nine more files in each folder: a folder of a few goes no road but the walk's.
+        for (size_t depth = 1; depth <= kChainDepth; ++depth) {
+            for (int k = 0; k < 9; ++k) tree.write(host(depth) + "/g" + std::to_string(k), "g");
+        }
         ASSERT_TRUE(platform::SetFileAttributes(program(kReadOnly) + "\\f", platform::kAttrReadOnly));
         requester.Answers = {{kRequestOk, ""}, {kRequestYes, ""}, {kRequestNo, ""}};  // confirm, not empty, read-only
         requester.Types.clear();
@@ -502,17 +506,22 @@ TEST_F(DeleteTest, AChainsFilesAreSettledInTheListsOrder) {
             if (depth != kGone) {
                 EXPECT_EQ(StateOf(program(depth) + "\\f"), 0) << depth;
             }
+            EXPECT_EQ(StateOf(program(depth) + "\\g0"), 0) << depth;
         }
+        EXPECT_FALSE(Exists(host(kReadOnly) + "/g0"));
         for (size_t depth = 1; depth < kReadOnly; ++depth) {
-            const std::string file = host(depth) + "/f";
-            if (cancel) {
-                EXPECT_EQ(StateOf(program(depth) + "\\f"), Exists(file) ? kStateSkipped : 0) << depth;
-                if (Exists(file)) {
-                    EXPECT_EQ(Read(file), std::to_string(depth));
+            for (const std::string name : {"f", "g0", "g8"}) {
+                const std::string file = host(depth) + "/" + name;
+                const int16_t state = StateOf(program(depth) + "\\" + name);
+                if (cancel) {
+                    EXPECT_EQ(state, Exists(file) ? kStateSkipped : 0) << depth << name;
+                    if (Exists(file)) {
+                        EXPECT_EQ(Read(file), name == "f" ? std::to_string(depth) : "g");
+                    }
+                } else {
+                    EXPECT_FALSE(Exists(file)) << depth << name;
+                    EXPECT_EQ(state, 0) << depth << name;
                 }
-            } else {
-                EXPECT_FALSE(Exists(file)) << depth;
-                EXPECT_EQ(StateOf(program(depth) + "\\f"), 0) << depth;
             }
         }
         // The folders above the kept file stay: each holds it.
