@@ -52,13 +52,16 @@ TEST(SharedWork, UsableCoresFollowTheProcessorsTheThreadMayRunOn) {
     }
     for (size_t held = 1; held <= allowed.size(); ++held) {
         size_t seen = 0;
+        bool narrowed = false;
         // A thread of its own, so that the test's other threads keep every processor.
         std::thread([&] {
             cpu_set_t narrow;
             CPU_ZERO(&narrow);
             for (size_t i = 0; i < held; ++i) CPU_SET(allowed[i], &narrow);
-            if (::sched_setaffinity(0, sizeof narrow, &narrow) == 0) seen = UsableCores();
+            narrowed = ::sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+            if (narrowed) seen = UsableCores();
         }).join();
+        if (!narrowed) GTEST_SKIP() << "this system lets no thread narrow its processors";
         EXPECT_EQ(seen, held);
     }
 }
