@@ -137,7 +137,7 @@ std::optional<KillFacts> FoundByTheWalk(const CopyListEntry& e) {
 // one-at-a-time road with its questions and its reports. A folder of a few files goes that road
 // too: handing them over reaches the folder a second time, through a way of its own and a
 // descriptor taken again, which made the delete of a chain of folders of one file each take
-// half as much CPU time again, for a tenth of its time on a disk and none in memory.
+// half as much CPU time again to save a tenth of its time on a disk, and nothing in memory.
 class FilesAhead {
 public:
     FilesAhead(App& app, FileOperation& op, const Anchors& anchors, bool on)
