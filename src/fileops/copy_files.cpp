@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -471,8 +470,7 @@ private:
     void StartAhead() {
         // Two at least: on two processors one thread copying held the walk to its pace.
         const int32_t asked = app_.CopiesAheadThreads;
-        const size_t threads = asked >= 0 ? static_cast<size_t>(asked)
-                                          : std::clamp<size_t>(platform::UsableCores(), 3, 4) - 1;
+        const size_t threads = asked >= 0 ? static_cast<size_t>(asked) : platform::HelperCount(2, 3);
         // An image's members, encoded blocks, a removable drive's cache written out as the copy
         // goes, the archive bit set on each copy, a limited speed, members extracted to be
         // copied on and files opened by another opener (a test's) keep the road here.

@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -185,7 +184,7 @@ private:
     static constexpr size_t kHeldBatches = 16;
     // Two at least: the walk mostly waits for the results, and a single thread unlinking left
     // the second processor of a two-processor machine idle.
-    static size_t Threads() { return std::clamp<size_t>(platform::UsableCores(), 3, 5) - 1; }
+    static size_t Threads() { return platform::HelperCount(2, 4); }
 
     bool MayGo(const CopyListEntry& e) const {
         if (e.State != 0 || e.Size < 0) return false;

@@ -357,10 +357,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-unsigned LookupHelpers() {
-    const size_t cores = UsableCores();
-    return cores <= 1 ? 0 : static_cast<unsigned>(std::min<size_t>(cores, 8)) - 1;
-}
+unsigned LookupHelpers() { return static_cast<unsigned>(HelperCount(0, 7)); }
 
 struct DirCloser {
     DIR* d;

@@ -36,6 +36,8 @@ public:
     // Hands over the finish of a file ExtractionTarget::CreateFile gave (its arguments as
     // FinishFile takes them); the descriptor is the finish's from now on.
     void Hand(int fd, int64_t length, std::optional<int64_t> modified, int64_t written);
+    // The threads that finish files; 0 where each is finished as it is handed over.
+    size_t Threads() const { return threads_.size(); }
     // The result of the oldest file handed over and not taken yet; waits while a thread
     // finishes it. Only while one was handed over and not taken.
     Finished TakeOldest();

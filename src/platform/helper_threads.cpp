@@ -14,6 +14,8 @@ size_t UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+size_t HelperCount(size_t least, size_t most) { return std::clamp(UsableCores() - 1, least, most); }
+
 std::vector<std::thread> StartHelpers(size_t count, const std::function<void()>& work) {
     std::vector<std::thread> threads;
     try {

@@ -14,6 +14,9 @@ namespace zarvik::platform {
 // narrows it), at least 1. The machine's own count would start more threads than can run at
 // once where the process is held to a few of its processors.
 size_t UsableCores();
+// How many threads a pool starts beside the one that hands it work: one for each other
+// processor the process may run on, held between `least` and `most`.
+size_t HelperCount(size_t least, size_t most);
 // Up to `count` threads running `work`; fewer, or none, where the system starts no more: the
 // pool then does the work itself as it is handed over.
 std::vector<std::thread> StartHelpers(size_t count, const std::function<void()>& work);

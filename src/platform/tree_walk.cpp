@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -79,7 +78,7 @@ struct TreeWalk::Reading {
     // Fewer entries to look at are looked at by the walk alone: waking the threads would cost
     // more than they take over.
     static constexpr size_t kSharedFrom = 48;
-    static size_t HelperCount() { return std::clamp<size_t>(UsableCores(), 1, 4) - 1; }
+    static constexpr size_t kMostHelpers = 3;
 };
 
 namespace {
@@ -108,7 +107,7 @@ bool ReadEntries(int fd, bool foldersOnly, std::vector<WalkEntry>& out, TreeWalk
         if (!Take(fd, types[i], foldersOnly, out[i])) errors[i] = errno;
     };
     if (looks >= TreeWalk::Reading::kSharedFrom) {
-        if (reading.Helpers == nullptr) reading.Helpers = std::make_unique<SharedWork>(TreeWalk::Reading::HelperCount());
+        if (reading.Helpers == nullptr) reading.Helpers = std::make_unique<SharedWork>(HelperCount(0, TreeWalk::Reading::kMostHelpers));
         reading.Helpers->Run(out.size(), take);
     } else {
         for (size_t i = 0; i < out.size(); ++i) take(i);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -218,7 +217,7 @@ public:
         : request_(request), target_(target), chosen_(request), overwrite_(request.Overwrite),
           byPlace_(!request.ListedNames.empty()), backslashInName_(BackslashIsNameCharacter(request.Code)),
           linkTargets_(std::move(linkTargets)), finishes_(FinishThreads(request)),
-          finishesAhead_(FinishThreads(request) == 0 ? 0 : kFinishesInFlight) {}
+          finishesAhead_(finishes_.Threads() == 0 ? 0 : kFinishesInFlight) {}
 
     ExtractionResult Run(MemberSource& source) {
         Header header;
@@ -522,7 +521,7 @@ private:
     // thread finishes it; two or three made the extraction of small members slower.
     static size_t FinishThreads(const MemberExtraction& request) {
         if (request.FinishThreads) return *request.FinishThreads;
-        return platform::UsableCores() >= 2 ? 1 : 0;
+        return platform::HelperCount(0, 1);
     }
     // Files whose finish may be under way at once (each holds a descriptor).
     static constexpr size_t kFinishesInFlight = 32;
