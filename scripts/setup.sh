@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config git python3 python3-clang-14
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
-  libarchive-dev zlib1g-dev libssl-dev libattr1-dev attr libpng-dev
+  libarchive-dev zlib1g-dev liblzma-dev libssl-dev libattr1-dev attr libpng-dev
   fonts-dejavu-core fonts-liberation2 xvfb xauth libxtst-dev openbox
   # the pictures a name's control characters are shown as, U+2400 on, which the fonts above lack
   fonts-symbola

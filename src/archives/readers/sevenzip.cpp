@@ -1,7 +1,9 @@
 #include "archives/readers/sevenzip.h"
 
+#include "archives/byte_source.h"
 #include "archives/readers/lister_programs.h"
 #include "archives/readers/registry.h"
+#include "archives/readers/sevenzip_header.h"
 #include "platform/archive_library.h"
 #include "platform/process.h"
 #include "shared/companion/archive_listing.h"
@@ -34,6 +36,24 @@ StoredNamesRead SevenZipNamesHere(std::string_view archive) {
     return read;
 }
 
+std::optional<StoredNamesRead> SevenZipHeaderNames(std::string_view archive) {
+    FileSource file;
+    if (!file.Open(archive)) return std::nullopt;
+    const std::optional<std::vector<SevenZipHeaderMember>> members = ReadSevenZipHeader(file);
+    if (!members) return std::nullopt;
+    StoredNamesRead read;
+    for (const SevenZipHeaderMember& m : *members) {
+        std::string name = m.Name;
+        // Named as the library names it: a folder without data ends in "/", and a name that
+        // names no member ("./") is passed over.
+        if (m.NoData && m.Folder && !name.empty() && !name.ends_with('/')) name.push_back('/');
+        if (!name.empty() && companion::MemberNameText(name).empty()) continue;
+        while (name.ends_with('/')) name.pop_back();
+        read.Names.push_back(m.Folder ? name + "/" : name);
+    }
+    return read;
+}
+
 namespace {
 
 constexpr std::string_view kSevenZipRule = "-------------------";
@@ -44,12 +64,14 @@ constexpr char kNamesRead = 'N';
 constexpr char kNamesFailed = 'E';
 
 // 7-Zip's listing prints a newline of a name as "_", and a blank at either end of a name is
-// read there as the columns' padding: the names come from the archive itself, through the
-// library, and the listing gives the rest. The library reads a hostile header as it is told
-// (a count of folders that asks for gigabytes, in the system's 3.6 release), so it reads in a
-// process of its own, held to the bounds of memory and time; what it cannot read there within
-// them is said, and the listing keeps 7-Zip's names.
+// read there as the columns' padding: the names come from the archive itself, and the listing
+// gives the rest. The program reads the header of a 7z of the common shapes itself; any other
+// goes to the library, which reads a hostile header as it is told (a count of folders that
+// asks for gigabytes, in the system's 3.6 release), so it reads in a process of its own, held
+// to the bounds of memory and time; what it cannot read there within them is said, and the
+// listing keeps 7-Zip's names.
 StoredNamesRead SevenZipStoredNames(std::string_view archive) {
+    if (std::optional<StoredNamesRead> read = SevenZipHeaderNames(archive)) return std::move(*read);
     const std::string path(archive);
     // The library is loaded here, never first in the child: a child of a process with threads
     // must not take the loader's lock, which another thread may have held at the fork.
