@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +23,37 @@ namespace {
 
 namespace fs = std::filesystem;
 using SevenZipHeaderTest = test::ArchiveListingTest;
+
+std::string LittleEndian(uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out;
+}
+
+// A header's number: the first byte's leading ones count the bytes that follow, least
+// significant first; its other bits are the highest.
+std::string Number(uint64_t v) {
+    const int follow = v < 0x80 ? 0 : v < 0x4000 ? 1 : v < 0x200000 ? 2 : 8;
+    const uint64_t first = follow == 8 ? 0xFF : ((0xFF00 >> follow) & 0xFF) | v >> (8 * follow);
+    return std::string(1, static_cast<char>(first)) + LittleEndian(v, follow);
+}
+
+uint32_t Crc(std::string_view b) {
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(b.data()),
+                                       static_cast<uInt>(b.size())));
+}
+
+// A 7z of `count` members without data ("n0" ...), its header stored as it is.
+std::string FoldersOnly(uint64_t count) {
+    std::string names;
+    for (uint64_t i = 0; i < count; ++i)
+        for (const char c : "n" + std::to_string(i) + std::string(1, '\0')) names += std::string{c, '\0'};
+    const std::string empty((count + 7) / 8, '\xFF');
+    const std::string header = "\x01\x05" + Number(count) + "\x0E" + Number(empty.size()) + empty + "\x11" +
+                               Number(names.size() + 1) + '\0' + names + '\0' + '\0';
+    const std::string start = LittleEndian(0, 8) + LittleEndian(header.size(), 8) + LittleEndian(Crc(header), 4);
+    return std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8) + LittleEndian(Crc(start), 4) + start + header;
+}
 
 // The names of `file` (under the test's drive) as both readers give them: the header reader's
 // must be there and equal the library's.
@@ -93,6 +125,20 @@ TEST_F(SevenZipHeaderTest, TheLibrarysTestArchivesAreNamedAsItNamesThem) {
         ExpectSameNames(file);
     }
     EXPECT_EQ(taken, 17);
+}
+
+// A header of more members than the reader takes (131,072) is the library's to read, which it
+// does; one of a few is read by both alike.
+TEST_F(SevenZipHeaderTest, HeadersOfVeryManyMembersAreLeftToTheLibrary) {
+    dir.write("few.7z", FoldersOnly(3));
+    ExpectSameNames("few.7z");
+    EXPECT_EQ(SevenZipHeaderNames("T:\\few.7z")->Names, (std::vector<std::string>{"n0/", "n1/", "n2/"}));
+    dir.write("many.7z", FoldersOnly(131073));
+    EXPECT_FALSE(SevenZipHeaderNames("T:\\many.7z").has_value());
+    const StoredNamesRead library = SevenZipNamesHere("T:\\many.7z");
+    EXPECT_EQ(library.Failure, "");
+    ASSERT_EQ(library.Names.size(), 131073u);
+    EXPECT_EQ(library.Names.back(), "n131072/");
 }
 
 // A header changed by a byte, cut short or whose start does not hold is not read: the library's
