@@ -129,6 +129,8 @@ struct Coder {
     uint64_t InStreams = 1, OutStreams = 1;
 };
 
+// A folder of packed data; its coders and unpacked sizes are kept for the first only, the one
+// a packed header is unpacked from.
 struct Folder {
     std::vector<Coder> Coders;
     uint64_t OutStreams = 0;
@@ -165,7 +167,7 @@ std::vector<std::optional<uint32_t>> ReadDigests(HeaderBytes& r, uint64_t count)
 bool ReadPackInfo(HeaderBytes& r, StreamsInfo& s) {
     s.PackPosition = r.Number();
     const uint64_t count = r.Count();
-    if (count == 0 || !r.Expect(kSize)) return false;
+    if (count == 0 || count > kMostMembers || !r.Expect(kSize)) return false;
     for (uint64_t i = 0; i < count && !r.Failed(); ++i) s.PackSizes.push_back(r.Number());
     const uint8_t next = r.Byte();
     if (next == kEnd) return !r.Failed();
@@ -174,7 +176,7 @@ bool ReadPackInfo(HeaderBytes& r, StreamsInfo& s) {
     return r.Expect(kEnd);
 }
 
-bool ReadFolder(HeaderBytes& r, Folder& f) {
+bool ReadFolder(HeaderBytes& r, Folder& f, bool keepCoders) {
     const uint64_t coders = r.Number();
     if (coders == 0 || coders > 4) return false;
     uint64_t inTotal = 0;
@@ -192,7 +194,7 @@ bool ReadFolder(HeaderBytes& r, Folder& f) {
         if ((flags & 0x20) != 0) c.Properties = r.Take(r.Number());
         inTotal += c.InStreams;
         f.OutStreams += c.OutStreams;
-        f.Coders.push_back(c);
+        if (keepCoders) f.Coders.push_back(c);
     }
     if (r.Failed() || f.OutStreams == 0 || inTotal + 1 < f.OutStreams) return false;
     const uint64_t bindPairs = f.OutStreams - 1;
@@ -222,11 +224,14 @@ bool ReadCodersInfo(HeaderBytes& r, StreamsInfo& s) {
     if (folders > kMostMembers || r.Byte() != 0) return false;
     s.Folders.resize(folders);
     for (Folder& f : s.Folders)
-        if (!ReadFolder(r, f)) return false;
+        if (!ReadFolder(r, f, &f == &s.Folders.front())) return false;
     if (!r.Expect(kCodersUnPackSize)) return false;
     for (Folder& f : s.Folders) {
         if (f.OutStreams > r.Left()) return false;
-        for (uint64_t i = 0; i < f.OutStreams; ++i) f.UnpackSizes.push_back(r.Number());
+        for (uint64_t i = 0; i < f.OutStreams; ++i) {
+            const uint64_t size = r.Number();
+            if (&f == &s.Folders.front()) f.UnpackSizes.push_back(size);
+        }
     }
     const uint8_t next = r.Byte();
     if (next == kEnd) return !r.Failed();
@@ -246,7 +251,8 @@ bool ReadSubStreamsInfo(HeaderBytes& r, StreamsInfo& s) {
     if (next == kNumUnPackStream) {
         for (Folder& f : s.Folders) {
             f.UnpackStreams = r.Number();
-            if (f.UnpackStreams > kMostMembers) return false;
+            // Each file of data is one member: no more than the reader takes.
+            if (f.UnpackStreams > kMostMembers - total) return false;
             total += f.UnpackStreams;
         }
         next = r.Byte();
@@ -254,6 +260,7 @@ bool ReadSubStreamsInfo(HeaderBytes& r, StreamsInfo& s) {
         for (Folder& f : s.Folders) f.UnpackStreams = 1;
         total = s.Folders.size();
     }
+    if (r.Failed()) return false;
     if (next == kSize) {
         for (const Folder& f : s.Folders) {
             if (f.UnpackStreams == 0) continue;
@@ -384,9 +391,9 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
         for (uint8_t id = r.Byte(); id != kEnd && !r.Failed(); id = r.Byte()) r.Take(r.Number());
         next = r.Byte();
     }
-    StreamsInfo main;
+    StreamsInfo mainStreams;
     if (next == kMainStreamsInfo) {
-        if (!ReadStreamsInfo(r, main, headerOffset)) return std::nullopt;
+        if (!ReadStreamsInfo(r, mainStreams, headerOffset)) return std::nullopt;
         next = r.Byte();
     }
     // An archive of no files, or additional streams, are left to the library.
@@ -461,7 +468,7 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
         const uint32_t mode = attributes.empty() ? 0 : attributes[i] >> 16;
         const bool modeIsFolder = (mode & 0170000) == 0040000;
         if (hasData) {
-            if (withData++ >= main.UnpackStreams) return std::nullopt;
+            if (withData++ >= mainStreams.UnpackStreams) return std::nullopt;
             m.Folder = modeIsFolder;
         } else {
             const bool folderFlag = emptyFile.empty() || !emptyFile[empty++];
@@ -472,10 +479,10 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
         // that holds files: a header that gives more than its folders hold is damaged.
         if (hasData || inFolder != 0) {
             if (inFolder == 0) {
-                while (folder < main.Folders.size() && main.Folders[folder].UnpackStreams == 0) ++folder;
-                if (folder >= main.Folders.size()) return std::nullopt;
+                while (folder < mainStreams.Folders.size() && mainStreams.Folders[folder].UnpackStreams == 0) ++folder;
+                if (folder >= mainStreams.Folders.size()) return std::nullopt;
             }
-            if (hasData && ++inFolder >= main.Folders[folder].UnpackStreams) {
+            if (hasData && ++inFolder >= mainStreams.Folders[folder].UnpackStreams) {
                 ++folder;
                 inFolder = 0;
             }
