@@ -345,20 +345,25 @@ std::optional<std::string> UnpackHeader(ByteSource& file, const StreamsInfo& s, 
         const lzma_ret started = lzma_raw_decoder(&stream, filters);
         std::free(filters[0].options);
         if (started != LZMA_OK) return std::nullopt;
-        unpacked.resize(unpackedSize);
         stream.next_in = reinterpret_cast<const uint8_t*>(packed.data());
         stream.avail_in = packed.size();
-        stream.next_out = reinterpret_cast<uint8_t*>(unpacked.data());
-        stream.avail_out = unpacked.size();
         lzma_ret ret = LZMA_OK;
-        // 7-Zip ends LZMA data without a marker: the header is whole when its size is out.
-        while (ret == LZMA_OK && stream.avail_out > 0) {
+        // 7-Zip ends LZMA data without a marker: the header is whole when its size is out. The
+        // room grows with what comes out, so that data that is no LZMA fails before the size
+        // its header claims is ever taken.
+        size_t out = 0;
+        while (ret == LZMA_OK && out < unpackedSize) {
+            if (out == unpacked.size())
+                unpacked.resize(std::min<uint64_t>(unpackedSize, std::max<uint64_t>(uint64_t{64} << 10, out * 2)));
+            stream.next_out = reinterpret_cast<uint8_t*>(unpacked.data()) + out;
+            stream.avail_out = unpacked.size() - out;
             const size_t before = stream.avail_out + stream.avail_in;
             ret = lzma_code(&stream, LZMA_RUN);
+            out = unpacked.size() - stream.avail_out;
             if (ret == LZMA_OK && stream.avail_out + stream.avail_in == before) break;
         }
         lzma_end(&stream);
-        if (stream.avail_out != 0 || (ret != LZMA_OK && ret != LZMA_STREAM_END)) return std::nullopt;
+        if (out != unpackedSize || (ret != LZMA_OK && ret != LZMA_STREAM_END)) return std::nullopt;
     } else {
         return std::nullopt;
     }
@@ -412,6 +417,8 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
         if (id == kEnd) break;
         HeaderBytes property(r.Take(r.Number()));
         if (r.Failed()) return std::nullopt;
+        // As 7-Zip reads them, the properties a name needs take their whole size, no more.
+        bool whole = true;
         switch (id) {
             case kEmptyStream:
                 if (!emptyStream.empty()) return std::nullopt;
@@ -439,9 +446,9 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
                 for (uint64_t i = 0; i < files; ++i) attributes.push_back(Bytes32(property.Take(4), 0));
                 break;
             }
-            default: break;  // times, padding: nothing a name needs
+            default: whole = false; break;  // times, padding: nothing a name needs
         }
-        if (property.Failed()) return std::nullopt;
+        if (property.Failed() || (whole && property.Left() != 0)) return std::nullopt;
     }
     if (!named || !r.Expect(kEnd)) return std::nullopt;
 
@@ -489,6 +496,7 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
         }
         members.push_back(std::move(m));
     }
+    if (!names.empty()) return std::nullopt;
     return members;
 }
 
