@@ -15,7 +15,7 @@
 namespace zarvik {
 namespace {
 
-// A header of 131,072 members with names of 30 characters takes some 10 MiB; an archive past
+// A header of 131,072 members with names of 30 characters takes some 12 MiB; an archive past
 // these is left to the library, whose read is bounded in its own process.
 constexpr uint64_t kMostHeaderBytes = uint64_t{16} << 20;
 constexpr uint64_t kMostMembers = uint64_t{1} << 17;  // files, and folders of packed data
@@ -500,7 +500,9 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadHeader(HeaderBytes& r, uint
     return members;
 }
 
-std::optional<std::vector<SevenZipHeaderMember>> ReadAllOfHeader(ByteSource& file) {
+}  // namespace
+
+std::optional<std::vector<SevenZipHeaderMember>> ReadSevenZipHeader(ByteSource& file) {
     std::string start(kSignatureHeaderBytes, '\0');
     if (file.Size() < static_cast<int64_t>(kSignatureHeaderBytes) || file.ReadAt(0, start.data(), start.size()) != start.size())
         return std::nullopt;
@@ -527,12 +529,6 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadAllOfHeader(ByteSource& fil
     // A header packed twice is left to the library.
     if (inner.Byte() != kHeader) return std::nullopt;
     return ReadHeader(inner, offset);
-}
-
-}  // namespace
-
-std::optional<std::vector<SevenZipHeaderMember>> ReadSevenZipHeader(ByteSource& file) {
-    return ReadAllOfHeader(file);
 }
 
 }  // namespace zarvik
