@@ -68,14 +68,17 @@ void ExpectSameNames(const std::string& file) {
 
 TEST_F(SevenZipHeaderTest, NamesOfWhatTheArchiversMakeAreTheLibrarys) {
     if (!platform::FindProgram("7z") || !platform::FindProgram("bsdtar")) GTEST_SKIP() << "7z or bsdtar is not installed";
-    // The names a listing cannot show as they are, a folder and a file of no data, a link, a
-    // read-only file and names beyond the first plane of Unicode.
-    for (const char* name : {"d/a\nb.txt", "d/a_b.txt", "d/ lead", "d/trail ", "d/ünï.txt", "d/emoji 😀.txt", "d/zero"})
+    // The names a listing cannot show as they are (a newline, blanks at either end, a "\\" and a
+    // "?"), a folder and a file of no data, a link, a read-only file and names beyond the first
+    // plane of Unicode.
+    for (const char* name : {"d/a\nb.txt", "d/a_b.txt", "d/ lead", "d/trail ", "d/ünï.txt", "d/emoji 😀.txt", "d/back\\slash",
+                             "d/q?mark", "d/zero"})
         dir.write(std::string("src/") + name, std::string(name).ends_with("zero") ? "" : name);
     dir.mkdir("src/d/empty dir");
     fs::create_symlink("a.txt", dir.path() / "src/d/link");
     ASSERT_EQ(::chmod((dir.path() / "src/d/a.txt").c_str(), 0444), 0);
-    const std::vector<std::string> wanted = {"d/a\nb.txt", "d/empty dir/", "d/emoji 😀.txt", "d/zero", "d/sub/b.bin"};
+    const std::vector<std::string> wanted = {"d/a\nb.txt", "d/empty dir/", "d/emoji 😀.txt", "d/back\\slash", "d/zero",
+                                             "d/sub/b.bin"};
     // How 7-Zip packs its header (LZMA or not at all) and the files' data; bsdtar packs its
     // header as it packs the data (LZMA2 among them).
     const std::vector<std::string> makers = {
