@@ -51,11 +51,9 @@ constexpr uint64_t kCopyCoder = 0x00;
 constexpr uint64_t kLzmaCoder = 0x030101;
 constexpr uint64_t kLzma2Coder = 0x21;
 
+// zlib takes a length of 32 bits; a header is held to 16 MiB.
 uint32_t Crc(std::string_view bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes a length of 32 bits; a header is held to 16 MiB.
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<uint32_t>(crc);
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 uint32_t Bytes32(std::string_view b, size_t at) { return Little32(reinterpret_cast<const unsigned char*>(b.data() + at)); }
@@ -312,7 +310,7 @@ bool ReadStreamsInfo(HeaderBytes& r, StreamsInfo& s, uint64_t headerOffset) {
 
 // The one folder of a packed header unpacked, where it is copied or packed by LZMA or LZMA2
 // alone and unpacks to no more than the bound.
-std::optional<std::string> UnpackHeader(ByteSource& file, const StreamsInfo& s, uint64_t headerOffset) {
+std::optional<std::string> UnpackHeader(ByteSource& file, const StreamsInfo& s) {
     if (s.Folders.size() != 1 || s.PackSizes.empty()) return std::nullopt;
     const Folder& f = s.Folders.front();
     if (f.Coders.size() != 1 || f.Coders[0].InStreams != 1 || f.Coders[0].OutStreams != 1 || f.UnpackSizes.size() != 1)
@@ -322,8 +320,8 @@ std::optional<std::string> UnpackHeader(ByteSource& file, const StreamsInfo& s, 
     if (unpackedSize == 0 || unpackedSize > kMostHeaderBytes || packedSize > kMostHeaderBytes) return std::nullopt;
     std::string packed(packedSize, '\0');
     const auto at = static_cast<int64_t>(kSignatureHeaderBytes + s.PackPosition);
-    if (s.PackPosition + packedSize > headerOffset || file.ReadAt(at, packed.data(), packed.size()) != packed.size())
-        return std::nullopt;
+    // ReadStreamsInfo held every packed stream to the bytes before the header.
+    if (file.ReadAt(at, packed.data(), packed.size()) != packed.size()) return std::nullopt;
 
     std::string unpacked;
     const Coder& c = f.Coders[0];
@@ -523,7 +521,7 @@ std::optional<std::vector<SevenZipHeaderMember>> ReadSevenZipHeader(ByteSource& 
     if (id != kEncodedHeader) return std::nullopt;
     StreamsInfo packedHeader;
     if (!ReadStreamsInfo(r, packedHeader, offset)) return std::nullopt;
-    const std::optional<std::string> unpacked = UnpackHeader(file, packedHeader, offset);
+    const std::optional<std::string> unpacked = UnpackHeader(file, packedHeader);
     if (!unpacked) return std::nullopt;
     HeaderBytes inner(*unpacked);
     // A header packed twice is left to the library.
